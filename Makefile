@@ -1,0 +1,44 @@
+# Plenvio: `make run` and `make test` set up a fresh machine, build and go.
+PACKAGES := build-essential cmake ninja-build pkg-config ccache \
+  libsqlite3-dev libminizip-dev zlib1g-dev libpolyclipping-dev \
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core libpoppler-glib-dev \
+  libplist-dev nlohmann-json3-dev libicu-dev uuid-dev libsdl2-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+JOBS ?= $(shell nproc)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_DIR ?= $(HOME)/.cache/plenvio-ccache
+export CCACHE_COMPILERCHECK := content
+
+.PHONY: deps build build-debug run test bench clean
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+
+build: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+build-debug: deps
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j $(JOBS)
+
+run: build
+	./build/release/bin/plenvio
+
+test: build-debug
+	cd build/debug && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: build
+	./build/release/bin/plenvio_bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,51 @@
+// Every test runs in a fresh PLENVIO_HOME with all process-wide state cleared before and
+// after it, so no test depends on another's order.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/foundation/Reset.h"
+#include "tests/common/TestHome.h"
+
+namespace {
+
+class FreshProcessState : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "plenvio-test-XXXXXX").string();
+        char* made = mkdtemp(pattern.data());
+        if (made == nullptr) std::abort();
+        home_ = made;
+        setenv("PLENVIO_HOME", home_.c_str(), 1);
+        platform::resetProcessState();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        platform::resetProcessState();
+        std::error_code ec;
+        std::filesystem::remove_all(home_, ec);
+        unsetenv("PLENVIO_HOME");
+    }
+
+private:
+    std::string home_;
+};
+
+}  // namespace
+
+namespace plenvio_test {
+std::filesystem::path home() {
+    const char* h = std::getenv("PLENVIO_HOME");
+    return h ? std::filesystem::path(h) : std::filesystem::temp_directory_path();
+}
+std::filesystem::path fixture(const std::string& name) {
+    return std::filesystem::path(PLENVIO_SOURCE_DIR) / "tests" / "fixtures" / name;
+}
+}  // namespace plenvio_test
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProcessState);
+    return RUN_ALL_TESTS();
+}
