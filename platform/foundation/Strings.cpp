@@ -84,6 +84,29 @@ std::string substringUTF16(std::string_view s, std::size_t location, std::size_t
     return std::string(s.substr(first, last - first));
 }
 
+std::size_t byteOffsetForUTF16(std::string_view s, std::size_t units) {
+    std::size_t unit = 0, i = 0;
+    while (i < s.size()) {
+        const auto cp = utf8::decode(s, i);
+        const std::size_t width = cp.value > 0xFFFF ? 2 : 1;
+        if (unit + width > units) break;
+        unit += width;
+        i += cp.length;
+    }
+    return i;
+}
+
+std::size_t utf16OffsetForByte(std::string_view s, std::size_t bytes) {
+    std::size_t unit = 0, i = 0;
+    while (i < s.size()) {
+        const auto cp = utf8::decode(s, i);
+        if (i + cp.length > bytes) break;
+        unit += cp.value > 0xFFFF ? 2 : 1;
+        i += cp.length;
+    }
+    return unit;
+}
+
 bool isValidUTF8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         const auto cp = utf8::decode(s, i);

@@ -39,6 +39,14 @@ TEST(Strings, UTF16RoundTripAndSubstrings) {
     EXPECT_EQ(substringUTF16(text, 6, 1), "");
     EXPECT_EQ(substringUTF16(text, 99, 1), "");
     EXPECT_EQ(substringUTF16(text, 2, 1), "");  // second half of the pair starts nothing
+
+    // Positions both ways: "a" 1 byte, emoji 4 bytes / 2 units, "b", "é" 2 bytes, "c".
+    const std::size_t bytesAt[] = {0, 1, 1, 5, 6, 8, 9, 9};
+    for (std::size_t u = 0; u < std::size(bytesAt); ++u)
+        EXPECT_EQ(byteOffsetForUTF16(text, u), bytesAt[u]) << u;
+    const std::size_t unitsAt[] = {0, 1, 1, 1, 1, 3, 4, 4, 5, 6, 6};
+    for (std::size_t b = 0; b < std::size(unitsAt); ++b)
+        EXPECT_EQ(utf16OffsetForByte(text, b), unitsAt[b]) << b;
 }
 
 TEST(Strings, TrimByCharacterSets) {
