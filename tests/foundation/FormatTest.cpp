@@ -134,3 +134,17 @@ TEST(Format, UserTextAsArgumentIsNeverInterpreted) {
     EXPECT_EQ(format("%@", "100%d %s %n"), "100%d %s %n");
     EXPECT_EQ(format("Name: %@", "%@%@%@"), "Name: %@%@%@");
 }
+
+TEST(Format, ArbitraryFormatsNeverBreak) {
+    // Seeded, so a failure repeats: formats from outside, with fewer or other arguments.
+    const std::string alphabet = "%%%%@dilsufxXc.*$0123456789-+ #hlqzLjtgeEaA\xC3\xA4";
+    std::uint32_t seed = 99;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 20000; ++round) {
+        std::string f;
+        const std::size_t length = next() % 16;
+        for (std::size_t k = 0; k < length; ++k) f += alphabet[next() % alphabet.size()];
+        const std::string out = format(f, -3L, "t\u00E4xt", 2.5e300, 7ULL);
+        EXPECT_LE(out.size(), f.size() * 5000) << f;  // widths and precisions are bounded
+    }
+}

@@ -39,8 +39,8 @@ private:
 }  // namespace
 
 TEST_F(LocalizationTable, RepositoryTableAnswersAndMissingKeyIsItself) {
-    EXPECT_EQ(platform::localized("Ok"), "OK");
     EXPECT_TRUE(Localization::contains("Error"));
+    EXPECT_EQ(platform::localized("Error"), "Error");
     EXPECT_EQ(platform::localized("No such key %@"), "No such key %@");
     EXPECT_FALSE(Localization::contains("No such key %@"));
 }

@@ -113,3 +113,30 @@ TEST(Url, FileURLsFromPaths) {
     // The text of a file URL parses back to the same URL.
     EXPECT_EQ(URL::parse(url.absoluteString()), url);
 }
+
+TEST(Url, ArbitraryTextNeverBreaksTheParser) {
+    // Seeded, so a failure repeats. Texts are drawn from URL-ish characters plus bad bytes.
+    const std::string alphabet = "ab:/?#[]@%0F9 .-_~!$&'()*+,;=^|{}\"<>\\\t\xC3\xFF";
+    std::uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = round % 2 ? "http://" : "";
+        const std::size_t length = next() % 24;
+        for (std::size_t k = 0; k < length; ++k) text += alphabet[next() % alphabet.size()];
+        const auto url = URL::parse(text);
+        if (!url) continue;
+        EXPECT_EQ(url->absoluteString(), text);
+        // Every part of a parsed URL is ASCII without blanks, and the parts rebuild the text.
+        std::string rebuilt = url->scheme() + ":";
+        if (url->host()) rebuilt += "//";
+        EXPECT_TRUE(text.starts_with(rebuilt)) << text;
+        const auto query = url->query();
+        const auto fragment = url->fragment();
+        EXPECT_TRUE(text.ends_with(url->rawPath() + (query ? "?" + *query : "") +
+                                   (fragment ? "#" + *fragment : "")))
+            << text;
+        for (char c : text) EXPECT_TRUE(c > ' ' && static_cast<unsigned char>(c) < 0x7F) << text;
+        (void)url->path();
+        (void)url->queryItems();
+    }
+}
