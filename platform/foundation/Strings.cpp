@@ -250,14 +250,19 @@ inline void foldInto(char32_t c, std::u32string& out) {
     }
 }
 
-std::u32string folded(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
+void foldInto(std::string_view s, std::u32string& out) {
+    out.clear();
     for (std::size_t i = 0; i < s.size();) {
         const auto cp = utf8::decode(s, i);
         foldInto(cp.value, out);
         i += cp.length;
     }
+}
+
+std::u32string folded(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    foldInto(s, out);
     return out;
 }
 
@@ -290,7 +295,11 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
             if (asciiLower(a[i]) != asciiLower(b[i])) return false;
         return true;
     }
-    return folded(a) == folded(b);
+    // Kept per thread: comparisons run over every name of a diagram.
+    thread_local std::u32string fa, fb;
+    foldInto(a, fa);
+    foldInto(b, fb);
+    return fa == fb;
 }
 
 int compareIgnoringCase(std::string_view a, std::string_view b) {
