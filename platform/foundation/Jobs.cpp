@@ -126,6 +126,11 @@ void Jobs::waitForJob() {
     loop.runUntilIdle();
 }
 
+void Jobs::waitForWork() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [this] { return stop_ || awaitingFinisher_ || (queue_.empty() && !running_); });
+}
+
 void Jobs::reset() {
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -30,6 +30,9 @@ public:
     // Main thread (tests): blocks until every submitted job has run and its finisher has run on
     // the main loop, driving the loop by hand (without advancing the clock).
     void waitForJob();
+    // Any thread but the job thread (tests): blocks until the running job's work is done and
+    // its finisher waits for the poll; returns at once when no job is queued or running.
+    void waitForWork();
 
     // Joins the job thread after the running job (queued jobs are dropped). The application
     // calls it before leaving; the reset fixture does the same.
