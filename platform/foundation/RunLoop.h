@@ -8,7 +8,7 @@
 // run (the idle notification queue posts there), then the end-of-event callbacks.
 //
 // Thread rules: dispatch(), dispatchMain() and quit() may be called from any thread; everything
-// else belongs to the main thread (the thread that first asked for RunLoop::main()).
+// else belongs to the main thread (the process's first thread, the one that runs main()).
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
