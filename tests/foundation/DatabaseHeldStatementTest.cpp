@@ -74,7 +74,8 @@ TEST_F(DatabaseHeld, NestedSelectsWhileAnotherIsActive) {
     std::vector<std::string> seen;
     auto outer = parents_.use(db_);
     ASSERT_TRUE(outer);
-    while (outer->step().isRow()) {
+    // Bounded: a nested use that restarted the outer select would otherwise loop forever.
+    for (int guard = 0; guard < 10 && outer->step().isRow(); ++guard) {
         std::int64_t id = outer->columnInt64(0);
         std::string name = *outer->columnText(1);
         {

@@ -9,6 +9,10 @@
 using platform::DatabaseLock;
 using platform::databaseMutex;
 
+namespace {
+class DatabaseLockShared : public DatabaseFixture {};
+}  // namespace
+
 TEST(DatabaseLockTest, IsReentrantAndExclusiveAcrossThreads) {
     std::atomic<int> triedWhileHeld{-1};
     {
@@ -50,7 +54,7 @@ TEST(DatabaseLockTest, ReleasedWhenAnExceptionLeavesTheScope) {
 
 // Two threads share one connection and its held statement; inside the lock only one thread
 // is ever present, and every row each thread reads back belongs to that thread's own insert.
-TEST_F(DatabaseFixture, LockSerialisesTwoThreadsOnOneConnection) {
+TEST_F(DatabaseLockShared, LockSerialisesTwoThreadsOnOneConnection) {
     run("CREATE TABLE t (id integer primary key,who integer)");
     platform::HeldStatement insert("INSERT INTO t (who) VALUES (?)");
     platform::HeldStatement select("SELECT who FROM t WHERE id=?");

@@ -13,6 +13,10 @@ using platform::SqlResult;
 using platform::Statement;
 using platform::Transaction;
 
+namespace {
+class DatabaseConnection : public DatabaseFixture {};
+}  // namespace
+
 TEST(DatabaseOpen, CreatesMissingFileInWalMode) {
     std::string path = (plenvio_test::home() / "new.sqlite").string();
     ASSERT_FALSE(std::filesystem::exists(path));
@@ -24,6 +28,12 @@ TEST(DatabaseOpen, CreatesMissingFileInWalMode) {
     Statement mode = db.prepare("PRAGMA journal_mode");
     ASSERT_TRUE(mode.step().isRow());
     EXPECT_EQ(mode.columnText(0), "wal");
+}
+
+TEST(DatabaseOpen, InMemoryDatabaseOpens) {
+    Database db;
+    ASSERT_TRUE(db.open(":memory:"));
+    EXPECT_TRUE(db.exec("CREATE TABLE t (a)"));
 }
 
 TEST(DatabaseOpen, FailureCarriesErrorTextAndDropsTheHandle) {
@@ -63,7 +73,7 @@ TEST(DatabaseOpen, FailureCarriesErrorTextAndDropsTheHandle) {
     EXPECT_FALSE(std::filesystem::exists(home / "a"));
 }
 
-TEST_F(DatabaseFixture, ExecRunsScriptsAndReportsErrors) {
+TEST_F(DatabaseConnection, ExecRunsScriptsAndReportsErrors) {
     run("CREATE TABLE t (a integer);INSERT INTO t (a) VALUES (1);INSERT INTO t (a) VALUES (2);");
     EXPECT_EQ(count("t"), 2);
 
@@ -75,7 +85,7 @@ TEST_F(DatabaseFixture, ExecRunsScriptsAndReportsErrors) {
     EXPECT_EQ(db_.lastErrorCode(), SQLITE_ERROR);
 }
 
-TEST_F(DatabaseFixture, ChangesCountsRowsOfTheLastWrite) {
+TEST_F(DatabaseConnection, ChangesCountsRowsOfTheLastWrite) {
     run("CREATE TABLE t (a integer);INSERT INTO t VALUES (1),(2),(3),(4);");
     run("UPDATE t SET a=a+10 WHERE a<4");
     EXPECT_EQ(db_.changes(), 3);
@@ -85,7 +95,7 @@ TEST_F(DatabaseFixture, ChangesCountsRowsOfTheLastWrite) {
     EXPECT_EQ(db_.changes(), 1);
 }
 
-TEST_F(DatabaseFixture, TransactionRollsBackUnlessCommitted) {
+TEST_F(DatabaseConnection, TransactionRollsBackUnlessCommitted) {
     run("CREATE TABLE t (a integer)");
     {
         Transaction tx(db_);
@@ -122,7 +132,7 @@ TEST_F(DatabaseFixture, TransactionRollsBackUnlessCommitted) {
     EXPECT_EQ(s.columnInt64(0), 3);
 }
 
-TEST_F(DatabaseFixture, BeginInsideATransactionFails) {
+TEST_F(DatabaseConnection, BeginInsideATransactionFails) {
     Transaction tx(db_);
     ASSERT_TRUE(tx.active());
     Transaction inner(db_);
@@ -131,7 +141,7 @@ TEST_F(DatabaseFixture, BeginInsideATransactionFails) {
     EXPECT_TRUE(db_.inTransaction());  // the outer one is untouched
 }
 
-TEST_F(DatabaseFixture, ReadOnlyConnectionRefusesWrites) {
+TEST_F(DatabaseConnection, ReadOnlyConnectionRefusesWrites) {
     run("CREATE TABLE t (a integer)");
     Database reader;
     SqlResult opened = reader.open(path_, Database::OpenMode::ReadOnly);
