@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/foundation/DatabaseLock.h"
 #include "platform/foundation/SqlResult.h"
 #include "platform/foundation/Statement.h"
 
@@ -48,7 +49,7 @@ public:
         friend class HeldStatement;
         Use(HeldStatement& holder, Database& db);
 
-        std::unique_lock<std::recursive_mutex> lock_;
+        std::unique_lock<DatabaseMutex> lock_;
         HeldStatement* holder_ = nullptr;
         bool nested_ = false;
         Statement own_;  // only for a nested use of the same holder
