@@ -10,31 +10,36 @@ using platform::DatabaseLock;
 using platform::databaseMutex;
 
 namespace {
+
 class DatabaseLockShared : public DatabaseFixture {};
+
+// Whether another thread can take the lock right now (without waiting).
+bool otherThreadGetsIt() {
+    std::atomic<bool> got{false};
+    std::thread other([&] {
+        if (databaseMutex().try_lock()) {
+            got = true;
+            databaseMutex().unlock();
+        }
+    });
+    other.join();
+    return got;
+}
+
 }  // namespace
 
 TEST(DatabaseLockTest, IsReentrantAndExclusiveAcrossThreads) {
-    std::atomic<int> triedWhileHeld{-1};
     {
         DatabaseLock outer;
-        DatabaseLock inner;  // same thread again: no deadlock
-        std::thread other([&] {
-            bool got = databaseMutex().try_lock();
-            if (got) databaseMutex().unlock();
-            triedWhileHeld = got ? 1 : 0;
-        });
-        other.join();
+        {
+            DatabaseLock inner;  // same thread again: no deadlock
+            ASSERT_TRUE(databaseMutex().try_lock());  // and once more
+            databaseMutex().unlock();
+            EXPECT_FALSE(otherThreadGetsIt());
+        }
+        EXPECT_FALSE(otherThreadGetsIt());  // the outer level still holds it
     }
-    EXPECT_EQ(triedWhileHeld.load(), 0);
-
-    // Released on scope exit (both levels): another thread now gets it.
-    std::atomic<bool> triedAfter{false};
-    std::thread after([&] {
-        triedAfter = databaseMutex().try_lock();
-        if (triedAfter) databaseMutex().unlock();
-    });
-    after.join();
-    EXPECT_TRUE(triedAfter.load());
+    EXPECT_TRUE(otherThreadGetsIt());
 }
 
 TEST(DatabaseLockTest, ReleasedWhenAnExceptionLeavesTheScope) {
@@ -43,13 +48,7 @@ TEST(DatabaseLockTest, ReleasedWhenAnExceptionLeavesTheScope) {
         throw 1;
     } catch (int) {
     }
-    bool got = false;
-    std::thread other([&] {
-        got = databaseMutex().try_lock();
-        if (got) databaseMutex().unlock();
-    });
-    other.join();
-    EXPECT_TRUE(got);
+    EXPECT_TRUE(otherThreadGetsIt());
 }
 
 // Two threads share one connection and its held statement; inside the lock only one thread
