@@ -38,7 +38,8 @@ public:
         Use(const Use&) = delete;
         Use& operator=(const Use&) = delete;
 
-        // Prepared and usable.
+        // Prepared and usable. When not, the statement is empty and every call on it fails
+        // cleanly, so `->` is always safe.
         explicit operator bool() const { return statement_ != nullptr && statement_->isPrepared(); }
         // The prepare failure when the use has no statement.
         const SqlResult& error() const { return error_; }
