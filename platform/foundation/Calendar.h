@@ -136,7 +136,7 @@ public:
     // Local midnight of the day of `instant`; on a day whose midnight does not exist, the
     // first instant of that day.
     double startOfDay(double instant) const;
-    // The span of the unit (Era, Year, Quarter, Month, WeekOfYear/WeekOfMonth, Day, Hour,
+    // The span of the unit (Year, Quarter, Month, WeekOfYear/WeekOfMonth, Day, Hour,
     // Minute, Second) that contains `instant`: "rounding down" to a unit plus its length,
     // which follows daylight saving (a 23-hour day is 82800 s long). Weeks start on
     // firstWeekday(). Nothing for other units.
@@ -160,7 +160,7 @@ public:
     bool isDateInToday(double instant, double now) const;
     bool isDateInYesterday(double instant, double now) const;
     bool isDateInTomorrow(double instant, double now) const;
-    // Whether `instant` falls on a Saturday or Sunday (in the Gregorian sense).
+    // Whether `instant` falls on the locale's weekend (Saturday and Sunday in most).
     bool isDateInWeekend(double instant) const;
 
     // Names in the current locale for this calendar system. Weekdays: index 0 = Sunday.
