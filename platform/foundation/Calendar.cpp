@@ -89,6 +89,7 @@ std::optional<double> midnightOfSetDay(icu::Calendar* cal) {
 }
 
 bool setInstant(icu::Calendar* cal, double ms) {
+    if (!std::isfinite(ms)) return false;  // a damaged stored date, not a time
     UErrorCode status = U_ZERO_ERROR;
     cal->setTime(ms, status);
     return U_SUCCESS(status);
@@ -294,6 +295,7 @@ double Calendar::startOfDay(double instant) const {
 }
 
 std::optional<DateInterval> Calendar::dateInterval(CalendarUnit unit, double instant) const {
+    if (!std::isfinite(instant)) return std::nullopt;
     double length = 0;
     switch (unit) {
         case CalendarUnit::Second: length = 1; break;
@@ -379,7 +381,7 @@ DateComponents Calendar::componentsBetween(CalendarUnit units, double from, doub
     DateComponents c;
     icu::Calendar* cal = CalendarAccess::get(*this);
     const SplitInstant start = split(from);
-    if (cal == nullptr || !setInstant(cal, start.ms)) return c;
+    if (cal == nullptr || !std::isfinite(to) || !setInstant(cal, start.ms)) return c;
     const double target = to * kMsPerSecond - start.rest * kMsPerSecond;
     auto difference = [&](UCalendarDateFields field) -> long {
         UErrorCode status = U_ZERO_ERROR;
@@ -429,7 +431,7 @@ bool Calendar::isDateInTomorrow(double instant, double now) const {
 
 bool Calendar::isDateInWeekend(double instant) const {
     icu::Calendar* cal = CalendarAccess::get(*this);
-    if (cal == nullptr) return false;
+    if (cal == nullptr || !std::isfinite(instant)) return false;
     UErrorCode status = U_ZERO_ERROR;
     const bool weekend = cal->isWeekend(split(instant).ms, status);
     return U_SUCCESS(status) && weekend;

@@ -93,6 +93,9 @@ public:
     // The current locale's calendar, following the current locale and zone.
     static Calendar current();
 
+    // An unknown zone is ignored (the calendar follows the current zone).
+    // Instants that are not finite (NaN, infinity: damaged stored dates) give empty
+    // components, no dates and no intervals rather than garbage.
     explicit Calendar(CalendarKind kind = CalendarKind::Current, std::string_view zone = {});
 
     CalendarKind kind() const { return kind_; }

@@ -1,6 +1,7 @@
 #include "platform/foundation/DateFormatter.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 #include <unicode/dtptngen.h>
@@ -156,6 +157,7 @@ void DateFormatter::setGregorian(bool gregorian) {
 std::string DateFormatter::format(double instant) const { return format(instant, {}); }
 
 std::string DateFormatter::format(double instant, std::string_view zone) const {
+    if (!std::isfinite(instant)) return {};
     if (!zone.empty() && !isKnownTimeZone(zone)) zone = {};
     icu::SimpleDateFormat* fmt = DateFormatterAccess::get(*this, zone);
     if (fmt == nullptr) return {};

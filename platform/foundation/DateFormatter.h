@@ -48,7 +48,8 @@ public:
     // Gregorian regardless of the locale's calendar system (default: the locale's).
     void setGregorian(bool gregorian);
 
-    // `instant` as text; in `zone` when given, else in the formatter's zone.
+    // `instant` as text; in `zone` when given, else in the formatter's zone. Empty for an
+    // instant that is not finite.
     std::string format(double instant) const;
     std::string format(double instant, std::string_view zone) const;
 

@@ -1,6 +1,7 @@
 #include "platform/foundation/Locale.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -141,6 +142,7 @@ bool isKnownTimeZone(std::string_view identifier) {
 }
 
 long secondsFromGMT(double instant, std::string_view zone) {
+    if (!std::isfinite(instant)) return 0;
     thread_local icu_support::PerThreadCache<icu::TimeZone, std::string> zones;
     const std::string id = zone.empty() ? currentTimeZoneIdentifier() : std::string(zone);
     icu::TimeZone* tz = zones.get(id, [&] { return makeZone(id); });

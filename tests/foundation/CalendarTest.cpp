@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "platform/foundation/Calendar.h"
@@ -285,6 +286,24 @@ TEST_F(CalendarTest, ZoneChangesReachCachedCalendarsOnEveryThread) {
     first.join();
     second.join();
     EXPECT_EQ(a, b);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CalendarTest, DamagedInstantsGiveNothing) {
+    const Calendar cal = Calendar::gregorian("Europe/Berlin");
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_EQ(cal.components(kYmdhms, bad), DateComponents{});
+        EXPECT_FALSE(cal.dateByAdding(CalendarUnit::Day, 1, bad).has_value());
+        EXPECT_FALSE(cal.dateInterval(CalendarUnit::Day, bad).has_value());
+        EXPECT_FALSE(cal.dateInterval(CalendarUnit::Hour, bad).has_value());
+        EXPECT_EQ(cal.componentsBetween(CalendarUnit::Day, 0, bad), DateComponents{});
+        EXPECT_FALSE(cal.isDateInWeekend(bad));
+    }
+    // Far outside the calendar's range: clamped by ICU, still no crash.
+    EXPECT_TRUE(cal.components(CalendarUnit::Year, 1e300).year.has_value());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "platform/foundation/DateFormatter.h"
@@ -75,6 +76,7 @@ TEST_F(DateFormatterTest, PatternsTemplatesAndZones) {
     ASSERT_TRUE(own.setTimeZone("America/New_York"));
     EXPECT_FALSE(own.setTimeZone("Not/AZone"));
     EXPECT_EQ(own.format(kMonday), "00:22");
+    EXPECT_EQ(own.format(std::nan("")), "");  // a damaged stored date
 }
 
 TEST_F(DateFormatterTest, FollowsTheCurrentLocaleAndZoneOnEveryThread) {

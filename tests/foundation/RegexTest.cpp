@@ -45,6 +45,10 @@ TEST(Regex, ContainsFirstAndAllMatches) {
     EXPECT_TRUE(Regex::make("x*")->allMatches("ab").size() == 3);  // empty matches advance
     EXPECT_FALSE(Regex::make("z")->firstMatch("abc").has_value());
 
+    // Damaged UTF-8 is searched, not refused; offsets stay byte offsets.
+    const std::string damaged = "\xff\xc3 plan";
+    EXPECT_EQ(report->firstMatch(damaged)->range, (RegexRange{3, 4}));
+
     RegexOptions literal;
     literal.literal = true;
     EXPECT_TRUE(Regex::make("a+b", literal)->contains("xa+by"));
