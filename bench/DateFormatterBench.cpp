@@ -24,6 +24,17 @@ void BM_DateFormatterShortStyles(benchmark::State& state) {
 }
 BENCHMARK(BM_DateFormatterShortStyles);
 
+// Code that makes a formatter for each call still reuses this thread's ICU object.
+void BM_DateFormatterMadePerCall(benchmark::State& state) {
+    platform::setCurrentLocaleIdentifier("en_US");
+    double t = kStart;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(platform::DateFormatter::withPattern("d MMM yyyy HH:mm").format(t));
+        t += 61.0;
+    }
+}
+BENCHMARK(BM_DateFormatterMadePerCall);
+
 void BM_DateFormatterShortStylesRawIcu(benchmark::State& state) {
     std::unique_ptr<icu::DateFormat> f(
         icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kShort, icu::Locale("en_US")));

@@ -21,7 +21,7 @@ using icu_support::toUtf8;
 struct CalendarAccess {
     static icu::Calendar* get(const Calendar& calendar) {
         thread_local icu_support::PerThreadCache<icu::Calendar> cache;
-        return cache.get(calendar.configId_, [&]() -> std::unique_ptr<icu::Calendar> {
+        return cache.get(calendar.cacheKey_, [&]() -> std::unique_ptr<icu::Calendar> {
             const std::string zoneId = calendar.zone_.empty() ? currentTimeZoneIdentifier() : calendar.zone_;
             std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu_support::toUnicode(zoneId)));
             icu::Locale locale(currentLocaleIdentifier().c_str());
@@ -38,6 +38,9 @@ struct CalendarAccess {
             }
             if (calendar.minimumDays_ != 0) made->setMinimalDaysInFirstWeek(static_cast<uint8_t>(calendar.minimumDays_));
             made->setLenient(true);
+            // A wall time that occurs twice (the autumn change) is its first occurrence,
+            // so a repeated midnight starts the day at its first instant.
+            made->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
             return made;
         });
     }
@@ -130,11 +133,15 @@ Calendar Calendar::gregorian(std::string_view zone) { return Calendar(CalendarKi
 Calendar Calendar::current() { return Calendar(CalendarKind::Current); }
 
 Calendar::Calendar(CalendarKind kind, std::string_view zone)
-    : kind_(kind), configId_(icu_support::nextConfigId()) {
+    : kind_(kind) {
     if (!zone.empty() && isKnownTimeZone(zone)) zone_ = std::string(zone);
+    touch();
 }
 
-void Calendar::touch() { configId_ = icu_support::nextConfigId(); }
+void Calendar::touch() {
+    cacheKey_ = std::to_string(static_cast<int>(kind_)) + '|' + std::to_string(firstWeekday_) + '|' +
+                std::to_string(minimumDays_) + '|' + zone_;
+}
 
 std::string Calendar::identifier() const {
     icu::Calendar* cal = CalendarAccess::get(*this);

@@ -50,12 +50,13 @@ std::string_view trimmed(std::string_view text) {
 struct DateFormatterAccess {
     static icu::SimpleDateFormat* get(const DateFormatter& f, std::string_view zoneOverride = {}) {
         thread_local icu_support::PerThreadCache<icu::SimpleDateFormat, std::string> cache;
-        std::string key = std::to_string(f.configId_);
+        std::string withZone;
         if (!zoneOverride.empty()) {
-            key += '|';
-            key += zoneOverride;
+            withZone = f.cacheKey_;
+            withZone += '\x1f';
+            withZone += zoneOverride;
         }
-        return cache.get(key, [&]() -> std::unique_ptr<icu::SimpleDateFormat> {
+        return cache.get(zoneOverride.empty() ? f.cacheKey_ : withZone, [&]() -> std::unique_ptr<icu::SimpleDateFormat> {
             icu::Locale locale((f.locale_.empty() ? currentLocaleIdentifier() : f.locale_).c_str());
             if (f.gregorian_) {
                 UErrorCode keywordStatus = U_ZERO_ERROR;
@@ -90,10 +91,12 @@ struct DateFormatterAccess {
     }
 };
 
-DateFormatter::DateFormatter() : configId_(icu_support::nextConfigId()) {}
+DateFormatter::DateFormatter() { touch(); }
 
 DateFormatter::DateFormatter(DateStyle dateStyle, DateStyle timeStyle)
-    : dateStyle_(dateStyle), timeStyle_(timeStyle), configId_(icu_support::nextConfigId()) {}
+    : dateStyle_(dateStyle), timeStyle_(timeStyle) {
+    touch();
+}
 
 DateFormatter DateFormatter::withPattern(std::string_view pattern) {
     DateFormatter f;
@@ -101,7 +104,11 @@ DateFormatter DateFormatter::withPattern(std::string_view pattern) {
     return f;
 }
 
-void DateFormatter::touch() { configId_ = icu_support::nextConfigId(); }
+void DateFormatter::touch() {
+    // Unit separators keep "a" + "bc" apart from "ab" + "c".
+    cacheKey_ = std::to_string(static_cast<int>(dateStyle_)) + std::to_string(static_cast<int>(timeStyle_)) +
+                (gregorian_ ? "g" : "c") + '\x1f' + pattern_ + '\x1f' + skeleton_ + '\x1f' + locale_ + '\x1f' + zone_;
+}
 
 void DateFormatter::setDateStyle(DateStyle style) {
     dateStyle_ = style;

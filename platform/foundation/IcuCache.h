@@ -2,9 +2,10 @@
 // Per-thread caches of ICU objects (calendars, formatters, zones), which ICU does not let
 // threads share. Invariant: a cache only hands out objects built under the current
 // localeGeneration(); when the locale or zone changes (or the process is reset) each
-// thread drops its objects on its next use. Entries are keyed by a configuration id that
-// a description object takes anew on every change, so a stale configuration is never
-// found; the cache is emptied when it grows past a bound, so dead ids cannot pile up.
+// thread drops its objects on its next use. Entries are keyed by the whole configuration
+// of the description object (kind, styles, pattern, locale, zone, ...), so equal
+// descriptions share an object and a changed one never finds a stale object; the cache
+// is emptied when it grows past a bound, so unused configurations cannot pile up.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,10 +19,7 @@
 
 namespace platform::icu_support {
 
-// A fresh id for a changed configuration (never 0).
-std::uint64_t nextConfigId();
-
-template <class T, class Key = std::uint64_t>
+template <class T, class Key = std::string>
 class PerThreadCache {
 public:
     // The object for `key`, made by `make()` (a std::unique_ptr<T>) when absent;

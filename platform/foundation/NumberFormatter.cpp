@@ -62,7 +62,7 @@ std::string_view trimmed(std::string_view text) {
 struct NumberFormatterAccess {
     static icu::DecimalFormat* get(const NumberFormatter& f) {
         thread_local icu_support::PerThreadCache<icu::DecimalFormat> cache;
-        return cache.get(f.configId_, [&]() -> std::unique_ptr<icu::DecimalFormat> {
+        return cache.get(f.cacheKey_, [&]() -> std::unique_ptr<icu::DecimalFormat> {
             const icu::Locale locale(localeOrCurrent(f.locale_).c_str());
             UNumberFormatStyle style = UNUM_DECIMAL;
             switch (f.style_) {
@@ -105,9 +105,15 @@ struct NumberFormatterAccess {
     }
 };
 
-NumberFormatter::NumberFormatter(NumberStyle style) : style_(style), configId_(icu_support::nextConfigId()) {}
+NumberFormatter::NumberFormatter(NumberStyle style) : style_(style) { touch(); }
 
-void NumberFormatter::touch() { configId_ = icu_support::nextConfigId(); }
+void NumberFormatter::touch() {
+    auto number = [](const std::optional<int>& n) { return n ? std::to_string(*n) : std::string("-"); };
+    // Unit separators keep "a" + "bc" apart from "ab" + "c".
+    cacheKey_ = std::to_string(static_cast<int>(style_)) + '|' + number(minFraction_) + '|' + number(maxFraction_) +
+                '|' + number(minInteger_) + '|' + (grouping_ ? (*grouping_ ? "1" : "0") : "-") + '\x1f' + pattern_ +
+                '\x1f' + currencyCode_ + '\x1f' + currencySymbol_ + '\x1f' + locale_;
+}
 
 void NumberFormatter::setStyle(NumberStyle style) {
     style_ = style;

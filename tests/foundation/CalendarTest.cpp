@@ -108,12 +108,19 @@ TEST_F(CalendarTest, BerlinDaysOf23And25HoursKeepTheWallClock) {
         const double plus24h = *cal.dateByAdding(CalendarUnit::Hour, 24, nineBefore);
         EXPECT_EQ(cal.component(CalendarUnit::Hour, plus24h), static_cast<long>(9 + 24 - c.hours));
     }
+    // A wall time in the spring gap moves forward by the gap; one in the repeated autumn
+    // hour is its first occurrence.
+    EXPECT_EQ(cal.components(kYmdhms, *cal.date(ymdhms(2026, 3, 29, 2, 30))), ymdhms(2026, 3, 29, 3, 30));
+    EXPECT_DOUBLE_EQ(*cal.date(ymdhms(2026, 10, 25, 2, 30)), utc(2026, 10, 25, 0, 30));
+    // The second 02:00-03:00 of 25 October is an hour of its own.
+    EXPECT_EQ(*cal.dateInterval(CalendarUnit::Hour, utc(2026, 10, 25, 1, 30)),
+              (platform::DateInterval{utc(2026, 10, 25, 1), 3600.0}));
     // The explicit UTC offsets, as an outside check of the zone itself.
     EXPECT_EQ(platform::secondsFromGMT(utc(2026, 3, 29, 0, 59)), 3600);
     EXPECT_EQ(platform::secondsFromGMT(utc(2026, 3, 29, 1, 0)), 7200);
 }
 
-TEST_F(CalendarTest, StartOfDayWhoseMidnightDoesNotExistIsTheFirstInstant) {
+TEST_F(CalendarTest, StartOfDayIsTheFirstInstantWhenMidnightIsSkippedOrRepeated) {
     // Chile moves its clocks from 00:00 to 01:00 on 6 September 2026.
     const Calendar cal = Calendar::gregorian("America/Santiago");
     const double noon = *cal.date(ymdhms(2026, 9, 6, 12));
@@ -121,6 +128,13 @@ TEST_F(CalendarTest, StartOfDayWhoseMidnightDoesNotExistIsTheFirstInstant) {
     EXPECT_EQ(cal.components(kYmdhms, start), ymdhms(2026, 9, 6, 1));
     EXPECT_EQ(cal.components(CalendarUnit::Day, start - 1).day, 5);
     EXPECT_DOUBLE_EQ(start, utc(2026, 9, 6, 4));
+
+    // Cuba moves its clocks from 01:00 back to 00:00 on 1 November 2026: midnight occurs
+    // twice and the day starts at the first one, 25 hours before the next day.
+    const Calendar havana = Calendar::gregorian("America/Havana");
+    const double noonHavana = *havana.date(ymdhms(2026, 11, 1, 12));
+    EXPECT_DOUBLE_EQ(havana.startOfDay(noonHavana), utc(2026, 11, 1, 4));
+    EXPECT_DOUBLE_EQ(havana.dateInterval(CalendarUnit::Day, noonHavana)->duration, 25 * 3600.0);
 }
 
 TEST_F(CalendarTest, ComponentsAndDatesRoundTrip) {
