@@ -1,5 +1,6 @@
 #include "platform/foundation/Calendar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
