@@ -92,7 +92,6 @@ RegexStatus search(const std::shared_ptr<const Regex::Compiled>& compiled, std::
     utext_close(input);
     if (U_FAILURE(status)) return RegexStatus::Failed;
 
-    RegexStatus result = RegexStatus::Ok;
     const std::int32_t groups = uregex_groupCount(re, &status);
     while (uregex_findNext(re, &status)) {
         RegexMatch match;
@@ -110,7 +109,7 @@ RegexStatus search(const std::shared_ptr<const Regex::Compiled>& compiled, std::
         }
         if (U_FAILURE(status) || !onMatch(std::move(match))) break;
     }
-    result = statusOf(status);
+    const RegexStatus result = statusOf(status);
     // Let go of the caller's text.
     UErrorCode resetStatus = U_ZERO_ERROR;
     static const UChar empty[] = {0};

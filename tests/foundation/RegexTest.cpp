@@ -44,6 +44,7 @@ TEST(Regex, ContainsFirstAndAllMatches) {
 
     EXPECT_TRUE(Regex::make("x*")->allMatches("ab").size() == 3);  // empty matches advance
     EXPECT_FALSE(Regex::make("z")->firstMatch("abc").has_value());
+    EXPECT_TRUE(Regex::make("^$")->contains(std::string_view{}));
 
     // Damaged UTF-8 is searched, not refused; offsets stay byte offsets.
     const std::string damaged = "\xff\xc3 plan";
