@@ -78,6 +78,8 @@ public:
 protected:
     // PDF contexts turn annotations on.
     bool annotations_ = false;
+    // Set when an annotation lands on the current page.
+    bool annotated_ = false;
     // Depth of save() calls; restoreToDepth undoes the ones above `depth`.
     std::size_t saveDepth() const;
     void restoreToDepth(std::size_t depth);
@@ -89,6 +91,7 @@ private:
     void setSourceColor(const Color& c);
     void setFillSource();
     bool hasShadow() const;
+    Rect pageRect(const Rect& r) const;
     template <class Draw>
     void withShadow(const Rect& userExtents, Draw&& draw);
 
