@@ -138,6 +138,7 @@ void CairoContext::quadCurveTo(double cx, double cy, double x, double y) {
                    y + 2.0 / 3 * (cy - y), x, y);
 }
 void CairoContext::addArc(double cx, double cy, double radius, double startAngle, double endAngle, int clockwise) {
+    radius = std::max(radius, 0.0);
     if (clockwise)
         cairo_arc_negative(cr_, cx, cy, radius, startAngle, endAngle);
     else

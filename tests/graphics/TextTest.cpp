@@ -219,3 +219,16 @@ TEST(Text, LayoutsAreCachedPerThreadAndAgreeAcrossThreads) {
     RecordingContext rec;
     EXPECT_EQ(rec.drawText(kLong, Rect{0, 0, 140, 1000}, font, Color::black()), measureText(kLong, font, Size{140, 1000}));
 }
+
+TEST(Text, DamagedUtf8MeasuresAndDraws) {
+    Font font = Font::systemFont(12);
+    const std::string cases[] = {"\xff\xfe broken", "ok \xe2\x82", std::string("nul\0inside", 10)};
+    for (const std::string& text : cases) {
+        Size size = measureText(text, font);
+        EXPECT_GT(size.width, 0) << text;
+        ImageContext ctx(Size{100, 20});
+        EXPECT_EQ(ctx.drawText(text, Rect{0, 0, 100, 20}, font, Color::black()), measureText(text, font, Size{100, 20}));
+        AttributedText runs{{{text, font, Color::black()}, {"tail", Font::boldSystemFont(12), Color::black()}}};
+        EXPECT_GT(measureText(runs).width, size.width) << text;
+    }
+}
