@@ -297,3 +297,17 @@ TEST(ContextPixels, StretchableImageKeepsItsCaps) {
         EXPECT_TRUE(near(ctx.pixel(c.x, c.y), c.red ? 255 : 0, 0, c.red ? 0 : 255, 255, 8))
             << c.x << "," << c.y << " " << describe(ctx.pixel(c.x, c.y));
 }
+
+TEST(ContextPixels, ShadowOffsetIsInPointsWhateverTheTransform) {
+    // A user-space scale does not stretch the offset; a backing scale of 2 doubles its pixels.
+    ImageContext ctx(Size{100, 100}, 2, true);
+    ctx.scale(2, 2);
+    ctx.setShadow(Size{10, 10}, 0, Color::black());
+    ctx.setFillColor(Color::rgba(1, 0, 0));
+    ctx.fillRect(Rect{10, 10, 20, 20});  // points 20..60
+    auto at = [&](int x, int y) { return ctx.pixel(2 * x, 2 * y); };
+    EXPECT_TRUE(near(at(40, 40), 255, 0, 0, 255, 0));
+    EXPECT_TRUE(near(at(65, 65), 0, 0, 0, 255, 2)) << describe(at(65, 65));
+    EXPECT_TRUE(near(at(75, 75), 255, 255, 255, 255, 0)) << describe(at(75, 75));
+    EXPECT_TRUE(near(at(25, 65), 255, 255, 255, 255, 0));
+}
