@@ -1,4 +1,5 @@
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Strings.h"
 
 #include <array>
 #include <cmath>
@@ -35,13 +36,6 @@ icu::DateFormat::EStyle icuStyle(DateStyle style) {
 icu::UnicodeString withPlainSpaces(icu::UnicodeString pattern) {
     pattern.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x202F)), icu::UnicodeString(u' '));
     return pattern;
-}
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -174,7 +168,7 @@ std::string DateFormatter::format(double instant, std::string_view zone) const {
 }
 
 std::optional<double> DateFormatter::parse(std::string_view text) const {
-    const std::string_view body = trimmed(text);
+    const std::string body = trimWhitespaceAndNewlines(text);
     if (body.empty()) return std::nullopt;
     icu::SimpleDateFormat* fmt = DateFormatterAccess::get(*this);
     if (fmt == nullptr) return std::nullopt;

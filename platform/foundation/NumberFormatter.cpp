@@ -1,4 +1,5 @@
 #include "platform/foundation/NumberFormatter.h"
+#include "platform/foundation/Strings.h"
 
 #include <algorithm>
 #include <array>
@@ -47,13 +48,6 @@ std::string currencyName(std::string_view code, std::string_view locale, UCurrNa
     const UChar* name = ucurr_getName(iso->data(), loc.c_str(), style, &isChoiceFormat, &length, &status);
     if (U_FAILURE(status) || name == nullptr) return std::string(code);
     return toUtf8(icu::UnicodeString(name, length));
-}
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -180,7 +174,7 @@ std::string NumberFormatter::format(double value) const {
 }
 
 std::optional<double> NumberFormatter::parse(std::string_view text) const {
-    const std::string_view body = trimmed(text);
+    const std::string body = trimWhitespaceAndNewlines(text);
     if (body.empty()) return std::nullopt;
     icu::DecimalFormat* fmt = NumberFormatterAccess::get(*this);
     if (fmt == nullptr) return std::nullopt;
