@@ -210,7 +210,7 @@ void KeyedArchiver::encodeString(const std::string& key, const std::string& valu
     impl_->set(key, plist_new_uid(impl_->stringUid(value)));
 }
 
-void KeyedArchiver::encodeString(const std::string& key, const std::optional<std::string>& value) {
+void KeyedArchiver::encodeOptionalString(const std::string& key, const std::optional<std::string>& value) {
     if (value)
         encodeString(key, *value);
     else

@@ -411,6 +411,8 @@ struct KeyedUnarchiver::Impl {
     }
 
     void open(const std::vector<std::uint8_t>& data) {
+        nodeBudget = 8 * static_cast<std::uint64_t>(data.size()) + 65536;
+        byteBudget = 64 * static_cast<std::uint64_t>(data.size()) + (64u << 20);
         if (data.size() > std::numeric_limits<std::uint32_t>::max()) {
             fail("archive is too large");
             return;
@@ -450,8 +452,6 @@ struct KeyedUnarchiver::Impl {
         for (std::uint32_t i = 0; i < count; ++i) objects.push_back(plist_array_get_item(list, i));
         slots.resize(count);
         frames.push_back(top);
-        nodeBudget = 8 * static_cast<std::uint64_t>(data.size()) + 65536;
-        byteBudget = 64 * static_cast<std::uint64_t>(data.size()) + (64u << 20);
     }
 };
 
