@@ -104,7 +104,9 @@ struct KeyedArchiver::Impl {
         plist_t record = frames.back();
         frames.pop_back();
         std::string name = object->codingClassName();
-        plist_dict_set_item(record, kClassKey, plist_new_uid(classUid(name, object->codingClassChain())));
+        auto known = classUids.find(name);
+        std::uint64_t cls = known != classUids.end() ? known->second : classUid(name, object->codingClassChain());
+        plist_dict_set_item(record, kClassKey, plist_new_uid(cls));
         objects[uid] = record;
         return uid;
     }
