@@ -1,8 +1,9 @@
 #pragma once
 // Calendar arithmetic over instants (double seconds since 1970, UTC) through ICU.
 // A Calendar is a small copyable description (kind, zone, week rules); the ICU calendar
-// that does the work lives in a per-thread cache, so one Calendar value may be used from
-// several threads at once (changing it while another thread uses it is not allowed).
+// that does the work lives in a per-thread cache keyed by that description, so making a
+// Calendar per call is cheap, and one Calendar value may be used from several threads at
+// once (changing it while another thread uses it is not allowed).
 // With no zone set, a Calendar follows the current time zone (Locale.h) at each call;
 // the Current kind follows the current locale's calendar system as well.
 #include <cstdint>
@@ -93,6 +94,9 @@ public:
     // The current locale's calendar, following the current locale and zone.
     static Calendar current();
 
+    // An unknown zone is ignored (the calendar follows the current zone).
+    // Instants that are not finite (NaN, infinity: damaged stored dates) give empty
+    // components, no dates and no intervals rather than garbage.
     explicit Calendar(CalendarKind kind = CalendarKind::Current, std::string_view zone = {});
 
     CalendarKind kind() const { return kind_; }
@@ -120,7 +124,8 @@ public:
     // era), month 1, day 1, 0:00:00; out-of-range values carry over (day 32 of January is
     // 1 February). With weekOfYear (and yearForWeekOfYear) or weekdayOrdinal and no day,
     // the weekday picks the day (the first weekday when absent). A wall-clock time that
-    // does not exist (inside a daylight-saving gap) moves forward by the gap.
+    // does not exist (inside a daylight-saving gap) moves forward by the gap; one that
+    // occurs twice (the autumn change) is its first occurrence.
     // Nothing when ICU cannot resolve the fields.
     std::optional<double> date(const DateComponents& components) const;
 
@@ -136,7 +141,7 @@ public:
     // Local midnight of the day of `instant`; on a day whose midnight does not exist, the
     // first instant of that day.
     double startOfDay(double instant) const;
-    // The span of the unit (Era, Year, Quarter, Month, WeekOfYear/WeekOfMonth, Day, Hour,
+    // The span of the unit (Year, Quarter, Month, WeekOfYear/WeekOfMonth, Day, Hour,
     // Minute, Second) that contains `instant`: "rounding down" to a unit plus its length,
     // which follows daylight saving (a 23-hour day is 82800 s long). Weeks start on
     // firstWeekday(). Nothing for other units.
@@ -160,7 +165,7 @@ public:
     bool isDateInToday(double instant, double now) const;
     bool isDateInYesterday(double instant, double now) const;
     bool isDateInTomorrow(double instant, double now) const;
-    // Whether `instant` falls on a Saturday or Sunday (in the Gregorian sense).
+    // Whether `instant` falls on the locale's weekend (Saturday and Sunday in most).
     bool isDateInWeekend(double instant) const;
 
     // Names in the current locale for this calendar system. Weekdays: index 0 = Sunday.
@@ -177,13 +182,13 @@ public:
 
 private:
     friend struct CalendarAccess;
-    void touch();
+    void touch();  // rebuilds cacheKey_ after a change
 
     CalendarKind kind_;
     std::string zone_;  // empty: the current zone
     int firstWeekday_ = 0;  // 0: the locale's
     int minimumDays_ = 0;   // 0: the locale's
-    std::uint64_t configId_ = 0;  // names this configuration in the per-thread cache
+    std::string cacheKey_;  // this configuration as a key of the per-thread ICU cache
 };
 
 }  // namespace platform

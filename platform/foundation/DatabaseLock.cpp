@@ -2,9 +2,9 @@
 
 namespace platform {
 
-std::recursive_mutex& databaseMutex() {
+DatabaseMutex& databaseMutex() {
     // Deliberately never destroyed: statics that finalise statements at exit still lock it.
-    static auto* mutex = new std::recursive_mutex;
+    static auto* mutex = new DatabaseMutex;
     return *mutex;
 }
 

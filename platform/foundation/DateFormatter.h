@@ -1,12 +1,12 @@
 #pragma once
 // Formatting and parsing instants (double seconds since 1970) as text, through ICU.
 // A DateFormatter is a small description (styles or pattern, locale, zone); the ICU
-// formatter lives in a per-thread cache, so one DateFormatter may be used from several
-// threads at once (changing it while another thread uses it is not allowed).
+// formatter lives in a per-thread cache keyed by that description, so equal formatters
+// made afresh share one ICU object per thread, and one DateFormatter may be used from
+// several threads at once (changing it while another thread uses it is not allowed).
 // Without a locale or zone of its own it follows the current ones (Locale.h).
 // The locale's own patterns have their narrow no-break spaces (U+202F, before "AM"/"PM"
 // in recent CLDR) turned into plain spaces, so texts compare and parse predictably.
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,7 +48,8 @@ public:
     // Gregorian regardless of the locale's calendar system (default: the locale's).
     void setGregorian(bool gregorian);
 
-    // `instant` as text; in `zone` when given, else in the formatter's zone.
+    // `instant` as text; in `zone` when given, else in the formatter's zone. Empty for an
+    // instant that is not finite.
     std::string format(double instant) const;
     std::string format(double instant, std::string_view zone) const;
 
@@ -63,7 +64,7 @@ public:
 
 private:
     friend struct DateFormatterAccess;
-    void touch();
+    void touch();  // rebuilds cacheKey_ after a change
 
     DateStyle dateStyle_ = DateStyle::Medium;
     DateStyle timeStyle_ = DateStyle::None;
@@ -72,7 +73,7 @@ private:
     std::string locale_;
     std::string zone_;
     bool gregorian_ = false;
-    std::uint64_t configId_ = 0;  // names this configuration in the per-thread cache
+    std::string cacheKey_;  // this configuration as a key of the per-thread ICU cache
 };
 
 }  // namespace platform

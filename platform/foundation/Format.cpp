@@ -167,7 +167,17 @@ std::string formatText(const FormatArg* arg, const Spec& spec) {
         case FormatArg::Kind::Double: body = shortestDouble(arg->asDouble()); break;
         }
     }
-    if (spec.precision >= 0) body = substringUTF16(body, 0, static_cast<std::size_t>(spec.precision));
+    if (spec.precision >= 0) {
+        // At most `precision` UTF-16 units, never half a character.
+        std::size_t units = 0, end = 0;
+        while (end < body.size()) {
+            const auto cp = utf8::decode(body, end);
+            units += cp.value > 0xFFFF ? 2 : 1;
+            if (units > static_cast<std::size_t>(spec.precision)) break;
+            end += cp.length;
+        }
+        body.resize(end);
+    }
     return pad({}, std::move(body), spec, false);
 }
 

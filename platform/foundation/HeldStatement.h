@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/foundation/DatabaseLock.h"
 #include "platform/foundation/SqlResult.h"
 #include "platform/foundation/Statement.h"
 
@@ -37,7 +38,8 @@ public:
         Use(const Use&) = delete;
         Use& operator=(const Use&) = delete;
 
-        // Prepared and usable.
+        // Prepared and usable. When not, the statement is empty and every call on it fails
+        // cleanly, so `->` is always safe.
         explicit operator bool() const { return statement_ != nullptr && statement_->isPrepared(); }
         // The prepare failure when the use has no statement.
         const SqlResult& error() const { return error_; }
@@ -48,7 +50,7 @@ public:
         friend class HeldStatement;
         Use(HeldStatement& holder, Database& db);
 
-        std::unique_lock<std::recursive_mutex> lock_;
+        std::unique_lock<DatabaseMutex> lock_;
         HeldStatement* holder_ = nullptr;
         bool nested_ = false;
         Statement own_;  // only for a nested use of the same holder

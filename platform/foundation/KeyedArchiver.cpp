@@ -104,7 +104,9 @@ struct KeyedArchiver::Impl {
         plist_t record = frames.back();
         frames.pop_back();
         std::string name = object->codingClassName();
-        plist_dict_set_item(record, kClassKey, plist_new_uid(classUid(name, object->codingClassChain())));
+        auto known = classUids.find(name);
+        std::uint64_t cls = known != classUids.end() ? known->second : classUid(name, object->codingClassChain());
+        plist_dict_set_item(record, kClassKey, plist_new_uid(cls));
         objects[uid] = record;
         return uid;
     }
@@ -210,7 +212,7 @@ void KeyedArchiver::encodeString(const std::string& key, const std::string& valu
     impl_->set(key, plist_new_uid(impl_->stringUid(value)));
 }
 
-void KeyedArchiver::encodeString(const std::string& key, const std::optional<std::string>& value) {
+void KeyedArchiver::encodeOptionalString(const std::string& key, const std::optional<std::string>& value) {
     if (value)
         encodeString(key, *value);
     else

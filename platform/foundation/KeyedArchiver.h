@@ -46,7 +46,7 @@ public:
     void encodeRect(const std::string& key, const Rect& value);
     // Strings are cut at a NUL character (the property list form cannot hold one).
     void encodeString(const std::string& key, const std::string& value);
-    void encodeString(const std::string& key, const std::optional<std::string>& value);  // nullopt: null
+    void encodeOptionalString(const std::string& key, const std::optional<std::string>& value);  // nullopt: null
     void encodeData(const std::string& key, const std::vector<std::uint8_t>& value);
     void encodeDate(const std::string& key, double since1970);  // an NSDate record
     void encodeUUID(const std::string& key, const ArchiveValue::UUIDBytes& value);

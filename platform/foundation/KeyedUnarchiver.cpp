@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -30,6 +31,21 @@ bool validUTF8(const char* s, std::size_t length) {
         if (c < 0) return false;
     }
     return true;
+}
+
+// Calls f on each item of an array, in order, until f returns false. Arrays read from bytes
+// have no index in libplist, so reaching an item by its index walks the list: iterate instead.
+template <class F>
+void forEachItem(plist_t array, F f) {
+    plist_array_iter iter = nullptr;
+    plist_array_new_iter(array, &iter);
+    if (!iter) return;
+    for (;;) {
+        plist_t item = nullptr;
+        plist_array_next_item(array, iter, &item);
+        if (!item || !f(item)) break;
+    }
+    std::free(iter);
 }
 
 bool isOneOf(const std::string& name, std::initializer_list<const char*> names) {
@@ -270,16 +286,14 @@ struct KeyedUnarchiver::Impl {
             fail(std::string("archive holds a container without \"") + field + "\"");
             return false;
         }
-        std::uint32_t count = plist_array_get_size(array);
-        out.reserve(std::min<std::uint64_t>(count, nodeBudget));
-        for (std::uint32_t i = 0; i < count && !failed(); ++i) {
-            plist_t item = plist_array_get_item(array, i);
+        forEachItem(array, [&](plist_t item) {
             if (!isType(item, PLIST_UID)) {
                 fail("archive holds a container item that is not a reference");
                 return false;
             }
             out.push_back(valueOfNode(item, false));
-        }
+            return !failed();
+        });
         return !failed();
     }
 
@@ -411,6 +425,8 @@ struct KeyedUnarchiver::Impl {
     }
 
     void open(const std::vector<std::uint8_t>& data) {
+        nodeBudget = 8 * static_cast<std::uint64_t>(data.size()) + 65536;
+        byteBudget = 64 * static_cast<std::uint64_t>(data.size()) + (64u << 20);
         if (data.size() > std::numeric_limits<std::uint32_t>::max()) {
             fail("archive is too large");
             return;
@@ -440,18 +456,17 @@ struct KeyedUnarchiver::Impl {
             fail("keyed archive of an unknown layout");
             return;
         }
-        std::uint32_t count = plist_array_get_size(list);
+        forEachItem(list, [&](plist_t item) {
+            objects.push_back(item);
+            return true;
+        });
         std::string null;
-        if (count == 0 || !readString(plist_array_get_item(list, 0), null) || null != kNull) {
+        if (objects.empty() || !readString(objects.front(), null) || null != kNull) {
             if (!failed()) fail("keyed archive without \"$null\"");
             return;
         }
-        objects.reserve(count);
-        for (std::uint32_t i = 0; i < count; ++i) objects.push_back(plist_array_get_item(list, i));
-        slots.resize(count);
+        slots.resize(objects.size());
         frames.push_back(top);
-        nodeBudget = 8 * static_cast<std::uint64_t>(data.size()) + 65536;
-        byteBudget = 64 * static_cast<std::uint64_t>(data.size()) + (64u << 20);
     }
 };
 

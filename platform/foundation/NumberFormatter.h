@@ -1,10 +1,10 @@
 #pragma once
 // Formatting and parsing numbers as text in a locale, through ICU.
 // A NumberFormatter is a small description (style, digits, currency, ...); the ICU
-// formatter lives in a per-thread cache, so one NumberFormatter may be used from several
-// threads at once (changing it while another thread uses it is not allowed).
+// formatter lives in a per-thread cache keyed by that description, so equal formatters
+// made afresh share one ICU object per thread, and one NumberFormatter may be used from
+// several threads at once (changing it while another thread uses it is not allowed).
 // Without a locale of its own it follows the current locale (Locale.h).
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,7 +59,7 @@ public:
 
 private:
     friend struct NumberFormatterAccess;
-    void touch();
+    void touch();  // rebuilds cacheKey_ after a change
 
     NumberStyle style_;
     std::optional<int> minFraction_;
@@ -72,7 +72,7 @@ private:
     std::optional<double> minimum_;
     std::optional<double> maximum_;
     std::string locale_;
-    std::uint64_t configId_ = 0;  // names this configuration in the per-thread cache
+    std::string cacheKey_;  // this configuration as a key of the per-thread ICU cache
 };
 
 // The symbol of an ISO 4217 currency code in a locale (empty: the current locale):

@@ -21,7 +21,8 @@ public:
     using Item = std::map<std::string, std::vector<std::uint8_t>>;
 
     static Pasteboard& general();
-    // A named pasteboard, made on first use; it lives until removeNamed() or a reset.
+    // A named pasteboard, made on first use. removeNamed() (and a reset) empties it; the
+    // object itself stays, so references handed out stay valid.
     static Pasteboard& named(const std::string& name);
     static void removeNamed(const std::string& name);
 
@@ -51,6 +52,7 @@ public:
 
 private:
     void changed(std::unique_lock<std::mutex>& lock);
+    void resetContent();
 
     std::string name_;
     mutable std::mutex mutex_;

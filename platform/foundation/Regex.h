@@ -19,9 +19,11 @@ struct RegexOptions {
     bool multiline = false;      // ^ and $ also at line ends
     bool dotMatchesAll = false;  // . also matches line ends
     bool literal = false;        // the pattern is plain text
-    // Limit of one search in ICU match-engine steps (each a few milliseconds at most);
+    // Limit of one search in ICU match-engine steps (10,000 engine operations each,
+    // about 0.1 ms on a current machine; 1,000 steps stop a runaway search within a
+    // fraction of a second while ordinary searches of long texts stay far below it);
     // 0 means none.
-    std::int32_t timeLimit = 2000;
+    std::int32_t timeLimit = 1000;
 };
 
 struct RegexRange {
@@ -44,7 +46,7 @@ enum class RegexStatus {
 
 struct RegexError {
     std::string message;  // ICU's error name, e.g. "U_REGEX_MISSING_CLOSE_BRACKET"
-    long offset = -1;     // where in the pattern, in bytes, when known
+    long offset = -1;     // where in the pattern (UTF-16 units), when known
 };
 
 class Regex {

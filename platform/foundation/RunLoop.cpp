@@ -18,6 +18,9 @@ const std::thread::id gMainThread = std::this_thread::get_id();
 constexpr double kModelRetry = 0.05;
 // The shortest period of a repeating timer, so that a zero interval cannot spin the loop.
 constexpr double kMinimumInterval = 0.0001;
+// advance() fires timers this close past its target, so that steps summing to a fire date
+// (0.65 + 0.05 against 0.7) reach it despite rounding.
+constexpr double kAdvanceSlack = 1e-6;
 
 }  // namespace
 
@@ -245,7 +248,7 @@ void RunLoop::advance(double seconds) {
                 break;
             }
         }
-        if (!next || *next > target) break;
+        if (!next || *next > target + kAdvanceSlack) break;
         Clock::set(*next);
         runUntilIdle();
     }

@@ -8,7 +8,7 @@
 // run (the idle notification queue posts there), then the end-of-event callbacks.
 //
 // Thread rules: dispatch(), dispatchMain() and quit() may be called from any thread; everything
-// else belongs to the main thread (the thread that first asked for RunLoop::main()).
+// else belongs to the main thread (the process's first thread, the one that runs main()).
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -50,7 +50,8 @@ public:
     // move. Returns when nothing is due (items waiting for the model lock stay queued).
     void runUntilIdle();
     // Moves the (settable) clock forward by `seconds`, stopping at each fire date on the way so
-    // that timers fire in order at their own dates; the clock ends at now + seconds.
+    // that timers fire in order at their own dates; the clock ends at now + seconds. Fire dates
+    // within a microsecond past the end count as reached (steps that sum to a date, despite rounding).
     void advance(double seconds);
     // Blocks, handling items as they fall due, until quit(). With setQuitWhenIdle, returns at the
     // first idle point at which no activity (a background job) is pending. A pinned clock moves

@@ -16,7 +16,11 @@ constexpr const char* kNotPrepared = "statement not prepared";
 Statement::Statement(std::shared_ptr<detail::Connection> connection, std::string sql)
     : connection_(std::move(connection)), sql_(std::move(sql)) {}
 
-Statement::~Statement() { finalize(); }
+Statement::~Statement() {
+    DatabaseLock lock;
+    // After the connection closed, close() has finalised the handle already.
+    if (sqlite3_stmt* s = live()) sqlite3_finalize(s);
+}
 
 Statement::Statement(Statement&& other) noexcept {
     DatabaseLock lock;
@@ -231,7 +235,6 @@ std::vector<std::uint8_t> Statement::columnBlob(int column) const {
 
 void Statement::finalize() {
     DatabaseLock lock;
-    // After the connection closed, the handle was finalised by close(); only forget it.
     if (sqlite3_stmt* s = live()) sqlite3_finalize(s);
     stmt_ = nullptr;
     if (prepareResult_.ok()) prepareResult_ = SqlResult::failure(SQLITE_MISUSE, SQLITE_MISUSE, "statement finalised");

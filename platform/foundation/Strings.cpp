@@ -84,6 +84,29 @@ std::string substringUTF16(std::string_view s, std::size_t location, std::size_t
     return std::string(s.substr(first, last - first));
 }
 
+std::size_t byteOffsetForUTF16(std::string_view s, std::size_t units) {
+    std::size_t unit = 0, i = 0;
+    while (i < s.size()) {
+        const auto cp = utf8::decode(s, i);
+        const std::size_t width = cp.value > 0xFFFF ? 2 : 1;
+        if (unit + width > units) break;
+        unit += width;
+        i += cp.length;
+    }
+    return i;
+}
+
+std::size_t utf16OffsetForByte(std::string_view s, std::size_t bytes) {
+    std::size_t unit = 0, i = 0;
+    while (i < s.size()) {
+        const auto cp = utf8::decode(s, i);
+        if (i + cp.length > bytes) break;
+        unit += cp.value > 0xFFFF ? 2 : 1;
+        i += cp.length;
+    }
+    return unit;
+}
+
 bool isValidUTF8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         const auto cp = utf8::decode(s, i);
@@ -173,12 +196,8 @@ bool isASCII(std::string_view s) {
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-// Appends the full case folding of one code point (one to three code points).
-void foldInto(char32_t c, std::u32string& out) {
-    if (c < 0x80) {
-        out += static_cast<char32_t>(asciiLower(static_cast<char>(c)));
-        return;
-    }
+// The full case folding of one code point through ICU (one to three code points).
+void foldWithICU(char32_t c, std::u32string& out) {
     UChar src[2];
     int32_t n = 0;
     U16_APPEND_UNSAFE(src, n, static_cast<UChar32>(c));
@@ -196,14 +215,54 @@ void foldInto(char32_t c, std::u32string& out) {
     }
 }
 
-std::u32string folded(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
+// Foldings of the alphabets most names are written in, looked up instead of asked for.
+constexpr char32_t kTableEnd = 0x800;
+struct FoldEntry {
+    char32_t cps[3];
+    std::uint8_t count;
+};
+
+const std::vector<FoldEntry>& foldTable() {
+    static const std::vector<FoldEntry> table = [] {
+        std::vector<FoldEntry> t(kTableEnd);
+        std::u32string f;
+        for (char32_t c = 0; c < kTableEnd; ++c) {
+            f.clear();
+            foldWithICU(c, f);
+            const std::size_t n = std::min<std::size_t>(f.size(), 3);
+            for (std::size_t k = 0; k < n; ++k) t[c].cps[k] = f[k];
+            t[c].count = static_cast<std::uint8_t>(n);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Appends the full case folding of one code point.
+inline void foldInto(char32_t c, std::u32string& out) {
+    if (c < 0x80) {
+        out += static_cast<char32_t>(asciiLower(static_cast<char>(c)));
+    } else if (c < kTableEnd) {
+        const FoldEntry& e = foldTable()[c];
+        out.append(e.cps, e.count);
+    } else {
+        foldWithICU(c, out);
+    }
+}
+
+void foldInto(std::string_view s, std::u32string& out) {
+    out.clear();
     for (std::size_t i = 0; i < s.size();) {
         const auto cp = utf8::decode(s, i);
         foldInto(cp.value, out);
         i += cp.length;
     }
+}
+
+std::u32string folded(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    foldInto(s, out);
     return out;
 }
 
@@ -236,7 +295,11 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
             if (asciiLower(a[i]) != asciiLower(b[i])) return false;
         return true;
     }
-    return folded(a) == folded(b);
+    // Kept per thread: comparisons run over every name of a diagram.
+    thread_local std::u32string fa, fb;
+    foldInto(a, fa);
+    foldInto(b, fb);
+    return fa == fb;
 }
 
 int compareIgnoringCase(std::string_view a, std::string_view b) {
@@ -250,14 +313,17 @@ std::optional<ByteRange> findIgnoringCase(std::string_view haystack, std::string
     if (n.empty() || from >= haystack.size()) return std::nullopt;
     while (from < haystack.size() && (static_cast<unsigned char>(haystack[from]) & 0xC0) == 0x80) ++from;
 
-    // The folded haystack, each folded unit knowing the code point it came from.
-    std::u32string h;
-    std::vector<std::size_t> origin;  // start byte of the source code point, per folded unit
+    // The folded haystack, each folded unit knowing the code point it came from. The buffers
+    // are kept per thread: searches run over every name of a diagram.
+    thread_local std::u32string h;
+    thread_local std::vector<std::size_t> origin;  // start byte of the source code point
+    h.clear();
+    origin.clear();
     for (std::size_t i = from; i < haystack.size();) {
         const auto cp = utf8::decode(haystack, i);
         const std::size_t before = h.size();
         foldInto(cp.value, h);
-        origin.insert(origin.end(), h.size() - before, i);
+        for (std::size_t k = before; k < h.size(); ++k) origin.push_back(i);
         i += cp.length;
     }
     const auto startsCodePoint = [&](std::size_t k) {

@@ -34,6 +34,11 @@ std::string fromUTF16(std::u16string_view utf16);
 // never splits a surrogate pair; a range past the end is clipped.
 std::string substringUTF16(std::string_view utf8, std::size_t location, std::size_t length);
 bool isValidUTF8(std::string_view bytes);
+// Converting positions: the byte offset of the code point holding UTF-16 unit `units` (the end
+// when past it; the start of a pair for its second half), and the UTF-16 offset of byte `bytes`
+// (a byte inside a code point counts as its start).
+std::size_t byteOffsetForUTF16(std::string_view utf8, std::size_t units);
+std::size_t utf16OffsetForByte(std::string_view utf8, std::size_t bytes);
 
 // --- Trimming, prefixes, replacing, splitting ----------------------------------------------
 

@@ -4,6 +4,8 @@
 // into the transaction.
 #include <mutex>
 
+#include "platform/foundation/DatabaseLock.h"
+
 #include "platform/foundation/SqlResult.h"
 
 namespace platform {
@@ -25,7 +27,7 @@ public:
     SqlResult rollback();
 
 private:
-    std::unique_lock<std::recursive_mutex> lock_;
+    std::unique_lock<DatabaseMutex> lock_;
     Database& db_;
     SqlResult begin_;
     bool active_ = false;

@@ -58,6 +58,9 @@ public:
 private:
     struct Store;
     explicit UserDefaults(std::string relativePath);
+    Store& loaded();         // the store, read from the file on first use; mutex_ held
+    bool save(Store& store); // writes the store's file; mutex_ held
+    void changed();          // after a change: save, report a failure
 
     std::string relativePath_;  // under the configuration folder, resolved at each load
     mutable std::mutex mutex_;

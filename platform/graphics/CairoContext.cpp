@@ -138,6 +138,7 @@ void CairoContext::quadCurveTo(double cx, double cy, double x, double y) {
                    y + 2.0 / 3 * (cy - y), x, y);
 }
 void CairoContext::addArc(double cx, double cy, double radius, double startAngle, double endAngle, int clockwise) {
+    radius = std::max(radius, 0.0);
     if (clockwise)
         cairo_arc_negative(cr_, cx, cy, radius, startAngle, endAngle);
     else
@@ -490,29 +491,36 @@ Size CairoContext::drawText(const AttributedText& text, const Rect& r, TextAlign
     return laid->size;
 }
 
+// Cairo takes link areas in page space, untouched by the transform.
+Rect CairoContext::pageRect(const Rect& r) const { return currentTransform().apply(r.standardized()); }
+
 void CairoContext::addLinkToURL(const Rect& r, const std::string& url) {
     if (!annotations_ || r.isEmpty()) return;
-    Rect s = r.standardized();
+    Rect s = pageRect(r);
     std::string attrs = "rect=[" + number(s.x) + " " + number(s.y) + " " + number(s.width) + " " +
                         number(s.height) + "] uri=" + quoted(url);
     cairo_tag_begin(cr_, CAIRO_TAG_LINK, attrs.c_str());
     cairo_tag_end(cr_, CAIRO_TAG_LINK);
+    annotated_ = true;
 }
 
 void CairoContext::addLinkToDestination(const Rect& r, const std::string& name) {
     if (!annotations_ || r.isEmpty() || name.empty()) return;
-    Rect s = r.standardized();
+    Rect s = pageRect(r);
     std::string attrs = "rect=[" + number(s.x) + " " + number(s.y) + " " + number(s.width) + " " +
                         number(s.height) + "] dest=" + quoted(name);
     cairo_tag_begin(cr_, CAIRO_TAG_LINK, attrs.c_str());
     cairo_tag_end(cr_, CAIRO_TAG_LINK);
+    annotated_ = true;
 }
 
 void CairoContext::addDestination(const std::string& name, Point at) {
     if (!annotations_ || name.empty()) return;
+    at = currentTransform().apply(at);
     std::string attrs = "name=" + quoted(name) + " x=" + number(at.x) + " y=" + number(at.y);
     cairo_tag_begin(cr_, CAIRO_TAG_DEST, attrs.c_str());
     cairo_tag_end(cr_, CAIRO_TAG_DEST);
+    annotated_ = true;
 }
 
 }  // namespace platform::gfx

@@ -41,10 +41,10 @@ public:
     void addRoundedRect(const Rect& r, double radius) override;
     void closePath() override;
 
-    void fill(FillRule rule) override;
+    void fill(FillRule rule = FillRule::NonZero) override;
     void stroke() override;
-    void fillStroke(FillRule rule) override;
-    void clip(FillRule rule) override;
+    void fillStroke(FillRule rule = FillRule::NonZero) override;
+    void clip(FillRule rule = FillRule::NonZero) override;
     void clipToRect(const Rect& r) override;
 
     void setLineWidth(double width) override;
@@ -58,14 +58,16 @@ public:
     void setShadow(Size offset, double blur, const Color& color) override;
 
     void drawLinearGradient(const Gradient& g, Point start, Point end) override;
-    void drawImage(const Image& image, const Rect& r, ImageFit fit, bool mirrored) override;
+    void drawImage(const Image& image, const Rect& r, ImageFit fit = ImageFit::Stretch,
+                   bool mirrored = false) override;
     void drawTintedImage(const Image& image, const Rect& r, const Color& tint) override;
     void drawPdfPage(const PdfDocument& doc, int index, const Rect& r) override;
 
     Size drawText(const std::string& text, const Rect& r, const Font& font, const Color& color,
-                  TextAlignment alignment, LineBreakMode mode) override;
-    Size drawText(const AttributedText& text, const Rect& r, TextAlignment alignment,
-                  LineBreakMode mode) override;
+                  TextAlignment alignment = TextAlignment::Left,
+                  LineBreakMode mode = LineBreakMode::WordWrap) override;
+    Size drawText(const AttributedText& text, const Rect& r, TextAlignment alignment = TextAlignment::Left,
+                  LineBreakMode mode = LineBreakMode::WordWrap) override;
 
     void addLinkToURL(const Rect& r, const std::string& url) override;
     void addLinkToDestination(const Rect& r, const std::string& name) override;
@@ -76,6 +78,8 @@ public:
 protected:
     // PDF contexts turn annotations on.
     bool annotations_ = false;
+    // Set when an annotation lands on the current page.
+    bool annotated_ = false;
     // Depth of save() calls; restoreToDepth undoes the ones above `depth`.
     std::size_t saveDepth() const;
     void restoreToDepth(std::size_t depth);
@@ -87,6 +91,7 @@ private:
     void setSourceColor(const Color& c);
     void setFillSource();
     bool hasShadow() const;
+    Rect pageRect(const Rect& r) const;
     template <class Draw>
     void withShadow(const Rect& userExtents, Draw&& draw);
 

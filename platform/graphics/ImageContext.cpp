@@ -48,8 +48,12 @@ ImageContext::~ImageContext() { cairo_surface_destroy(surface_); }
 
 Image ImageContext::image() {
     cairo_surface_flush(surface_);
-    // The surface is ARGB32 and valid, so this always gives an image.
-    return *Image::fromCairoSurface(surface_, scale_);
+    if (auto image = Image::fromCairoSurface(surface_, scale_)) return *image;
+    // Cairo could not make the bitmap (too large): a transparent pixel stands in.
+    cairo_surface_t* blank = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    Image image = *Image::fromCairoSurface(blank, scale_);
+    cairo_surface_destroy(blank);
+    return image;
 }
 
 int ImageContext::pixelWidth() const { return cairo_image_surface_get_width(surface_); }

@@ -46,10 +46,10 @@ public:
     void addRoundedRect(const Rect& r, double radius) override;
     void closePath() override;
 
-    void fill(FillRule rule) override;
+    void fill(FillRule rule = FillRule::NonZero) override;
     void stroke() override;
-    void fillStroke(FillRule rule) override;
-    void clip(FillRule rule) override;
+    void fillStroke(FillRule rule = FillRule::NonZero) override;
+    void clip(FillRule rule = FillRule::NonZero) override;
     void clipToRect(const Rect& r) override;
 
     void setLineWidth(double width) override;
@@ -63,14 +63,16 @@ public:
     void setShadow(Size offset, double blur, const Color& color) override;
 
     void drawLinearGradient(const Gradient& g, Point start, Point end) override;
-    void drawImage(const Image& image, const Rect& r, ImageFit fit, bool mirrored) override;
+    void drawImage(const Image& image, const Rect& r, ImageFit fit = ImageFit::Stretch,
+                   bool mirrored = false) override;
     void drawTintedImage(const Image& image, const Rect& r, const Color& tint) override;
     void drawPdfPage(const PdfDocument& doc, int index, const Rect& r) override;
 
     Size drawText(const std::string& text, const Rect& r, const Font& font, const Color& color,
-                  TextAlignment alignment, LineBreakMode mode) override;
-    Size drawText(const AttributedText& text, const Rect& r, TextAlignment alignment,
-                  LineBreakMode mode) override;
+                  TextAlignment alignment = TextAlignment::Left,
+                  LineBreakMode mode = LineBreakMode::WordWrap) override;
+    Size drawText(const AttributedText& text, const Rect& r, TextAlignment alignment = TextAlignment::Left,
+                  LineBreakMode mode = LineBreakMode::WordWrap) override;
 
     void addLinkToURL(const Rect& r, const std::string& url) override;
     void addLinkToDestination(const Rect& r, const std::string& name) override;
