@@ -230,8 +230,9 @@ void AppDelegate_Base::runUpgradeSteps(int64_t from) {
         }
     }
 
-    // The system GUIDs need the columns of the later steps, so they are set once all ran.
-    if (from <= 15) {
+    // The system GUIDs need the columns of the later steps, so they are set once all ran,
+    // whatever step the chain began at.
+    {
         struct SystemGUID {
             const char* sql;
             int64_t id;
