@@ -4,6 +4,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "execution/kivCalendarWatch.h"
+#include "execution/kivProxyWatch.h"
 #include "execution/kivTiming.h"
 #include "platform/foundation/Image.h"
 #include "platform/foundation/Opener.h"
@@ -29,7 +30,12 @@ OptString nonEmpty(const OptString& s) {
 }  // namespace
 
 kivObject::kivObject() { registerCodingClasses(); }
-kivObject::~kivObject() = default;
+kivObject::~kivObject() {
+    if (isHaveProxy_ && kivType_ == 401) {
+        if (auto* watch = kivProxyWatch::proxyWatch()) watch->releaseWeakObject(this);
+    }
+    if (drillDown_) drillDown_->setParent(nullptr);
+}
 
 std::shared_ptr<kivObject> kivObject::createWithName(const OptString& name, const platform::Rect& rect) {
     return makeRecord<kivObject>(name, rect);

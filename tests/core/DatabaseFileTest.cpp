@@ -346,3 +346,23 @@ TEST(UpgradeChainRepeated, MissingSettingsRowCountsAsVersionZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DatabaseFile, FailedOpenIsReportedAndNothingIsCreated) {
+    // A folder where the file should be: the file "exists", so this is no first launch, and
+    // SQLite cannot open it.
+    std::filesystem::create_directories(AppDelegate_Base::applicationDatabase());
+    auto d = launch();
+    EXPECT_FALSE(d->isFirstLaunch());
+    EXPECT_FALSE(d->database().isOpen());
+    ASSERT_FALSE(d->reportedErrors().empty());
+    EXPECT_EQ(d->reportedErrors()[0].rfind("Failed to execute with message '", 0), 0u);
+    EXPECT_FALSE(d->isNeedGuideReload());
+    // Saving without a database reports and goes on.
+    d->setIsCanSave(true);
+    d->save();
+    d->saveState();
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "objects/kivProcess.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/RecordSamples.h"
+#include "platform/foundation/KeyedUnarchiver.h"
 
 using coretest::CoreTest;
 using coretest::exec;
@@ -190,6 +191,38 @@ TEST_F(ObjectRow, DeleteFromBaseRemovesTheRowAndKeepsTheID) {
     kivObject::deleteObjectByID(k->kivID());
     ASSERT_FALSE(delegate->reportedErrors().empty());
     EXPECT_EQ(delegate->reportedErrors().back(), "Failed to delete from the database with message 'kept'.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjectRow, DeletedObjectKeepsItsDrillDownAsArchive) {
+    auto o = makeRecord<kivProcess>("Owner", platform::Rect{});
+    o->setDiagrammID(1);
+    o->save();
+    auto inner = makeRecord<kivDiagramm>("Inner", platform::Rect{});
+    o->setDrillDown(inner);
+    o->deleteFromBase();
+    ASSERT_TRUE(o->drillDownData().has_value());
+    auto back = platform::KeyedUnarchiver::unarchivedObject<kivDiagramm>(*o->drillDownData(), {"kivObject"});
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back.value()->name(), "Inner");
+}
+
+TEST_F(ObjectRow, ImageTravelsAsPNG) {
+    auto o = makeRecord<kivProcess>("Pic", platform::Rect{});
+    o->setDiagrammID(1);
+    o->setImage(coretest::sampleImage());
+    o->save();
+    exec(db(), "update kiv_object set image=x'00010203' where object_id=" + std::to_string(o->kivID()));
+    EXPECT_EQ(kivObject::loadByID(o->kivID())->image(), nullptr);  // damaged bytes give no image
+
+    o->setImageRectValue(platform::Rect{0, 0, 20, 20});
+    o->setImageScale(0.7);
+    EXPECT_TRUE(o->isImagePress(platform::Point{10, 10}));
+    o->setImageScale(0.8);
+    EXPECT_FALSE(o->isImagePress(platform::Point{10, 10}));
 }
 
 }  // namespace
