@@ -152,6 +152,31 @@ TEST_F(ArchiveGraph, BackReferencesResolveToTheRecordUnderConstruction) {
     EXPECT_TRUE(watch.expired());
 }
 
+TEST_F(ArchiveGraph, DeepTreesDecodeUpToANestingLimit) {
+    auto chain = [](int depth) {
+        auto root = makeNode("0");
+        auto at = root;
+        for (int i = 1; i < depth; ++i) {
+            auto next = makeNode(std::to_string(i));
+            at->add(next);
+            at = next;
+        }
+        return root;
+    };
+    auto deep = KeyedUnarchiver::unarchivedObject<Node>(KeyedArchiver::archivedData(chain(200)), kAllowed);
+    ASSERT_TRUE(deep.ok()) << deep.error();
+    auto at = deep.value();
+    int depth = 1;
+    for (; !at->children.empty(); at = at->children[0]) ++depth;
+    EXPECT_EQ(depth, 200);
+    EXPECT_EQ(at->name, "199");
+    // Each node is two levels (the record and its children's array): 300 nodes pass the
+    // limit of 512, which is refused rather than risking the stack.
+    auto tooDeep = KeyedUnarchiver::unarchivedObject<Node>(KeyedArchiver::archivedData(chain(300)), kAllowed);
+    ASSERT_FALSE(tooDeep.ok());
+    EXPECT_NE(tooDeep.error().find("deep"), std::string::npos) << tooDeep.error();
+}
+
 TEST_F(ArchiveGraph, OwningReferenceIntoARecordUnderConstructionIsRefused) {
     auto root = makeNode("root");
     auto child = makeNode("child");

@@ -95,8 +95,10 @@ TEST(ArchiveValues, KeyedValuesReadBackExactly) {
 
 TEST(ArchiveValues, MissingKeysReadAsEmpty) {
     KeyedArchiver out;
-    out.encodeInt64("present", 5);
+    out.encodeInt64("present", 4);
+    out.encodeInt64("present", 5);  // written again: replaces
     KeyedUnarchiver in(out.finishEncoding(), {"TestNode"});
+    EXPECT_EQ(in.decodeInt64("present"), 5);
     EXPECT_TRUE(in.containsValueForKey("present"));
     EXPECT_FALSE(in.containsValueForKey("absent"));
     EXPECT_EQ(in.decodeInt64("absent"), 0);
