@@ -185,6 +185,7 @@ bool UserDefaults::save(Store& store) {
         return false;
     }
     store.dirty = false;
+    store.error.clear();
     return true;
 }
 
@@ -334,7 +335,14 @@ void setNode(plist_t root, const std::string& key, plist_t value) { plist_dict_s
 void UserDefaults::setObject(const std::string& value, const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return;
-    setNode(loaded().root, key, plist_new_string(value.c_str()));
+    Store& store = loaded();
+    if (!validUtf8(value.data(), value.size())) {
+        // It could not be read back as a string, so it is not stored.
+        store.error = "Not stored: the value of \"" + key + "\" is not UTF-8 text";
+        report(store.error);
+        return;
+    }
+    setNode(store.root, key, plist_new_string(value.c_str()));
     changed();
 }
 
@@ -350,7 +358,16 @@ void UserDefaults::setObject(const std::vector<std::string>& value, const std::s
     if (!validKey(key)) return;
     plist_t array = plist_new_array();
     for (const auto& s : value) plist_array_append_item(array, plist_new_string(s.c_str()));
-    setNode(loaded().root, key, array);
+    Store& store = loaded();
+    for (const auto& s : value) {
+        if (!validUtf8(s.data(), s.size())) {
+            plist_free(array);
+            store.error = "Not stored: the value of \"" + key + "\" is not UTF-8 text";
+            report(store.error);
+            return;
+        }
+    }
+    setNode(store.root, key, array);
     changed();
 }
 

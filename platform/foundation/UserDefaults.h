@@ -38,7 +38,8 @@ public:
     // An array of strings; nothing when absent or when any item is not a string.
     std::optional<std::vector<std::string>> stringArrayForKey(const std::string& key);
 
-    // Setters: each writes the file at once.
+    // Setters: each writes the file at once. Text must be UTF-8 without NUL; other text is
+    // not stored (lastError() says so).
     void setObject(const std::string& value, const std::string& key);
     void setObject(const std::vector<std::uint8_t>& value, const std::string& key);
     void setObject(const std::vector<std::string>& value, const std::string& key);
@@ -52,7 +53,7 @@ public:
     bool synchronize();
 
     std::string filePath() const;
-    // The last load or write error, empty when none.
+    // The last load, write or refusal error; a good write clears it.
     std::string lastError() const;
 
 private:

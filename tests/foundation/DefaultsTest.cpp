@@ -95,6 +95,13 @@ TEST(DefaultsTest, TypedValuesAreWrittenAtOnceAndReadBackByAFreshLoad) {
     EXPECT_FALSE(e.dataForKey("zendrak.Plenvio:calendar_event_title"));
     EXPECT_EQ(e.integerForKey("data"), 0);
     EXPECT_FALSE(e.stringArrayForKey("neg"));
+
+    // Text that could not be read back is not stored.
+    e.setObject(std::string("cut\0here", 8), "zendrak.Plenvio:calendar_event_title");
+    e.setObject(std::vector<std::string>{"ok", "bad\xff"}, "list");
+    EXPECT_FALSE(e.lastError().empty());
+    EXPECT_EQ(e.stringForKey("zendrak.Plenvio:calendar_event_title"), "Plan — Ü");
+    EXPECT_EQ(e.stringArrayForKey("list"), (std::vector<std::string>{"a", "b c"}));
 }
 
 TEST(DefaultsTest, TheFileIsAPropertyListUnderTheConfigurationFolder) {
