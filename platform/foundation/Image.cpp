@@ -112,9 +112,8 @@ int Image::pixelHeight() const { return cairo_image_surface_get_height(data_->su
 double Image::scale() const { return scale_; }
 Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
 
-Rgba8 Image::pixel(int x, int y) const {
-    cairo_surface_t* s = data_->surface;
-    if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return {};
+Rgba8 surfacePixel(cairo_surface_t* s, int x, int y) {
+    if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(s) || y >= cairo_image_surface_get_height(s)) return {};
     const unsigned char* row = cairo_image_surface_get_data(s) + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(s);
     std::uint32_t v;
     std::memcpy(&v, row + 4 * x, 4);
@@ -123,6 +122,8 @@ Rgba8 Image::pixel(int x, int y) const {
     auto un = [a](std::uint32_t c) { return static_cast<std::uint8_t>((c * 255 + a / 2) / a); };
     return {un((v >> 16) & 0xff), un((v >> 8) & 0xff), un(v & 0xff), a};
 }
+
+Rgba8 Image::pixel(int x, int y) const { return surfacePixel(data_->surface, x, y); }
 
 cairo_surface_t* Image::cairoSurface() const { return data_->surface; }
 

@@ -20,6 +20,10 @@ struct Rgba8 {
     friend bool operator==(const Rgba8&, const Rgba8&) = default;
 };
 
+// The pixel at (x, y) of an ARGB32 cairo image surface, un-premultiplied; transparent black
+// outside it.
+Rgba8 surfacePixel(_cairo_surface* surface, int x, int y);
+
 class Image {
 public:
     // Nothing when the bytes are not a PNG that decodes, or the scale is not positive.

@@ -1,5 +1,7 @@
 #include "platform/foundation/Localization.h"
 
+#include "platform/foundation/Bundle.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -194,14 +196,7 @@ bool Localization::contains(std::string_view key) {
 }
 
 std::filesystem::path Localization::resourcesDirectory() {
-    if (const char* env = std::getenv("PLENVIO_RESOURCES"); env && *env) return env;
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const auto beside = exe.parent_path() / "resources";
-        if (std::filesystem::is_directory(beside, ec)) return beside;
-    }
-    return std::filesystem::path(PLENVIO_SOURCE_DIR) / "resources";
+    return Bundle::resourcesFolder();
 }
 
 }  // namespace platform

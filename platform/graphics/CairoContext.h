@@ -57,9 +57,13 @@ public:
     void setAlpha(double alpha) override;
     void setShadow(Size offset, double blur, const Color& color) override;
 
+    void beginTransparencyLayer() override;
+    void endTransparencyLayer() override;
+
     void drawLinearGradient(const Gradient& g, Point start, Point end) override;
     void drawImage(const Image& image, const Rect& r, ImageFit fit = ImageFit::Stretch,
                    bool mirrored = false) override;
+    void drawStretchableImage(const Image& image, const Rect& r, const EdgeInsets& caps) override;
     void drawTintedImage(const Image& image, const Rect& r, const Color& tint) override;
     void drawPdfPage(const PdfDocument& doc, int index, const Rect& r) override;
 
@@ -78,6 +82,8 @@ public:
 protected:
     // PDF contexts turn annotations on.
     bool annotations_ = false;
+    // Set when an annotation lands on the current page.
+    bool annotated_ = false;
     // Depth of save() calls; restoreToDepth undoes the ones above `depth`.
     std::size_t saveDepth() const;
     void restoreToDepth(std::size_t depth);
@@ -89,12 +95,15 @@ private:
     void setSourceColor(const Color& c);
     void setFillSource();
     bool hasShadow() const;
+    Rect pageRect(const Rect& r) const;
     template <class Draw>
     void withShadow(const Rect& userExtents, Draw&& draw);
 
     _cairo* cr_;
     double backingScale_;
     std::vector<State> states_;
+    // Save depths at which open transparency layers began.
+    std::vector<std::size_t> layers_;
 };
 
 }  // namespace platform::gfx

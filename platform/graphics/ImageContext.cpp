@@ -48,8 +48,12 @@ ImageContext::~ImageContext() { cairo_surface_destroy(surface_); }
 
 Image ImageContext::image() {
     cairo_surface_flush(surface_);
-    // The surface is ARGB32 and valid, so this always gives an image.
-    return *Image::fromCairoSurface(surface_, scale_);
+    if (auto image = Image::fromCairoSurface(surface_, scale_)) return *image;
+    // Cairo could not make the bitmap (too large): a transparent pixel stands in.
+    cairo_surface_t* blank = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    Image image = *Image::fromCairoSurface(blank, scale_);
+    cairo_surface_destroy(blank);
+    return image;
 }
 
 int ImageContext::pixelWidth() const { return cairo_image_surface_get_width(surface_); }
@@ -57,14 +61,7 @@ int ImageContext::pixelHeight() const { return cairo_image_surface_get_height(su
 
 Rgba8 ImageContext::pixel(int x, int y) {
     cairo_surface_flush(surface_);
-    if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return {};
-    const unsigned char* row = cairo_image_surface_get_data(surface_) + std::ptrdiff_t(y) * cairo_image_surface_get_stride(surface_);
-    std::uint32_t v;
-    std::memcpy(&v, row + 4 * x, 4);
-    std::uint8_t a = v >> 24;
-    if (a == 0) return {};
-    auto un = [a](std::uint32_t c) { return static_cast<std::uint8_t>((c * 255 + a / 2) / a); };
-    return {un((v >> 16) & 0xff), un((v >> 8) & 0xff), un(v & 0xff), a};
+    return surfacePixel(surface_, x, y);
 }
 
 }  // namespace platform::gfx

@@ -1,6 +1,7 @@
 #pragma once
 // An off-screen bitmap of a point size at a scale (pixels = points * scale, rounded up),
-// transparent unless opaque (then white). image() encodes what was drawn so far as PNG.
+// transparent unless opaque (then white). image() encodes what was drawn so far as PNG (a
+// single transparent pixel when Cairo could not make a bitmap that large).
 #include <memory>
 
 #include "platform/graphics/CairoContext.h"

@@ -65,6 +65,17 @@ void PdfContext::beginPage(const Rect& pageRect) {
 void PdfContext::endPage() {
     if (!inPage_) return;
     restoreToDepth(0);
+    if (annotated_) {
+        // Cairo drops the annotations of a page it finds empty; a speck too faint and small
+        // to see (cairo skips anything fully clear) keeps them.
+        cairo_save(cairo());
+        cairo_new_path(cairo());
+        cairo_rectangle(cairo(), 0, 0, 0.01, 0.01);
+        cairo_set_source_rgba(cairo(), 1, 1, 1, 0.005);
+        cairo_fill(cairo());
+        cairo_restore(cairo());
+        annotated_ = false;
+    }
     cairo_show_page(cairo());
     inPage_ = false;
     clipAway(cairo());

@@ -66,6 +66,16 @@ ThreadPango& threadPango() {
     return tp;
 }
 
+// Text from outside may be damaged: Pango wants valid UTF-8 without NULs, so bad bytes
+// become U+FFFD (per run, so attribute ranges stay right).
+std::string validText(const std::string& text) {
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+    gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    std::string out = fixed;
+    g_free(fixed);
+    return out;
+}
+
 bool bounded(double v) { return v > 0 && std::isfinite(v); }
 
 int pangoUnits(double v) { return static_cast<int>(std::lround(v * PANGO_SCALE)); }
@@ -165,7 +175,8 @@ std::shared_ptr<const LaidOutText> layoutText(const std::string& text, const Fon
         PangoFontDescription* d = describe(font);
         pango_layout_set_font_description(layout, d);
         pango_font_description_free(d);
-        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+        std::string valid = validText(text);
+        pango_layout_set_text(layout, valid.data(), static_cast<int>(valid.size()));
     });
 }
 
@@ -180,12 +191,14 @@ std::shared_ptr<const LaidOutText> layoutText(const AttributedText& text, Size b
         key += '\x1e';
     }
     return cached(std::move(key), box, alignment, mode, [&](PangoLayout* layout) {
-        std::string all = text.string();
+        std::string all;
         PangoAttrList* attrs = pango_attr_list_new();
         guint start = 0;
         auto channel = [](double c) { return static_cast<guint16>(std::lround(std::clamp(c, 0.0, 1.0) * 65535)); };
         for (const TextRun& r : text.runs) {
-            guint end = start + static_cast<guint>(r.text.size());
+            std::string valid = validText(r.text);
+            all += valid;
+            guint end = start + static_cast<guint>(valid.size());
             PangoFontDescription* d = describe(r.font);
             PangoAttribute* a = pango_attr_font_desc_new(d);
             pango_font_description_free(d);

@@ -67,3 +67,10 @@ TEST(Image, ImageOfAContextIsASnapshot) {
     EXPECT_TRUE(gfxtest::near(first.pixel(1, 1), 0, 0, 255, 255, 0));
     EXPECT_TRUE(gfxtest::near(ctx.image().pixel(1, 1), 0, 255, 0, 255, 0));
 }
+
+TEST(Image, HugeImageContextStillGivesAnImage) {
+    ImageContext ctx(Size{100000, 10}, 1);
+    ctx.fillRect(Rect{0, 0, 10, 10});
+    Image image = ctx.image();
+    EXPECT_GE(image.pixelWidth(), 1);
+}

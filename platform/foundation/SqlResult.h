@@ -1,0 +1,58 @@
+#pragma once
+// Outcome of one database call: success or failure, with SQLite's result code and the
+// database's error text. A step counts as a success only for "done", or for "row" while
+// reading; everything else is a failure.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace platform {
+
+class SqlResult {
+public:
+    // SQLITE_OK.
+    SqlResult() = default;
+
+    static SqlResult success(int code = SQLITE_OK) { return SqlResult(true, code, code, {}); }
+    static SqlResult failure(int code, int extendedCode, std::string message) {
+        return SqlResult(false, code, extendedCode, std::move(message));
+    }
+
+    bool ok() const { return ok_; }
+    explicit operator bool() const { return ok_; }
+    // Primary result code: SQLITE_OK, SQLITE_ROW, SQLITE_DONE or an error such as
+    // SQLITE_CONSTRAINT.
+    int code() const { return code_; }
+    // Extended result code (SQLITE_CONSTRAINT_TRIGGER for a trigger's RAISE).
+    int extendedCode() const { return extendedCode_; }
+    bool isRow() const { return code_ == SQLITE_ROW; }
+    bool isDone() const { return code_ == SQLITE_DONE; }
+    // The database's error text for a failure; empty on success.
+    const std::string& message() const { return message_; }
+
+private:
+    SqlResult(bool ok, int code, int extendedCode, std::string message)
+        : ok_(ok), code_(code), extendedCode_(extendedCode), message_(std::move(message)) {}
+
+    bool ok_ = true;
+    int code_ = SQLITE_OK;
+    int extendedCode_ = SQLITE_OK;
+    std::string message_;
+};
+
+// Result of stepping an INSERT: the new row id only when the step gave "done" and a row
+// was written, so a failed insert can never hand out a stale id.
+struct InsertResult {
+    SqlResult result;
+    std::optional<std::int64_t> rowId;
+
+    bool ok() const { return rowId.has_value(); }
+    explicit operator bool() const { return rowId.has_value(); }
+};
+
+enum class ColumnType { Integer, Real, Text, Blob, Null };
+
+}  // namespace platform

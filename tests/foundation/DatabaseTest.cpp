@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/foundation/Database.h"
+#include "tests/common/TestHome.h"
+#include "tests/foundation/DatabaseFixture.h"
+
+using platform::Database;
+using platform::SqlResult;
+using platform::Statement;
+using platform::Transaction;
+
+namespace {
+class DatabaseConnection : public DatabaseFixture {};
+}  // namespace
+
+TEST(DatabaseOpen, CreatesMissingFileInWalMode) {
+    std::string path = (plenvio_test::home() / "new.sqlite").string();
+    ASSERT_FALSE(std::filesystem::exists(path));
+    Database db;
+    SqlResult opened = db.open(path);
+    ASSERT_TRUE(opened) << opened.message();
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    Statement mode = db.prepare("PRAGMA journal_mode");
+    ASSERT_TRUE(mode.step().isRow());
+    EXPECT_EQ(mode.columnText(0), "wal");
+}
+
+TEST(DatabaseOpen, InMemoryDatabaseOpens) {
+    Database db;
+    ASSERT_TRUE(db.open(":memory:"));
+    EXPECT_TRUE(db.exec("CREATE TABLE t (a)"));
+}
+
+TEST(DatabaseOpen, FailureCarriesErrorTextAndDropsTheHandle) {
+    const auto home = plenvio_test::home();
+    {
+        std::ofstream junk(home / "junk.sqlite", std::ios::binary);
+        junk << std::string(4096, 'x');
+    }
+    std::filesystem::create_directory(home / "folder");
+    struct Case {
+        const char* name;
+        std::string path;
+        int code;
+    };
+    const Case cases[] = {
+        {"missing folder", (home / "no" / "such" / "db.sqlite").string(), SQLITE_CANTOPEN},
+        {"a folder", (home / "folder").string(), SQLITE_CANTOPEN},
+        {"not a database", (home / "junk.sqlite").string(), SQLITE_NOTADB},
+        {"NUL in path", (home / "a").string() + std::string(1, '\0') + "b", SQLITE_CANTOPEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Database db;
+        SqlResult opened = db.open(c.path);
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(opened.code(), c.code);
+        EXPECT_FALSE(opened.message().empty());
+        EXPECT_EQ(db.lastErrorMessage(), opened.message());
+        EXPECT_FALSE(db.isOpen());
+        // Everything after a failed open fails cleanly.
+        Statement s = db.prepare("SELECT 1");
+        EXPECT_FALSE(s);
+        EXPECT_FALSE(s.step());
+        EXPECT_FALSE(db.exec("CREATE TABLE t (a)"));
+        EXPECT_TRUE(db.close());
+    }
+    EXPECT_FALSE(std::filesystem::exists(home / "a"));
+}
+
+TEST_F(DatabaseConnection, ExecRunsScriptsAndReportsErrors) {
+    run("CREATE TABLE t (a integer);INSERT INTO t (a) VALUES (1);INSERT INTO t (a) VALUES (2);");
+    EXPECT_EQ(count("t"), 2);
+
+    SqlResult bad = db_.exec("create tabel x (a)");
+    EXPECT_FALSE(bad);
+    EXPECT_EQ(bad.code(), SQLITE_ERROR);
+    EXPECT_NE(bad.message().find("syntax error"), std::string::npos) << bad.message();
+    EXPECT_EQ(db_.lastErrorMessage(), bad.message());
+    EXPECT_EQ(db_.lastErrorCode(), SQLITE_ERROR);
+}
+
+TEST_F(DatabaseConnection, ChangesCountsRowsOfTheLastWrite) {
+    run("CREATE TABLE t (a integer);INSERT INTO t VALUES (1),(2),(3),(4);");
+    run("UPDATE t SET a=a+10 WHERE a<4");
+    EXPECT_EQ(db_.changes(), 3);
+    Statement del = db_.prepare("DELETE FROM t WHERE a=?");
+    del.bindInt64(1, 4);
+    EXPECT_TRUE(del.execute().isDone());
+    EXPECT_EQ(db_.changes(), 1);
+}
+
+TEST_F(DatabaseConnection, TransactionRollsBackUnlessCommitted) {
+    run("CREATE TABLE t (a integer)");
+    {
+        Transaction tx(db_);
+        ASSERT_TRUE(tx.active()) << tx.beginResult().message();
+        EXPECT_TRUE(db_.inTransaction());
+        run("INSERT INTO t VALUES (1)");
+        EXPECT_EQ(count("t"), 1);
+    }  // not committed
+    EXPECT_FALSE(db_.inTransaction());
+    EXPECT_EQ(count("t"), 0);
+
+    {
+        Transaction tx(db_);
+        run("INSERT INTO t VALUES (2)");
+        EXPECT_TRUE(tx.rollback());
+        EXPECT_FALSE(tx.active());
+    }
+    EXPECT_EQ(count("t"), 0);
+
+    {
+        Transaction tx(db_);
+        run("INSERT INTO t VALUES (3)");
+        SqlResult committed = tx.commit();
+        EXPECT_TRUE(committed) << committed.message();
+        EXPECT_FALSE(tx.commit());  // only once
+    }
+    EXPECT_EQ(count("t"), 1);
+
+    // The rows are in the file, not just in this connection.
+    Database other;
+    ASSERT_TRUE(other.open(path_));
+    Statement s = other.prepare("SELECT a FROM t");
+    ASSERT_TRUE(s.step().isRow());
+    EXPECT_EQ(s.columnInt64(0), 3);
+}
+
+TEST_F(DatabaseConnection, BeginInsideATransactionFails) {
+    Transaction tx(db_);
+    ASSERT_TRUE(tx.active());
+    Transaction inner(db_);
+    EXPECT_FALSE(inner.active());
+    EXPECT_FALSE(inner.beginResult().message().empty());
+    EXPECT_TRUE(db_.inTransaction());  // the outer one is untouched
+}
+
+TEST_F(DatabaseConnection, ReadOnlyConnectionRefusesWrites) {
+    run("CREATE TABLE t (a integer)");
+    Database reader;
+    SqlResult opened = reader.open(path_, Database::OpenMode::ReadOnly);
+    ASSERT_TRUE(opened) << opened.message();
+    Statement insert = reader.prepare("INSERT INTO t (a) VALUES (1)");
+    ASSERT_TRUE(insert);
+    platform::InsertResult r = insert.insert();
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(r.rowId);
+    EXPECT_EQ(r.result.code(), SQLITE_READONLY);
+    EXPECT_EQ(count("t"), 0);
+}
