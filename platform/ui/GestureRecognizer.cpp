@@ -166,8 +166,14 @@ std::vector<std::shared_ptr<Touch>> GestureRecognizer::activeTouches() const {
 }
 
 Point GestureRecognizer::centroid() const {
-    auto active = activeTouches();
-    const auto& pool = active.empty() ? touches_ : active;
+    auto pool = activeTouches();
+    if (pool.empty()) {
+        // All up: where the last of them lifted.
+        double latest = -1e300;
+        for (const auto& t : touches_) latest = std::max(latest, t->timestamp());
+        for (const auto& t : touches_)
+            if (t->timestamp() == latest) pool.push_back(t);
+    }
     if (pool.empty()) return {};
     double x = 0, y = 0;
     for (const auto& t : pool) {

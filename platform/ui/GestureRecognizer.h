@@ -11,7 +11,8 @@
 // of the same touches, unless a delegate hook lets them run together, and - with
 // cancelsTouchesInView - sends the view touchesCancelled and keeps the rest of the sequence from
 // it. A recognizer that requires another to fail waits in Possible while the other may still
-// recognize.
+// recognize. On recognizing, rivals fail and the view's touches are cancelled before the
+// actions run.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -61,7 +62,7 @@ public:
     std::function<bool(GestureRecognizer&, const Touch&)> shouldReceiveTouch;
     std::function<bool(GestureRecognizer&, GestureRecognizer& other)> shouldRecognizeSimultaneously;
 
-    // The centroid of the touches down (the last known one once they are up), in `view`'s
+    // The centroid of the touches down (once all are up, of the last to lift), in `view`'s
     // coordinates (null: the window's).
     Point locationInView(const View* view) const;
     std::size_t numberOfTouches() const;
@@ -81,7 +82,7 @@ protected:
     virtual void reset() {}
     // The touches this recognizer tracks, in order; the active ones are still down.
     std::vector<std::shared_ptr<Touch>> activeTouches() const;
-    // Centroid in window coordinates of the active touches.
+    // Centroid in window coordinates of the active touches (see locationInView).
     Point centroid() const;
 
 private:

@@ -241,17 +241,33 @@ void Window::deliverToView(TouchPhase phase, const std::vector<std::shared_ptr<T
     }
 }
 
-void Window::cancelInView(const std::shared_ptr<Touch>& touch) {
-    if (touch->viewCancelled_) return;
-    touch->viewCancelled_ = true;
-    touch->beganWithheld_ = false;
-    if (!touch->beganDelivered_ || touch->ignoredByView_) return;
-    auto view = touch->view_.lock();
-    if (!view) return;
-    TouchPhase phase = touch->phase_;
-    touch->phase_ = TouchPhase::Cancelled;
-    view->touchesCancelled(TouchSet({touch}), currentEvent(eventTime_));
-    touch->phase_ = phase;
+void Window::cancelInViews(const std::vector<std::shared_ptr<Touch>>& touches) {
+    // Only touches the view is still following: down now, or ending in the event being delivered.
+    std::vector<std::pair<std::shared_ptr<View>, TouchSet>> groups;
+    for (const auto& touch : touches) {
+        if (touch->viewCancelled_) continue;
+        auto listed = touches_.find(touch->identifier_);
+        if (listed == touches_.end() || listed->second != touch) continue;
+        touch->viewCancelled_ = true;
+        touch->beganWithheld_ = false;
+        if (!touch->beganDelivered_ || touch->ignoredByView_) continue;
+        auto view = touch->view_.lock();
+        if (!view) continue;
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& p) { return p.first == view; });
+        if (g == groups.end()) groups.emplace_back(view, TouchSet({touch}));
+        else g->second.add(touch);
+    }
+    Event event = currentEvent(eventTime_);
+    for (auto& [view, set] : groups) {
+        std::vector<TouchPhase> phases;
+        for (const auto& t : set) {
+            phases.push_back(t->phase_);
+            t->phase_ = TouchPhase::Cancelled;
+        }
+        view->touchesCancelled(set, event);
+        std::size_t i = 0;
+        for (const auto& t : set) t->phase_ = phases[i++];
+    }
 }
 
 void Window::releaseWithheld(const std::shared_ptr<Touch>& touch) {
@@ -288,8 +304,7 @@ void Window::recognizerRecognized(GestureRecognizer& recognizer) {
                         (g->shouldRecognizeSimultaneously && g->shouldRecognizeSimultaneously(*g, recognizer));
         if (!together) g->setState(GestureState::Failed);
     }
-    if (recognizer.cancelsTouchesInView())
-        for (const auto& t : taken) cancelInView(t);
+    if (recognizer.cancelsTouchesInView()) cancelInViews(taken);
 }
 
 void Window::recognizerFailed(GestureRecognizer& recognizer) {

@@ -86,7 +86,7 @@ private:
     void resetFinishedRecognizers();
     void deliverToView(TouchPhase phase, const std::vector<std::shared_ptr<Touch>>& touches, const Event& event);
     void releaseWithheld(const std::shared_ptr<Touch>& touch);
-    void cancelInView(const std::shared_ptr<Touch>& touch);
+    void cancelInViews(const std::vector<std::shared_ptr<Touch>>& touches);
     Event currentEvent(double timestamp) const;
 
     std::shared_ptr<ViewControllerBase> root_;
