@@ -355,7 +355,7 @@ void View::render(gfx::Context& ctx, const Rect& dirty, double inheritedAlpha) {
     if (alpha < kInvisibleAlpha) return;
     AffineTransform m = isWindow() ? AffineTransform::identity() : localToSuper(g);
     bool hasSublayers = layer_ && !layer_->sublayers().empty();
-    if ((clipsToBounds_ || (subviews_.empty() && !hasSublayers)) && !m.apply(g.bounds).intersects(dirty)) return;
+    if (!reaches(dirty, m, g.bounds)) return;
 
     std::shared_ptr<View> keep = weak_from_this().lock();
     ctx.save();
@@ -378,6 +378,22 @@ void View::render(gfx::Context& ctx, const Rect& dirty, double inheritedAlpha) {
     if (hasSublayers) layer_->renderSublayers(ctx, local, alpha);
     for (auto& sub : std::vector<std::shared_ptr<View>>(subviews_)) sub->render(ctx, local, alpha);
     ctx.restore();
+}
+
+// Whether anything of this subtree can fall in `dirty` (in the superview's coordinates); a
+// cheap walk of rectangles that spares the context work for views far from a small redraw.
+bool View::reaches(const Rect& dirty, const AffineTransform& toSuper, const Rect& bounds) const {
+    if (toSuper.apply(bounds).intersects(dirty)) return true;
+    if (clipsToBounds_) return false;
+    if (layer_ && !layer_->sublayers().empty()) return true;  // layers may lie anywhere
+    if (subviews_.empty()) return false;
+    Rect local = toSuper.inverted().apply(dirty);
+    for (const auto& sub : subviews_) {
+        if (sub->hidden_) continue;
+        ViewGeometry sg = Animations::presentation(*sub);
+        if (sub->reaches(local, localToSuper(sg), sg.bounds)) return true;
+    }
+    return false;
 }
 
 // --- coordinates ---
@@ -428,7 +444,10 @@ View* View::hitTest(Point p) {
     if (!pointInside(p)) return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         View* sub = it->get();
-        Point q = localToSuper(sub->geometry_).inverted().apply(p);
+        const ViewGeometry& g = sub->geometry_;
+        Point q = g.transform.isIdentity()
+                      ? Point{p.x - g.center.x + g.bounds.midX(), p.y - g.center.y + g.bounds.midY()}
+                      : localToSuper(g).inverted().apply(p);
         if (View* hit = sub->hitTest(q)) return hit;
     }
     return this;

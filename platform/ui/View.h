@@ -189,6 +189,7 @@ private:
     void notifyWindowChange(Window* newWindow, bool after);
     void invalidateInSuperview(const Rect& rectInSuper);
     void markLayoutPending();
+    bool reaches(const Rect& dirty, const AffineTransform& toSuper, const Rect& bounds) const;
 
     ViewGeometry geometry_;
     View* superview_ = nullptr;
