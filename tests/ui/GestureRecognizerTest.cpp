@@ -3,6 +3,7 @@
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/PinchGestureRecognizer.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -243,4 +244,40 @@ TEST_F(GestureFixture, ADisabledOrShouldBeginRefusingRecognizerStaysOut) {
     log.clear();
     host.tap({30, 40});
     EXPECT_EQ(log, (Log{"began child (10,20)", "cancelled child (10,20)", "tap ended (10,20)"}));
+}
+
+TEST_F(GestureFixture, ASwipeNeedsDistanceDirectionAndSpeed) {
+    struct Case {
+        unsigned directions;
+        Point to;
+        double seconds;
+        bool recognized;
+    } cases[] = {
+        {SwipeRight, {110, 45}, 0.2, true},
+        {SwipeRight, {40, 45}, 0.2, false},    // too short
+        {SwipeRight, {110, 100}, 0.2, false},  // too far sideways
+        {SwipeRight, {110, 45}, 0.7, false},   // too slow
+        {SwipeLeft, {110, 45}, 0.2, false},    // the wrong way
+        {SwipeLeft | SwipeUp, {30, -40}, 0.2, true},  // ends out of the window: still followed
+        {SwipeLeft, {30, -40}, 0.2, false},
+        {SwipeLeft | SwipeDown, {35, 120}, 0.2, true},
+    };
+    auto swipe = add<SwipeGestureRecognizer>("swipe");
+    for (const auto& c : cases) {
+        log.clear();
+        swipe->setDirection(c.directions);
+        host.touchDown({30, 40});
+        host.advance(c.seconds / 2);
+        host.touchMove({(30 + c.to.x) / 2, (40 + c.to.y) / 2});
+        host.advance(c.seconds / 2);
+        host.touchMove(c.to);
+        host.touchUp(c.to);
+        host.runUntilIdle();
+        bool seen = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+                        return l.rfind("swipe ended", 0) == 0;
+                    }) != log.end();
+        EXPECT_EQ(seen, c.recognized) << c.to.x << "," << c.to.y << " in " << c.seconds;
+        EXPECT_EQ(swipe->state(), GestureState::Possible);
+        host.advance(1);
+    }
 }
