@@ -26,6 +26,7 @@ public:
 
     // The view hit at touch-down (the window when nothing under it took it).
     std::shared_ptr<View> view() const { return view_.lock(); }
+    // The window it arrived in; valid while that window lives.
     Window* window() const { return window_; }
     const std::vector<std::weak_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
 

@@ -174,11 +174,8 @@ public:
     // for drawRect (the drawing may be cached elsewhere, as in layers).
     void invalidate(const Rect& rect);
 
-protected:
-    // Animations replace the visible geometry while they run.
-    friend class Animations;
-
 private:
+    friend class Animations;  // shows its own geometry while an animation runs
     friend class Window;
     void geometryWillChange();
     void geometryChanged(const Rect& oldFrameInSuper, Size oldSize);

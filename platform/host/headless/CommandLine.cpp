@@ -29,21 +29,20 @@ std::optional<Size> parseSize(const std::string& text) {
     return Size{*w, *h};
 }
 
-bool fail(std::string* error, std::string message) {
-    if (error != nullptr) *error = std::move(message);
-    return false;
-}
-
 }  // namespace
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args, std::string* error) {
     CommandLine cl;
     bool sawDocument = false;
+    auto refuse = [error](std::string message) -> std::optional<CommandLine> {
+        if (error != nullptr) *error = std::move(message);
+        return std::nullopt;
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* option) -> std::optional<std::string> {
             if (i + 1 >= args.size()) {
-                fail(error, std::string(option) + " needs a value");
+                refuse(std::string(option) + " needs a value");
                 return std::nullopt;
             }
             return args[++i];
@@ -65,24 +64,24 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
         } else if (a == "--screenshot") {
             auto v = value("--screenshot");
             if (!v) return std::nullopt;
-            if (v->empty()) return fail(error, "--screenshot needs a file name"), std::nullopt;
+            if (v->empty()) return refuse("--screenshot needs a file name");
             cl.screenshot = *v;
         } else if (a == "--size") {
             auto v = value("--size");
             if (!v) return std::nullopt;
             auto s = parseSize(*v);
-            if (!s) return fail(error, "--size wants WIDTHxHEIGHT in points, e.g. 1024x768: " + *v), std::nullopt;
+            if (!s) return refuse("--size wants WIDTHxHEIGHT in points, e.g. 1024x768: " + *v);
             cl.settings.size = *s;
         } else if (a == "--scale") {
             auto v = value("--scale");
             if (!v) return std::nullopt;
             auto s = number(*v);
-            if (!s || *s <= 0 || *s > kMaximumScale) return fail(error, "--scale wants a number from 0 to 8: " + *v), std::nullopt;
+            if (!s || *s <= 0 || *s > kMaximumScale) return refuse("--scale wants a number from 0 to 8: " + *v);
             cl.settings.scale = *s;
         } else if (a.size() > 1 && a[0] == '-') {
-            return fail(error, "unknown option " + a), std::nullopt;
+            return refuse("unknown option " + a);
         } else {
-            if (sawDocument) return fail(error, "only one URL or file can be opened: " + a), std::nullopt;
+            if (sawDocument) return refuse("only one URL or file can be opened: " + a);
             sawDocument = true;
             // "name:..." with a scheme of two or more letters is a URL; the rest are paths.
             auto url = URL::parse(a);
@@ -91,7 +90,7 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             } else {
                 std::error_code ec;
                 std::filesystem::path p = std::filesystem::absolute(a, ec);
-                if (ec) return fail(error, "cannot use the path " + a), std::nullopt;
+                if (ec) return refuse("cannot use the path " + a);
                 cl.openURL = URL::fileURL(p.lexically_normal()).absoluteString();
             }
         }

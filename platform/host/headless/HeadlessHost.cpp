@@ -12,6 +12,7 @@ namespace platform::host {
 
 HeadlessHost::HeadlessHost(const HostSettings& settings) {
     settings.applyToDevice();
+    if (!settings.scale) ui::Device::setScale(1);
     ui::Animations::setEnabled(false);
 }
 
