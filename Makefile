@@ -10,6 +10,8 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_DIR ?= $(HOME)/.cache/plenvio-ccache
 export CCACHE_COMPILERCHECK := content
+# Precompiled headers are cacheable only with these relaxations.
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 .PHONY: deps build build-debug run test bench clean
 
