@@ -281,3 +281,14 @@ TEST_F(GestureFixture, ASwipeNeedsDistanceDirectionAndSpeed) {
         host.advance(1);
     }
 }
+
+TEST_F(GestureFixture, ACancelledTouchCancelsAGestureUnderWayAndReachesTheView) {
+    auto press = add<LongPressGestureRecognizer>("press");
+    press->setCancelsTouchesInView(false);
+    host.touchDown({30, 40});
+    host.advance(0.6);
+    host.touchCancel({30, 40});
+    host.runUntilIdle();
+    EXPECT_EQ(log, (Log{"began view (10,20)", "press began (10,20)", "press cancelled (10,20)", "cancelled view (10,20)"}));
+    EXPECT_EQ(press->state(), GestureState::Possible);
+}

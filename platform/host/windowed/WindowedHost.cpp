@@ -79,7 +79,8 @@ bool WindowedHost::displayAvailable() {
         const char* v = std::getenv(name);
         return v != nullptr && *v != '\0';
     };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+    // An SDL video driver named outright (kmsdrm, offscreen, dummy) is taken as asked for.
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
 }
 
 bool WindowedHost::open(const HostSettings& settings, std::string* error) {

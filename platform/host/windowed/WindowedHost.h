@@ -37,7 +37,8 @@ public:
     WindowedHost(const WindowedHost&) = delete;
     WindowedHost& operator=(const WindowedHost&) = delete;
 
-    // Whether the session names a display at all (DISPLAY or WAYLAND_DISPLAY).
+    // Whether the session names a display at all (DISPLAY, WAYLAND_DISPLAY, or an SDL video
+    // driver chosen in SDL_VIDEODRIVER).
     static bool displayAvailable();
 
     // Starts SDL and opens the window for the device screen (the settings already applied).
