@@ -265,9 +265,6 @@ void View::setHidden(bool hidden) {
     if (hidden_ == hidden) return;
     hidden_ = hidden;
     invalidateInSuperview(frame());
-    if (hidden) {
-        if (Window* w = window()) w->subtreeWillLeave(this);
-    }
 }
 
 void View::setAlpha(double alpha) {

@@ -99,7 +99,7 @@ void Window::forgetFirstResponder(Responder* responder) {
 }
 
 void Window::subtreeWillLeave(View* view) {
-    // A first responder that leaves the window (or hides) stops being it.
+    // A first responder that leaves the window stops being it.
     if (auto* v = dynamic_cast<View*>(firstResponder_); v != nullptr && v->isDescendantOf(view)) {
         Responder* old = firstResponder_;
         forgetFirstResponder(old);

@@ -32,6 +32,8 @@ struct TouchInput {
     Point location;
 };
 
+// Windows are owned through std::shared_ptr (std::make_shared), as all views are; the key
+// window is kept alive by the application.
 class Window : public View {
 public:
     // Taps this close in time (seconds) and place (points) count as one multiple tap.
@@ -42,7 +44,7 @@ public:
     ~Window() override;
 
     bool isWindow() const override { return true; }
-    // Shows the window and makes it the application's key window.
+    // Shows the window and makes it the application's key window. A new window is hidden.
     void makeKeyAndVisible();
     bool isKeyWindow() const;
 
