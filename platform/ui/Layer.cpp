@@ -115,6 +115,15 @@ void Layer::setNeedsDisplay() {
     invalidate(bounds());
 }
 
+void Layer::setNeedsDisplayInRect(const Rect& rect) {
+    if (view_ != nullptr) {
+        view_->setNeedsDisplayInRect(rect);
+        return;
+    }
+    needsDisplay_ = true;
+    invalidate(rect.intersection(bounds()));
+}
+
 void Layer::removeAllAnimations() {
     if (view_ != nullptr) Animations::removeAll(*view_);
 }

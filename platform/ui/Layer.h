@@ -62,6 +62,8 @@ public:
     View* hostView() const;
 
     void setNeedsDisplay();
+    // Only `rect` (in the layer's coordinates) needs drawing again.
+    void setNeedsDisplayInRect(const Rect& rect);
     bool needsDisplay() const { return needsDisplay_; }
     // Stops the owning view's animations (see Animations::removeAll).
     void removeAllAnimations();

@@ -260,6 +260,15 @@ TEST(ViewDisplay, ChangesMarkTheirAreaOfTheWindowDirty) {
     EXPECT_EQ(window->prepareForDisplay(), Rect(140, 140, 20, 20));
     a->setFrame({250, 250, 100, 100});  // clipped to the window
     EXPECT_EQ(window->prepareForDisplay(), Rect(100, 100, 200, 200));
+    auto plane = Layer::create({5, 5, 50, 50});
+    auto sub = Layer::create({10, 10, 20, 20});
+    a->layer().addSublayer(plane);
+    plane->addSublayer(sub);
+    window->prepareForDisplay();
+    sub->setNeedsDisplayInRect({1, 1, 2, 2});  // through both layers and the view to the window
+    EXPECT_EQ(window->prepareForDisplay(), Rect(266, 266, 2, 2));
+    plane->setHidden(true);
+    EXPECT_EQ(window->prepareForDisplay(), Rect(255, 255, 45, 45));
     b->setNeedsDisplay();  // not in a window: nothing to redraw
     EXPECT_TRUE(window->prepareForDisplay().isEmpty());
     EXPECT_TRUE(b->needsDisplay());
