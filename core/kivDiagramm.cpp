@@ -12,6 +12,8 @@
 #include "canvas/kivObjectSet.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivLink.h"
+#include "exchange/kivCloudCoordinator.h"
+#include "objects/kivFolder.h"
 #include "objects/kivGroup.h"
 #include "platform/foundation/NotificationQueue.h"
 
@@ -225,6 +227,15 @@ bool kivDiagramm::inMainFolderVersion() {
     if (p->kivType() == kFolderType) return p->drillDown().get() == this;
     auto d = p->diagramm();
     return d ? d->inMainFolderVersion() : true;
+}
+
+int32_t kivDiagramm::syncMode() {
+    if (kivID_ == 1) {
+        int32_t status = kivCloudCoordinator::coordinator().cloudStatus();
+        return (status == 1 || status == 3) ? 1 : 0;
+    }
+    if (auto folder = std::dynamic_pointer_cast<kivFolder>(parent())) return folder->syncMode();
+    return 0;
 }
 
 OptString kivDiagramm::kivRefGUID() {

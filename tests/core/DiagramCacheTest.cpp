@@ -5,6 +5,7 @@
 #include "core/kivDiagramLayer.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "objects/kivFolder.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -300,6 +301,40 @@ TEST_F(DiagramCache, PropertiesInInheritedFields) {
     EXPECT_EQ(back->ganttPortraitNamesWidth(), 120);
     EXPECT_EQ(back->ganttLandscapeNamesWidth(), 240);
     EXPECT_FALSE(back->isSyncPlan());
+}
+
+TEST_F(DiagramCache, FolderQuestions) {
+    // top holds a folder whose main diagram holds a process drilling down into `inner`.
+    auto top = kivDiagramm::diagrammWithName("Top", platform::Rect{});
+    auto folder = makeRecord<kivFolder>("Folder", platform::Rect{});
+    folder->setKivRefGUID("REF-F");
+    folder->setAltCount(2);
+    top->addObject(folder);
+    auto main = kivDiagramm::diagrammWithName("Main", platform::Rect{});
+    main->setParent(folder);
+    folder->setDrillDown(main);
+    auto version = kivDiagramm::diagrammWithName("Version", platform::Rect{});
+    version->setParent(folder);
+    auto step = process("Step");
+    main->addObject(step);
+    auto inner = kivDiagramm::diagrammWithName("Inner", platform::Rect{});
+    inner->setParent(step);
+    step->setDrillDown(inner);
+
+    EXPECT_TRUE(top->inMainFolderVersion());
+    EXPECT_TRUE(main->inMainFolderVersion());
+    EXPECT_FALSE(version->inMainFolderVersion());
+    EXPECT_TRUE(inner->inMainFolderVersion());  // asks its parent's diagram
+
+    EXPECT_EQ(inner->folderDiagramm(), main);
+    EXPECT_EQ(main->folderDiagramm(), main);
+
+    EXPECT_EQ(main->kivRefGUID(), "REF-F");           // a folder's diagram takes the folder's
+    EXPECT_EQ(inner->kivRefGUID(), std::nullopt);     // an ordinary drill-down keeps its own
+    EXPECT_EQ(main->syncMode(), 2);
+    EXPECT_EQ(inner->syncMode(), 0);
+    top->setKivID(1);
+    EXPECT_EQ(top->syncMode(), 0);  // the cloud is off
 }
 
 }  // namespace
