@@ -207,16 +207,22 @@ std::shared_ptr<kivDiagramm> kivDiagramm::diagramm() {
 }
 
 std::string kivDiagramm::folderName() {
-    // SEAM: kivObject::folderName (folders of objects are not built yet: the parent's name)
-    if (auto p = parent()) return p->name().value_or("");
-    return name_.value_or("");
+    auto p = parent();
+    if (!p) return name_.value_or("");
+    // SEAM: kivObject::folderName (the object's form is built with folders; its rule inline:
+    // a folder answers its own name, another object its diagram's folder name, else its name)
+    if (p->kivType() == kFolderType) return p->name().value_or("");
+    if (auto d = p->diagramm()) return d->folderName();
+    return p->name().value_or("");
 }
 
 std::shared_ptr<kivDiagramm> kivDiagramm::folderDiagramm() {
     auto p = parent();
     if (p && p->kivType() != kFolderType) {
-        // SEAM: kivObject::folderDiagramm (folders of objects are not built yet: the parent's diagram)
-        if (auto d = p->diagramm()) return d->folderDiagramm();
+        // SEAM: kivObject::folderDiagramm (built with folders; its rule inline: the folder
+        // diagram above the object's diagram, nothing without one)
+        auto d = p->diagramm();
+        return d ? d->folderDiagramm() : nullptr;
     }
     return std::static_pointer_cast<kivDiagramm>(shared_from_this());
 }

@@ -228,6 +228,18 @@ TEST_F(DiagramCache, LookupsByIdentifierGUIDAndListNumber) {
     EXPECT_EQ(d->objectByGUID("nothing"), nullptr);
     EXPECT_EQ(d->objectByListOrder(5), b);
     EXPECT_EQ(d->objectByListOrder(0), nullptr);
+    // Links from an exchange file find their ends by GUID.
+    auto l = kivLink::create();
+    l->setFromGUID(a->kivGUID());
+    l->setToGUID("missing");
+    l->setIsNeedLink(true);
+    d->relinkLinkByGUID(l);
+    EXPECT_EQ(l->from(), a);
+    EXPECT_EQ(l->to(), nullptr);
+    EXPECT_FALSE(l->isNeedLink());
+    l->setFromGUID(b->kivGUID());
+    d->relinkLinkByGUID(l);  // resolved already: left alone
+    EXPECT_EQ(l->from(), a);
     EXPECT_TRUE(d->persentListOrder(3));
     EXPECT_FALSE(d->persentListOrder(4));
     EXPECT_FALSE(d->persentListOrder(0));
@@ -328,6 +340,9 @@ TEST_F(DiagramCache, FolderQuestions) {
 
     EXPECT_EQ(inner->folderDiagramm(), main);
     EXPECT_EQ(main->folderDiagramm(), main);
+    EXPECT_EQ(inner->folderName(), "Folder");
+    EXPECT_EQ(main->folderName(), "Folder");
+    EXPECT_EQ(top->folderName(), "Top");
 
     EXPECT_EQ(main->kivRefGUID(), "REF-F");           // a folder's diagram takes the folder's
     EXPECT_EQ(inner->kivRefGUID(), std::nullopt);     // an ordinary drill-down keeps its own
