@@ -112,6 +112,8 @@ void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) 
     if (!isLoad) {
         // SEAM: kivObject::calendar, kivCalendar::defaultCalendar (a member without a calendar
         // takes the parent's or the default one; calendars of objects are not built yet)
+        // SEAM: kivGroup::setStoredObjects (a group starts with an empty member list once
+        // group membership is built)
         if (obj->kivType() != kGroupType) {
             // SEAM: kivObject::reassignParent (inherited assignments are not built yet)
             for (const auto& o : kivObjects_) {

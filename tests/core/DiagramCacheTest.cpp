@@ -352,4 +352,19 @@ TEST_F(DiagramCache, FolderQuestions) {
     EXPECT_EQ(top->syncMode(), 0);  // the cloud is off
 }
 
+TEST_F(DiagramCache, NewObjectsAreMarkedAndTakeTheTransientFlag) {
+    auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
+    d->setIsTransientObject(true);
+    auto o = process("O");
+    o->setIsNeedSave(false);
+    d->addNewObject(o);
+    EXPECT_TRUE(o->isNeedSave());
+    EXPECT_TRUE(o->isTransientObject());
+    EXPECT_EQ(o->layers(), 0u);  // no layer list: the mask stays empty
+    EXPECT_TRUE(d->isNeedCheckStatus());
+    d->save();
+    EXPECT_EQ(o->kivID(), 0u);
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object"), 0);
+}
+
 }  // namespace
