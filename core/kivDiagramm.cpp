@@ -311,11 +311,8 @@ void kivDiagramm::addObjectSet(kivObjectSet& set) {
     for (const auto& o : set.kivObjects()) {
         if (o->listOrder() != 0 && persentListOrder(o->listOrder())) o->setListOrder(0);
         addObject(o);
-        if (kivLayers_) {
-            // The single bit of the active layer, computed in 32 bits and widened with its sign.
-            auto bit = static_cast<int32_t>(uint32_t{1} << (activeLayer() % 32));
-            o->setLayers(static_cast<uint64_t>(static_cast<int64_t>(bit)));
-        }
+        // The single bit of the active layer (layer 31 also sets the high word).
+        if (kivLayers_) o->setLayers(layerBit(activeLayer()));
         o->setIsNeedSave(true);
     }
     for (const auto& l : set.kivLinks()) {
