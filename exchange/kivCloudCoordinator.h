@@ -1,5 +1,9 @@
 #pragma once
 // The single cloud coordinator of shared folders.
+#include <cstdint>
+#include <memory>
+
+class kivDiagramm;
 
 class kivCloudCoordinator {
 public:
@@ -7,4 +11,6 @@ public:
     void syncDiagrams();
     void pauseFilePresenting();
     void activateFilePresenting();
+    void diagrammNeedSync(const std::shared_ptr<kivDiagramm>& d);
+    int32_t cloudStatus();
 };

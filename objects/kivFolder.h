@@ -7,4 +7,8 @@ public:
     std::string codingClassName() const override { return "kivFolder"; }
     void initWithName(const OptString& name, const platform::Rect& rect) override;
     void setKivType(int32_t t) override;
+
+    // ---- sharing ----
+    // The folder's sharing mode, kept in altCount.
+    int32_t syncMode() { return static_cast<int32_t>(altCount()); }
 };
