@@ -15,4 +15,8 @@ public:
     static std::shared_ptr<kivDiagramm> loadByID(uint64_t id);
     static std::shared_ptr<kivDiagramm> loadByObjectID(uint64_t id);
     std::shared_ptr<kivObject> objectByID(uint64_t id);
+
+    // ---- ordering, WBS and OPML ----
+    std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) override;
+    bool isChildOf(const std::shared_ptr<kivObject>& holder) override;
 };

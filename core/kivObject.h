@@ -28,12 +28,15 @@ class Image;
 class kivDiagramm;
 class kivTiming;
 class kivObjectLink;
+class kivLink;
+class kivCalendar;
 
 // Posted (when idle, coalesced per sender) after an object changed; the sender is the object.
 inline constexpr const char* kivObjectDidChangedNotification = "zendrak.Plenvio:objectDidChanged";
 
 using OptString = std::optional<std::string>;
 using OptDate = std::optional<double>;  // seconds since 1970
+using kivTimingList = std::vector<std::shared_ptr<kivTiming>>;
 
 class kivObject : public platform::Coding, public std::enable_shared_from_this<kivObject> {
 public:
@@ -184,15 +187,19 @@ public:
     void setDiagramm(const std::shared_ptr<kivDiagramm>& d) { diagramm_ = d; }
     std::shared_ptr<kivObject> parent();
     void setParent(const std::shared_ptr<kivObject>& p) { parent_ = p; }
-    std::shared_ptr<kivDiagramm> drillDown() const { return drillDown_; }
+    std::shared_ptr<kivDiagramm> drillDown();
     void setDrillDown(const std::shared_ptr<kivDiagramm>& d);
-    virtual uint64_t drillDownID() { return drillDownID_; }
+    virtual uint64_t drillDownID();
     void setDrillDownID(uint64_t v) { drillDownID_ = v; }
     bool haveDrillDown();
     void deleteDrillDown();
+    virtual std::string folderName();
+    virtual std::shared_ptr<kivDiagramm> folderDiagramm();
+    virtual void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list);
+    virtual bool inMainFolderVersion();
 
     // ---- outline and ordering services of later features ----
-    std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root);
+    virtual std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root);
     static int32_t diagramStyle();
     static void setDiagramStyle(int32_t scheme);
 
@@ -205,8 +212,34 @@ public:
     void removeFromTaskQueue();
     static void clearFocusObject(const std::shared_ptr<kivObject>& obj);
     void checkSelfFull();
+    std::shared_ptr<kivTiming> timingFor(const OptString& context, int32_t mode);
+    OptString timingContext(int32_t mode);
+    OptString timingContext();
+    int32_t timingState(int32_t mode, const OptString& context);
+    int32_t timingStateForPort(int64_t port, int32_t mode, const OptString& context);
+    void setProgress(float progress, int32_t mode, const OptString& context);
+    void setProgress(float progress, const OptDate& date, int32_t mode, const OptString& context);
+    void setStartDate(const OptDate& date, bool check, int32_t mode, const OptString& context);
+    void setEndDate(const OptDate& date, int32_t mode, const OptString& context);
+    void runsWithPort(int64_t port, const OptDate& date, int32_t mode);
+    void runOn(int64_t port, int32_t mode, const OptString& context);
+    std::vector<std::string> contextsFor(int32_t mode);
+    void syncTimings(const OptString& context);
+    double bestTimingIntervalExp(bool preferExpected);
+    kivTimingList realTimings();
+    kivTimingList planTimings();
+    bool isRunning(int32_t mode);
+    void addTiming(const std::shared_ptr<kivTiming>& t);
+    void setTiming(const std::shared_ptr<kivTiming>& t, int32_t mode);
+    void copyTimingsFrom(const std::shared_ptr<kivObject>& source);
+    void clearTimingsID();
+    void removeAllTimings(int32_t mode);
+    void addToTaskQueue();
 
     // ---- scheduling feature (stores only) ----
+    static OptString dateString(const OptDate& date, bool shortForm);
+    static std::string stringForPeriod(float length, int32_t units, const std::shared_ptr<kivCalendar>& calendar);
+    double expectedTimeInUnits();
     void setTimeUnitType(int32_t v);
     void setExpectedTimeDirect(double v);
     void setOptimisticTimeDirect(double v);
@@ -214,6 +247,76 @@ public:
     void setMostLikelyTimeDirect(double v);
     void setLateStartTimeDirect(double v);
     void setCompleteBonusDirect(int64_t v);
+
+    // ---- drawing contract ----
+    virtual platform::Rect contentRectFor(const platform::Rect& r);
+
+    // ---- ports, inputs and outputs ----
+    platform::Point portFor(const platform::Point& p) const;
+    virtual platform::Point outPortFor(const platform::Point& p);
+    virtual platform::Point inPortFor(const platform::Point& p);
+    int64_t portFlags(const platform::Point& p) const { return portFlags(p, rect_); }
+    static int64_t portFlags(const platform::Point& p, const platform::Rect& r);
+    virtual bool scaleInPorts();
+    virtual bool scaleOutPorts();
+    virtual void checkLink(const std::shared_ptr<kivLink>& link);
+    virtual bool isHaveTOCMark();
+    virtual void clearTOCMarks();
+
+    // ---- timing state, progress and dates ----
+    static int32_t timingState(const std::shared_ptr<kivTiming>& t);
+    static int32_t timingState(const std::shared_ptr<kivTiming>& t, int64_t port);
+    std::shared_ptr<kivTiming> timing(int32_t mode) const;
+    std::shared_ptr<kivTiming> timing() const;
+    int32_t timingState(int32_t mode);
+    virtual int32_t timingState();
+    virtual int32_t timingStateForPort(int64_t port);
+    virtual void setProgress(float progress);
+    void setProgress(float progress, int32_t mode);
+    void setProgress(float progress, const OptDate& date, int32_t mode);
+    bool setProgressByPoint(const platform::Point& p);
+    virtual bool setProgressByPoint(const platform::Point& p, const platform::Rect& r);
+    void runOn(const OptDate& date, int32_t mode);
+    virtual bool isTimingPress(const platform::Point& p);
+    virtual bool isTimingPress(const platform::Point& p, const platform::Rect& r);
+    virtual platform::Rect timingRect();
+    virtual platform::Rect timingRectFor(const platform::Rect& r);
+    bool isHaveCycles(int32_t mode) const;
+    bool isHaveCycles() const;
+    platform::Rect cyclesRectFor(const platform::Rect& r) const;
+    virtual void setStartDate(const OptDate& date);
+    void setStartDate(const OptDate& date, int32_t mode);
+    virtual void setEndDate(const OptDate& date);
+    void setEndDate(const OptDate& date, int32_t mode);
+    OptDate validStartDate(const OptDate& date);
+    OptDate validEndDate(const OptDate& date);
+    void syncTimings();
+    virtual bool isSkipClass();
+    void setCompleteBonus(int64_t v);
+    bool isAutoPlanComplete();
+    bool isAutoPlanComplete(const OptString& context);
+    bool isAutoPlanAdjust(const std::shared_ptr<kivTiming>& t);
+    void autoPlanAdjust();
+    bool isHaveRealCycles() const { return isHaveRealCycles_; }
+    void setIsHaveRealCycles(bool v) { isHaveRealCycles_ = v; }
+    bool isHavePlanCycles() const { return isHavePlanCycles_; }
+    void setIsHavePlanCycles(bool v) { isHavePlanCycles_ = v; }
+
+    // ---- ordering, WBS, OPML text and dependency lists ----
+    int compare(const std::shared_ptr<kivObject>& other);
+    // Sorts by compare() with a stable merge sort, which stays sound although the
+    // comparator is not a strict weak order (the 100-point band is not transitive).
+    static void sortByNaturalOrder(std::vector<std::shared_ptr<kivObject>>& objects);
+    virtual bool isChildOf(const std::shared_ptr<kivObject>& holder);
+    bool dependsOn(const std::shared_ptr<kivObject>& other, std::vector<std::shared_ptr<kivObject>>& visited);
+    static std::string safeXMLString(const std::string& s);
+    virtual std::string OPMLString();
+
+    // ---- text patterns and canvas extension ----
+    OptString stringFromPattern(const OptString& pattern);
+    virtual void extendCanvasWidthAt(double x, double amount);
+    virtual void extendCanvasHeightAt(double y, double amount);
+    std::shared_ptr<kivCalendar> actualCalendar();
 
     // ---- plain accessors ----
     uint64_t kivID() const { return kivID_; }
@@ -304,7 +407,7 @@ public:
     bool isHiddenOrLocked() const { return isHiddenOrLocked_; }
     void setIsHiddenOrLocked(bool v) { isHiddenOrLocked_ = v; }
     bool isStartDateFixed() const { return isStartDateFixed_; }
-    void setIsStartDateFixed(bool v) { isStartDateFixed_ = v; }
+    void setIsStartDateFixed(bool v);
     bool isHaveProxy() const { return isHaveProxy_; }
     void setIsHaveProxy(bool v) { isHaveProxy_ = v; }
     bool isTOCNoETWarn() const { return isTOCNoETWarn_; }
@@ -347,6 +450,8 @@ public:
     void setRealTiming(const std::shared_ptr<kivTiming>& t) { realTiming_ = t; }
     const std::shared_ptr<kivTiming>& planTiming() const { return planTiming_; }
     void setPlanTiming(const std::shared_ptr<kivTiming>& t) { planTiming_ = t; }
+    const std::optional<kivTimingList>& kivTimings() const { return kivTimings_; }
+    void setKivTimings(const std::optional<kivTimingList>& l) { kivTimings_ = l; }
     std::shared_ptr<kivObject> sourceObject() const { return sourceObject_.lock(); }
     void setSourceObject(const std::shared_ptr<kivObject>& o) { sourceObject_ = o; }
     int64_t sourceObjectID() const { return sourceObjectID_; }
@@ -402,6 +507,7 @@ protected:
     std::optional<std::vector<uint8_t>> drillDownData_;
     bool isLoadingInProcess_ = false;
     bool isHaveRealCycles_ = false, isHavePlanCycles_ = false;
+    std::optional<kivTimingList> kivTimings_;
 };
 
 // Creates a record of class T through the two-phase rule.

@@ -1,5 +1,6 @@
 // Time units and estimates of an object: the plain stores used while loading.
 #include "core/kivObject.h"
+#include "platform/foundation/DateFormatter.h"
 
 namespace {
 template <class T>
@@ -25,3 +26,16 @@ void kivObject::setMostLikelyTimeDirect(double v) { store(mostLikelyTime_, v, is
 void kivObject::setLateStartTimeDirect(double v) { store(lateStartTime_, v, isNeedSave_); }
 // SEAM: kivObject::setCompleteBonusDirect
 void kivObject::setCompleteBonusDirect(int64_t v) { completeBonus_ = v; }
+
+// SEAM: kivObject::dateString (the platform's short styles, as the estimates feature gives them)
+OptString kivObject::dateString(const OptDate& date, bool shortForm) {
+    if (!date) return std::nullopt;
+    return platform::DateFormatter::localizedString(
+        *date, platform::DateStyle::Short, shortForm ? platform::DateStyle::None : platform::DateStyle::Short);
+}
+
+// SEAM: kivObject::stringForPeriod (period texts are not built yet: no text)
+std::string kivObject::stringForPeriod(float, int32_t, const std::shared_ptr<kivCalendar>&) { return ""; }
+
+// SEAM: kivObject::expectedTimeInUnits (no unit ratios yet: the plain expected time)
+double kivObject::expectedTimeInUnits() { return expectedTime_; }

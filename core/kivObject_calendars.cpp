@@ -1,0 +1,5 @@
+// Calendars of an object.
+#include "core/kivObject.h"
+
+// SEAM: kivObject::actualCalendar (no calendars are attached yet)
+std::shared_ptr<kivCalendar> kivObject::actualCalendar() { return nullptr; }

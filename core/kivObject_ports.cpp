@@ -1,0 +1,66 @@
+// Ports: where links meet an object's outline, on which side a point lies, and the links that
+// enter and leave the object in its diagram.
+#include <cmath>
+
+#include "core/kivDiagramm.h"
+#include "core/kivObject.h"
+
+namespace {
+
+// Side codes: 0x10 horizontal edge, 0x20 vertical edge; 0x4 top, 0x8 bottom, 0x1 left, 0x2 right.
+constexpr int64_t kSideTop = 0x14;
+constexpr int64_t kSideBottom = 0x18;
+constexpr int64_t kSideLeft = 0x21;
+constexpr int64_t kSideRight = 0x22;
+
+// The 10-point grid whose origin is 12, halves rounded away from zero.
+double snapToGrid(double v) { return std::round((v - 12.0) / 10.0) * 10.0 + 12.0; }
+
+// Lower limit first: on an edge shorter than its margins the upper limit wins.
+double limit(double v, double lo, double hi) {
+    if (v < lo) v = lo;
+    if (v > hi) v = hi;
+    return v;
+}
+
+}  // namespace
+
+platform::Point kivObject::portFor(const platform::Point& p) const {
+    const double x = rect_.x, y = rect_.y, w = rect_.width, h = rect_.height;
+    const double r = gR_, g = gH_;
+    const double dl = std::fabs(x - p.x), dr = std::fabs(x + w - p.x);
+    const double dt = std::fabs(y - p.y), db = std::fabs(y + h - p.y);
+    const double dh = dl < dr ? dl : dr;
+    const double dv = dt < db ? dt : db;
+    const double d = dh < dv ? dh : dv;
+    if (d == dt) return {snapToGrid(limit(p.x, x + r, x + w - r - g)), y};
+    if (d == db) return {snapToGrid(limit(p.x, x + r + g, x + w - r)), y + h};
+    if (d == dl) return {x, snapToGrid(limit(p.y, y + r, y + h - r - g))};
+    return {x + w, snapToGrid(limit(p.y, y + r + g, y + h - r))};
+}
+
+platform::Point kivObject::outPortFor(const platform::Point& p) { return portFor(p); }
+platform::Point kivObject::inPortFor(const platform::Point& p) { return portFor(p); }
+
+int64_t kivObject::portFlags(const platform::Point& p, const platform::Rect& r) {
+    if (p.y == r.y) return kSideTop;
+    if (p.y == r.y + r.height) return kSideBottom;
+    if (p.x == r.x) return kSideLeft;
+    if (p.x == r.x + r.width) return kSideRight;
+    return 0;
+}
+
+bool kivObject::scaleInPorts() { return haveDrillDown(); }
+bool kivObject::scaleOutPorts() { return haveDrillDown(); }
+
+void kivObject::checkLink(const std::shared_ptr<kivLink>&) {}
+
+bool kivObject::isHaveTOCMark() { return isTOCNoETWarn_ || isTOCCriticalPath_ || isTOCNeedBuffer_; }
+
+void kivObject::clearTOCMarks() {
+    for (bool* mark : {&isTOCNoETWarn_, &isTOCCriticalPath_, &isTOCNeedBuffer_}) {
+        if (!*mark) continue;
+        *mark = false;
+        parmChanged();
+    }
+}
