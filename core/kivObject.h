@@ -30,6 +30,11 @@ class kivTiming;
 class kivObjectLink;
 class kivLink;
 class kivCalendar;
+class kivAssignment;
+class kivAllocation;
+namespace platform {
+class Timer;
+}
 
 // Posted (when idle, coalesced per sender) after an object changed; the sender is the object.
 inline constexpr const char* kivObjectDidChangedNotification = "zendrak.Plenvio:objectDidChanged";
@@ -318,6 +323,44 @@ public:
     virtual void extendCanvasHeightAt(double y, double amount);
     std::shared_ptr<kivCalendar> actualCalendar();
 
+    // ---- calendars of an object ----
+    // Rebuilds the effective calendar and converts the stored durations to it.
+    void resetActualCalendar();
+
+    // ---- groups, assignments and allocations ----
+    // Own assignments first, then those copied from the parent object, then those copied
+    // from groups; absent while empty. An allocation belongs to the object its `object`
+    // names; only an own one is deleted or counted as a change of this object.
+    using AssignmentList = std::vector<std::shared_ptr<kivAssignment>>;
+    const std::optional<AssignmentList>& assignments() const { return assignments_; }
+    virtual void addAssignment(const std::shared_ptr<kivAssignment>& assignment);
+    void removeAssignment(const std::shared_ptr<kivAssignment>& assignment);
+    bool isAssignmentsChanghed() const { return isAssignmentsChanghed_; }
+    // YES schedules one validation 0.7 s after the last change (at once while loading).
+    virtual void setIsAssignmentsChanghed(bool v);
+    bool isAllocationsChanghed() const { return isAllocationsChanghed_; }
+    void setIsAllocationsChanghed(bool v) { isAllocationsChanghed_ = v; }
+    virtual void validateObject();
+    void objectValidatorTimerFire(platform::Timer& timer);
+    const std::shared_ptr<platform::Timer>& objectValidatorTimer() const { return objectValidatorTimer_; }
+    void reassignChilds();
+    void reassignParent(const std::shared_ptr<kivObject>& parent);
+    void addedToGroup(const std::shared_ptr<kivObject>& group);
+    void removedFromGroup(const std::shared_ptr<kivObject>& group);
+    void reassignGroup(const std::shared_ptr<kivObject>& group);
+    bool isCanHaveAllocation() const;
+    std::shared_ptr<kivAllocation> allocation();
+    virtual void setAllocation(const std::shared_ptr<kivAllocation>& allocation);
+    const std::shared_ptr<kivAllocation>& destinationAllocation() const { return destinationAllocation_; }
+    void setDestinationAllocation(const std::shared_ptr<kivAllocation>& destination);
+    // What hangs on the row: saved after it, deleted with it, archived with the record.
+    void saveAssignments();
+    void deleteAssignmentsFromBase();
+    void encodeAssignmentsWithCoder(platform::KeyedArchiver& coder);
+    void decodeAssignmentsWithCoder(platform::KeyedUnarchiver& coder);
+    // Attaches a loaded assignment or allocation; NO for other records.
+    bool loadAssignmentLink(const std::shared_ptr<kivObjectLink>& link);
+
     // ---- plain accessors ----
     uint64_t kivID() const { return kivID_; }
     void setKivID(uint64_t v) { kivID_ = v; }
@@ -508,6 +551,11 @@ protected:
     bool isLoadingInProcess_ = false;
     bool isHaveRealCycles_ = false, isHavePlanCycles_ = false;
     std::optional<kivTimingList> kivTimings_;
+    // groups, assignments and allocations
+    std::optional<AssignmentList> assignments_;
+    bool isAssignmentsChanghed_ = false, isAllocationsChanghed_ = false;
+    std::shared_ptr<platform::Timer> objectValidatorTimer_;
+    std::shared_ptr<kivAllocation> allocation_, destinationAllocation_;
 };
 
 // Creates a record of class T through the two-phase rule.

@@ -3,3 +3,6 @@
 
 // SEAM: kivObject::actualCalendar (no calendars are attached yet)
 std::shared_ptr<kivCalendar> kivObject::actualCalendar() { return nullptr; }
+
+// SEAM: kivObject::resetActualCalendar (no calendars are attached yet: nothing to rebuild)
+void kivObject::resetActualCalendar() {}
