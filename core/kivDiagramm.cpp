@@ -111,7 +111,7 @@ void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) 
         // SEAM: kivObject::calendar, kivCalendar::defaultCalendar (a member without a calendar
         // takes the parent's or the default one; calendars of objects are not built yet)
         if (obj->kivType() != kGroupType) {
-            // SEAM: kivObject::reassignParent (inherited assignments are not built yet)
+            obj->reassignParent(parent());
             for (const auto& o : kivObjects_) {
                 if (o != obj && o->kivType() == kGroupType && o->rect().intersects(obj->rect())) {
                     if (auto g = std::dynamic_pointer_cast<kivGroup>(o)) g->resetGroup();

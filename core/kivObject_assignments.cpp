@@ -43,8 +43,8 @@ bool intersectsOrTouches(const platform::Rect& a, const platform::Rect& b) {
     return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
 }
 
-// SEAM: kivDiagramm::kivObjects (the diagram's object list is not on this branch yet)
-std::vector<std::shared_ptr<kivObject>> objectsOf(const std::shared_ptr<kivDiagramm>&) { return {}; }
+// A copy: inheritance may change the list while it is walked.
+std::vector<std::shared_ptr<kivObject>> objectsOf(const std::shared_ptr<kivDiagramm>& d) { return d->kivObjects(); }
 
 }  // namespace
 

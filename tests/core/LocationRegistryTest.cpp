@@ -167,3 +167,51 @@ TEST_F(LocationRegistry, ShortestNameAndDelete) {
 }
 
 }  // namespace
+
+#include "core/kivAllocation.h"
+#include "core/kivDiagramm.h"
+
+namespace {
+
+TEST_F(LocationRegistry, DeletingALocationTakesItOffEveryObject) {
+    auto place = L::create();
+    place->setName("Place");
+    auto kept = L::create();
+    kept->setName("Kept");
+    L::addLocation(place);
+    L::addLocation(kept);
+    auto d = kivDiagramm::diagrammWithName("D", platform::Rect{0, 0, 1000, 1000});
+    auto allocate = [](const std::shared_ptr<kivObject>& o, const std::shared_ptr<L>& l, bool destination) {
+        auto a = kivAllocation::create();
+        a->setObject(o);
+        a->setLocation(l);
+        if (destination) {
+            o->setDestinationAllocation(a);
+        } else {
+            o->setAllocation(a);
+        }
+    };
+    auto logistics = kivObject::kivObjectByType(102);
+    logistics->setRect(platform::Rect{0, 0, 50, 50});
+    auto process = kivObject::kivObjectByType(100);
+    process->setRect(platform::Rect{400, 0, 50, 50});
+    auto elsewhere = kivObject::kivObjectByType(100);
+    elsewhere->setRect(platform::Rect{800, 0, 50, 50});
+    for (const auto& o : {logistics, process, elsewhere}) d->addObject(o);
+    allocate(logistics, place, false);
+    allocate(logistics, place, true);
+    allocate(process, place, false);
+    allocate(elsewhere, kept, false);
+
+    L::deleteLocation(place);
+    ASSERT_TRUE(delegate->reportedErrors().empty()) << delegate->reportedErrors()[0];
+    EXPECT_EQ(logistics->allocation(), nullptr);
+    EXPECT_EQ(logistics->destinationAllocation(), nullptr);
+    EXPECT_EQ(process->allocation(), nullptr);
+    ASSERT_NE(elsewhere->allocation(), nullptr);
+    EXPECT_EQ(elsewhere->allocation()->location(), kept);
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object_link"), 1);
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_location"), 1);
+}
+
+}  // namespace

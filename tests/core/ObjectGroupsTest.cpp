@@ -297,3 +297,82 @@ TEST_F(ObjectGroups, ArchiveKeepsOwnRecordsOnly) {
 }
 
 }  // namespace
+
+#include "core/kivDiagramm.h"
+
+namespace {
+
+class ObjectGroupsInDiagram : public ObjectGroups {
+protected:
+    static std::shared_ptr<kivObject> groupAt(const platform::Rect& r, uint64_t location, uint64_t layers = 0) {
+        auto g = kivObject::kivObjectByType(303);
+        g->setRect(r);
+        g->setLayers(layers);
+        ownAllocation(g, location);
+        return g;
+    }
+};
+
+TEST_F(ObjectGroupsInDiagram, EffectiveAllocationFromParentAndGroups) {
+    auto parentObject = kivObject::create();
+    ownAllocation(parentObject, 1);
+    auto d = kivDiagramm::diagrammWithName("D", platform::Rect{0, 0, 1000, 1000});
+    d->setParent(parentObject);
+    parentObject->setDrillDown(d);
+
+    auto o = kivObject::createWithName("O", platform::Rect{100, 100, 100, 100});
+    d->addObject(o);
+    EXPECT_EQ(o->allocation()->locationID(), 1u);  // from the parent object
+
+    // Two overlapping groups on the shared layer: the later one in object order wins; a group
+    // that only touches counts; one on another layer or apart does not.
+    auto o2 = kivObject::createWithName("O2", platform::Rect{100, 100, 100, 100});
+    auto early = groupAt(platform::Rect{50, 50, 100, 100}, 2);
+    auto touching = groupAt(platform::Rect{200, 200, 50, 50}, 3);
+    auto otherLayer = groupAt(platform::Rect{0, 0, 500, 500}, 4, 1u << 1);
+    auto apart = groupAt(platform::Rect{600, 600, 50, 50}, 5);
+    for (const auto& g : {early, touching, otherLayer, apart}) d->addObject(g);
+    d->addObject(o2);
+    EXPECT_EQ(o2->allocation()->locationID(), 3u);
+    EXPECT_EQ(o2->allocation()->object(), touching);
+
+    // The found allocation is kept until replaced or cleared.
+    touching->setAllocation(nullptr);
+    EXPECT_EQ(o2->allocation()->locationID(), 3u);
+
+    auto comment = kivObject::kivObjectByType(502);
+    comment->setRect(platform::Rect{100, 100, 10, 10});
+    d->addObject(comment);
+    EXPECT_EQ(comment->allocation(), nullptr);
+    EXPECT_EQ(kivObject::create()->allocation(), nullptr);  // no diagram
+}
+
+TEST_F(ObjectGroupsInDiagram, ChildrenInheritFromTheDrillDownOwner) {
+    auto owner = kivObject::create();
+    auto d = kivDiagramm::diagrammWithName("D", platform::Rect{0, 0, 1000, 1000});
+    d->setParent(owner);
+    owner->setDrillDown(d);
+    auto child = kivObject::createWithName("C", platform::Rect{10, 10, 50, 50});
+    auto group = kivObject::kivObjectByType(303);
+    d->addObject(child);
+    d->addObject(group);
+    EXPECT_FALSE(child->assignments().has_value());
+
+    owner->addAssignment(assignment(0, 7));
+    owner->validateObject();
+    EXPECT_EQ(resources(child), (std::vector<uint64_t>{7}));
+    EXPECT_EQ(child->assignments()->at(0)->subtype(), 1u);
+    EXPECT_FALSE(group->assignments().has_value());  // skip-class objects inherit nothing
+
+    // A new object placed in the diagram inherits at once.
+    auto later = kivObject::createWithName("L", platform::Rect{300, 300, 50, 50});
+    d->addObject(later);
+    EXPECT_EQ(resources(later), (std::vector<uint64_t>{7}));
+
+    // The validation timer passes a removal on as well.
+    owner->removeAssignment(owner->assignments()->at(0));
+    platform::RunLoop::main().advance(0.8);
+    EXPECT_FALSE(child->assignments().has_value());
+}
+
+}  // namespace

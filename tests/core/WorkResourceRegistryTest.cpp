@@ -303,3 +303,114 @@ TEST_F(WorkResourceRegistry, TypeNamesAndShortestName) {
 }
 
 }  // namespace
+
+#include "core/kivAssignment.h"
+#include "core/kivDiagramm.h"
+
+namespace {
+
+class CountingValidation : public kivObject {
+public:
+    void validateObject() override {
+        ++validations;
+        kivObject::validateObject();
+    }
+    int validations = 0;
+};
+
+class WorkResourceUsage : public WorkResourceRegistry {
+protected:
+    void SetUp() override {
+        WorkResourceRegistry::SetUp();
+        used = make("Used");
+        other = make("Other");
+        kivWorkResource::addWorkResource(used);
+        kivWorkResource::addWorkResource(other);
+        d = kivDiagramm::diagrammWithName("D", platform::Rect{0, 0, 1000, 1000});
+        for (int i = 0; i < 3; ++i) {
+            auto o = makeRecord<CountingValidation>("o", platform::Rect{100.0 * i, 0, 50, 50});
+            d->addObject(o);
+            objects.push_back(o);
+            o->addAssignment(assignmentOf(used));
+            if (i == 0) o->addAssignment(assignmentOf(other));
+        }
+        for (auto& o : objects) o->validateObject();
+    }
+    static std::shared_ptr<kivAssignment> assignmentOf(const std::shared_ptr<kivWorkResource>& r) {
+        auto a = kivAssignment::create();
+        a->setResource(r);
+        return a;
+    }
+    std::shared_ptr<kivWorkResource> used, other;
+    std::shared_ptr<kivDiagramm> d;
+    std::vector<std::shared_ptr<CountingValidation>> objects;
+};
+
+TEST_F(WorkResourceUsage, DeletingAResourceRemovesItsAssignments) {
+    // Nothing is saved yet: the delete saves the cached diagrams first, so it finds them all.
+    for (auto& o : objects) o->validations = 0;
+    kivWorkResource::deleteWorkResource(used);
+    ASSERT_TRUE(delegate->reportedErrors().empty()) << delegate->reportedErrors()[0];
+    for (const auto& o : objects) {
+        EXPECT_EQ(o->validations, 1);
+        if (o == objects[0]) {
+            ASSERT_TRUE(o->assignments().has_value());
+            ASSERT_EQ(o->assignments()->size(), 1u);
+            EXPECT_EQ(o->assignments()->at(0)->resource(), other);
+        } else {
+            EXPECT_FALSE(o->assignments().has_value());
+        }
+    }
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object_link WHERE linked_id=" + std::to_string(used->kivID())), 0);
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object_link"), 1);
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_work_resource"), 1);
+    EXPECT_EQ(kivWorkResource::workResourceByID(used->kivID()), nullptr);
+}
+
+TEST_F(WorkResourceUsage, PathListNamesTheUsingObjects) {
+    EXPECT_FALSE(kivWorkResource::objectPathListForResource(used->kivID()).has_value());  // nothing stored yet
+    kivDiagramm::saveDiagramms();
+    auto paths = kivWorkResource::objectPathListForResource(used->kivID());
+    ASSERT_TRUE(paths.has_value());
+    kivWorkResource::PathSet expected;
+    for (const auto& o : objects) expected.emplace(d->kivID(), o->kivID());
+    EXPECT_EQ(*paths, expected);
+    auto given = kivWorkResource::objectPathListForResource(999, kivWorkResource::PathSet{{1, 2}});
+    EXPECT_EQ(given, (kivWorkResource::PathSet{{1, 2}}));
+}
+
+TEST_F(WorkResourceUsage, PendingUpdateReachesUsersOnSave) {
+    kivDiagramm::saveDiagramms();
+    used->setIsNeedUpdate(true);
+    used->setIsNeedSave(true);
+    used->save();
+    EXPECT_FALSE(used->isNeedUpdate());  // told its objects
+
+    // A resource that no object uses is written and stays pending: nobody was told.
+    auto unused = make("Unused");
+    kivWorkResource::addWorkResource(unused);
+    unused->setIsNeedUpdate(true);
+    unused->setIsNeedSave(true);
+    unused->save();
+    EXPECT_FALSE(unused->isNeedSave());
+    EXPECT_TRUE(unused->isNeedUpdate());
+}
+
+TEST_F(WorkResourceUsage, ColourChangeReachesAssignedGroups) {
+    auto group = kivObject::kivObjectByType(303);
+    group->setRect(platform::Rect{500, 500, 100, 100});
+    d->addObject(group);
+    group->addAssignment(assignmentOf(used));
+    group->validateObject();
+    kivDiagramm::saveDiagramms();
+    ASSERT_FALSE(group->isNeedSave());
+    platform::Clock::set(coretest::kNow + 10);
+    used->setColorRed(1);
+    used->colorChanged();
+    EXPECT_TRUE(used->isNeedSave());
+    EXPECT_EQ(used->timestamp(), coretest::kNow + 10);
+    EXPECT_TRUE(group->isNeedSave());
+    EXPECT_FALSE(objects[1]->isNeedSave());  // not a group: not touched
+}
+
+}  // namespace
