@@ -1,0 +1,266 @@
+// Values written by key and read back: every kind, missing keys, the archive's layout.
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "tests/foundation/ArchiveTestClasses.h"
+
+using namespace platform;
+using namespace archive_test;
+
+namespace {
+
+struct PlistTree {
+    plist_t root = nullptr;
+    explicit PlistTree(const std::vector<std::uint8_t>& bytes) {
+        plist_from_bin(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()), &root);
+    }
+    ~PlistTree() {
+        if (root) plist_free(root);
+    }
+};
+
+std::string stringOf(plist_t node) {
+    if (!node || plist_get_node_type(node) != PLIST_STRING) return "<not a string>";
+    uint64_t length = 0;
+    const char* s = plist_get_string_ptr(node, &length);
+    return std::string(s, length);
+}
+
+const ArchiveValue::UUIDBytes kUUID = {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0,
+                                       0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0xff};
+
+}  // namespace
+
+TEST(ArchiveValues, KeyedValuesReadBackExactly) {
+    const std::vector<float> floats = {0.1f, -2.5f, 1e-40f /* subnormal */, FLT_MAX, -0.0f, 16777216.0f, 3.1415927f};
+    const std::vector<double> doubles = {0.1, 1e308, -4.9e-324, M_PI, 1.0 / 3.0, -0.0};
+    const std::vector<std::int64_t> ints = {0, -1, 1, std::numeric_limits<std::int64_t>::min(),
+                                            std::numeric_limits<std::int64_t>::max(), 4294967296};
+    const std::vector<Rect> rects = {{0, 0, 0, 0}, {1.5, -2.25, 100, 0.1}, {1.0 / 3.0, 1e20, -7e-9, 12345678.9}};
+    const std::vector<double> dates = {0, 1700000000.125, -1e9, 978307200};
+
+    KeyedArchiver out;
+    for (size_t i = 0; i < floats.size(); ++i) out.encodeFloat("f" + std::to_string(i), floats[i]);
+    for (size_t i = 0; i < doubles.size(); ++i) out.encodeDouble("d" + std::to_string(i), doubles[i]);
+    for (size_t i = 0; i < ints.size(); ++i) out.encodeInt64("i" + std::to_string(i), ints[i]);
+    for (size_t i = 0; i < rects.size(); ++i) out.encodeRect("r" + std::to_string(i), rects[i]);
+    for (size_t i = 0; i < dates.size(); ++i) out.encodeDate("t" + std::to_string(i), dates[i]);
+    out.encodeInt32("int32min", std::numeric_limits<std::int32_t>::min());
+    out.encodeInt32("int32max", std::numeric_limits<std::int32_t>::max());
+    out.encodeBool("yes", true);
+    out.encodeBool("no", false);
+    out.encodeString("text", "Grüße, ✓ 😀");
+    out.encodeString("empty", std::string());
+    out.encodeOptionalString("none", std::nullopt);
+    out.encodeData("bytes", {0, 1, 0, 255, 0});
+    out.encodeData("noBytes", {});
+    out.encodeUUID("uuid", kUUID);
+    out.encodeString("same1", "shared text");
+    out.encodeString("same2", "shared text");
+    std::vector<std::uint8_t> data = out.finishEncoding();
+    ASSERT_FALSE(data.empty());
+
+    KeyedUnarchiver in(data, {});
+    for (size_t i = 0; i < floats.size(); ++i) {
+        float f = in.decodeFloat("f" + std::to_string(i));
+        EXPECT_EQ(0, std::memcmp(&f, &floats[i], sizeof f)) << "float " << floats[i];
+        EXPECT_EQ(in.decodeDouble("f" + std::to_string(i)), static_cast<double>(floats[i]));
+    }
+    for (size_t i = 0; i < doubles.size(); ++i) {
+        double d = in.decodeDouble("d" + std::to_string(i));
+        EXPECT_EQ(0, std::memcmp(&d, &doubles[i], sizeof d)) << "double " << doubles[i];
+    }
+    for (size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(in.decodeInt64("i" + std::to_string(i)), ints[i]);
+    for (size_t i = 0; i < rects.size(); ++i) EXPECT_EQ(in.decodeRect("r" + std::to_string(i)), rects[i]);
+    for (size_t i = 0; i < dates.size(); ++i) EXPECT_EQ(in.decodeDate("t" + std::to_string(i)), dates[i]);
+    EXPECT_EQ(in.decodeInt32("int32min"), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(in.decodeInt32("int32max"), std::numeric_limits<std::int32_t>::max());
+    EXPECT_TRUE(in.decodeBool("yes"));
+    EXPECT_FALSE(in.decodeBool("no"));
+    EXPECT_EQ(in.decodeString("text"), "Grüße, ✓ 😀");
+    EXPECT_EQ(in.decodeOptionalString("empty"), std::optional<std::string>(""));
+    EXPECT_EQ(in.decodeOptionalString("none"), std::nullopt);
+    EXPECT_TRUE(in.containsValueForKey("none"));  // a null is a value that is there
+    EXPECT_EQ(in.decodeData("bytes"), (std::vector<std::uint8_t>{0, 1, 0, 255, 0}));
+    EXPECT_EQ(in.decodeData("noBytes"), std::vector<std::uint8_t>{});
+    EXPECT_EQ(in.decodeUUID("uuid"), kUUID);
+    EXPECT_EQ(in.decodeString("same2"), "shared text");
+    EXPECT_FALSE(in.failed()) << in.error();
+}
+
+TEST(ArchiveValues, MissingKeysReadAsEmpty) {
+    KeyedArchiver out;
+    out.encodeInt64("present", 5);
+    KeyedUnarchiver in(out.finishEncoding(), {"TestNode"});
+    EXPECT_TRUE(in.containsValueForKey("present"));
+    EXPECT_FALSE(in.containsValueForKey("absent"));
+    EXPECT_EQ(in.decodeInt64("absent"), 0);
+    EXPECT_EQ(in.decodeInt32("absent"), 0);
+    EXPECT_EQ(in.decodeFloat("absent"), 0.0f);
+    EXPECT_EQ(in.decodeDouble("absent"), 0.0);
+    EXPECT_FALSE(in.decodeBool("absent"));
+    EXPECT_EQ(in.decodeRect("absent"), Rect{});
+    EXPECT_EQ(in.decodeString("absent"), "");
+    EXPECT_EQ(in.decodeOptionalString("absent"), std::nullopt);
+    EXPECT_TRUE(in.decodeData("absent").empty());
+    EXPECT_EQ(in.decodeDate("absent"), std::nullopt);
+    EXPECT_EQ(in.decodeUUID("absent"), std::nullopt);
+    EXPECT_EQ(in.decodeArray("absent"), std::nullopt);
+    EXPECT_EQ(in.decodeObject("absent"), nullptr);
+    EXPECT_EQ(in.decodeObjectOf<Node>("absent"), nullptr);
+    EXPECT_TRUE(in.decodeValue("absent").isNull());
+    EXPECT_FALSE(in.decodeObjects<Node>("absent").has_value());
+    EXPECT_FALSE(in.failed()) << in.error();
+}
+
+TEST(ArchiveValues, HeterogeneousRootArrayRoundTrips) {
+    registerTestClasses();
+    auto node = makeNode("in an array");
+    ArchiveValue::StringDictionary byName = {{"a", 1}, {"b", "two"}, {"", ArchiveValue()}};
+    // Unsigned numbers as keys, as the application keeps some tables.
+    ArchiveValue::NumberDictionary byNumber = {{0, "zero"}, {7, 7.5}, {4294967296, true}, {-3, ArchiveValue::Array{}}};
+    ArchiveValue::Array root = {
+        ArchiveValue(),
+        true,
+        false,
+        std::int64_t{-42},
+        2.75,
+        "text",
+        ArchiveValue::Bytes{9, 8, 7},
+        ArchiveValue::Date{1234567890.5},
+        kUUID,
+        ArchiveValue::Array{1, ArchiveValue::Array{"nested"}},
+        ArchiveValue::Set{{"x", "y"}},
+        byName,
+        byNumber,
+        ArchiveValue::StringDictionary{},
+        node,
+    };
+    auto result = KeyedUnarchiver::unarchivedValue(KeyedArchiver::archivedData(root), {"TestNode"});
+    ASSERT_TRUE(result.ok()) << result.error();
+    const auto* array = result.value().get<ArchiveValue::Array>();
+    ASSERT_NE(array, nullptr);
+    ASSERT_EQ(array->size(), root.size());
+    for (size_t i = 0; i + 1 < root.size(); ++i) EXPECT_TRUE((*array)[i] == root[i]) << "item " << i;
+    auto* object = array->back().get<ArchiveValue::Object>();
+    ASSERT_NE(object, nullptr);
+    auto decoded = std::dynamic_pointer_cast<Node>(*object);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->name, "in an array");
+}
+
+TEST(ArchiveValues, ArchiveHasTheKeyedArchiverLayout) {
+    registerTestClasses();
+    auto root = std::make_shared<SubNode>();
+    root->name = "root";
+    PlistTree tree(KeyedArchiver::archivedData(root));
+    ASSERT_NE(tree.root, nullptr);
+    EXPECT_EQ(stringOf(plist_dict_get_item(tree.root, "$archiver")), "NSKeyedArchiver");
+    uint64_t version = 0;
+    plist_get_uint_val(plist_dict_get_item(tree.root, "$version"), &version);
+    EXPECT_EQ(version, 100000u);
+    plist_t rootRef = plist_dict_get_item(plist_dict_get_item(tree.root, "$top"), "root");
+    ASSERT_EQ(plist_get_node_type(rootRef), PLIST_UID);
+    plist_t objects = plist_dict_get_item(tree.root, "$objects");
+    EXPECT_EQ(stringOf(plist_array_get_item(objects, 0)), "$null");
+
+    uint64_t rootIndex = 0;
+    plist_get_uid_val(rootRef, &rootIndex);
+    plist_t record = plist_array_get_item(objects, static_cast<uint32_t>(rootIndex));
+    ASSERT_EQ(plist_get_node_type(record), PLIST_DICT);
+    plist_t nameRef = plist_dict_get_item(record, "node-name");
+    uint64_t nameIndex = 0;
+    plist_get_uid_val(nameRef, &nameIndex);
+    EXPECT_EQ(stringOf(plist_array_get_item(objects, static_cast<uint32_t>(nameIndex))), "root");
+    EXPECT_EQ(stringOf(plist_dict_get_item(record, "node-rect")), "{{0, 0}, {0, 0}}");
+    EXPECT_EQ(plist_get_node_type(plist_dict_get_item(record, "node-weight")), PLIST_REAL);
+
+    uint64_t classIndex = 0;
+    plist_get_uid_val(plist_dict_get_item(record, "$class"), &classIndex);
+    plist_t classRecord = plist_array_get_item(objects, static_cast<uint32_t>(classIndex));
+    EXPECT_EQ(stringOf(plist_dict_get_item(classRecord, "$classname")), "TestSubNode");
+    plist_t chain = plist_dict_get_item(classRecord, "$classes");
+    ASSERT_EQ(plist_array_get_size(chain), 3u);
+    EXPECT_EQ(stringOf(plist_array_get_item(chain, 0)), "TestSubNode");
+    EXPECT_EQ(stringOf(plist_array_get_item(chain, 1)), "TestNode");
+    EXPECT_EQ(stringOf(plist_array_get_item(chain, 2)), "NSObject");
+
+    // A date is an NSDate record counting from 2001.
+    PlistTree dated(KeyedArchiver::archivedData(ArchiveValue::Date{978307200 + 10.5}));
+    plist_t list = plist_dict_get_item(dated.root, "$objects");
+    uint64_t dateIndex = 0;
+    plist_get_uid_val(plist_dict_get_item(plist_dict_get_item(dated.root, "$top"), "root"), &dateIndex);
+    plist_t date = plist_array_get_item(list, static_cast<uint32_t>(dateIndex));
+    double time = 0;
+    plist_get_real_val(plist_dict_get_item(date, "NS.time"), &time);
+    EXPECT_EQ(time, 10.5);
+}
+
+TEST(ArchiveValues, TopLevelKeysAndDelegateReachNestedRecords) {
+    registerTestClasses();
+    CoderDelegate writing, reading, switched;
+    auto root = makeNode("root");
+    auto child = makeNode("child");
+    root->add(child);
+
+    KeyedArchiver out;
+    out.setDelegate(&writing);
+    out.encodeInt64("mode", 2);
+    out.encodeObject("tree", root);
+    std::vector<std::uint8_t> data = out.finishEncoding();
+    EXPECT_EQ(root->encodeDelegate, &writing);
+    EXPECT_EQ(child->encodeDelegate, &writing);
+
+    // A reader may change the delegate between keys (a store does, after reading its mode);
+    // the records decoded after that see the new one.
+    KeyedUnarchiver in(data, {"TestNode"});
+    in.setDelegate(&reading);
+    EXPECT_EQ(in.decodeInt64("mode"), 2);
+    in.setDelegate(&switched);
+    auto tree = in.decodeObjectOf<Node>("tree");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->children.size(), 1u);
+    EXPECT_EQ(tree->decodeDelegate, &switched);
+    EXPECT_EQ(tree->children[0]->decodeDelegate, &switched);
+    EXPECT_FALSE(in.failed()) << in.error();
+}
+
+TEST(ArchiveValues, KeyOfAnotherKindFailsTheArchive) {
+    struct Case {
+        const char* what;
+        std::function<void(KeyedUnarchiver&)> read;
+    };
+    KeyedArchiver out;
+    out.encodeString("text", "abc");
+    out.encodeInt64("big", std::int64_t{1} << 40);
+    out.encodeDouble("huge", 1e300);
+    out.encodeInt64("number", 3);
+    out.encodeString("notRect", "{{1, 2}, {3}}");
+    std::vector<std::uint8_t> data = out.finishEncoding();
+    const std::vector<Case> cases = {
+        {"number from text", [](KeyedUnarchiver& in) { in.decodeInt64("text"); }},
+        {"int32 out of range", [](KeyedUnarchiver& in) { in.decodeInt32("big"); }},
+        {"int64 out of range", [](KeyedUnarchiver& in) { in.decodeInt64("huge"); }},
+        {"string from number", [](KeyedUnarchiver& in) { in.decodeString("number"); }},
+        {"record from text", [](KeyedUnarchiver& in) { in.decodeObject("text"); }},
+        {"array from text", [](KeyedUnarchiver& in) { in.decodeArray("text"); }},
+        {"date from text", [](KeyedUnarchiver& in) { in.decodeDate("text"); }},
+        {"malformed rectangle", [](KeyedUnarchiver& in) { in.decodeRect("notRect"); }},
+    };
+    for (const auto& c : cases) {
+        KeyedUnarchiver in(data, {});
+        c.read(in);
+        EXPECT_TRUE(in.failed()) << c.what;
+        // Once failed, reads give empty values.
+        EXPECT_EQ(in.decodeString("text"), "") << c.what;
+    }
+    // A float key read from a double beyond float range is an infinity, not undefined.
+    KeyedUnarchiver in(data, {});
+    EXPECT_EQ(in.decodeFloat("huge"), std::numeric_limits<float>::infinity());
+    EXPECT_FALSE(in.failed());
+}
