@@ -1,0 +1,197 @@
+// PDF pages written through the context and read back through poppler.
+#include <gtest/gtest.h>
+#include <poppler.h>
+
+#include <cmath>
+
+#include "platform/graphics/ImageContext.h"
+#include "platform/graphics/PdfContext.h"
+#include "platform/graphics/PdfDocument.h"
+#include "tests/graphics/GraphicsTestSupport.h"
+
+using namespace platform;
+using namespace platform::gfx;
+using gfxtest::describe;
+using gfxtest::near;
+
+namespace {
+
+struct Link {
+    Rect rect;  // top-left origin, points
+    std::string uri;
+    std::string dest;
+};
+
+std::string pageText(const PdfDocument& doc, int index) {
+    PopplerPage* page = doc.newPageRef(index);
+    char* text = poppler_page_get_text(page);
+    std::string out = text ? text : "";
+    g_free(text);
+    g_object_unref(page);
+    return out;
+}
+
+std::vector<Link> pageLinks(const PdfDocument& doc, int index) {
+    PopplerPage* page = doc.newPageRef(index);
+    double w, h;
+    poppler_page_get_size(page, &w, &h);
+    std::vector<Link> links;
+    GList* mapping = poppler_page_get_link_mapping(page);
+    for (GList* l = mapping; l; l = l->next) {
+        auto* m = static_cast<PopplerLinkMapping*>(l->data);
+        Link link;
+        // poppler gives PDF space (origin bottom left).
+        link.rect = {m->area.x1, h - m->area.y2, m->area.x2 - m->area.x1, m->area.y2 - m->area.y1};
+        if (m->action->type == POPPLER_ACTION_URI) link.uri = m->action->uri.uri;
+        if (m->action->type == POPPLER_ACTION_GOTO_DEST && m->action->goto_dest.dest &&
+            m->action->goto_dest.dest->type == POPPLER_DEST_NAMED)
+            link.dest = m->action->goto_dest.dest->named_dest;
+        links.push_back(link);
+    }
+    poppler_page_free_link_mapping(mapping);
+    g_object_unref(page);
+    std::sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.rect.y < b.rect.y; });
+    return links;
+}
+
+void expectRectNear(const Rect& a, const Rect& b, double tol = 0.5) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.width, b.width, tol);
+    EXPECT_NEAR(a.height, b.height, tol);
+}
+
+}  // namespace
+
+TEST(Pdf, TwoPagesWithTextLinksAndDestinationsReadBack) {
+    PdfContext pdf(Rect{0, 0, 300, 400});
+    Font font = Font::systemFont(12);
+    pdf.beginPage();
+    pdf.drawText("First page", Rect{20, 20, 200, 20}, font, Color::black());
+    pdf.addLinkToURL(Rect{20, 60, 120, 20}, "https://example.com/a?b='c'");
+    pdf.addLinkToDestination(Rect{20, 100, 80, 30}, "chapter 2");
+    pdf.beginPage(Rect{0, 0, 500, 200});  // ends the first page
+    pdf.addDestination("chapter 2", Point{0, 50});
+    pdf.translate(10, 10);
+    pdf.drawText("Second page", Rect{20, 20, 200, 20}, font, Color::black());
+    pdf.addLinkToURL(Rect{10, 10, 50, 10}, "mailto:someone@example.com");
+    pdf.endPage();
+    std::vector<std::uint8_t> bytes = pdf.finish();
+    EXPECT_EQ(pdf.finish(), bytes);
+
+    auto doc = PdfDocument::fromData(bytes);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->pageCount(), 2);
+    EXPECT_EQ(doc->pageSize(0), (Size{300, 400}));
+    EXPECT_EQ(doc->pageSize(1), (Size{500, 200}));
+    EXPECT_EQ(doc->pageSize(2), (Size{}));
+    EXPECT_EQ(pageText(*doc, 0), "First page");
+    EXPECT_EQ(pageText(*doc, 1), "Second page");
+
+    auto first = pageLinks(*doc, 0);
+    ASSERT_EQ(first.size(), 2u);
+    expectRectNear(first[0].rect, Rect{20, 60, 120, 20});
+    EXPECT_EQ(first[0].uri, "https://example.com/a?b='c'");
+    expectRectNear(first[1].rect, Rect{20, 100, 80, 30});
+    EXPECT_EQ(first[1].dest, "chapter 2");
+
+    auto second = pageLinks(*doc, 1);
+    ASSERT_EQ(second.size(), 1u);
+    expectRectNear(second[0].rect, Rect{20, 20, 50, 10});  // moved by the page's transform
+    EXPECT_EQ(second[0].uri, "mailto:someone@example.com");
+
+    PopplerDest* dest = poppler_document_find_dest(doc->popplerDocument(), "chapter 2");
+    ASSERT_NE(dest, nullptr);
+    EXPECT_EQ(dest->page_num, 2);
+    EXPECT_NEAR(dest->top, 200 - 50, 0.5);  // PDF space: from the bottom
+    poppler_dest_free(dest);
+    EXPECT_EQ(poppler_document_find_dest(doc->popplerDocument(), "missing"), nullptr);
+}
+
+TEST(Pdf, DrawingOutsideAPageIsDropped) {
+    PdfContext pdf(Rect{0, 0, 100, 100});
+    pdf.setFillColor(Color::black());
+    pdf.fillRect(Rect{0, 0, 100, 100});
+    pdf.beginPage();
+    pdf.save();  // left open: endPage unwinds it
+    pdf.endPage();
+    pdf.fillRect(Rect{0, 0, 100, 100});
+    auto doc = PdfDocument::fromData(pdf.finish());
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->pageCount(), 1);
+    ImageContext image(Size{100, 100}, 1, true);
+    doc->drawPage(0, image, Rect{0, 0, 100, 100});
+    EXPECT_TRUE(near(image.pixel(50, 50), 255, 255, 255, 255, 0));
+}
+
+TEST(Pdf, StoredPageDrawsIntoAnImageScaled) {
+    PdfContext pdf(Rect{0, 0, 200, 100});
+    pdf.beginPage();
+    pdf.setFillColor(Color::rgba(1, 0, 0));
+    pdf.fillRect(Rect{0, 0, 100, 100});
+    pdf.setFillColor(Color::rgba(0, 0, 1));
+    pdf.fillRect(Rect{100, 0, 100, 100});
+    pdf.endPage();
+    auto doc = PdfDocument::fromData(pdf.finish());
+    ASSERT_TRUE(doc);
+
+    ImageContext image(Size{120, 60}, 1, true);
+    doc->drawPage(0, image, Rect{10, 5, 100, 50});
+    EXPECT_TRUE(near(image.pixel(5, 30), 255, 255, 255, 255, 0)) << "outside the target rect";
+    EXPECT_TRUE(near(image.pixel(15, 10), 255, 0, 0, 255, 4)) << describe(image.pixel(15, 10));
+    EXPECT_TRUE(near(image.pixel(105, 50), 0, 0, 255, 255, 4)) << describe(image.pixel(105, 50));
+    EXPECT_TRUE(near(image.pixel(115, 30), 255, 255, 255, 255, 0));
+    EXPECT_TRUE(near(image.pixel(50, 57), 255, 255, 255, 255, 0));
+    // Out-of-range pages draw nothing.
+    doc->drawPage(1, image, Rect{0, 0, 120, 60});
+    doc->drawPage(-1, image, Rect{0, 0, 120, 60});
+    EXPECT_TRUE(near(image.pixel(5, 30), 255, 255, 255, 255, 0));
+}
+
+TEST(Pdf, ShadowIsRasterisedOntoThePage) {
+    PdfContext pdf(Rect{0, 0, 100, 100});
+    pdf.beginPage();
+    pdf.setShadow(Size{10, 10}, 4, Color::black());
+    pdf.setFillColor(Color::rgba(1, 0, 0));
+    pdf.fillRect(Rect{20, 20, 40, 40});
+    pdf.endPage();
+    auto doc = PdfDocument::fromData(pdf.finish());
+    ASSERT_TRUE(doc);
+    ImageContext image(Size{100, 100}, 1, true);
+    doc->drawPage(0, image, Rect{0, 0, 100, 100});
+    EXPECT_TRUE(near(image.pixel(40, 40), 255, 0, 0, 255, 4)) << describe(image.pixel(40, 40));
+    EXPECT_LT(image.pixel(65, 65).r, 50) << describe(image.pixel(65, 65));
+    EXPECT_TRUE(near(image.pixel(15, 15), 255, 255, 255, 255, 2)) << describe(image.pixel(15, 15));
+    EXPECT_TRUE(near(image.pixel(85, 85), 255, 255, 255, 255, 4)) << describe(image.pixel(85, 85));
+}
+
+TEST(Pdf, DamagedDataGivesNothing) {
+    PdfContext pdf(Rect{0, 0, 50, 50});
+    pdf.beginPage();
+    pdf.endPage();
+    std::vector<std::uint8_t> good = pdf.finish();
+    std::vector<std::uint8_t> truncated(good.begin(), good.begin() + 40);
+    const std::vector<std::uint8_t> cases[] = {{}, {'%', 'P', 'D', 'F'}, truncated,
+                                               std::vector<std::uint8_t>(500, 'x')};
+    for (const auto& bytes : cases) EXPECT_FALSE(PdfDocument::fromData(bytes)) << bytes.size();
+    EXPECT_TRUE(PdfDocument::fromData(good));
+}
+
+TEST(Pdf, AnnotationsFollowTheTransform) {
+    PdfContext pdf(Rect{0, 0, 200, 200});
+    pdf.beginPage();
+    pdf.translate(30, 40);
+    pdf.scale(2, 2);
+    pdf.addLinkToURL(Rect{5, 5, 10, 20}, "https://example.com/");
+    pdf.addDestination("here", Point{0, 10});
+    pdf.endPage();  // a page with nothing but annotations keeps them
+    auto doc = PdfDocument::fromData(pdf.finish());
+    ASSERT_TRUE(doc);
+    auto links = pageLinks(*doc, 0);
+    ASSERT_EQ(links.size(), 1u);
+    expectRectNear(links[0].rect, Rect{40, 50, 20, 40});
+    PopplerDest* dest = poppler_document_find_dest(doc->popplerDocument(), "here");
+    ASSERT_NE(dest, nullptr);
+    EXPECT_NEAR(dest->top, 200 - 60, 0.5);
+    poppler_dest_free(dest);
+}
