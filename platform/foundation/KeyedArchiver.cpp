@@ -1,6 +1,7 @@
 #include "platform/foundation/KeyedArchiver.h"
 
 #include <plist/plist.h>
+#include <unicode/utf8.h>
 
 #include <cstdlib>
 #include <type_traits>
@@ -10,6 +11,33 @@
 namespace platform {
 
 using namespace archive_format;
+
+namespace {
+// libplist turns non-ASCII text into UTF-16 and trusts it to be well formed; ill-formed
+// sequences become U+FFFD here, so what is written is what reads back.
+plist_t newString(const std::string& s) {
+    std::string clean;
+    std::size_t i = 0, length = s.size();
+    bool valid = true;
+    while (i < length && valid) {
+        UChar32 c;
+        U8_NEXT(s.data(), i, length, c);
+        valid = c >= 0;
+    }
+    if (valid) return plist_new_string(s.c_str());
+    clean.reserve(s.size() + 8);
+    for (i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(s.data(), i, length, c);
+        if (c < 0) c = 0xFFFD;
+        char buf[U8_MAX_LENGTH];
+        std::size_t n = 0;
+        U8_APPEND_UNSAFE(buf, n, c);
+        clean.append(buf, n);
+    }
+    return plist_new_string(clean.c_str());
+}
+}  // namespace
 
 struct KeyedArchiver::Impl {
     std::vector<plist_t> objects;  // "$objects" in UID order; owned until finishEncoding
@@ -47,7 +75,7 @@ struct KeyedArchiver::Impl {
     std::uint64_t stringUid(const std::string& s) {
         auto it = stringUids.find(s);
         if (it != stringUids.end()) return it->second;
-        std::uint64_t uid = add(plist_new_string(s.c_str()));
+        std::uint64_t uid = add(newString(s));
         stringUids.emplace(s, uid);
         return uid;
     }
@@ -56,9 +84,9 @@ struct KeyedArchiver::Impl {
         auto it = classUids.find(name);
         if (it != classUids.end()) return it->second;
         plist_t record = plist_new_dict();
-        plist_dict_set_item(record, kClassNameKey, plist_new_string(name.c_str()));
+        plist_dict_set_item(record, kClassNameKey, newString(name));
         plist_t classes = plist_new_array();
-        for (const auto& c : chain) plist_array_append_item(classes, plist_new_string(c.c_str()));
+        for (const auto& c : chain) plist_array_append_item(classes, newString(c));
         plist_dict_set_item(record, kClassesKey, classes);
         std::uint64_t uid = add(record);
         classUids.emplace(name, uid);

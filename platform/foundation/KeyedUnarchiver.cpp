@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "platform/foundation/ArchiveFormat.h"
+#include "platform/foundation/BinaryPlistCheck.h"
 
 namespace platform {
 
@@ -434,6 +435,11 @@ struct KeyedUnarchiver::Impl {
         if (data.size() < 8 || !plist_is_binary(reinterpret_cast<const char*>(data.data()),
                                                 static_cast<std::uint32_t>(data.size()))) {
             fail("not a binary property list");
+            return;
+        }
+        std::string shape = checkBinaryPlistShape(data.data(), data.size());
+        if (!shape.empty()) {
+            fail(shape);
             return;
         }
         plist_from_bin(reinterpret_cast<const char*>(data.data()), static_cast<std::uint32_t>(data.size()), &root);

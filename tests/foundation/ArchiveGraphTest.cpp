@@ -60,6 +60,36 @@ void replaceOnce(std::vector<std::uint8_t>& bytes, const std::string& from, cons
     std::copy(to.begin(), to.end(), it);
 }
 
+// A binary property list made by hand: `count` arrays, array i holding `fanout` references
+// to array i + 1 (the last one empty). Four-byte references and offsets.
+std::vector<std::uint8_t> nestedArrays(std::uint32_t count, int fanout) {
+    std::vector<std::uint8_t> b = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    auto put32 = [&](std::uint64_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    std::vector<std::uint64_t> offsets;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        offsets.push_back(b.size());
+        if (i + 1 == count) {
+            b.push_back(0xA0);
+            continue;
+        }
+        b.push_back(static_cast<std::uint8_t>(0xA0 | fanout));
+        for (int k = 0; k < fanout; ++k) put32(i + 1);
+    }
+    std::uint64_t table = b.size();
+    for (auto o : offsets) put32(o);
+    std::uint8_t trailer[32] = {};
+    trailer[6] = 4;
+    trailer[7] = 4;
+    for (int k = 0; k < 8; ++k) {
+        trailer[8 + k] = static_cast<std::uint8_t>(std::uint64_t{count} >> (56 - 8 * k));
+        trailer[24 + k] = static_cast<std::uint8_t>(table >> (56 - 8 * k));
+    }
+    b.insert(b.end(), trailer, trailer + 32);
+    return b;
+}
+
 }  // namespace
 
 class ArchiveGraph : public ::testing::Test {
@@ -120,6 +150,31 @@ TEST_F(ArchiveGraph, BackReferencesResolveToTheRecordUnderConstruction) {
     decodedGrandchild.reset();
     result = ArchiveResult<std::shared_ptr<Node>>::failure("dropped");
     EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(ArchiveGraph, DeepTreesDecodeUpToANestingLimit) {
+    auto chain = [](int depth) {
+        auto root = makeNode("0");
+        auto at = root;
+        for (int i = 1; i < depth; ++i) {
+            auto next = makeNode(std::to_string(i));
+            at->add(next);
+            at = next;
+        }
+        return root;
+    };
+    auto deep = KeyedUnarchiver::unarchivedObject<Node>(KeyedArchiver::archivedData(chain(200)), kAllowed);
+    ASSERT_TRUE(deep.ok()) << deep.error();
+    auto at = deep.value();
+    int depth = 1;
+    for (; !at->children.empty(); at = at->children[0]) ++depth;
+    EXPECT_EQ(depth, 200);
+    EXPECT_EQ(at->name, "199");
+    // Each node is two levels (the record and its children's array): 300 nodes pass the
+    // limit of 512, which is refused rather than risking the stack.
+    auto tooDeep = KeyedUnarchiver::unarchivedObject<Node>(KeyedArchiver::archivedData(chain(300)), kAllowed);
+    ASSERT_FALSE(tooDeep.ok());
+    EXPECT_NE(tooDeep.error().find("deep"), std::string::npos) << tooDeep.error();
 }
 
 TEST_F(ArchiveGraph, OwningReferenceIntoARecordUnderConstructionIsRefused) {
@@ -340,6 +395,13 @@ TEST_F(ArchiveGraph, DamagedReferencesAndValuesAreErrors) {
         EXPECT_FALSE(result.ok()) << what;
         EXPECT_FALSE(result.error().empty()) << what;
     }
+    // Property lists that libplist itself would choke on: nesting that overflows its stack,
+    // shared containers it would copy 2^40 times. Refused before libplist sees them.
+    for (auto [count, fanout] : {std::pair<std::uint32_t, int>{200000, 1}, {40, 2}, {12, 15}}) {
+        auto result = KeyedUnarchiver::unarchivedValue(nestedArrays(count, fanout), {});
+        EXPECT_FALSE(result.ok()) << count << " arrays of " << fanout;
+    }
+
     // The platform's own forms of mutable strings and data are read too.
     auto mutableString = KeyedUnarchiver::unarchivedValue(
         record("NSMutableString", "NS.string", plist_new_string("mutable")), {});

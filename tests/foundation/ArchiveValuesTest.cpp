@@ -95,8 +95,10 @@ TEST(ArchiveValues, KeyedValuesReadBackExactly) {
 
 TEST(ArchiveValues, MissingKeysReadAsEmpty) {
     KeyedArchiver out;
-    out.encodeInt64("present", 5);
+    out.encodeInt64("present", 4);
+    out.encodeInt64("present", 5);  // written again: replaces
     KeyedUnarchiver in(out.finishEncoding(), {"TestNode"});
+    EXPECT_EQ(in.decodeInt64("present"), 5);
     EXPECT_TRUE(in.containsValueForKey("present"));
     EXPECT_FALSE(in.containsValueForKey("absent"));
     EXPECT_EQ(in.decodeInt64("absent"), 0);
@@ -263,4 +265,19 @@ TEST(ArchiveValues, KeyOfAnotherKindFailsTheArchive) {
     KeyedUnarchiver in(data, {});
     EXPECT_EQ(in.decodeFloat("huge"), std::numeric_limits<float>::infinity());
     EXPECT_FALSE(in.failed());
+}
+
+TEST(ArchiveValues, IllFormedTextIsWrittenWithReplacementCharacters) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"abc\xc3", "abc\xef\xbf\xbd"},                  // cut sequence at the end
+        {"\xff" "a", "\xef\xbf\xbd" "a"},                  // byte that never starts one
+        {"\xed\xa0\x80" "x", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" "x"},  // encoded surrogate
+        {"ok ✓", "ok ✓"},
+    };
+    for (const auto& [written, read] : cases) {
+        auto result = KeyedUnarchiver::unarchivedValue(KeyedArchiver::archivedData(written), {});
+        ASSERT_TRUE(result.ok()) << result.error();
+        ASSERT_TRUE(result.value().is<std::string>());
+        EXPECT_EQ(*result.value().get<std::string>(), read);
+    }
 }
