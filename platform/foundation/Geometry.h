@@ -17,6 +17,12 @@ struct Size {
     friend bool operator==(const Size&, const Size&) = default;
 };
 
+// Distances in from each edge (content insets, cap insets of stretchable images).
+struct EdgeInsets {
+    double top = 0, left = 0, bottom = 0, right = 0;
+    friend bool operator==(const EdgeInsets&, const EdgeInsets&) = default;
+};
+
 struct Rect {
     double x = 0, y = 0, width = 0, height = 0;
 
@@ -63,6 +69,10 @@ struct Rect {
     Rect inset(double dx, double dy) const {
         Rect s = standardized();
         return {s.x + dx, s.y + dy, s.width - 2 * dx, s.height - 2 * dy};
+    }
+    Rect inset(const EdgeInsets& e) const {
+        Rect s = standardized();
+        return {s.x + e.left, s.y + e.top, s.width - e.left - e.right, s.height - e.top - e.bottom};
     }
     Rect offset(double dx, double dy) const { return {x + dx, y + dy, width, height}; }
     // The smallest rectangle on whole numbers that contains this one.

@@ -96,6 +96,7 @@ void CairoContext::save() {
 
 void CairoContext::restore() {
     if (states_.size() <= 1) return;  // unbalanced restore: nothing to go back to
+    if (!layers_.empty() && saveDepth() <= layers_.back()) return;  // would reach past a layer
     cairo_restore(cr_);
     states_.pop_back();
 }
@@ -103,6 +104,7 @@ void CairoContext::restore() {
 std::size_t CairoContext::saveDepth() const { return states_.size() - 1; }
 
 void CairoContext::restoreToDepth(std::size_t depth) {
+    while (!layers_.empty() && layers_.back() > depth) endTransparencyLayer();
     while (saveDepth() > depth) restore();
 }
 
@@ -350,6 +352,30 @@ void CairoContext::setShadow(Size offset, double blur, const Color& color) {
     s.shadowColor = color;
 }
 
+void CairoContext::beginTransparencyLayer() {
+    save();
+    layers_.push_back(saveDepth());
+    State& s = state();
+    s.alpha = 1;
+    s.shadowColor = Color::clear();
+    cairo_push_group(cr_);
+}
+
+void CairoContext::endTransparencyLayer() {
+    if (layers_.empty()) return;
+    restoreToDepth(layers_.back());
+    layers_.pop_back();
+    cairo_pattern_t* layer = cairo_pop_group(cr_);
+    restore();
+    PathKeeper keep(cr_);
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+    double alpha = state().alpha;
+    cairo_set_source(cr_, layer);
+    withShadow(Rect{x0, y0, x1 - x0, y1 - y0}, [&](cairo_t* cr) { cairo_paint_with_alpha(cr, alpha); });
+    cairo_pattern_destroy(layer);
+}
+
 void CairoContext::drawLinearGradient(const Gradient& g, Point start, Point end) {
     if (g.stops.empty()) return;
     cairo_pattern_t* p = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
@@ -393,6 +419,35 @@ void CairoContext::drawImage(const Image& image, const Rect& r, ImageFit fit, bo
         cairo_paint_with_alpha(cr, alpha);
         cairo_restore(cr);
     });
+}
+
+void CairoContext::drawStretchableImage(const Image& image, const Rect& r, const EdgeInsets& caps) {
+    PathKeeper keep(cr_);
+    double alpha = state().alpha;
+    double scale = image.scale();
+    for (const ImageSlice& slice : stretchableSlices(image.size(), r, caps)) {
+        // Each slice samples only its own pixels, so stretching never pulls in a neighbour's.
+        double px0 = std::round(slice.source.x * scale), py0 = std::round(slice.source.y * scale);
+        double pw = std::round(slice.source.maxX() * scale) - px0, ph = std::round(slice.source.maxY() * scale) - py0;
+        if (pw <= 0 || ph <= 0) continue;
+        cairo_surface_t* part = cairo_surface_create_for_rectangle(image.cairoSurface(), px0, py0, pw, ph);
+        cairo_pattern_t* source = cairo_pattern_create_for_surface(part);
+        cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
+        cairo_matrix_t m;
+        cairo_matrix_init_scale(&m, pw / slice.dest.width, ph / slice.dest.height);
+        cairo_matrix_translate(&m, -slice.dest.x, -slice.dest.y);
+        cairo_pattern_set_matrix(source, &m);
+        cairo_set_source(cr_, source);
+        withShadow(slice.dest, [&](cairo_t* cr) {
+            cairo_save(cr);
+            cairo_rectangle(cr, slice.dest.x, slice.dest.y, slice.dest.width, slice.dest.height);
+            cairo_clip(cr);
+            cairo_paint_with_alpha(cr, alpha);
+            cairo_restore(cr);
+        });
+        cairo_pattern_destroy(source);
+        cairo_surface_destroy(part);
+    }
 }
 
 void CairoContext::drawTintedImage(const Image& image, const Rect& r, const Color& tint) {

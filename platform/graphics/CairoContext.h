@@ -57,9 +57,13 @@ public:
     void setAlpha(double alpha) override;
     void setShadow(Size offset, double blur, const Color& color) override;
 
+    void beginTransparencyLayer() override;
+    void endTransparencyLayer() override;
+
     void drawLinearGradient(const Gradient& g, Point start, Point end) override;
     void drawImage(const Image& image, const Rect& r, ImageFit fit = ImageFit::Stretch,
                    bool mirrored = false) override;
+    void drawStretchableImage(const Image& image, const Rect& r, const EdgeInsets& caps) override;
     void drawTintedImage(const Image& image, const Rect& r, const Color& tint) override;
     void drawPdfPage(const PdfDocument& doc, int index, const Rect& r) override;
 
@@ -98,6 +102,8 @@ private:
     _cairo* cr_;
     double backingScale_;
     std::vector<State> states_;
+    // Save depths at which open transparency layers began.
+    std::vector<std::size_t> layers_;
 };
 
 }  // namespace platform::gfx

@@ -90,10 +90,18 @@ public:
     virtual void setShadow(Size offset, double blur, const Color& color) = 0;
     void clearShadow() { setShadow({}, 0, Color::clear()); }
 
+    // Drawing between begin and end is composited as one image with the alpha and shadow in
+    // force at begin (inside, alpha is 1 and there is no shadow). Saves and restores the state.
+    virtual void beginTransparencyLayer() = 0;
+    virtual void endTransparencyLayer() = 0;
+
     // Gradients and images
     virtual void drawLinearGradient(const Gradient& g, Point start, Point end) = 0;
     virtual void drawImage(const Image& image, const Rect& r, ImageFit fit = ImageFit::Stretch,
                            bool mirrored = false) = 0;
+    // A stretchable image: the corners (cap insets, in points) keep their size, the edges
+    // stretch along one axis and the middle along both.
+    virtual void drawStretchableImage(const Image& image, const Rect& r, const EdgeInsets& caps) = 0;
     // The image's alpha as a mask filled with `tint` (template images).
     virtual void drawTintedImage(const Image& image, const Rect& r, const Color& tint) = 0;
     // Page `index` (from 0) of a stored PDF scaled into `r`.
@@ -118,5 +126,13 @@ public:
 
 // Rectangle an image of `imageSize` takes in `r` for a fit; AspectFill's may exceed `r`.
 Rect imageRect(Size imageSize, const Rect& r, ImageFit fit);
+
+// One slice of a stretchable image: `source` in the image's points goes to `dest`.
+struct ImageSlice {
+    Rect source;
+    Rect dest;
+};
+// The up to nine slices of a stretchable image; caps larger than the target shrink to fit.
+std::vector<ImageSlice> stretchableSlices(Size imageSize, const Rect& r, const EdgeInsets& caps);
 
 }  // namespace platform::gfx

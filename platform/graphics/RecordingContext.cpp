@@ -95,6 +95,17 @@ void RecordingContext::setShadow(Size offset, double blur, const Color& c) {
     record("setShadow", std::vector<double>{offset.width, offset.height, blur} + color(c));
 }
 
+void RecordingContext::beginTransparencyLayer() {
+    record("beginTransparencyLayer");
+    saved_.push_back(state_);
+}
+void RecordingContext::endTransparencyLayer() {
+    record("endTransparencyLayer");
+    if (saved_.empty()) return;
+    state_ = saved_.back();
+    saved_.pop_back();
+}
+
 void RecordingContext::drawLinearGradient(const Gradient& g, Point start, Point end) {
     std::vector<double> v{start.x, start.y, end.x, end.y};
     for (const GradientStop& s : g.stops) v = v + std::vector<double>{s.location} + color(s.color);
@@ -102,6 +113,9 @@ void RecordingContext::drawLinearGradient(const Gradient& g, Point start, Point 
 }
 void RecordingContext::drawImage(const Image& image, const Rect& r, ImageFit fit, bool mirrored) {
     record("drawImage", rect(r) + std::vector<double>{static_cast<double>(fit), mirrored ? 1.0 : 0.0});
+}
+void RecordingContext::drawStretchableImage(const Image&, const Rect& r, const EdgeInsets& caps) {
+    record("drawStretchableImage", rect(r) + std::vector<double>{caps.top, caps.left, caps.bottom, caps.right});
 }
 void RecordingContext::drawTintedImage(const Image& image, const Rect& r, const Color& tint) {
     record("drawTintedImage", rect(r) + color(tint));

@@ -62,9 +62,13 @@ public:
     void setAlpha(double alpha) override;
     void setShadow(Size offset, double blur, const Color& color) override;
 
+    void beginTransparencyLayer() override;
+    void endTransparencyLayer() override;
+
     void drawLinearGradient(const Gradient& g, Point start, Point end) override;
     void drawImage(const Image& image, const Rect& r, ImageFit fit = ImageFit::Stretch,
                    bool mirrored = false) override;
+    void drawStretchableImage(const Image& image, const Rect& r, const EdgeInsets& caps) override;
     void drawTintedImage(const Image& image, const Rect& r, const Color& tint) override;
     void drawPdfPage(const PdfDocument& doc, int index, const Rect& r) override;
 

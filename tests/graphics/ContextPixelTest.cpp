@@ -251,3 +251,63 @@ TEST(ContextPixels, ClipToPathAndFillStroke) {
     EXPECT_TRUE(near(ctx.pixel(50, 50), 0, 255, 0, 255, 0));
     EXPECT_TRUE(near(ctx.pixel(50, 2), 255, 0, 0, 255, 0)) << "the stroke over the fill";
 }
+
+TEST(ContextPixels, TransparencyLayerCompositesOverlapsOnce) {
+    // Two overlapping opaque squares at half alpha: drawn one by one the overlap is darker;
+    // in a layer the group is composited once, so the overlap matches the rest.
+    for (bool layered : {false, true}) {
+        ImageContext ctx(Size{60, 40});
+        ctx.setAlpha(0.5);
+        if (layered) ctx.beginTransparencyLayer();
+        ctx.fillRect(Rect{0, 0, 40, 40});
+        ctx.fillRect(Rect{20, 0, 40, 40});
+        if (layered) {
+            ctx.restore();  // unbalanced inside the layer: ignored
+            ctx.endTransparencyLayer();
+        }
+        SCOPED_TRACE(layered);
+        EXPECT_NEAR(ctx.pixel(10, 20).a, 128, 2);
+        EXPECT_NEAR(ctx.pixel(30, 20).a, layered ? 128 : 191, 2);
+    }
+    ImageContext shadowed(Size{60, 60}, 1, true);
+    shadowed.setShadow(Size{10, 10}, 0, Color::black());
+    shadowed.beginTransparencyLayer();
+    shadowed.setFillColor(Color::rgba(1, 0, 0));
+    shadowed.fillRect(Rect{0, 0, 20, 20});
+    shadowed.fillRect(Rect{10, 0, 20, 20});
+    shadowed.endTransparencyLayer();
+    EXPECT_TRUE(near(shadowed.pixel(5, 5), 255, 0, 0, 255, 0));
+    EXPECT_TRUE(near(shadowed.pixel(35, 25), 0, 0, 0, 255, 2)) << "one shadow for the layer";
+    EXPECT_TRUE(near(shadowed.pixel(45, 45), 255, 255, 255, 255, 0));
+}
+
+TEST(ContextPixels, StretchableImageKeepsItsCaps) {
+    // 10x10: a red 3-point frame around a blue middle.
+    ImageContext src(Size{10, 10});
+    src.setFillColor(Color::rgba(1, 0, 0));
+    src.fillRect(Rect{0, 0, 10, 10});
+    src.setFillColor(Color::rgba(0, 0, 1));
+    src.fillRect(Rect{3, 3, 4, 4});
+    ImageContext ctx(Size{60, 30});
+    ctx.drawStretchableImage(src.image(), Rect{0, 0, 60, 30}, EdgeInsets{3, 3, 3, 3});
+    struct Case { int x, y; bool red; };
+    const Case cases[] = {{1, 1, true}, {58, 28, true}, {30, 1, true}, {1, 15, true}, {58, 15, true},
+                          {4, 4, false}, {30, 15, false}, {55, 25, false}};
+    for (const Case& c : cases)
+        EXPECT_TRUE(near(ctx.pixel(c.x, c.y), c.red ? 255 : 0, 0, c.red ? 0 : 255, 255, 8))
+            << c.x << "," << c.y << " " << describe(ctx.pixel(c.x, c.y));
+}
+
+TEST(ContextPixels, ShadowOffsetIsInPointsWhateverTheTransform) {
+    // A user-space scale does not stretch the offset; a backing scale of 2 doubles its pixels.
+    ImageContext ctx(Size{100, 100}, 2, true);
+    ctx.scale(2, 2);
+    ctx.setShadow(Size{10, 10}, 0, Color::black());
+    ctx.setFillColor(Color::rgba(1, 0, 0));
+    ctx.fillRect(Rect{10, 10, 20, 20});  // points 20..60
+    auto at = [&](int x, int y) { return ctx.pixel(2 * x, 2 * y); };
+    EXPECT_TRUE(near(at(40, 40), 255, 0, 0, 255, 0));
+    EXPECT_TRUE(near(at(65, 65), 0, 0, 0, 255, 2)) << describe(at(65, 65));
+    EXPECT_TRUE(near(at(75, 75), 255, 255, 255, 255, 0)) << describe(at(75, 75));
+    EXPECT_TRUE(near(at(25, 65), 255, 255, 255, 255, 0));
+}

@@ -199,8 +199,12 @@ TEST(Text, AttributedRunsKeepTheirFontsAndColours) {
         for (int x = 0; x < 200; ++x) {
             Rgba8 p = ctx.pixel(x, y);
             bool isDark = p.r < 80 && p.g < 80, isRed = p.r > 200 && p.g < 80;
-            if (isDark) EXPECT_LT(x, boldWidth + 1);
-            if (isRed) EXPECT_GT(x, boldWidth - 1);
+            if (isDark) {
+                EXPECT_LT(x, boldWidth + 1);
+            }
+            if (isRed) {
+                EXPECT_GT(x, boldWidth - 1);
+            }
             dark += isDark;
             red += isRed;
         }
