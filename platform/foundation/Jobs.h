@@ -28,7 +28,8 @@ public:
     // True while a job is queued, running, or waiting for its finisher.
     bool isBusy() const;
     // Main thread (tests): blocks until every submitted job has run and its finisher has run on
-    // the main loop, driving the loop by hand (without advancing the clock).
+    // the main loop, driving the loop by hand (without advancing the clock). Never call it
+    // while holding the model lock (from a handler that uses the model): the job needs it.
     void waitForJob();
     // Any thread but the job thread (tests): blocks until the running job's work is done and
     // its finisher waits for the poll; returns at once when no job is queued or running.

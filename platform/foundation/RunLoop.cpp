@@ -87,6 +87,7 @@ void RunLoop::unschedule(Timer& timer) {
 
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer) {
     if (!timer || !timer->valid_) return;
+    if (timer->firing_) timer->movedWhileFiring_ = true;  // re-added from its own callback
     if (timer->loop_ != nullptr) timer->loop_->unschedule(*timer);
     schedule(*timer);
 }

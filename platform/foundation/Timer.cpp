@@ -29,6 +29,7 @@ std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Callback 
 void Timer::setFireDate(double date) {
     if (!valid_) return;
     if (firing_) movedWhileFiring_ = true;
+    auto self = weak_from_this().lock();  // the loop may hold the only reference
     RunLoop* loop = loop_;
     if (loop != nullptr) loop->unschedule(*this);
     fireDate_ = date;

@@ -119,14 +119,15 @@ TEST_F(NotificationTest, IdleQueueCoalescesByNameAndSender) {
 TEST_F(NotificationTest, PostsWithUserInfoAreNeverMerged) {
     watch("Diagram_replaced");
     queue.enqueueWhenIdle("Diagram_replaced", nullptr, UserInfo{{"1", 1}});
+    queue.enqueueWhenIdle("Diagram_replaced");
     queue.enqueueWhenIdle("Diagram_replaced", nullptr, UserInfo{{"2", 2}});
     queue.enqueueWhenIdle("Diagram_replaced");
-    queue.enqueueWhenIdle("Diagram_replaced");
     RunLoop::main().runUntilIdle();
+    // The plain posts merge with each other, never with a post that carries a map.
     ASSERT_EQ(received.size(), 3u);
     EXPECT_NE(received[0].info<int>("1"), nullptr);
-    EXPECT_NE(received[1].info<int>("2"), nullptr);
-    EXPECT_EQ(received[2].userInfo, nullptr);
+    EXPECT_EQ(received[1].userInfo, nullptr);
+    EXPECT_NE(received[2].info<int>("2"), nullptr);
 }
 
 TEST_F(NotificationTest, IdlePostsWaitForTheLoopToFinishDueWork) {
