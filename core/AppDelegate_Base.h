@@ -1,0 +1,183 @@
+#pragma once
+// The base application delegate: owns the database connection, the settings, the root and
+// start diagrams and the autosave timer; receives error reports.
+//
+// Invariants:
+// - One shared instance (`sharedDelegate`), stored by `init`; the process reset closes its
+//   database (which finalises every held statement) and drops it.
+// - `isCanSave` is NO until the launch finishes; a refused save only delays the timer by 10 s.
+// - Every database statement runs under the process-wide recursive database lock.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Database.h"
+#include "platform/foundation/Geometry.h"
+
+namespace platform {
+class Timer;
+}
+class kivDiagramm;
+
+using OptString = std::optional<std::string>;
+
+class AppDelegate_Base : public std::enable_shared_from_this<AppDelegate_Base> {
+public:
+    AppDelegate_Base();
+    virtual ~AppDelegate_Base();
+    AppDelegate_Base(const AppDelegate_Base&) = delete;
+    AppDelegate_Base& operator=(const AppDelegate_Base&) = delete;
+
+    // Makes a delegate and stores it as the shared one.
+    static std::shared_ptr<AppDelegate_Base> create();
+    void init();
+    static std::shared_ptr<AppDelegate_Base> sharedDelegate();
+    // The shared instance's base GUID; nothing without a delegate or before one is set.
+    static OptString kivGUID();
+
+    // ---- launch (the database part of the base launch) ----
+    // Resets the launch state, decides the first launch and opens (creating or upgrading)
+    // the database.
+    void beginBaseLaunch();
+
+    // ---- errors ----
+    // Logs the message; the messages are kept for the screens and tests to read.
+    virtual void ReportError(const std::string& message);
+    // ReportError of the shared delegate, or only the log when there is none.
+    static void reportShared(const std::string& message);
+    const std::vector<std::string>& reportedErrors() const { return reportedErrors_; }
+    void clearReportedErrors() { reportedErrors_.clear(); }
+
+    // ---- saving and autosave ----
+    void save();
+    void startAutosave();
+    double autoSaveInterval() const;
+    void fireAutosave();
+    virtual void setAutoSaveLevel(int64_t level);
+    virtual void indicateSavingProcess() {}
+    virtual void updateDiagrammView() {}
+    int64_t autoSaveLevel() const { return autoSaveLevel_; }
+    const std::shared_ptr<platform::Timer>& autoSaveTimer() const { return autoSaveTimer_; }
+    void setAutoSaveTimer(const std::shared_ptr<platform::Timer>& t) { autoSaveTimer_ = t; }
+
+    // ---- platform events ----
+    virtual void applicationWillResignActive();
+    virtual void applicationDidBecomeActive();
+    virtual void applicationWillTerminate();
+    virtual void applicationDidEnterBackground() {}
+    virtual void applicationDidReceiveMemoryWarning() { save(); }
+
+    // ---- database file, schema and upgrade chain ----
+    static std::string applicationDocumentsDirectory();
+    static std::string applicationDatabase();
+    void OpenDatabase(bool unused = false);
+    void MakeDatabase();
+    void upgradeDatabase();
+    // Runs one statement that returns no rows; anything but "done" is reported. YES on "done".
+    bool executeSQL(const std::string& sql);
+    platform::Database& database() { return database_; }
+
+    // ---- settings row and stored state ----
+    void loadState();
+    virtual void saveState();
+    void saveReportDecriptions(const std::vector<uint8_t>& data);
+    std::optional<std::vector<uint8_t>> loadReportDecriptions();
+    void saveCalendarsData(const std::vector<uint8_t>& data);
+    std::optional<std::vector<uint8_t>> loadCalendarsData();
+    static platform::Size pageSizeForFormat(int32_t code);
+    platform::Size pageSize() const { return pageSizeForFormat(prefferedFormat_); }
+    static std::string pageFormatDesc(int32_t code);
+    // The settings flags word as saved (0x80 always set).
+    uint64_t settingsFlags() const;
+    void applySettingsFlags(uint64_t flags);
+
+    bool isGrid() const { return isGrid_; }
+    virtual void setIsGrid(bool v);
+    bool isUserGuideInLists() const { return isUserGuideInLists_; }
+    void setIsUserGuideInLists(bool v) { isUserGuideInLists_ = v; }
+    bool isUseObjectPad() const { return isUseObjectPad_; }
+    void setIsUseObjectPad(bool v) { isUseObjectPad_ = v; }
+    bool isAddSecondPage() const { return isAddSecondPage_; }
+    void setIsAddSecondPage(bool v);
+    bool isReviewWritten() const { return isReviewWritten_; }
+    void setIsReviewWritten(bool v) { isReviewWritten_ = v; }
+    bool isAddFolderNameToCalendarEvent() const { return isAddFolderNameToCalendarEvent_; }
+    void setIsAddFolderNameToCalendarEvent(bool v) { isAddFolderNameToCalendarEvent_ = v; }
+    bool isLowMemoryMode() const { return isLowMemoryMode_; }
+    void setIsLowMemoryMode(bool v) { isLowMemoryMode_ = v; }
+    bool isVersionFlag() const { return isVersionFlag_; }
+    void setIsVersionFlag(bool v) { isVersionFlag_ = v; }
+    bool isGanttNamesToning() const { return isGanttNamesToning_; }
+    void setIsGanttNamesToning(bool v) { isGanttNamesToning_ = v; }
+    bool isGanttDiagramToning() const { return isGanttDiagramToning_; }
+    void setIsGanttDiagramToning(bool v) { isGanttDiagramToning_ = v; }
+    bool isGanttWRSection() const { return isGanttWRSection_; }
+    void setIsGanttWRSection(bool v) { isGanttWRSection_ = v; }
+    bool isGanttMRSection() const { return isGanttMRSection_; }
+    void setIsGanttMRSection(bool v) { isGanttMRSection_ = v; }
+    bool isGanttLocationSection() const { return isGanttLocationSection_; }
+    void setIsGanttLocationSection(bool v) { isGanttLocationSection_ = v; }
+    bool isCalendarPostInited() const { return isCalendarPostInited_; }
+    void setIsCalendarPostInited(bool v);
+    std::string calendarEventTitleTemplate() const;
+    void setCalendarEventTitleTemplate(const OptString& t) { calendarEventTitleTemplate_ = t; }
+    std::string calendarEventNotesTemplate() const;
+    void setCalendarEventNotesTemplate(const OptString& t) { calendarEventNotesTemplate_ = t; }
+    int32_t prefferedFormat() const { return prefferedFormat_; }
+    void setPrefferedFormat(int32_t v) { prefferedFormat_ = v; }
+    const OptString& copyrightString() const { return copyrightString_; }
+    void setCopyrightString(const OptString& s) { copyrightString_ = s; }
+    const OptString& baseGUID() const { return kivGUID_; }
+    void setKivGUID(const OptString& g) { kivGUID_ = g; }
+    int64_t startDiagrammID() const { return startDiagrammID_; }
+    void setStartDiagrammID(int64_t v) { startDiagrammID_ = v; }
+    int64_t rootViewTypeToOpen() const { return rootViewTypeToOpen_; }
+    void setRootViewTypeToOpen(int64_t v) { rootViewTypeToOpen_ = v; }
+
+    // ---- launch state ----
+    bool isFirstLaunch() const { return isFirstLaunch_; }
+    bool isCanSave() const { return isCanSave_; }
+    void setIsCanSave(bool v) { isCanSave_ = v; }
+    bool isNeedRootPlanningRun() const { return isNeedRootPlanningRun_; }
+    bool isNeedGuideReload() const { return isNeedGuideReload_; }
+    const std::shared_ptr<kivDiagramm>& rootDiagramm() const { return rootDiagramm_; }
+    void setRootDiagramm(const std::shared_ptr<kivDiagramm>& d) { rootDiagramm_ = d; }
+    const std::shared_ptr<kivDiagramm>& startDiagramm() const { return startDiagramm_; }
+    void setStartDiagramm(const std::shared_ptr<kivDiagramm>& d) { startDiagramm_ = d; }
+
+protected:
+    // Writes the settings row; `dataVersion` is 18 except inside the upgrade chain.
+    // YES when the row was written.
+    bool saveSettingsRow(int64_t dataVersion);
+    // Steps of the upgrade chain from `from` (0..17) on.
+    void runUpgradeSteps(int64_t from);
+    // The indexes the loads need; created at every open.
+    void createIndexes();
+    void reportPrepare(const platform::Statement& st);
+
+    platform::Database database_;
+    std::shared_ptr<kivDiagramm> rootDiagramm_, startDiagramm_;
+    std::shared_ptr<platform::Timer> autoSaveTimer_;
+    std::vector<std::string> reportedErrors_;
+
+    int64_t startDiagrammID_ = 0;
+    int64_t rootViewTypeToOpen_ = 0;
+    bool isFirstLaunch_ = false;
+    bool isCanSave_ = false;
+    bool isNeedRootPlanningRun_ = false;
+    bool isNeedGuideReload_ = false;
+    int64_t autoSaveLevel_ = 0;
+    OptString kivGUID_;
+
+    bool isGrid_ = false, isUserGuideInLists_ = false, isUseObjectPad_ = true,
+         isAddSecondPage_ = false, isReviewWritten_ = false,
+         isAddFolderNameToCalendarEvent_ = false, isLowMemoryMode_ = false,
+         isVersionFlag_ = false, isGanttNamesToning_ = true, isGanttDiagramToning_ = true,
+         isGanttWRSection_ = true, isGanttMRSection_ = true, isGanttLocationSection_ = true,
+         isCalendarPostInited_ = false;
+    OptString calendarEventTitleTemplate_, calendarEventNotesTemplate_;
+    int32_t prefferedFormat_ = 0;
+    OptString copyrightString_;
+};

@@ -1,0 +1,268 @@
+// The database file: opening, creating the tables, the upgrade chain and plain statements.
+//
+// The chain runs each step from the stored data version up to 17; every statement stands on
+// its own, so a failing one is reported and the chain goes on. Data version 18 is written
+// only once the whole chain has run; saves of the settings row inside the chain write that
+// row alone, with the version reached, and load no registry.
+#include <filesystem>
+
+#include "core/AppDelegate_Base.h"
+#include "core/DatabaseSchema.h"
+#include "core/ErrorTexts.h"
+#include "platform/foundation/Paths.h"
+#include "reports/kivReportCurator.h"
+
+namespace {
+
+constexpr const char* kDatabaseFile = "kivbase.sqlite";
+constexpr const char* kSelectFlags = "SELECT settings_flags FROM kiv_settings";
+constexpr const char* kSelectDataVersion = "SELECT data_version FROM kiv_settings";
+constexpr const char* kSetSystemGUID = "UPDATE kiv_object SET object_guid=? WHERE object_id=?";
+constexpr const char* kSetRootGUID = "UPDATE kiv_object SET object_guid=? WHERE object_id=? AND kiv_type=1";
+constexpr const char* kFinishVersion =
+    "UPDATE kiv_settings SET data_version=?,settings_flags=(ifnull(settings_flags,0)|128)";
+constexpr const char* kEnsureSettingsRow =
+    "INSERT INTO kiv_settings (settings_flags,data_version,start_diagram_id) "
+    "SELECT 128,?,0 WHERE NOT EXISTS (SELECT 1 FROM kiv_settings)";
+
+using schema::Column;
+
+struct Add {
+    const char* table;
+    std::vector<Column> columns;
+};
+
+}  // namespace
+
+std::string AppDelegate_Base::applicationDocumentsDirectory() { return platform::Paths::documentsFolder(); }
+
+std::string AppDelegate_Base::applicationDatabase() {
+    return (std::filesystem::path(applicationDocumentsDirectory()) / kDatabaseFile).string();
+}
+
+void AppDelegate_Base::reportPrepare(const platform::Statement& st) {
+    ReportError(errortext::make(errortext::kPrepareStatement, st.prepareResult().message(), st.sql()));
+}
+
+bool AppDelegate_Base::executeSQL(const std::string& sql) {
+    platform::DatabaseLock lock;
+    platform::Statement st = database_.prepare(sql);
+    if (!st) {
+        reportPrepare(st);
+        return false;
+    }
+    platform::SqlResult r = st.execute();
+    if (!r) ReportError(errortext::make(errortext::kExecute, r.message()));
+    return r.ok();
+}
+
+void AppDelegate_Base::OpenDatabase(bool) {
+    platform::SqlResult r = database_.open(applicationDatabase());
+    if (!r) {
+        // The layer has closed and dropped the handle already.
+        ReportError(errortext::make(errortext::kExecute, r.message()));
+        return;
+    }
+    if (isFirstLaunch_) {
+        MakeDatabase();
+    } else {
+        upgradeDatabase();
+    }
+    createIndexes();
+}
+
+void AppDelegate_Base::MakeDatabase() {
+    const auto& tables = schema::currentTables();
+    executeSQL(schema::createStatement(tables[0].name, tables[0].columns));
+    executeSQL(platform::format(schema::kInsertSettingsRow, schema::kVersionedFlag, schema::kCurrentDataVersion));
+    for (size_t i = 1; i < tables.size(); ++i) executeSQL(schema::createStatement(tables[i].name, tables[i].columns));
+}
+
+void AppDelegate_Base::createIndexes() {
+    for (const auto& sql : schema::indexStatements()) executeSQL(sql);
+}
+
+void AppDelegate_Base::upgradeDatabase() {
+    auto readFirst = [this](const char* sql) -> std::optional<int64_t> {
+        platform::DatabaseLock lock;
+        platform::Statement st = database_.prepare(sql);
+        if (!st) {
+            reportPrepare(st);
+            return std::nullopt;
+        }
+        if (!st.step().isRow()) return std::nullopt;
+        return st.columnInt64(0);
+    };
+
+    int64_t from = 0;
+    int64_t flags = readFirst(kSelectFlags).value_or(0);
+    if (flags & schema::kVersionedFlag) {
+        auto version = readFirst(kSelectDataVersion);
+        if (version) {
+            if (*version > 17) return;
+            from = *version < 0 ? 0 : *version;
+        }
+    }
+    runUpgradeSteps(from);
+}
+
+void AppDelegate_Base::runUpgradeSteps(int64_t from) {
+    auto add = [this](const Add& a) {
+        for (const auto& c : a.columns) executeSQL(schema::addColumnStatement(a.table, c));
+    };
+    auto create = [this](const char* table, std::vector<Column> columns) {
+        executeSQL(schema::createStatement(table, columns));
+    };
+    // A settings save inside the chain: the row alone, with the version the file has reached.
+    auto saveRowAt = [this](int64_t reached) {
+        isReviewWritten_ = false;
+        saveSettingsRow(reached);
+    };
+
+    for (int64_t step = from; step <= 17; ++step) {
+        switch (step) {
+            case 0:
+                add({"kiv_settings", {{"data_version", "integer"}, {"post_calendar_name", "text"}}});
+                add({"kiv_object", {{"plan_timing", "integer"}, {"calendar_event_id", "text"}}});
+                add({"kiv_timing", {{"run_count", "integer"}}});
+                isNeedRootPlanningRun_ = true;
+                break;
+            case 1:
+                add({"kiv_settings", {{"color_scheme", "integer"}}});
+                break;
+            case 2:
+                add({"kiv_object",
+                     {{"time_units", "integer"}, {"expected_time", "real"}, {"optimistic_time", "real"},
+                      {"pessimistic_time", "real"}, {"most_likely_time", "real"}, {"late_start_time", "real"}}});
+                break;
+            case 3:
+                add({"kiv_object", {{"link_title", "text"}, {"link_ref", "text"}}});
+                break;
+            case 4:
+                add({"kiv_object",
+                     {{"number_parm1", "real"}, {"number_parm2", "real"}, {"color_red", "real"},
+                      {"color_green", "real"}, {"color_blue", "real"}, {"color_alpha", "real"}}});
+                break;
+            case 5:
+                add({"kiv_settings", {{"diagram_type", "integer"}}});
+                add({"kiv_object", {{"list_order", "integer"}}});
+                break;
+            case 6:
+                add({"kiv_settings",
+                     {{"report_descriptions", "blob"}, {"last_report_type", "integer"}, {"autosave_level", "integer"}}});
+                // The label font columns were declared the other way round in this step; values
+                // keep their own kinds and are read by name, so both forms of file work.
+                add({"kiv_object",
+                     {{"name_font_name", "text"}, {"name_font_size", "integer"}, {"desc_font_name", "text"},
+                      {"desc_font_size", "integer"}, {"desc_label_font_name", "integer"},
+                      {"desc_label_font_size", "text"}, {"image", "blob"}}});
+                break;
+            case 7:
+                add({"kiv_settings", {{"page_format_id", "integer"}}});
+                break;
+            case 8:
+                add({"kiv_settings", {{"default_calendar_id", "integer"}, {"calendars_data", "blob"}}});
+                add({"kiv_object", {{"calendar_id", "integer"}}});
+                break;
+            case 9: {
+                add({"kiv_settings", {{"copyright_text", "text"}}});
+                const auto& wr = schema::table("kiv_work_resource").columns;
+                create("kiv_work_resource", std::vector<Column>(wr.begin(), wr.begin() + 15));
+                create("kiv_object_link",
+                       {{"object_link_id", "integer primary key"}, {"ol_object_id", "integer"},
+                        {"link_type", "integer"}, {"link_subtype", "integer"}, {"linked_id", "integer"},
+                        {"flags", "integer"}, {"ol_int_parm", "integer"}, {"ol_int_parm1", "integer"},
+                        {"ol_float_parm", "real"}, {"ol_float_parm1", "real"}, {"ol_string", "text"},
+                        {"ol_string1", "text"}});
+                break;
+            }
+            case 10:
+                // The settings columns this step would read arrive with the next step, which
+                // loads, clears and saves the row itself.
+                break;
+            case 11:
+                add({"kiv_settings", {{"base_guid", "text"}}});
+                loadState();
+                add({"kiv_object", {{"object_guid", "text"}, {"ref_object_guid", "text"}}});
+                add({"kiv_object_link", {{"linked_guid", "text"}}});
+                saveRowAt(12);
+                break;
+            case 12:
+                loadState();
+                create("kiv_material_resource",
+                       {{"resource_id", "integer primary key"}, {"resource_type", "integer"},
+                        {"resource_flags", "integer"}, {"mr_name", "text"}, {"mr_short_name", "text"},
+                        {"mr_key", "text"}, {"mr_units", "text"}, {"mr_units_name", "text"},
+                        {"mr_icon", "blob"}, {"mr_base_resource_id", "integer"}, {"mr_base_rate", "real"}});
+                add({"kiv_object_link",
+                     {{"ol_int_parm2", "integer"}, {"ol_int_parm3", "integer"}, {"ol_float_parm2", "real"},
+                      {"ol_float_parm3", "real"}, {"ol_float_parm4", "real"}, {"ol_float_parm5", "real"}}});
+                kivReportCurator::addStandartMrReport();
+                saveRowAt(13);
+                break;
+            case 13: {
+                const auto& loc = schema::table("kiv_location").columns;
+                create("kiv_location", std::vector<Column>(loc.begin(), loc.begin() + 13));
+                step = 14;  // 13 and 14 are one step
+                break;
+            }
+            case 15:
+                add({"kiv_object", {{"object_timestamp", "real"}}});
+                add({"kiv_work_resource", {{"wr_timestamp", "real"}}});
+                add({"kiv_material_resource", {{"mr_timestamp", "real"}, {"mr_fraction_digits", "integer"}}});
+                add({"kiv_location", {{"l_timestamp", "real"}}});
+                add({"kiv_object", {{"queue_priority", "integer"}}});
+                break;
+            case 16:
+                add({"kiv_object", {{"layers", "integer"}}});
+                add({"kiv_link", {{"layer", "integer"}}});
+                break;
+            case 17:
+                add({"kiv_object", {{"flow_mode", "integer"}}});
+                add({"kiv_timing",
+                     {{"timing_object_id", "integer"}, {"mode", "integer"}, {"context", "text"}, {"event_id", "text"}}});
+                add({"kiv_object_link",
+                     {{"ol_int_parm4", "integer"}, {"ol_int_parm5", "integer"}, {"ol_string2", "text"},
+                      {"ol_string3", "text"}}});
+                break;
+            default:
+                break;
+        }
+    }
+
+    // The system GUIDs need the columns of the later steps, so they are set once all ran,
+    // whatever step the chain began at.
+    {
+        struct SystemGUID {
+            const char* sql;
+            int64_t id;
+            const char* guid;
+        };
+        for (const SystemGUID& g : {SystemGUID{kSetRootGUID, 1, "SGID-Desktop"},
+                                    SystemGUID{kSetSystemGUID, 2, "SGID-UserGuide"},
+                                    SystemGUID{kSetSystemGUID, 3, "SGID-Downloads"}}) {
+            platform::DatabaseLock lock;
+            platform::Statement st = database_.prepare(g.sql);
+            if (!st) {
+                reportPrepare(st);
+                continue;
+            }
+            st.bindText(1, g.guid);
+            st.bindInt64(2, g.id);
+            if (auto r = st.execute(); !r) ReportError(errortext::make(errortext::kUpdate, r.message()));
+        }
+    }
+
+    // Only now is the file current: mark the row as versioned and at the current version.
+    for (const char* sql : {kEnsureSettingsRow, kFinishVersion}) {
+        platform::DatabaseLock lock;
+        platform::Statement st = database_.prepare(sql);
+        if (!st) {
+            reportPrepare(st);
+            continue;
+        }
+        st.bindInt64(1, schema::kCurrentDataVersion);
+        if (auto r = st.execute(); !r) ReportError(errortext::make(errortext::kUpdate, r.message()));
+    }
+    isNeedGuideReload_ = true;
+}

@@ -1,0 +1,256 @@
+// The settings row, the settings flags word and the settings kept in the user defaults.
+// Inverted flags are set when their setting is off; bit 0x80 marks a versioned file.
+#include "core/AppDelegate_Base.h"
+#include "core/DatabaseSchema.h"
+#include "core/ErrorTexts.h"
+#include "core/kivLocation.h"
+#include "core/kivMaterialResource.h"
+#include "core/kivObject.h"
+#include "core/kivWorkResource.h"
+#include "execution/kivTaskQueueManager.h"
+#include "objects/kivStylesManager.h"
+#include "platform/foundation/UUID.h"
+#include "platform/foundation/UserDefaults.h"
+#include "reports/kivReportCurator.h"
+#include "scheduling/kivCalendar.h"
+
+namespace {
+
+constexpr const char* kSelectSettings =
+    "SELECT settings_flags,start_diagram_id,post_calendar_name,color_scheme,diagram_type,last_report_type,"
+    "autosave_level,page_format_id,default_calendar_id,copyright_text,base_guid FROM kiv_settings";
+constexpr const char* kUpdateSettings =
+    "UPDATE kiv_settings SET data_version=?,settings_flags=?,start_diagram_id=?,post_calendar_name=?,"
+    "color_scheme=?,diagram_type=?,last_report_type=?,autosave_level=?,page_format_id=?,default_calendar_id=?,"
+    "copyright_text=?,base_guid=?";
+constexpr const char* kSaveReports = "UPDATE kiv_settings SET report_descriptions=?";
+constexpr const char* kSaveCalendars = "UPDATE kiv_settings SET calendars_data=?";
+constexpr const char* kLoadReports = "SELECT report_descriptions FROM kiv_settings";
+constexpr const char* kLoadCalendars = "SELECT calendars_data FROM kiv_settings";
+
+constexpr const char* kGanttSkipWR = "zendrak.Plenvio:gantt_skip_wr_section";
+constexpr const char* kGanttSkipMR = "zendrak.Plenvio:gantt_skip_mr_section";
+constexpr const char* kGanttSkipLoc = "zendrak.Plenvio:gantt_skip_loc_section";
+constexpr const char* kCalendarEventPost = "zendrak.Plenvio:calendar_event_post";
+constexpr const char* kCalendarEventTitle = "zendrak.Plenvio:calendar_event_title";
+constexpr const char* kCalendarEventNotes = "zendrak.Plenvio:calendar_event_notes";
+
+constexpr const char* kDefaultTitleTemplate = "{f} — {n}";
+constexpr const char* kDefaultNotesTemplate = "{d}";
+
+enum SettingsFlag : uint64_t {
+    kGrid = 0x1,
+    kShadow = 0x2,
+    kUserGuideInLists = 0x4,
+    kObjectPadOff = 0x8,
+    kAddSecondPage = 0x10,
+    kReviewWritten = 0x20,
+    kListOrders = 0x40,
+    kFolderNameInEvent = 0x100,
+    kSafeCalendar = 0x200,
+    kLowMemory = 0x400,
+    kVersionFlag = 0x800,
+    kGanttNamesToningOff = 0x1000,
+    kGanttDiagramToningOff = 0x2000,
+    kTacticalColoringOff = 0x4000,
+    kTimingKeepersOff = 0x8000,
+    kAutoplannerOff = 0x10000,
+    kAutoOrderOff = 0x20000,
+    kAutoThumbnailsOff = 0x40000,
+};
+
+}  // namespace
+
+uint64_t AppDelegate_Base::settingsFlags() const {
+    uint64_t f = schema::kVersionedFlag;
+    auto put = [&f](bool on, uint64_t bit) {
+        if (on) f |= bit;
+    };
+    put(isGrid_, kGrid);
+    put(kivObject::isShadow(), kShadow);
+    put(isUserGuideInLists_, kUserGuideInLists);
+    put(!isUseObjectPad_, kObjectPadOff);
+    put(isAddSecondPage_, kAddSecondPage);
+    put(isReviewWritten_, kReviewWritten);
+    put(kivObject::isListOrders(), kListOrders);
+    put(isAddFolderNameToCalendarEvent_, kFolderNameInEvent);
+    put(kivCalendar::isSafeCalendar(), kSafeCalendar);
+    put(isLowMemoryMode_, kLowMemory);
+    put(isVersionFlag_, kVersionFlag);
+    put(!isGanttNamesToning_, kGanttNamesToningOff);
+    put(!isGanttDiagramToning_, kGanttDiagramToningOff);
+    put(!kivObject::isTacticalColoring(), kTacticalColoringOff);
+    put(!kivObject::isUseTimingKeepers(), kTimingKeepersOff);
+    put(!kivObject::isAutoplanner(), kAutoplannerOff);
+    put(!kivObject::isAutoOrder(), kAutoOrderOff);
+    put(!kivObject::isAutoThumbnails(), kAutoThumbnailsOff);
+    return f;
+}
+
+void AppDelegate_Base::applySettingsFlags(uint64_t f) {
+    auto on = [f](uint64_t bit) { return (f & bit) != 0; };
+    isGrid_ = on(kGrid);
+    kivObject::setShadow(on(kShadow));
+    isUserGuideInLists_ = on(kUserGuideInLists);
+    isUseObjectPad_ = !on(kObjectPadOff);
+    isAddSecondPage_ = on(kAddSecondPage);
+    isReviewWritten_ = on(kReviewWritten);
+    kivObject::setListOrders(on(kListOrders));
+    isAddFolderNameToCalendarEvent_ = on(kFolderNameInEvent);
+    kivCalendar::setIsSafeCalendar(on(kSafeCalendar));
+    isLowMemoryMode_ = on(kLowMemory);
+    isVersionFlag_ = on(kVersionFlag);
+    isGanttNamesToning_ = !on(kGanttNamesToningOff);
+    isGanttDiagramToning_ = !on(kGanttDiagramToningOff);
+    kivObject::setTacticalColoring(!on(kTacticalColoringOff));
+    kivObject::setUseTimingKeepers(!on(kTimingKeepersOff));
+    kivObject::setUseAutoplanner(!on(kAutoplannerOff));
+    kivObject::setUseAutoOrder(!on(kAutoOrderOff));
+    kivObject::setUseAutoThumbnails(!on(kAutoThumbnailsOff));
+}
+
+void AppDelegate_Base::loadState() {
+    uint64_t flags = 0;
+    {
+        platform::DatabaseLock lock;
+        platform::Statement st = database_.prepare(kSelectSettings);
+        if (!st) {
+            reportPrepare(st);
+        } else if (st.step().isRow()) {
+            flags = static_cast<uint64_t>(st.columnInt64(0));
+            startDiagrammID_ = st.columnInt64(1);
+            kivObject::setDiagramStyle(static_cast<int32_t>(st.columnInt64(3)));
+            rootViewTypeToOpen_ = st.columnInt64(4);
+            kivReportCurator::setLastReportNumb(st.columnInt64(5));
+            autoSaveLevel_ = st.columnInt64(6);
+            prefferedFormat_ = static_cast<int32_t>(st.columnInt64(7));
+            kivCalendar::setDefaultCalendarId(st.columnInt64(8));
+            copyrightString_ = st.columnText(9);
+            kivGUID_ = st.columnText(10);
+        }
+    }
+    if (!kivGUID_) kivGUID_ = platform::newUUIDString();
+    applySettingsFlags(flags);
+}
+
+bool AppDelegate_Base::saveSettingsRow(int64_t dataVersion) {
+    platform::DatabaseLock lock;
+    platform::Statement st = database_.prepare(kUpdateSettings);
+    if (!st) {
+        reportPrepare(st);
+        return false;
+    }
+    st.bindInt64(1, dataVersion);
+    st.bindInt64(2, static_cast<int64_t>(settingsFlags()));
+    st.bindInt64(3, startDiagrammID_);
+    st.bindNull(4);
+    st.bindInt64(5, kivObject::diagramStyle());
+    st.bindInt64(6, rootViewTypeToOpen_);
+    st.bindInt64(7, kivReportCurator::lastReportNumb());
+    st.bindInt64(8, autoSaveLevel_);
+    st.bindInt64(9, prefferedFormat_);
+    st.bindInt64(10, kivCalendar::defaultCalendarId());
+    st.bindTextOrNull(11, copyrightString_);
+    st.bindTextOrNull(12, kivGUID_);
+    if (auto r = st.execute(); !r) ReportError(errortext::make(errortext::kUpdate, r.message()));
+    return true;
+}
+
+void AppDelegate_Base::saveState() {
+    kivCalendar::saveCalendars();
+    kivLocation::saveLocations();
+    kivMaterialResource::saveResources();
+    kivWorkResource::saveResources();
+
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setBool(!isGanttWRSection_, kGanttSkipWR);
+    defaults.setBool(!isGanttMRSection_, kGanttSkipMR);
+    defaults.setBool(!isGanttLocationSection_, kGanttSkipLoc);
+    auto putTemplate = [&defaults](const OptString& value, const char* key) {
+        if (value) {
+            defaults.setObject(*value, key);
+        } else {
+            defaults.removeObjectForKey(key);
+        }
+    };
+    putTemplate(calendarEventTitleTemplate_, kCalendarEventTitle);
+    putTemplate(calendarEventNotesTemplate_, kCalendarEventNotes);
+
+    if (!saveSettingsRow(schema::kCurrentDataVersion)) return;
+
+    kivTaskQueueManager::saveState();
+    kivReportCurator::saveReportsArray();
+    kivStylesManager::saveStyles();
+}
+
+void AppDelegate_Base::setIsGrid(bool v) {
+    isGrid_ = v;
+    saveState();
+}
+
+void AppDelegate_Base::setIsAddSecondPage(bool v) {
+    isAddSecondPage_ = v;
+    saveState();
+}
+
+void AppDelegate_Base::setIsCalendarPostInited(bool v) {
+    if (v == isCalendarPostInited_) return;
+    isCalendarPostInited_ = v;
+    platform::UserDefaults::standard().setBool(v, kCalendarEventPost);
+}
+
+std::string AppDelegate_Base::calendarEventTitleTemplate() const {
+    if (calendarEventTitleTemplate_ && !calendarEventTitleTemplate_->empty()) return *calendarEventTitleTemplate_;
+    return kDefaultTitleTemplate;
+}
+
+std::string AppDelegate_Base::calendarEventNotesTemplate() const {
+    if (calendarEventNotesTemplate_ && !calendarEventNotesTemplate_->empty()) return *calendarEventNotesTemplate_;
+    return kDefaultNotesTemplate;
+}
+
+platform::Size AppDelegate_Base::pageSizeForFormat(int32_t code) {
+    switch (code) {
+        case 1: return platform::Size{792, 1224};
+        case 2: return platform::Size{595, 842};
+        case 3: return platform::Size{842, 1190};
+        default: return platform::Size{612, 792};
+    }
+}
+
+std::string AppDelegate_Base::pageFormatDesc(int32_t code) {
+    switch (code) {
+        case 1: return "Ledger (11″x17″)";
+        case 2: return "A4 (210x297 mm)";
+        case 3: return "A3 (297x420 mm)";
+        default: return "Letter (8,5″x11″)";
+    }
+}
+
+namespace {
+
+void writeBlob(AppDelegate_Base& d, const char* sql, const std::vector<uint8_t>& data) {
+    platform::DatabaseLock lock;
+    platform::Statement st = d.database().prepare(sql);
+    if (!st) {
+        d.ReportError(errortext::make(errortext::kPrepareStatement, st.prepareResult().message(), st.sql()));
+        return;
+    }
+    st.bindBlob(1, data);
+    if (auto r = st.execute(); !r) d.ReportError(errortext::make(errortext::kUpdate, r.message()));
+}
+
+std::optional<std::vector<uint8_t>> readBlob(AppDelegate_Base& d, const char* sql) {
+    platform::DatabaseLock lock;
+    platform::Statement st = d.database().prepare(sql);
+    if (!st) return std::nullopt;
+    if (!st.step().isRow() || st.columnIsNull(0)) return std::nullopt;
+    return st.columnBlob(0);
+}
+
+}  // namespace
+
+void AppDelegate_Base::saveReportDecriptions(const std::vector<uint8_t>& data) { writeBlob(*this, kSaveReports, data); }
+std::optional<std::vector<uint8_t>> AppDelegate_Base::loadReportDecriptions() { return readBlob(*this, kLoadReports); }
+void AppDelegate_Base::saveCalendarsData(const std::vector<uint8_t>& data) { writeBlob(*this, kSaveCalendars, data); }
+std::optional<std::vector<uint8_t>> AppDelegate_Base::loadCalendarsData() { return readBlob(*this, kLoadCalendars); }

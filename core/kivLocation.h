@@ -1,0 +1,7 @@
+#pragma once
+// Class-wide registry of kivLocation records.
+
+class kivLocation {
+public:
+    static void saveLocations();
+};

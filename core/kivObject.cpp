@@ -1,0 +1,234 @@
+// The object record: initial values, identity, flags word, naming, links and posting switches.
+#include "core/kivObject.h"
+
+#include "core/AppDelegate_Base.h"
+#include "core/kivDiagramm.h"
+#include "execution/kivCalendarWatch.h"
+#include "execution/kivProxyWatch.h"
+#include "execution/kivTiming.h"
+#include "platform/foundation/Image.h"
+#include "platform/foundation/Opener.h"
+
+namespace {
+
+// Store addresses of the application's review and product pages and its store identifier
+// come from the product's configuration; none is configured, so nothing matches them.
+const std::string kReviewPageAddress;
+const std::string kProductPageAddress;
+const std::string kStoreIdentifier;
+
+bool contains(const platform::Rect& r, const platform::Point& p) {
+    return p.x >= r.x && p.y >= r.y && p.x < r.x + r.width && p.y < r.y + r.height;
+}
+
+// An empty text counts as no text.
+OptString nonEmpty(const OptString& s) {
+    if (s && s->empty()) return std::nullopt;
+    return s;
+}
+
+}  // namespace
+
+kivObject::kivObject() { registerCodingClasses(); }
+kivObject::~kivObject() {
+    if (isHaveProxy_ && kivType_ == 401) {
+        if (auto* watch = kivProxyWatch::proxyWatch()) watch->releaseWeakObject(this);
+    }
+    if (drillDown_) drillDown_->setParent(nullptr);
+}
+
+std::shared_ptr<kivObject> kivObject::createWithName(const OptString& name, const platform::Rect& rect) {
+    return makeRecord<kivObject>(name, rect);
+}
+
+std::shared_ptr<kivObject> kivObject::create() { return createWithName(std::nullopt, platform::Rect{}); }
+
+void kivObject::initWithName(const OptString& name, const platform::Rect& rect) {
+    name_ = name;
+    rect_ = rect;
+    expectedTime_ = optimisticTime_ = pessimisticTime_ = mostLikelyTime_ = -1.0;
+    isNeedSave_ = true;
+}
+
+OptString kivObject::kivGUID() {
+    if (kivGUID_) return kivGUID_;
+    if (kivID_ == 0) return std::nullopt;
+    auto base = AppDelegate_Base::kivGUID();
+    if (!base) return std::nullopt;
+    kivGUID_ = *base + "-" + std::to_string(kivID_);
+    return kivGUID_;
+}
+
+bool kivObject::typeCanChange(int32_t code) const {
+    if (code == kivType_) return true;
+    if (!kivTypeCanChange(kivType_)) return false;
+    return kivTypeSection(kivType_) == kivTypeSection(code);
+}
+
+bool kivObject::typeCanTransform(int32_t code) {
+    auto fixed = [](int32_t c) { return c == 303 || c == 401 || c == 1 || c == 302; };
+    if (fixed(code) || fixed(kivType_)) return false;
+    if (haveDrillDown()) return kivTypeCanDrillDown(code);
+    return true;
+}
+
+void kivObject::setNewType(int32_t code) {
+    if (!typeCanChange(code)) return;
+    setKivType(code);
+    parmChanged();
+}
+
+void kivObject::setName(const OptString& n) {
+    if (n && name_ && *n == *name_) return;
+    if (!isLoadingInProcess_ && drillDown_) {
+        const OptString& dn = drillDown_->name();
+        // A drill-down that was named after the object follows the rename.
+        if ((dn && name_ && *dn == *name_) || (!dn && !name_)) drillDown_->setName(n);
+    }
+    name_ = n;
+    if (!isLoadingInProcess_) parmChanged();
+}
+
+uint64_t kivObject::flags() const {
+    uint64_t f = 0;
+    if (isCompleteBonusFixed_) f |= 0x1;
+    if (isCalendarPost_) f |= 0x2;
+    if (isStartDateFixed_) f |= 0x4;
+    if (isHaveProxy_) f |= 0x8;
+    if (isHiddenOrLocked_) f |= 0x40;
+    if (isSystemObject_) f |= 0x80;
+    if (isTOCNoETWarn_) f |= 0x100;
+    if (isTOCCriticalPath_) f |= 0x200;
+    if (isTOCNeedBuffer_) f |= 0x400;
+    if (isExpandedInGantt_) f |= 0x800;
+    if (isFlagA_) f |= 0x1000;
+    if (isFlagB_) f |= 0x2000;
+    if (isFlagC_) f |= 0x4000;
+    if (isRemindersPost_) f |= 0x8000;
+    if (isPreview_) f |= 0x10000;
+    return f;
+}
+
+void kivObject::setFlags(uint64_t f) {
+    isCompleteBonusFixed_ = f & 0x1;
+    isCalendarPost_ = f & 0x2;
+    isStartDateFixed_ = f & 0x4;
+    isHaveProxy_ = f & 0x8;
+    isHiddenOrLocked_ = f & 0x40;
+    isSystemObject_ = f & 0x80;
+    isTOCNoETWarn_ = f & 0x100;
+    isTOCCriticalPath_ = f & 0x200;
+    isTOCNeedBuffer_ = f & 0x400;
+    isExpandedInGantt_ = f & 0x800;
+    isFlagA_ = f & 0x1000;
+    isFlagB_ = f & 0x2000;
+    isFlagC_ = f & 0x4000;
+    isRemindersPost_ = f & 0x8000;
+    isPreview_ = f & 0x10000;
+}
+
+void kivObject::setLinkRefDirect(const OptString& s) {
+    OptString v = nonEmpty(s);
+    if (v != linkRef_) {
+        linkRef_ = v;
+        parmChanged();
+    }
+}
+
+void kivObject::setLinkRef(const OptString& s) {
+    setLinkRefDirect(s);
+    parmChanged();
+}
+
+void kivObject::setLinkTitleDirect(const OptString& s) {
+    OptString v = nonEmpty(s);
+    if (v != linkTitle_) linkTitle_ = v;
+}
+
+void kivObject::setLinkTitle(const OptString& s) {
+    setLinkTitleDirect(s);
+    parmChanged();
+}
+
+std::optional<std::string> kivObject::linkURL() {
+    if (!linkRef_) return std::nullopt;
+    if (!kReviewPageAddress.empty() && *linkRef_ == kReviewPageAddress) setLinkRef(kProductPageAddress);
+    if (linkRef_ && linkRef_->find(':') == std::string::npos) setLinkRef("http://" + *linkRef_);
+    return linkRef_;
+}
+
+void kivObject::activateLink() {
+    auto url = linkURL();
+    if (!url) return;
+    if (isSystemObject_ && !kStoreIdentifier.empty() && linkRef_ &&
+        linkRef_->find(kStoreIdentifier) != std::string::npos) {
+        if (auto d = AppDelegate_Base::sharedDelegate()) d->setIsReviewWritten(true);
+    }
+    platform::Opener::openURL(*url);
+}
+
+std::optional<std::string> kivObject::urlToObject() {
+    if (kivType_ != 1) {
+        auto g = kivGUID();
+        return "Plenvio://local/GID:" + g.value_or("");
+    }
+    auto p = parent();
+    if (!p) return std::nullopt;
+    return "Plenvio://local/GID:" + p->kivGUID().value_or("") + "/";
+}
+
+void kivObject::setFlowMode(int32_t m) {
+    if (m == flowMode_) return;
+    flowMode_ = m;
+    parmChanged();
+    checkSelfFull();
+}
+
+void kivObject::setIsCalendarPost(bool v) {
+    if (v == isCalendarPost_) return;
+    isCalendarPost_ = v;
+    parmChanged();
+    auto* watch = kivCalendarWatch::calendarWatch();
+    if (watch == nullptr) return;
+    if (v) {
+        watch->addObject(shared_from_this());
+    } else if (calendarEventID_) {
+        watch->removeObject(shared_from_this());
+    }
+}
+
+int32_t kivObject::extAppPostType() const {
+    if (isRemindersPost_) return 2;
+    if (isCalendarPost_) return 1;
+    return 0;
+}
+
+void kivObject::setExtAppPostType(int32_t t) {
+    int32_t old = extAppPostType();
+    int32_t now = (t == 1 || t == 2) ? t : 0;
+    if (now == old) return;
+    isCalendarPost_ = now != 0;
+    isRemindersPost_ = now == 2;
+    parmChanged();
+    auto* watch = kivCalendarWatch::calendarWatch();
+    if (watch == nullptr) return;
+    if (now == 0) {
+        watch->removeObject(shared_from_this());
+    } else if (old == 0) {
+        watch->addObject(shared_from_this());
+    } else {
+        watch->checkObject(shared_from_this());
+    }
+}
+
+bool kivObject::isImagePress(const platform::Point& p) const {
+    return image_ && imageScale_ <= 0.7 && contains(imageRect_, p);
+}
+
+bool kivObject::isLinkPress(const platform::Point& p) const { return linkRef_ && contains(linkRect_, p); }
+
+void kivObject::setListOrder(int64_t v) {
+    if (v == listOrder_) return;
+    listOrder_ = v;
+    parmChanged();
+}

@@ -1,0 +1,413 @@
+#pragma once
+// The base record of every diagram element (and of the diagram itself).
+//
+// Invariants:
+// - A new record needs a save (`isNeedSave`), has `kivID` 0 and no GUID; a row insert gives
+//   it its id, after which `kivGUID()` forms "<base GUID>-<id>" once and keeps it.
+// - While `isLoadingInProcess` is set (filling from a row or an archive) no setter records a
+//   change; recording a change marks the record, stamps `objectTimestamp` and marks its diagram.
+// - A transient record is never written to the database.
+// - References to the containing diagram, to a diagram's parent and to a clone's source are
+//   weak; the drill-down diagram is owned.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Coding.h"
+#include "platform/foundation/Geometry.h"
+
+namespace platform {
+class KeyedArchiver;
+class KeyedUnarchiver;
+class Statement;
+class Image;
+}  // namespace platform
+
+class kivDiagramm;
+class kivTiming;
+class kivObjectLink;
+
+// Posted (when idle, coalesced per sender) after an object changed; the sender is the object.
+inline constexpr const char* kivObjectDidChangedNotification = "zendrak.Plenvio:objectDidChanged";
+
+using OptString = std::optional<std::string>;
+using OptDate = std::optional<double>;  // seconds since 1970
+
+class kivObject : public platform::Coding, public std::enable_shared_from_this<kivObject> {
+public:
+    kivObject();
+    virtual ~kivObject();
+    kivObject(const kivObject&) = delete;
+    kivObject& operator=(const kivObject&) = delete;
+
+    // ---- creation (two phases: construct, then the initialiser) ----
+    static std::shared_ptr<kivObject> createWithName(const OptString& name, const platform::Rect& rect);
+    static std::shared_ptr<kivObject> create();
+    virtual void initWithName(const OptString& name, const platform::Rect& rect);
+    void init() { initWithName(std::nullopt, platform::Rect{}); }
+
+    // ---- type registry and class-wide settings ----
+    static std::string kivTypeDescription(int32_t code, bool detail = false);
+    static std::string kivTypeSectionDescription(int32_t code);
+    static int32_t kivTypeSection(int32_t code);
+    static int32_t kivTypeClass(int32_t code);
+    static bool kivTypeCanChange(int32_t code);
+    static bool kivTypeCanDrillDown(int32_t code);
+    static std::shared_ptr<kivObject> kivObjectByType(int32_t code);
+    static float toGird(float x);
+    static float toGirdInterval(float x);
+    static platform::Rect fitRectToGird(const platform::Rect& r);
+
+    static bool isShadow();
+    static void setShadow(bool v);
+    static bool isListOrders();
+    static void setListOrders(bool v);
+    static int32_t timingMode();
+    static void setTimingMode(int32_t v);
+    static bool isTacticalColoring();
+    static void setTacticalColoring(bool v);
+    static bool isUseTimingKeepers();
+    static void setUseTimingKeepers(bool v);
+    static bool isAutoplanner();
+    static void setUseAutoplanner(bool v);
+    static bool isAutoOrder();
+    static void setUseAutoOrder(bool v);
+    static bool isAutoThumbnails();
+    static void setUseAutoThumbnails(bool v);
+
+    static int32_t defaultTimeUnitsPolicy();
+    static void setDefaultTimeUnitsPolicy(int32_t code);
+    static int32_t defaultTimeUnits();
+    static void setDefaultTimeUnits(int32_t code);
+
+    // ---- the record ----
+    OptString kivGUID();
+    void setKivGUID(const OptString& g) { kivGUID_ = g; }
+    virtual OptString kivRefGUID() { return kivRefGUID_; }
+    void setKivRefGUID(const OptString& g) { kivRefGUID_ = g; }
+
+    int32_t kivType() const { return kivType_; }
+    virtual void setKivType(int32_t t) { kivType_ = t; }
+    bool typeCanChange(int32_t code) const;
+    bool typeCanTransform(int32_t code);
+    void setNewType(int32_t code);
+    virtual int32_t kivTypeClass() { return kivTypeClass(kivType_); }
+
+    const OptString& name() const { return name_; }
+    void setName(const OptString& n);
+    OptString description() const { return description_; }
+    void setDescription(const OptString& d) { description_ = d; }
+
+    uint64_t flags() const;
+    void setFlags(uint64_t f);
+
+    const OptString& linkRef() const { return linkRef_; }
+    void setLinkRefDirect(const OptString& s);
+    void setLinkRef(const OptString& s);
+    const OptString& linkTitle() const { return linkTitle_; }
+    void setLinkTitleDirect(const OptString& s);
+    void setLinkTitle(const OptString& s);
+    std::optional<std::string> linkURL();
+    void activateLink();
+    std::optional<std::string> urlToObject();
+
+    int32_t flowMode() const { return flowMode_; }
+    void setFlowMode(int32_t m);
+    bool isModalFlow() const { return flowMode_ == 1; }
+
+    virtual platform::Rect selectRect() { return rect_; }
+    virtual platform::Rect frameRect() { return rect_; }
+    virtual void colorChanged() { parmChanged(); }
+    virtual double maxColorAlpha() { return 0.5; }
+
+    bool isCalendarPost() const { return isCalendarPost_; }
+    void setIsCalendarPost(bool v);
+    bool isRemindersPost() const { return isRemindersPost_; }
+    int32_t extAppPostType() const;
+    void setExtAppPostType(int32_t t);
+
+    bool isImagePress(const platform::Point& p) const;
+    bool isLinkPress(const platform::Point& p) const;
+
+    int64_t listOrder() const { return listOrder_; }
+    void setListOrder(int64_t v);
+    void setListOrderDirect(int64_t v) { listOrder_ = v; }
+
+    // ---- layer membership ----
+    static uint64_t layerBit(int64_t layer);
+    bool isInLayer(int64_t layer) const;
+    void addToLayer(int64_t layer);
+    void removeFromLayer(int64_t layer);
+    int64_t minLayer() const { return minLayerIn(layers_); }
+    static int64_t minLayerIn(uint64_t mask);
+    bool isCommonLayers(const kivObject& other) const;
+    bool isCommonLayersFor(uint64_t mask) const;
+
+    // ---- database row ----
+    virtual void save();
+    static std::shared_ptr<kivObject> loadFrom(platform::Statement* st);
+    void loadObjectLinks();
+    virtual bool loadObjectLink(const std::shared_ptr<kivObjectLink>& link);
+    static std::shared_ptr<kivObject> loadByID(uint64_t id);
+    static uint64_t diagramIDbyObjectID(uint64_t id);
+    static uint64_t kivIDbyObjectGID(const OptString& guid);
+    static uint64_t kivIDbyRefObjectGID(const OptString& guid);
+    static std::shared_ptr<kivObject> objectByID(uint64_t id);
+    static void deleteObjectByID(uint64_t id);
+    virtual void deleteFromBase();
+
+    // ---- archive coding and change tracking ----
+    std::string codingClassName() const override { return "kivObject"; }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver& coder) override;
+    // Makes the record classes known to the unarchiver (done once, on first construction).
+    static void registerCodingClasses();
+    void encodeDrillDownWithCoder(platform::KeyedArchiver& coder);
+    void decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder);
+    bool isTransientObject() const { return isTransientObject_; }
+    virtual void setIsTransientObject(bool v);
+    bool isNeedSave() const { return isNeedSave_; }
+    void setIsNeedSave(bool v);
+    virtual void objectChanged();
+    void timingChanged();
+    void parmChanged();
+    void makeChangedNotification();
+    void makeSafeChangedNotification();
+    static void makeObjectChangedNotification(const std::shared_ptr<kivObject>& obj);
+    virtual std::string safeName();
+    virtual void clearWeakLinks();
+
+    // ---- drill-down and containing diagram ----
+    virtual std::shared_ptr<kivDiagramm> diagramm();
+    void setDiagramm(const std::shared_ptr<kivDiagramm>& d) { diagramm_ = d; }
+    std::shared_ptr<kivObject> parent();
+    void setParent(const std::shared_ptr<kivObject>& p) { parent_ = p; }
+    std::shared_ptr<kivDiagramm> drillDown() const { return drillDown_; }
+    void setDrillDown(const std::shared_ptr<kivDiagramm>& d);
+    virtual uint64_t drillDownID() { return drillDownID_; }
+    void setDrillDownID(uint64_t v) { drillDownID_ = v; }
+    bool haveDrillDown();
+    void deleteDrillDown();
+
+    // ---- outline and ordering services of later features ----
+    std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root);
+    static int32_t diagramStyle();
+    static void setDiagramStyle(int32_t scheme);
+
+    // ---- run feature ----
+    void saveTimings();
+    void loadTimings();
+    void deleteAllTimings();
+    void encodeTimingsWithCoder(platform::KeyedArchiver& coder);
+    void decodeTimingsWithCoder(platform::KeyedUnarchiver& coder);
+    void removeFromTaskQueue();
+    static void clearFocusObject(const std::shared_ptr<kivObject>& obj);
+    void checkSelfFull();
+
+    // ---- scheduling feature (stores only) ----
+    void setTimeUnitType(int32_t v);
+    void setExpectedTimeDirect(double v);
+    void setOptimisticTimeDirect(double v);
+    void setPessimisticTimeDirect(double v);
+    void setMostLikelyTimeDirect(double v);
+    void setLateStartTimeDirect(double v);
+    void setCompleteBonusDirect(int64_t v);
+
+    // ---- plain accessors ----
+    uint64_t kivID() const { return kivID_; }
+    void setKivID(uint64_t v) { kivID_ = v; }
+    uint64_t timingID() const { return timingID_; }
+    void setTimingID(uint64_t v) { timingID_ = v; }
+    uint64_t planTimingID() const { return planTimingID_; }
+    void setPlanTimingID(uint64_t v) { planTimingID_ = v; }
+    uint64_t diagrammID() const { return diagrammID_; }
+    void setDiagrammID(uint64_t v) { diagrammID_ = v; }
+    uint64_t calendarID() const { return calendarID_; }
+    void setCalendarID(uint64_t v) { calendarID_ = v; }
+    bool isTemporaryID() const { return isTemporaryID_; }
+    void setIsTemporaryID(bool v) { isTemporaryID_ = v; }
+
+    const platform::Rect& rect() const { return rect_; }
+    virtual void setRect(const platform::Rect& r) { rect_ = r; }
+    float gR() const { return gR_; }
+    void setGR(float v) { gR_ = v; }
+    float gH() const { return gH_; }
+    void setGH(float v) { gH_ = v; }
+    const platform::Rect& linkRect() const { return linkRect_; }
+    void setLinkRectValue(const platform::Rect& r) { linkRect_ = r; }
+    const platform::Rect& imageRect() const { return imageRect_; }
+    void setImageRectValue(const platform::Rect& r) { imageRect_ = r; }
+    double imageScale() const { return imageScale_; }
+    void setImageScale(double v) { imageScale_ = v; }
+
+    virtual OptString stringA() { return stringA_; }
+    void setStringA(const OptString& s) { stringA_ = s; }
+    const OptString& stringB() const { return stringB_; }
+    void setStringB(const OptString& s) { stringB_ = s; }
+    const OptString& stringC() const { return stringC_; }
+    void setStringC(const OptString& s) { stringC_ = s; }
+    const OptString& stringD() const { return stringD_; }
+    void setStringD(const OptString& s) { stringD_ = s; }
+    const OptString& calendarEventID() const { return calendarEventID_; }
+    void setCalendarEventID(const OptString& s) { calendarEventID_ = s; }
+    const OptString& nameFontFace() const { return nameFontFace_; }
+    void setNameFontFace(const OptString& s) { nameFontFace_ = s; }
+    const OptString& descriptionFontFace() const { return descriptionFontFace_; }
+    void setDescriptionFontFace(const OptString& s) { descriptionFontFace_ = s; }
+    const OptString& descriptionLabelFontFace() const { return descriptionLabelFontFace_; }
+    void setDescriptionLabelFontFace(const OptString& s) { descriptionLabelFontFace_ = s; }
+
+    virtual uint64_t altCount() { return altCount_; }
+    virtual void setAltCount(uint64_t v) { altCount_ = v; }
+    int32_t objectPeriodType() const { return objectPeriodType_; }
+    void setObjectPeriodType(int32_t v) { objectPeriodType_ = v; }
+    float objectPeriodLenght() const { return objectPeriodLenght_; }
+    void setObjectPeriodLenght(float v) { objectPeriodLenght_ = v; }
+    double numberParm1() const { return numberParm1_; }
+    void setNumberParm1(double v) { numberParm1_ = v; }
+    double numberParm2() const { return numberParm2_; }
+    void setNumberParm2(double v) { numberParm2_ = v; }
+    double colorRed() const { return colorRed_; }
+    void setColorRed(double v) { colorRed_ = v; }
+    double colorGreen() const { return colorGreen_; }
+    void setColorGreen(double v) { colorGreen_ = v; }
+    double colorBlue() const { return colorBlue_; }
+    void setColorBlue(double v) { colorBlue_ = v; }
+    double colorAlpha() const { return colorAlpha_; }
+    void setColorAlpha(double v) { colorAlpha_ = v; }
+    int64_t queuePriority() const { return queuePriority_; }
+    void setQueuePriority(int64_t v) { queuePriority_ = v; }
+    uint64_t layers() const { return layers_; }
+    void setLayers(uint64_t v) { layers_ = v; }
+    int64_t nameFontSize() const { return nameFontSize_; }
+    void setNameFontSize(int64_t v) { nameFontSize_ = v; }
+    int64_t descriptionFontSize() const { return descriptionFontSize_; }
+    void setDescriptionFontSize(int64_t v) { descriptionFontSize_ = v; }
+    int64_t descriptionLabelFontSize() const { return descriptionLabelFontSize_; }
+    void setDescriptionLabelFontSize(int64_t v) { descriptionLabelFontSize_ = v; }
+    double expectedStartTime() const { return expectedStartTime_; }
+    void setExpectedStartTime(double v) { expectedStartTime_ = v; }
+    int64_t completeBonus() const { return completeBonus_; }
+    int32_t timeUnitType() const { return timeUnitType_; }
+    double expectedTime() const { return expectedTime_; }
+    double optimisticTime() const { return optimisticTime_; }
+    double pessimisticTime() const { return pessimisticTime_; }
+    double mostLikelyTime() const { return mostLikelyTime_; }
+    double lateStartTime() const { return lateStartTime_; }
+
+    bool isCompleteBonusFixed() const { return isCompleteBonusFixed_; }
+    void setIsCompleteBonusFixed(bool v) { isCompleteBonusFixed_ = v; }
+    bool isSystemObject() const { return isSystemObject_; }
+    void setIsSystemObject(bool v) { isSystemObject_ = v; }
+    bool isHiddenOrLocked() const { return isHiddenOrLocked_; }
+    void setIsHiddenOrLocked(bool v) { isHiddenOrLocked_ = v; }
+    bool isStartDateFixed() const { return isStartDateFixed_; }
+    void setIsStartDateFixed(bool v) { isStartDateFixed_ = v; }
+    bool isHaveProxy() const { return isHaveProxy_; }
+    void setIsHaveProxy(bool v) { isHaveProxy_ = v; }
+    bool isTOCNoETWarn() const { return isTOCNoETWarn_; }
+    void setIsTOCNoETWarn(bool v) { isTOCNoETWarn_ = v; }
+    bool isTOCCriticalPath() const { return isTOCCriticalPath_; }
+    void setIsTOCCriticalPath(bool v) { isTOCCriticalPath_ = v; }
+    bool isTOCNeedBuffer() const { return isTOCNeedBuffer_; }
+    void setIsTOCNeedBuffer(bool v) { isTOCNeedBuffer_ = v; }
+    bool isExpandedInGantt() const { return isExpandedInGantt_; }
+    void setIsExpandedInGantt(bool v) { isExpandedInGantt_ = v; }
+    bool isFlagA() const { return isFlagA_; }
+    void setIsFlagA(bool v) { isFlagA_ = v; }
+    bool isFlagB() const { return isFlagB_; }
+    void setIsFlagB(bool v) { isFlagB_ = v; }
+    bool isFlagC() const { return isFlagC_; }
+    void setIsFlagC(bool v) { isFlagC_ = v; }
+    bool isPreview() const { return isPreview_; }
+    void setIsPreview(bool v) { isPreview_ = v; }
+    bool isNeedLink() const { return isNeedLink_; }
+    void setIsNeedLink(bool v) { isNeedLink_ = v; }
+    bool isLoadingInProcess() const { return isLoadingInProcess_; }
+    void setIsLoadingInProcess(bool v) { isLoadingInProcess_ = v; }
+
+    const OptDate& objectDate() const { return objectDate_; }
+    void setObjectDate(const OptDate& d) { objectDate_ = d; }
+    const OptDate& objectTimestamp() const { return objectTimestamp_; }
+    void setObjectTimestamp(const OptDate& d) { objectTimestamp_ = d; }
+    const OptDate& timingTimestamp() const { return timingTimestamp_; }
+    void setTimingTimestamp(const OptDate& d) { timingTimestamp_ = d; }
+    const OptDate& parmTimestamp() const { return parmTimestamp_; }
+    void setParmTimestamp(const OptDate& d) { parmTimestamp_ = d; }
+    const OptDate& geometryTimestamp() const { return geometryTimestamp_; }
+    void setGeometryTimestamp(const OptDate& d) { geometryTimestamp_ = d; }
+    const std::optional<std::vector<uint8_t>>& drillDownData() const { return drillDownData_; }
+    void setDrillDownData(const std::optional<std::vector<uint8_t>>& d) { drillDownData_ = d; }
+    const std::shared_ptr<platform::Image>& image() const { return image_; }
+    void setImage(const std::shared_ptr<platform::Image>& i) { image_ = i; }
+
+    const std::shared_ptr<kivTiming>& realTiming() const { return realTiming_; }
+    void setRealTiming(const std::shared_ptr<kivTiming>& t) { realTiming_ = t; }
+    const std::shared_ptr<kivTiming>& planTiming() const { return planTiming_; }
+    void setPlanTiming(const std::shared_ptr<kivTiming>& t) { planTiming_ = t; }
+    std::shared_ptr<kivObject> sourceObject() const { return sourceObject_.lock(); }
+    void setSourceObject(const std::shared_ptr<kivObject>& o) { sourceObject_ = o; }
+    int64_t sourceObjectID() const { return sourceObjectID_; }
+
+protected:
+    void encodeFields(platform::KeyedArchiver& coder);
+    // Records a change: marks the record, stamps it and marks its diagram.
+    void recordChange();
+
+    int32_t kivType_ = 0;
+    OptString kivGUID_, kivRefGUID_, name_, description_;
+    platform::Rect rect_{};
+    int64_t completeBonus_ = 0;
+    bool isCompleteBonusFixed_ = false, isSystemObject_ = false, isHiddenOrLocked_ = false,
+         isCalendarPost_ = false, isRemindersPost_ = false, isStartDateFixed_ = false,
+         isHaveProxy_ = false, isTOCNoETWarn_ = false, isTOCCriticalPath_ = false,
+         isTOCNeedBuffer_ = false, isExpandedInGantt_ = false, isFlagA_ = false, isFlagB_ = false,
+         isFlagC_ = false, isPreview_ = false;
+    uint64_t altCount_ = 0;
+    OptString stringA_, stringB_, stringC_, stringD_, linkRef_, linkTitle_;
+    platform::Rect linkRect_{};
+    OptDate objectDate_;
+    int32_t objectPeriodType_ = 0;
+    float objectPeriodLenght_ = 0;
+    int32_t timeUnitType_ = 0;
+    double expectedTime_ = 0, optimisticTime_ = 0, pessimisticTime_ = 0, mostLikelyTime_ = 0;
+    double lateStartTime_ = 0, expectedStartTime_ = 0;
+    int64_t listOrder_ = 0;
+    uint64_t layers_ = 0;
+    int32_t flowMode_ = 0;
+    float gR_ = 0, gH_ = 0;
+    std::shared_ptr<kivTiming> realTiming_, planTiming_;
+    OptString calendarEventID_;
+    std::weak_ptr<kivDiagramm> diagramm_;
+    std::shared_ptr<kivDiagramm> drillDown_;
+    std::weak_ptr<kivObject> parent_;
+    uint64_t kivID_ = 0, timingID_ = 0, planTimingID_ = 0, diagrammID_ = 0, drillDownID_ = 0,
+             calendarID_ = 0;
+    bool isTemporaryID_ = false, isTransientObject_ = false, isNeedSave_ = false,
+         isNeedLink_ = false;
+    double numberParm1_ = 0, numberParm2_ = 0;
+    double colorRed_ = 0, colorGreen_ = 0, colorBlue_ = 0, colorAlpha_ = 0;
+    OptString nameFontFace_, descriptionFontFace_, descriptionLabelFontFace_;
+    int64_t nameFontSize_ = 0, descriptionFontSize_ = 0, descriptionLabelFontSize_ = 0;
+    std::shared_ptr<platform::Image> image_;
+    platform::Rect imageRect_{};
+    double imageScale_ = 0;
+    platform::Rect previewRect_{}, nameRect_{}, descriptionRect_{};
+    int64_t queuePriority_ = 0;
+    OptDate timingTimestamp_, parmTimestamp_, geometryTimestamp_, objectTimestamp_;
+    std::weak_ptr<kivObject> sourceObject_;
+    int64_t sourceObjectID_ = 0;
+    std::optional<std::vector<uint8_t>> drillDownData_;
+    bool isLoadingInProcess_ = false;
+    bool isHaveRealCycles_ = false, isHavePlanCycles_ = false;
+};
+
+// Creates a record of class T through the two-phase rule.
+template <class T>
+std::shared_ptr<T> makeRecord(const OptString& name, const platform::Rect& rect) {
+    auto o = std::make_shared<T>();
+    o->initWithName(name, rect);
+    return o;
+}

@@ -1,0 +1,7 @@
+#pragma once
+// Class-wide registry of kivWorkResource records.
+
+class kivWorkResource {
+public:
+    static void saveResources();
+};

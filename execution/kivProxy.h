@@ -1,0 +1,10 @@
+#pragma once
+// Proxy (401): stands for a master object; altCount holds the master id.
+#include "core/kivObject.h"
+
+class kivProxy : public kivObject {
+public:
+    std::string codingClassName() const override { return "kivProxy"; }
+    void initWithName(const OptString& name, const platform::Rect& rect) override;
+    void setKivType(int32_t t) override;
+};

@@ -1,0 +1,15 @@
+#include "execution/kivTaskQueueManager.h"
+
+#include "platform/foundation/UserDefaults.h"
+
+namespace {
+constexpr const char* kTaskQueueWR = "zendrak.Plenvio:task_queue_wr";
+constexpr const char* kTaskDiagramMode = "zendrak.Plenvio:task_diagram_mode";
+}  // namespace
+
+// SEAM: kivTaskQueueManager::saveState (the manager is never made yet: both values are 0)
+void kivTaskQueueManager::saveState() {
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setInteger(0, kTaskQueueWR);
+    defaults.setInteger(0, kTaskDiagramMode);
+}

@@ -1,0 +1,7 @@
+#pragma once
+// The single task-queue manager.
+
+class kivTaskQueueManager {
+public:
+    static void saveState();
+};

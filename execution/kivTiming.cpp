@@ -1,0 +1,4 @@
+#include "execution/kivTiming.h"
+
+// SEAM: kivTiming::deleteFromBase
+void kivTiming::deleteFromBase() {}

@@ -1,0 +1,9 @@
+#include "execution/kivTrigger.h"
+
+void kivTrigger::initWithName(const OptString& name, const platform::Rect& rect) {
+    kivObject::initWithName(name, rect);
+    kivType_ = 400;
+    altCount_ = 1;  // manual activation
+    gH_ = 20;
+    gR_ = 10;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Trigger (400): holds the objects behind it back until it fires; altCount is its kind.
+#include "core/kivObject.h"
+
+class kivTrigger : public kivObject {
+public:
+    std::string codingClassName() const override { return "kivTrigger"; }
+    void initWithName(const OptString& name, const platform::Rect& rect) override;
+};

@@ -1,0 +1,8 @@
+#include "execution/kivTriggerWatch.h"
+
+kivTriggerWatch& kivTriggerWatch::sharedWatch() {
+    static kivTriggerWatch made;
+    return made;
+}
+// SEAM: kivTriggerWatch::setTimerDate (no triggers are registered yet)
+void kivTriggerWatch::setTimerDate() {}

@@ -1,0 +1,8 @@
+#pragma once
+// The single watch of date and delay triggers.
+
+class kivTriggerWatch {
+public:
+    static kivTriggerWatch& sharedWatch();
+    void setTimerDate();
+};

@@ -1,0 +1,10 @@
+#include "objects/kivComment.h"
+
+void kivComment::initWithName(const OptString& name, const platform::Rect& rect) {
+    kivObject::initWithName(name, rect);
+    kivType_ = 502;
+    gR_ = 10;
+    gH_ = 0;
+}
+
+void kivComment::setKivType(int32_t) { kivType_ = 502; }

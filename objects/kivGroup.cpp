@@ -1,0 +1,20 @@
+#include "objects/kivGroup.h"
+
+#include <algorithm>
+
+void kivGroup::initWithName(const OptString& name, const platform::Rect& rect) {
+    kivObject::initWithName(name, rect);
+    kivType_ = 303;
+    gR_ = 10;
+    gH_ = 0;
+    // The label box size and the group colour live in the base record's number and colour slots.
+    numberParm1_ = std::max(rect.width - 20, 60.0);
+    numberParm2_ = std::max(rect.height - 20, 30.0);
+    colorRed_ = 0;
+    colorGreen_ = 0;
+    colorBlue_ = 205.0 / 255.0;
+    colorAlpha_ = 0.1;
+    altCount_ = 0;
+}
+
+void kivGroup::setKivType(int32_t) { kivType_ = 303; }

@@ -1,0 +1,7 @@
+#pragma once
+// The shared manager of the user styles.
+
+class kivStylesManager {
+public:
+    static void saveStyles();
+};

@@ -1,0 +1,29 @@
+#pragma once
+// Outcome of a file operation: success, or failure with a message for the user or the log.
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace platform {
+
+struct FileStatus {
+    std::string error;  // empty on success
+
+    static FileStatus success() { return {}; }
+    static FileStatus failure(std::string message) { return FileStatus{std::move(message)}; }
+    bool ok() const { return error.empty(); }
+    explicit operator bool() const { return ok(); }
+};
+
+template <class T>
+struct FileResult {
+    std::optional<T> value;  // set on success
+    std::string error;       // set on failure
+
+    static FileResult success(T v) { return FileResult{std::move(v), {}}; }
+    static FileResult failure(std::string message) { return FileResult{std::nullopt, std::move(message)}; }
+    bool ok() const { return value.has_value(); }
+    explicit operator bool() const { return ok(); }
+};
+
+}  // namespace platform

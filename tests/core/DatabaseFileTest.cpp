@@ -1,0 +1,368 @@
+// Creating the database file, the upgrade chain from older data versions, plain statements.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "core/AppDelegate_Base.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Reset.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tests/core/CoreTestSupport.h"
+
+using coretest::columnsOf;
+using coretest::exec;
+using coretest::scalar;
+using coretest::text;
+
+namespace {
+
+std::shared_ptr<AppDelegate_Base> launch() {
+    platform::Clock::set(coretest::kNow);
+    auto d = AppDelegate_Base::create();
+    d->beginBaseLaunch();
+    return d;
+}
+
+TEST(DatabaseFile, MissingFileIsCreatedWithTheCurrentSchema) {
+    auto d = launch();
+    ASSERT_TRUE(d->isFirstLaunch());
+    EXPECT_TRUE(d->reportedErrors().empty());
+    auto& db = d->database();
+
+    std::vector<std::string> tables;
+    platform::Statement st = db.prepare("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid");
+    while (st.step().isRow()) tables.push_back(*st.columnText(0));
+    EXPECT_EQ(tables, (std::vector<std::string>{"kiv_settings", "kiv_object", "kiv_link", "kiv_timing",
+                                                "kiv_work_resource", "kiv_object_link", "kiv_material_resource",
+                                                "kiv_location"}));
+
+    std::vector<std::string> objectColumns = {
+        "object_id", "object_guid", "ref_object_guid", "kiv_type", "diagramm_id", "drilldown_id", "object_flags",
+        "complete_bonus", "name", "description", "timing", "plan_timing", "alt_count", "string_a", "string_b",
+        "string_c", "string_d", "object_date", "object_period_type", "object_period_length", "rect_x", "rect_y",
+        "rect_width", "rect_height", "calendar_event_id", "time_units", "expected_time", "optimistic_time",
+        "pessimistic_time", "most_likely_time", "late_start_time", "link_title", "link_ref", "number_parm1",
+        "number_parm2", "color_red", "color_green", "color_blue", "color_alpha", "list_order", "name_font_name",
+        "name_font_size", "desc_font_name", "desc_font_size", "desc_label_font_name", "desc_label_font_size",
+        "image", "calendar_id", "queue_priority", "object_timestamp", "layers", "flow_mode"};
+    ASSERT_EQ(objectColumns.size(), 52u);
+    EXPECT_EQ(columnsOf(db, "kiv_object"), objectColumns);
+    EXPECT_EQ(text(db, "SELECT sql FROM sqlite_master WHERE name='kiv_link'"),
+              "CREATE TABLE kiv_link (link_id integer primary key,diagramm_id integer,from_id integer,to_id "
+              "integer,link_flags integer,out_port integer,in_port integer,points_count integer,points blob,"
+              "layer integer)");
+
+    std::map<std::string, size_t> counts = {{"kiv_settings", 14}, {"kiv_link", 10},         {"kiv_timing", 12},
+                                            {"kiv_work_resource", 16}, {"kiv_object_link", 23},
+                                            {"kiv_material_resource", 13}, {"kiv_location", 14}};
+    for (const auto& [table, n] : counts) EXPECT_EQ(columnsOf(db, table).size(), n) << table;
+
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM kiv_settings"), 1);
+    EXPECT_EQ(scalar(db, "SELECT settings_flags FROM kiv_settings"), 128);
+    EXPECT_EQ(scalar(db, "SELECT data_version FROM kiv_settings"), 18);
+    EXPECT_EQ(scalar(db, "SELECT start_diagram_id FROM kiv_settings"), 0);
+
+    std::set<std::string> indexed;
+    platform::Statement ix = db.prepare(
+        "SELECT m.tbl_name || '(' || i.name || ')' FROM sqlite_master m, pragma_index_info(m.name) i "
+        "WHERE m.type='index' AND m.sql IS NOT NULL");
+    while (ix.step().isRow()) indexed.insert(*ix.columnText(0));
+    EXPECT_EQ(indexed, (std::set<std::string>{"kiv_timing(timing_object_id)", "kiv_object_link(ol_object_id)",
+                                              "kiv_object(diagramm_id)", "kiv_object(object_guid)",
+                                              "kiv_object(ref_object_guid)", "kiv_link(diagramm_id)"}));
+    EXPECT_EQ(*text(db, "PRAGMA journal_mode"), "wal");
+}
+
+TEST(DatabaseFile, ExecuteSQLAcceptsOnlyDone) {
+    auto d = launch();
+    EXPECT_TRUE(d->executeSQL("update kiv_settings set start_diagram_id=5;"));
+    EXPECT_TRUE(d->reportedErrors().empty());
+
+    EXPECT_FALSE(d->executeSQL("select data_version from kiv_settings;"));
+    ASSERT_EQ(d->reportedErrors().size(), 1u);
+    EXPECT_EQ(d->reportedErrors()[0].rfind("Failed to execute with message '", 0), 0u) << d->reportedErrors()[0];
+
+    EXPECT_FALSE(d->executeSQL("alter table kiv_object add column name text;"));
+    ASSERT_EQ(d->reportedErrors().size(), 2u);
+    EXPECT_NE(d->reportedErrors()[1].find("Failed to prepare statement with message'"), std::string::npos);
+    EXPECT_NE(d->reportedErrors()[1].find("alter table kiv_object add column name text;"), std::string::npos);
+}
+
+// ---- upgrade chain ----
+
+// A column of a table and the step of the chain that brings it; kFresh for the columns of the
+// oldest files. Columns marked `atCreation` come with the table's own creation statement.
+constexpr int kFresh = -1;
+struct FixtureColumn {
+    const char* name;
+    const char* type;
+    int step;
+    bool atCreation = false;
+};
+struct FixtureTable {
+    const char* name;
+    int createdAt;  // kFresh: present in the oldest files
+    std::vector<FixtureColumn> columns;
+};
+
+std::vector<FixtureTable> history() {
+    auto created = [](const char* n, const char* t, int s) { return FixtureColumn{n, t, s, true}; };
+    return {
+        {"kiv_settings", kFresh,
+         {{"data_version", "integer", 0}, {"settings_flags", "integer", kFresh},
+          {"start_diagram_id", "integer", kFresh}, {"post_calendar_name", "text", 0},
+          {"color_scheme", "integer", 1}, {"diagram_type", "integer", 5}, {"report_descriptions", "blob", 6},
+          {"last_report_type", "integer", 6}, {"page_format_id", "integer", 7}, {"autosave_level", "integer", 6},
+          {"default_calendar_id", "integer", 8}, {"calendars_data", "blob", 8}, {"copyright_text", "text", 9},
+          {"base_guid", "text", 11}}},
+        {"kiv_object", kFresh,
+         {{"object_id", "integer primary key", kFresh}, {"object_guid", "text", 11},
+          {"ref_object_guid", "text", 11}, {"kiv_type", "integer", kFresh}, {"diagramm_id", "integer", kFresh},
+          {"drilldown_id", "integer", kFresh}, {"object_flags", "integer", kFresh},
+          {"complete_bonus", "integer", kFresh}, {"name", "text", kFresh}, {"description", "text", kFresh},
+          {"timing", "integer", kFresh}, {"plan_timing", "integer", 0}, {"alt_count", "integer", kFresh},
+          {"string_a", "text", kFresh}, {"string_b", "text", kFresh}, {"string_c", "text", kFresh},
+          {"string_d", "text", kFresh}, {"object_date", "real", kFresh}, {"object_period_type", "integer", kFresh},
+          {"object_period_length", "real", kFresh}, {"rect_x", "real", kFresh}, {"rect_y", "real", kFresh},
+          {"rect_width", "real", kFresh}, {"rect_height", "real", kFresh}, {"calendar_event_id", "text", 0},
+          {"time_units", "integer", 2}, {"expected_time", "real", 2}, {"optimistic_time", "real", 2},
+          {"pessimistic_time", "real", 2}, {"most_likely_time", "real", 2}, {"late_start_time", "real", 2},
+          {"link_title", "text", 3}, {"link_ref", "text", 3}, {"number_parm1", "real", 4},
+          {"number_parm2", "real", 4}, {"color_red", "real", 4}, {"color_green", "real", 4},
+          {"color_blue", "real", 4}, {"color_alpha", "real", 4}, {"list_order", "integer", 5},
+          {"name_font_name", "text", 6}, {"name_font_size", "integer", 6}, {"desc_font_name", "text", 6},
+          {"desc_font_size", "integer", 6}, {"desc_label_font_name", "integer", 6},
+          {"desc_label_font_size", "text", 6}, {"image", "blob", 6}, {"calendar_id", "integer", 8},
+          {"queue_priority", "integer", 15}, {"object_timestamp", "real", 15}, {"layers", "integer", 16},
+          {"flow_mode", "integer", 17}}},
+        {"kiv_link", kFresh,
+         {{"link_id", "integer primary key", kFresh}, {"diagramm_id", "integer", kFresh},
+          {"from_id", "integer", kFresh}, {"to_id", "integer", kFresh}, {"link_flags", "integer", kFresh},
+          {"out_port", "integer", kFresh}, {"in_port", "integer", kFresh}, {"points_count", "integer", kFresh},
+          {"points", "blob", kFresh}, {"layer", "integer", 16}}},
+        {"kiv_timing", kFresh,
+         {{"timing_id", "integer primary key", kFresh}, {"port", "integer", kFresh}, {"out_port", "integer", kFresh},
+          {"timing_flags", "integer", kFresh}, {"start_date", "real", kFresh}, {"end_date", "real", kFresh},
+          {"progress", "real", kFresh}, {"run_count", "integer", 0}, {"timing_object_id", "integer", 17},
+          {"mode", "integer", 17}, {"context", "text", 17}, {"event_id", "text", 17}}},
+        {"kiv_work_resource", 9,
+         {created("resource_id", "integer primary key", 9), created("resource_type", "integer", 9),
+          created("resource_flags", "integer", 9), created("wr_name", "text", 9),
+          created("wr_short_name", "text", 9), created("wr_key", "text", 9), created("wr_mail", "text", 9),
+          created("contacts_id", "integer", 9), created("wr_icon", "blob", 9),
+          created("wr_calendar_id", "integer", 9), created("wr_calendar_exceptions", "blob", 9),
+          created("wr_color_red", "real", 9), created("wr_color_green", "real", 9),
+          created("wr_color_blue", "real", 9), created("wr_color_alpha", "real", 9), {"wr_timestamp", "real", 15}}},
+        {"kiv_object_link", 9,
+         {created("object_link_id", "integer primary key", 9), created("ol_object_id", "integer", 9),
+          created("link_type", "integer", 9), created("link_subtype", "integer", 9),
+          created("linked_id", "integer", 9), {"linked_guid", "text", 11}, created("flags", "integer", 9),
+          created("ol_int_parm", "integer", 9), created("ol_int_parm1", "integer", 9),
+          {"ol_int_parm2", "integer", 12}, {"ol_int_parm3", "integer", 12}, {"ol_int_parm4", "integer", 17},
+          {"ol_int_parm5", "integer", 17}, created("ol_float_parm", "real", 9), created("ol_float_parm1", "real", 9),
+          {"ol_float_parm2", "real", 12}, {"ol_float_parm3", "real", 12}, {"ol_float_parm4", "real", 12},
+          {"ol_float_parm5", "real", 12}, created("ol_string", "text", 9), created("ol_string1", "text", 9),
+          {"ol_string2", "text", 17}, {"ol_string3", "text", 17}}},
+        {"kiv_material_resource", 12,
+         {created("resource_id", "integer primary key", 12), created("resource_type", "integer", 12),
+          created("resource_flags", "integer", 12), created("mr_name", "text", 12),
+          created("mr_short_name", "text", 12), created("mr_key", "text", 12), created("mr_units", "text", 12),
+          created("mr_units_name", "text", 12), created("mr_icon", "blob", 12),
+          {"mr_fraction_digits", "integer", 15}, created("mr_base_resource_id", "integer", 12),
+          created("mr_base_rate", "real", 12), {"mr_timestamp", "real", 15}}},
+        {"kiv_location", 13,
+         {created("location_id", "integer primary key", 13), created("parent_location_id", "integer", 13),
+          created("location_type", "integer", 13), created("location_roles", "integer", 13),
+          created("location_flags", "integer", 13), created("l_name", "text", 13),
+          created("l_short_name", "text", 13), created("l_key", "text", 13), created("l_address", "text", 13),
+          created("l_latitude", "real", 13), created("l_longitude", "real", 13),
+          created("l_accuracy", "real", 13), created("l_icon", "blob", 13), {"l_timestamp", "real", 15}}},
+    };
+}
+
+// Writes a file as data version `version` left it, with a settings row and three system rows.
+void writeFixture(int version) {
+    platform::Database db;
+    ASSERT_TRUE(db.open(AppDelegate_Base::applicationDatabase()).ok());
+    for (const auto& t : history()) {
+        if (t.createdAt != kFresh && t.createdAt > version) continue;
+        std::string sql = std::string("create table ") + t.name + " (";
+        bool first = true;
+        for (const auto& c : t.columns) {
+            bool present = c.atCreation ? c.step <= version : c.step < version;
+            if (!present) continue;
+            sql += (first ? "" : ",") + std::string(c.name) + " " + c.type;
+            first = false;
+        }
+        exec(db, sql + ");");
+    }
+    if (version == 0) {
+        exec(db, "insert into kiv_settings (settings_flags,start_diagram_id) values (5,0);");
+    } else {
+        exec(db, "insert into kiv_settings (settings_flags,data_version,start_diagram_id) values (" +
+                     std::to_string(0x80 | 0x1 | 0x20) + "," + std::to_string(version) + ",7);");
+    }
+    exec(db, "insert into kiv_object (object_id,kiv_type,diagramm_id,name) values (1,1,0,'Desktop');");
+    exec(db, "insert into kiv_object (object_id,kiv_type,diagramm_id,name) values (2,501,1,'Guide');");
+    exec(db, "insert into kiv_object (object_id,kiv_type,diagramm_id,name) values (3,501,1,'Imports');");
+    exec(db, "insert into kiv_object (object_id,kiv_type,diagramm_id,name) values (4,100,1,'Work');");
+    exec(db, "insert into kiv_link (link_id,diagramm_id,from_id,to_id) values (1,1,4,2);");
+    exec(db, "insert into kiv_timing (timing_id,port,progress) values (1,0,0.5);");
+    if (version >= 9) exec(db, "insert into kiv_work_resource (resource_id,wr_name) values (1,'Ann');");
+    if (version >= 12) exec(db, "insert into kiv_material_resource (resource_id,mr_name) values (1,'Sand');");
+    if (version >= 13) exec(db, "insert into kiv_location (location_id,l_name) values (1,'Depot');");
+    // Every value the settings row takes, in order, so the test sees when 18 is written.
+    exec(db, "create table version_log (v integer);");
+    if (version > 0) {
+        exec(db,
+             "create trigger log_version after update on kiv_settings begin "
+             "insert into version_log select data_version from kiv_settings; end;");
+    }
+    ASSERT_TRUE(db.close().ok());
+}
+
+class UpgradeChain : public ::testing::TestWithParam<int> {};
+
+TEST_P(UpgradeChain, BringsAnOlderFileToTheCurrentSchema) {
+    const int version = GetParam();
+    writeFixture(version);
+    auto d = launch();
+    ASSERT_FALSE(d->isFirstLaunch());
+    auto& db = d->database();
+
+    for (const auto& t : history()) {
+        std::vector<std::string> expected;
+        for (const auto& c : t.columns) expected.push_back(c.name);
+        auto got = columnsOf(db, t.name);
+        std::sort(expected.begin(), expected.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << t.name;
+    }
+    EXPECT_EQ(scalar(db, "SELECT data_version FROM kiv_settings"), 18);
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM kiv_settings"), 1);
+    EXPECT_TRUE(*scalar(db, "SELECT settings_flags FROM kiv_settings") & 0x80);
+    EXPECT_EQ(text(db, "SELECT object_guid FROM kiv_object WHERE object_id=1"), "SGID-Desktop");
+    EXPECT_EQ(text(db, "SELECT object_guid FROM kiv_object WHERE object_id=2"), "SGID-UserGuide");
+    EXPECT_EQ(text(db, "SELECT object_guid FROM kiv_object WHERE object_id=3"), "SGID-Downloads");
+    EXPECT_EQ(text(db, "SELECT object_guid FROM kiv_object WHERE object_id=4"), std::nullopt);
+    // The rows survive.
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM kiv_object"), 4);
+    EXPECT_EQ(text(db, "SELECT name FROM kiv_object WHERE object_id=4"), "Work");
+    EXPECT_EQ(scalar(db, "SELECT to_id FROM kiv_link WHERE link_id=1"), 2);
+
+    EXPECT_TRUE(d->isNeedGuideReload());
+    EXPECT_EQ(d->isNeedRootPlanningRun(), version == 0);
+
+    if (version > 0) {
+        // 18 is written once, as the last value, after the versions the chain reached.
+        std::vector<int64_t> log;
+        platform::Statement st = db.prepare("SELECT v FROM version_log ORDER BY rowid");
+        while (st.step().isRow()) log.push_back(st.columnInt64(0));
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), 18);
+        EXPECT_EQ(std::count(log.begin(), log.end(), 18), 1);
+        if (version <= 11) EXPECT_EQ(log.front(), 12);
+    }
+    if (version <= 11) {
+        // The settings row was loaded and saved inside the chain: a base GUID, the review flag cleared.
+        EXPECT_TRUE(text(db, "SELECT base_guid FROM kiv_settings").has_value());
+        EXPECT_EQ(*scalar(db, "SELECT settings_flags FROM kiv_settings") & 0x20, 0);
+    } else {
+        // Untouched by the chain.
+        EXPECT_EQ(*scalar(db, "SELECT settings_flags FROM kiv_settings"), 0x80 | 0x1 | 0x20);
+        EXPECT_EQ(scalar(db, "SELECT start_diagram_id FROM kiv_settings"), 7);
+    }
+    // Saves inside the chain write the row alone: no user defaults, no registries.
+    auto& defaults = platform::UserDefaults::standard();
+    EXPECT_FALSE(defaults.objectIsPresent("zendrak.Plenvio:gantt_skip_wr_section"));
+    EXPECT_FALSE(defaults.objectIsPresent("zendrak.Plenvio:task_diagram_mode"));
+}
+
+TEST_P(UpgradeChain, SecondRunChangesNothing) {
+    writeFixture(GetParam());
+    { launch(); }
+    platform::resetProcessState();
+
+    auto dump = [] {
+        platform::Database db;
+        EXPECT_TRUE(db.open(AppDelegate_Base::applicationDatabase()).ok());
+        std::string out;
+        platform::Statement st = db.prepare("SELECT sql FROM sqlite_master ORDER BY name");
+        while (st.step().isRow()) out += st.columnText(0).value_or("") + "\n";
+        platform::Statement rows = db.prepare(
+            "SELECT quote(settings_flags)||quote(data_version)||quote(base_guid)||quote(start_diagram_id) FROM kiv_settings");
+        while (rows.step().isRow()) out += *rows.columnText(0);
+        return out;
+    };
+    std::string before = dump();
+    auto d = launch();
+    EXPECT_TRUE(d->reportedErrors().empty());
+    EXPECT_FALSE(d->isNeedGuideReload());
+    d.reset();
+    platform::resetProcessState();
+    EXPECT_EQ(dump(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(FromVersion, UpgradeChain, ::testing::Values(0, 9, 13, 17));
+
+TEST(UpgradeChainRepeated, ReportsOneFailurePerExistingColumnAndKeepsTheData) {
+    writeFixture(15);
+    auto first = launch();
+    EXPECT_TRUE(first->reportedErrors().empty());
+    first.reset();
+    platform::resetProcessState();
+
+    // Force the chain to run again from 15 over a file that has every column already.
+    {
+        platform::Database db;
+        ASSERT_TRUE(db.open(AppDelegate_Base::applicationDatabase()).ok());
+        exec(db, "update kiv_settings set data_version=15;");
+    }
+    platform::resetProcessState();
+    auto d = launch();
+    // Steps 15 to 17 add 6 + 2 + 9 columns, each now failing to prepare.
+    EXPECT_EQ(d->reportedErrors().size(), 17u);
+    EXPECT_EQ(scalar(d->database(), "SELECT count(*) FROM kiv_object"), 4);
+    EXPECT_EQ(scalar(d->database(), "SELECT data_version FROM kiv_settings"), 18);
+}
+
+TEST(UpgradeChainRepeated, MissingSettingsRowCountsAsVersionZero) {
+    writeFixture(17);
+    {
+        platform::Database db;
+        ASSERT_TRUE(db.open(AppDelegate_Base::applicationDatabase()).ok());
+        exec(db, "delete from kiv_settings;");
+    }
+    auto d = launch();
+    EXPECT_TRUE(d->isNeedRootPlanningRun());
+    EXPECT_FALSE(d->reportedErrors().empty());  // every existing column fails once
+    EXPECT_EQ(scalar(d->database(), "SELECT count(*) FROM kiv_settings"), 1);
+    EXPECT_EQ(scalar(d->database(), "SELECT data_version FROM kiv_settings"), 18);
+    EXPECT_EQ(scalar(d->database(), "SELECT settings_flags FROM kiv_settings"), 0x80);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DatabaseFile, FailedOpenIsReportedAndNothingIsCreated) {
+    // A folder where the file should be: the file "exists", so this is no first launch, and
+    // SQLite cannot open it.
+    std::filesystem::create_directories(AppDelegate_Base::applicationDatabase());
+    auto d = launch();
+    EXPECT_FALSE(d->isFirstLaunch());
+    EXPECT_FALSE(d->database().isOpen());
+    ASSERT_FALSE(d->reportedErrors().empty());
+    EXPECT_EQ(d->reportedErrors()[0].rfind("Failed to execute with message '", 0), 0u);
+    EXPECT_FALSE(d->isNeedGuideReload());
+    // Saving without a database reports and goes on.
+    d->setIsCanSave(true);
+    d->save();
+    d->saveState();
+}
+
+}  // namespace

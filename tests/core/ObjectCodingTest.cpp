@@ -1,0 +1,261 @@
+// The object's keyed archive and its change bookkeeping and notifications.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/kivDiagramm.h"
+#include "core/kivObject.h"
+#include "objects/kivFolder.h"
+#include "objects/kivProcess.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "tests/core/RecordSamples.h"
+
+namespace {
+
+std::vector<uint8_t> archive(const std::shared_ptr<kivObject>& o) {
+    return platform::KeyedArchiver::archivedData(platform::ArchiveValue(o));
+}
+
+std::shared_ptr<kivObject> unarchive(const std::vector<uint8_t>& data) {
+    auto r = platform::KeyedUnarchiver::unarchivedObject<kivObject>(data, {"kivObject"});
+    EXPECT_TRUE(r.ok()) << r.error();
+    return r.ok() ? r.value() : nullptr;
+}
+
+TEST(ObjectArchive, EveryTypeSurvivesItsArchive) {
+    for (int32_t type : coretest::kObjectTypes) {
+        SCOPED_TRACE(type);
+        auto o = kivObject::kivObjectByType(type);
+        coretest::fillRecord(*o, type);
+        o->setKivID(17);
+        o->setTimingTimestamp(10.5);
+        o->setParmTimestamp(11.5);
+        o->setGeometryTimestamp(12.5);
+        auto back = unarchive(archive(o));
+        ASSERT_NE(back, nullptr);
+        coretest::expectSameRow(*o, *back);
+        EXPECT_EQ(back->kivID(), 17u);
+        EXPECT_EQ(back->gR(), 0.1f);  // single precision, exactly
+        EXPECT_EQ(back->gH(), 2.3f);
+        EXPECT_EQ(back->timingTimestamp(), 10.5);
+        EXPECT_EQ(back->parmTimestamp(), 11.5);
+        EXPECT_EQ(back->geometryTimestamp(), 12.5);
+        EXPECT_TRUE(back->isTemporaryID());
+        EXPECT_TRUE(back->isTransientObject());
+        EXPECT_TRUE(back->isNeedSave());
+        EXPECT_FALSE(back->isLoadingInProcess());
+        EXPECT_EQ(back->diagrammID(), 0u);  // database ids other than kivID do not travel
+    }
+}
+
+TEST(ObjectArchive, DecodedObjectIsNeverSaved) {
+    auto o = kivObject::createWithName("x", platform::Rect{});
+    o->setKivID(17);
+    o->setDiagrammID(3);
+    auto back = unarchive(archive(o));
+    back->save();  // no database at all: a transient object does not even look for one
+    EXPECT_EQ(back->kivID(), 17u);
+    EXPECT_TRUE(back->isTemporaryID());
+}
+
+TEST(ObjectArchive, AbsentValuesStayAbsent) {
+    auto o = kivObject::createWithName(std::nullopt, platform::Rect{});
+    auto back = unarchive(archive(o));
+    EXPECT_EQ(back->name(), std::nullopt);
+    EXPECT_EQ(back->description(), std::nullopt);
+    EXPECT_EQ(back->objectDate(), std::nullopt);
+    EXPECT_EQ(back->objectTimestamp(), std::nullopt);
+    EXPECT_EQ(back->image(), nullptr);
+    EXPECT_EQ(back->drillDown(), nullptr);
+}
+
+TEST(ObjectArchive, DrillDownTravelsWithItsObject) {
+    auto folder = makeRecord<kivFolder>("F", platform::Rect{});
+    auto d = makeRecord<kivDiagramm>("Inside", platform::Rect{0, 0, 1024, 954});
+    folder->setDrillDown(d);
+    auto back = unarchive(archive(folder));
+    ASSERT_NE(back->drillDown(), nullptr);
+    EXPECT_EQ(back->drillDown()->codingClassName(), "kivDiagramm");
+    EXPECT_EQ(back->drillDown()->name(), "Inside");
+    EXPECT_EQ(back->drillDown()->parent(), back);
+    EXPECT_TRUE(back->drillDown()->isTransientObject());
+}
+
+TEST(ObjectArchive, DamagedArchiveIsAnError) {
+    auto data = archive(kivObject::createWithName("x", platform::Rect{}));
+    data.resize(data.size() / 2);
+    auto r = platform::KeyedUnarchiver::unarchivedObject<kivObject>(data, {"kivObject"});
+    EXPECT_FALSE(r.ok());
+    auto other = platform::KeyedUnarchiver::unarchivedObject<kivObject>(archive(kivObject::create()), {"kivLink"});
+    EXPECT_FALSE(other.ok());
+}
+
+// ---- change tracking ----
+
+class ChangeTracking : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Clock::set(1000);
+        diagram = makeRecord<kivDiagramm>("D", platform::Rect{});
+        object = makeRecord<kivProcess>("P", platform::Rect{});
+        object->setDiagramm(diagram);
+        diagram->setIsNeedSave(false);
+        object->setIsNeedSave(false);
+        platform::Clock::set(2000);
+    }
+    bool untouched() const {
+        return !object->isNeedSave() && !object->objectTimestamp() && !diagram->isNeedSave() &&
+               !diagram->objectTimestamp();
+    }
+
+    std::shared_ptr<kivDiagramm> diagram;
+    std::shared_ptr<kivObject> object;
+};
+
+TEST_F(ChangeTracking, PlainAndDirectSettersRecordNothing) {
+    object->setDescription("d");
+    object->setRect(platform::Rect{1, 2, 3, 4});
+    object->setStringA("a");
+    object->setLinkTitleDirect("t");
+    object->setListOrderDirect(5);
+    object->setFlags(0x1000);
+    object->setLayers(4);
+    EXPECT_TRUE(untouched());
+}
+
+TEST_F(ChangeTracking, RecordingSettersMarkObjectAndDiagram) {
+    using Setter = std::function<void(kivObject&)>;
+    std::map<std::string, Setter> setters = {
+        {"setName", [](kivObject& o) { o.setName("New"); }},
+        {"setLinkRef", [](kivObject& o) { o.setLinkRef("http://x"); }},
+        {"setLinkTitle", [](kivObject& o) { o.setLinkTitle("T"); }},
+        {"setListOrder", [](kivObject& o) { o.setListOrder(8); }},
+        {"setFlowMode", [](kivObject& o) { o.setFlowMode(1); }},
+        {"parmChanged", [](kivObject& o) { o.parmChanged(); }},
+        {"objectChanged", [](kivObject& o) { o.objectChanged(); }},
+        {"timingChanged", [](kivObject& o) { o.timingChanged(); }},
+        {"setIsNeedSave", [](kivObject& o) { o.setIsNeedSave(true); }},
+    };
+    for (const auto& [name, set] : setters) {
+        SCOPED_TRACE(name);
+        SetUp();
+        set(*object);
+        EXPECT_TRUE(object->isNeedSave());
+        EXPECT_EQ(object->objectTimestamp(), 2000);
+        EXPECT_TRUE(diagram->isNeedSave());
+        EXPECT_EQ(diagram->objectTimestamp(), 2000);
+    }
+}
+
+TEST_F(ChangeTracking, TimestampsFollowTheKindOfChange) {
+    object->parmChanged();
+    EXPECT_EQ(object->parmTimestamp(), 2000);
+    EXPECT_EQ(object->timingTimestamp(), std::nullopt);
+    platform::Clock::set(3000);
+    object->timingChanged();
+    EXPECT_EQ(object->timingTimestamp(), 3000);
+    EXPECT_EQ(object->parmTimestamp(), 2000);
+}
+
+TEST_F(ChangeTracking, FolderTimingChangeOnlyCopiesTheTimestamp) {
+    auto folder = makeRecord<kivFolder>("F", platform::Rect{});
+    folder->setIsNeedSave(false);
+    folder->setObjectTimestamp(1500.0);
+    folder->timingChanged();
+    EXPECT_FALSE(folder->isNeedSave());
+    EXPECT_EQ(folder->timingTimestamp(), 1500.0);
+}
+
+TEST_F(ChangeTracking, DiagramChangeDoesNotReachItsParent) {
+    auto parent = makeRecord<kivProcess>("Owner", platform::Rect{});
+    parent->setIsNeedSave(false);
+    diagram->setParent(parent);
+    diagram->objectChanged();
+    EXPECT_TRUE(diagram->isNeedSave());
+    EXPECT_FALSE(parent->isNeedSave());
+}
+
+TEST_F(ChangeTracking, NothingIsRecordedWhileLoading) {
+    object->setIsLoadingInProcess(true);
+    object->setName("Loaded");
+    object->setLinkRef("x");
+    object->objectChanged();
+    object->setIsNeedSave(true);
+    EXPECT_EQ(object->name(), "Loaded");
+    EXPECT_FALSE(object->objectTimestamp().has_value());
+    EXPECT_FALSE(diagram->isNeedSave());
+}
+
+TEST_F(ChangeTracking, ClearingTheMarkRecordsNothing) {
+    object->setIsNeedSave(true);
+    platform::Clock::set(5000);
+    object->setIsNeedSave(false);
+    EXPECT_EQ(object->objectTimestamp(), 2000);
+}
+
+TEST_F(ChangeTracking, TransientFlagReachesTheDrillDown) {
+    auto inner = makeRecord<kivDiagramm>("Inner", platform::Rect{});
+    object->setDrillDown(inner);
+    object->setIsTransientObject(true);
+    EXPECT_TRUE(inner->isTransientObject());
+    object->setIsTransientObject(false);
+    EXPECT_FALSE(inner->isTransientObject());
+}
+
+TEST_F(ChangeTracking, SafeNameFallsBack) {
+    EXPECT_EQ(object->safeName(), "P");
+    object->setName("");
+    object->setDescription("About");
+    EXPECT_EQ(object->safeName(), "About");
+    object->setDescription("");
+    EXPECT_EQ(object->safeName(), ": Common process");  // WBS numbers come with list ordering
+}
+
+// ---- notifications ----
+
+TEST(ChangeNotification, OnePerSenderWhenIdle) {
+    auto a = kivObject::create(), b = kivObject::create();
+    std::map<const void*, int> received;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        kivObjectDidChangedNotification, nullptr,
+        [&received](const platform::Notification& n) { ++received[n.sender]; });
+    a->makeChangedNotification();
+    a->makeChangedNotification();
+    kivObject::makeObjectChangedNotification(a);
+    b->makeChangedNotification();
+    EXPECT_TRUE(received.empty());  // nothing before the loop runs
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(received[a.get()], 1);
+    EXPECT_EQ(received[b.get()], 1);
+    EXPECT_EQ(received.size(), 2u);
+}
+
+TEST(ChangeNotification, SafeFormArrivesOneSecondLater) {
+    platform::Clock::set(100);
+    auto a = kivObject::create();
+    int received = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        kivObjectDidChangedNotification, a.get(), [&received](const platform::Notification&) { ++received; });
+    a->makeSafeChangedNotification();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(received, 0);
+    platform::RunLoop::main().advance(0.9);
+    EXPECT_EQ(received, 0);
+    platform::RunLoop::main().advance(0.2);
+    EXPECT_EQ(received, 1);
+}
+
+TEST(ChangeNotification, SenderGoneBeforeDeliveryPostsNothing) {
+    int received = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        kivObjectDidChangedNotification, nullptr, [&received](const platform::Notification&) { ++received; });
+    kivObject::create()->makeChangedNotification();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(received, 0);
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The object's database row: every type through its row, NULLs, the lazy GUID, failed
+// writes, look-ups and deletion.
+#include <gtest/gtest.h>
+
+#include "core/kivDiagramm.h"
+#include "core/kivObject.h"
+#include "objects/kivProcess.h"
+#include "tests/core/CoreTestSupport.h"
+#include "tests/core/RecordSamples.h"
+#include "platform/foundation/KeyedUnarchiver.h"
+
+using coretest::CoreTest;
+using coretest::exec;
+using coretest::scalar;
+using coretest::text;
+
+namespace {
+
+class ObjectRow : public CoreTest {};
+
+TEST_F(ObjectRow, EveryTypeSurvivesItsRow) {
+    for (int32_t type : coretest::kObjectTypes) {
+        SCOPED_TRACE(type);
+        auto o = kivObject::kivObjectByType(type);
+        coretest::fillRecord(*o, type);
+        o->save();
+        ASSERT_NE(o->kivID(), 0u);
+        EXPECT_FALSE(o->isNeedSave());
+        EXPECT_FALSE(o->isTemporaryID());
+
+        auto back = kivObject::loadByID(o->kivID());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->kivID(), o->kivID());
+        EXPECT_EQ(back->diagrammID(), 7u);
+        EXPECT_FALSE(back->isNeedSave());
+        EXPECT_TRUE(back->isNeedLink());
+        EXPECT_FALSE(back->isLoadingInProcess());
+        EXPECT_FALSE(back->objectTimestamp() != o->objectTimestamp());  // nothing recorded while loading
+        coretest::expectSameRow(*o, *back);
+    }
+    EXPECT_TRUE(delegate->reportedErrors().empty());
+}
+
+TEST_F(ObjectRow, NullsAndZeroDates) {
+    auto o = kivObject::createWithName(std::nullopt, platform::Rect{});
+    o->setDiagrammID(1);
+    o->save();
+    EXPECT_EQ(scalar(db(), "SELECT name IS NULL AND string_a IS NULL AND image IS NULL AND object_date IS NULL "
+                           "FROM kiv_object WHERE object_id=" + std::to_string(o->kivID())),
+              1);
+    exec(db(), "update kiv_object set object_timestamp=0 where object_id=" + std::to_string(o->kivID()));
+    auto back = kivObject::loadByID(o->kivID());
+    EXPECT_EQ(back->name(), "");  // NULL texts load as empty names and descriptions
+    EXPECT_EQ(back->description(), "");
+    EXPECT_EQ(back->stringA(), std::nullopt);
+    EXPECT_EQ(back->linkRef(), std::nullopt);
+    EXPECT_EQ(back->objectDate(), std::nullopt);
+    EXPECT_EQ(back->objectTimestamp(), std::nullopt);
+    EXPECT_EQ(back->image(), nullptr);
+}
+
+TEST_F(ObjectRow, GUIDIsNullOnInsertAndFormedByTheNextUpdate) {
+    auto o = kivObject::createWithName("G", platform::Rect{});
+    o->setDiagrammID(1);
+    o->save();
+    const std::string where = " FROM kiv_object WHERE object_id=" + std::to_string(o->kivID());
+    // The insert bound the GUID as it was before the id existed.
+    EXPECT_EQ(scalar(db(), "SELECT object_guid IS NULL" + where), 1);
+    o->setIsNeedSave(true);
+    o->save();
+    EXPECT_EQ(text(db(), "SELECT object_guid" + where), *delegate->baseGUID() + "-" + std::to_string(o->kivID()));
+    EXPECT_EQ(kivObject::kivIDbyObjectGID(o->kivGUID()), o->kivID());
+}
+
+TEST_F(ObjectRow, RowWaitsForItsDiagramsID) {
+    auto d = makeRecord<kivDiagramm>("D", platform::Rect{});
+    auto o = makeRecord<kivProcess>("P", platform::Rect{});
+    o->setDiagramm(d);
+    o->save();
+    ASSERT_NE(o->kivID(), 0u);
+    EXPECT_TRUE(o->isNeedSave());  // written with diagram id 0; written again later
+    d->save();
+    o->save();
+    EXPECT_FALSE(o->isNeedSave());
+    EXPECT_EQ(scalar(db(), "SELECT diagramm_id FROM kiv_object WHERE object_id=" + std::to_string(o->kivID())),
+              static_cast<int64_t>(d->kivID()));
+}
+
+TEST_F(ObjectRow, DiagramRowHoldsItsParentsID) {
+    auto parent = makeRecord<kivProcess>("P", platform::Rect{});
+    parent->setDiagrammID(1);
+    parent->save();
+    auto d = makeRecord<kivDiagramm>("D", platform::Rect{});
+    d->setParent(parent);
+    d->save();
+    EXPECT_EQ(scalar(db(), "SELECT diagramm_id FROM kiv_object WHERE object_id=" + std::to_string(d->kivID())),
+              static_cast<int64_t>(parent->kivID()));
+    EXPECT_EQ(kivObject::diagramIDbyObjectID(d->kivID()), d->kivID());
+    EXPECT_EQ(kivObject::diagramIDbyObjectID(parent->kivID()), 1u);
+    EXPECT_EQ(kivObject::diagramIDbyObjectID(9999), 0u);
+}
+
+TEST_F(ObjectRow, TransientObjectIsNotWritten) {
+    auto o = kivObject::createWithName("T", platform::Rect{});
+    o->setDiagrammID(1);
+    o->setIsTransientObject(true);
+    o->save();
+    EXPECT_EQ(o->kivID(), 0u);
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object"), 0);
+}
+
+TEST_F(ObjectRow, FailedInsertIsReportedTakesNoIDAndIsRetried) {
+    exec(db(), "create trigger no_insert before insert on kiv_object begin select raise(abort,'blocked'); end;");
+    auto o = kivObject::createWithName("F", platform::Rect{});
+    o->setDiagrammID(1);
+    o->save();
+    ASSERT_EQ(delegate->reportedErrors().size(), 1u);
+    EXPECT_EQ(delegate->reportedErrors()[0], "Failed to insert into the database with message 'blocked'.");
+    EXPECT_EQ(o->kivID(), 0u);
+    EXPECT_TRUE(o->isNeedSave());
+
+    exec(db(), "drop trigger no_insert;");
+    o->save();
+    EXPECT_NE(o->kivID(), 0u);
+    EXPECT_FALSE(o->isNeedSave());
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object"), 1);
+    EXPECT_EQ(delegate->reportedErrors().size(), 1u);
+}
+
+TEST_F(ObjectRow, FailedUpdateKeepsTheRecordMarked) {
+    auto o = kivObject::createWithName("U", platform::Rect{});
+    o->setDiagrammID(1);
+    o->save();
+    exec(db(), "create trigger no_update before update on kiv_object begin select raise(abort,'frozen'); end;");
+    o->setName("Changed");
+    o->save();
+    ASSERT_EQ(delegate->reportedErrors().size(), 1u);
+    EXPECT_EQ(delegate->reportedErrors()[0], "Failed to update database with message 'frozen'.");
+    EXPECT_TRUE(o->isNeedSave());
+    exec(db(), "drop trigger no_update;");
+    o->save();
+    EXPECT_FALSE(o->isNeedSave());
+    EXPECT_EQ(text(db(), "SELECT name FROM kiv_object WHERE object_id=" + std::to_string(o->kivID())), "Changed");
+}
+
+TEST_F(ObjectRow, PrepareFailureIsReportedAndRetriedOnNextUse) {
+    exec(db(), "alter table kiv_object rename to kiv_object_away;");
+    auto o = kivObject::createWithName("X", platform::Rect{});
+    o->setDiagrammID(1);
+    o->save();
+    ASSERT_EQ(delegate->reportedErrors().size(), 1u);
+    EXPECT_EQ(delegate->reportedErrors()[0].rfind("Failed to prepare statement with message '", 0), 0u);
+    EXPECT_EQ(kivObject::loadByID(1), nullptr);
+    exec(db(), "alter table kiv_object_away rename to kiv_object;");
+    o->save();
+    EXPECT_NE(o->kivID(), 0u);
+}
+
+TEST_F(ObjectRow, LookupByGUIDPrefersARowInADiagram) {
+    exec(db(), "insert into kiv_object (object_id,kiv_type,diagramm_id,object_guid,ref_object_guid) values (10,100,0,'DUP','R');");
+    exec(db(), "insert into kiv_object (object_id,kiv_type,diagramm_id,object_guid,ref_object_guid) values (11,100,4,'DUP','R');");
+    exec(db(), "insert into kiv_object (object_id,kiv_type,diagramm_id,object_guid) values (12,100,0,'ONE');");
+    EXPECT_EQ(kivObject::kivIDbyObjectGID(std::string("DUP")), 11u);
+    EXPECT_EQ(kivObject::kivIDbyObjectGID(std::string("ONE")), 12u);
+    EXPECT_EQ(kivObject::kivIDbyObjectGID(std::string("NONE")), 0u);
+    EXPECT_EQ(kivObject::kivIDbyObjectGID(std::nullopt), 0u);
+    EXPECT_EQ(kivObject::kivIDbyRefObjectGID(std::string("R")), 10u);
+    EXPECT_EQ(kivObject::kivIDbyRefObjectGID(std::string("x' OR '1'='1")), 0u);
+}
+
+TEST_F(ObjectRow, UnknownTypeLoadsAsNothing) {
+    exec(db(), "insert into kiv_object (object_id,kiv_type,diagramm_id) values (20,300,1);");
+    EXPECT_EQ(kivObject::loadByID(20), nullptr);
+    EXPECT_EQ(kivObject::loadFrom(nullptr), nullptr);
+}
+
+TEST_F(ObjectRow, DeleteFromBaseRemovesTheRowAndKeepsTheID) {
+    auto o = kivObject::createWithName("D", platform::Rect{});
+    o->setDiagrammID(1);
+    o->save();
+    uint64_t id = o->kivID();
+    o->deleteFromBase();
+    EXPECT_EQ(o->kivID(), id);
+    EXPECT_TRUE(o->isTemporaryID());
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object"), 0);
+
+    exec(db(), "create trigger no_delete before delete on kiv_object begin select raise(abort,'kept'); end;");
+    auto k = kivObject::createWithName("K", platform::Rect{});
+    k->setDiagrammID(1);
+    k->save();
+    kivObject::deleteObjectByID(k->kivID());
+    ASSERT_FALSE(delegate->reportedErrors().empty());
+    EXPECT_EQ(delegate->reportedErrors().back(), "Failed to delete from the database with message 'kept'.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjectRow, DeletedObjectKeepsItsDrillDownAsArchive) {
+    auto o = makeRecord<kivProcess>("Owner", platform::Rect{});
+    o->setDiagrammID(1);
+    o->save();
+    auto inner = makeRecord<kivDiagramm>("Inner", platform::Rect{});
+    o->setDrillDown(inner);
+    o->deleteFromBase();
+    ASSERT_TRUE(o->drillDownData().has_value());
+    auto back = platform::KeyedUnarchiver::unarchivedObject<kivDiagramm>(*o->drillDownData(), {"kivObject"});
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back.value()->name(), "Inner");
+}
+
+TEST_F(ObjectRow, ImageTravelsAsPNG) {
+    auto o = makeRecord<kivProcess>("Pic", platform::Rect{});
+    o->setDiagrammID(1);
+    o->setImage(coretest::sampleImage());
+    o->save();
+    exec(db(), "update kiv_object set image=x'00010203' where object_id=" + std::to_string(o->kivID()));
+    EXPECT_EQ(kivObject::loadByID(o->kivID())->image(), nullptr);  // damaged bytes give no image
+
+    o->setImageRectValue(platform::Rect{0, 0, 20, 20});
+    o->setImageScale(0.7);
+    EXPECT_TRUE(o->isImagePress(platform::Point{10, 10}));
+    o->setImageScale(0.8);
+    EXPECT_FALSE(o->isImagePress(platform::Point{10, 10}));
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// Type codes, their classes, the grid arithmetic and the default time units.
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+#include "core/kivDiagramm.h"
+#include "core/kivObject.h"
+#include "execution/kivProxy.h"
+#include "execution/kivTrigger.h"
+#include "objects/kivComment.h"
+#include "objects/kivDecisionStep.h"
+#include "objects/kivFolder.h"
+#include "objects/kivGroup.h"
+#include "objects/kivProcess.h"
+#include "objects/kivResource.h"
+#include "platform/foundation/UserDefaults.h"
+#include "scheduling/kivTimeBuffer.h"
+
+namespace {
+
+struct TypeRow {
+    int32_t code;
+    const char* description;
+    int32_t section;
+    int32_t linkClass;
+    bool drillDown;
+    const char* className;  // nullptr: no object is made
+    float gR, gH;
+};
+
+const TypeRow kTypes[] = {
+    {0, "Object", 0, 0, true, "kivObject", 0, 0},
+    {1, "Diagramm", 0, 0, false, "kivDiagramm", 0, 0},
+    {100, "Common process", 100, 1, true, "kivProcess", 10, 10},
+    {101, "Data process", 100, 2, true, "kivProcess", 10, 0},
+    {102, "Logistics Process", 100, 1, true, "kivProcess", 10, 30},
+    {200, "Common resource", 200, 1, true, "kivResource", 0, 20},
+    {201, "Data resource", 200, 2, true, "kivResource", 0, 0},
+    {202, "Document", 200, 1, true, "kivResource", 20, 10},
+    {203, "Data Document", 200, 2, true, "kivResource", 20, 0},
+    {204, "Resource pack", 200, 1, true, "kivResource", 0, 25},
+    {300, "Logic step", 300, 1, false, nullptr, 0, 0},
+    {301, "Decision point", 300, 1, false, "kivDecisionStep", 0, 0},
+    {302, "Time buffer", 300, 1, false, "kivTimeBuffer", 0, 0},
+    {303, "Group", 300, 1, false, "kivGroup", 10, 0},
+    {400, "Trigger", 400, 1, false, "kivTrigger", 10, 20},
+    {401, "Proxy", 400, 3, false, "kivProxy", 10, 0},
+    {500, "Support unit", 500, 1, false, nullptr, 0, 0},
+    {501, "Folder", 500, 3, true, "kivFolder", 15, 0},
+    {502, "Comment", 500, 3, false, "kivComment", 10, 0},
+    {10000, "Various types", 500, 0, true, nullptr, 0, 0},
+    {7, "", 0, 1, true, nullptr, 0, 0},
+    {-5, "", 500, 1, true, nullptr, 0, 0},
+};
+
+TEST(TypeRegistry, TableOfCodes) {
+    for (const auto& t : kTypes) {
+        SCOPED_TRACE(t.code);
+        EXPECT_EQ(kivObject::kivTypeDescription(t.code), t.description);
+        EXPECT_EQ(kivObject::kivTypeDescription(t.code, true),
+                  *t.description ? std::string(t.description) + " Detail" : "");
+        EXPECT_EQ(kivObject::kivTypeSection(t.code), t.section);
+        EXPECT_EQ(kivObject::kivTypeClass(t.code), t.linkClass);
+        EXPECT_EQ(kivObject::kivTypeCanDrillDown(t.code), t.drillDown);
+        EXPECT_EQ(kivObject::kivTypeCanChange(t.code), t.section == 100 || t.section == 200);
+        auto made = kivObject::kivObjectByType(t.code);
+        if (!t.className) {
+            EXPECT_EQ(made, nullptr);
+            continue;
+        }
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->codingClassName(), t.className);
+        EXPECT_EQ(made->kivType(), t.code);
+        EXPECT_EQ(made->gR(), t.gR);
+        EXPECT_EQ(made->gH(), t.gH);
+        EXPECT_TRUE(made->isNeedSave());
+        EXPECT_EQ(made->expectedTime(), -1.0);
+    }
+}
+
+TEST(TypeRegistry, SectionTexts) {
+    EXPECT_EQ(kivObject::kivTypeSectionDescription(100), "Process");
+    EXPECT_EQ(kivObject::kivTypeSectionDescription(500), "Support");
+    EXPECT_EQ(kivObject::kivTypeSectionDescription(101), "");
+}
+
+TEST(TypeRegistry, SubclassSpecificInitialValues) {
+    auto step = std::dynamic_pointer_cast<kivDecisionStep>(kivObject::kivObjectByType(301));
+    EXPECT_EQ(step->altCount(), 2u);
+    EXPECT_EQ(step->stringA(), "Yes");
+    EXPECT_EQ(step->stringB(), "No");
+    EXPECT_EQ(kivObject::kivObjectByType(400)->altCount(), 1u);
+
+    auto group = makeRecord<kivGroup>("Lane", platform::Rect{12, 22, 300, 200});
+    EXPECT_EQ(group->numberParm1(), 280);
+    EXPECT_EQ(group->numberParm2(), 180);
+    EXPECT_DOUBLE_EQ(group->colorBlue(), 205.0 / 255.0);
+    EXPECT_DOUBLE_EQ(group->colorAlpha(), 0.1);
+    auto small = makeRecord<kivGroup>("Tiny", platform::Rect{0, 0, 40, 30});
+    EXPECT_EQ(small->numberParm1(), 60);
+    EXPECT_EQ(small->numberParm2(), 30);
+
+    EXPECT_EQ(kivObject::kivObjectByType(302)->timeUnitType(), 4);
+    EXPECT_TRUE(kivObject::kivObjectByType(1)->isStartDateFixed());
+}
+
+TEST(TypeRegistry, SetKivTypeOfEachClass) {
+    struct Case {
+        int32_t initial, asked, expected;
+        float gR, gH;
+    };
+    for (const Case& c : {Case{100, 102, 102, 10, 30}, Case{100, 103, 100, 10, 10}, Case{100, 201, 100, 10, 10},
+                          Case{200, 204, 204, 0, 25}, Case{200, 205, 200, 0, 20}, Case{502, 100, 502, 10, 0},
+                          Case{501, 1, 501, 15, 0}, Case{303, 100, 303, 10, 0}, Case{401, 100, 401, 10, 0}}) {
+        SCOPED_TRACE(std::to_string(c.initial) + "->" + std::to_string(c.asked));
+        auto o = kivObject::kivObjectByType(c.initial);
+        o->setIsNeedSave(false);
+        o->setKivType(c.asked);
+        EXPECT_EQ(o->kivType(), c.expected);
+        EXPECT_EQ(o->gR(), c.gR);
+        EXPECT_EQ(o->gH(), c.gH);
+        if (c.initial / 100 == 1 || c.initial / 100 == 2 || c.initial == 401) EXPECT_TRUE(o->isNeedSave());
+    }
+}
+
+TEST(TypeRegistry, Grid) {
+    struct Case {
+        float in, gird;
+    };
+    for (const Case& c : {Case{17.0f, 22}, Case{16.9f, 12}, Case{7.0f, 2}, Case{-3.0f, -8}, Case{12, 12}}) {
+        EXPECT_EQ(kivObject::toGird(c.in), c.gird) << c.in;
+    }
+    EXPECT_EQ(kivObject::toGirdInterval(95), 100);
+    EXPECT_EQ(kivObject::toGirdInterval(-5), -10);
+    EXPECT_EQ(kivObject::fitRectToGird(platform::Rect{14, 26, 95, 104}), (platform::Rect{12, 22, 100, 100}));
+}
+
+TEST(TypeRegistry, DefaultTimeUnits) {
+    auto& defaults = platform::UserDefaults::standard();
+    EXPECT_EQ(kivObject::defaultTimeUnits(), 4);
+    EXPECT_EQ(kivObject::defaultTimeUnitsPolicy(), 1);
+    kivObject::setDefaultTimeUnits(0);  // ignored
+    EXPECT_EQ(kivObject::defaultTimeUnits(), 4);
+    kivObject::setDefaultTimeUnits(3);
+    kivObject::setDefaultTimeUnitsPolicy(2);
+    EXPECT_EQ(defaults.integerForKey("zendrak.Plenvio:default_time_units"), 3);
+    EXPECT_EQ(defaults.integerForKey("zendrak.Plenvio:default_time_units_policy"), 2);
+}
+
+TEST(TypeRegistry, DefaultTimeUnitsAreReadOnce) {
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setInteger(2, "zendrak.Plenvio:default_time_units_policy");
+    defaults.setInteger(7, "zendrak.Plenvio:default_time_units");
+    EXPECT_EQ(kivObject::defaultTimeUnits(), 7);
+    defaults.setInteger(1, "zendrak.Plenvio:default_time_units");
+    EXPECT_EQ(kivObject::defaultTimeUnits(), 7);
+}
+
+TEST(TypeRegistry, PolicySetBeforeFirstReadKeepsInitialUnits) {
+    platform::UserDefaults::standard().setInteger(6, "zendrak.Plenvio:default_time_units");
+    kivObject::setDefaultTimeUnitsPolicy(2);
+    EXPECT_EQ(kivObject::defaultTimeUnits(), 4);
+}
+
+}  // namespace
