@@ -15,4 +15,7 @@ public:
     static std::shared_ptr<kivDiagramm> loadByID(uint64_t id);
     static std::shared_ptr<kivDiagramm> loadByObjectID(uint64_t id);
     std::shared_ptr<kivObject> objectByID(uint64_t id);
+
+    // ---- contents ----
+    const std::vector<std::shared_ptr<kivObject>>& kivObjects();
 };

@@ -28,6 +28,7 @@ class Image;
 class kivDiagramm;
 class kivTiming;
 class kivObjectLink;
+class kivCalendar;
 
 // Posted (when idle, coalesced per sender) after an object changed; the sender is the object.
 inline constexpr const char* kivObjectDidChangedNotification = "zendrak.Plenvio:objectDidChanged";
@@ -206,7 +207,79 @@ public:
     static void clearFocusObject(const std::shared_ptr<kivObject>& obj);
     void checkSelfFull();
 
-    // ---- scheduling feature (stores only) ----
+    // ---- actual calendar (used by the calendar registry and the estimates) ----
+    void setCalendar(const std::shared_ptr<kivCalendar>& calendar);
+    std::shared_ptr<kivCalendar> actualCalendar();
+    void resetActualCalendar();
+    double nativeTimeFor(double work);
+    double workTimeFor(double time);
+    double timeIntervalFrom(const OptDate& from, const OptDate& to);
+    double dateByAddingTo(double date, double interval);
+    void autoPlanAdjust();
+    std::shared_ptr<kivTiming> timing();
+    double bestTimingInterval();
+    void setLateStartTime(double v);
+
+    // ---- estimates and time units (scheduling/estimates) ----
+    double expectedTimeDirect() const { return expectedTime_; }
+    double optimisticTimeDirect() const { return optimisticTime_; }
+    double pessimisticTimeDirect() const { return pessimisticTime_; }
+    double mostLikelyTimeDirect() const { return mostLikelyTime_; }
+    double lateStartTimeDirect() const { return lateStartTime_; }
+    void setExpectedTime(double v);
+    void setOptimisticTime(double v);
+    void setPessimisticTime(double v);
+    void setMostLikelyTime(double v);
+    double expectedTimeInUnits();
+    double optimisticTimeInUnits();
+    double pessimisticTimeInUnits();
+    double mostLikelyTimeInUnits();
+    double lateStartTimeInUnits();
+    double bufferTimeInUnits();
+    void setExpectedTimeInUnits(double v);
+    void setOptimisticTimeInUnits(double v);
+    void setPessimisticTimeInUnits(double v);
+    void setMostLikelyTimeInUnits(double v);
+    void setLateStartTimeInUnits(double v);
+    double optimisticTimeR();
+    double mostLikelyTimeR();
+    double pessimisticTimeR();
+    double expectedTimeR();
+    double expectedTimeRP() { return expectedTimeR(); }
+    void calculateExpectedTime();
+    double bufferTime();
+    double bufferTimeR();
+    double optimisticTimeRT();
+    double mostLikelyTimeRT();
+    double pessimisticTimeRT();
+    double expectedTimeRT();
+    double expectedTimeRPT();
+    double bufferTimeRT();
+    double expectedTimeDirectT();
+    double optimisticTimeDirectT();
+    double pessimisticTimeDirectT();
+    double mostLikelyTimeDirectT();
+    void setExpectedTimeDirectT(double v);
+    void setOptimisticTimeDirectT(double v);
+    void setPessimisticTimeDirectT(double v);
+    void setMostLikelyTimeDirectT(double v);
+    bool isHaveExpectedTime() const;
+    void reverseExpectedTime();
+    static double periodRatio(int32_t unit);
+    double periodRatio();
+    static std::string periodTypeString(int32_t unit, bool shortName);
+    static std::optional<std::string> dateString(const OptDate& date, bool shortForm);
+    static std::string stringForPeriod(float value, int32_t units, const kivCalendar* calendar);
+    static std::string stringForPeriod(float value, int32_t units) { return stringForPeriod(value, units, nullptr); }
+    static int32_t bestFitUnitsForInterval(double seconds);
+    std::string objectPeriodString();
+    std::string objectTimeString();
+    std::string objectTimeStringExt();
+    std::string objectLateStartTimeString();
+    void setSomeMilestoneDate();
+    void removeMilestoneDate();
+
+    // ---- scheduling feature (stores) ----
     void setTimeUnitType(int32_t v);
     void setExpectedTimeDirect(double v);
     void setOptimisticTimeDirect(double v);
