@@ -28,7 +28,6 @@
 #include "scheduling/calendars/kivCalendarPart.h"
 
 class kivCalendarPart;
-struct kivLocalDay;
 
 class kivCalendar : public platform::Coding, public std::enable_shared_from_this<kivCalendar> {
 public:
@@ -150,12 +149,6 @@ public:
     bool isNeedUpdate() const { return isNeedUpdate_; }
 
 private:
-    // The day of one local day, before any clock-change adjustment.
-    const kivCalendarDay* dayForLocal(const kivLocalDay& day, kivCalendarDay* scratch) const;
-    // The same with the interval times moved to elapsed seconds after midnight on a day of a
-    // clock change; `shifted` holds the moved copy.
-    const kivCalendarDay* elapsedDayFor(const kivLocalDay& day, kivCalendarDay* scratch,
-                                        kivCalendarDay* shifted) const;
     void fillDefaultWeek();
 
     uint64_t kivID_ = 0;

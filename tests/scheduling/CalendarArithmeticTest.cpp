@@ -307,3 +307,16 @@ TEST(CalendarUnits, PeriodRatiosAndConversions) {
     EXPECT_EQ(none->timeFromWork(3600), 3600);
     EXPECT_EQ(none->workFromTime(3600), 0);
 }
+
+TEST(CalendarWalks, DatedExceptionsAreLookedUpAtTheWalksInstants) {
+    // A day off running from Tuesday noon to Wednesday noon: later days are looked up at
+    // their midnight, so it closes Wednesday; a walk starting inside it sees it on Tuesday.
+    kivCalendar c;
+    c.exceptions().push_back(oneDay(mar(3, 12)));
+    EXPECT_EQ(c.workTimeIntervalFrom(mar(2, 9), mar(6, 18)), 4 * 28800);
+    EXPECT_EQ(c.workTimeIntervalFrom(mar(3, 14), mar(3, 18)), 0);
+    EXPECT_EQ(local(c.dateByAddingTo(mar(3, 10), 3600)), local(mar(3, 11)));
+    EXPECT_EQ(local(c.dateByAddingTo(mar(3, 14), 3600)), local(mar(5, 10)));
+    EXPECT_EQ(local(c.dateByAddingTo(mar(4), -3600)), local(mar(2, 17)));  // Tuesday is looked up at its last second
+    EXPECT_EQ(local(*c.validateAsStart(mar(3, 14))), local(mar(5, 9)));
+}
