@@ -154,19 +154,15 @@ double kivCalendar::dateByAddingTo(double date, double workInterval) const {
     }
     DayLookup lookup(*this, -kInfinity, date);
     double r = -workInterval;
-    double cur = date;
+    kivLocalDay day = kivLocalDay::dayOf(date);
+    double from = date - day.midnight, probe = date;
+    if (date == day.midnight) {
+        // At a midnight the work ends in the day before, looked up at its last second.
+        day = kivLocalDay::previous(day);
+        from = day.length;
+        probe = date - 1;
+    }
     for (;;) {
-        kivLocalDay day = kivLocalDay::dayOf(cur);
-        double from, probe;
-        if (cur == day.midnight) {
-            // At a midnight the work ends in the day before, looked up at its last second.
-            day = kivLocalDay::previous(day);
-            from = day.length;
-            probe = cur - 1;
-        } else {
-            from = cur - day.midnight;
-            probe = cur;
-        }
         const kivCalendarDay* d = lookup.elapsedDayFor(probe, day);
         double done = 0;
         if (d && d->isWorking()) {
@@ -176,8 +172,11 @@ double kivCalendar::dateByAddingTo(double date, double workInterval) const {
             if (r <= 0) return day.midnight + p.at;
         }
         idle = done > 0 ? 0 : idle + 1;
-        cur = day.midnight;
-        if (idle >= kMaxIdleDays) return cur;
+        const double midnight = day.midnight;
+        if (idle >= kMaxIdleDays) return midnight;
+        day = kivLocalDay::previous(day);
+        from = day.length;
+        probe = midnight - 1;
     }
 }
 

@@ -1,5 +1,11 @@
 #include "scheduling/calendars/kivExceptionScan.h"
 
+#include <algorithm>
+
+namespace {
+bool isDateKey(long month, long day) { return month >= 0 && month <= 13 && day >= 0 && day < 32; }
+}  // namespace
+
 kivExceptionScan::kivExceptionScan(const std::vector<std::shared_ptr<kivCalendarException>>& list, double lo,
                                    double hi) {
     entries_.reserve(list.size());
@@ -20,6 +26,8 @@ kivExceptionScan::kivExceptionScan(const std::vector<std::shared_ptr<kivCalendar
             case kivCalendarException::kAnnual:
                 entry.month = static_cast<long>(e->month());
                 entry.day = static_cast<long>(e->day());
+                if (!isDateKey(entry.month, entry.day)) continue;  // no date has it
+                annualDates_.set(static_cast<size_t>(entry.month * 32 + entry.day));
                 entries_.push_back(entry);
                 continue;
             default:
@@ -27,10 +35,31 @@ kivExceptionScan::kivExceptionScan(const std::vector<std::shared_ptr<kivCalendar
         }
         if (entry.to <= lo || entry.from > hi || !(entry.from < entry.to)) continue;
         entries_.push_back(entry);
+        spans_.emplace_back(entry.from, entry.to);
     }
+    std::sort(spans_.begin(), spans_.end());
+    std::vector<std::pair<double, double>> merged;
+    for (const auto& s : spans_) {
+        if (!merged.empty() && s.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, s.second);
+        else
+            merged.push_back(s);
+    }
+    spans_ = std::move(merged);
+}
+
+bool kivExceptionScan::mayCover(double date, long month, long day) const {
+    if (isDateKey(month, day) && annualDates_.test(static_cast<size_t>(month * 32 + day))) return true;
+    auto it = std::upper_bound(spans_.begin(), spans_.end(), date,
+                               [](double d, const std::pair<double, double>& s) { return d < s.first; });
+    return it != spans_.begin() && date < std::prev(it)->second;
 }
 
 const kivCalendarDay* kivExceptionScan::dayFor(double date, long month, long day, bool& found) const {
+    if (!mayCover(date, month, day)) {
+        found = false;
+        return nullptr;
+    }
     const Entry* match = nullptr;
     for (const Entry& e : entries_) {
         if (match) {

@@ -3,7 +3,9 @@
 // list order, without the dated exceptions that cannot cover any date of the span. Dropping
 // those does not change any answer, because an exception that does not cover a date takes
 // no part in choosing that date's day. Valid while the calendar's exceptions are unchanged.
+#include <bitset>
 #include <cstdint>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -26,5 +28,10 @@ private:
         long month, day;  // of an annual one
         const kivCalendarDay* times;
     };
+    // Whether any entry can cover a date: most dates are covered by none, and answer here.
+    bool mayCover(double date, long month, long day) const;
+
     std::vector<Entry> entries_;
+    std::bitset<14 * 32> annualDates_;                 // month * 32 + day
+    std::vector<std::pair<double, double>> spans_;  // union of the dated spans, in order
 };

@@ -120,6 +120,14 @@ kivLocalDay kivLocalDay::next(const kivLocalDay& day) {
     return remember(c, makeDay(day.end()));
 }
 
-kivLocalDay kivLocalDay::previous(const kivLocalDay& day) { return dayOf(day.midnight - 1); }
+kivLocalDay kivLocalDay::previous(const kivLocalDay& day) {
+    DayCache& c = cache();
+    auto it = c.days.find(day.midnight);
+    if (it != c.days.end() && it != c.days.begin()) {
+        --it;
+        if (it->second.end() == day.midnight) return it->second;
+    }
+    return dayOf(day.midnight - 1);
+}
 
 void kivLocalDay::invalidate() { gEpoch.fetch_add(1, std::memory_order_acq_rel); }

@@ -320,3 +320,22 @@ TEST(CalendarWalks, DatedExceptionsAreLookedUpAtTheWalksInstants) {
     EXPECT_EQ(local(c.dateByAddingTo(mar(4), -3600)), local(mar(2, 17)));  // Tuesday is looked up at its last second
     EXPECT_EQ(local(*c.validateAsStart(mar(3, 14))), local(mar(5, 9)));
 }
+
+TEST(CalendarWalks, WalksChooseTheSameDaysAsTheDayLookup) {
+    // Overlapping dated, period and annual exceptions, with and without working times.
+    kivCalendar c;
+    auto hours = [] { return day({{10 * 3600, 12 * 3600, 100}}); };
+    c.exceptions() = {annual(3, 10),
+                      period(mar(5), mar(20)),
+                      oneDay(mar(12), hours()),
+                      annual(3, 14, hours()),
+                      oneDay(mar(16)),
+                      period(mar(18), mar(25), hours()),
+                      annual(3, 22),
+                      oneDay(mar(22), hours())};
+    for (long d = 1; d <= 31; ++d) {
+        const kivCalendarDay* looked = c.dayFor(mar(d), nullptr, nullptr);
+        double expected = looked ? looked->workTimeDuration() : 0;
+        EXPECT_EQ(c.workTimeIntervalFrom(mar(d), mar(d + 1)), expected) << "March " << d;
+    }
+}
