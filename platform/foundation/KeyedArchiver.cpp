@@ -3,8 +3,8 @@
 #include <plist/plist.h>
 #include <unicode/utf8.h>
 
-#include <cstdlib>
 #include <type_traits>
+#include <unordered_map>
 
 #include "platform/foundation/ArchiveFormat.h"
 

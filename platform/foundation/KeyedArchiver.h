@@ -8,11 +8,11 @@
 // address; it is given its UID before its keys are written, so records reached again while
 // it is being written (back references, cycles) refer to that UID. The archiver keeps every
 // record it has written alive until it is destroyed, so an address is never reused.
+// One thread uses an archiver at a time; each thread may have its own.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/foundation/ArchiveValue.h"

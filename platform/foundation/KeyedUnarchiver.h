@@ -14,6 +14,7 @@
 // - Record classes must be registered in CodingRegistry and allowed by the caller (the
 //   class or one of its registered ancestors is in the allowed list); the platform's value
 //   classes (strings, numbers, data, dates, UUIDs, arrays, sets, dictionaries) always are.
+// One thread uses an unarchiver at a time; each thread may have its own.
 #include <cstdint>
 #include <memory>
 #include <optional>
