@@ -168,13 +168,16 @@ void kivObject::activateLink() {
 }
 
 std::optional<std::string> kivObject::urlToObject() {
+    // Without a GUID there is nothing the link could resolve to.
     if (kivType_ != 1) {
         auto g = kivGUID();
-        return "Plenvio://local/GID:" + g.value_or("");
+        if (!g) return std::nullopt;
+        return "Plenvio://local/GID:" + *g;
     }
     auto p = parent();
-    if (!p) return std::nullopt;
-    return "Plenvio://local/GID:" + p->kivGUID().value_or("") + "/";
+    auto g = p ? p->kivGUID() : std::nullopt;
+    if (!g) return std::nullopt;
+    return "Plenvio://local/GID:" + *g + "/";
 }
 
 void kivObject::setFlowMode(int32_t m) {

@@ -280,7 +280,8 @@ void kivObject::loadObjectLinks() {
 }
 
 bool kivObject::loadObjectLink(const std::shared_ptr<kivObjectLink>&) {
-    // SEAM: kivAssignment, kivMaterialUsage and kivAllocation attach here once they exist.
+    // SEAM: kivObject::loadObjectLink (assignments, material usages and allocations attach
+    // here once their record classes exist; until then every record is refused)
     return false;
 }
 

@@ -1,4 +1,4 @@
 #include "objects/kivStylesManager.h"
 
-// SEAM: kivStylesManager::saveStyles (the registry is empty, so there is nothing to write)
+// SEAM: kivStylesManager::saveStyles (no user styles yet, so there is nothing to write)
 void kivStylesManager::saveStyles() {}

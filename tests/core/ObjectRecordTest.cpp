@@ -138,6 +138,7 @@ TEST(ObjectRecord, LinkReferenceAndURLs) {
     EXPECT_TRUE(o->isLinkPress(platform::Point{5, 5}));
     EXPECT_FALSE(o->isLinkPress(platform::Point{15, 5}));
 
+    EXPECT_EQ(o->urlToObject(), std::nullopt);  // no GUID yet
     auto d = AppDelegate_Base::create();
     d->setKivGUID("G");
     o->setKivID(4);
