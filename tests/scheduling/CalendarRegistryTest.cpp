@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/AppDelegate_Base.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/Locale.h"
@@ -212,6 +213,21 @@ TEST_F(CalendarRegistry, DamagedBlobIsKeptAsideAndLoadsEmpty) {
     kivCalendar::releaseCalendars();
     ASSERT_EQ(kivCalendar::loadCalendars().size(), 1u);
     EXPECT_EQ(kivCalendar::calendars()[0]->name(), "Fresh");
+}
+
+TEST_F(CalendarRegistry, DamagedBlobThatCannotBeKeptAsideIsNotOverwritten) {
+    const std::vector<uint8_t> damaged{'n', 'o', 't', ' ', 'a', 'n', ' ', 'a', 'r', 'c', 'h', 'i', 'v', 'e'};
+    delegate->saveCalendarsData(damaged);
+    platform::AtomicFile::setFaultHook([](platform::AtomicFile::Stage) { return true; });
+    delegate->clearReportedErrors();
+    kivCalendar::releaseCalendars();
+    EXPECT_TRUE(kivCalendar::loadCalendars().empty());
+    EXPECT_EQ(delegate->reportedErrors().size(), 1u);
+    platform::AtomicFile::setFaultHook(nullptr);
+
+    add("Fresh");
+    kivCalendar::saveCalendars();
+    EXPECT_EQ(delegate->loadCalendarsData(), damaged);
 }
 
 TEST_F(CalendarRegistry, ObjectsUsingACalendarComeFromTheirRows) {
