@@ -235,6 +235,16 @@ TEST_P(ClockChangeDays, WorkingHoursStayOnTheWallClock) {
     EXPECT_EQ(local(*c->validateAsEnd(on(1, 5))), local(on(0, 18)));
 }
 
+TEST_P(ClockChangeDays, WorkAcrossTheChangeIsElapsedTime) {
+    // 1:00-4:00 on the wall clock holds two elapsed hours in March and four in October.
+    auto night = weekly({{3600, 4 * 3600, 100}});
+    double hours = GetParam() == 3 ? 2 : 4;
+    EXPECT_EQ(night->workTimeIntervalFrom(on(0, 0), on(1, 0)), hours * 3600);
+    EXPECT_EQ(night->workTimeIntervalFrom(on(-1, 0), on(0, 0)), 3 * 3600);
+    EXPECT_EQ(local(night->dateByAddingTo(on(0, 1), hours * 3600)), local(on(0, 4)));
+    EXPECT_EQ(local(night->dateByAddingTo(on(0, 4), -hours * 3600)), local(on(0, 1)));
+}
+
 TEST_P(ClockChangeDays, NaturalCalendarStaysElapsedTime) {
     auto n = kivCalendar::nativeCalendar();
     double from = on(-1, 12);
