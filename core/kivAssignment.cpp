@@ -2,11 +2,10 @@
 
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
+#include "scheduling/calendars/kivCalendar.h"
 
 namespace {
 constexpr double kFullTime = 100.0;
-// The add modes' symbols: "⊙" for 2, "⊕" for 1, "+" otherwise.
-constexpr const char* kModeSymbols[] = {"+", "\u2295", "\u2299"};
 }  // namespace
 
 std::shared_ptr<kivAssignment> kivAssignment::create() { return makeObjectLink<kivAssignment>(); }
@@ -63,11 +62,7 @@ void kivAssignment::setAddMode(int32_t mode) {
     setIsNeedSave(true);
 }
 
-// SEAM: kivCalendar::calendarAddModeString (the same symbols, until the calendar class is here)
-std::string kivAssignment::addModeString() const {
-    int32_t mode = addMode();
-    return kModeSymbols[(mode == 1 || mode == 2) ? mode : 0];
-}
+std::string kivAssignment::addModeString() const { return kivCalendar::calendarAddModeString(addMode()); }
 
 void kivAssignment::setGroupId(uint64_t id) {
     if (id == groupId()) return;

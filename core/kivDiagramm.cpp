@@ -14,6 +14,7 @@
 #include "core/kivLink.h"
 #include "objects/kivGroup.h"
 #include "platform/foundation/NotificationQueue.h"
+#include "scheduling/calendars/kivCalendar.h"
 
 namespace {
 
@@ -108,8 +109,13 @@ void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) 
     // The containing diagram's own id, so a lazy diagram load finds this diagram.
     obj->setDiagrammID(kivID_);
     if (!isLoad) {
-        // SEAM: kivObject::calendar, kivCalendar::defaultCalendar (a member without a calendar
-        // takes the parent's or the default one; calendars of objects are not built yet)
+        // A member without a calendar takes the parent's, else the default one.
+        if (!obj->isSkipClass() && !obj->calendar()) {
+            auto holder = parent();
+            auto c = holder ? holder->calendar() : nullptr;
+            if (!c) c = kivCalendar::defaultCalendar();
+            if (c) obj->setCalendar(c);
+        }
         if (obj->kivType() != kGroupType) {
             obj->reassignParent(parent());
             for (const auto& o : kivObjects_) {
@@ -130,7 +136,7 @@ void kivDiagramm::addNewObject(const std::shared_ptr<kivObject>& obj) {
     if (kivLayers_) obj->addToLayer(activeLayer());
     obj->setIsNeedSave(true);
     obj->setIsTransientObject(isTransientObject_);
-    // SEAM: kivObject::calendar, kivTiming::trueContext, kivObject::runOn (a new object joins
+    // SEAM: kivTiming::trueContext, kivObject::runOn (a new object joins
     // the runs of the diagram's parent contexts once the run engine exists)
     // SEAM: kivObject::bestListOrderForRect (automatic list order)
     resetGroups();

@@ -1,19 +1,28 @@
 // The calendar of a work resource: its calendar by identifier, its own exceptions and the
-// active calendar made of both.
+// active calendar made of both. The exception list is stored as a keyed archive whose root
+// is the list.
 #include "core/kivWorkResource.h"
 
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
+#include "scheduling/calendars/kivCalendar.h"
 
-// SEAM: kivCalendar::calendarById (no calendar registry yet: nothing is found)
-std::shared_ptr<kivCalendar> kivWorkResource::calendar() { return calendarID_ ? calendar_ : nullptr; }
+namespace {
+constexpr const char* kRootKey = "root";
+}
+
+std::shared_ptr<kivCalendar> kivWorkResource::calendar() {
+    if (calendar_ && calendar_->kivID() == calendarID_) return calendar_;
+    if (calendarID_ == 0) return nullptr;
+    calendar_ = kivCalendar::calendarById(calendarID_);
+    return calendar_;
+}
 
 void kivWorkResource::setCalendar(const std::shared_ptr<kivCalendar>& calendar) {
     if (calendar == calendar_) return;
     calendar_ = calendar;
     activeCalendar_.reset();
-    // SEAM: kivCalendar::kivID (no calendar class yet: a calendar has identifier 0)
-    uint64_t id = 0;
+    uint64_t id = calendar ? calendar->kivID() : 0;
     if (id != calendarID_) {
         calendarID_ = id;
         isNeedSave_ = true;
@@ -21,9 +30,9 @@ void kivWorkResource::setCalendar(const std::shared_ptr<kivCalendar>& calendar) 
     }
 }
 
-// SEAM: kivCalendar::calendarByAddingTo (no calendar class yet: the calendar itself)
 std::shared_ptr<kivCalendar> kivWorkResource::activeCalendar() {
     if (activeCalendar_) return activeCalendar_;
+    if (exceptions_ && !exceptions_->empty()) return kivCalendar::calendarByAddingTo(calendar(), &*exceptions_);
     return calendar();
 }
 
@@ -48,16 +57,35 @@ void kivWorkResource::removeException(const std::shared_ptr<kivCalendarException
     isNeedUpdate_ = true;
 }
 
-// SEAM: kivCalendarException archive coding (no exception class yet: nothing is written)
-std::optional<std::vector<uint8_t>> kivWorkResource::exceptionsData() const { return std::nullopt; }
-// SEAM: kivCalendarException archive coding (no exception class yet: nothing is read)
-std::optional<kivWorkResource::ExceptionList> kivWorkResource::exceptionsFromData(const std::vector<uint8_t>&) {
-    return std::nullopt;
+std::optional<std::vector<uint8_t>> kivWorkResource::exceptionsData() const {
+    if (!exceptions_ || exceptions_->empty()) return std::nullopt;
+    platform::KeyedArchiver coder;
+    coder.encodeObjects(kRootKey, *exceptions_);
+    return coder.finishEncoding();
 }
-// SEAM: kivCalendarException archive coding
-void kivWorkResource::encodeExceptions(platform::KeyedArchiver&, const std::string&) const {}
-// SEAM: kivCalendarException archive coding
-std::optional<kivWorkResource::ExceptionList> kivWorkResource::decodeExceptions(platform::KeyedUnarchiver&,
-                                                                                const std::string&) {
-    return std::nullopt;
+
+std::optional<kivWorkResource::ExceptionList> kivWorkResource::exceptionsFromData(const std::vector<uint8_t>& data) {
+    kivCalendar::registerCodingClasses();
+    platform::KeyedUnarchiver coder(data, kivCalendar::codingClasses());
+    if (coder.failed()) return std::nullopt;
+    auto list = coder.decodeObjects<kivCalendarException>(kRootKey);
+    coder.finishDecoding();
+    // A damaged list is dropped; the resource keeps no exceptions rather than half of them.
+    if (coder.failed() || !list || list->empty()) return std::nullopt;
+    return list;
+}
+
+void kivWorkResource::encodeExceptions(platform::KeyedArchiver& coder, const std::string& key) const {
+    if (exceptions_) {
+        coder.encodeObjects(key, *exceptions_);
+    } else {
+        coder.encodeObject(key, nullptr);
+    }
+}
+
+std::optional<kivWorkResource::ExceptionList> kivWorkResource::decodeExceptions(platform::KeyedUnarchiver& coder,
+                                                                                const std::string& key) {
+    auto list = coder.decodeObjects<kivCalendarException>(key);
+    if (!list || list->empty()) return std::nullopt;
+    return list;
 }
