@@ -12,6 +12,8 @@
 #include "canvas/kivObjectSet.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivLink.h"
+#include "exchange/kivCloudCoordinator.h"
+#include "objects/kivFolder.h"
 #include "objects/kivGroup.h"
 #include "platform/foundation/NotificationQueue.h"
 #include "scheduling/calendars/kivCalendar.h"
@@ -116,6 +118,8 @@ void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) 
             if (!c) c = kivCalendar::defaultCalendar();
             if (c) obj->setCalendar(c);
         }
+        // SEAM: kivGroup::setStoredObjects (a group starts with an empty member list once
+        // group membership is built)
         if (obj->kivType() != kGroupType) {
             obj->reassignParent(parent());
             for (const auto& o : kivObjects_) {
@@ -211,16 +215,22 @@ std::shared_ptr<kivDiagramm> kivDiagramm::diagramm() {
 }
 
 std::string kivDiagramm::folderName() {
-    // SEAM: kivObject::folderName (folders of objects are not built yet: the parent's name)
-    if (auto p = parent()) return p->name().value_or("");
-    return name_.value_or("");
+    auto p = parent();
+    if (!p) return name_.value_or("");
+    // SEAM: kivObject::folderName (the object's form is built with folders; its rule inline:
+    // a folder answers its own name, another object its diagram's folder name, else its name)
+    if (p->kivType() == kFolderType) return p->name().value_or("");
+    if (auto d = p->diagramm()) return d->folderName();
+    return p->name().value_or("");
 }
 
 std::shared_ptr<kivDiagramm> kivDiagramm::folderDiagramm() {
     auto p = parent();
     if (p && p->kivType() != kFolderType) {
-        // SEAM: kivObject::folderDiagramm (folders of objects are not built yet: the parent's diagram)
-        if (auto d = p->diagramm()) return d->folderDiagramm();
+        // SEAM: kivObject::folderDiagramm (built with folders; its rule inline: the folder
+        // diagram above the object's diagram, nothing without one)
+        auto d = p->diagramm();
+        return d ? d->folderDiagramm() : nullptr;
     }
     return std::static_pointer_cast<kivDiagramm>(shared_from_this());
 }
@@ -231,6 +241,15 @@ bool kivDiagramm::inMainFolderVersion() {
     if (p->kivType() == kFolderType) return p->drillDown().get() == this;
     auto d = p->diagramm();
     return d ? d->inMainFolderVersion() : true;
+}
+
+int32_t kivDiagramm::syncMode() {
+    if (kivID_ == 1) {
+        int32_t status = kivCloudCoordinator::coordinator().cloudStatus();
+        return (status == 1 || status == 3) ? 1 : 0;
+    }
+    if (auto folder = std::dynamic_pointer_cast<kivFolder>(parent())) return folder->syncMode();
+    return 0;
 }
 
 OptString kivDiagramm::kivRefGUID() {
@@ -298,11 +317,8 @@ void kivDiagramm::addObjectSet(kivObjectSet& set) {
     for (const auto& o : set.kivObjects()) {
         if (o->listOrder() != 0 && persentListOrder(o->listOrder())) o->setListOrder(0);
         addObject(o);
-        if (kivLayers_) {
-            // The single bit of the active layer, computed in 32 bits and widened with its sign.
-            auto bit = static_cast<int32_t>(uint32_t{1} << (activeLayer() % 32));
-            o->setLayers(static_cast<uint64_t>(static_cast<int64_t>(bit)));
-        }
+        // The single bit of the active layer (layer 31 also sets the high word).
+        if (kivLayers_) o->setLayers(layerBit(activeLayer()));
         o->setIsNeedSave(true);
     }
     for (const auto& l : set.kivLinks()) {

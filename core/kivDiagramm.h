@@ -66,6 +66,8 @@ public:
     std::string folderName();
     std::shared_ptr<kivDiagramm> folderDiagramm();
     bool inMainFolderVersion();
+    // Sharing mode: the cloud's for the root, the folder's for a folder's diagram, else 0.
+    int32_t syncMode();
     OptString kivRefGUID() override;
     void resetGroups();
     bool persentListOrder(int64_t listOrder) const;

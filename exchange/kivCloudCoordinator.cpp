@@ -12,3 +12,5 @@ void kivCloudCoordinator::pauseFilePresenting() {}
 void kivCloudCoordinator::activateFilePresenting() {}
 // SEAM: kivCloudCoordinator::diagrammNeedSync (cloud sync is never active yet)
 void kivCloudCoordinator::diagrammNeedSync(const std::shared_ptr<kivDiagramm>&) {}
+// SEAM: kivCloudCoordinator::cloudStatus (cloud sync is never active yet: 0)
+int32_t kivCloudCoordinator::cloudStatus() { return 0; }

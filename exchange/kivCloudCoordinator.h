@@ -1,5 +1,6 @@
 #pragma once
 // The single cloud coordinator of shared folders.
+#include <cstdint>
 #include <memory>
 
 class kivDiagramm;
@@ -11,4 +12,5 @@ public:
     void pauseFilePresenting();
     void activateFilePresenting();
     void diagrammNeedSync(const std::shared_ptr<kivDiagramm>& d);
+    int32_t cloudStatus();
 };

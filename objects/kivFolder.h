@@ -8,4 +8,8 @@ public:
     void initWithName(const OptString& name, const platform::Rect& rect) override;
     void setKivType(int32_t t) override;
     bool isSkipClass() override { return true; }
+
+    // ---- sharing ----
+    // The folder's sharing mode, kept in altCount.
+    int32_t syncMode() { return static_cast<int32_t>(altCount()); }
 };
