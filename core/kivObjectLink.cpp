@@ -6,6 +6,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
 #include "core/kivDiagramLayer.h"
+#include "core/kivFolderVersion.h"
 #include "core/kivObject.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -84,7 +85,8 @@ std::shared_ptr<kivObjectLink> kivObjectLink::create() { return makeObjectLink<k
 std::shared_ptr<kivObjectLink> kivObjectLink::objectLinkByType(int32_t linkType) {
     switch (linkType) {
         // SEAM: kivAssignment::init (link type 1)
-        // SEAM: kivFolderVersion::init (link type 2)
+        case kFolderVersionType:
+            return kivFolderVersion::create();
         // SEAM: kivMaterialUsage::init (link type 3)
         // SEAM: kivAllocation::init (link type 4)
         case kDiagramLayerType:
@@ -99,6 +101,7 @@ void kivObjectLink::registerCodingClasses() {
     std::call_once(once, [] {
         platform::CodingRegistry::registerClass<kivObjectLink>("kivObjectLink", {"NSObject"});
         platform::CodingRegistry::registerClass<kivDiagramLayer>("kivDiagramLayer", {"kivObjectLink", "NSObject"});
+        platform::CodingRegistry::registerClass<kivFolderVersion>("kivFolderVersion", {"kivObjectLink", "NSObject"});
     });
 }
 
