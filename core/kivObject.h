@@ -312,6 +312,20 @@ public:
     static std::string safeXMLString(const std::string& s);
     virtual std::string OPMLString();
 
+    // ---- identity reset and hierarchy walks ----
+    // Walk the object and drill-down tree: an object forwards to its drill-down, a diagram to
+    // its objects. The collectors take a set or nothing and make one only when they add.
+    template <class T>
+    using RecordSet = std::optional<std::vector<std::shared_ptr<T>>>;
+    virtual void hierarchySave();
+    virtual void hierarchySetFlag(uint64_t flags);
+    virtual std::shared_ptr<kivObject> hierarchyFindObject(uint64_t id);
+    virtual std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source);
+    virtual void hierarchyLinkObject(const std::shared_ptr<kivObject>& root);
+    virtual void clearIDFull(bool full);
+    void clearID() { clearIDFull(true); }
+    void setSourceObjectID(int64_t v) { sourceObjectID_ = v; }
+
     // ---- text patterns and canvas extension ----
     OptString stringFromPattern(const OptString& pattern);
     virtual void extendCanvasWidthAt(double x, double amount);
