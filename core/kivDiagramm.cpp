@@ -1,9 +1,345 @@
+// The diagram as a container: its properties, adding and removing objects and links,
+// folder questions and placing a pasted object set.
+//
+// Invariants: every member object and link refers back to the diagram weakly and carries
+// the diagram's `kivID` as its `diagrammID`; any change of membership drops `sortedObjects`.
 #include "core/kivDiagramm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "canvas/kivObjectSet.h"
+#include "core/kivDiagramLayer.h"
+#include "core/kivLink.h"
+#include "objects/kivGroup.h"
+#include "platform/foundation/NotificationQueue.h"
+
+namespace {
+
+constexpr const char* kDiagramFromDiagramWarning = "Warning: diagram from diagram request.";
+constexpr int32_t kGroupType = 303;
+constexpr int32_t kFolderType = 501;
+// Distance between the rings of the paste placement search.
+constexpr double kPasteStep = 20.0;
+// Rings searched before the paste placement gives up and takes the wanted offset.
+constexpr int kPasteRings = 1000;
+
+template <class T>
+void eraseFrom(std::vector<std::shared_ptr<T>>& list, const std::shared_ptr<T>& item) {
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+}  // namespace
 
 void kivDiagramm::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);
     kivType_ = 1;
+    kivObjects_.clear();
+    kivObjects_.reserve(15);
+    kivLinks_.clear();
+    kivLinks_.reserve(20);
+    lastRun_.reset();
+    isNeedCheckStatus_ = false;
     isStartDateFixed_ = true;  // plan runs follow real runs
+    sortedObjects_.reset();
+    kivLayers_.reset();
     // Two-phase creation: the cache needs the shared owner, which exists once init runs.
     addDiagrammToCache(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
+}
+
+std::shared_ptr<kivDiagramm> kivDiagramm::diagrammWithName(const OptString& name, const platform::Rect& rect) {
+    return makeRecord<kivDiagramm>(name, rect);
+}
+
+// ---- properties kept in inherited fields ----
+
+void kivDiagramm::setIsSyncPlan(bool v) {
+    isStartDateFixed_ = v;
+    isNeedSave_ = true;
+    for (const auto& o : kivObjects_) {
+        if (auto dd = o->drillDown()) dd->setIsSyncPlan(v);
+    }
+    // SEAM: kivDiagramm::forceSyncPlan (plan timings follow the real ones once runs exist)
+}
+
+void kivDiagramm::setActiveLayer(int64_t v) {
+    layers_ = static_cast<uint64_t>(v);
+    isNeedSave_ = true;
+}
+
+void kivDiagramm::setChecklistNumber(int64_t v) {
+    altCount_ = static_cast<uint64_t>(v);
+    isNeedSave_ = true;
+}
+
+void kivDiagramm::setGanttPortraitNamesWidth(double v) {
+    numberParm1_ = v;
+    isNeedSave_ = true;
+}
+
+void kivDiagramm::setGanttLandscapeNamesWidth(double v) {
+    numberParm2_ = v;
+    isNeedSave_ = true;
+}
+
+// ---- members ----
+
+bool kivDiagramm::loadObjectLink(const std::shared_ptr<kivObjectLink>& link) {
+    if (kivObject::loadObjectLink(link)) return true;
+    auto layer = std::dynamic_pointer_cast<kivDiagramLayer>(link);
+    if (!layer) return false;
+    if (!kivLayers_) {
+        kivLayers_.emplace();
+        kivLayers_->reserve(10);
+    }
+    // Before the first layer with a greater number, so equal numbers keep their load order.
+    auto at = std::find_if(kivLayers_->begin(), kivLayers_->end(),
+                           [&](const auto& l) { return l->orderNo() > layer->orderNo(); });
+    kivLayers_->insert(at, layer);
+    layer->setObject(shared_from_this());
+    return true;
+}
+
+void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) {
+    if (!obj) return;
+    kivObjects_.push_back(obj);
+    obj->setDiagramm(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
+    // The containing diagram's own id, so a lazy diagram load finds this diagram.
+    obj->setDiagrammID(kivID_);
+    if (!isLoad) {
+        // SEAM: kivObject::calendar, kivCalendar::defaultCalendar (a member without a calendar
+        // takes the parent's or the default one; calendars of objects are not built yet)
+        if (obj->kivType() != kGroupType) {
+            // SEAM: kivObject::reassignParent (inherited assignments are not built yet)
+            for (const auto& o : kivObjects_) {
+                if (o != obj && o->kivType() == kGroupType && o->rect().intersects(obj->rect())) {
+                    if (auto g = std::dynamic_pointer_cast<kivGroup>(o)) g->resetGroup();
+                }
+            }
+        }
+    }
+    // SEAM: kivObject::hierarchyLinkObject, kivObject::clearID, kivObject::hierarchySave (an
+    // archived drill-down in drillDownData comes back through the hierarchy walks)
+    sortedObjects_.reset();
+}
+
+void kivDiagramm::addNewObject(const std::shared_ptr<kivObject>& obj) {
+    if (!obj) return;
+    addObject(obj);
+    if (kivLayers_) obj->addToLayer(activeLayer());
+    obj->setIsNeedSave(true);
+    obj->setIsTransientObject(isTransientObject_);
+    // SEAM: kivObject::calendar, kivTiming::trueContext, kivObject::runOn (a new object joins
+    // the runs of the diagram's parent contexts once the run engine exists)
+    // SEAM: kivObject::bestListOrderForRect (automatic list order)
+    resetGroups();
+    isNeedCheckStatus_ = true;
+    checkCompleteStatusFull();
+}
+
+void kivDiagramm::addLink(const std::shared_ptr<kivLink>& link) {
+    if (!link) return;
+    kivLinks_.push_back(link);
+    link->setDiagramm(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
+    link->setDiagrammID(kivID_);
+}
+
+void kivDiagramm::addNewLink(const std::shared_ptr<kivLink>& link) {
+    if (!link) return;
+    addLink(link);
+    link->setLayer(static_cast<uint64_t>(activeLayer()));
+    checkObjectFull(link->to(), nullptr);
+    isNeedCheckStatus_ = true;
+    checkCompleteStatusFull();
+}
+
+void kivDiagramm::removeObject(const std::shared_ptr<kivObject>& obj) {
+    if (!obj) return;
+    LinkList touching;
+    for (const auto& l : kivLinks_) {
+        if (l->from() == obj || l->to() == obj) touching.push_back(l);
+    }
+    for (const auto& l : touching) deleteLink(l);
+    if (lastRun_.lock() == obj) lastRun_.reset();
+    clearFocusObject(obj);
+    // SEAM: kivObject::setIsMaterialsChanghed (material usages are not built yet)
+    eraseFrom(kivObjects_, obj);
+    sortedObjects_.reset();
+    isNeedCheckStatus_ = true;
+    checkCompleteStatusFull();
+}
+
+void kivDiagramm::deleteObject(const std::shared_ptr<kivObject>& obj) {
+    if (!obj) return;
+    LinkList touching;
+    for (const auto& l : kivLinks_) {
+        if (l->from() == obj || l->to() == obj) touching.push_back(l);
+    }
+    for (const auto& l : touching) deleteLink(l);
+    if (lastRun_.lock() == obj) lastRun_.reset();
+    clearFocusObject(obj);
+    obj->deleteFromBase();
+    eraseFrom(kivObjects_, obj);
+    sortedObjects_.reset();
+    resetGroups();
+    isNeedCheckStatus_ = true;
+    checkCompleteStatusFull();
+}
+
+void kivDiagramm::deleteLink(const std::shared_ptr<kivLink>& link) {
+    if (!link) return;
+    auto keep = link;  // the list may hold the last reference
+    eraseFrom(kivLinks_, keep);
+    checkObjectFull(keep->to(), nullptr);
+    isNeedCheckStatus_ = true;
+    checkCompleteStatusFull();
+    keep->deleteFromBase();
+}
+
+// ---- questions ----
+
+std::shared_ptr<kivDiagramm> kivDiagramm::diagramm() {
+    std::fprintf(stderr, "%s\n", kDiagramFromDiagramWarning);
+    return std::static_pointer_cast<kivDiagramm>(shared_from_this());
+}
+
+std::string kivDiagramm::folderName() {
+    // SEAM: kivObject::folderName (folders of objects are not built yet: the parent's name)
+    if (auto p = parent()) return p->name().value_or("");
+    return name_.value_or("");
+}
+
+std::shared_ptr<kivDiagramm> kivDiagramm::folderDiagramm() {
+    auto p = parent();
+    if (p && p->kivType() != kFolderType) {
+        // SEAM: kivObject::folderDiagramm (folders of objects are not built yet: the parent's diagram)
+        if (auto d = p->diagramm()) return d->folderDiagramm();
+    }
+    return std::static_pointer_cast<kivDiagramm>(shared_from_this());
+}
+
+bool kivDiagramm::inMainFolderVersion() {
+    auto p = parent();
+    if (!p) return true;
+    if (p->kivType() == kFolderType) return p->drillDown().get() == this;
+    auto d = p->diagramm();
+    return d ? d->inMainFolderVersion() : true;
+}
+
+OptString kivDiagramm::kivRefGUID() {
+    if (!kivRefGUID_) {
+        auto p = parent();
+        bool ordinaryDrillDown = kivID_ != 1 && p && p->kivType() != kFolderType;
+        if (!ordinaryDrillDown && p) {
+            kivRefGUID_ = p->kivRefGUID();
+        }
+    }
+    return kivRefGUID_;
+}
+
+void kivDiagramm::resetGroups() {
+    for (const auto& o : kivObjects_) {
+        if (o->kivType() != kGroupType) continue;
+        if (auto g = std::dynamic_pointer_cast<kivGroup>(o)) g->resetGroup();
+    }
+}
+
+bool kivDiagramm::persentListOrder(int64_t listOrder) const {
+    if (listOrder == 0) return false;
+    return std::any_of(kivObjects_.begin(), kivObjects_.end(),
+                       [&](const auto& o) { return o->listOrder() == listOrder; });
+}
+
+// ---- pasted object sets ----
+
+platform::Point kivDiagramm::objectSetPasteOffset(kivObjectSet& set, const platform::Point& location) {
+    platform::Rect r = set.rect();
+    double dx = toGirdInterval(static_cast<float>(location.x - (r.x + r.width * 0.5)));
+    double dy = toGirdInterval(static_cast<float>(location.y - r.y));
+    platform::Point found{dx, dy};
+    bool placed = set.checkMove(dx, dy);
+    // Rings around the wanted offset; bounded so that a full canvas cannot hang the paste.
+    for (int n = 1; !placed && n <= kPasteRings; ++n) {
+        for (int k = 1; k <= n && !placed; ++k) {
+            platform::Point c{dx + kPasteStep * n, dy + kPasteStep * (k - 1)};
+            if (set.checkMove(c.x, c.y)) {
+                found = c;
+                placed = true;
+            }
+        }
+        for (int j = 0; j <= n && !placed; ++j) {
+            platform::Point c{dx + kPasteStep * j, dy + kPasteStep * n};
+            if (set.checkMove(c.x, c.y)) {
+                found = c;
+                placed = true;
+            }
+        }
+    }
+    set.moveBy(found.x, found.y);
+    return found;
+}
+
+void kivDiagramm::addObjectSet(kivObjectSet& set, const platform::Point& location) {
+    set.setDiagramm(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
+    objectSetPasteOffset(set, location);
+    addObjectSet(set);
+}
+
+void kivDiagramm::addObjectSet(kivObjectSet& set) {
+    if (set.diagramm().get() != this) return;
+    // SEAM: kivObject::bestListOrderForRect (automatic list order: no starting order yet)
+    for (const auto& o : set.kivObjects()) {
+        if (o->listOrder() != 0 && persentListOrder(o->listOrder())) o->setListOrder(0);
+        addObject(o);
+        if (kivLayers_) {
+            // The single bit of the active layer, computed in 32 bits and widened with its sign.
+            auto bit = static_cast<int32_t>(uint32_t{1} << (activeLayer() % 32));
+            o->setLayers(static_cast<uint64_t>(static_cast<int64_t>(bit)));
+        }
+        o->setIsNeedSave(true);
+    }
+    for (const auto& l : set.kivLinks()) {
+        addLink(l);
+        l->setLayer(static_cast<uint64_t>(activeLayer()));
+        l->setIsNeedSave(true);
+    }
+    for (const auto& o : set.kivObjects()) {
+        checkObjectFull(o, nullptr);
+        // SEAM: kivObject::addToTaskQueue, kivTaskQueueManager::addDiagramm (run engine)
+        // SEAM: kivObject::hierarchySave (walks): the object's own row until then
+        o->save();
+    }
+    resetGroups();
+    set.checkBounds();
+    set.resetFrame();
+    isNeedCheckStatus_ = true;
+    checkCompleteStatusFull();
+}
+
+void kivDiagramm::removeObjectSet(kivObjectSet& set) {
+    if (set.diagramm().get() != this) return;
+    for (const auto& o : set.kivObjects()) deleteObject(o);
+    resetGroups();
+}
+
+// ---- transient state and change recording ----
+
+void kivDiagramm::setIsTransientObject(bool v) {
+    isTransientObject_ = v;
+    if (v) removeDiagramm(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
+    for (const auto& o : kivObjects_) o->setIsTransientObject(v);
+}
+
+void kivDiagramm::objectChanged() {
+    kivObject::objectChanged();
+    isBlockSync_ = false;
+}
+
+void kivDiagramm::clearWeakLinks() {
+    for (const auto& o : kivObjects_) o->clearWeakLinks();
+    if (auto p = parent_.lock()) {
+        if (p->drillDown().get() == this) p->setDrillDown(nullptr);
+    }
+    parent_.reset();
 }

@@ -1,7 +1,18 @@
 #pragma once
 // The diagram: a record of type 1 that holds objects and links and is the drill-down of its
 // parent object. The class keeps the process-wide cache of diagrams in memory.
+#include <optional>
+
 #include "core/kivObject.h"
+
+class kivLink;
+class kivDiagramLayer;
+class kivObjectSet;
+
+// Posted (when idle) for a stored diagram that leaves the cache; the sender is the diagram.
+inline constexpr const char* kivDiagramDeletedNotification = "zendrak.Plenvio:diagramDeleted";
+// Posted (when idle) when the focus diagram changes; the sender is the new focus or none.
+inline constexpr const char* kivDiagramFocusedNotification = "zendrak.Plenvio:diagramFocused";
 
 class kivDiagramm : public kivObject {
 public:
@@ -16,7 +27,119 @@ public:
     static std::shared_ptr<kivDiagramm> loadByObjectID(uint64_t id);
     std::shared_ptr<kivObject> objectByID(uint64_t id);
 
+    // ---- container, cache and focus ----
+    using ObjectList = std::vector<std::shared_ptr<kivObject>>;
+    using LinkList = std::vector<std::shared_ptr<kivLink>>;
+    using LayerList = std::vector<std::shared_ptr<kivDiagramLayer>>;
+    static std::shared_ptr<kivDiagramm> diagrammWithName(const OptString& name, const platform::Rect& rect);
+    static std::vector<std::shared_ptr<kivDiagramm>>& diagrammCache();
+    static std::shared_ptr<kivDiagramm> diagrammFromCacheByID(uint64_t id);
+    static void removeDiagramm(const std::shared_ptr<kivDiagramm>& d);
+    static void setFocusDiagramm(const std::shared_ptr<kivDiagramm>& d);
+    static std::shared_ptr<kivDiagramm> getFocusDiagramm();
+    static bool isGrid();
+
+    bool isSyncPlan() const { return isStartDateFixed_; }
+    void setIsSyncPlan(bool v);
+    int64_t activeLayer() const { return static_cast<int64_t>(layers_); }
+    void setActiveLayer(int64_t v);
+    int64_t checklistNumber() const { return static_cast<int64_t>(altCount_); }
+    void setChecklistNumber(int64_t v);
+    double ganttPortraitNamesWidth() const { return numberParm1_; }
+    void setGanttPortraitNamesWidth(double v);
+    double ganttLandscapeNamesWidth() const { return numberParm2_; }
+    void setGanttLandscapeNamesWidth(double v);
+
+    bool loadObjectLink(const std::shared_ptr<kivObjectLink>& link) override;
+    void addObject(const std::shared_ptr<kivObject>& obj, bool isLoad);
+    void addObject(const std::shared_ptr<kivObject>& obj) { addObject(obj, false); }
+    void addNewObject(const std::shared_ptr<kivObject>& obj);
+    void addLink(const std::shared_ptr<kivLink>& link);
+    void addNewLink(const std::shared_ptr<kivLink>& link);
+    void removeObject(const std::shared_ptr<kivObject>& obj);
+    void deleteObject(const std::shared_ptr<kivObject>& obj);
+    void deleteLink(const std::shared_ptr<kivLink>& link);
+    std::shared_ptr<kivDiagramm> diagramm() override;
+    std::string folderName();
+    std::shared_ptr<kivDiagramm> folderDiagramm();
+    bool inMainFolderVersion();
+    OptString kivRefGUID() override;
+    void resetGroups();
+    bool persentListOrder(int64_t listOrder) const;
+    // The offset that places a pasted set at the point (its top middle), searched outward
+    // in 20-point rings on a full canvas, up to a bound.
+    platform::Point objectSetPasteOffset(kivObjectSet& set, const platform::Point& location);
+    void addObjectSet(kivObjectSet& set, const platform::Point& location);
+    void addObjectSet(kivObjectSet& set);
+    void removeObjectSet(kivObjectSet& set);
+    void setIsTransientObject(bool v) override;
+    void objectChanged() override;
+    void clearWeakLinks() override;
+
+    const ObjectList& kivObjects() const { return kivObjects_; }
+    void setKivObjects(const ObjectList& v) { kivObjects_ = v; }
+    const LinkList& kivLinks() const { return kivLinks_; }
+    void setKivLinks(const LinkList& v) { kivLinks_ = v; }
+    const std::optional<LayerList>& kivLayers() const { return kivLayers_; }
+    void setKivLayers(const std::optional<LayerList>& v) { kivLayers_ = v; }
+    void setSortedObjects(const std::optional<ObjectList>& v) { sortedObjects_ = v; }
+    std::shared_ptr<kivObject> lastRun() const { return lastRun_.lock(); }
+    void setLastRun(const std::shared_ptr<kivObject>& o) { lastRun_ = o; }
+    bool isNeedCheckStatus() const { return isNeedCheckStatus_; }
+    void setIsNeedCheckStatus(bool v) { isNeedCheckStatus_ = v; }
+    bool isBlockSync() const { return isBlockSync_; }
+    void setIsBlockSync(bool v) { isBlockSync_ = v; }
+
+    // ---- load, save, delete and look-ups ----
+    void save() override;
+    void deleteDiagramm();
+    std::shared_ptr<kivObject> objectByGUID(const std::string& guid);
+    void relinkLink(const std::shared_ptr<kivLink>& link);
+    void relinkLinkByGUID(const std::shared_ptr<kivLink>& link);
+    void replaceObject(const std::shared_ptr<kivObject>& oldObject, const std::shared_ptr<kivObject>& newObject);
+    // The first object whose name matches the pattern (case-insensitive, time-bounded),
+    // here first, then depth first through the drill-downs; an invalid pattern finds nothing.
+    std::shared_ptr<kivObject> findObjectByName(const OptString& pattern);
+    // The first object with that list number, or nothing for 0.
+    std::shared_ptr<kivObject> objectByListOrder(int64_t listOrder);
+    std::string nameAsFile();
+    std::string safeName() override;
+    void addActiveObjectsTo(ObjectList& list, bool withFolders = false);
+
+    // ---- layers ----
+    static platform::Point layerOffset() { return {20.0, 20.0}; }
+    bool isActiveLayerLink(const kivLink& link) const;
+    bool canExcludeObject(const std::shared_ptr<kivObject>& obj, int64_t layer) const;
+    void excludeObject(const std::shared_ptr<kivObject>& obj, int64_t layer);
+    bool canIncludeObject(const std::shared_ptr<kivObject>& obj, int64_t layer);
+    void includeObject(const std::shared_ptr<kivObject>& obj, int64_t layer);
+
+    // ---- placement checks (canvas) ----
+    // YES when `rect` is a free place for an object in the layers of `mask`, skipping `skip`
+    // and the objects of `skipSet`.
+    bool checkNewRect(const platform::Rect& rect, const std::shared_ptr<kivObject>& skip,
+                      const ObjectList* skipSet, uint64_t mask);
+    bool checkNewRect(const platform::Rect& rect, const std::shared_ptr<kivObject>& skip, uint64_t mask);
+    bool checkNewRect(const platform::Rect& rect, const std::shared_ptr<kivObject>& skip);
+    bool checkNewRect(const platform::Rect& rect, const std::shared_ptr<kivObject>& skip, const ObjectList* skipSet);
+    // The mask a check uses: the object's layers, else the active layer's bit (0 without layers).
+    uint64_t placementMask(const std::shared_ptr<kivObject>& obj) const;
+    bool sizeObject(const std::shared_ptr<kivObject>& obj, const platform::Rect& rect, bool fit,
+                    const LinkList* skipLinks);
+
+    // ---- run engine services ----
+    void checkObjectFull(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex);
+    void checkCompleteStatusFull();
+
     // ---- ordering, WBS and OPML ----
     std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) override;
     bool isChildOf(const std::shared_ptr<kivObject>& holder) override;
+
+private:
+    ObjectList kivObjects_;
+    LinkList kivLinks_;
+    std::optional<LayerList> kivLayers_;
+    std::optional<ObjectList> sortedObjects_;
+    std::weak_ptr<kivObject> lastRun_;
+    bool isNeedCheckStatus_ = false, isBlockSync_ = false;
 };

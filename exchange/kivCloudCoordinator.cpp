@@ -10,3 +10,5 @@ void kivCloudCoordinator::syncDiagrams() {}
 void kivCloudCoordinator::pauseFilePresenting() {}
 // SEAM: kivCloudCoordinator::activateFilePresenting
 void kivCloudCoordinator::activateFilePresenting() {}
+// SEAM: kivCloudCoordinator::diagrammNeedSync (cloud sync is never active yet)
+void kivCloudCoordinator::diagrammNeedSync(const std::shared_ptr<kivDiagramm>&) {}

@@ -1,5 +1,8 @@
 #pragma once
 // The single cloud coordinator of shared folders.
+#include <memory>
+
+class kivDiagramm;
 
 class kivCloudCoordinator {
 public:
@@ -7,4 +10,5 @@ public:
     void syncDiagrams();
     void pauseFilePresenting();
     void activateFilePresenting();
+    void diagrammNeedSync(const std::shared_ptr<kivDiagramm>& d);
 };

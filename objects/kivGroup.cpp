@@ -18,3 +18,6 @@ void kivGroup::initWithName(const OptString& name, const platform::Rect& rect) {
 }
 
 void kivGroup::setKivType(int32_t) { kivType_ = 303; }
+
+// SEAM: kivGroup::resetGroup (group areas and membership are not built yet)
+void kivGroup::resetGroup() {}

@@ -8,4 +8,7 @@ public:
     void initWithName(const OptString& name, const platform::Rect& rect) override;
     void setKivType(int32_t t) override;
     bool isSkipClass() override { return true; }
+
+    // ---- membership ----
+    void resetGroup();
 };

@@ -1,0 +1,176 @@
+// Saving and deleting a whole diagram, and the look-ups a diagram answers.
+//
+// Save order: a new parent first, then the diagram's row, then the parent again (so it
+// stores the new drill-down id), then groups, objects, links and layers.
+#include <cstdio>
+
+#include "core/kivDiagramLayer.h"
+#include "core/kivDiagramm.h"
+#include "core/kivLink.h"
+#include "exchange/kivCloudCoordinator.h"
+#include "execution/kivTiming.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Regex.h"
+
+namespace {
+
+constexpr const char* kDuplicateGUIDLog = "Making dub GUID diag: %@";
+constexpr const char* kFileNameFallback = "diagram";
+constexpr const char* kIDNameFormat = "[%li]/";
+constexpr int32_t kGroupType = 303;
+constexpr int32_t kFolderType = 501;
+
+bool present(const OptString& s) { return s && !s->empty(); }
+
+}  // namespace
+
+void kivDiagramm::save() {
+    if (isTransientObject_) return;
+    bool neededSave = isNeedSave_;
+    bool hadID = kivID_ != 0;
+    auto p = parent();
+    if (p && p->kivID() == 0) {
+        p->setIsNeedSave(true);
+        p->save();
+        isNeedSave_ = true;
+    }
+    if (!hadID && kivGUID_ && kivIDbyObjectGID(kivGUID_) != 0) {
+        std::fprintf(stderr, "%s\n", platform::format(kDuplicateGUIDLog, *kivGUID_).c_str());
+    }
+    kivObject::save();
+    if (!hadID && p) {
+        // The parent stores the drill-down id the diagram just took.
+        p->setIsNeedSave(true);
+        p->save();
+    }
+    for (const auto& o : kivObjects_) {
+        if (o->kivType() == kGroupType) o->save();
+    }
+    for (const auto& o : kivObjects_) o->save();
+    for (const auto& l : kivLinks_) l->save();
+    if (kivLayers_) {
+        for (const auto& l : *kivLayers_) l->save();
+    }
+    if (neededSave && !isBlockSync_) {
+        kivCloudCoordinator::coordinator().diagrammNeedSync(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
+    }
+}
+
+void kivDiagramm::deleteDiagramm() {
+    auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
+    if (kivID_ == 0) {
+        removeDiagramm(self);
+        return;
+    }
+    for (const auto& l : kivLinks_) l->deleteFromBase();
+    for (const auto& o : kivObjects_) o->deleteFromBase();
+    if (kivLayers_) {
+        for (const auto& l : *kivLayers_) l->deleteFromBase();
+    }
+    removeDiagramm(self);
+    deleteFromBase();
+}
+
+std::shared_ptr<kivObject> kivDiagramm::objectByGUID(const std::string& guid) {
+    for (const auto& o : kivObjects_) {
+        auto g = o->kivGUID();
+        if (g && *g == guid) return o;
+    }
+    return nullptr;
+}
+
+void kivDiagramm::relinkLink(const std::shared_ptr<kivLink>& link) {
+    if (!link || !link->isNeedLink()) return;
+    link->setFrom(objectByID(link->kivFromID()));
+    link->setTo(objectByID(link->kivToID()));
+    link->setIsNeedLink(false);
+}
+
+void kivDiagramm::relinkLinkByGUID(const std::shared_ptr<kivLink>& link) {
+    if (!link || !link->isNeedLink()) return;
+    link->setFrom(link->fromGUID() ? objectByGUID(*link->fromGUID()) : nullptr);
+    link->setTo(link->toGUID() ? objectByGUID(*link->toGUID()) : nullptr);
+    link->setIsNeedLink(false);
+}
+
+void kivDiagramm::replaceObject(const std::shared_ptr<kivObject>& oldObject,
+                                const std::shared_ptr<kivObject>& newObject) {
+    for (const auto& l : kivLinks_) {
+        if (l->from() == oldObject) {
+            l->setFrom(newObject);
+            // The new object has options of its own.
+            if (l->outPort() != 0) {
+                l->setOutPort(0);
+                l->setIsNeedSave(true);
+            }
+        }
+        if (l->to() == oldObject) l->setTo(newObject);
+    }
+    sortedObjects_.reset();
+    kivObjects_.erase(std::remove(kivObjects_.begin(), kivObjects_.end(), oldObject), kivObjects_.end());
+    addObject(newObject);
+}
+
+namespace {
+
+std::shared_ptr<kivObject> findByName(kivDiagramm& d, const platform::Regex& re) {
+    for (const auto& o : d.kivObjects()) {
+        if (o->name() && re.contains(*o->name())) return o;
+    }
+    for (const auto& o : d.kivObjects()) {
+        if (!o->haveDrillDown()) continue;
+        auto dd = o->drillDown();
+        if (!dd && o->drillDownID() != 0) dd = kivDiagramm::loadByID(o->drillDownID());
+        if (!dd) continue;
+        if (auto hit = findByName(*dd, re)) return hit;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<kivObject> kivDiagramm::findObjectByName(const OptString& pattern) {
+    if (!pattern) return nullptr;
+    platform::RegexOptions options;
+    options.caseInsensitive = true;  // the default time limit bounds every search
+    auto re = platform::Regex::make(*pattern, options);
+    if (!re) return nullptr;
+    return findByName(*this, *re);
+}
+
+std::shared_ptr<kivObject> kivDiagramm::objectByListOrder(int64_t listOrder) {
+    if (listOrder == 0) return nullptr;
+    for (const auto& o : kivObjects_) {
+        if (o->listOrder() == listOrder) return o;
+    }
+    return nullptr;
+}
+
+std::string kivDiagramm::nameAsFile() { return present(name_) ? *name_ : kFileNameFallback; }
+
+std::string kivDiagramm::safeName() {
+    if (present(name_)) return *name_;
+    if (present(description_)) return *description_;
+    if (auto p = parent()) {
+        if (present(p->name())) return *p->name();
+        if (present(p->description())) return *p->description();
+        std::string wbs = p->WBSWithRoot(nullptr);
+        if (!wbs.empty()) return wbs;
+    }
+    return platform::format(kIDNameFormat, static_cast<int64_t>(kivID_));
+}
+
+void kivDiagramm::addActiveObjectsTo(ObjectList& list, bool withFolders) {
+    for (const auto& o : kivObjects_) {
+        if (o->kivType() == kFolderType && !withFolders) continue;
+        // SEAM: kivTiming::isEnd, kivTiming::isStopped (an object is active while its real
+        // run is open; no timings are built yet, so only objects with a real timing count)
+        bool active = o->realTiming() != nullptr;
+        if (!active) continue;
+        if (o->haveDrillDown() && o->drillDown()) {
+            o->drillDown()->addActiveObjectsTo(list, false);
+        } else if (o->kivType() != kFolderType) {
+            list.push_back(o);
+        }
+    }
+}

@@ -1,0 +1,412 @@
+// The link record: flags, ports, route points, row in kiv_link and keyed archive.
+#include "core/kivLink.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "core/AppDelegate_Base.h"
+#include "core/ErrorTexts.h"
+#include "core/kivDiagramm.h"
+#include "core/kivObject.h"
+#include "platform/foundation/Database.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Localization.h"
+
+namespace {
+
+constexpr const char* kInsert =
+    "INSERT INTO kiv_link (from_id,to_id,diagramm_id,link_flags,out_port,in_port,points_count,points,layer)"
+    "VALUES(?,?,?,?,?,?,?,?,?)";
+constexpr const char* kUpdate =
+    "UPDATE kiv_link SET from_id=?,to_id=?,diagramm_id=?,link_flags=?,out_port=?,in_port=?,points_count=?,"
+    "points=?,layer=? where link_id=?";
+constexpr const char* kSelectByID =
+    "SELECT link_id,from_id,to_id,diagramm_id,link_flags,out_port,in_port,points_count,points,layer FROM kiv_link "
+    "WHERE link_id=?";
+constexpr const char* kDelete = "DELETE FROM kiv_link WHERE link_id=?";
+constexpr const char* kDefaultPortLabel = "Default";
+
+namespace key {
+constexpr const char* kivToID = "kivLink-kivToID";
+constexpr const char* kivFromID = "kivLink-kivFromID";
+constexpr const char* flags = "kivLink-flags";
+constexpr const char* port = "kivLink-port";
+constexpr const char* outPort = "kivLink-outPort";
+constexpr const char* count = "kivLink-count";
+constexpr const char* layer = "kivLink-layer";
+constexpr const char* points = "kivLink-points";
+}  // namespace key
+
+platform::HeldStatement& insertStatement() {
+    static platform::HeldStatement st(kInsert);
+    return st;
+}
+platform::HeldStatement& updateStatement() {
+    static platform::HeldStatement st(kUpdate);
+    return st;
+}
+platform::HeldStatement& selectByIDStatement() {
+    static platform::HeldStatement st(kSelectByID);
+    return st;
+}
+platform::HeldStatement& deleteStatement() {
+    static platform::HeldStatement st(kDelete);
+    return st;
+}
+
+platform::Database* database() {
+    auto d = AppDelegate_Base::sharedDelegate();
+    return d ? &d->database() : nullptr;
+}
+
+void reportPrepareFailure(const platform::HeldStatement::Use& use) {
+    AppDelegate_Base::reportShared(errortext::make(errortext::kPrepareRow, use.error().message()));
+}
+
+void putLE32(uint8_t* out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint32_t getLE32(const uint8_t* in) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(in[i]) << (8 * i);
+    return v;
+}
+
+uint32_t floatBits(float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, sizeof v);
+    return v;
+}
+
+float bitsFloat(uint32_t v) {
+    float f;
+    std::memcpy(&f, &v, sizeof f);
+    return f;
+}
+
+}  // namespace
+
+kivLink::kivLink() { registerCodingClasses(); }
+
+std::shared_ptr<kivLink> kivLink::create() {
+    auto link = std::make_shared<kivLink>();
+    link->init();
+    return link;
+}
+
+std::shared_ptr<kivLink> kivLink::createWithFrom(const std::shared_ptr<kivObject>& from,
+                                                 const std::shared_ptr<kivObject>& to) {
+    auto link = create();
+    link->from_ = from;
+    link->to_ = to;
+    return link;
+}
+
+void kivLink::registerCodingClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] { platform::CodingRegistry::registerClass<kivLink>("kivLink", {"NSObject"}); });
+}
+
+void kivLink::init() {
+    from_.reset();
+    to_.reset();
+    points_.clear();
+    count_ = 0;
+    port_ = outPort_ = 0;
+    kivID_ = kivToID_ = kivFromID_ = diagrammID_ = layer_ = 0;
+    diagramm_.reset();
+    forsedLink_ = isTOCCriticalPath_ = isTOCNeedBuffer_ = isLinkTouched_ = isEmergencyLink_ = false;
+    linkChanged();
+    isNeedLink_ = false;
+}
+
+// ---- ports ----
+
+std::string kivLink::labelForPort(uint64_t port) {
+    switch (port) {
+        case 1: return "A";
+        case 2: return "B";
+        case 3: return "C";
+        case 4: return "D";
+        default: return platform::localized(kDefaultPortLabel);
+    }
+}
+
+std::string kivLink::imageForPort(uint64_t port) {
+    switch (port) {
+        case 1: return "arrowA.png";
+        case 2: return "arrowB.png";
+        case 3: return "arrowC.png";
+        case 4: return "arrowD.png";
+        default: return "arrow.png";
+    }
+}
+
+// ---- flags ----
+
+uint64_t kivLink::flags() const {
+    uint64_t f = 0;
+    if (forsedLink_) f |= kFlagForsed;
+    if (isEmergencyLink_) f |= kFlagEmergency;
+    if (!isLinkTouched_) f |= kFlagNotTouched;
+    if (isTOCCriticalPath_) f |= kFlagCriticalPath;
+    if (isTOCNeedBuffer_) f |= kFlagNeedBuffer;
+    return f;
+}
+
+void kivLink::setFlags(uint64_t f) {
+    forsedLink_ = (f & kFlagForsed) != 0;
+    isEmergencyLink_ = (f & kFlagEmergency) != 0;
+    isLinkTouched_ = (f & kFlagNotTouched) == 0;
+    isTOCCriticalPath_ = (f & kFlagCriticalPath) != 0;
+    isTOCNeedBuffer_ = (f & kFlagNeedBuffer) != 0;
+}
+
+void kivLink::clearTOCMarks() {
+    if (isTOCCriticalPath_) {
+        isTOCCriticalPath_ = false;
+        linkChanged();
+    }
+    if (isTOCNeedBuffer_) {
+        isTOCNeedBuffer_ = false;
+        linkChanged();
+    }
+}
+
+// ---- recording setters ----
+
+void kivLink::recheckTarget() {
+    if (diagramm_.lock() && to_) to_->checkSelfFull();
+}
+
+void kivLink::setPort(uint64_t port) {
+    if (port == port_) return;
+    port_ = port;
+    recheckTarget();
+}
+
+void kivLink::setIsEmergencyLink(bool v) {
+    if (v == isEmergencyLink_) return;
+    isEmergencyLink_ = v;
+    isNeedSave_ = true;
+    recheckTarget();
+}
+
+void kivLink::setForsedLink(bool v) {
+    if (v == forsedLink_) return;
+    forsedLink_ = v;
+    isNeedSave_ = true;
+    recheckTarget();
+}
+
+void kivLink::setLayer(uint64_t layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    isNeedSave_ = true;
+}
+
+void kivLink::linkChanged() {
+    isNeedSave_ = true;
+    if (auto d = diagramm_.lock()) d->objectChanged();
+}
+
+void kivLink::clearID() {
+    kivFromID_ = 0;
+    kivToID_ = 0;
+}
+
+// ---- route points ----
+
+void kivLink::confirmCapacity(int64_t n) {
+    int64_t cap = capacity();
+    if (n <= cap) return;
+    int64_t steps = (n - cap + kCapacityStep - 1) / kCapacityStep;
+    points_.resize(static_cast<size_t>(cap + steps * kCapacityStep));
+}
+
+void kivLink::add(int64_t type, const platform::Point& point) {
+    if (count_ >= capacity()) points_.resize(static_cast<size_t>(capacity() + kCapacityStep));
+    if ((type & kPointStart) != 0) {
+        // A start point runs across the edge it leaves: horizontal from a side edge.
+        bool sideEdge = false;
+        if (from_) {
+            const platform::Rect& r = from_->rect();
+            sideEdge = point.x == r.minX() || point.x == r.maxX();
+        }
+        type = (type & ~(kPointHorizontal | kPointVertical)) | (sideEdge ? kPointHorizontal : kPointVertical);
+    }
+    points_[static_cast<size_t>(count_)] = kivLinkPoint{type, point};
+    ++count_;
+    linkChanged();
+}
+
+void kivLink::copyPoints(const kivLinkPoint* points, int64_t count) {
+    if (count < 0) count = 0;
+    count_ = count;
+    if (count == 0) return;
+    confirmCapacity(count);
+    for (int64_t i = 0; i < count; ++i) points_[static_cast<size_t>(i)] = points[i];
+    linkChanged();
+}
+
+void kivLink::setCount(int64_t v) { count_ = std::clamp<int64_t>(v, 0, capacity()); }
+
+std::vector<uint8_t> kivLink::packedPoints() const {
+    std::vector<uint8_t> out(static_cast<size_t>(count_) * kPackedPointSize);
+    for (int64_t i = 0; i < count_; ++i) {
+        const kivLinkPoint& p = points_[static_cast<size_t>(i)];
+        uint8_t* rec = out.data() + static_cast<size_t>(i) * kPackedPointSize;
+        putLE32(rec, static_cast<uint32_t>(p.type));
+        putLE32(rec + 4, floatBits(static_cast<float>(p.point.x)));
+        putLE32(rec + 8, floatBits(static_cast<float>(p.point.y)));
+    }
+    return out;
+}
+
+void kivLink::unpackPoints(const std::vector<uint8_t>& bytes, int64_t count, bool exactCapacity) {
+    auto records = static_cast<int64_t>(bytes.size() / kPackedPointSize);
+    if (exactCapacity) {
+        points_.assign(static_cast<size_t>(records), kivLinkPoint{});
+    } else {
+        confirmCapacity(records);
+    }
+    for (int64_t i = 0; i < records; ++i) {
+        const uint8_t* rec = bytes.data() + static_cast<size_t>(i) * kPackedPointSize;
+        kivLinkPoint& p = points_[static_cast<size_t>(i)];
+        p.type = static_cast<int32_t>(getLE32(rec));
+        p.point.x = bitsFloat(getLE32(rec + 4));
+        p.point.y = bitsFloat(getLE32(rec + 8));
+    }
+    // Never more points than records held: a short blob keeps only its whole records.
+    count_ = std::clamp<int64_t>(count, 0, records);
+}
+
+// ---- database ----
+
+void kivLink::save() {
+    if (!isNeedSave_ || !from_ || !to_ || from_->kivID() == 0 || to_->kivID() == 0) return;
+    platform::Database* db = database();
+    if (db == nullptr) return;
+    bool update = kivID_ != 0;
+    auto use = (update ? updateStatement() : insertStatement()).use(*db);
+    if (!use) {
+        reportPrepareFailure(use);
+        return;
+    }
+    platform::Statement& st = *use;
+    auto d = diagramm_.lock();
+    st.bindInt64(1, static_cast<int64_t>(from_->kivID()));
+    st.bindInt64(2, static_cast<int64_t>(to_->kivID()));
+    st.bindInt64(3, static_cast<int64_t>(d ? d->kivID() : diagrammID_));
+    st.bindInt64(4, static_cast<int64_t>(flags()));
+    st.bindInt64(5, static_cast<int64_t>(port_));
+    st.bindInt64(6, static_cast<int64_t>(outPort_));
+    st.bindInt64(7, count_);
+    st.bindBlob(8, packedPoints());
+    st.bindInt64(9, static_cast<int64_t>(layer_));
+    if (update) {
+        st.bindInt64(10, static_cast<int64_t>(kivID_));
+        if (auto r = st.execute(); !r) {
+            AppDelegate_Base::reportShared(errortext::make(errortext::kUpdate, r.message()));
+            return;
+        }
+    } else {
+        platform::InsertResult r = st.insert();
+        if (!r) {
+            AppDelegate_Base::reportShared(errortext::make(errortext::kInsert, r.result.message()));
+            return;
+        }
+        kivID_ = static_cast<uint64_t>(*r.rowId);
+    }
+    isNeedSave_ = false;
+}
+
+std::shared_ptr<kivLink> kivLink::loadFrom(platform::Statement* st) {
+    if (st == nullptr) return nullptr;
+    auto link = create();
+    link->kivID_ = static_cast<uint64_t>(st->columnInt64(0));
+    link->kivFromID_ = static_cast<uint64_t>(st->columnInt64(1));
+    link->kivToID_ = static_cast<uint64_t>(st->columnInt64(2));
+    link->diagrammID_ = static_cast<uint64_t>(st->columnInt64(3));
+    link->setFlags(static_cast<uint64_t>(st->columnInt64(4)));
+    link->setPort(static_cast<uint64_t>(st->columnInt64(5)));
+    link->setOutPort(static_cast<uint64_t>(st->columnInt64(6)));
+    int64_t count = st->columnInt64(7);
+    if (!st->columnIsNull(8)) {
+        link->unpackPoints(st->columnBlob(8), count, false);
+    } else {
+        link->count_ = 0;
+    }
+    link->setLayer(static_cast<uint64_t>(st->columnInt64(9)));
+    link->isNeedSave_ = false;
+    link->isNeedLink_ = true;
+    return link;
+}
+
+std::shared_ptr<kivLink> kivLink::loadByID(uint64_t id) {
+    platform::Database* db = database();
+    if (db == nullptr) return nullptr;
+    auto use = selectByIDStatement().use(*db);
+    if (!use) {
+        reportPrepareFailure(use);
+        return nullptr;
+    }
+    use->bindInt64(1, static_cast<int64_t>(id));
+    if (!use->step().isRow()) return nullptr;
+    return loadFrom(&*use);
+}
+
+void kivLink::deleteLinkByID(uint64_t id) {
+    platform::Database* db = database();
+    if (db == nullptr) return;
+    auto use = deleteStatement().use(*db);
+    if (!use) {
+        reportPrepareFailure(use);
+        return;
+    }
+    use->bindInt64(1, static_cast<int64_t>(id));
+    if (auto r = use->execute(); !r) AppDelegate_Base::reportShared(errortext::make(errortext::kDelete, r.message()));
+}
+
+void kivLink::deleteFromBase() {
+    if (kivID_ == 0) return;
+    deleteLinkByID(kivID_);
+    kivID_ = 0;
+    linkChanged();
+}
+
+// ---- keyed archive ----
+
+void kivLink::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    uint64_t toID = to_ ? to_->kivID() : kivToID_;
+    uint64_t fromID = from_ ? from_->kivID() : kivFromID_;
+    // The stored end identifiers follow the ends that are set.
+    const_cast<kivLink*>(this)->kivToID_ = toID;
+    const_cast<kivLink*>(this)->kivFromID_ = fromID;
+    coder.encodeInt64(key::kivToID, static_cast<int64_t>(toID));
+    coder.encodeInt64(key::kivFromID, static_cast<int64_t>(fromID));
+    coder.encodeInt64(key::flags, static_cast<int64_t>(flags()));
+    coder.encodeInt64(key::port, static_cast<int64_t>(port_));
+    coder.encodeInt64(key::outPort, static_cast<int64_t>(outPort_));
+    coder.encodeInt64(key::count, count_);
+    coder.encodeInt64(key::layer, static_cast<int64_t>(layer_));
+    coder.encodeData(key::points, packedPoints());
+}
+
+bool kivLink::initWithCoder(platform::KeyedUnarchiver& coder) {
+    init();
+    kivToID_ = static_cast<uint64_t>(coder.decodeInt64(key::kivToID));
+    kivFromID_ = static_cast<uint64_t>(coder.decodeInt64(key::kivFromID));
+    setFlags(static_cast<uint64_t>(coder.decodeInt64(key::flags)));
+    port_ = static_cast<uint64_t>(coder.decodeInt64(key::port));
+    outPort_ = static_cast<uint64_t>(coder.decodeInt64(key::outPort));
+    int64_t count = coder.decodeInt64(key::count);
+    layer_ = static_cast<uint64_t>(coder.decodeInt64(key::layer));
+    unpackPoints(coder.decodeData(key::points), count, true);
+    linkChanged();
+    isNeedLink_ = true;
+    return true;
+}

@@ -1,0 +1,167 @@
+#pragma once
+// A directed connection between two objects of one diagram, with its route of typed points.
+//
+// Invariants:
+// - `count` never exceeds the capacity of the point array; the array grows by 7 records and
+//   never shrinks. Stored and archived routes are 12-byte little-endian records; a count
+//   larger than the records present is cut to the records present.
+// - The columns `out_port`/`in_port` run crosswise: `out_port` holds `port` (the target's
+//   input port) and `in_port` holds `outPort` (the source's output option).
+// - A link is written only when dirty and both ends have rows; only a "done" step counts as
+//   written (a failure is reported and leaves it dirty; a failed insert takes no row id).
+// - The diagram reference is weak (the diagram owns its links); the ends are owned.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Coding.h"
+#include "platform/foundation/Geometry.h"
+
+namespace platform {
+class KeyedArchiver;
+class KeyedUnarchiver;
+class Statement;
+}  // namespace platform
+
+class kivObject;
+class kivDiagramm;
+
+// One route point: the routing's type bits and a point in diagram coordinates.
+struct kivLinkPoint {
+    int64_t type = 0;
+    platform::Point point{};
+    friend bool operator==(const kivLinkPoint&, const kivLinkPoint&) = default;
+};
+
+class kivLink : public platform::Coding, public std::enable_shared_from_this<kivLink> {
+public:
+    using OptString = std::optional<std::string>;
+
+    // Bits of the packed flags word.
+    static constexpr uint64_t kFlagForsed = 1;
+    static constexpr uint64_t kFlagEmergency = 2;
+    static constexpr uint64_t kFlagNotTouched = 8;
+    static constexpr uint64_t kFlagCriticalPath = 0x200;
+    static constexpr uint64_t kFlagNeedBuffer = 0x400;
+    // Route point type bits.
+    static constexpr int64_t kPointHorizontal = 1;
+    static constexpr int64_t kPointVertical = 2;
+    static constexpr int64_t kPointEnd = 4;
+    static constexpr int64_t kPointStart = 8;
+    // Bytes of one stored route point.
+    static constexpr size_t kPackedPointSize = 12;
+    // Records added each time the point array grows.
+    static constexpr int64_t kCapacityStep = 7;
+
+    kivLink();
+    virtual ~kivLink() = default;
+    kivLink(const kivLink&) = delete;
+    kivLink& operator=(const kivLink&) = delete;
+
+    // ---- construction (two phases: construct, then init) ----
+    static std::shared_ptr<kivLink> create();
+    static std::shared_ptr<kivLink> createWithFrom(const std::shared_ptr<kivObject>& from,
+                                                   const std::shared_ptr<kivObject>& to);
+    virtual void init();
+
+    // ---- ports ----
+    static std::string labelForPort(uint64_t port);
+    // The bundle image name of a port's arrow.
+    static std::string imageForPort(uint64_t port);
+
+    // ---- flags ----
+    uint64_t flags() const;
+    void setFlags(uint64_t flags);
+    bool isHaveTOCMark() const { return isTOCCriticalPath_ || isTOCNeedBuffer_; }
+    void clearTOCMarks();
+
+    // ---- recording setters ----
+    void setPort(uint64_t port);
+    void setIsEmergencyLink(bool v);
+    void setForsedLink(bool v);
+    void setLayer(uint64_t layer);
+    // Marks the link dirty and its diagram changed.
+    void linkChanged();
+    void clearID();
+
+    // ---- route points ----
+    void confirmCapacity(int64_t n);
+    void add(int64_t type, const platform::Point& point);
+    void copyPoints(const kivLinkPoint* points, int64_t count);
+    // The route packed as `count` 12-byte records.
+    std::vector<uint8_t> packedPoints() const;
+    // Takes the whole records of `bytes` (at most `count` of them, never more than present).
+    void unpackPoints(const std::vector<uint8_t>& bytes, int64_t count, bool exactCapacity);
+    const kivLinkPoint* points() const { return points_.empty() ? nullptr : points_.data(); }
+    kivLinkPoint* points() { return points_.empty() ? nullptr : points_.data(); }
+    int64_t capacity() const { return static_cast<int64_t>(points_.size()); }
+    int64_t count() const { return count_; }
+    // Plain: callers keep it within the capacity (clamped here to be safe).
+    void setCount(int64_t v);
+
+    // ---- database ----
+    void save();
+    static std::shared_ptr<kivLink> loadFrom(platform::Statement* st);
+    static std::shared_ptr<kivLink> loadByID(uint64_t id);
+    static void deleteLinkByID(uint64_t id);
+    void deleteFromBase();
+
+    // ---- keyed archive ----
+    std::string codingClassName() const override { return "kivLink"; }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver& coder) override;
+    static void registerCodingClasses();
+
+    // ---- plain accessors ----
+    const std::shared_ptr<kivObject>& from() const { return from_; }
+    void setFrom(const std::shared_ptr<kivObject>& o) { from_ = o; }
+    const std::shared_ptr<kivObject>& to() const { return to_; }
+    void setTo(const std::shared_ptr<kivObject>& o) { to_ = o; }
+    uint64_t port() const { return port_; }
+    uint64_t outPort() const { return outPort_; }
+    void setOutPort(uint64_t v) { outPort_ = v; }
+    std::shared_ptr<kivDiagramm> diagramm() const { return diagramm_.lock(); }
+    void setDiagramm(const std::shared_ptr<kivDiagramm>& d) { diagramm_ = d; }
+    bool forsedLink() const { return forsedLink_; }
+    bool isTOCCriticalPath() const { return isTOCCriticalPath_; }
+    void setIsTOCCriticalPath(bool v) { isTOCCriticalPath_ = v; }
+    bool isTOCNeedBuffer() const { return isTOCNeedBuffer_; }
+    void setIsTOCNeedBuffer(bool v) { isTOCNeedBuffer_ = v; }
+    bool isLinkTouched() const { return isLinkTouched_; }
+    void setIsLinkTouched(bool v) { isLinkTouched_ = v; }
+    bool isEmergencyLink() const { return isEmergencyLink_; }
+    uint64_t kivID() const { return kivID_; }
+    void setKivID(uint64_t v) { kivID_ = v; }
+    uint64_t kivToID() const { return kivToID_; }
+    void setKivToID(uint64_t v) { kivToID_ = v; }
+    uint64_t kivFromID() const { return kivFromID_; }
+    void setKivFromID(uint64_t v) { kivFromID_ = v; }
+    uint64_t diagrammID() const { return diagrammID_; }
+    void setDiagrammID(uint64_t v) { diagrammID_ = v; }
+    uint64_t layer() const { return layer_; }
+    bool isNeedSave() const { return isNeedSave_; }
+    void setIsNeedSave(bool v) { isNeedSave_ = v; }
+    bool isNeedLink() const { return isNeedLink_; }
+    void setIsNeedLink(bool v) { isNeedLink_ = v; }
+    const OptString& fromGUID() const { return fromGUID_; }
+    void setFromGUID(const OptString& g) { fromGUID_ = g; }
+    const OptString& toGUID() const { return toGUID_; }
+    void setToGUID(const OptString& g) { toGUID_ = g; }
+
+private:
+    // Re-checks the target's run state when the link belongs to a diagram.
+    void recheckTarget();
+
+    std::shared_ptr<kivObject> from_, to_;
+    uint64_t port_ = 0, outPort_ = 0;
+    std::vector<kivLinkPoint> points_;  // size() is the capacity
+    int64_t count_ = 0;
+    std::weak_ptr<kivDiagramm> diagramm_;
+    bool forsedLink_ = false, isTOCCriticalPath_ = false, isTOCNeedBuffer_ = false, isLinkTouched_ = false,
+         isEmergencyLink_ = false;
+    uint64_t kivID_ = 0, kivToID_ = 0, kivFromID_ = 0, diagrammID_ = 0, layer_ = 0;
+    bool isNeedSave_ = false, isNeedLink_ = false;
+    OptString fromGUID_, toGUID_;
+};

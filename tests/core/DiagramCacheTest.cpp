@@ -1,0 +1,305 @@
+// The process-wide diagram cache, the focus diagram, membership of objects and links, and
+// the look-ups a diagram answers.
+#include <gtest/gtest.h>
+
+#include "core/kivDiagramLayer.h"
+#include "core/kivDiagramm.h"
+#include "core/kivLink.h"
+#include "objects/kivProcess.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "tests/core/CoreTestSupport.h"
+
+using coretest::CoreTest;
+using coretest::exec;
+using coretest::scalar;
+
+namespace {
+
+class DiagramCache : public CoreTest {
+protected:
+    std::vector<const void*> observe(const char* name) {
+        auto seen = std::make_shared<std::vector<const void*>>();
+        platform::NotificationCenter::defaultCenter().addObserver(
+            name, nullptr, [seen](const platform::Notification& n) { seen->push_back(n.sender); });
+        observed.push_back(seen);
+        return {};
+    }
+    std::vector<const void*> received(size_t i) {
+        platform::RunLoop::main().runUntilIdle();
+        return *observed[i];
+    }
+    std::vector<std::shared_ptr<std::vector<const void*>>> observed;
+};
+
+std::shared_ptr<kivObject> process(const std::string& name, double x = 100, double y = 100) {
+    return makeRecord<kivProcess>(name, platform::Rect{x, y, 150, 100});
+}
+
+TEST_F(DiagramCache, OneInstancePerIdentifier) {
+    auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
+    d->save();
+    uint64_t id = d->kivID();
+    auto& cache = kivDiagramm::diagrammCache();
+    EXPECT_EQ(std::count(cache.begin(), cache.end(), d), 1);
+    kivDiagramm::addDiagrammToCache(d);
+    EXPECT_EQ(std::count(cache.begin(), cache.end(), d), 1);
+
+    // A cached id answers the instance, even when the row changed since.
+    exec(db(), "UPDATE kiv_object SET name='changed' WHERE object_id=" + std::to_string(id));
+    EXPECT_EQ(kivDiagramm::loadByID(id), d);
+    EXPECT_EQ(kivDiagramm::loadByID(id)->name(), "D");
+    EXPECT_EQ(kivDiagramm::diagrammFromCacheByID(0), nullptr);
+
+    // After release the row is read again, once.
+    d.reset();
+    kivDiagramm::releaseDiagramms();
+    auto again = kivDiagramm::loadByID(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->name(), "changed");
+    EXPECT_EQ(kivDiagramm::loadByID(id), again);
+}
+
+TEST_F(DiagramCache, TemporaryIdentifiersAreNotFoundByID) {
+    auto d = kivDiagramm::diagrammWithName("decoded", platform::Rect{});
+    d->setKivID(77);
+    d->setIsTemporaryID(true);
+    EXPECT_EQ(kivDiagramm::diagrammFromCacheByID(77), nullptr);
+    d->setIsTemporaryID(false);
+    EXPECT_EQ(kivDiagramm::diagrammFromCacheByID(77), d);
+}
+
+TEST_F(DiagramCache, LoadByIDOfAnObjectAndByObjectID) {
+    auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
+    auto o = process("O");
+    d->addObject(o);
+    d->save();
+    EXPECT_EQ(kivDiagramm::loadByID(o->kivID()), nullptr);
+    EXPECT_EQ(kivDiagramm::loadByObjectID(o->kivID()), d);
+    EXPECT_EQ(kivDiagramm::loadByObjectID(d->kivID()), d);
+    EXPECT_EQ(kivDiagramm::loadByObjectID(0), nullptr);
+    EXPECT_EQ(kivDiagramm::loadByObjectID(999), nullptr);
+    EXPECT_EQ(kivObject::objectByID(o->kivID()), o);
+}
+
+TEST_F(DiagramCache, FocusRules) {
+    observe(kivDiagramFocusedNotification);
+    auto rootD = kivDiagramm::diagrammWithName("Root", platform::Rect{});
+    rootD->setKivID(1);
+    delegate->setRootDiagramm(rootD);
+    auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
+
+    EXPECT_EQ(kivDiagramm::getFocusDiagramm(), rootD);
+    kivDiagramm::setFocusDiagramm(rootD);  // the root is never stored: no change, no post
+    EXPECT_TRUE(received(0).empty());
+
+    kivDiagramm::setFocusDiagramm(d);
+    kivDiagramm::setFocusDiagramm(d);  // the same focus again posts nothing more
+    EXPECT_EQ(received(0), std::vector<const void*>{d.get()});
+    EXPECT_EQ(kivDiagramm::getFocusDiagramm(), d);
+
+    kivDiagramm::setFocusDiagramm(rootD);  // counts as nothing: the focus is cleared
+    EXPECT_EQ(received(0), (std::vector<const void*>{d.get(), nullptr}));
+    EXPECT_EQ(kivDiagramm::getFocusDiagramm(), rootD);
+}
+
+TEST_F(DiagramCache, RemovalAnnouncesStoredDiagramsOnly) {
+    observe(kivDiagramDeletedNotification);
+    observe(kivDiagramFocusedNotification);
+    auto stored = kivDiagramm::diagrammWithName("S", platform::Rect{});
+    auto transient = kivDiagramm::diagrammWithName("T", platform::Rect{});
+    kivDiagramm::setFocusDiagramm(stored);
+    received(1);
+
+    transient->setIsTransientObject(true);  // leaves the cache silently
+    auto& cache = kivDiagramm::diagrammCache();
+    EXPECT_EQ(std::count(cache.begin(), cache.end(), transient), 0);
+    EXPECT_TRUE(received(0).empty());
+
+    kivDiagramm::removeDiagramm(stored);
+    EXPECT_EQ(received(0), std::vector<const void*>{stored.get()});
+    EXPECT_EQ(received(1).back(), nullptr);  // it was the focus
+    EXPECT_EQ(std::count(cache.begin(), cache.end(), stored), 0);
+}
+
+TEST_F(DiagramCache, SaveDiagrammsSavesEveryCachedDiagramWithItsObjects) {
+    auto first = kivDiagramm::diagrammWithName("first", platform::Rect{});
+    auto holder = process("holder");
+    first->addObject(holder);
+    auto dd = kivDiagramm::diagrammWithName("made later", platform::Rect{});
+    kivDiagramm::saveDiagramms();
+    EXPECT_NE(first->kivID(), 0u);
+    EXPECT_NE(dd->kivID(), 0u);
+    EXPECT_NE(holder->kivID(), 0u);
+}
+
+TEST_F(DiagramCache, MembersReferToTheirDiagramByItsID) {
+    auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
+    d->save();
+    auto o = process("O");
+    d->addObject(o);
+    EXPECT_EQ(o->diagramm(), d);
+    EXPECT_EQ(o->diagrammID(), d->kivID());
+    auto o2 = process("O2");
+    d->addObject(o2);
+    auto l = kivLink::createWithFrom(o, o2);
+    d->addLink(l);
+    EXPECT_EQ(l->diagramm(), d);
+    EXPECT_EQ(l->diagrammID(), d->kivID());
+
+    // The back references are weak: dropping the diagram frees it with its members.
+    std::weak_ptr<kivDiagramm> wd = d;
+    std::weak_ptr<kivObject> wo = o;
+    std::weak_ptr<kivLink> wl = l;
+    d.reset();
+    o.reset();
+    o2.reset();
+    l.reset();
+    kivDiagramm::releaseDiagramms();
+    EXPECT_TRUE(wd.expired());
+    EXPECT_TRUE(wo.expired());
+    EXPECT_TRUE(wl.expired());
+}
+
+TEST_F(DiagramCache, DeletingAnObjectDeletesItsLinks) {
+    auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
+    auto a = process("A"), b = process("B"), c = process("C");
+    d->addObject(a);
+    d->addObject(b);
+    d->addObject(c);
+    d->addLink(kivLink::createWithFrom(a, b));
+    d->addLink(kivLink::createWithFrom(c, a));
+    d->addLink(kivLink::createWithFrom(b, c));
+    d->setLastRun(a);
+    d->save();
+    ASSERT_EQ(scalar(db(), "SELECT count(*) FROM kiv_link"), 3);
+
+    d->deleteObject(a);
+    EXPECT_EQ(d->kivObjects().size(), 2u);
+    ASSERT_EQ(d->kivLinks().size(), 1u);
+    EXPECT_EQ(d->kivLinks()[0]->from(), b);
+    EXPECT_EQ(d->lastRun(), nullptr);
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_link"), 1);
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object WHERE object_id=" + std::to_string(a->kivID())), 0);
+    EXPECT_TRUE(d->isNeedCheckStatus());
+
+    // Moving out (removeObject) drops the links too but keeps the object's row.
+    uint64_t bID = b->kivID();
+    d->removeObject(b);
+    EXPECT_TRUE(d->kivLinks().empty());
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object WHERE object_id=" + std::to_string(bID)), 1);
+}
+
+TEST_F(DiagramCache, ReplaceObjectResetsTheChosenOption) {
+    auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
+    auto a = process("A"), b = process("B"), n = process("N");
+    d->addObject(a);
+    d->addObject(b);
+    auto out = kivLink::createWithFrom(a, b);
+    out->setOutPort(2);
+    auto in = kivLink::createWithFrom(b, a);
+    in->setOutPort(1);
+    d->addLink(out);
+    d->addLink(in);
+    out->setIsNeedSave(false);
+    d->replaceObject(a, n);
+    EXPECT_EQ(out->from(), n);
+    EXPECT_EQ(out->outPort(), 0u);
+    EXPECT_TRUE(out->isNeedSave());
+    EXPECT_EQ(in->to(), n);
+    EXPECT_EQ(in->outPort(), 1u);  // left b, not the replaced object
+    EXPECT_EQ(d->kivObjects(), (kivDiagramm::ObjectList{b, n}));
+}
+
+TEST_F(DiagramCache, LookupsByIdentifierGUIDAndListNumber) {
+    auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
+    auto a = process("A"), b = process("B"), fresh = process("new");
+    d->addObject(a);
+    d->addObject(b);
+    d->save();
+    d->addObject(fresh);
+    a->setListOrderDirect(3);
+    b->setListOrderDirect(5);
+    EXPECT_EQ(d->objectByID(b->kivID()), b);
+    EXPECT_EQ(d->objectByID(d->kivID()), nullptr);  // the diagram itself is not a member
+    EXPECT_EQ(d->objectByID(0), fresh);              // 0: the first object not saved yet
+    EXPECT_EQ(d->objectByGUID(*b->kivGUID()), b);
+    EXPECT_EQ(d->objectByGUID("nothing"), nullptr);
+    EXPECT_EQ(d->objectByListOrder(5), b);
+    EXPECT_EQ(d->objectByListOrder(0), nullptr);
+    EXPECT_TRUE(d->persentListOrder(3));
+    EXPECT_FALSE(d->persentListOrder(4));
+    EXPECT_FALSE(d->persentListOrder(0));
+}
+
+TEST_F(DiagramCache, FindByNameSearchesHereFirstThenDrillDowns) {
+    auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
+    auto holder = process("Holder"), plain = process("Invoice CHECK");
+    d->addObject(holder);
+    d->addObject(plain);
+    auto sub = kivDiagramm::diagrammWithName("Sub", platform::Rect{});
+    holder->setDrillDown(sub);
+    sub->setParent(holder);
+    auto deep = process("Deep check"), only = process("Only below");
+    sub->addObject(deep);
+    sub->addObject(only);
+    sub->addObject(process(std::string(60, 'a') + "!"));  // catastrophic for the pattern below
+
+    struct Case {
+        std::optional<std::string> pattern;
+        std::shared_ptr<kivObject> expected;
+    };
+    const Case cases[] = {
+        {"check", plain},                // case-insensitive, anywhere in the name
+        {"^deep", deep},                 // not here, so found below
+        {"below$", only},
+        {"nowhere", nullptr},
+        {std::nullopt, nullptr},
+        {"([unclosed", nullptr},         // an invalid pattern finds nothing
+        {"^(a+)+$", nullptr},            // bounded: gives up instead of hanging
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern.value_or("<none>"));
+        EXPECT_EQ(d->findObjectByName(c.pattern), c.expected);
+    }
+}
+
+TEST_F(DiagramCache, NamesForFilesAndDisplay) {
+    auto d = kivDiagramm::diagrammWithName("", platform::Rect{});
+    EXPECT_EQ(d->nameAsFile(), "diagram");
+    d->setKivID(12);
+    EXPECT_EQ(d->safeName(), "[12]/");
+    d->setDescription("About");
+    EXPECT_EQ(d->safeName(), "About");
+    d->setName("Plan");
+    EXPECT_EQ(d->safeName(), "Plan");
+    EXPECT_EQ(d->nameAsFile(), "Plan");
+
+    auto holder = process("Holder");
+    auto sub = kivDiagramm::diagrammWithName(std::nullopt, platform::Rect{});
+    sub->setParent(holder);
+    EXPECT_EQ(sub->safeName(), "Holder");
+}
+
+TEST_F(DiagramCache, PropertiesInInheritedFields) {
+    auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
+    EXPECT_TRUE(d->isSyncPlan());
+    d->setIsNeedSave(false);
+    d->setActiveLayer(3);
+    EXPECT_TRUE(d->isNeedSave());
+    EXPECT_EQ(d->layers(), 3u);  // the whole field, not a mask
+    d->setGanttPortraitNamesWidth(120);
+    d->setGanttLandscapeNamesWidth(240);
+    d->setIsSyncPlan(false);
+    d->save();
+    uint64_t id = d->kivID();
+    d.reset();
+    kivDiagramm::releaseDiagramms();
+    auto back = kivDiagramm::loadByID(id);
+    EXPECT_EQ(back->activeLayer(), 3);
+    EXPECT_EQ(back->ganttPortraitNamesWidth(), 120);
+    EXPECT_EQ(back->ganttLandscapeNamesWidth(), 240);
+    EXPECT_FALSE(back->isSyncPlan());
+}
+
+}  // namespace
