@@ -130,10 +130,23 @@ public:
     // ---- run engine services ----
     void checkObjectFull(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex);
     void checkCompleteStatusFull();
+    void checkObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex, int32_t mode);
+    void checkCompleteStatus(int32_t mode);
+    void checkCompleteStatus(int32_t mode, const OptString& parentContext);
+    void diagrammRollback(int32_t mode);
+    void diagrammRun(int32_t mode);
+    void diagrammRun(int32_t mode, const OptString& parentContext);
+    void diagrammCompleted(int32_t mode, const OptString& parentContext);
+    void waveFromObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex, int32_t mode);
+    bool isHaveTimings();
+    // NO for the root and a diagram without parent; else whether the parent is not a folder.
+    bool isNotFolder();
 
     // ---- ordering, WBS and OPML ----
     std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) override;
     bool isChildOf(const std::shared_ptr<kivObject>& holder) override;
+    // The OPML elements of the objects, nested through their drill-downs.
+    std::string OPMLString() override;
 
 private:
     ObjectList kivObjects_;

@@ -37,6 +37,10 @@ inline constexpr const char* kivObjectDidChangedNotification = "zendrak.Plenvio:
 using OptString = std::optional<std::string>;
 using OptDate = std::optional<double>;  // seconds since 1970
 using kivTimingList = std::vector<std::shared_ptr<kivTiming>>;
+// A set of records as the tree walks collect it: nothing until something is added; each record
+// once, in the order first met.
+template <class T>
+using kivRecordSet = std::optional<std::vector<std::shared_ptr<T>>>;
 
 class kivObject : public platform::Coding, public std::enable_shared_from_this<kivObject> {
 public:
@@ -260,6 +264,16 @@ public:
     virtual bool scaleInPorts();
     virtual bool scaleOutPorts();
     virtual void checkLink(const std::shared_ptr<kivLink>& link);
+    // Links of the loaded diagram, in its order; inputs and outputs leave out skip-class ends
+    // and are empty for a skip-class object. All are empty without a loaded diagram.
+    std::vector<std::shared_ptr<kivLink>> inputs();
+    std::vector<std::shared_ptr<kivLink>> outputs();
+    int64_t numInputs();
+    int64_t numOutputs();
+    std::vector<std::shared_ptr<kivLink>> inputsFull();
+    std::vector<std::shared_ptr<kivLink>> outputsFull();
+    int64_t numInputsFull();
+    int64_t numOutputsFull();
     virtual bool isHaveTOCMark();
     virtual void clearTOCMarks();
 
@@ -288,6 +302,7 @@ public:
     void setStartDate(const OptDate& date, int32_t mode);
     virtual void setEndDate(const OptDate& date);
     void setEndDate(const OptDate& date, int32_t mode);
+    virtual bool canChangeStartDate();
     OptDate validStartDate(const OptDate& date);
     OptDate validEndDate(const OptDate& date);
     void syncTimings();
@@ -308,15 +323,14 @@ public:
     // comparator is not a strict weak order (the 100-point band is not transitive).
     static void sortByNaturalOrder(std::vector<std::shared_ptr<kivObject>>& objects);
     virtual bool isChildOf(const std::shared_ptr<kivObject>& holder);
-    bool dependsOn(const std::shared_ptr<kivObject>& other, std::vector<std::shared_ptr<kivObject>>& visited);
+    virtual bool dependsOn(const std::shared_ptr<kivObject>& other, std::vector<std::shared_ptr<kivObject>>& visited);
+    kivRecordSet<kivObject> localInfluenceList(kivRecordSet<kivObject> set);
     static std::string safeXMLString(const std::string& s);
     virtual std::string OPMLString();
 
     // ---- identity reset and hierarchy walks ----
     // Walk the object and drill-down tree: an object forwards to its drill-down, a diagram to
     // its objects. The collectors take a set or nothing and make one only when they add.
-    template <class T>
-    using RecordSet = std::optional<std::vector<std::shared_ptr<T>>>;
     virtual void hierarchySave();
     virtual void hierarchySetFlag(uint64_t flags);
     virtual std::shared_ptr<kivObject> hierarchyFindObject(uint64_t id);
@@ -331,6 +345,7 @@ public:
     virtual void extendCanvasWidthAt(double x, double amount);
     virtual void extendCanvasHeightAt(double y, double amount);
     std::shared_ptr<kivCalendar> actualCalendar();
+    OptDate dateByAddingTo(const OptDate& date, double interval);
 
     // ---- plain accessors ----
     uint64_t kivID() const { return kivID_; }

@@ -7,6 +7,13 @@
 
 class kivTiming {
 public:
+    // Execution contexts: "/"-separated levels naming one run of an enclosing diagram; an
+    // empty context counts as none.
+    static std::optional<std::string> trueContext(const std::optional<std::string>& context);
+    static std::optional<std::string> parentContextFor(const std::optional<std::string>& context);
+    static std::optional<std::string> childContextFor(const std::optional<std::string>& context);
+    static bool isParentFlow(const std::optional<std::string>& context);
+
     uint64_t kivID() const { return kivID_; }
     void deleteFromBase();
 
