@@ -145,6 +145,18 @@ public:
     // ---- ordering, WBS and OPML ----
     std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) override;
     bool isChildOf(const std::shared_ptr<kivObject>& holder) override;
+    // ---- folders ----
+    // The folders (type 501) that show the diagram with that GUID as drill-down or version.
+    static std::vector<std::shared_ptr<kivObject>> foldersForDiagram(const OptString& guid);
+    void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list) override;
+    // 1 for the root while cloud sharing is on; a folder's diagram takes the folder's mode.
+    int32_t syncMode();
+
+    // ---- copies ----
+    // Independent records: copied objects and links, links joining the copies.
+    std::shared_ptr<kivObject> copy() override;
+    std::shared_ptr<kivDiagramm> copyDiagramm();
+
     // The OPML elements of the objects, nested through their drill-downs.
     std::string OPMLString() override;
 

@@ -33,6 +33,9 @@ class kivCalendar;
 
 // Posted (when idle, coalesced per sender) after an object changed; the sender is the object.
 inline constexpr const char* kivObjectDidChangedNotification = "zendrak.Plenvio:objectDidChanged";
+// Posted (when idle) after an object changed its type; the sender is the new object and the
+// user info holds the replaced one (a shared_ptr<kivObject>) under "OldObject".
+inline constexpr const char* kivObjectDidTransformedNotification = "zendrak.Plenvio:objectDidTransformed";
 
 using OptString = std::optional<std::string>;
 using OptDate = std::optional<double>;  // seconds since 1970
@@ -171,8 +174,8 @@ public:
     bool initWithCoder(platform::KeyedUnarchiver& coder) override;
     // Makes the record classes known to the unarchiver (done once, on first construction).
     static void registerCodingClasses();
-    void encodeDrillDownWithCoder(platform::KeyedArchiver& coder);
-    void decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder);
+    virtual void encodeDrillDownWithCoder(platform::KeyedArchiver& coder);
+    virtual void decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder);
     bool isTransientObject() const { return isTransientObject_; }
     virtual void setIsTransientObject(bool v);
     bool isNeedSave() const { return isNeedSave_; }
@@ -196,7 +199,12 @@ public:
     virtual uint64_t drillDownID();
     void setDrillDownID(uint64_t v) { drillDownID_ = v; }
     bool haveDrillDown();
-    void deleteDrillDown();
+    virtual void deleteDrillDown();
+    static platform::Rect defaultDiagrammRect();
+    void addDrillDownUsing(uint64_t diagramID);
+    void addDrillDown(const std::shared_ptr<kivDiagramm>& d, bool checkTiming);
+    void addDrillDown(const std::shared_ptr<kivDiagramm>& d) { addDrillDown(d, true); }
+    virtual bool isDrillDownPress(const platform::Point& p);
     virtual std::string folderName();
     virtual std::shared_ptr<kivDiagramm> folderDiagramm();
     virtual void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list);
@@ -339,6 +347,15 @@ public:
     virtual void clearIDFull(bool full);
     void clearID() { clearIDFull(true); }
     void setSourceObjectID(int64_t v) { sourceObjectID_ = v; }
+
+    // ---- clone and transform ----
+    // A new object of the type with this one's content; with cloneDown its drill-down is copied.
+    std::shared_ptr<kivObject> clone(int32_t type, bool cloneDown);
+    void cloneDrillDownTo(const std::shared_ptr<kivObject>& target);
+    virtual std::shared_ptr<kivObject> copy();
+    // Hands identity, runs and drill-down to a new object of the type in this one's place.
+    std::shared_ptr<kivObject> transformTo(int32_t type);
+    virtual void completeTransform() {}
 
     // ---- text patterns and canvas extension ----
     OptString stringFromPattern(const OptString& pattern);
@@ -487,6 +504,8 @@ public:
 
 protected:
     void encodeFields(platform::KeyedArchiver& coder);
+    // Carries this object's finished runs into an empty new drill-down as a keeper object.
+    void addTimingKeeper(const std::shared_ptr<kivDiagramm>& d);
     // Records a change: marks the record, stamps it and marks its diagram.
     void recordChange();
 

@@ -1,5 +1,6 @@
 #pragma once
 // The single cloud coordinator of shared folders.
+#include <cstdint>
 #include <memory>
 
 class kivDiagramm;
@@ -11,4 +12,8 @@ public:
     void pauseFilePresenting();
     void activateFilePresenting();
     void diagrammNeedSync(const std::shared_ptr<kivDiagramm>& d);
+    // 1 while cloud sharing runs.
+    int32_t status() const;
+    static int32_t cloudStatus();
+    void removeFromCloud(const std::shared_ptr<kivDiagramm>& d);
 };
