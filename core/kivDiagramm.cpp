@@ -119,8 +119,19 @@ void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) 
             }
         }
     }
-    // SEAM: kivObject::hierarchyLinkObject, kivObject::clearID, kivObject::hierarchySave (an
-    // archived drill-down in drillDownData comes back through the hierarchy walks)
+    // An archived drill-down (kept when the object was deleted or copied) comes back as a
+    // new tree of rows.
+    if (!obj->haveDrillDown() && obj->drillDownData()) {
+        if (auto d = unarchiveDiagramm(*obj->drillDownData())) {
+            d->hierarchyLinkObject(d);
+            d->clearID();
+            d->setIsTransientObject(isTransientObject_);
+            obj->addDrillDown(d);
+            // A transient diagram writes nothing, its new members included.
+            if (!isTransientObject_) obj->hierarchySave();
+        }
+    }
+    obj->setDrillDownData(std::nullopt);
     sortedObjects_.reset();
 }
 
@@ -205,16 +216,14 @@ std::shared_ptr<kivDiagramm> kivDiagramm::diagramm() {
 }
 
 std::string kivDiagramm::folderName() {
-    // SEAM: kivObject::folderName (folders of objects are not built yet: the parent's name)
-    if (auto p = parent()) return p->name().value_or("");
+    if (auto p = parent()) return p->folderName();
     return name_.value_or("");
 }
 
 std::shared_ptr<kivDiagramm> kivDiagramm::folderDiagramm() {
     auto p = parent();
     if (p && p->kivType() != kFolderType) {
-        // SEAM: kivObject::folderDiagramm (folders of objects are not built yet: the parent's diagram)
-        if (auto d = p->diagramm()) return d->folderDiagramm();
+        return p->folderDiagramm();
     }
     return std::static_pointer_cast<kivDiagramm>(shared_from_this());
 }
@@ -307,8 +316,7 @@ void kivDiagramm::addObjectSet(kivObjectSet& set) {
     for (const auto& o : set.kivObjects()) {
         checkObjectFull(o, nullptr);
         // SEAM: kivObject::addToTaskQueue, kivTaskQueueManager::addDiagramm (run engine)
-        // SEAM: kivObject::hierarchySave (walks): the object's own row until then
-        o->save();
+        o->hierarchySave();
     }
     resetGroups();
     set.checkBounds();
