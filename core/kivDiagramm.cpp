@@ -12,6 +12,8 @@
 #include "canvas/kivObjectSet.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivLink.h"
+#include "exchange/kivCloudCoordinator.h"
+#include "objects/kivFolder.h"
 #include "objects/kivGroup.h"
 #include "platform/foundation/NotificationQueue.h"
 
@@ -110,6 +112,8 @@ void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) 
     if (!isLoad) {
         // SEAM: kivObject::calendar, kivCalendar::defaultCalendar (a member without a calendar
         // takes the parent's or the default one; calendars of objects are not built yet)
+        // SEAM: kivGroup::setStoredObjects (a group starts with an empty member list once
+        // group membership is built)
         if (obj->kivType() != kGroupType) {
             // SEAM: kivObject::reassignParent (inherited assignments are not built yet)
             for (const auto& o : kivObjects_) {
@@ -236,6 +240,15 @@ bool kivDiagramm::inMainFolderVersion() {
     return d ? d->inMainFolderVersion() : true;
 }
 
+int32_t kivDiagramm::syncMode() {
+    if (kivID_ == 1) {
+        int32_t status = kivCloudCoordinator::coordinator().cloudStatus();
+        return (status == 1 || status == 3) ? 1 : 0;
+    }
+    if (auto folder = std::dynamic_pointer_cast<kivFolder>(parent())) return folder->syncMode();
+    return 0;
+}
+
 OptString kivDiagramm::kivRefGUID() {
     if (!kivRefGUID_) {
         auto p = parent();
@@ -301,11 +314,8 @@ void kivDiagramm::addObjectSet(kivObjectSet& set) {
     for (const auto& o : set.kivObjects()) {
         if (o->listOrder() != 0 && persentListOrder(o->listOrder())) o->setListOrder(0);
         addObject(o);
-        if (kivLayers_) {
-            // The single bit of the active layer, computed in 32 bits and widened with its sign.
-            auto bit = static_cast<int32_t>(uint32_t{1} << (activeLayer() % 32));
-            o->setLayers(static_cast<uint64_t>(static_cast<int64_t>(bit)));
-        }
+        // The single bit of the active layer (layer 31 also sets the high word).
+        if (kivLayers_) o->setLayers(layerBit(activeLayer()));
         o->setIsNeedSave(true);
     }
     for (const auto& l : set.kivLinks()) {

@@ -63,6 +63,8 @@ public:
     std::string folderName();
     std::shared_ptr<kivDiagramm> folderDiagramm();
     bool inMainFolderVersion();
+    // Sharing mode: the cloud's for the root, the folder's for a folder's diagram, else 0.
+    int32_t syncMode();
     OptString kivRefGUID() override;
     void resetGroups();
     bool persentListOrder(int64_t listOrder) const;
@@ -169,8 +171,6 @@ public:
     // The folders (type 501) that show the diagram with that GUID as drill-down or version.
     static std::vector<std::shared_ptr<kivObject>> foldersForDiagram(const OptString& guid);
     void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list) override;
-    // 1 for the root while cloud sharing is on; a folder's diagram takes the folder's mode.
-    int32_t syncMode();
 
     // ---- copies ----
     // Independent records: copied objects and links, links joining the copies.

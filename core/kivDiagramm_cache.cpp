@@ -4,6 +4,7 @@
 // Invariant: while cached, a diagram is the one instance for its id; the cache holds the
 // diagrams strongly, without limit or eviction, until they are removed or released.
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
@@ -166,11 +167,22 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
             if (!use) {
                 reportPrepareFailure(use);
             } else {
+                // The ends are resolved as relinkLink does (the first member with the id), through
+                // an index: a linear search per end makes large diagrams load in quadratic time.
+                std::unordered_map<uint64_t, std::shared_ptr<kivObject>> byID;
+                byID.reserve(d->kivObjects().size());
+                for (const auto& o : d->kivObjects()) byID.emplace(o->kivID(), o);
+                auto member = [&byID](uint64_t memberID) -> std::shared_ptr<kivObject> {
+                    auto it = byID.find(memberID);
+                    return it == byID.end() ? nullptr : it->second;
+                };
                 use->bindInt64(1, static_cast<int64_t>(id));
                 while (use->step().isRow()) {
                     if (auto link = kivLink::loadFrom(&*use)) {
                         d->addLink(link);
-                        d->relinkLink(link);
+                        link->setFrom(member(link->kivFromID()));
+                        link->setTo(member(link->kivToID()));
+                        link->setIsNeedLink(false);
                     }
                 }
             }

@@ -6,7 +6,9 @@
 #include <mutex>
 
 #include "core/kivDiagramm.h"
+#include "core/kivLink.h"
 #include "core/kivObject.h"
+#include "core/kivObjectLink.h"
 #include "execution/kivProxy.h"
 #include "execution/kivProxyWatch.h"
 #include "execution/kivTrigger.h"
@@ -114,6 +116,8 @@ void kivObject::registerCodingClasses() {
         registerRecord<kivProxy>("kivProxy");
         registerRecord<kivFolder>("kivFolder");
         registerRecord<kivComment>("kivComment");
+        kivLink::registerCodingClasses();
+        kivObjectLink::registerCodingClasses();
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/kivDiagramLayer.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "objects/kivFolder.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -227,6 +228,18 @@ TEST_F(DiagramCache, LookupsByIdentifierGUIDAndListNumber) {
     EXPECT_EQ(d->objectByGUID("nothing"), nullptr);
     EXPECT_EQ(d->objectByListOrder(5), b);
     EXPECT_EQ(d->objectByListOrder(0), nullptr);
+    // Links from an exchange file find their ends by GUID.
+    auto l = kivLink::create();
+    l->setFromGUID(a->kivGUID());
+    l->setToGUID("missing");
+    l->setIsNeedLink(true);
+    d->relinkLinkByGUID(l);
+    EXPECT_EQ(l->from(), a);
+    EXPECT_EQ(l->to(), nullptr);
+    EXPECT_FALSE(l->isNeedLink());
+    l->setFromGUID(b->kivGUID());
+    d->relinkLinkByGUID(l);  // resolved already: left alone
+    EXPECT_EQ(l->from(), a);
     EXPECT_TRUE(d->persentListOrder(3));
     EXPECT_FALSE(d->persentListOrder(4));
     EXPECT_FALSE(d->persentListOrder(0));
@@ -300,6 +313,58 @@ TEST_F(DiagramCache, PropertiesInInheritedFields) {
     EXPECT_EQ(back->ganttPortraitNamesWidth(), 120);
     EXPECT_EQ(back->ganttLandscapeNamesWidth(), 240);
     EXPECT_FALSE(back->isSyncPlan());
+}
+
+TEST_F(DiagramCache, FolderQuestions) {
+    // top holds a folder whose main diagram holds a process drilling down into `inner`.
+    auto top = kivDiagramm::diagrammWithName("Top", platform::Rect{});
+    auto folder = makeRecord<kivFolder>("Folder", platform::Rect{});
+    folder->setKivRefGUID("REF-F");
+    folder->setAltCount(2);
+    top->addObject(folder);
+    auto main = kivDiagramm::diagrammWithName("Main", platform::Rect{});
+    main->setParent(folder);
+    folder->setDrillDown(main);
+    auto version = kivDiagramm::diagrammWithName("Version", platform::Rect{});
+    version->setParent(folder);
+    auto step = process("Step");
+    main->addObject(step);
+    auto inner = kivDiagramm::diagrammWithName("Inner", platform::Rect{});
+    inner->setParent(step);
+    step->setDrillDown(inner);
+
+    EXPECT_TRUE(top->inMainFolderVersion());
+    EXPECT_TRUE(main->inMainFolderVersion());
+    EXPECT_FALSE(version->inMainFolderVersion());
+    EXPECT_TRUE(inner->inMainFolderVersion());  // asks its parent's diagram
+
+    EXPECT_EQ(inner->folderDiagramm(), main);
+    EXPECT_EQ(main->folderDiagramm(), main);
+    EXPECT_EQ(inner->folderName(), "Folder");
+    EXPECT_EQ(main->folderName(), "Folder");
+    EXPECT_EQ(top->folderName(), "Top");
+
+    EXPECT_EQ(main->kivRefGUID(), "REF-F");           // a folder's diagram takes the folder's
+    EXPECT_EQ(inner->kivRefGUID(), std::nullopt);     // an ordinary drill-down keeps its own
+    EXPECT_EQ(main->syncMode(), 2);
+    EXPECT_EQ(inner->syncMode(), 0);
+    top->setKivID(1);
+    EXPECT_EQ(top->syncMode(), 0);  // the cloud is off
+}
+
+TEST_F(DiagramCache, NewObjectsAreMarkedAndTakeTheTransientFlag) {
+    auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
+    d->setIsTransientObject(true);
+    auto o = process("O");
+    o->setIsNeedSave(false);
+    d->addNewObject(o);
+    EXPECT_TRUE(o->isNeedSave());
+    EXPECT_TRUE(o->isTransientObject());
+    EXPECT_EQ(o->layers(), 0u);  // no layer list: the mask stays empty
+    EXPECT_TRUE(d->isNeedCheckStatus());
+    d->save();
+    EXPECT_EQ(o->kivID(), 0u);
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object"), 0);
 }
 
 }  // namespace

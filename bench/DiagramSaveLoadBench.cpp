@@ -1,0 +1,318 @@
+// Saving and loading one diagram of 10,000 objects and 20,000 routed links. The save is
+// autosave's: every cached diagram written in one transaction. The load reads the diagram
+// by id after the cache was released (objects, their object links, links with routes,
+// relinking by id). Each runs the same rows through raw SQLite too (the same statements,
+// one transaction; reading every column, one object-link select per object as the layer
+// does), reported as raw_ms and ratio (layer / raw).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstring>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/AppDelegate_Base.h"
+#include "core/kivDiagramm.h"
+#include "core/kivLink.h"
+#include "objects/kivProcess.h"
+#include "platform/foundation/Reset.h"
+
+namespace {
+
+constexpr int kObjects = 10000;
+constexpr int kLinks = 20000;
+constexpr int kColumns = 100;  // objects per row of the grid
+
+struct Home {
+    Home() {
+        dir = std::filesystem::temp_directory_path() / ("plenvio-diagram-bench-" + std::to_string(::getpid()));
+        clear();
+        setenv("PLENVIO_HOME", dir.c_str(), 1);
+    }
+    ~Home() {
+        platform::resetProcessState();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    void clear() {
+        platform::resetProcessState();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        std::filesystem::create_directories(dir);
+    }
+    std::filesystem::path dir;
+};
+
+std::shared_ptr<AppDelegate_Base> openStore() {
+    auto d = AppDelegate_Base::create();
+    d->beginBaseLaunch();
+    d->loadState();
+    d->setIsCanSave(true);
+    return d;
+}
+
+// A grid of processes; each links to its right neighbour and to the one below, with a
+// three-point route.
+std::shared_ptr<kivDiagramm> buildDiagram() {
+    auto d = kivDiagramm::diagrammWithName("Large", platform::Rect{0, 0, 200.0 * kColumns, 200.0 * kObjects / kColumns});
+    std::vector<std::shared_ptr<kivObject>> objects;
+    objects.reserve(kObjects);
+    for (int i = 0; i < kObjects; ++i) {
+        double x = 22 + (i % kColumns) * 200.0, y = 62 + (i / kColumns) * 200.0;
+        auto o = makeRecord<kivProcess>("Process " + std::to_string(i), platform::Rect{x, y, 150, 100});
+        o->setDescription("Work item " + std::to_string(i));
+        o->setListOrderDirect(i + 1);
+        d->addObject(o);
+        objects.push_back(o);
+    }
+    for (int k = 0; k < kLinks; ++k) {
+        int from = k / 2;
+        int to = (k % 2 == 0) ? (from + 1) % kObjects : (from + kColumns) % kObjects;
+        auto l = kivLink::createWithFrom(objects[from], objects[to]);
+        const platform::Rect& a = objects[from]->rect();
+        const platform::Rect& b = objects[to]->rect();
+        l->add(kivLink::kPointStart, platform::Point{a.maxX(), a.midY()});
+        l->add(kivLink::kPointHorizontal, platform::Point{(a.maxX() + b.minX()) / 2, a.midY()});
+        l->add(kivLink::kPointEnd | kivLink::kPointHorizontal, platform::Point{b.minX(), b.midY()});
+        d->addLink(l);
+    }
+    return d;
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+double msSince(SteadyClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+void report(benchmark::State& state, double layerMs, double rawMs) {
+    state.counters["objects"] = kObjects;
+    state.counters["links"] = kLinks;
+    state.counters["rows_per_s"] =
+        benchmark::Counter(static_cast<double>(kObjects + kLinks) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["layer_ms"] = layerMs / static_cast<double>(state.iterations());
+    state.counters["raw_ms"] = rawMs / static_cast<double>(state.iterations());
+    state.counters["ratio"] = rawMs > 0 ? layerMs / rawMs : 0;
+}
+
+// ---- raw SQLite: the same rows ----
+
+constexpr const char* kObjectInsert =
+    "INSERT INTO kiv_object (kiv_type,diagramm_id,name,description,timing,plan_timing,object_flags,complete_bonus,"
+    "alt_count,string_a,string_b,string_c,string_d,object_date,object_period_type,object_period_length,"
+    "drilldown_id,rect_x,rect_y,rect_width,rect_height,calendar_event_id,time_units,expected_time,"
+    "optimistic_time,pessimistic_time,most_likely_time,late_start_time,calendar_id,link_title,link_ref,"
+    "number_parm1,number_parm2,color_red,color_green,color_blue,color_alpha,list_order,name_font_name,"
+    "name_font_size,desc_font_name,desc_font_size,desc_label_font_name,desc_label_font_size,image,object_guid,"
+    "ref_object_guid,queue_priority,object_timestamp,layers,flow_mode)VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+    "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+constexpr const char* kLinkInsert =
+    "INSERT INTO kiv_link (from_id,to_id,diagramm_id,link_flags,out_port,in_port,points_count,points,layer)"
+    "VALUES(?,?,?,?,?,?,?,?,?)";
+constexpr const char* kObjectSelect = "SELECT * FROM kiv_object WHERE diagramm_id=?";
+constexpr const char* kObjectLinkSelect =
+    "SELECT object_link_id,ol_object_id,link_type,link_subtype,linked_id,linked_guid,flags,ol_int_parm,"
+    "ol_int_parm1,ol_int_parm2,ol_int_parm3,ol_int_parm4,ol_int_parm5,ol_float_parm,ol_float_parm1,"
+    "ol_float_parm2,ol_float_parm3,ol_float_parm4,ol_float_parm5,ol_string,ol_string1,ol_string2,ol_string3 "
+    "FROM kiv_object_link WHERE ol_object_id=? ORDER BY link_type,link_subtype,flags&1,linked_id";
+constexpr const char* kLinkSelect =
+    "SELECT link_id,from_id,to_id,diagramm_id,link_flags,out_port,in_port,points_count,points,layer FROM kiv_link "
+    "WHERE diagramm_id=?";
+
+struct RawDB {
+    sqlite3* db = nullptr;
+    explicit RawDB(const std::string& path) {
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+    }
+    ~RawDB() { sqlite3_close(db); }
+};
+
+void bindOpt(sqlite3_stmt* st, int i, const OptString& s) {
+    if (s) {
+        sqlite3_bind_text(st, i, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+    } else {
+        sqlite3_bind_null(st, i);
+    }
+}
+
+// Writes the diagram's objects and links as the layer does; answers the diagram's new id.
+void rawSave(sqlite3* db, kivDiagramm& d) {
+    sqlite3_stmt* obj = nullptr;
+    sqlite3_stmt* lnk = nullptr;
+    sqlite3_prepare_v2(db, kObjectInsert, -1, &obj, nullptr);
+    sqlite3_prepare_v2(db, kLinkInsert, -1, &lnk, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    auto insertObject = [&](kivObject& o, int64_t container) {
+        for (int i = 1; i <= 51; ++i) sqlite3_bind_int64(obj, i, 0);
+        sqlite3_bind_int64(obj, 1, o.kivType());
+        sqlite3_bind_int64(obj, 2, container);
+        bindOpt(obj, 3, o.name());
+        bindOpt(obj, 4, o.description());
+        for (int i : {10, 11, 12, 13, 14, 22, 30, 31, 39, 41, 43, 45, 47, 49}) sqlite3_bind_null(obj, i);
+        sqlite3_bind_double(obj, 18, o.rect().x);
+        sqlite3_bind_double(obj, 19, o.rect().y);
+        sqlite3_bind_double(obj, 20, o.rect().width);
+        sqlite3_bind_double(obj, 21, o.rect().height);
+        sqlite3_bind_int64(obj, 38, o.listOrder());
+        bindOpt(obj, 46, o.kivGUID());
+        if (sqlite3_step(obj) != SQLITE_DONE) std::abort();
+        sqlite3_reset(obj);
+        return sqlite3_last_insert_rowid(db);
+    };
+    int64_t diagramID = insertObject(d, 0);
+    std::unordered_map<const kivObject*, int64_t> ids;
+    for (const auto& o : d.kivObjects()) ids[o.get()] = insertObject(*o, diagramID);
+    for (const auto& l : d.kivLinks()) {
+        std::vector<uint8_t> blob = l->packedPoints();
+        sqlite3_bind_int64(lnk, 1, ids[l->from().get()]);
+        sqlite3_bind_int64(lnk, 2, ids[l->to().get()]);
+        sqlite3_bind_int64(lnk, 3, diagramID);
+        sqlite3_bind_int64(lnk, 4, static_cast<int64_t>(l->flags()));
+        sqlite3_bind_int64(lnk, 5, static_cast<int64_t>(l->port()));
+        sqlite3_bind_int64(lnk, 6, static_cast<int64_t>(l->outPort()));
+        sqlite3_bind_int64(lnk, 7, l->count());
+        sqlite3_bind_blob(lnk, 8, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(lnk, 9, static_cast<int64_t>(l->layer()));
+        if (sqlite3_step(lnk) != SQLITE_DONE) std::abort();
+        sqlite3_reset(lnk);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(obj);
+    sqlite3_finalize(lnk);
+}
+
+struct RawLink {
+    int64_t id, from, to, flags;
+    std::vector<float> points;
+};
+
+// Reads the diagram's object rows (every column, texts copied, one object-link select per
+// object) and its link rows with their routes.
+void rawLoad(sqlite3* db, int64_t diagramID) {
+    sqlite3_stmt* objs = nullptr;
+    sqlite3_stmt* ols = nullptr;
+    sqlite3_stmt* lnks = nullptr;
+    sqlite3_prepare_v2(db, kObjectSelect, -1, &objs, nullptr);
+    sqlite3_prepare_v2(db, kObjectLinkSelect, -1, &ols, nullptr);
+    sqlite3_prepare_v2(db, kLinkSelect, -1, &lnks, nullptr);
+    struct RawRow {
+        std::vector<double> numbers;
+        std::vector<std::string> texts;
+    };
+    std::vector<RawRow> rows;
+    sqlite3_bind_int64(objs, 1, diagramID);
+    while (sqlite3_step(objs) == SQLITE_ROW) {
+        RawRow row;
+        int n = sqlite3_column_count(objs);
+        row.numbers.reserve(static_cast<size_t>(n));
+        for (int c = 0; c < n; ++c) {
+            if (sqlite3_column_type(objs, c) == SQLITE_TEXT) {
+                row.texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(objs, c)),
+                                       sqlite3_column_bytes(objs, c));
+            } else {
+                row.numbers.push_back(sqlite3_column_double(objs, c));
+            }
+        }
+        sqlite3_bind_int64(ols, 1, sqlite3_column_int64(objs, 0));
+        while (sqlite3_step(ols) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int64(ols, 0));
+        sqlite3_reset(ols);
+        rows.push_back(std::move(row));
+    }
+    std::vector<RawLink> links;
+    sqlite3_bind_int64(lnks, 1, diagramID);
+    while (sqlite3_step(lnks) == SQLITE_ROW) {
+        RawLink l{sqlite3_column_int64(lnks, 0), sqlite3_column_int64(lnks, 1), sqlite3_column_int64(lnks, 2),
+                  sqlite3_column_int64(lnks, 4), {}};
+        int bytes = sqlite3_column_bytes(lnks, 8);
+        l.points.resize(static_cast<size_t>(bytes) / 4);
+        if (bytes > 0) std::memcpy(l.points.data(), sqlite3_column_blob(lnks, 8), l.points.size() * 4);
+        links.push_back(std::move(l));
+    }
+    benchmark::DoNotOptimize(rows);
+    benchmark::DoNotOptimize(links);
+    sqlite3_finalize(objs);
+    sqlite3_finalize(ols);
+    sqlite3_finalize(lnks);
+}
+
+void BM_DiagramSaveAutosave(benchmark::State& state) {
+    Home home;
+    double layerMs = 0, rawMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        home.clear();
+        auto delegate = openStore();
+        auto d = buildDiagram();
+        {
+            // The same rows first through raw SQLite, then emptied again, so both write into
+            // empty tables.
+            RawDB raw(delegate->database().path());
+            auto rawStart = SteadyClock::now();
+            rawSave(raw.db, *d);
+            rawMs += msSince(rawStart);
+            sqlite3_exec(raw.db, "DELETE FROM kiv_object; DELETE FROM kiv_link; PRAGMA wal_checkpoint(TRUNCATE);",
+                         nullptr, nullptr, nullptr);
+        }
+        state.ResumeTiming();
+
+        auto start = SteadyClock::now();
+        delegate->save();  // saveDiagramms inside one transaction
+        layerMs += msSince(start);
+
+        state.PauseTiming();
+        if (d->kivLinks().back()->kivID() == 0 || !delegate->reportedErrors().empty()) {
+            state.SkipWithError("the save did not write every row");
+        }
+        d.reset();
+        delegate.reset();
+        state.ResumeTiming();
+    }
+    report(state, layerMs, rawMs);
+}
+BENCHMARK(BM_DiagramSaveAutosave)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DiagramLoad(benchmark::State& state) {
+    Home home;
+    auto delegate = openStore();
+    uint64_t id;
+    {
+        auto d = buildDiagram();
+        delegate->save();
+        id = d->kivID();
+    }
+    RawDB raw(delegate->database().path());
+    double layerMs = 0, rawMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kivDiagramm::releaseDiagramms();
+        state.ResumeTiming();
+
+        auto start = SteadyClock::now();
+        auto loaded = kivDiagramm::loadByID(id);
+        layerMs += msSince(start);
+
+        state.PauseTiming();
+        if (!loaded || loaded->kivObjects().size() != kObjects || loaded->kivLinks().size() != kLinks ||
+            !loaded->kivLinks().back()->to()) {
+            state.SkipWithError("the load did not bring the diagram back whole");
+        }
+        loaded.reset();
+        kivDiagramm::releaseDiagramms();  // the drop is not part of the load
+        auto rawStart = SteadyClock::now();
+        rawLoad(raw.db, static_cast<int64_t>(id));
+        rawMs += msSince(rawStart);
+        state.ResumeTiming();
+    }
+    report(state, layerMs, rawMs);
+}
+BENCHMARK(BM_DiagramLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
