@@ -129,8 +129,19 @@ void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) 
             }
         }
     }
-    // SEAM: kivObject::hierarchyLinkObject, kivObject::clearID, kivObject::hierarchySave (an
-    // archived drill-down in drillDownData comes back through the hierarchy walks)
+    // An archived drill-down (kept when the object was deleted or copied) comes back as a
+    // new tree of rows.
+    if (!obj->haveDrillDown() && obj->drillDownData()) {
+        if (auto d = unarchiveDiagramm(*obj->drillDownData())) {
+            d->hierarchyLinkObject(d);
+            d->clearID();
+            d->setIsTransientObject(isTransientObject_);
+            obj->addDrillDown(d);
+            // A transient diagram writes nothing, its new members included.
+            if (!isTransientObject_) obj->hierarchySave();
+        }
+    }
+    obj->setDrillDownData(std::nullopt);
     sortedObjects_.reset();
 }
 
@@ -215,22 +226,14 @@ std::shared_ptr<kivDiagramm> kivDiagramm::diagramm() {
 }
 
 std::string kivDiagramm::folderName() {
-    auto p = parent();
-    if (!p) return name_.value_or("");
-    // SEAM: kivObject::folderName (the object's form is built with folders; its rule inline:
-    // a folder answers its own name, another object its diagram's folder name, else its name)
-    if (p->kivType() == kFolderType) return p->name().value_or("");
-    if (auto d = p->diagramm()) return d->folderName();
-    return p->name().value_or("");
+    if (auto p = parent()) return p->folderName();
+    return name_.value_or("");
 }
 
 std::shared_ptr<kivDiagramm> kivDiagramm::folderDiagramm() {
     auto p = parent();
     if (p && p->kivType() != kFolderType) {
-        // SEAM: kivObject::folderDiagramm (built with folders; its rule inline: the folder
-        // diagram above the object's diagram, nothing without one)
-        auto d = p->diagramm();
-        return d ? d->folderDiagramm() : nullptr;
+        return p->folderDiagramm();
     }
     return std::static_pointer_cast<kivDiagramm>(shared_from_this());
 }
@@ -329,8 +332,7 @@ void kivDiagramm::addObjectSet(kivObjectSet& set) {
     for (const auto& o : set.kivObjects()) {
         checkObjectFull(o, nullptr);
         // SEAM: kivObject::addToTaskQueue, kivTaskQueueManager::addDiagramm (run engine)
-        // SEAM: kivObject::hierarchySave (walks): the object's own row until then
-        o->save();
+        o->hierarchySave();
     }
     resetGroups();
     set.checkBounds();

@@ -38,10 +38,17 @@ class Timer;
 
 // Posted (when idle, coalesced per sender) after an object changed; the sender is the object.
 inline constexpr const char* kivObjectDidChangedNotification = "zendrak.Plenvio:objectDidChanged";
+// Posted (when idle) after an object changed its type; the sender is the new object and the
+// user info holds the replaced one (a shared_ptr<kivObject>) under "OldObject".
+inline constexpr const char* kivObjectDidTransformedNotification = "zendrak.Plenvio:objectDidTransformed";
 
 using OptString = std::optional<std::string>;
 using OptDate = std::optional<double>;  // seconds since 1970
 using kivTimingList = std::vector<std::shared_ptr<kivTiming>>;
+// A set of records as the tree walks collect it: nothing until something is added; each record
+// once, in the order first met.
+template <class T>
+using kivRecordSet = std::optional<std::vector<std::shared_ptr<T>>>;
 
 class kivObject : public platform::Coding, public std::enable_shared_from_this<kivObject> {
 public:
@@ -172,8 +179,8 @@ public:
     bool initWithCoder(platform::KeyedUnarchiver& coder) override;
     // Makes the record classes known to the unarchiver (done once, on first construction).
     static void registerCodingClasses();
-    void encodeDrillDownWithCoder(platform::KeyedArchiver& coder);
-    void decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder);
+    virtual void encodeDrillDownWithCoder(platform::KeyedArchiver& coder);
+    virtual void decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder);
     bool isTransientObject() const { return isTransientObject_; }
     virtual void setIsTransientObject(bool v);
     bool isNeedSave() const { return isNeedSave_; }
@@ -197,7 +204,12 @@ public:
     virtual uint64_t drillDownID();
     void setDrillDownID(uint64_t v) { drillDownID_ = v; }
     bool haveDrillDown();
-    void deleteDrillDown();
+    virtual void deleteDrillDown();
+    static platform::Rect defaultDiagrammRect();
+    void addDrillDownUsing(uint64_t diagramID);
+    void addDrillDown(const std::shared_ptr<kivDiagramm>& d, bool checkTiming);
+    void addDrillDown(const std::shared_ptr<kivDiagramm>& d) { addDrillDown(d, true); }
+    virtual bool isDrillDownPress(const platform::Point& p);
     virtual std::string folderName();
     virtual std::shared_ptr<kivDiagramm> folderDiagramm();
     virtual void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list);
@@ -330,6 +342,16 @@ public:
     virtual bool scaleInPorts();
     virtual bool scaleOutPorts();
     virtual void checkLink(const std::shared_ptr<kivLink>& link);
+    // Links of the loaded diagram, in its order; inputs and outputs leave out skip-class ends
+    // and are empty for a skip-class object. All are empty without a loaded diagram.
+    std::vector<std::shared_ptr<kivLink>> inputs();
+    std::vector<std::shared_ptr<kivLink>> outputs();
+    int64_t numInputs();
+    int64_t numOutputs();
+    std::vector<std::shared_ptr<kivLink>> inputsFull();
+    std::vector<std::shared_ptr<kivLink>> outputsFull();
+    int64_t numInputsFull();
+    int64_t numOutputsFull();
     virtual bool isHaveTOCMark();
     virtual void clearTOCMarks();
 
@@ -358,6 +380,7 @@ public:
     void setStartDate(const OptDate& date, int32_t mode);
     virtual void setEndDate(const OptDate& date);
     void setEndDate(const OptDate& date, int32_t mode);
+    virtual bool canChangeStartDate();
     OptDate validStartDate(const OptDate& date);
     OptDate validEndDate(const OptDate& date);
     void syncTimings();
@@ -378,15 +401,38 @@ public:
     // comparator is not a strict weak order (the 100-point band is not transitive).
     static void sortByNaturalOrder(std::vector<std::shared_ptr<kivObject>>& objects);
     virtual bool isChildOf(const std::shared_ptr<kivObject>& holder);
-    bool dependsOn(const std::shared_ptr<kivObject>& other, std::vector<std::shared_ptr<kivObject>>& visited);
+    virtual bool dependsOn(const std::shared_ptr<kivObject>& other, std::vector<std::shared_ptr<kivObject>>& visited);
+    kivRecordSet<kivObject> localInfluenceList(kivRecordSet<kivObject> set);
     static std::string safeXMLString(const std::string& s);
     virtual std::string OPMLString();
+
+    // ---- identity reset and hierarchy walks ----
+    // Walk the object and drill-down tree: an object forwards to its drill-down, a diagram to
+    // its objects. The collectors take a set or nothing and make one only when they add.
+    virtual void hierarchySave();
+    virtual void hierarchySetFlag(uint64_t flags);
+    virtual std::shared_ptr<kivObject> hierarchyFindObject(uint64_t id);
+    virtual std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source);
+    virtual void hierarchyLinkObject(const std::shared_ptr<kivObject>& root);
+    virtual void clearIDFull(bool full);
+    void clearID() { clearIDFull(true); }
+    void setSourceObjectID(int64_t v) { sourceObjectID_ = v; }
+
+    // ---- clone and transform ----
+    // A new object of the type with this one's content; with cloneDown its drill-down is copied.
+    std::shared_ptr<kivObject> clone(int32_t type, bool cloneDown);
+    void cloneDrillDownTo(const std::shared_ptr<kivObject>& target);
+    virtual std::shared_ptr<kivObject> copy();
+    // Hands identity, runs and drill-down to a new object of the type in this one's place.
+    std::shared_ptr<kivObject> transformTo(int32_t type);
+    virtual void completeTransform() {}
 
     // ---- text patterns and canvas extension ----
     OptString stringFromPattern(const OptString& pattern);
     virtual void extendCanvasWidthAt(double x, double amount);
     virtual void extendCanvasHeightAt(double y, double amount);
     std::shared_ptr<kivCalendar> actualCalendar();
+    OptDate dateByAddingTo(const OptDate& date, double interval);
 
     // ---- calendars of an object ----
     // The own calendar is looked up by `calendarID` on first use; the effective calendar is
@@ -434,6 +480,8 @@ public:
     void decodeAssignmentsWithCoder(platform::KeyedUnarchiver& coder);
     // Attaches a loaded assignment or allocation; NO for other records.
     bool loadAssignmentLink(const std::shared_ptr<kivObjectLink>& link);
+    // Gives a clone copies of the own assignments and of the allocations, owned by the clone.
+    void copyAssignmentsTo(const std::shared_ptr<kivObject>& clone);
 
     // ---- plain accessors ----
     uint64_t kivID() const { return kivID_; }
@@ -575,6 +623,8 @@ public:
 
 protected:
     void encodeFields(platform::KeyedArchiver& coder);
+    // Carries this object's finished runs into an empty new drill-down as a keeper object.
+    void addTimingKeeper(const std::shared_ptr<kivDiagramm>& d);
     // Records a change: marks the record, stamps it and marks its diagram.
     void recordChange();
 

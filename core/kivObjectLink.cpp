@@ -8,6 +8,7 @@
 #include "core/kivAllocation.h"
 #include "core/kivAssignment.h"
 #include "core/kivDiagramLayer.h"
+#include "core/kivFolderVersion.h"
 #include "core/kivObject.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -87,7 +88,8 @@ std::shared_ptr<kivObjectLink> kivObjectLink::objectLinkByType(int32_t linkType)
     switch (linkType) {
         case kAssignmentType:
             return kivAssignment::create();
-        // SEAM: kivFolderVersion::init (link type 2)
+        case kFolderVersionType:
+            return kivFolderVersion::create();
         // SEAM: kivMaterialUsage::init (link type 3)
         case kAllocationType:
             return kivAllocation::create();
@@ -105,6 +107,7 @@ void kivObjectLink::registerCodingClasses() {
         platform::CodingRegistry::registerClass<kivDiagramLayer>("kivDiagramLayer", {"kivObjectLink", "NSObject"});
         platform::CodingRegistry::registerClass<kivAssignment>("kivAssignment", {"kivObjectLink", "NSObject"});
         platform::CodingRegistry::registerClass<kivAllocation>("kivAllocation", {"kivObjectLink", "NSObject"});
+        platform::CodingRegistry::registerClass<kivFolderVersion>("kivFolderVersion", {"kivObjectLink", "NSObject"});
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
+#include "core/kivLink.h"
 #include "execution/kivTiming.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Strings.h"
@@ -113,4 +114,57 @@ std::string kivObject::OPMLString() {
         out += "/>\n";
     }
     return out;
+}
+
+std::string kivDiagramm::OPMLString() {
+    std::string out;
+    for (const auto& o : kivObjects()) out += o->OPMLString();
+    return out;
+}
+
+namespace {
+bool listed(const std::vector<std::shared_ptr<kivObject>>& list, const std::shared_ptr<kivObject>& o) {
+    return std::find(list.begin(), list.end(), o) != list.end();
+}
+}  // namespace
+
+bool kivObject::dependsOn(const std::shared_ptr<kivObject>& other, std::vector<std::shared_ptr<kivObject>>& visited) {
+    // The visited list bounds the walk: every object is entered at most once.
+    for (const auto& link : inputs()) {
+        const auto& source = link->from();
+        if (!source) continue;
+        if (source == other) {
+            visited.push_back(other);
+            return true;
+        }
+        if (listed(visited, source)) continue;
+        visited.push_back(source);
+        if (source->dependsOn(other, visited)) return true;
+    }
+    auto d = diagramm_.lock();
+    if (!d) return false;
+    auto p = d->parent();
+    if (!p || listed(visited, p)) return false;
+    if (p == other) {
+        visited.push_back(p);
+        return true;
+    }
+    return p->dependsOn(other, visited);
+}
+
+kivRecordSet<kivObject> kivObject::localInfluenceList(kivRecordSet<kivObject> set) {
+    auto d = diagramm_.lock();
+    if (!d) return set;
+    if (!set) {
+        set.emplace();
+        set->reserve(d->kivObjects().size());
+    }
+    for (const auto& link : d->kivLinks()) {
+        if (link->from().get() != this) continue;
+        const auto& target = link->to();
+        if (!target || target->isSkipClass() || listed(*set, target)) continue;
+        set->push_back(target);
+        set = target->localInfluenceList(std::move(set));
+    }
+    return set;
 }

@@ -4,6 +4,7 @@
 
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
+#include "core/kivLink.h"
 
 namespace {
 
@@ -64,3 +65,57 @@ void kivObject::clearTOCMarks() {
         parmChanged();
     }
 }
+
+namespace {
+
+enum class End { From, To };
+
+// Links of the object's loaded diagram that end at it on `end`; with `flowOnly`, links whose
+// other end is skip-class are left out. Counting goes through the same walk.
+template <class Visit>
+void forLinks(kivObject& self, const std::shared_ptr<kivDiagramm>& d, End end, bool flowOnly, Visit visit) {
+    if (!d) return;
+    for (const auto& link : d->kivLinks()) {
+        const auto& mine = end == End::To ? link->to() : link->from();
+        const auto& other = end == End::To ? link->from() : link->to();
+        if (mine.get() != &self) continue;
+        if (flowOnly && other && other->isSkipClass()) continue;
+        visit(link);
+    }
+}
+
+std::vector<std::shared_ptr<kivLink>> collect(kivObject& self, const std::shared_ptr<kivDiagramm>& d, End end,
+                                              bool flowOnly) {
+    std::vector<std::shared_ptr<kivLink>> out;
+    out.reserve(5);
+    forLinks(self, d, end, flowOnly, [&out](const std::shared_ptr<kivLink>& l) { out.push_back(l); });
+    return out;
+}
+
+int64_t count(kivObject& self, const std::shared_ptr<kivDiagramm>& d, End end, bool flowOnly) {
+    int64_t n = 0;
+    forLinks(self, d, end, flowOnly, [&n](const std::shared_ptr<kivLink>&) { ++n; });
+    return n;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<kivLink>> kivObject::inputs() {
+    if (isSkipClass()) return {};
+    return collect(*this, diagramm_.lock(), End::To, true);
+}
+
+std::vector<std::shared_ptr<kivLink>> kivObject::outputs() {
+    if (isSkipClass()) return {};
+    return collect(*this, diagramm_.lock(), End::From, true);
+}
+
+int64_t kivObject::numInputs() { return isSkipClass() ? 0 : count(*this, diagramm_.lock(), End::To, true); }
+int64_t kivObject::numOutputs() { return isSkipClass() ? 0 : count(*this, diagramm_.lock(), End::From, true); }
+
+std::vector<std::shared_ptr<kivLink>> kivObject::inputsFull() { return collect(*this, diagramm_.lock(), End::To, false); }
+std::vector<std::shared_ptr<kivLink>> kivObject::outputsFull() {
+    return collect(*this, diagramm_.lock(), End::From, false);
+}
+int64_t kivObject::numInputsFull() { return count(*this, diagramm_.lock(), End::To, false); }
+int64_t kivObject::numOutputsFull() { return count(*this, diagramm_.lock(), End::From, false); }

@@ -6,6 +6,8 @@
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "execution/kivTiming.h"
+#include "core/kivLink.h"
+#include "execution/kivTiming.h"
 
 namespace {
 constexpr int64_t kAnyPort = 1000;
@@ -122,4 +124,94 @@ void kivObject::setCompleteBonus(int64_t v) {
     if (v == completeBonus_) return;
     completeBonus_ = v;
     parmChanged();
+}
+
+bool kivObject::canChangeStartDate() {
+    if (isStartDateFixed_) return true;
+    if (numInputs() != 0) return false;
+    // Only where no parent object sets the start: the root, a loose diagram or a folder's.
+    auto d = diagramm_.lock();
+    return !d || !d->isNotFolder();
+}
+
+void kivObject::checkSelfFull() {
+    auto d = diagramm_.lock();
+    if (!d) return;
+    auto self = shared_from_this();
+    for (int32_t mode : {0, 1}) {
+        d->checkObject(self, nullptr, mode);
+        d->checkCompleteStatus(mode);
+    }
+}
+
+// ---- autoplanner ----
+
+namespace {
+constexpr int32_t kTimeBufferType = 302;
+constexpr int32_t kTriggerType = 400;
+constexpr int32_t kFolderType = 501;
+
+// Time buffers, triggers other than the manual kind and objects without an estimate are never
+// completed automatically.
+bool isPlannable(kivObject& o) {
+    if (o.kivType() == kTimeBufferType) return false;
+    if (o.kivType() == kTriggerType && o.altCount() != 1) return false;
+    return o.expectedTime() != -1.0;
+}
+}  // namespace
+
+bool kivObject::isAutoPlanComplete() {
+    if (!isAutoplanner() || !isPlannable(*this)) return false;
+    auto d = diagramm_.lock();
+    if (!d) return true;
+    for (const auto& link : outputsFull()) {
+        if (link->forsedLink()) return false;
+    }
+    auto p = d->parent();
+    if (completeBonus_ == 0 || !p || p->kivType() == kFolderType) return true;
+    return p->isAutoPlanComplete();
+}
+
+bool kivObject::isAutoPlanComplete(const OptString& context) {
+    if (!isAutoplanner() || !isPlannable(*this)) return false;
+    auto d = diagramm_.lock();
+    if (!d) return true;
+    const bool inContext = context && !context->empty();
+    for (const auto& link : outputsFull()) {
+        if (link->forsedLink()) return false;
+        const auto& target = link->to();
+        if (inContext && target && target->isModalFlow() && !kivTiming::isParentFlow(context)) return false;
+    }
+    auto p = d->parent();
+    if (completeBonus_ == 0 || !p || p->kivType() == kFolderType) return true;
+    return p->isAutoPlanComplete(kivTiming::parentContextFor(context));
+}
+
+bool kivObject::isAutoPlanAdjust(const std::shared_ptr<kivTiming>& t) {
+    if (!t || !isPlannable(*this) || haveDrillDown()) return false;
+    if (!t->end()) return isAutoPlanComplete(t->context());
+    auto d = diagramm_.lock();
+    if (d && d->isSyncPlan()) {
+        auto real = timingFor(t->context(), 0);
+        if (real && real->end()) return false;
+    }
+    return true;
+}
+
+void kivObject::autoPlanAdjust() {
+    if (haveDrillDown() || !isAutoPlanComplete()) return;
+    for (const auto& t : planTimings()) {
+        if (!isAutoPlanAdjust(t)) continue;
+        const double interval = bestTimingIntervalExp(true);
+        if (interval != -1.0) {
+            OptDate end = dateByAddingTo(t->start(), interval);
+            if (t->progress() != 1.0f) {
+                setProgress(1.0f, end, 1, t->context());
+            } else {
+                setEndDate(end, 1, t->context());
+            }
+        } else if (t->progress() != 1.0f) {
+            setProgress(1.0f, 1, t->context());
+        }
+    }
 }

@@ -1,9 +1,6 @@
 // The current timing of an object and its best known duration: filled in with the run engine.
 #include "core/kivObject.h"
 
-// SEAM: kivObject::autoPlanAdjust (no autoplanner yet)
-void kivObject::autoPlanAdjust() {}
-
 // SEAM: kivObject::bestTimingInterval (no timings with dates yet)
 double kivObject::bestTimingInterval() { return -1; }
 

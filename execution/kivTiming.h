@@ -2,12 +2,27 @@
 // One real or plan run record of an object. The fields below are the ones the object model
 // reads; the record's row and the run operations come with the run engine.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+class kivObject;
+
 class kivTiming {
 public:
+    // Execution contexts: "/"-separated levels naming one run of an enclosing diagram; an
+    // empty context counts as none.
+    static std::optional<std::string> trueContext(const std::optional<std::string>& context);
+    static std::optional<std::string> parentContextFor(const std::optional<std::string>& context);
+    static std::optional<std::string> childContextFor(const std::optional<std::string>& context);
+    static bool isParentFlow(const std::optional<std::string>& context);
+
+    // A new record for the object, owned by the caller.
+    static std::shared_ptr<kivTiming> newTimingFor(const std::shared_ptr<kivObject>& obj);
+
     uint64_t kivID() const { return kivID_; }
+    // A new record with the same run fields, without a row.
+    std::shared_ptr<kivTiming> copy() const;
     void deleteFromBase();
 
     const std::optional<double>& start() const { return start_; }

@@ -141,3 +141,58 @@ TEST(Ordering, OPMLElements) {
 }
 
 }  // namespace
+
+#include "core/kivLink.h"
+#include "tests/core/ModelTestTree.h"
+
+namespace {
+
+TEST(Ordering, DependenciesFollowLinksAndParents) {
+    auto d = modeltest::diagram("D");
+    auto o = modeltest::add(d, 100, "O");
+    auto x = modeltest::add(d, 100, "X");
+    auto y = modeltest::add(d, 100, "Y");
+    auto c = modeltest::add(d, 502, "C");
+    auto z = modeltest::add(d, 100, "Z");
+    modeltest::connect(d, o, x);
+    modeltest::connect(d, x, y);
+    modeltest::connect(d, y, x);  // a cycle does not loop the walk
+    modeltest::connect(d, c, z);
+    auto inner = modeltest::nest(y);
+    auto deep = modeltest::add(inner, 100, "deep");
+
+    std::vector<std::shared_ptr<kivObject>> visited;
+    EXPECT_TRUE(y->dependsOn(o, visited));
+    EXPECT_FALSE(visited.empty());
+    visited.clear();
+    EXPECT_TRUE(deep->dependsOn(o, visited));
+    visited.clear();
+    EXPECT_FALSE(z->dependsOn(c, visited));  // a comment's link carries no dependency
+    visited.clear();
+    EXPECT_FALSE(o->dependsOn(y, visited));
+    visited.clear();
+    EXPECT_TRUE(deep->dependsOn(y, visited));  // the parent itself
+
+    auto influence = o->localInfluenceList(std::nullopt);
+    ASSERT_TRUE(influence);
+    EXPECT_EQ(*influence, (std::vector<std::shared_ptr<kivObject>>{x, y}));
+    auto fromComment = c->localInfluenceList(std::nullopt);
+    EXPECT_EQ(*fromComment, (std::vector<std::shared_ptr<kivObject>>{z}));
+    EXPECT_EQ(kivObject::create()->localInfluenceList(std::nullopt), std::nullopt);
+}
+
+TEST(Ordering, OPMLNestsDrillDowns) {
+    auto d = modeltest::diagram("D");
+    auto p = modeltest::add(d, 100, "P");
+    auto inner = modeltest::nest(p);
+    modeltest::add(inner, 100, "a<b");
+    modeltest::add(inner, 502, "note");
+    EXPECT_EQ(p->OPMLString(),
+              "<outline text=\"P\" >\n"
+              "<outline text=\"a&lt;b\" />\n"
+              "<outline text=\"note\" isComment=\"true\" />\n"
+              "</outline>\n");
+    EXPECT_EQ(d->OPMLString(), p->OPMLString());
+}
+
+}  // namespace

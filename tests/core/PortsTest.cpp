@@ -96,3 +96,41 @@ TEST(Ports, ClearingMarksRecordsOneChangePerMark) {
 }
 
 }  // namespace
+
+#include "core/kivLink.h"
+#include "tests/core/ModelTestTree.h"
+
+namespace {
+
+TEST(Ports, InputsAndOutputsLeaveOutSkipClassEnds) {
+    auto d = modeltest::diagram("D");
+    auto a = modeltest::add(d, 100, "A");
+    auto b = modeltest::add(d, 100, "B");
+    auto c = modeltest::add(d, 502, "C");  // a comment
+    auto ab = modeltest::connect(d, a, b);
+    auto cb = modeltest::connect(d, c, b);
+    auto bc = modeltest::connect(d, b, c);
+    auto ba = modeltest::connect(d, b, a);
+
+    using Links = std::vector<std::shared_ptr<kivLink>>;
+    EXPECT_EQ(b->inputs(), (Links{ab}));
+    EXPECT_EQ(b->inputsFull(), (Links{ab, cb}));
+    EXPECT_EQ(b->numInputs(), 1);
+    EXPECT_EQ(b->numInputsFull(), 2);
+    EXPECT_EQ(b->outputs(), (Links{ba}));
+    EXPECT_EQ(b->outputsFull(), (Links{bc, ba}));
+    EXPECT_EQ(b->numOutputs(), 1);
+    EXPECT_EQ(b->numOutputsFull(), 2);
+
+    EXPECT_TRUE(c->inputs().empty());
+    EXPECT_EQ(c->numInputs(), 0);
+    EXPECT_EQ(c->inputsFull(), (Links{bc}));
+    EXPECT_EQ(c->numOutputsFull(), 1);
+
+    auto loose = kivObject::createWithName(std::string("L"), platform::Rect{});
+    EXPECT_TRUE(loose->inputs().empty());
+    EXPECT_EQ(loose->numInputs(), 0);
+    EXPECT_EQ(loose->numOutputsFull(), 0);
+}
+
+}  // namespace

@@ -130,3 +130,82 @@ TEST(TimingState, CompleteBonusRecordsOnlyAChange) {
 }
 
 }  // namespace
+
+#include "core/kivLink.h"
+#include "tests/core/ModelTestTree.h"
+
+namespace {
+
+TEST(TimingState, StartDateMayChangeOnlyWhereNoParentSetsIt) {
+    auto root = modeltest::diagram("Root");
+    root->setKivID(1);
+    auto folder = modeltest::add(root, 501, "F");
+    auto process = modeltest::add(root, 100, "P");
+    auto inFolder = modeltest::nest(folder);
+    auto inProcess = modeltest::nest(process);
+
+    auto first = modeltest::add(inFolder, 100, "first");
+    auto second = modeltest::add(inFolder, 100, "second");
+    modeltest::connect(inFolder, first, second);
+    auto nested = modeltest::add(inProcess, 100, "nested");
+
+    EXPECT_TRUE(first->canChangeStartDate());
+    EXPECT_FALSE(second->canChangeStartDate());  // one input, in a folder's diagram
+    EXPECT_TRUE(process->canChangeStartDate());  // root diagram
+    EXPECT_FALSE(nested->canChangeStartDate());  // an ordinary drill-down: its parent sets it
+    EXPECT_TRUE(kivObject::create()->canChangeStartDate());
+    second->setIsStartDateFixed(true);
+    nested->setIsStartDateFixed(true);
+    EXPECT_TRUE(second->canChangeStartDate());
+    EXPECT_TRUE(nested->canChangeStartDate());
+}
+
+TEST(TimingState, AutoplannerCompletes) {
+    auto root = modeltest::diagram("Root");
+    auto parent = modeltest::add(root, 100, "Parent");
+    auto inner = modeltest::nest(parent);
+    auto task = modeltest::add(inner, 100, "Task");
+    auto next = modeltest::add(inner, 100, "Next");
+    auto link = modeltest::connect(inner, task, next);
+    task->setExpectedTimeDirect(3600);
+    task->setCompleteBonusDirect(50);
+
+    // The parent has no estimate, so a task with a share of the parent's completion waits.
+    EXPECT_FALSE(task->isAutoPlanComplete());
+    task->setCompleteBonusDirect(0);  // a zero share completes whatever the parent may do
+    EXPECT_TRUE(task->isAutoPlanComplete());
+    EXPECT_TRUE(task->isAutoPlanComplete(OptString("a/")));
+    link->setForsedLink(true);
+    EXPECT_FALSE(task->isAutoPlanComplete());
+    link->setForsedLink(false);
+    next->setFlowMode(1);  // modal flow: only in a parent flow context
+    EXPECT_FALSE(task->isAutoPlanComplete(OptString("a/b")));
+    EXPECT_TRUE(task->isAutoPlanComplete(OptString("a/b/")));
+    EXPECT_TRUE(task->isAutoPlanComplete(std::nullopt));
+
+    task->setCompleteBonusDirect(50);
+    parent->setExpectedTimeDirect(60);
+    EXPECT_TRUE(task->isAutoPlanComplete());  // the parent may complete (it is in the root)
+
+    kivObject::setUseAutoplanner(false);
+    EXPECT_FALSE(task->isAutoPlanComplete());
+    kivObject::setUseAutoplanner(true);
+
+    struct Case {
+        int32_t type;
+        uint64_t altCount;
+        bool complete;
+    };
+    for (const Case& c : {Case{302, 0, false}, Case{400, 0, false}, Case{400, 1, true}, Case{100, 0, true}}) {
+        auto o = kivObject::kivObjectByType(c.type);
+        o->setAltCount(c.altCount);
+        o->setExpectedTimeDirect(10);
+        EXPECT_EQ(o->isAutoPlanComplete(), c.complete) << c.type;
+        o->setExpectedTimeDirect(-1.0);
+        EXPECT_FALSE(o->isAutoPlanComplete()) << c.type;
+        o->autoPlanAdjust();  // nothing to do without an estimate
+        EXPECT_EQ(o->timingState(1), 0);
+    }
+}
+
+}  // namespace
