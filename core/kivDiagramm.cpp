@@ -16,6 +16,7 @@
 #include "objects/kivFolder.h"
 #include "objects/kivGroup.h"
 #include "platform/foundation/NotificationQueue.h"
+#include "scheduling/calendars/kivCalendar.h"
 
 namespace {
 
@@ -110,12 +111,17 @@ void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) 
     // The containing diagram's own id, so a lazy diagram load finds this diagram.
     obj->setDiagrammID(kivID_);
     if (!isLoad) {
-        // SEAM: kivObject::calendar, kivCalendar::defaultCalendar (a member without a calendar
-        // takes the parent's or the default one; calendars of objects are not built yet)
+        // A member without a calendar takes the parent's, else the default one.
+        if (!obj->isSkipClass() && !obj->calendar()) {
+            auto holder = parent();
+            auto c = holder ? holder->calendar() : nullptr;
+            if (!c) c = kivCalendar::defaultCalendar();
+            if (c) obj->setCalendar(c);
+        }
         // SEAM: kivGroup::setStoredObjects (a group starts with an empty member list once
         // group membership is built)
         if (obj->kivType() != kGroupType) {
-            // SEAM: kivObject::reassignParent (inherited assignments are not built yet)
+            obj->reassignParent(parent());
             for (const auto& o : kivObjects_) {
                 if (o != obj && o->kivType() == kGroupType && o->rect().intersects(obj->rect())) {
                     if (auto g = std::dynamic_pointer_cast<kivGroup>(o)) g->resetGroup();
@@ -145,7 +151,7 @@ void kivDiagramm::addNewObject(const std::shared_ptr<kivObject>& obj) {
     if (kivLayers_) obj->addToLayer(activeLayer());
     obj->setIsNeedSave(true);
     obj->setIsTransientObject(isTransientObject_);
-    // SEAM: kivObject::calendar, kivTiming::trueContext, kivObject::runOn (a new object joins
+    // SEAM: kivTiming::trueContext, kivObject::runOn (a new object joins
     // the runs of the diagram's parent contexts once the run engine exists)
     // SEAM: kivObject::bestListOrderForRect (automatic list order)
     resetGroups();

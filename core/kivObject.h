@@ -30,6 +30,11 @@ class kivTiming;
 class kivObjectLink;
 class kivLink;
 class kivCalendar;
+class kivAssignment;
+class kivAllocation;
+namespace platform {
+class Timer;
+}
 
 // Posted (when idle, coalesced per sender) after an object changed; the sender is the object.
 inline constexpr const char* kivObjectDidChangedNotification = "zendrak.Plenvio:objectDidChanged";
@@ -248,10 +253,75 @@ public:
     void removeAllTimings(int32_t mode);
     void addToTaskQueue();
 
-    // ---- scheduling feature (stores only) ----
-    static OptString dateString(const OptDate& date, bool shortForm);
-    static std::string stringForPeriod(float length, int32_t units, const std::shared_ptr<kivCalendar>& calendar);
+    // ---- actual calendar (used by the calendar registry and the estimates) ----
+    void setCalendar(const std::shared_ptr<kivCalendar>& calendar);
+    double nativeTimeFor(double work);
+    double workTimeFor(double time);
+    double timeIntervalFrom(const OptDate& from, const OptDate& to);
+    double dateByAddingTo(double date, double interval);
+    double bestTimingInterval();
+    void setLateStartTime(double v);
+
+    // ---- estimates and time units (scheduling/estimates) ----
+    double expectedTimeDirect() const { return expectedTime_; }
+    double optimisticTimeDirect() const { return optimisticTime_; }
+    double pessimisticTimeDirect() const { return pessimisticTime_; }
+    double mostLikelyTimeDirect() const { return mostLikelyTime_; }
+    double lateStartTimeDirect() const { return lateStartTime_; }
+    void setExpectedTime(double v);
+    void setOptimisticTime(double v);
+    void setPessimisticTime(double v);
+    void setMostLikelyTime(double v);
     double expectedTimeInUnits();
+    double optimisticTimeInUnits();
+    double pessimisticTimeInUnits();
+    double mostLikelyTimeInUnits();
+    double lateStartTimeInUnits();
+    double bufferTimeInUnits();
+    void setExpectedTimeInUnits(double v);
+    void setOptimisticTimeInUnits(double v);
+    void setPessimisticTimeInUnits(double v);
+    void setMostLikelyTimeInUnits(double v);
+    void setLateStartTimeInUnits(double v);
+    double optimisticTimeR();
+    double mostLikelyTimeR();
+    double pessimisticTimeR();
+    double expectedTimeR();
+    double expectedTimeRP() { return expectedTimeR(); }
+    void calculateExpectedTime();
+    double bufferTime();
+    double bufferTimeR();
+    double optimisticTimeRT();
+    double mostLikelyTimeRT();
+    double pessimisticTimeRT();
+    double expectedTimeRT();
+    double expectedTimeRPT();
+    double bufferTimeRT();
+    double expectedTimeDirectT();
+    double optimisticTimeDirectT();
+    double pessimisticTimeDirectT();
+    double mostLikelyTimeDirectT();
+    void setExpectedTimeDirectT(double v);
+    void setOptimisticTimeDirectT(double v);
+    void setPessimisticTimeDirectT(double v);
+    void setMostLikelyTimeDirectT(double v);
+    bool isHaveExpectedTime() const;
+    void reverseExpectedTime();
+    static double periodRatio(int32_t unit);
+    double periodRatio();
+    static std::string periodTypeString(int32_t unit, bool shortName);
+    static std::optional<std::string> dateString(const OptDate& date, bool shortForm);
+    static std::string stringForPeriod(float value, int32_t units, const kivCalendar* calendar);
+    static std::string stringForPeriod(float value, int32_t units) { return stringForPeriod(value, units, nullptr); }
+    static int32_t bestFitUnitsForInterval(double seconds);
+    std::string objectPeriodString();
+    std::string objectTimeString();
+    std::string objectTimeStringExt();
+    std::string objectLateStartTimeString();
+    void setSomeMilestoneDate();
+    void removeMilestoneDate();
+
+    // ---- scheduling feature (stores) ----
     void setTimeUnitType(int32_t v);
     void setExpectedTimeDirect(double v);
     void setOptimisticTimeDirect(double v);
@@ -362,7 +432,53 @@ public:
     virtual void extendCanvasWidthAt(double x, double amount);
     virtual void extendCanvasHeightAt(double y, double amount);
     std::shared_ptr<kivCalendar> actualCalendar();
-    OptDate dateByAddingTo(const OptDate& date, double interval);
+
+    // ---- calendars of an object ----
+    // The own calendar is looked up by `calendarID` on first use; the effective calendar is
+    // built from it and the assignments' resource calendars. No calendar is natural time.
+    std::shared_ptr<kivCalendar> calendar();
+    std::shared_ptr<kivCalendar> newActualCalendar();
+    void checkActualCalendar();
+    // Rebuilds the effective calendar and converts the stored durations to it.
+    void resetActualCalendar();
+    bool isActualCalendarValid() const { return isActualCalendarValid_; }
+    OptDate validateAsStart(const OptDate& date);
+    OptDate validateAsEnd(const OptDate& date);
+    virtual bool isHidden();
+
+    // ---- groups, assignments and allocations ----
+    // Own assignments first, then those copied from the parent object, then those copied
+    // from groups; absent while empty. An allocation belongs to the object its `object`
+    // names; only an own one is deleted or counted as a change of this object.
+    using AssignmentList = std::vector<std::shared_ptr<kivAssignment>>;
+    const std::optional<AssignmentList>& assignments() const { return assignments_; }
+    virtual void addAssignment(const std::shared_ptr<kivAssignment>& assignment);
+    void removeAssignment(const std::shared_ptr<kivAssignment>& assignment);
+    bool isAssignmentsChanghed() const { return isAssignmentsChanghed_; }
+    // YES schedules one validation 0.7 s after the last change (at once while loading).
+    virtual void setIsAssignmentsChanghed(bool v);
+    bool isAllocationsChanghed() const { return isAllocationsChanghed_; }
+    void setIsAllocationsChanghed(bool v) { isAllocationsChanghed_ = v; }
+    virtual void validateObject();
+    void objectValidatorTimerFire(platform::Timer& timer);
+    const std::shared_ptr<platform::Timer>& objectValidatorTimer() const { return objectValidatorTimer_; }
+    void reassignChilds();
+    void reassignParent(const std::shared_ptr<kivObject>& parent);
+    void addedToGroup(const std::shared_ptr<kivObject>& group);
+    void removedFromGroup(const std::shared_ptr<kivObject>& group);
+    void reassignGroup(const std::shared_ptr<kivObject>& group);
+    bool isCanHaveAllocation() const;
+    std::shared_ptr<kivAllocation> allocation();
+    virtual void setAllocation(const std::shared_ptr<kivAllocation>& allocation);
+    const std::shared_ptr<kivAllocation>& destinationAllocation() const { return destinationAllocation_; }
+    void setDestinationAllocation(const std::shared_ptr<kivAllocation>& destination);
+    // What hangs on the row: saved after it, deleted with it, archived with the record.
+    void saveAssignments();
+    void deleteAssignmentsFromBase();
+    void encodeAssignmentsWithCoder(platform::KeyedArchiver& coder);
+    void decodeAssignmentsWithCoder(platform::KeyedUnarchiver& coder);
+    // Attaches a loaded assignment or allocation; NO for other records.
+    bool loadAssignmentLink(const std::shared_ptr<kivObjectLink>& link);
 
     // ---- plain accessors ----
     uint64_t kivID() const { return kivID_; }
@@ -556,6 +672,14 @@ protected:
     bool isLoadingInProcess_ = false;
     bool isHaveRealCycles_ = false, isHavePlanCycles_ = false;
     std::optional<kivTimingList> kivTimings_;
+    // calendars of an object
+    std::shared_ptr<kivCalendar> calendar_, actualCalendar_;
+    bool isActualCalendarValid_ = false;
+    // groups, assignments and allocations
+    std::optional<AssignmentList> assignments_;
+    bool isAssignmentsChanghed_ = false, isAllocationsChanghed_ = false;
+    std::shared_ptr<platform::Timer> objectValidatorTimer_;
+    std::shared_ptr<kivAllocation> allocation_, destinationAllocation_;
 };
 
 // Creates a record of class T through the two-phase rule.

@@ -28,7 +28,7 @@ OptString kivObject::stringFromPattern(const OptString& pattern) {
         }
         if (source != nullptr) {
             value = stringForPeriod(static_cast<float>(source->expectedTimeInUnits()), source->timeUnitType(),
-                                    source->actualCalendar());
+                                    source->actualCalendar().get());
         }
         text = platform::replaceAll(text, "{e}", value);
     }
