@@ -1,5 +1,7 @@
 // Clone and transform: a fresh object of a type with the user-visible content of another, and
 // the hand-over of identity, runs and drill-down when an object changes its type.
+#include "core/kivAllocation.h"
+#include "core/kivAssignment.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "execution/kivProxyWatch.h"
@@ -61,8 +63,30 @@ std::shared_ptr<kivObject> kivObject::clone(int32_t type, bool cloneDown) {
 
     auto self = shared_from_this();
     c->copyTimingsFrom(self);
-    // SEAM: kivAssignment::copy, kivMaterialUsage::copy, kivAllocation::copy (the clone takes
-    // copies of the source's own assignments, usages and allocations)
+    if (assignments_) {
+        AssignmentList own;
+        own.reserve(assignments_->size());
+        for (const auto& a : *assignments_) {
+            // Inherited assignments come back from the clone's own parent and groups.
+            if (a->subtype() != kivAssignment::kOwn) continue;
+            auto copy = a->copy();
+            copy->setObject(c);
+            own.push_back(copy);
+        }
+        if (!own.empty()) c->assignments_ = std::move(own);
+    }
+    // SEAM: kivMaterialUsage::copy (the clone takes copies of the source's own usages and is
+    // marked as having changed materials once usages exist)
+    if (allocation_) {
+        auto copy = kivAllocation::create();
+        copy->initWithAllocation(*allocation_);
+        c->setAllocation(copy);
+    }
+    if (destinationAllocation_) {
+        auto copy = kivAllocation::create();
+        copy->initWithAllocation(*destinationAllocation_);
+        c->setDestinationAllocation(copy);
+    }
 
     if (cloneDown && haveDrillDown()) cloneDrillDownTo(c);
 

@@ -14,7 +14,6 @@ constexpr const char* kTimingKeeperDescription = "# Timing Keeper desc";
 const platform::Rect kTimingKeeperRect{42, 72, 130, 90};
 }  // namespace
 
-// SEAM: kivObject::diagramm (lazy load by id through kivDiagramm::loadByID)
 std::shared_ptr<kivDiagramm> kivObject::diagramm() {
     if (auto d = diagramm_.lock()) return d;
     if (diagrammID_ == 0) return nullptr;
@@ -23,7 +22,6 @@ std::shared_ptr<kivDiagramm> kivObject::diagramm() {
     return d;
 }
 
-// SEAM: kivObject::parent
 std::shared_ptr<kivObject> kivObject::parent() {
     if (kivType_ != 1) return nullptr;
     if (auto p = parent_.lock()) return p;
@@ -109,7 +107,7 @@ void kivObject::addDrillDown(const std::shared_ptr<kivDiagramm>& d, bool checkTi
     d->setDiagrammID(kivID_);
     d->objectChanged();
     d->save();
-    // SEAM: kivObject::reassignChilds (the drill-down's objects inherit the assignments)
+    reassignChilds();
     removeFromTaskQueue();
     if (!checkTiming) return;
 

@@ -481,3 +481,37 @@ void kivFolder::addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& l
     for (const auto& d : own) list.push_back(d);
     for (const auto& d : own) d->addFolderDiagrammTo(list);
 }
+
+void kivFolder::hierarchyReassign() {
+    kivObject::hierarchyReassign();
+    for (const auto& d : otherVersionDiagramms()) d->hierarchyReassign();
+}
+
+void kivFolder::hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) {
+    kivObject::hierarchyReplaceID(kind, oldID, newID);
+    for (const auto& d : otherVersionDiagramms()) d->hierarchyReplaceID(kind, oldID, newID);
+}
+
+kivRecordSet<kivCalendar> kivFolder::usedCalendars(kivRecordSet<kivCalendar> set) {
+    set = kivObject::usedCalendars(std::move(set));
+    for (const auto& d : otherVersionDiagramms()) set = d->usedCalendars(std::move(set));
+    return set;
+}
+
+kivRecordSet<kivWorkResource> kivFolder::usedWorkResources(kivRecordSet<kivWorkResource> set) {
+    set = kivObject::usedWorkResources(std::move(set));
+    for (const auto& d : otherVersionDiagramms()) set = d->usedWorkResources(std::move(set));
+    return set;
+}
+
+kivRecordSet<kivMaterialResource> kivFolder::usedMaterialResources(kivRecordSet<kivMaterialResource> set) {
+    set = kivObject::usedMaterialResources(std::move(set));
+    for (const auto& d : otherVersionDiagramms()) set = d->usedMaterialResources(std::move(set));
+    return set;
+}
+
+kivRecordSet<kivLocation> kivFolder::usedLocations(kivRecordSet<kivLocation> set) {
+    set = kivObject::usedLocations(std::move(set));
+    for (const auto& d : otherVersionDiagramms()) set = d->usedLocations(std::move(set));
+    return set;
+}

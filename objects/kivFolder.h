@@ -75,6 +75,12 @@ public:
     std::shared_ptr<kivObject> hierarchyFindObject(uint64_t id) override;
     std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source) override;
     void hierarchyLinkObject(const std::shared_ptr<kivObject>& root) override;
+    void hierarchyReassign() override;
+    void hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) override;
+    kivRecordSet<kivCalendar> usedCalendars(kivRecordSet<kivCalendar> set) override;
+    kivRecordSet<kivWorkResource> usedWorkResources(kivRecordSet<kivWorkResource> set) override;
+    kivRecordSet<kivMaterialResource> usedMaterialResources(kivRecordSet<kivMaterialResource> set) override;
+    kivRecordSet<kivLocation> usedLocations(kivRecordSet<kivLocation> set) override;
     void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list) override;
     // The version diagrams other than the drill-down, loaded on demand.
     std::vector<std::shared_ptr<kivDiagramm>> otherVersionDiagramms();
