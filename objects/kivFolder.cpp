@@ -306,7 +306,9 @@ void kivFolder::handOver(const std::shared_ptr<kivDiagramm>& d) {
     d->setIsNeedSave(true);
 }
 
-void kivFolder::deleteVersion(const std::shared_ptr<kivFolderVersion>& v) {
+void kivFolder::deleteVersion(const std::shared_ptr<kivFolderVersion>& version) {
+    // The caller's reference may be an element of the list this erases.
+    const auto v = version;
     if (!versions_ || !v) return;
     auto it = std::find(versions_->begin(), versions_->end(), v);
     if (it == versions_->end()) return;
@@ -357,11 +359,13 @@ void kivFolder::deleteDrillDown() {
         kivObject::deleteDrillDown();
         setKivDrillDownGUID(std::nullopt);
     } else {
-        // Another folder shows it: give it up without deleting it.
+        // Another folder shows it: give it up without deleting it. The GUID goes too, or the
+        // folder would find the diagram again and count as showing it.
         if (current->diagrammID() == kivID_) handOver(current);
         drillDown_.reset();
         drillDownID_ = 0;
         isExpandedInGantt_ = false;
+        setKivDrillDownGUID(std::nullopt);
     }
     if (versions_) resetDrillDown();
 }

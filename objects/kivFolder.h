@@ -42,6 +42,7 @@ public:
     // ---- the folder's own timing ----
     bool isShowTiming() const { return !isFlagA_; }
     void setIsShowTiming(bool v);
+    using kivObject::isTimingPress;
     bool isTimingPress(const platform::Point& p, const platform::Rect& r) override;
     platform::Rect timingRectFor(const platform::Rect& r) override;
     bool isTiming() const;
@@ -59,7 +60,7 @@ public:
     void moveVersionFrom(int64_t from, int64_t to);
     void resetDrillDown();
     void deleteVersionAtIndex(int64_t index);
-    void deleteVersion(const std::shared_ptr<kivFolderVersion>& v);
+    void deleteVersion(const std::shared_ptr<kivFolderVersion>& version);
     std::shared_ptr<kivDiagramm> diagrammForVersion(int64_t index);
 
     // ---- persistence ----
