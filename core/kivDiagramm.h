@@ -155,6 +155,15 @@ public:
     std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source) override;
     void hierarchyLinkObject(const std::shared_ptr<kivObject>& root) override;
     void clearIDFull(bool full) override;
+    // Groups first, so their members take the group's assignments.
+    void hierarchyReassign() override;
+    void hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) override;
+    kivRecordSet<kivCalendar> usedCalendars(kivRecordSet<kivCalendar> set) override;
+    kivRecordSet<kivWorkResource> usedWorkResources(kivRecordSet<kivWorkResource> set) override;
+    kivRecordSet<kivMaterialResource> usedMaterialResources(kivRecordSet<kivMaterialResource> set) override;
+    kivRecordSet<kivLocation> usedLocations(kivRecordSet<kivLocation> set) override;
+    // The material resources the diagram's own objects use (not through drill-downs).
+    kivRecordSet<kivMaterialResource> usedMaterialResources();
 
     // ---- archive coding and moving objects ----
     // Decoded diagrams are transient records with temporary ids until they are placed.

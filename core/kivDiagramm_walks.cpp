@@ -2,6 +2,14 @@
 #include "core/kivDiagramLayer.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivLocation.h"
+#include "core/kivMaterialResource.h"
+#include "core/kivWorkResource.h"
+#include "scheduling/calendars/kivCalendar.h"
+
+namespace {
+constexpr int32_t kGroupType = 303;
+}  // namespace
 
 void kivDiagramm::hierarchySave() {
     isTransientObject_ = false;
@@ -43,4 +51,43 @@ void kivDiagramm::clearIDFull(bool full) {
     if (kivLayers()) {
         for (const auto& l : *kivLayers()) l->setKivObjectID(0);
     }
+}
+
+void kivDiagramm::hierarchyReassign() {
+    for (const auto& o : kivObjects()) {
+        if (o->kivType() == kGroupType) o->hierarchyReassign();
+    }
+    for (const auto& o : kivObjects()) {
+        if (o->kivType() != kGroupType) o->hierarchyReassign();
+    }
+}
+
+void kivDiagramm::hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) {
+    for (const auto& o : kivObjects()) o->hierarchyReplaceID(kind, oldID, newID);
+}
+
+kivRecordSet<kivCalendar> kivDiagramm::usedCalendars(kivRecordSet<kivCalendar> set) {
+    for (const auto& o : kivObjects()) set = o->usedCalendars(std::move(set));
+    return set;
+}
+
+kivRecordSet<kivWorkResource> kivDiagramm::usedWorkResources(kivRecordSet<kivWorkResource> set) {
+    for (const auto& o : kivObjects()) set = o->usedWorkResources(std::move(set));
+    return set;
+}
+
+kivRecordSet<kivMaterialResource> kivDiagramm::usedMaterialResources(kivRecordSet<kivMaterialResource> set) {
+    // Through the whole tree, as calendars, resources and locations are collected.
+    for (const auto& o : kivObjects()) set = o->usedMaterialResources(std::move(set));
+    return set;
+}
+
+kivRecordSet<kivLocation> kivDiagramm::usedLocations(kivRecordSet<kivLocation> set) {
+    for (const auto& o : kivObjects()) set = o->usedLocations(std::move(set));
+    return set;
+}
+
+kivRecordSet<kivMaterialResource> kivDiagramm::usedMaterialResources() {
+    // SEAM: kivObject::materialUsages (no object has a usage list yet)
+    return std::nullopt;
 }

@@ -30,6 +30,9 @@ class kivTiming;
 class kivObjectLink;
 class kivLink;
 class kivCalendar;
+class kivLocation;
+class kivMaterialResource;
+class kivWorkResource;
 class kivAssignment;
 class kivAllocation;
 namespace platform {
@@ -414,6 +417,14 @@ public:
     virtual std::shared_ptr<kivObject> hierarchyFindObject(uint64_t id);
     virtual std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source);
     virtual void hierarchyLinkObject(const std::shared_ptr<kivObject>& root);
+    virtual void hierarchyReassign();
+    // Kinds: 3 calendar, 4 work resource of assignments, 5 material resource of usages,
+    // 6 location of allocations; another kind changes nothing and stops the walk.
+    virtual void hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID);
+    virtual kivRecordSet<kivCalendar> usedCalendars(kivRecordSet<kivCalendar> set);
+    virtual kivRecordSet<kivWorkResource> usedWorkResources(kivRecordSet<kivWorkResource> set);
+    virtual kivRecordSet<kivMaterialResource> usedMaterialResources(kivRecordSet<kivMaterialResource> set);
+    virtual kivRecordSet<kivLocation> usedLocations(kivRecordSet<kivLocation> set);
     virtual void clearIDFull(bool full);
     void clearID() { clearIDFull(true); }
     void setSourceObjectID(int64_t v) { sourceObjectID_ = v; }
@@ -432,7 +443,6 @@ public:
     virtual void extendCanvasWidthAt(double x, double amount);
     virtual void extendCanvasHeightAt(double y, double amount);
     std::shared_ptr<kivCalendar> actualCalendar();
-    OptDate dateByAddingTo(const OptDate& date, double interval);
 
     // ---- calendars of an object ----
     // The own calendar is looked up by `calendarID` on first use; the effective calendar is

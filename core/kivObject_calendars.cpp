@@ -174,8 +174,3 @@ double kivObject::workTimeFor(double time) {
 }
 
 bool kivObject::isHidden() { return isHiddenOrLocked_ && !isHaveTOCMark() && !timing(); }
-
-OptDate kivObject::dateByAddingTo(const OptDate& date, double interval) {
-    if (!date) return std::nullopt;
-    return dateByAddingTo(*date, interval);
-}

@@ -1,5 +1,7 @@
 // Clone and transform: a fresh object of a type with the user-visible content of another, and
 // the hand-over of identity, runs and drill-down when an object changes its type.
+#include "core/kivAllocation.h"
+#include "core/kivAssignment.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "execution/kivProxyWatch.h"

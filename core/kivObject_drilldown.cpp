@@ -14,7 +14,6 @@ constexpr const char* kTimingKeeperDescription = "# Timing Keeper desc";
 const platform::Rect kTimingKeeperRect{42, 72, 130, 90};
 }  // namespace
 
-// SEAM: kivObject::diagramm (lazy load by id through kivDiagramm::loadByID)
 std::shared_ptr<kivDiagramm> kivObject::diagramm() {
     if (auto d = diagramm_.lock()) return d;
     if (diagrammID_ == 0) return nullptr;
@@ -23,7 +22,6 @@ std::shared_ptr<kivDiagramm> kivObject::diagramm() {
     return d;
 }
 
-// SEAM: kivObject::parent
 std::shared_ptr<kivObject> kivObject::parent() {
     if (kivType_ != 1) return nullptr;
     if (auto p = parent_.lock()) return p;

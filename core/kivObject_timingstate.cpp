@@ -204,7 +204,8 @@ void kivObject::autoPlanAdjust() {
         if (!isAutoPlanAdjust(t)) continue;
         const double interval = bestTimingIntervalExp(true);
         if (interval != -1.0) {
-            OptDate end = dateByAddingTo(t->start(), interval);
+            OptDate end;
+            if (t->start()) end = dateByAddingTo(*t->start(), interval);
             if (t->progress() != 1.0f) {
                 setProgress(1.0f, end, 1, t->context());
             } else {

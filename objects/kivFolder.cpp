@@ -306,7 +306,9 @@ void kivFolder::handOver(const std::shared_ptr<kivDiagramm>& d) {
     d->setIsNeedSave(true);
 }
 
-void kivFolder::deleteVersion(const std::shared_ptr<kivFolderVersion>& v) {
+void kivFolder::deleteVersion(const std::shared_ptr<kivFolderVersion>& version) {
+    // The caller's reference may be an element of the list this erases.
+    const auto v = version;
     if (!versions_ || !v) return;
     auto it = std::find(versions_->begin(), versions_->end(), v);
     if (it == versions_->end()) return;
@@ -357,11 +359,13 @@ void kivFolder::deleteDrillDown() {
         kivObject::deleteDrillDown();
         setKivDrillDownGUID(std::nullopt);
     } else {
-        // Another folder shows it: give it up without deleting it.
+        // Another folder shows it: give it up without deleting it. The GUID goes too, or the
+        // folder would find the diagram again and count as showing it.
         if (current->diagrammID() == kivID_) handOver(current);
         drillDown_.reset();
         drillDownID_ = 0;
         isExpandedInGantt_ = false;
+        setKivDrillDownGUID(std::nullopt);
     }
     if (versions_) resetDrillDown();
 }
@@ -480,4 +484,38 @@ void kivFolder::addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& l
     }
     for (const auto& d : own) list.push_back(d);
     for (const auto& d : own) d->addFolderDiagrammTo(list);
+}
+
+void kivFolder::hierarchyReassign() {
+    kivObject::hierarchyReassign();
+    for (const auto& d : otherVersionDiagramms()) d->hierarchyReassign();
+}
+
+void kivFolder::hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) {
+    kivObject::hierarchyReplaceID(kind, oldID, newID);
+    for (const auto& d : otherVersionDiagramms()) d->hierarchyReplaceID(kind, oldID, newID);
+}
+
+kivRecordSet<kivCalendar> kivFolder::usedCalendars(kivRecordSet<kivCalendar> set) {
+    set = kivObject::usedCalendars(std::move(set));
+    for (const auto& d : otherVersionDiagramms()) set = d->usedCalendars(std::move(set));
+    return set;
+}
+
+kivRecordSet<kivWorkResource> kivFolder::usedWorkResources(kivRecordSet<kivWorkResource> set) {
+    set = kivObject::usedWorkResources(std::move(set));
+    for (const auto& d : otherVersionDiagramms()) set = d->usedWorkResources(std::move(set));
+    return set;
+}
+
+kivRecordSet<kivMaterialResource> kivFolder::usedMaterialResources(kivRecordSet<kivMaterialResource> set) {
+    set = kivObject::usedMaterialResources(std::move(set));
+    for (const auto& d : otherVersionDiagramms()) set = d->usedMaterialResources(std::move(set));
+    return set;
+}
+
+kivRecordSet<kivLocation> kivFolder::usedLocations(kivRecordSet<kivLocation> set) {
+    set = kivObject::usedLocations(std::move(set));
+    for (const auto& d : otherVersionDiagramms()) set = d->usedLocations(std::move(set));
+    return set;
 }

@@ -42,6 +42,7 @@ public:
     // ---- the folder's own timing ----
     bool isShowTiming() const { return !isFlagA_; }
     void setIsShowTiming(bool v);
+    using kivObject::isTimingPress;
     bool isTimingPress(const platform::Point& p, const platform::Rect& r) override;
     platform::Rect timingRectFor(const platform::Rect& r) override;
     bool isTiming() const;
@@ -59,7 +60,7 @@ public:
     void moveVersionFrom(int64_t from, int64_t to);
     void resetDrillDown();
     void deleteVersionAtIndex(int64_t index);
-    void deleteVersion(const std::shared_ptr<kivFolderVersion>& v);
+    void deleteVersion(const std::shared_ptr<kivFolderVersion>& version);
     std::shared_ptr<kivDiagramm> diagrammForVersion(int64_t index);
 
     // ---- persistence ----
@@ -75,6 +76,12 @@ public:
     std::shared_ptr<kivObject> hierarchyFindObject(uint64_t id) override;
     std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source) override;
     void hierarchyLinkObject(const std::shared_ptr<kivObject>& root) override;
+    void hierarchyReassign() override;
+    void hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) override;
+    kivRecordSet<kivCalendar> usedCalendars(kivRecordSet<kivCalendar> set) override;
+    kivRecordSet<kivWorkResource> usedWorkResources(kivRecordSet<kivWorkResource> set) override;
+    kivRecordSet<kivMaterialResource> usedMaterialResources(kivRecordSet<kivMaterialResource> set) override;
+    kivRecordSet<kivLocation> usedLocations(kivRecordSet<kivLocation> set) override;
     void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list) override;
     // The version diagrams other than the drill-down, loaded on demand.
     std::vector<std::shared_ptr<kivDiagramm>> otherVersionDiagramms();
