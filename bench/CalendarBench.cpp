@@ -1,55 +1,99 @@
-// Calendar components and day arithmetic through platform::Calendar against the same
-// work on a raw ICU calendar (the baseline: what the per-thread cache costs on top).
+// Working-time arithmetic on a calendar with 50 exceptions (one-day, period and annual, some
+// with working times) in Europe/Berlin: adding 2,000 working hours (about a year of days)
+// and measuring a year of working time. The cold runs drop the per-thread day cache before
+// every call, so each day is split by ICU again: that is the baseline the cache saves.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
-#include <unicode/calendar.h>
-#include <unicode/timezone.h>
-
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Locale.h"
+#include "scheduling/calendars/kivCalendar.h"
+#include "scheduling/calendars/kivLocalDay.h"
 
 namespace {
 
-constexpr double kStart = 1797225773.0;
+double localDate(long y, long m, long d, long h = 0) {
+    platform::DateComponents c;
+    c.year = y;
+    c.month = m;
+    c.day = d;
+    c.hour = h;
+    return platform::Calendar::gregorian().date(c).value();
+}
 
-void BM_CalendarComponents(benchmark::State& state) {
-    platform::setCurrentTimeZoneIdentifier("Europe/Berlin");
-    const platform::Calendar cal = platform::Calendar::gregorian();
-    const auto units = platform::CalendarUnit::Year | platform::CalendarUnit::Month | platform::CalendarUnit::Day |
-                       platform::CalendarUnit::Weekday;
-    double t = kStart;
+std::shared_ptr<kivCalendar> calendarWith50Exceptions() {
+    auto c = kivCalendar::create();
+    auto halfDay = std::make_shared<kivCalendarDay>();
+    halfDay->insertTime({9 * 3600, 13 * 3600, 100});
+    for (int i = 0; i < 20; ++i) {  // single days off through 2026 and 2027
+        auto e = std::make_shared<kivCalendarException>();
+        e->setType(kivCalendarException::kOneDay);
+        e->setFrom(localDate(2026 + i / 10, 1 + (i % 10), 10 + i % 7));
+        c->exceptions().push_back(e);
+    }
+    for (int i = 0; i < 10; ++i) {  // week-long periods, every other one with half days
+        auto e = std::make_shared<kivCalendarException>();
+        e->setType(kivCalendarException::kPeriod);
+        e->setFrom(localDate(2026 + i / 5, 2 + 2 * (i % 5), 1));
+        e->setTo(localDate(2026 + i / 5, 2 + 2 * (i % 5), 8));
+        if (i % 2) e->setDayTimes(halfDay->copy());
+        c->exceptions().push_back(e);
+    }
+    for (int i = 0; i < 20; ++i) {  // annual dates, some working
+        auto e = kivCalendarException::annualExceptionWithMonth(1 + i % 12, 1 + (i * 7) % 28);
+        if (i % 4 == 0) e->setDayTimes(halfDay->copy());
+        c->exceptions().push_back(e);
+    }
+    return c;
+}
+
+void useBerlin() { platform::setCurrentTimeZoneIdentifier("Europe/Berlin"); }
+
+void BM_CalendarAdd2000Hours(benchmark::State& state) {
+    useBerlin();
+    auto c = calendarWith50Exceptions();
+    const double from = localDate(2026, 1, 5, 10);
+    for (auto _ : state) benchmark::DoNotOptimize(c->dateByAddingTo(from, 2000 * 3600.0));
+}
+BENCHMARK(BM_CalendarAdd2000Hours)->Unit(benchmark::kMicrosecond);
+
+void BM_CalendarSubtract2000Hours(benchmark::State& state) {
+    useBerlin();
+    auto c = calendarWith50Exceptions();
+    const double from = localDate(2027, 6, 30, 10);
+    for (auto _ : state) benchmark::DoNotOptimize(c->dateByAddingTo(from, -2000 * 3600.0));
+}
+BENCHMARK(BM_CalendarSubtract2000Hours)->Unit(benchmark::kMicrosecond);
+
+void BM_CalendarMeasureYear(benchmark::State& state) {
+    useBerlin();
+    auto c = calendarWith50Exceptions();
+    const double from = localDate(2026, 1, 1), to = localDate(2027, 1, 1);
+    for (auto _ : state) benchmark::DoNotOptimize(c->workTimeIntervalFrom(from, to));
+}
+BENCHMARK(BM_CalendarMeasureYear)->Unit(benchmark::kMicrosecond);
+
+void BM_CalendarAdd2000HoursCold(benchmark::State& state) {
+    useBerlin();
+    auto c = calendarWith50Exceptions();
+    const double from = localDate(2026, 1, 5, 10);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(cal.components(units, t));
-        t += 3607.0;
+        kivLocalDay::invalidate();
+        benchmark::DoNotOptimize(c->dateByAddingTo(from, 2000 * 3600.0));
     }
 }
-BENCHMARK(BM_CalendarComponents);
+BENCHMARK(BM_CalendarAdd2000HoursCold)->Unit(benchmark::kMicrosecond);
 
-void BM_CalendarComponentsRawIcu(benchmark::State& state) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> cal(
-        icu::Calendar::createInstance(icu::TimeZone::createTimeZone("Europe/Berlin"), icu::Locale("en_US"), status));
-    double t = kStart;
+void BM_CalendarMeasureYearCold(benchmark::State& state) {
+    useBerlin();
+    auto c = calendarWith50Exceptions();
+    const double from = localDate(2026, 1, 1), to = localDate(2027, 1, 1);
     for (auto _ : state) {
-        cal->setTime(t * 1000.0, status);
-        benchmark::DoNotOptimize(cal->get(UCAL_YEAR, status) + cal->get(UCAL_MONTH, status) +
-                                 cal->get(UCAL_DATE, status) + cal->get(UCAL_DAY_OF_WEEK, status));
-        t += 3607.0;
+        kivLocalDay::invalidate();
+        benchmark::DoNotOptimize(c->workTimeIntervalFrom(from, to));
     }
 }
-BENCHMARK(BM_CalendarComponentsRawIcu);
-
-void BM_CalendarStartOfNextDay(benchmark::State& state) {
-    platform::setCurrentTimeZoneIdentifier("Europe/Berlin");
-    const platform::Calendar cal = platform::Calendar::gregorian();
-    double t = kStart;
-    for (auto _ : state) {
-        t = cal.startOfDay(*cal.dateByAdding(platform::CalendarUnit::Day, 1, t));
-        benchmark::DoNotOptimize(t);
-    }
-}
-BENCHMARK(BM_CalendarStartOfNextDay);
+BENCHMARK(BM_CalendarMeasureYearCold)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

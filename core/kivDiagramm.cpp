@@ -16,6 +16,7 @@
 #include "objects/kivFolder.h"
 #include "objects/kivGroup.h"
 #include "platform/foundation/NotificationQueue.h"
+#include "scheduling/calendars/kivCalendar.h"
 
 namespace {
 
@@ -110,12 +111,17 @@ void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) 
     // The containing diagram's own id, so a lazy diagram load finds this diagram.
     obj->setDiagrammID(kivID_);
     if (!isLoad) {
-        // SEAM: kivObject::calendar, kivCalendar::defaultCalendar (a member without a calendar
-        // takes the parent's or the default one; calendars of objects are not built yet)
+        // A member without a calendar takes the parent's, else the default one.
+        if (!obj->isSkipClass() && !obj->calendar()) {
+            auto holder = parent();
+            auto c = holder ? holder->calendar() : nullptr;
+            if (!c) c = kivCalendar::defaultCalendar();
+            if (c) obj->setCalendar(c);
+        }
         // SEAM: kivGroup::setStoredObjects (a group starts with an empty member list once
         // group membership is built)
         if (obj->kivType() != kGroupType) {
-            // SEAM: kivObject::reassignParent (inherited assignments are not built yet)
+            obj->reassignParent(parent());
             for (const auto& o : kivObjects_) {
                 if (o != obj && o->kivType() == kGroupType && o->rect().intersects(obj->rect())) {
                     if (auto g = std::dynamic_pointer_cast<kivGroup>(o)) g->resetGroup();
@@ -123,8 +129,19 @@ void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) 
             }
         }
     }
-    // SEAM: kivObject::hierarchyLinkObject, kivObject::clearID, kivObject::hierarchySave (an
-    // archived drill-down in drillDownData comes back through the hierarchy walks)
+    // An archived drill-down (kept when the object was deleted or copied) comes back as a
+    // new tree of rows.
+    if (!obj->haveDrillDown() && obj->drillDownData()) {
+        if (auto d = unarchiveDiagramm(*obj->drillDownData())) {
+            d->hierarchyLinkObject(d);
+            d->clearID();
+            d->setIsTransientObject(isTransientObject_);
+            obj->addDrillDown(d);
+            // A transient diagram writes nothing, its new members included.
+            if (!isTransientObject_) obj->hierarchySave();
+        }
+    }
+    obj->setDrillDownData(std::nullopt);
     sortedObjects_.reset();
 }
 
@@ -134,7 +151,7 @@ void kivDiagramm::addNewObject(const std::shared_ptr<kivObject>& obj) {
     if (kivLayers_) obj->addToLayer(activeLayer());
     obj->setIsNeedSave(true);
     obj->setIsTransientObject(isTransientObject_);
-    // SEAM: kivObject::calendar, kivTiming::trueContext, kivObject::runOn (a new object joins
+    // SEAM: kivTiming::trueContext, kivObject::runOn (a new object joins
     // the runs of the diagram's parent contexts once the run engine exists)
     // SEAM: kivObject::bestListOrderForRect (automatic list order)
     resetGroups();
@@ -209,22 +226,14 @@ std::shared_ptr<kivDiagramm> kivDiagramm::diagramm() {
 }
 
 std::string kivDiagramm::folderName() {
-    auto p = parent();
-    if (!p) return name_.value_or("");
-    // SEAM: kivObject::folderName (the object's form is built with folders; its rule inline:
-    // a folder answers its own name, another object its diagram's folder name, else its name)
-    if (p->kivType() == kFolderType) return p->name().value_or("");
-    if (auto d = p->diagramm()) return d->folderName();
-    return p->name().value_or("");
+    if (auto p = parent()) return p->folderName();
+    return name_.value_or("");
 }
 
 std::shared_ptr<kivDiagramm> kivDiagramm::folderDiagramm() {
     auto p = parent();
     if (p && p->kivType() != kFolderType) {
-        // SEAM: kivObject::folderDiagramm (built with folders; its rule inline: the folder
-        // diagram above the object's diagram, nothing without one)
-        auto d = p->diagramm();
-        return d ? d->folderDiagramm() : nullptr;
+        return p->folderDiagramm();
     }
     return std::static_pointer_cast<kivDiagramm>(shared_from_this());
 }
@@ -323,8 +332,7 @@ void kivDiagramm::addObjectSet(kivObjectSet& set) {
     for (const auto& o : set.kivObjects()) {
         checkObjectFull(o, nullptr);
         // SEAM: kivObject::addToTaskQueue, kivTaskQueueManager::addDiagramm (run engine)
-        // SEAM: kivObject::hierarchySave (walks): the object's own row until then
-        o->save();
+        o->hierarchySave();
     }
     resetGroups();
     set.checkBounds();

@@ -128,10 +128,66 @@ public:
     uint64_t placementMask(const std::shared_ptr<kivObject>& obj) const;
     bool sizeObject(const std::shared_ptr<kivObject>& obj, const platform::Rect& rect, bool fit,
                     const LinkList* skipLinks);
+    platform::Rect safeRectForRect(const platform::Rect& rect);
 
     // ---- run engine services ----
     void checkObjectFull(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex);
     void checkCompleteStatusFull();
+    void checkObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex, int32_t mode);
+    void checkCompleteStatus(int32_t mode);
+    void checkCompleteStatus(int32_t mode, const OptString& parentContext);
+    void diagrammRollback(int32_t mode);
+    void diagrammRun(int32_t mode);
+    void diagrammRun(int32_t mode, const OptString& parentContext);
+    void diagrammCompleted(int32_t mode, const OptString& parentContext);
+    void waveFromObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex, int32_t mode);
+    bool isHaveTimings();
+    // NO for the root and a diagram without parent; else whether the parent is not a folder.
+    bool isNotFolder();
+
+    // ---- ordering, WBS and OPML ----
+    std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) override;
+    bool isChildOf(const std::shared_ptr<kivObject>& holder) override;
+    // ---- walks over the tree: its own part, then every object ----
+    void hierarchySave() override;
+    void hierarchySetFlag(uint64_t flags) override;
+    std::shared_ptr<kivObject> hierarchyFindObject(uint64_t id) override;
+    std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source) override;
+    void hierarchyLinkObject(const std::shared_ptr<kivObject>& root) override;
+    void clearIDFull(bool full) override;
+    // Groups first, so their members take the group's assignments.
+    void hierarchyReassign() override;
+    void hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) override;
+    kivRecordSet<kivCalendar> usedCalendars(kivRecordSet<kivCalendar> set) override;
+    kivRecordSet<kivWorkResource> usedWorkResources(kivRecordSet<kivWorkResource> set) override;
+    kivRecordSet<kivMaterialResource> usedMaterialResources(kivRecordSet<kivMaterialResource> set) override;
+    kivRecordSet<kivLocation> usedLocations(kivRecordSet<kivLocation> set) override;
+    // The material resources the diagram's own objects use (not through drill-downs).
+    kivRecordSet<kivMaterialResource> usedMaterialResources();
+
+    // ---- archive coding and moving objects ----
+    // Decoded diagrams are transient records with temporary ids until they are placed.
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver& coder) override;
+    // The record classes a diagram archive may hold.
+    static std::vector<std::string> archiveClasses();
+    // The diagram archived in `data`, or nothing for data that is not a diagram archive.
+    static std::shared_ptr<kivDiagramm> unarchiveDiagramm(const std::vector<uint8_t>& data,
+                                                          platform::CoderDelegate* delegate = nullptr);
+    void move(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivDiagramm>& target);
+
+    // ---- folders ----
+    // The folders (type 501) that show the diagram with that GUID as drill-down or version.
+    static std::vector<std::shared_ptr<kivObject>> foldersForDiagram(const OptString& guid);
+    void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list) override;
+
+    // ---- copies ----
+    // Independent records: copied objects and links, links joining the copies.
+    std::shared_ptr<kivObject> copy() override;
+    std::shared_ptr<kivDiagramm> copyDiagramm();
+
+    // The OPML elements of the objects, nested through their drill-downs.
+    std::string OPMLString() override;
 
 private:
     ObjectList kivObjects_;

@@ -101,6 +101,10 @@ public:
     // Plain: callers keep it within the capacity (clamped here to be safe).
     void setCount(int64_t v);
 
+    // ---- copy ----
+    // A new link with the same ports, layer, flags, ends and route; no diagram, no row.
+    std::shared_ptr<kivLink> copy() const;
+
     // ---- database ----
     void save();
     static std::shared_ptr<kivLink> loadFrom(platform::Statement* st);

@@ -1,4 +1,298 @@
+// The location registry: its list, rows, archive form, look-ups and merge.
+//
+// Statements are prepared, run and finalised within each call, under the database lock.
+// Only "done" counts as a successful write: a failed write is reported, keeps the entry
+// marked as needing a save and gives it no row id.
 #include "core/kivLocation.h"
 
-// SEAM: kivLocation::saveLocations (the registry is empty, so there is nothing to write)
-void kivLocation::saveLocations() {}
+#include <mutex>
+
+#include "core/ErrorTexts.h"
+#include "core/RegistrySupport.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Image.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Reset.h"
+
+namespace {
+
+constexpr const char* kSelect =
+    "SELECT location_id,parent_location_id,location_type,location_roles,location_flags,l_name,l_short_name,l_key,"
+    "l_address,l_latitude,l_longitude,l_accuracy,l_icon,l_timestamp FROM kiv_location ORDER BY l_name";
+constexpr const char* kUpdate =
+    "UPDATE kiv_location SET parent_location_id=?,location_type=?,location_roles=?,location_flags=?,l_name=?,"
+    "l_short_name=?,l_key=?,l_address=?,l_latitude=?,l_longitude=?,l_accuracy=?,l_icon=?,l_timestamp=? "
+    "where location_id=?";
+constexpr const char* kInsert =
+    "INSERT INTO kiv_location (parent_location_id,location_type,location_roles,location_flags,l_name,l_short_name,"
+    "l_key,l_address,l_latitude,l_longitude,l_accuracy,l_icon,l_timestamp)VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)";
+constexpr const char* kDelete = "DELETE FROM kiv_location WHERE location_id=?";
+constexpr const char* kUsages =
+    "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
+    "AND link_type=4";
+constexpr const char* kGUIDTag = "LOC";
+constexpr const char* kResetKey = "kivLocation.registry";
+
+namespace key {
+constexpr const char* kivID = "kivLocation-kivID";
+constexpr const char* parentID = "kivLocation-kivParentLocationID";
+constexpr const char* locationType = "kivLocation-locationType";
+constexpr const char* name = "kivLocation-name";
+constexpr const char* shortName = "kivLocation-shortName";
+constexpr const char* key = "kivLocation-key";
+constexpr const char* address = "kivLocation-address";
+constexpr const char* roles = "kivLocation-locationRoles";
+constexpr const char* latitude = "kivLocation-latitude";
+constexpr const char* longitude = "kivLocation-longitude";
+constexpr const char* accuracy = "kivLocation-accuracy";
+constexpr const char* iconData = "kivLocation-iconData";
+constexpr const char* timestamp = "kivLocation-timestamp";
+}  // namespace key
+
+constexpr const char* kTypeNames[] = {"Geographical place", "Information location", "Logical position"};
+constexpr const char* kUnknownType = "Unknown type";
+
+std::optional<kivLocation::List>& registryList() {
+    static std::optional<kivLocation::List> list;
+    static std::once_flag once;
+    std::call_once(once, [] { platform::registerReset(kResetKey, [] { registryList().reset(); }); });
+    return list;
+}
+
+}  // namespace
+
+kivLocation::kivLocation() { registerCodingClass(); }
+kivLocation::~kivLocation() = default;
+
+void kivLocation::registerCodingClass() {
+    static std::once_flag once;
+    std::call_once(once, [] { platform::CodingRegistry::registerClass<kivLocation>("kivLocation", {"NSObject"}); });
+}
+
+// ---- registry ----
+
+const kivLocation::List& kivLocation::locations() {
+    if (!registryList()) loadLocations();
+    return *registryList();
+}
+
+void kivLocation::loadLocations() {
+    auto& list = registryList();
+    list.emplace();
+    list->reserve(10);
+    platform::Database* db = registry::database();
+    if (db == nullptr) return;
+    platform::DatabaseLock lock;
+    platform::Statement st = db->prepare(kSelect);
+    if (!st) {
+        registry::reportPrepare(st);
+        return;
+    }
+    while (st.step().isRow()) {
+        if (auto l = loadFrom(&st)) list->push_back(l);
+    }
+}
+
+std::shared_ptr<kivLocation> kivLocation::loadFrom(platform::Statement* st) {
+    if (st == nullptr) return nullptr;
+    auto l = create();
+    l->setKivID(static_cast<uint64_t>(st->columnInt64(0)));
+    l->setKivParentLocationID(static_cast<uint64_t>(st->columnInt64(1)));
+    l->setLocationType(static_cast<int32_t>(st->columnInt64(2)));
+    l->setLocationRoles(static_cast<uint64_t>(st->columnInt64(3)));
+    l->setFlags(st->columnInt64(4));
+    l->setName(st->columnText(5));
+    l->setShortName(st->columnText(6));
+    l->setKey(st->columnText(7));
+    l->setAddress(st->columnText(8));
+    l->setLatitude(st->columnDouble(9));
+    l->setLongitude(st->columnDouble(10));
+    l->setAccuracy(st->columnDouble(11));
+    l->setIcon(registry::readIcon(*st, 12));
+    l->setTimestamp(registry::readDate(*st, 13));
+    l->setIsNeedSave(false);
+    return l;
+}
+
+std::shared_ptr<kivLocation> kivLocation::locationByID(uint64_t id) {
+    for (const auto& l : locations()) {
+        if (l->kivID() == id) return l;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<kivLocation> kivLocation::locationByString(const OptString& text, int32_t mode) {
+    if (!text) return nullptr;
+    for (const auto& l : locations()) {
+        OptString field = mode == 1 ? l->name() : mode == 2 ? l->shortName() : l->kivGUID();
+        if (field && *field == *text) return l;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<kivLocation> kivLocation::equalLocation(const std::shared_ptr<kivLocation>& other) {
+    if (!other) return nullptr;
+    if (auto l = locationByString(other->key(), 0)) return l;
+    if (auto l = locationByString(other->name(), 1)) return l;
+    return locationByString(other->shortName(), 2);
+}
+
+void kivLocation::addLocation(const std::shared_ptr<kivLocation>& l) {
+    if (!l) return;
+    // Loaded before the first write, so the new row is not read in a second time.
+    locations();
+    l->save();
+    auto& list = *registryList();
+    for (const auto& held : list) {
+        if (held == l) return;
+    }
+    list.push_back(l);
+}
+
+void kivLocation::deleteLocation(const std::shared_ptr<kivLocation>& l) {
+    if (!l) return;
+    l->deleteLocation();
+    locations();
+    std::erase(*registryList(), l);
+}
+
+void kivLocation::saveLocations() {
+    if (!registryList()) return;
+    List entries = *registryList();
+    for (const auto& l : entries) {
+        if (l->isNeedSave()) l->save();
+    }
+}
+
+std::string kivLocation::locationTypeName(int32_t type) {
+    if (type >= 0 && type < 3) return platform::localized(kTypeNames[type]);
+    return platform::localized(kUnknownType);
+}
+
+std::optional<kivLocation::PathSet> kivLocation::objectPathListForLocation(uint64_t id, std::optional<PathSet> set) {
+    return registry::objectPathList(kUsages, id, std::move(set));
+}
+
+// ---- the entry ----
+
+kivLocation::OptString kivLocation::kivGUID() const {
+    if (key_) return key_;
+    return registry::registryGUID(kGUIDTag, kivID_);
+}
+
+void kivLocation::setIsNeedSave(bool v) {
+    isNeedSave_ = v;
+    if (v) timestamp_ = platform::Clock::now();
+}
+
+std::string kivLocation::shortestName() const {
+    if (shortName_ && !shortName_->empty()) return *shortName_;
+    if (name_ && !name_->empty()) return *name_;
+    return key_.value_or("");
+}
+
+void kivLocation::save() {
+    if (!isNeedSave_ && kivID_ != 0) return;
+    platform::Database* db = registry::database();
+    if (db == nullptr) return;
+    platform::DatabaseLock lock;
+    bool update = kivID_ != 0;
+    platform::Statement st = db->prepare(update ? kUpdate : kInsert);
+    if (!st) {
+        registry::reportPrepare(st);
+        return;
+    }
+    st.bindInt64(1, static_cast<int64_t>(kivParentLocationID_));
+    st.bindInt64(2, locationType_);
+    st.bindInt64(3, static_cast<int64_t>(locationRoles_));
+    st.bindInt64(4, flags_);
+    st.bindTextOrNull(5, name_);
+    st.bindTextOrNull(6, shortName_);
+    st.bindTextOrNull(7, key_);
+    st.bindTextOrNull(8, address_);
+    st.bindDouble(9, latitude_);
+    st.bindDouble(10, longitude_);
+    st.bindDouble(11, accuracy_);
+    registry::bindIcon(st, 12, icon_);
+    registry::bindDate(st, 13, timestamp_);
+    if (update) {
+        st.bindInt64(14, static_cast<int64_t>(kivID_));
+        auto r = st.execute();
+        if (!r.isDone()) {
+            registry::reportStep(errortext::kUpdate, r);
+            return;
+        }
+    } else {
+        auto r = st.insert();
+        if (!r) {
+            registry::reportStep(errortext::kInsert, r.result);
+            return;
+        }
+        kivID_ = static_cast<uint64_t>(*r.rowId);
+    }
+    isNeedSave_ = false;
+}
+
+void kivLocation::deleteLocation() {
+    deleteLocationUsage(kivID_);
+    registry::deleteRow(kDelete, kivID_);
+}
+
+void kivLocation::updateFrom(const kivLocation& other) {
+    // The newer record wins: take the other's fields only when it is newer than this entry.
+    if (!other.timestamp_) return;
+    if (timestamp_ && *timestamp_ >= *other.timestamp_) return;
+    locationType_ = other.locationType_;
+    if (other.name_) name_ = other.name_;
+    if (other.shortName_) shortName_ = other.shortName_;
+    if (other.key_) key_ = other.key_;
+    if (other.address_) address_ = other.address_;
+    if (other.icon_) icon_ = other.icon_;
+    if (other.accuracy_ != 0) {
+        latitude_ = other.latitude_;
+        longitude_ = other.longitude_;
+        accuracy_ = other.accuracy_;
+    }
+    timestamp_ = other.timestamp_;
+    isNeedSave_ = true;
+    isNeedUpdate_ = false;
+}
+
+// ---- archive ----
+
+void kivLocation::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    coder.encodeInt64(key::kivID, static_cast<int64_t>(kivID_));
+    coder.encodeInt64(key::parentID, static_cast<int64_t>(kivParentLocationID_));
+    coder.encodeInt64(key::locationType, locationType_);
+    coder.encodeOptionalString(key::name, name_);
+    coder.encodeOptionalString(key::shortName, shortName_);
+    coder.encodeOptionalString(key::key, key_);
+    coder.encodeOptionalString(key::address, address_);
+    coder.encodeInt64(key::roles, static_cast<int64_t>(locationRoles_));
+    coder.encodeDouble(key::latitude, latitude_);
+    coder.encodeDouble(key::longitude, longitude_);
+    coder.encodeDouble(key::accuracy, accuracy_);
+    registry::encodeIcon(coder, key::iconData, icon_);
+    registry::encodeDate(coder, key::timestamp, timestamp_);
+}
+
+bool kivLocation::initWithCoder(platform::KeyedUnarchiver& coder) {
+    kivID_ = static_cast<uint64_t>(coder.decodeInt64(key::kivID));
+    kivParentLocationID_ = static_cast<uint64_t>(coder.decodeInt64(key::parentID));
+    locationType_ = static_cast<int32_t>(coder.decodeInt64(key::locationType));
+    name_ = coder.decodeOptionalString(key::name);
+    shortName_ = coder.decodeOptionalString(key::shortName);
+    key_ = coder.decodeOptionalString(key::key);
+    address_ = coder.decodeOptionalString(key::address);
+    locationRoles_ = static_cast<uint64_t>(coder.decodeInt64(key::roles));
+    latitude_ = coder.decodeDouble(key::latitude);
+    longitude_ = coder.decodeDouble(key::longitude);
+    accuracy_ = coder.decodeDouble(key::accuracy);
+    icon_ = registry::decodeIcon(coder, key::iconData);
+    timestamp_ = coder.decodeDate(key::timestamp);
+    isNeedSave_ = true;
+    isNeedUpdate_ = false;
+    return !coder.failed();
+}

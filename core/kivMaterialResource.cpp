@@ -1,4 +1,310 @@
+// The material registry: its list, rows, archive form, look-ups and merge.
+//
+// Statements are prepared, run and finalised within each call, under the database lock.
+// Only "done" counts as a successful write: a failed write is reported, keeps the entry
+// marked as needing a save and gives it no row id.
 #include "core/kivMaterialResource.h"
 
-// SEAM: kivMaterialResource::saveResources (the registry is empty, so there is nothing to write)
-void kivMaterialResource::saveResources() {}
+#include <mutex>
+
+#include "core/ErrorTexts.h"
+#include "core/RegistrySupport.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Image.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Reset.h"
+
+namespace {
+
+constexpr const char* kSelect =
+    "SELECT resource_id,resource_type,resource_flags,mr_name,mr_short_name,mr_key,mr_units,mr_units_name,mr_icon,"
+    "mr_base_resource_id,mr_base_rate,mr_fraction_digits,mr_timestamp FROM kiv_material_resource ORDER BY mr_name";
+constexpr const char* kUpdate =
+    "UPDATE kiv_material_resource SET resource_type=?,resource_flags=?,mr_name=?,mr_short_name=?,mr_key=?,"
+    "mr_units=?,mr_units_name=?,mr_icon=?,mr_base_resource_id=?,mr_base_rate=?,mr_fraction_digits=?,"
+    "mr_timestamp=? where resource_id=?";
+constexpr const char* kInsert =
+    "INSERT INTO kiv_material_resource (resource_type,resource_flags,mr_name,mr_short_name,mr_key,mr_units,"
+    "mr_units_name,mr_icon,mr_base_resource_id,mr_base_rate,mr_fraction_digits,mr_timestamp)"
+    "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)";
+constexpr const char* kDelete = "DELETE FROM kiv_material_resource WHERE resource_id=?";
+constexpr const char* kUsages =
+    "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
+    "AND link_type=3";
+constexpr const char* kGUIDTag = "MR";
+constexpr const char* kResetKey = "kivMaterialResource.registry";
+
+namespace key {
+constexpr const char* kivID = "kivMaterialResource-kivID";
+constexpr const char* resourceType = "kivMaterialResource-resourceType";
+constexpr const char* name = "kivMaterialResource-name";
+constexpr const char* shortName = "kivMaterialResource-shortName";
+constexpr const char* key = "kivMaterialResource-key";
+constexpr const char* units = "kivMaterialResource-units";
+constexpr const char* unitsName = "kivMaterialResource-unitsName";
+constexpr const char* iconData = "kivMaterialResource-iconData";
+constexpr const char* baseMtID = "kivMaterialResource-kivBaseMtID";
+constexpr const char* baseRate = "kivMaterialResource-baseRate";
+constexpr const char* fractionDigits = "kivMaterialResource-fractionDigits";
+constexpr const char* timestamp = "kivMaterialResource-timestamp";
+}  // namespace key
+
+constexpr const char* kTypeNames[] = {"Means of payment", "Consumable item", "Energy resourse",
+                                      "Natural resourse", "Detail",          "Product"};
+constexpr const char* kUnknownType = "Unknown type";
+
+std::optional<kivMaterialResource::List>& registryList() {
+    static std::optional<kivMaterialResource::List> list;
+    static std::once_flag once;
+    std::call_once(once, [] { platform::registerReset(kResetKey, [] { registryList().reset(); }); });
+    return list;
+}
+
+}  // namespace
+
+kivMaterialResource::kivMaterialResource() { registerCodingClass(); }
+kivMaterialResource::~kivMaterialResource() = default;
+
+void kivMaterialResource::registerCodingClass() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::CodingRegistry::registerClass<kivMaterialResource>("kivMaterialResource", {"NSObject"});
+    });
+}
+
+// ---- registry ----
+
+const kivMaterialResource::List& kivMaterialResource::materialResources() {
+    if (!registryList()) loadMaterialResources();
+    return *registryList();
+}
+
+void kivMaterialResource::loadMaterialResources() {
+    auto& list = registryList();
+    list.emplace();
+    list->reserve(10);
+    platform::Database* db = registry::database();
+    if (db == nullptr) return;
+    platform::DatabaseLock lock;
+    platform::Statement st = db->prepare(kSelect);
+    if (!st) {
+        registry::reportPrepare(st);
+        return;
+    }
+    while (st.step().isRow()) {
+        if (auto r = loadFrom(&st)) list->push_back(r);
+    }
+}
+
+std::shared_ptr<kivMaterialResource> kivMaterialResource::loadFrom(platform::Statement* st) {
+    if (st == nullptr) return nullptr;
+    auto r = create();
+    r->setKivID(static_cast<uint64_t>(st->columnInt64(0)));
+    r->setResourceType(static_cast<int32_t>(st->columnInt64(1)));
+    r->setFlags(st->columnInt64(2));
+    r->setName(st->columnText(3));
+    r->setShortName(st->columnText(4));
+    r->setKey(st->columnText(5));
+    r->setUnits(st->columnText(6));
+    r->setUnitsName(st->columnText(7));
+    r->setIcon(registry::readIcon(*st, 8));
+    r->setKivBaseMtID(static_cast<uint64_t>(st->columnInt64(9)));
+    r->setBaseRate(st->columnDouble(10));
+    r->setFractionDigits(static_cast<int64_t>(st->columnDouble(11)));  // truncated toward zero
+    r->setTimestamp(registry::readDate(*st, 12));
+    r->setIsNeedSave(false);
+    return r;
+}
+
+std::shared_ptr<kivMaterialResource> kivMaterialResource::mtResourceByID(uint64_t id) {
+    for (const auto& r : materialResources()) {
+        if (r->kivID() == id) return r;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<kivMaterialResource> kivMaterialResource::mtResourceByString(const OptString& text, int32_t mode) {
+    if (!text) return nullptr;
+    for (const auto& r : materialResources()) {
+        OptString field;
+        switch (mode) {
+            case 1:
+                field = r->name();
+                break;
+            case 2:
+                field = r->shortName();
+                break;
+            case 3:
+                field = r->unitsName();
+                break;
+            default:
+                field = r->kivGUID();
+                break;
+        }
+        if (field && *field == *text) return r;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<kivMaterialResource> kivMaterialResource::equalResource(
+    const std::shared_ptr<kivMaterialResource>& other) {
+    if (!other) return nullptr;
+    if (auto r = mtResourceByString(other->key(), 0)) return r;
+    if (auto r = mtResourceByString(other->name(), 1)) return r;
+    return mtResourceByString(other->shortName(), 2);
+}
+
+void kivMaterialResource::addMtResource(const std::shared_ptr<kivMaterialResource>& r) {
+    if (!r) return;
+    // Loaded before the first write, so the new row is not read in a second time.
+    materialResources();
+    r->save();
+    auto& list = *registryList();
+    for (const auto& held : list) {
+        if (held == r) return;
+    }
+    list.push_back(r);
+}
+
+void kivMaterialResource::deleteMtResource(const std::shared_ptr<kivMaterialResource>& r) {
+    if (!r) return;
+    r->deleteResource();
+    materialResources();
+    std::erase(*registryList(), r);
+}
+
+void kivMaterialResource::saveResources() {
+    if (!registryList()) return;
+    List entries = *registryList();
+    for (const auto& r : entries) {
+        if (r->isNeedSave()) r->save();
+    }
+}
+
+std::string kivMaterialResource::mtResourceTypeName(int32_t type) {
+    if (type >= 0 && type < 6) return platform::localized(kTypeNames[type]);
+    return platform::localized(kUnknownType);
+}
+
+std::optional<kivMaterialResource::PathSet> kivMaterialResource::objectPathListForResource(
+    uint64_t id, std::optional<PathSet> set) {
+    return registry::objectPathList(kUsages, id, std::move(set));
+}
+
+// ---- the entry ----
+
+kivMaterialResource::OptString kivMaterialResource::kivGUID() const {
+    if (key_) return key_;
+    return registry::registryGUID(kGUIDTag, kivID_);
+}
+
+void kivMaterialResource::setIsNeedSave(bool v) {
+    isNeedSave_ = v;
+    if (v) timestamp_ = platform::Clock::now();
+}
+
+std::string kivMaterialResource::shortestName() const {
+    if (shortName_ && !shortName_->empty()) return *shortName_;
+    if (name_ && !name_->empty()) return *name_;
+    return key_.value_or("");
+}
+
+void kivMaterialResource::save() {
+    if (!isNeedSave_ && kivID_ != 0) return;
+    platform::Database* db = registry::database();
+    if (db == nullptr) return;
+    platform::DatabaseLock lock;
+    bool update = kivID_ != 0;
+    platform::Statement st = db->prepare(update ? kUpdate : kInsert);
+    if (!st) {
+        registry::reportPrepare(st);
+        return;
+    }
+    st.bindInt64(1, resourceType_);
+    st.bindInt64(2, flags_);
+    st.bindTextOrNull(3, name_);
+    st.bindTextOrNull(4, shortName_);
+    st.bindTextOrNull(5, key_);
+    st.bindTextOrNull(6, units_);
+    st.bindTextOrNull(7, unitsName_);
+    registry::bindIcon(st, 8, icon_);
+    st.bindInt64(9, static_cast<int64_t>(kivBaseMtID_));
+    st.bindDouble(10, baseRate_);
+    st.bindInt64(11, fractionDigits_);
+    registry::bindDate(st, 12, timestamp_);
+    if (update) {
+        st.bindInt64(13, static_cast<int64_t>(kivID_));
+        auto r = st.execute();
+        if (!r.isDone()) {
+            registry::reportStep(errortext::kUpdate, r);
+            return;
+        }
+    } else {
+        auto r = st.insert();
+        if (!r) {
+            registry::reportStep(errortext::kInsert, r.result);
+            return;
+        }
+        kivID_ = static_cast<uint64_t>(*r.rowId);
+    }
+    isNeedSave_ = false;
+}
+
+void kivMaterialResource::deleteResource() {
+    deleteMtResourceUsage(kivID_);
+    registry::deleteRow(kDelete, kivID_);
+}
+
+void kivMaterialResource::updateFrom(const kivMaterialResource& other) {
+    // The newer record wins: take the other's fields only when it is newer than this entry.
+    if (!other.timestamp_) return;
+    if (timestamp_ && *timestamp_ >= *other.timestamp_) return;
+    resourceType_ = other.resourceType_;
+    fractionDigits_ = other.fractionDigits_;
+    if (other.name_) name_ = other.name_;
+    if (other.shortName_) shortName_ = other.shortName_;
+    if (other.key_) key_ = other.key_;
+    if (other.units_) units_ = other.units_;
+    if (other.unitsName_) unitsName_ = other.unitsName_;
+    if (other.icon_) icon_ = other.icon_;
+    timestamp_ = other.timestamp_;
+    isNeedSave_ = true;
+    isNeedUpdate_ = false;
+}
+
+// ---- archive ----
+
+void kivMaterialResource::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    coder.encodeInt64(key::kivID, static_cast<int64_t>(kivID_));
+    coder.encodeInt64(key::resourceType, resourceType_);
+    coder.encodeOptionalString(key::name, name_);
+    coder.encodeOptionalString(key::shortName, shortName_);
+    coder.encodeOptionalString(key::key, key_);
+    coder.encodeOptionalString(key::units, units_);
+    coder.encodeOptionalString(key::unitsName, unitsName_);
+    registry::encodeIcon(coder, key::iconData, icon_);
+    coder.encodeInt64(key::baseMtID, static_cast<int64_t>(kivBaseMtID_));
+    coder.encodeFloat(key::baseRate, static_cast<float>(baseRate_));
+    coder.encodeInt64(key::fractionDigits, fractionDigits_);
+    registry::encodeDate(coder, key::timestamp, timestamp_);
+}
+
+bool kivMaterialResource::initWithCoder(platform::KeyedUnarchiver& coder) {
+    kivID_ = static_cast<uint64_t>(coder.decodeInt64(key::kivID));
+    resourceType_ = static_cast<int32_t>(coder.decodeInt64(key::resourceType));
+    name_ = coder.decodeOptionalString(key::name);
+    shortName_ = coder.decodeOptionalString(key::shortName);
+    key_ = coder.decodeOptionalString(key::key);
+    units_ = coder.decodeOptionalString(key::units);
+    unitsName_ = coder.decodeOptionalString(key::unitsName);
+    icon_ = registry::decodeIcon(coder, key::iconData);
+    kivBaseMtID_ = static_cast<uint64_t>(coder.decodeInt64(key::baseMtID));
+    baseRate_ = coder.decodeFloat(key::baseRate);
+    fractionDigits_ = coder.decodeInt64(key::fractionDigits);
+    timestamp_ = coder.decodeDate(key::timestamp);
+    isNeedSave_ = true;
+    isNeedUpdate_ = false;
+    return !coder.failed();
+}

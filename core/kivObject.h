@@ -28,12 +28,30 @@ class Image;
 class kivDiagramm;
 class kivTiming;
 class kivObjectLink;
+class kivLink;
+class kivCalendar;
+class kivLocation;
+class kivMaterialResource;
+class kivWorkResource;
+class kivAssignment;
+class kivAllocation;
+namespace platform {
+class Timer;
+}
 
 // Posted (when idle, coalesced per sender) after an object changed; the sender is the object.
 inline constexpr const char* kivObjectDidChangedNotification = "zendrak.Plenvio:objectDidChanged";
+// Posted (when idle) after an object changed its type; the sender is the new object and the
+// user info holds the replaced one (a shared_ptr<kivObject>) under "OldObject".
+inline constexpr const char* kivObjectDidTransformedNotification = "zendrak.Plenvio:objectDidTransformed";
 
 using OptString = std::optional<std::string>;
 using OptDate = std::optional<double>;  // seconds since 1970
+using kivTimingList = std::vector<std::shared_ptr<kivTiming>>;
+// A set of records as the tree walks collect it: nothing until something is added; each record
+// once, in the order first met.
+template <class T>
+using kivRecordSet = std::optional<std::vector<std::shared_ptr<T>>>;
 
 class kivObject : public platform::Coding, public std::enable_shared_from_this<kivObject> {
 public:
@@ -164,8 +182,8 @@ public:
     bool initWithCoder(platform::KeyedUnarchiver& coder) override;
     // Makes the record classes known to the unarchiver (done once, on first construction).
     static void registerCodingClasses();
-    void encodeDrillDownWithCoder(platform::KeyedArchiver& coder);
-    void decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder);
+    virtual void encodeDrillDownWithCoder(platform::KeyedArchiver& coder);
+    virtual void decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder);
     bool isTransientObject() const { return isTransientObject_; }
     virtual void setIsTransientObject(bool v);
     bool isNeedSave() const { return isNeedSave_; }
@@ -184,15 +202,24 @@ public:
     void setDiagramm(const std::shared_ptr<kivDiagramm>& d) { diagramm_ = d; }
     std::shared_ptr<kivObject> parent();
     void setParent(const std::shared_ptr<kivObject>& p) { parent_ = p; }
-    std::shared_ptr<kivDiagramm> drillDown() const { return drillDown_; }
+    std::shared_ptr<kivDiagramm> drillDown();
     void setDrillDown(const std::shared_ptr<kivDiagramm>& d);
-    virtual uint64_t drillDownID() { return drillDownID_; }
+    virtual uint64_t drillDownID();
     void setDrillDownID(uint64_t v) { drillDownID_ = v; }
     bool haveDrillDown();
-    void deleteDrillDown();
+    virtual void deleteDrillDown();
+    static platform::Rect defaultDiagrammRect();
+    void addDrillDownUsing(uint64_t diagramID);
+    void addDrillDown(const std::shared_ptr<kivDiagramm>& d, bool checkTiming);
+    void addDrillDown(const std::shared_ptr<kivDiagramm>& d) { addDrillDown(d, true); }
+    virtual bool isDrillDownPress(const platform::Point& p);
+    virtual std::string folderName();
+    virtual std::shared_ptr<kivDiagramm> folderDiagramm();
+    virtual void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list);
+    virtual bool inMainFolderVersion();
 
     // ---- outline and ordering services of later features ----
-    std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root);
+    virtual std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root);
     static int32_t diagramStyle();
     static void setDiagramStyle(int32_t scheme);
 
@@ -205,8 +232,99 @@ public:
     void removeFromTaskQueue();
     static void clearFocusObject(const std::shared_ptr<kivObject>& obj);
     void checkSelfFull();
+    std::shared_ptr<kivTiming> timingFor(const OptString& context, int32_t mode);
+    OptString timingContext(int32_t mode);
+    OptString timingContext();
+    int32_t timingState(int32_t mode, const OptString& context);
+    int32_t timingStateForPort(int64_t port, int32_t mode, const OptString& context);
+    void setProgress(float progress, int32_t mode, const OptString& context);
+    void setProgress(float progress, const OptDate& date, int32_t mode, const OptString& context);
+    void setStartDate(const OptDate& date, bool check, int32_t mode, const OptString& context);
+    void setEndDate(const OptDate& date, int32_t mode, const OptString& context);
+    void runsWithPort(int64_t port, const OptDate& date, int32_t mode);
+    void runOn(int64_t port, int32_t mode, const OptString& context);
+    std::vector<std::string> contextsFor(int32_t mode);
+    void syncTimings(const OptString& context);
+    double bestTimingIntervalExp(bool preferExpected);
+    kivTimingList realTimings();
+    kivTimingList planTimings();
+    bool isRunning(int32_t mode);
+    void addTiming(const std::shared_ptr<kivTiming>& t);
+    void setTiming(const std::shared_ptr<kivTiming>& t, int32_t mode);
+    void copyTimingsFrom(const std::shared_ptr<kivObject>& source);
+    void clearTimingsID();
+    void removeAllTimings(int32_t mode);
+    void addToTaskQueue();
 
-    // ---- scheduling feature (stores only) ----
+    // ---- actual calendar (used by the calendar registry and the estimates) ----
+    void setCalendar(const std::shared_ptr<kivCalendar>& calendar);
+    double nativeTimeFor(double work);
+    double workTimeFor(double time);
+    double timeIntervalFrom(const OptDate& from, const OptDate& to);
+    double dateByAddingTo(double date, double interval);
+    double bestTimingInterval();
+    void setLateStartTime(double v);
+
+    // ---- estimates and time units (scheduling/estimates) ----
+    double expectedTimeDirect() const { return expectedTime_; }
+    double optimisticTimeDirect() const { return optimisticTime_; }
+    double pessimisticTimeDirect() const { return pessimisticTime_; }
+    double mostLikelyTimeDirect() const { return mostLikelyTime_; }
+    double lateStartTimeDirect() const { return lateStartTime_; }
+    void setExpectedTime(double v);
+    void setOptimisticTime(double v);
+    void setPessimisticTime(double v);
+    void setMostLikelyTime(double v);
+    double expectedTimeInUnits();
+    double optimisticTimeInUnits();
+    double pessimisticTimeInUnits();
+    double mostLikelyTimeInUnits();
+    double lateStartTimeInUnits();
+    double bufferTimeInUnits();
+    void setExpectedTimeInUnits(double v);
+    void setOptimisticTimeInUnits(double v);
+    void setPessimisticTimeInUnits(double v);
+    void setMostLikelyTimeInUnits(double v);
+    void setLateStartTimeInUnits(double v);
+    double optimisticTimeR();
+    double mostLikelyTimeR();
+    double pessimisticTimeR();
+    double expectedTimeR();
+    double expectedTimeRP() { return expectedTimeR(); }
+    void calculateExpectedTime();
+    double bufferTime();
+    double bufferTimeR();
+    double optimisticTimeRT();
+    double mostLikelyTimeRT();
+    double pessimisticTimeRT();
+    double expectedTimeRT();
+    double expectedTimeRPT();
+    double bufferTimeRT();
+    double expectedTimeDirectT();
+    double optimisticTimeDirectT();
+    double pessimisticTimeDirectT();
+    double mostLikelyTimeDirectT();
+    void setExpectedTimeDirectT(double v);
+    void setOptimisticTimeDirectT(double v);
+    void setPessimisticTimeDirectT(double v);
+    void setMostLikelyTimeDirectT(double v);
+    bool isHaveExpectedTime() const;
+    void reverseExpectedTime();
+    static double periodRatio(int32_t unit);
+    double periodRatio();
+    static std::string periodTypeString(int32_t unit, bool shortName);
+    static std::optional<std::string> dateString(const OptDate& date, bool shortForm);
+    static std::string stringForPeriod(float value, int32_t units, const kivCalendar* calendar);
+    static std::string stringForPeriod(float value, int32_t units) { return stringForPeriod(value, units, nullptr); }
+    static int32_t bestFitUnitsForInterval(double seconds);
+    std::string objectPeriodString();
+    std::string objectTimeString();
+    std::string objectTimeStringExt();
+    std::string objectLateStartTimeString();
+    void setSomeMilestoneDate();
+    void removeMilestoneDate();
+
+    // ---- scheduling feature (stores) ----
     void setTimeUnitType(int32_t v);
     void setExpectedTimeDirect(double v);
     void setOptimisticTimeDirect(double v);
@@ -214,6 +332,166 @@ public:
     void setMostLikelyTimeDirect(double v);
     void setLateStartTimeDirect(double v);
     void setCompleteBonusDirect(int64_t v);
+
+    // ---- drawing contract ----
+    virtual platform::Rect contentRectFor(const platform::Rect& r);
+
+    // ---- ports, inputs and outputs ----
+    platform::Point portFor(const platform::Point& p) const;
+    virtual platform::Point outPortFor(const platform::Point& p);
+    virtual platform::Point inPortFor(const platform::Point& p);
+    int64_t portFlags(const platform::Point& p) const { return portFlags(p, rect_); }
+    static int64_t portFlags(const platform::Point& p, const platform::Rect& r);
+    virtual bool scaleInPorts();
+    virtual bool scaleOutPorts();
+    virtual void checkLink(const std::shared_ptr<kivLink>& link);
+    // Links of the loaded diagram, in its order; inputs and outputs leave out skip-class ends
+    // and are empty for a skip-class object. All are empty without a loaded diagram.
+    std::vector<std::shared_ptr<kivLink>> inputs();
+    std::vector<std::shared_ptr<kivLink>> outputs();
+    int64_t numInputs();
+    int64_t numOutputs();
+    std::vector<std::shared_ptr<kivLink>> inputsFull();
+    std::vector<std::shared_ptr<kivLink>> outputsFull();
+    int64_t numInputsFull();
+    int64_t numOutputsFull();
+    virtual bool isHaveTOCMark();
+    virtual void clearTOCMarks();
+
+    // ---- timing state, progress and dates ----
+    static int32_t timingState(const std::shared_ptr<kivTiming>& t);
+    static int32_t timingState(const std::shared_ptr<kivTiming>& t, int64_t port);
+    std::shared_ptr<kivTiming> timing(int32_t mode) const;
+    std::shared_ptr<kivTiming> timing() const;
+    int32_t timingState(int32_t mode);
+    virtual int32_t timingState();
+    virtual int32_t timingStateForPort(int64_t port);
+    virtual void setProgress(float progress);
+    void setProgress(float progress, int32_t mode);
+    void setProgress(float progress, const OptDate& date, int32_t mode);
+    bool setProgressByPoint(const platform::Point& p);
+    virtual bool setProgressByPoint(const platform::Point& p, const platform::Rect& r);
+    void runOn(const OptDate& date, int32_t mode);
+    virtual bool isTimingPress(const platform::Point& p);
+    virtual bool isTimingPress(const platform::Point& p, const platform::Rect& r);
+    virtual platform::Rect timingRect();
+    virtual platform::Rect timingRectFor(const platform::Rect& r);
+    bool isHaveCycles(int32_t mode) const;
+    bool isHaveCycles() const;
+    platform::Rect cyclesRectFor(const platform::Rect& r) const;
+    virtual void setStartDate(const OptDate& date);
+    void setStartDate(const OptDate& date, int32_t mode);
+    virtual void setEndDate(const OptDate& date);
+    void setEndDate(const OptDate& date, int32_t mode);
+    virtual bool canChangeStartDate();
+    OptDate validStartDate(const OptDate& date);
+    OptDate validEndDate(const OptDate& date);
+    void syncTimings();
+    virtual bool isSkipClass();
+    void setCompleteBonus(int64_t v);
+    bool isAutoPlanComplete();
+    bool isAutoPlanComplete(const OptString& context);
+    bool isAutoPlanAdjust(const std::shared_ptr<kivTiming>& t);
+    void autoPlanAdjust();
+    bool isHaveRealCycles() const { return isHaveRealCycles_; }
+    void setIsHaveRealCycles(bool v) { isHaveRealCycles_ = v; }
+    bool isHavePlanCycles() const { return isHavePlanCycles_; }
+    void setIsHavePlanCycles(bool v) { isHavePlanCycles_ = v; }
+
+    // ---- ordering, WBS, OPML text and dependency lists ----
+    int compare(const std::shared_ptr<kivObject>& other);
+    // Sorts by compare() with a stable merge sort, which stays sound although the
+    // comparator is not a strict weak order (the 100-point band is not transitive).
+    static void sortByNaturalOrder(std::vector<std::shared_ptr<kivObject>>& objects);
+    virtual bool isChildOf(const std::shared_ptr<kivObject>& holder);
+    virtual bool dependsOn(const std::shared_ptr<kivObject>& other, std::vector<std::shared_ptr<kivObject>>& visited);
+    kivRecordSet<kivObject> localInfluenceList(kivRecordSet<kivObject> set);
+    static std::string safeXMLString(const std::string& s);
+    virtual std::string OPMLString();
+
+    // ---- identity reset and hierarchy walks ----
+    // Walk the object and drill-down tree: an object forwards to its drill-down, a diagram to
+    // its objects. The collectors take a set or nothing and make one only when they add.
+    virtual void hierarchySave();
+    virtual void hierarchySetFlag(uint64_t flags);
+    virtual std::shared_ptr<kivObject> hierarchyFindObject(uint64_t id);
+    virtual std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source);
+    virtual void hierarchyLinkObject(const std::shared_ptr<kivObject>& root);
+    virtual void hierarchyReassign();
+    // Kinds: 3 calendar, 4 work resource of assignments, 5 material resource of usages,
+    // 6 location of allocations; another kind changes nothing and stops the walk.
+    virtual void hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID);
+    virtual kivRecordSet<kivCalendar> usedCalendars(kivRecordSet<kivCalendar> set);
+    virtual kivRecordSet<kivWorkResource> usedWorkResources(kivRecordSet<kivWorkResource> set);
+    virtual kivRecordSet<kivMaterialResource> usedMaterialResources(kivRecordSet<kivMaterialResource> set);
+    virtual kivRecordSet<kivLocation> usedLocations(kivRecordSet<kivLocation> set);
+    virtual void clearIDFull(bool full);
+    void clearID() { clearIDFull(true); }
+    void setSourceObjectID(int64_t v) { sourceObjectID_ = v; }
+
+    // ---- clone and transform ----
+    // A new object of the type with this one's content; with cloneDown its drill-down is copied.
+    std::shared_ptr<kivObject> clone(int32_t type, bool cloneDown);
+    void cloneDrillDownTo(const std::shared_ptr<kivObject>& target);
+    virtual std::shared_ptr<kivObject> copy();
+    // Hands identity, runs and drill-down to a new object of the type in this one's place.
+    std::shared_ptr<kivObject> transformTo(int32_t type);
+    virtual void completeTransform() {}
+
+    // ---- text patterns and canvas extension ----
+    OptString stringFromPattern(const OptString& pattern);
+    virtual void extendCanvasWidthAt(double x, double amount);
+    virtual void extendCanvasHeightAt(double y, double amount);
+    std::shared_ptr<kivCalendar> actualCalendar();
+
+    // ---- calendars of an object ----
+    // The own calendar is looked up by `calendarID` on first use; the effective calendar is
+    // built from it and the assignments' resource calendars. No calendar is natural time.
+    std::shared_ptr<kivCalendar> calendar();
+    std::shared_ptr<kivCalendar> newActualCalendar();
+    void checkActualCalendar();
+    // Rebuilds the effective calendar and converts the stored durations to it.
+    void resetActualCalendar();
+    bool isActualCalendarValid() const { return isActualCalendarValid_; }
+    OptDate validateAsStart(const OptDate& date);
+    OptDate validateAsEnd(const OptDate& date);
+    virtual bool isHidden();
+
+    // ---- groups, assignments and allocations ----
+    // Own assignments first, then those copied from the parent object, then those copied
+    // from groups; absent while empty. An allocation belongs to the object its `object`
+    // names; only an own one is deleted or counted as a change of this object.
+    using AssignmentList = std::vector<std::shared_ptr<kivAssignment>>;
+    const std::optional<AssignmentList>& assignments() const { return assignments_; }
+    virtual void addAssignment(const std::shared_ptr<kivAssignment>& assignment);
+    void removeAssignment(const std::shared_ptr<kivAssignment>& assignment);
+    bool isAssignmentsChanghed() const { return isAssignmentsChanghed_; }
+    // YES schedules one validation 0.7 s after the last change (at once while loading).
+    virtual void setIsAssignmentsChanghed(bool v);
+    bool isAllocationsChanghed() const { return isAllocationsChanghed_; }
+    void setIsAllocationsChanghed(bool v) { isAllocationsChanghed_ = v; }
+    virtual void validateObject();
+    void objectValidatorTimerFire(platform::Timer& timer);
+    const std::shared_ptr<platform::Timer>& objectValidatorTimer() const { return objectValidatorTimer_; }
+    void reassignChilds();
+    void reassignParent(const std::shared_ptr<kivObject>& parent);
+    void addedToGroup(const std::shared_ptr<kivObject>& group);
+    void removedFromGroup(const std::shared_ptr<kivObject>& group);
+    void reassignGroup(const std::shared_ptr<kivObject>& group);
+    bool isCanHaveAllocation() const;
+    std::shared_ptr<kivAllocation> allocation();
+    virtual void setAllocation(const std::shared_ptr<kivAllocation>& allocation);
+    const std::shared_ptr<kivAllocation>& destinationAllocation() const { return destinationAllocation_; }
+    void setDestinationAllocation(const std::shared_ptr<kivAllocation>& destination);
+    // What hangs on the row: saved after it, deleted with it, archived with the record.
+    void saveAssignments();
+    void deleteAssignmentsFromBase();
+    void encodeAssignmentsWithCoder(platform::KeyedArchiver& coder);
+    void decodeAssignmentsWithCoder(platform::KeyedUnarchiver& coder);
+    // Attaches a loaded assignment or allocation; NO for other records.
+    bool loadAssignmentLink(const std::shared_ptr<kivObjectLink>& link);
+    // Gives a clone copies of the own assignments and of the allocations, owned by the clone.
+    void copyAssignmentsTo(const std::shared_ptr<kivObject>& clone);
 
     // ---- plain accessors ----
     uint64_t kivID() const { return kivID_; }
@@ -304,7 +582,7 @@ public:
     bool isHiddenOrLocked() const { return isHiddenOrLocked_; }
     void setIsHiddenOrLocked(bool v) { isHiddenOrLocked_ = v; }
     bool isStartDateFixed() const { return isStartDateFixed_; }
-    void setIsStartDateFixed(bool v) { isStartDateFixed_ = v; }
+    void setIsStartDateFixed(bool v);
     bool isHaveProxy() const { return isHaveProxy_; }
     void setIsHaveProxy(bool v) { isHaveProxy_ = v; }
     bool isTOCNoETWarn() const { return isTOCNoETWarn_; }
@@ -347,12 +625,16 @@ public:
     void setRealTiming(const std::shared_ptr<kivTiming>& t) { realTiming_ = t; }
     const std::shared_ptr<kivTiming>& planTiming() const { return planTiming_; }
     void setPlanTiming(const std::shared_ptr<kivTiming>& t) { planTiming_ = t; }
+    const std::optional<kivTimingList>& kivTimings() const { return kivTimings_; }
+    void setKivTimings(const std::optional<kivTimingList>& l) { kivTimings_ = l; }
     std::shared_ptr<kivObject> sourceObject() const { return sourceObject_.lock(); }
     void setSourceObject(const std::shared_ptr<kivObject>& o) { sourceObject_ = o; }
     int64_t sourceObjectID() const { return sourceObjectID_; }
 
 protected:
     void encodeFields(platform::KeyedArchiver& coder);
+    // Carries this object's finished runs into an empty new drill-down as a keeper object.
+    void addTimingKeeper(const std::shared_ptr<kivDiagramm>& d);
     // Records a change: marks the record, stamps it and marks its diagram.
     void recordChange();
 
@@ -402,6 +684,15 @@ protected:
     std::optional<std::vector<uint8_t>> drillDownData_;
     bool isLoadingInProcess_ = false;
     bool isHaveRealCycles_ = false, isHavePlanCycles_ = false;
+    std::optional<kivTimingList> kivTimings_;
+    // calendars of an object
+    std::shared_ptr<kivCalendar> calendar_, actualCalendar_;
+    bool isActualCalendarValid_ = false;
+    // groups, assignments and allocations
+    std::optional<AssignmentList> assignments_;
+    bool isAssignmentsChanghed_ = false, isAllocationsChanghed_ = false;
+    std::shared_ptr<platform::Timer> objectValidatorTimer_;
+    std::shared_ptr<kivAllocation> allocation_, destinationAllocation_;
 };
 
 // Creates a record of class T through the two-phase rule.

@@ -5,7 +5,10 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
+#include "core/kivAllocation.h"
+#include "core/kivAssignment.h"
 #include "core/kivDiagramLayer.h"
+#include "core/kivFolderVersion.h"
 #include "core/kivObject.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -83,10 +86,13 @@ std::shared_ptr<kivObjectLink> kivObjectLink::create() { return makeObjectLink<k
 
 std::shared_ptr<kivObjectLink> kivObjectLink::objectLinkByType(int32_t linkType) {
     switch (linkType) {
-        // SEAM: kivAssignment::init (link type 1)
-        // SEAM: kivFolderVersion::init (link type 2)
+        case kAssignmentType:
+            return kivAssignment::create();
+        case kFolderVersionType:
+            return kivFolderVersion::create();
         // SEAM: kivMaterialUsage::init (link type 3)
-        // SEAM: kivAllocation::init (link type 4)
+        case kAllocationType:
+            return kivAllocation::create();
         case kDiagramLayerType:
             return kivDiagramLayer::create();
         default:
@@ -99,6 +105,9 @@ void kivObjectLink::registerCodingClasses() {
     std::call_once(once, [] {
         platform::CodingRegistry::registerClass<kivObjectLink>("kivObjectLink", {"NSObject"});
         platform::CodingRegistry::registerClass<kivDiagramLayer>("kivDiagramLayer", {"kivObjectLink", "NSObject"});
+        platform::CodingRegistry::registerClass<kivFolderVersion>("kivFolderVersion", {"kivObjectLink", "NSObject"});
+        platform::CodingRegistry::registerClass<kivAssignment>("kivAssignment", {"kivObjectLink", "NSObject"});
+        platform::CodingRegistry::registerClass<kivAllocation>("kivAllocation", {"kivObjectLink", "NSObject"});
     });
 }
 

@@ -180,9 +180,8 @@ void kivObject::encodeFields(platform::KeyedArchiver& coder) {
     encodeTimingsWithCoder(coder);
     encodeDrillDownWithCoder(coder);
     if (image_) coder.encodeData(key::image, image_->pngData());
-    // SEAM: kivAssignment, kivMaterialUsage, kivAllocation ("kivObject-assignments",
-    // "kivObject-materialUsages", "kivObject-allocation", "kivObject-destinationAllocation")
-    // join the archive with their records.
+    encodeAssignmentsWithCoder(coder);
+    // SEAM: kivMaterialUsage ("kivObject-materialUsages") joins the archive with its records.
 }
 
 void kivObject::encodeDrillDownWithCoder(platform::KeyedArchiver& coder) {
@@ -253,11 +252,15 @@ bool kivObject::initWithCoder(platform::KeyedUnarchiver& coder) {
         }
     }
 
+    decodeAssignmentsWithCoder(coder);
     decodeDrillDownWithCoder(coder);
 
     imageRect_ = platform::Rect{};
     linkRect_ = platform::Rect{};
     imageScale_ = 0;
+    isAssignmentsChanghed_ = false;
+    isActualCalendarValid_ = false;
+    actualCalendar_.reset();
 
     isTemporaryID_ = true;
     isTransientObject_ = true;
@@ -271,7 +274,7 @@ void kivObject::decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder) {
     if (!d) return;
     d->setParent(shared_from_this());
     drillDown_ = d;
-    // SEAM: kivObject::reassignChilds (inheritance of assignments is not built yet)
+    reassignChilds();
 }
 
 void kivObject::setIsTransientObject(bool v) {

@@ -1,8 +1,19 @@
 // The object's side of the drill-down tree: its diagram, a diagram's parent, its drill-down.
+#include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
+#include "execution/kivTiming.h"
+#include "objects/kivFolder.h"
+#include "platform/foundation/Localization.h"
 
-// SEAM: kivObject::diagramm (lazy load by id through kivDiagramm::loadByID)
+namespace {
+constexpr int32_t kFolderType = 501;
+constexpr int32_t kTimingKeeperType = 203;
+constexpr const char* kTimingKeeperName = "# Timing Keeper";
+constexpr const char* kTimingKeeperDescription = "# Timing Keeper desc";
+const platform::Rect kTimingKeeperRect{42, 72, 130, 90};
+}  // namespace
+
 std::shared_ptr<kivDiagramm> kivObject::diagramm() {
     if (auto d = diagramm_.lock()) return d;
     if (diagrammID_ == 0) return nullptr;
@@ -11,7 +22,6 @@ std::shared_ptr<kivDiagramm> kivObject::diagramm() {
     return d;
 }
 
-// SEAM: kivObject::parent
 std::shared_ptr<kivObject> kivObject::parent() {
     if (kivType_ != 1) return nullptr;
     if (auto p = parent_.lock()) return p;
@@ -21,11 +31,166 @@ std::shared_ptr<kivObject> kivObject::parent() {
     return p;
 }
 
-// SEAM: kivObject::setDrillDown
 void kivObject::setDrillDown(const std::shared_ptr<kivDiagramm>& d) { drillDown_ = d; }
 
-// SEAM: kivObject::haveDrillDown
+std::shared_ptr<kivDiagramm> kivObject::drillDown() {
+    if (drillDown_) return drillDown_;
+    // A record decoded from an archive has only what came with it: its ids name other rows.
+    if (isTemporaryID_ || drillDownID() == 0) return nullptr;
+    auto d = kivDiagramm::loadByID(drillDownID());
+    setDrillDown(d);
+    if (!d) {
+        drillDownID_ = 0;
+        return nullptr;
+    }
+    // A diagram that names another owner is kept but not adopted.
+    if (d->diagrammID() == kivID_) d->setParent(shared_from_this());
+    return d;
+}
+
+uint64_t kivObject::drillDownID() {
+    if (drillDownID_ != 0) return drillDownID_;
+    if (drillDown_) drillDownID_ = drillDown_->kivID();
+    return drillDownID_;
+}
+
 bool kivObject::haveDrillDown() { return drillDown_ != nullptr || drillDownID() != 0; }
 
-// SEAM: kivObject::deleteDrillDown
-void kivObject::deleteDrillDown() {}
+void kivObject::deleteDrillDown() {
+    auto d = haveDrillDown() ? drillDown() : nullptr;
+    if (!d) {
+        drillDownID_ = 0;
+        return;
+    }
+    d->deleteDiagramm();
+    d->setDiagrammID(0);
+    d->setParent(nullptr);
+    drillDown_.reset();
+    drillDownID_ = 0;
+    isExpandedInGantt_ = false;
+    // Its work is no longer done inside the drill-down.
+    if (kivType_ != kFolderType) addToTaskQueue();
+}
+
+platform::Rect kivObject::defaultDiagrammRect() {
+    auto app = AppDelegate_Base::sharedDelegate();
+    if (app && app->isLowMemoryMode()) return platform::Rect{0, 0, 762, 762};
+    return platform::Rect{0, 0, 1024, 954};
+}
+
+void kivObject::addDrillDownUsing(uint64_t diagramID) {
+    if (haveDrillDown() || !kivTypeCanDrillDown(kivType_)) return;
+    auto holder = diagramm();
+    if (holder && holder->kivID() == 0) holder->save();
+    parmChanged();
+    if (isAutoThumbnails()) isPreview_ = true;
+    std::shared_ptr<kivDiagramm> d;
+    if (diagramID != 0) {
+        if (auto source = kivDiagramm::loadByID(diagramID)) d = source->copyDiagramm();
+    } else {
+        d = kivDiagramm::diagrammWithName(name_, defaultDiagrammRect());
+    }
+    if (d) addDrillDown(d);
+}
+
+void kivObject::addDrillDown(const std::shared_ptr<kivDiagramm>& d, bool checkTiming) {
+    drillDownData_.reset();
+    if (haveDrillDown() || !kivTypeCanDrillDown(kivType_)) return;
+    auto holder = diagramm();
+    if (holder && holder->kivID() == 0) holder->save();
+    isExpandedInGantt_ = false;
+    if (!d) return;
+
+    auto self = shared_from_this();
+    setDrillDown(d);
+    d->setParent(self);
+    d->setDiagrammID(kivID_);
+    d->objectChanged();
+    d->save();
+    reassignChilds();
+    removeFromTaskQueue();
+    if (!checkTiming) return;
+
+    if (kivType_ == kFolderType) {
+        if (auto folder = std::dynamic_pointer_cast<kivFolder>(self)) folder->setIsUseTiming(true);
+        return;
+    }
+    if (isUseTimingKeepers() && d->kivObjects().empty()) {
+        addTimingKeeper(d);
+        return;
+    }
+    // The drill-down's runs follow this object's runs.
+    d->diagrammRollback(0);
+    d->diagrammRollback(1);
+    for (const auto& context : contextsFor(0)) {
+        const OptString ctx(context);
+        d->diagrammRun(0, ctx);
+        d->setIsNeedCheckStatus(true);
+        d->checkCompleteStatus(0, ctx);
+        if (realTiming_ && realTiming_->isStopped()) d->diagrammCompleted(0, ctx);
+    }
+}
+
+void kivObject::addTimingKeeper(const std::shared_ptr<kivDiagramm>& d) {
+    const auto contexts = contextsFor(100);
+    if (contexts.empty()) return;
+    auto keeper = kivObjectByType(kTimingKeeperType);
+    keeper->setIsLoadingInProcess(true);
+    keeper->setName(platform::localized(kTimingKeeperName));
+    keeper->setDescription(platform::localized(kTimingKeeperDescription));
+    keeper->setRect(kTimingKeeperRect);
+    keeper->setCompleteBonusDirect(100);
+    keeper->setIsCompleteBonusFixed(true);
+    keeper->setObjectPeriodType(objectPeriodType_);
+    keeper->setObjectPeriodLenght(objectPeriodLenght_);
+    keeper->setTimeUnitType(timeUnitType_);
+    keeper->setExpectedTimeDirect(expectedTime_);
+    keeper->setOptimisticTimeDirect(optimisticTime_);
+    keeper->setPessimisticTimeDirect(pessimisticTime_);
+    keeper->setMostLikelyTimeDirect(mostLikelyTime_);
+    keeper->setCalendarID(calendarID_);
+    keeper->setQueuePriority(queuePriority_);
+    bool received = false;
+    for (const auto& context : contexts) {
+        for (int32_t mode : {0, 1}) {
+            auto t = timingFor(OptString(context), mode);
+            if (!t || !t->end()) continue;
+            auto copy = t->copy();
+            copy->setContext(kivTiming::childContextFor(OptString(context)));
+            keeper->addTiming(copy);
+            received = true;
+        }
+    }
+    if (!received) return;
+    keeper->setIsLoadingInProcess(false);
+    keeper->setIsNeedSave(true);
+    keeper->setObjectTimestamp(objectTimestamp_);
+    d->addNewObject(keeper);
+}
+
+bool kivObject::isDrillDownPress(const platform::Point& p) {
+    if (!haveDrillDown()) return false;
+    const platform::Rect marker{rect_.x + rect_.width - 40 - gH_, rect_.y - 10, 60, 60};
+    return p.x >= marker.x && p.y >= marker.y && p.x < marker.x + marker.width && p.y < marker.y + marker.height;
+}
+
+std::string kivObject::folderName() {
+    if (auto d = diagramm_.lock()) return d->folderName();
+    return name_.value_or("");
+}
+
+std::shared_ptr<kivDiagramm> kivObject::folderDiagramm() {
+    if (auto d = diagramm_.lock()) return d->folderDiagramm();
+    return nullptr;
+}
+
+void kivObject::addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list) {
+    if (haveDrillDown()) {
+        if (auto d = drillDown()) d->addFolderDiagrammTo(list);
+    }
+}
+
+bool kivObject::inMainFolderVersion() {
+    if (auto d = diagramm_.lock()) return d->inMainFolderVersion();
+    return false;
+}

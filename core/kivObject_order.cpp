@@ -1,5 +1,170 @@
-// Ordering and WBS numbers of objects.
-#include "core/kivObject.h"
+// Natural order of objects, WBS numbers, the OPML element of an object and the walks that ask
+// whether an object comes after another along the links.
+#include <algorithm>
 
-// SEAM: kivObject::WBSWithRoot
-std::string kivObject::WBSWithRoot(const std::shared_ptr<kivDiagramm>&) { return ""; }
+#include "core/kivDiagramm.h"
+#include "core/kivObject.h"
+#include "core/kivLink.h"
+#include "execution/kivTiming.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Strings.h"
+
+namespace {
+// Tops closer than this count as one row, ordered left to right.
+constexpr double kRowBand = 100.0;
+}  // namespace
+
+int kivObject::compare(const std::shared_ptr<kivObject>& other) {
+    kivObject& b = *other;
+    if (diagrammID_ != b.diagrammID_) return diagrammID_ < b.diagrammID_ ? -1 : 1;
+
+    auto ta = timing();
+    auto tb = b.timing();
+    if (ta && !tb) return -1;
+    if (!ta && tb) return 1;
+    if (ta && tb) {
+        const bool doneA = ta->progress() == 1.0f, doneB = tb->progress() == 1.0f;
+        if (doneA && tb->progress() < 1.0f) return -1;
+        if (doneB && ta->progress() < 1.0f) return 1;
+        if (ta->start() && tb->start() && *ta->start() != *tb->start()) return *ta->start() < *tb->start() ? -1 : 1;
+        if (ta->end() && tb->end() && *ta->end() != *tb->end()) return *ta->end() < *tb->end() ? -1 : 1;
+    }
+
+    const int64_t la = minLayer(), lb = b.minLayer();
+    if (la != lb) return la < lb ? -1 : 1;
+
+    // Equal deciding coordinates place this object after the other: never 0.
+    if (std::abs(rect_.y - b.rect_.y) < kRowBand) return rect_.x < b.rect_.x ? -1 : 1;
+    return rect_.y < b.rect_.y ? -1 : 1;
+}
+
+void kivObject::sortByNaturalOrder(std::vector<std::shared_ptr<kivObject>>& objects) {
+    // Bottom-up merge sort over index ranges: every step is bounded by the ranges, whatever the
+    // comparator answers, and the right item moves ahead only when it strictly comes first.
+    const std::size_t n = objects.size();
+    std::vector<std::shared_ptr<kivObject>> buffer(n);
+    for (std::size_t width = 1; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            std::size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi) {
+                if (objects[j]->compare(objects[i]) < 0) buffer[k++] = objects[j++];
+                else buffer[k++] = objects[i++];
+            }
+            while (i < mid) buffer[k++] = objects[i++];
+            while (j < hi) buffer[k++] = objects[j++];
+        }
+        objects.swap(buffer);
+    }
+}
+
+std::string kivObject::WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) {
+    const std::string own = listOrder_ == 0 ? std::string("#") : platform::format("%li", listOrder_);
+    auto d = diagramm_.lock();
+    if (d && d != root) {
+        if (auto p = d->parent()) return platform::format("%@.%@", p->WBSWithRoot(root), own);
+    }
+    return own;
+}
+
+std::string kivDiagramm::WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) {
+    if (root.get() == this) return "";
+    auto p = parent();
+    if (!p) return "";
+    return p->WBSWithRoot(root);
+}
+
+bool kivObject::isChildOf(const std::shared_ptr<kivObject>& holder) {
+    if (!holder) return false;
+    auto d = diagramm_.lock();
+    if (!d) return false;
+    if (d == holder) return true;
+    return d->isChildOf(holder);
+}
+
+bool kivDiagramm::isChildOf(const std::shared_ptr<kivObject>& holder) {
+    if (!holder) return false;
+    auto p = parent();
+    if (!p) return false;
+    if (p == holder) return true;
+    return p->isChildOf(holder);
+}
+
+std::string kivObject::safeXMLString(const std::string& s) {
+    // "&" goes first, so the entities put in later are not escaped again.
+    std::string out = platform::replaceAll(s, "&", "&amp;");
+    out = platform::replaceAll(out, "\"", "&quot;");
+    out = platform::replaceAll(out, "'", "&apos;");
+    out = platform::replaceAll(out, ">", "&gt;");
+    out = platform::replaceAll(out, "<", "&lt;");
+    out = platform::replaceAll(out, "\n", "&#10;");
+    out = platform::replaceAll(out, "\t", "&#9;");
+    return out;
+}
+
+std::string kivObject::OPMLString() {
+    std::string out = platform::format("<outline text=\"%@\" ", name_ ? safeXMLString(*name_) : std::string("null"));
+    if (description_) out += platform::format("description=\"%@\" ", safeXMLString(*description_));
+    if (linkRef_) out += platform::format("url=\"%@\" ", safeXMLString(*linkRef_));
+    if (kivType_ == 502) out += "isComment=\"true\" ";
+    auto d = haveDrillDown() ? drillDown() : nullptr;
+    if (d) {
+        out += platform::format(">\n%@</outline>\n", d->OPMLString());
+    } else {
+        out += "/>\n";
+    }
+    return out;
+}
+
+std::string kivDiagramm::OPMLString() {
+    std::string out;
+    for (const auto& o : kivObjects()) out += o->OPMLString();
+    return out;
+}
+
+namespace {
+bool listed(const std::vector<std::shared_ptr<kivObject>>& list, const std::shared_ptr<kivObject>& o) {
+    return std::find(list.begin(), list.end(), o) != list.end();
+}
+}  // namespace
+
+bool kivObject::dependsOn(const std::shared_ptr<kivObject>& other, std::vector<std::shared_ptr<kivObject>>& visited) {
+    // The visited list bounds the walk: every object is entered at most once.
+    for (const auto& link : inputs()) {
+        const auto& source = link->from();
+        if (!source) continue;
+        if (source == other) {
+            visited.push_back(other);
+            return true;
+        }
+        if (listed(visited, source)) continue;
+        visited.push_back(source);
+        if (source->dependsOn(other, visited)) return true;
+    }
+    auto d = diagramm_.lock();
+    if (!d) return false;
+    auto p = d->parent();
+    if (!p || listed(visited, p)) return false;
+    if (p == other) {
+        visited.push_back(p);
+        return true;
+    }
+    return p->dependsOn(other, visited);
+}
+
+kivRecordSet<kivObject> kivObject::localInfluenceList(kivRecordSet<kivObject> set) {
+    auto d = diagramm_.lock();
+    if (!d) return set;
+    if (!set) {
+        set.emplace();
+        set->reserve(d->kivObjects().size());
+    }
+    for (const auto& link : d->kivLinks()) {
+        if (link->from().get() != this) continue;
+        const auto& target = link->to();
+        if (!target || target->isSkipClass() || listed(*set, target)) continue;
+        set->push_back(target);
+        set = target->localInfluenceList(std::move(set));
+    }
+    return set;
+}

@@ -204,6 +204,7 @@ void kivObject::save() {
         if (complete) isNeedSave_ = false;
     }
     saveTimings();
+    saveAssignments();
 }
 
 std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st) {
@@ -279,9 +280,11 @@ void kivObject::loadObjectLinks() {
     for (const auto& link : kivObjectLink::loadObjectLinks(kivID_)) loadObjectLink(link);
 }
 
-bool kivObject::loadObjectLink(const std::shared_ptr<kivObjectLink>&) {
-    // SEAM: kivObject::loadObjectLink (assignments, material usages and allocations attach
-    // here once their record classes exist; until then every record is refused)
+bool kivObject::loadObjectLink(const std::shared_ptr<kivObjectLink>& link) {
+    if (!link) return false;
+    if (loadAssignmentLink(link)) return true;
+    // SEAM: kivObject::loadObjectLink (material usages attach here once their record class
+    // exists; until then they are refused)
     return false;
 }
 
@@ -376,6 +379,7 @@ void kivObject::deleteFromBase() {
     setIsCalendarPost(false);
     deleteAllTimings();
     clearFocusObject(self);
+    deleteAssignmentsFromBase();
     if (haveDrillDown()) {
         // Kept so that the drill-down comes back if the object is added to a diagram again.
         if (drillDown_) drillDownData_ = platform::KeyedArchiver::archivedData(platform::ArchiveValue(drillDown_));

@@ -1,4 +1,331 @@
+// The work-resource registry: its list, rows, archive form, look-ups and merge.
+//
+// Statements are prepared, run and finalised within each call, under the database lock.
+// Only "done" counts as a successful write: a failed write is reported, keeps the entry
+// marked as needing a save and gives it no row id.
 #include "core/kivWorkResource.h"
 
-// SEAM: kivWorkResource::saveResources (the registry is empty, so there is nothing to write)
-void kivWorkResource::saveResources() {}
+#include <mutex>
+
+#include "core/ErrorTexts.h"
+#include "core/RegistrySupport.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Image.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Reset.h"
+
+namespace {
+
+constexpr const char* kSelect =
+    "SELECT resource_id,resource_type,resource_flags,wr_name,wr_short_name,wr_key,wr_mail,contacts_id,wr_icon,"
+    "wr_calendar_id,wr_calendar_exceptions,wr_color_red,wr_color_green,wr_color_blue,wr_color_alpha,wr_timestamp "
+    "FROM kiv_work_resource ORDER BY wr_name";
+constexpr const char* kUpdate =
+    "UPDATE kiv_work_resource SET resource_type=?,resource_flags=?,wr_name=?,wr_short_name=?,wr_key=?,wr_mail=?,"
+    "contacts_id=?,wr_icon=?,wr_calendar_id=?,wr_calendar_exceptions=?,wr_color_red=?,wr_color_green=?,"
+    "wr_color_blue=?,wr_color_alpha=?,wr_timestamp=? where resource_id=?";
+constexpr const char* kInsert =
+    "INSERT INTO kiv_work_resource (resource_type,resource_flags,wr_name,wr_short_name,wr_key,wr_mail,contacts_id,"
+    "wr_icon,wr_calendar_id,wr_calendar_exceptions,wr_color_red,wr_color_green,wr_color_blue,wr_color_alpha,"
+    "wr_timestamp)VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+constexpr const char* kDelete = "DELETE FROM kiv_work_resource WHERE resource_id=?";
+constexpr const char* kUsages =
+    "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
+    "AND link_type=1";
+constexpr const char* kGUIDTag = "WR";
+constexpr const char* kResetKey = "kivWorkResource.registry";
+
+namespace key {
+constexpr const char* kivID = "kivWorkResource-kivID";
+constexpr const char* resourceType = "kivWorkResource-resourceType";
+constexpr const char* name = "kivWorkResource-name";
+constexpr const char* shortName = "kivWorkResource-shortName";
+constexpr const char* key = "kivWorkResource-key";
+constexpr const char* eMail = "kivWorkResource-eMail";
+constexpr const char* iconData = "kivWorkResource-iconData";
+constexpr const char* icon = "kivWorkResource-icon";
+constexpr const char* calendarID = "kivWorkResource-calendarID";
+constexpr const char* exceptions = "kivWorkResource-exceptions";
+constexpr const char* personStringID = "kivWorkResource-addressBookPersonStringID";
+constexpr const char* personID = "kivWorkResource-addressBookPersonID";
+constexpr const char* colorRed = "kivWorkResource-colorRedF";
+constexpr const char* colorGreen = "kivWorkResource-colorGreenF";
+constexpr const char* colorBlue = "kivWorkResource-colorBlueF";
+constexpr const char* colorAlpha = "kivWorkResource-colorAlphaF";
+constexpr const char* timestamp = "kivWorkResource-timestamp";
+}  // namespace key
+
+constexpr const char* kTypeNames[] = {"Human", "Equipment", "Company"};
+constexpr const char* kUnknownType = "Unknown type";
+
+std::optional<kivWorkResource::List>& registryList() {
+    static std::optional<kivWorkResource::List> list;
+    static std::once_flag once;
+    std::call_once(once, [] { platform::registerReset(kResetKey, [] { registryList().reset(); }); });
+    return list;
+}
+
+}  // namespace
+
+kivWorkResource::kivWorkResource() { registerCodingClass(); }
+kivWorkResource::~kivWorkResource() = default;
+
+void kivWorkResource::registerCodingClass() {
+    static std::once_flag once;
+    std::call_once(once, [] { platform::CodingRegistry::registerClass<kivWorkResource>("kivWorkResource", {"NSObject"}); });
+}
+
+// ---- registry ----
+
+const kivWorkResource::List& kivWorkResource::workResources() {
+    if (!registryList()) loadWorkResources();
+    return *registryList();
+}
+
+void kivWorkResource::loadWorkResources() {
+    auto& list = registryList();
+    list.emplace();
+    list->reserve(10);
+    platform::Database* db = registry::database();
+    if (db == nullptr) return;
+    platform::DatabaseLock lock;
+    platform::Statement st = db->prepare(kSelect);
+    if (!st) {
+        registry::reportPrepare(st);
+        return;
+    }
+    while (st.step().isRow()) {
+        if (auto r = loadFrom(&st)) list->push_back(r);
+    }
+}
+
+std::shared_ptr<kivWorkResource> kivWorkResource::loadFrom(platform::Statement* st) {
+    if (st == nullptr) return nullptr;
+    auto r = create();
+    r->setKivID(static_cast<uint64_t>(st->columnInt64(0)));
+    r->setResourceType(static_cast<int32_t>(st->columnInt64(1)));
+    r->setFlags(st->columnInt64(2));
+    r->setName(st->columnText(3));
+    r->setShortName(st->columnText(4));
+    r->setKey(st->columnText(5));
+    r->setEMail(st->columnText(6));
+    int32_t person = static_cast<int32_t>(st->columnInt64(7));
+    r->setAddressBookPersonID(person == 0 ? -1 : person);
+    r->setIcon(registry::readIcon(*st, 8));
+    r->setCalendarID(static_cast<uint64_t>(st->columnInt64(9)));
+    auto exceptionBytes = st->columnBlob(10);
+    if (!exceptionBytes.empty()) r->setExceptions(exceptionsFromData(exceptionBytes));
+    r->setColorRed(st->columnDouble(11));
+    r->setColorGreen(st->columnDouble(12));
+    r->setColorBlue(st->columnDouble(13));
+    r->setColorAlpha(st->columnDouble(14));
+    r->setTimestamp(registry::readDate(*st, 15));
+    r->setIsNeedSave(false);
+    return r;
+}
+
+std::shared_ptr<kivWorkResource> kivWorkResource::workResourceByID(uint64_t id) {
+    for (const auto& r : workResources()) {
+        if (r->kivID() == id) return r;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<kivWorkResource> kivWorkResource::workResourceByString(const OptString& text, int32_t mode) {
+    if (!text) return nullptr;
+    for (const auto& r : workResources()) {
+        OptString field = mode == 1 ? r->name() : mode == 2 ? r->shortName() : r->kivGUID();
+        if (field && *field == *text) return r;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<kivWorkResource> kivWorkResource::equalResource(const std::shared_ptr<kivWorkResource>& other) {
+    if (!other) return nullptr;
+    if (auto r = workResourceByString(other->key(), 0)) return r;
+    if (auto r = workResourceByString(other->name(), 1)) return r;
+    return workResourceByString(other->shortName(), 2);
+}
+
+void kivWorkResource::addWorkResource(const std::shared_ptr<kivWorkResource>& r) {
+    if (!r) return;
+    // Loaded before the first write, so the new row is not read in a second time.
+    workResources();
+    r->save();
+    auto& list = *registryList();
+    for (const auto& held : list) {
+        if (held == r) return;
+    }
+    list.push_back(r);
+}
+
+void kivWorkResource::deleteWorkResource(const std::shared_ptr<kivWorkResource>& r) {
+    if (!r) return;
+    r->deleteResource();
+    workResources();
+    auto& list = *registryList();
+    std::erase(list, r);
+}
+
+void kivWorkResource::saveResources() {
+    if (!registryList()) return;
+    // A save may reach objects that look the registry up; walk a copy.
+    List entries = *registryList();
+    for (const auto& r : entries) {
+        if (r->isNeedSave()) r->save();
+    }
+}
+
+std::string kivWorkResource::workResourceTypeName(int32_t type) {
+    if (type >= 0 && type < 3) return platform::localized(kTypeNames[type]);
+    return platform::localized(kUnknownType);
+}
+
+std::optional<kivWorkResource::PathSet> kivWorkResource::objectPathListForResource(uint64_t id,
+                                                                                    std::optional<PathSet> set) {
+    return registry::objectPathList(kUsages, id, std::move(set));
+}
+
+// ---- the entry ----
+
+kivWorkResource::OptString kivWorkResource::kivGUID() const {
+    if (key_) return key_;
+    return registry::registryGUID(kGUIDTag, kivID_);
+}
+
+void kivWorkResource::setIsNeedSave(bool v) {
+    isNeedSave_ = v;
+    if (v) timestamp_ = platform::Clock::now();
+}
+
+std::string kivWorkResource::shortestName() const {
+    if (shortName_ && !shortName_->empty()) return *shortName_;
+    return name_.value_or("");
+}
+
+void kivWorkResource::save() {
+    if (!isNeedSave_ && kivID_ != 0) {
+        if (isNeedUpdate_) updateObjects();
+        return;
+    }
+    platform::Database* db = registry::database();
+    if (db == nullptr) return;
+    {
+        platform::DatabaseLock lock;
+        bool update = kivID_ != 0;
+        platform::Statement st = db->prepare(update ? kUpdate : kInsert);
+        if (!st) {
+            registry::reportPrepare(st);
+            return;
+        }
+        st.bindInt64(1, resourceType_);
+        st.bindInt64(2, flags());
+        st.bindTextOrNull(3, name_);
+        st.bindTextOrNull(4, shortName_);
+        st.bindTextOrNull(5, key_);
+        st.bindTextOrNull(6, eMail_);
+        st.bindInt64(7, addressBookPersonID_);
+        registry::bindIcon(st, 8, icon_);
+        st.bindInt64(9, static_cast<int64_t>(calendarID_));
+        st.bindBlobOrNull(10, exceptionsData());
+        st.bindDouble(11, colorRed_);
+        st.bindDouble(12, colorGreen_);
+        st.bindDouble(13, colorBlue_);
+        st.bindDouble(14, colorAlpha_);
+        registry::bindDate(st, 15, timestamp_);
+        if (update) {
+            st.bindInt64(16, static_cast<int64_t>(kivID_));
+            auto r = st.execute();
+            if (!r.isDone()) {
+                registry::reportStep(errortext::kUpdate, r);
+                return;
+            }
+        } else {
+            auto r = st.insert();
+            if (!r) {
+                registry::reportStep(errortext::kInsert, r.result);
+                return;
+            }
+            kivID_ = static_cast<uint64_t>(*r.rowId);
+        }
+        isNeedSave_ = false;
+    }
+    if (isNeedUpdate_) updateObjects();
+}
+
+void kivWorkResource::deleteResource() {
+    deleteWorkResourceUsage(kivID_);
+    registry::deleteRow(kDelete, kivID_);
+}
+
+void kivWorkResource::updateFrom(const kivWorkResource& other) {
+    // The newer record wins: take the other's fields only when it is newer than this entry.
+    if (!other.timestamp_) return;
+    if (timestamp_ && *timestamp_ >= *other.timestamp_) return;
+    if (other.name_) name_ = other.name_;
+    if (other.shortName_) shortName_ = other.shortName_;
+    if (other.key_) key_ = other.key_;
+    if (other.eMail_) eMail_ = other.eMail_;
+    if (other.icon_) icon_ = other.icon_;
+    if (calendarID_ != other.calendarID_) {
+        calendarID_ = other.calendarID_;
+        calendar_.reset();
+        activeCalendar_.reset();
+    }
+    colorRed_ = other.colorRed_;
+    colorGreen_ = other.colorGreen_;
+    colorBlue_ = other.colorBlue_;
+    colorAlpha_ = other.colorAlpha_;
+    timestamp_ = other.timestamp_;
+    isNeedSave_ = true;
+    isNeedUpdate_ = false;
+}
+
+// ---- archive ----
+
+void kivWorkResource::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    coder.encodeInt64(key::kivID, static_cast<int64_t>(kivID_));
+    coder.encodeInt64(key::resourceType, resourceType_);
+    coder.encodeOptionalString(key::name, name_);
+    coder.encodeOptionalString(key::shortName, shortName_);
+    coder.encodeOptionalString(key::key, key_);
+    coder.encodeOptionalString(key::eMail, eMail_);
+    registry::encodeIcon(coder, key::iconData, icon_);
+    coder.encodeInt64(key::calendarID, static_cast<int64_t>(calendarID_));
+    encodeExceptions(coder, key::exceptions);
+    coder.encodeOptionalString(key::personStringID, addressBookPersonStringID_);
+    coder.encodeInt32(key::personID, addressBookPersonID_);
+    coder.encodeFloat(key::colorRed, static_cast<float>(colorRed_));
+    coder.encodeFloat(key::colorGreen, static_cast<float>(colorGreen_));
+    coder.encodeFloat(key::colorBlue, static_cast<float>(colorBlue_));
+    coder.encodeFloat(key::colorAlpha, static_cast<float>(colorAlpha_));
+    registry::encodeDate(coder, key::timestamp, timestamp_);
+}
+
+bool kivWorkResource::initWithCoder(platform::KeyedUnarchiver& coder) {
+    kivID_ = static_cast<uint64_t>(coder.decodeInt64(key::kivID));
+    resourceType_ = static_cast<int32_t>(coder.decodeInt64(key::resourceType));
+    name_ = coder.decodeOptionalString(key::name);
+    shortName_ = coder.decodeOptionalString(key::shortName);
+    key_ = coder.decodeOptionalString(key::key);
+    eMail_ = coder.decodeOptionalString(key::eMail);
+    icon_ = registry::decodeIcon(coder, key::icon);
+    if (!icon_) icon_ = registry::decodeIcon(coder, key::iconData);
+    calendarID_ = static_cast<uint64_t>(coder.decodeInt64(key::calendarID));
+    exceptions_ = decodeExceptions(coder, key::exceptions);
+    addressBookPersonStringID_ = coder.decodeOptionalString(key::personStringID);
+    addressBookPersonID_ = coder.decodeInt32(key::personID);
+    if (addressBookPersonID_ == 0) addressBookPersonID_ = -1;
+    colorRed_ = coder.decodeFloat(key::colorRed);
+    colorGreen_ = coder.decodeFloat(key::colorGreen);
+    colorBlue_ = coder.decodeFloat(key::colorBlue);
+    colorAlpha_ = coder.decodeFloat(key::colorAlpha);
+    timestamp_ = coder.decodeDate(key::timestamp);
+    calendar_.reset();
+    activeCalendar_.reset();
+    isNeedSave_ = true;
+    isNeedUpdate_ = false;
+    return !coder.failed();
+}

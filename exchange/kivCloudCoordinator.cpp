@@ -12,5 +12,9 @@ void kivCloudCoordinator::pauseFilePresenting() {}
 void kivCloudCoordinator::activateFilePresenting() {}
 // SEAM: kivCloudCoordinator::diagrammNeedSync (cloud sync is never active yet)
 void kivCloudCoordinator::diagrammNeedSync(const std::shared_ptr<kivDiagramm>&) {}
-// SEAM: kivCloudCoordinator::cloudStatus (cloud sync is never active yet: 0)
+// SEAM: kivCloudCoordinator::status (cloud sharing never runs yet)
+int32_t kivCloudCoordinator::status() const { return 0; }
+// SEAM: kivCloudCoordinator::cloudStatus
 int32_t kivCloudCoordinator::cloudStatus() { return 0; }
+// SEAM: kivCloudCoordinator::removeFromCloud
+void kivCloudCoordinator::removeFromCloud(const std::shared_ptr<kivDiagramm>&) {}

@@ -12,5 +12,8 @@ public:
     void pauseFilePresenting();
     void activateFilePresenting();
     void diagrammNeedSync(const std::shared_ptr<kivDiagramm>& d);
-    int32_t cloudStatus();
+    // 1 while cloud sharing runs.
+    int32_t status() const;
+    static int32_t cloudStatus();
+    void removeFromCloud(const std::shared_ptr<kivDiagramm>& d);
 };

@@ -7,4 +7,6 @@ public:
     std::string codingClassName() const override { return "kivProxy"; }
     void initWithName(const OptString& name, const platform::Rect& rect) override;
     void setKivType(int32_t t) override;
+    // Without a master (its id in altCount) a proxy takes no part in the flow.
+    bool isSkipClass() override { return altCount() == 0; }
 };

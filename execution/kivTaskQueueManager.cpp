@@ -13,3 +13,15 @@ void kivTaskQueueManager::saveState() {
     defaults.setInteger(0, kTaskQueueWR);
     defaults.setInteger(0, kTaskDiagramMode);
 }
+
+// SEAM: kivTaskQueueManager::queueManager (the manager's queues are not built yet)
+kivTaskQueueManager& kivTaskQueueManager::queueManager() {
+    static kivTaskQueueManager made;
+    return made;
+}
+// SEAM: kivTaskQueueManager::addFolderDiagramm
+void kivTaskQueueManager::addFolderDiagramm(const std::shared_ptr<kivDiagramm>&) {}
+// SEAM: kivTaskQueueManager::removeFolderDiagramm
+void kivTaskQueueManager::removeFolderDiagramm(const std::shared_ptr<kivDiagramm>&) {}
+// SEAM: kivTaskQueueManager::addDiagramm
+void kivTaskQueueManager::addDiagramm(const std::shared_ptr<kivDiagramm>&, bool) {}

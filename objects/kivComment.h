@@ -7,4 +7,5 @@ public:
     std::string codingClassName() const override { return "kivComment"; }
     void initWithName(const OptString& name, const platform::Rect& rect) override;
     void setKivType(int32_t t) override;
+    bool isSkipClass() override { return true; }
 };

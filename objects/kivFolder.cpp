@@ -1,10 +1,521 @@
 #include "objects/kivFolder.h"
 
+#include <algorithm>
+
+#include "core/kivDiagramm.h"
+#include "core/kivFolderVersion.h"
+#include "exchange/kivCloudCoordinator.h"
+#include "exchange/kivDiagrammStore.h"
+#include "execution/kivCompleteManager.h"
+#include "execution/kivTaskQueueManager.h"
+#include "execution/kivTiming.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Strings.h"
+
+namespace {
+
+constexpr int32_t kFolderType = 501;
+constexpr const char* kVersionsKey = "kivFolder-versions";
+constexpr const char* kDrillDownGUIDKey = "kivFolder-kivDrillDownGUID";
+constexpr const char* kSystemGUIDPrefix = "SGID";
+constexpr const char* kUserGuideGUID = "SGID-UserGuide";
+constexpr const char* kSharedFoldersGUID = "SGID-SharedFolders";
+constexpr const char* kDownloadsGUID = "SGID-Downloads";
+
+const char* const kSyncModeDesc[] = {"Sharing disabled", "Share as catalog", "Share by versions"};
+const char* const kSyncModeDetail[] = {"Sharing disabled detail", "Share as catalog detail",
+                                       "Share by versions detail"};
+
+int32_t knownMode(int32_t mode) { return (mode == 1 || mode == 2) ? mode : 0; }
+
+}  // namespace
+
 void kivFolder::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);
-    kivType_ = 501;
+    kivType_ = kFolderType;
+    versions_.reset();
     gR_ = 15;
     gH_ = 0;
 }
 
-void kivFolder::setKivType(int32_t) { kivType_ = 501; }
+void kivFolder::setKivType(int32_t) { kivType_ = kFolderType; }
+
+// ---- identity and drill-down ----
+
+std::shared_ptr<kivObject> kivFolder::copy() {
+    auto c = kivObject::copy();
+    auto folder = std::dynamic_pointer_cast<kivFolder>(c);
+    if (folder && folder->isShowTiming()) {
+        if (auto d = folder->drillDown()) {
+            d->diagrammRun(1);
+            d->diagrammRun(0);
+        }
+    }
+    return c;
+}
+
+OptString kivFolder::kivDrillDownGUID() {
+    if (drillDown_) {
+        if (auto g = drillDown_->kivGUID()) return g;
+    }
+    return stringA_;
+}
+
+void kivFolder::setKivDrillDownGUID(const OptString& guid) {
+    stringA_ = guid;
+    setIsNeedSave(true);
+}
+
+uint64_t kivFolder::drillDownID() {
+    if (drillDownID_ != 0) return drillDownID_;
+    drillDownID_ = kivIDbyObjectGID(kivDrillDownGUID());
+    return drillDownID_;
+}
+
+OptString kivFolder::kivRefGUID() {
+    if (!kivRefGUID_) kivRefGUID_ = kivGUID();
+    return kivRefGUID_;
+}
+
+// ---- sharing ----
+
+std::string kivFolder::folderSyncModeDesc(int32_t mode) { return platform::localized(kSyncModeDesc[knownMode(mode)]); }
+
+std::string kivFolder::folderSyncModeDetail(int32_t mode) {
+    return platform::localized(kSyncModeDetail[knownMode(mode)]);
+}
+
+void kivFolder::setSyncMode(int32_t mode) {
+    if (mode == syncMode()) return;
+    auto guid = kivGUID();
+    if (mode != 0 && guid && platform::hasPrefix(*guid, kSystemGUIDPrefix)) {
+        // System folders have fixed modes.
+        if (*guid == kUserGuideGUID || *guid == kSharedFoldersGUID) mode = 0;
+        else if (*guid == kDownloadsGUID) mode = 1;
+        if (mode == syncMode()) return;
+    }
+    altCount_ = static_cast<uint64_t>(mode);
+    setIsNeedSave(true);
+    auto& cloud = kivCloudCoordinator::coordinator();
+    if (cloud.status() != 1) return;
+    std::vector<std::shared_ptr<kivDiagramm>> shared;
+    if (versions_) {
+        for (const auto& v : *versions_) {
+            if (auto d = v->diagramm()) shared.push_back(d);
+        }
+    } else if (auto d = drillDown()) {
+        shared.push_back(d);
+    }
+    for (const auto& d : shared) {
+        if (mode != 0) cloud.diagrammNeedSync(d);
+        else cloud.removeFromCloud(d);
+    }
+    if (mode != 0) objectChanged();
+}
+
+// ---- the folder's own timing ----
+
+void kivFolder::setIsShowTiming(bool v) {
+    if (v == isShowTiming()) return;
+    isFlagA_ = !v;
+    setIsNeedSave(true);
+}
+
+bool kivFolder::isTimingPress(const platform::Point& p, const platform::Rect& r) {
+    return isShowTiming() && kivObject::isTimingPress(p, r);
+}
+
+platform::Rect kivFolder::timingRectFor(const platform::Rect& r) {
+    return isShowTiming() ? kivObject::timingRectFor(r) : platform::Rect{};
+}
+
+bool kivFolder::isTiming() const {
+    return (kivTimings_ && !kivTimings_->empty()) || realTiming_ || planTiming_;
+}
+
+void kivFolder::setIsTiming(bool v) {
+    auto self = shared_from_this();
+    if (v) {
+        for (int32_t mode : {1, 0}) {
+            if (mode == 1 ? planTiming_ : realTiming_) continue;
+            if (auto t = kivTiming::newTimingFor(self)) setTiming(t, mode);
+        }
+        if (auto d = drillDown()) {
+            d->setIsNeedCheckStatus(true);
+            d->checkCompleteStatusFull();
+            for (const auto& o : d->kivObjects()) {
+                if (o->isSkipClass() || o->numInputs() != 0) continue;
+                if (planTiming_ && !o->timing(1)) o->runOn(planTiming_->start(), 1);
+                if (realTiming_ && !o->timing(0)) o->runOn(realTiming_->start(), 0);
+            }
+        }
+    } else {
+        deleteAllTimings();
+    }
+    setIsNeedSave(true);
+}
+
+void kivFolder::setIsUseTiming(bool v) {
+    setIsNeedSave(true);
+    auto d = drillDown();
+    if (!v) {
+        setIsTiming(false);
+        if (d && d->isHaveTimings()) {
+            d->diagrammRollback(0);
+            d->diagrammRollback(1);
+        }
+        return;
+    }
+    if (d && !d->isHaveTimings()) {
+        d->diagrammRun(1);
+        d->diagrammRun(0);
+    }
+    setIsTiming(true);
+}
+
+// ---- versions ----
+
+bool kivFolder::loadObjectLink(const std::shared_ptr<kivObjectLink>& link) {
+    if (kivObject::loadObjectLink(link)) return true;
+    auto v = std::dynamic_pointer_cast<kivFolderVersion>(link);
+    if (!v) return false;
+    if (!versions_) {
+        versions_.emplace();
+        versions_->reserve(10);
+    }
+    // Before the first greater number, so equal numbers keep their load order.
+    auto at = std::find_if(versions_->begin(), versions_->end(),
+                           [&](const auto& other) { return other->orderNo() > v->orderNo(); });
+    versions_->insert(at, v);
+    v->setObject(shared_from_this());
+    return true;
+}
+
+void kivFolder::insertVersion(const std::shared_ptr<kivFolderVersion>& v) {
+    auto self = shared_from_this();
+    if (!versions_) {
+        versions_.emplace();
+        versions_->reserve(10);
+        auto original = kivFolderVersion::create();
+        original->setOrderNo(0);
+        original->setVersionDate(std::nullopt);
+        original->setObject(self);
+        original->setLinkGUID(kivDrillDownGUID());
+        original->setDiagramm(drillDown());
+        versions_->push_back(original);
+    }
+    v->setOrderNo(static_cast<int64_t>(versions_->size()));
+    v->setObject(self);
+    versions_->push_back(v);
+    setIsNeedSave(true);
+}
+
+std::shared_ptr<kivFolderVersion> kivFolder::addVersion() {
+    auto current = drillDown();
+    if (!current) return nullptr;
+    auto v = kivFolderVersion::create();
+    insertVersion(v);
+    if (auto copy = current->copyDiagramm()) {
+        v->setDiagramm(copy);
+        copy->setParent(shared_from_this());
+        copy->setDiagrammID(kivID_);
+        copy->setKivRefGUID(kivRefGUID());
+        copy->setIsNeedSave(true);
+        copy->save();
+    }
+    save();
+    kivDiagramm::saveDiagramms();
+    return v;
+}
+
+void kivFolder::moveVersionFrom(int64_t from, int64_t to) {
+    if (!versions_ || versions_->size() < 2) return;
+    const auto n = static_cast<int64_t>(versions_->size());
+    if (from < 0 || to < 0 || from >= n || to >= n) return;
+    auto v = (*versions_)[static_cast<size_t>(from)];
+    versions_->erase(versions_->begin() + from);
+    versions_->insert(versions_->begin() + to, v);
+    for (int64_t i = 0; i < n; ++i) {
+        auto& item = (*versions_)[static_cast<size_t>(i)];
+        if (item->orderNo() != i) item->setOrderNo(i);
+    }
+    if (from == 0 || to == 0) resetDrillDown();
+    setIsNeedSave(true);
+}
+
+void kivFolder::resetDrillDown() {
+    if (!versions_ || versions_->empty()) return;
+    auto self = shared_from_this();
+    auto first = versions_->front()->diagramm();
+    auto& queues = kivTaskQueueManager::queueManager();
+    const bool changed = first != drillDown_;
+    if (changed && drillDown_) queues.removeFolderDiagramm(drillDown_);
+
+    drillDown_ = first;
+    drillDownID_ = first ? first->kivID() : 0;
+    setKivDrillDownGUID(first ? first->kivGUID() : std::nullopt);
+    if (first) {
+        first->setParent(self);
+        first->setDiagrammID(kivID_);
+        first->setIsNeedSave(true);
+    }
+    if (versions_->size() < 2) {
+        versions_->front()->deleteFromBase();
+        versions_.reset();
+    }
+
+    auto& completion = kivCompleteManager::sharedManager();
+    completion.setEnabled(false);
+    const bool timed = first && (first->isHaveTimings() || first->kivObjects().empty());
+    if (timed != isUseTiming()) {
+        setIsUseTiming(timed);
+    } else if (timed) {
+        first->checkCompleteStatus(1);
+        first->checkCompleteStatus(0);
+    }
+    completion.setEnabled(true);
+    if (changed && first && timed) queues.addFolderDiagramm(first);
+    setIsNeedSave(true);
+}
+
+void kivFolder::deleteVersionAtIndex(int64_t index) {
+    if (!versions_ || index < 0 || index >= static_cast<int64_t>(versions_->size())) return;
+    deleteVersion((*versions_)[static_cast<size_t>(index)]);
+}
+
+void kivFolder::handOver(const std::shared_ptr<kivDiagramm>& d) {
+    // Another folder that shows the diagram becomes its holder; without one it is let go.
+    auto self = shared_from_this();
+    std::shared_ptr<kivObject> other;
+    for (const auto& f : kivDiagramm::foldersForDiagram(d->kivGUID())) {
+        if (f != self && f->kivID() != kivID_) {
+            other = f;
+            break;
+        }
+    }
+    if (other) {
+        d->setDiagrammID(other->kivID());
+        d->setParent(other);
+        other->setIsNeedSave(true);
+    } else {
+        d->setDiagrammID(0);
+        d->setParent(nullptr);
+    }
+    d->setIsNeedSave(true);
+}
+
+void kivFolder::deleteVersion(const std::shared_ptr<kivFolderVersion>& version) {
+    // The caller's reference may be an element of the list this erases.
+    const auto v = version;
+    if (!versions_ || !v) return;
+    auto it = std::find(versions_->begin(), versions_->end(), v);
+    if (it == versions_->end()) return;
+    if (it == versions_->begin()) {
+        deleteDrillDown();
+        return;
+    }
+    if (auto d = v->diagramm()) {
+        auto folders = kivDiagramm::foldersForDiagram(d->kivGUID());
+        const bool onlyThis = folders.size() == 1 && folders.front()->kivID() == kivID_;
+        if (onlyThis || folders.empty()) {
+            if (syncMode() != 0) kivCloudCoordinator::coordinator().removeFromCloud(d);
+            d->deleteDiagramm();
+        } else if (d->diagrammID() != kivID_) {
+            v->setDiagramm(nullptr);
+        } else {
+            handOver(d);
+            if (d->diagrammID() == 0) d->deleteDiagramm();
+            v->setDiagramm(nullptr);
+        }
+    }
+    versions_->erase(std::find(versions_->begin(), versions_->end(), v));
+    v->deleteFromBase();
+    if (versions_->size() == 1) {
+        versions_->front()->deleteFromBase();
+        versions_->clear();
+    }
+    if (versions_->empty()) versions_.reset();
+    setIsNeedSave(true);
+}
+
+void kivFolder::deleteDrillDown() {
+    if (versions_ && !versions_->empty()) {
+        versions_->front()->deleteFromBase();
+        versions_->erase(versions_->begin());
+        if (versions_->empty()) versions_.reset();
+    }
+    auto current = drillDown();
+    if (!current) {
+        drillDownID_ = 0;
+        if (versions_) resetDrillDown();
+        return;
+    }
+    auto folders = kivDiagramm::foldersForDiagram(kivDrillDownGUID());
+    const bool onlyThis = folders.empty() || (folders.size() == 1 && folders.front()->kivID() == kivID_);
+    if (onlyThis) {
+        if (syncMode() != 0) kivCloudCoordinator::coordinator().removeFromCloud(current);
+        kivObject::deleteDrillDown();
+        setKivDrillDownGUID(std::nullopt);
+    } else {
+        // Another folder shows it: give it up without deleting it. The GUID goes too, or the
+        // folder would find the diagram again and count as showing it.
+        if (current->diagrammID() == kivID_) handOver(current);
+        drillDown_.reset();
+        drillDownID_ = 0;
+        isExpandedInGantt_ = false;
+        setKivDrillDownGUID(std::nullopt);
+    }
+    if (versions_) resetDrillDown();
+}
+
+std::shared_ptr<kivDiagramm> kivFolder::diagrammForVersion(int64_t index) {
+    if (!versions_ || index < 0 || index >= static_cast<int64_t>(versions_->size())) return nullptr;
+    return (*versions_)[static_cast<size_t>(index)]->diagramm();
+}
+
+// ---- persistence ----
+
+void kivFolder::save() {
+    kivObject::save();
+    if (!versions_) return;
+    for (const auto& v : *versions_) v->save();
+}
+
+void kivFolder::deleteFromBase() {
+    while (versions_ && versions_->size() >= 2) deleteVersion(versions_->back());
+    kivObject::deleteFromBase();
+}
+
+void kivFolder::encodeDrillDownWithCoder(platform::KeyedArchiver& coder) {
+    const int32_t mode = kivDiagrammStore::sharingModeOf(coder.delegate());
+    if (versions_) {
+        coder.encodeObjects(kVersionsKey, *versions_);
+        return;
+    }
+    coder.encodeOptionalString(kDrillDownGUIDKey, kivDrillDownGUID());
+    // Cloud files carry the GUID only; the diagram travels in its own file.
+    if (mode == 0) kivObject::encodeDrillDownWithCoder(coder);
+}
+
+void kivFolder::decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder) {
+    auto self = shared_from_this();
+    auto versions = coder.decodeObjects<kivFolderVersion>(kVersionsKey);
+    if (versions && versions->empty()) versions.reset();
+    versions_ = std::move(versions);
+    setKivDrillDownGUID(coder.decodeOptionalString(kDrillDownGUIDKey));
+    if (!versions_) {
+        kivObject::decodeDrillDownWithCoder(coder);
+        return;
+    }
+    for (const auto& v : *versions_) {
+        v->setObject(self);
+        auto d = v->loadedDiagramm();
+        if (!d) continue;
+        d->setParent(self);
+        if (!drillDown_) drillDown_ = d;
+    }
+}
+
+void kivFolder::clearIDFull(bool full) {
+    // The version diagrams are loaded while their ids are still known.
+    auto others = otherVersionDiagramms();
+    kivObject::clearIDFull(full);
+    if (!versions_) return;
+    for (const auto& v : *versions_) {
+        v->setKivObjectID(0);
+        v->setLinkID(0);
+    }
+    for (const auto& d : others) d->clearIDFull(full);
+}
+
+// ---- walks ----
+
+std::vector<std::shared_ptr<kivDiagramm>> kivFolder::otherVersionDiagramms() {
+    std::vector<std::shared_ptr<kivDiagramm>> out;
+    if (!versions_) return out;
+    for (const auto& v : *versions_) {
+        auto d = v->diagramm();
+        if (d && d != drillDown_) out.push_back(d);
+    }
+    return out;
+}
+
+void kivFolder::hierarchySave() {
+    kivObject::hierarchySave();
+    for (const auto& d : otherVersionDiagramms()) d->hierarchySave();
+}
+
+void kivFolder::hierarchySetFlag(uint64_t flags) {
+    kivObject::hierarchySetFlag(flags);
+    for (const auto& d : otherVersionDiagramms()) d->hierarchySetFlag(flags);
+}
+
+std::shared_ptr<kivObject> kivFolder::hierarchyFindObject(uint64_t id) {
+    if (auto found = kivObject::hierarchyFindObject(id)) return found;
+    for (const auto& d : otherVersionDiagramms()) {
+        if (auto found = d->hierarchyFindObject(id)) return found;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<kivObject> kivFolder::hierarchyFindCopy(const std::shared_ptr<kivObject>& source) {
+    if (auto found = kivObject::hierarchyFindCopy(source)) return found;
+    for (const auto& d : otherVersionDiagramms()) {
+        if (auto found = d->hierarchyFindCopy(source)) return found;
+    }
+    return nullptr;
+}
+
+void kivFolder::hierarchyLinkObject(const std::shared_ptr<kivObject>& root) {
+    kivObject::hierarchyLinkObject(root);
+    for (const auto& d : otherVersionDiagramms()) d->hierarchyLinkObject(root);
+}
+
+void kivFolder::addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list) {
+    std::vector<std::shared_ptr<kivDiagramm>> own;
+    if (versions_) {
+        for (const auto& v : *versions_) {
+            if (auto d = v->diagramm()) own.push_back(d);
+        }
+    } else if (auto d = drillDown()) {
+        own.push_back(d);
+    }
+    for (const auto& d : own) list.push_back(d);
+    for (const auto& d : own) d->addFolderDiagrammTo(list);
+}
+
+void kivFolder::hierarchyReassign() {
+    kivObject::hierarchyReassign();
+    for (const auto& d : otherVersionDiagramms()) d->hierarchyReassign();
+}
+
+void kivFolder::hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) {
+    kivObject::hierarchyReplaceID(kind, oldID, newID);
+    for (const auto& d : otherVersionDiagramms()) d->hierarchyReplaceID(kind, oldID, newID);
+}
+
+kivRecordSet<kivCalendar> kivFolder::usedCalendars(kivRecordSet<kivCalendar> set) {
+    set = kivObject::usedCalendars(std::move(set));
+    for (const auto& d : otherVersionDiagramms()) set = d->usedCalendars(std::move(set));
+    return set;
+}
+
+kivRecordSet<kivWorkResource> kivFolder::usedWorkResources(kivRecordSet<kivWorkResource> set) {
+    set = kivObject::usedWorkResources(std::move(set));
+    for (const auto& d : otherVersionDiagramms()) set = d->usedWorkResources(std::move(set));
+    return set;
+}
+
+kivRecordSet<kivMaterialResource> kivFolder::usedMaterialResources(kivRecordSet<kivMaterialResource> set) {
+    set = kivObject::usedMaterialResources(std::move(set));
+    for (const auto& d : otherVersionDiagramms()) set = d->usedMaterialResources(std::move(set));
+    return set;
+}
+
+kivRecordSet<kivLocation> kivFolder::usedLocations(kivRecordSet<kivLocation> set) {
+    set = kivObject::usedLocations(std::move(set));
+    for (const auto& d : otherVersionDiagramms()) set = d->usedLocations(std::move(set));
+    return set;
+}

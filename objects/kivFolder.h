@@ -1,14 +1,93 @@
 #pragma once
-// Folder (501); its type never changes.
+// Folder (501): a collection of work whose drill-down holds the contents. It finds its
+// drill-down by GUID (several folders may show one diagram), may keep versions of its
+// contents, may be shared through the cloud, and may carry a timing that summarises them.
+//
+// Invariants:
+// - The type stays 501; a folder is a skip class (no flow) and never hidden.
+// - `versions` is absent or holds at least two records, ordered by order number; record 0 names
+//   the current drill-down. Each version diagram's holder id is the folder's id.
+// - `altCount` holds the sharing mode: 0 none, 1 catalog, 2 versions.
 #include "core/kivObject.h"
+
+class kivFolderVersion;
 
 class kivFolder : public kivObject {
 public:
+    using VersionList = std::vector<std::shared_ptr<kivFolderVersion>>;
+
     std::string codingClassName() const override { return "kivFolder"; }
     void initWithName(const OptString& name, const platform::Rect& rect) override;
     void setKivType(int32_t t) override;
+    bool isSkipClass() override { return true; }
+    bool isHidden() const { return false; }
+    void checkSelf() {}
+
+    // ---- identity and drill-down ----
+    std::shared_ptr<kivObject> copy() override;
+    OptString stringA() override { return kivDrillDownGUID(); }
+    OptString kivDrillDownGUID();
+    void setKivDrillDownGUID(const OptString& guid);
+    uint64_t drillDownID() override;
+    OptString kivRefGUID() override;
+    std::string folderName() override { return name_.value_or(""); }
+    void deleteDrillDown() override;
 
     // ---- sharing ----
-    // The folder's sharing mode, kept in altCount.
-    int32_t syncMode() { return static_cast<int32_t>(altCount()); }
+    static std::string folderSyncModeDesc(int32_t mode);
+    static std::string folderSyncModeDetail(int32_t mode);
+    int32_t syncMode() { return static_cast<int32_t>(altCount_); }
+    void setSyncMode(int32_t mode);
+
+    // ---- the folder's own timing ----
+    bool isShowTiming() const { return !isFlagA_; }
+    void setIsShowTiming(bool v);
+    using kivObject::isTimingPress;
+    bool isTimingPress(const platform::Point& p, const platform::Rect& r) override;
+    platform::Rect timingRectFor(const platform::Rect& r) override;
+    bool isTiming() const;
+    bool isUseTiming() const { return isTiming(); }
+    void setIsTiming(bool v);
+    void setIsUseTiming(bool v);
+
+    // ---- versions ----
+    const std::optional<VersionList>& versions() const { return versions_; }
+    void setVersions(const std::optional<VersionList>& v) { versions_ = v; }
+    bool isHaveVersions() const { return versions_.has_value(); }
+    bool loadObjectLink(const std::shared_ptr<kivObjectLink>& link) override;
+    void insertVersion(const std::shared_ptr<kivFolderVersion>& v);
+    std::shared_ptr<kivFolderVersion> addVersion();
+    void moveVersionFrom(int64_t from, int64_t to);
+    void resetDrillDown();
+    void deleteVersionAtIndex(int64_t index);
+    void deleteVersion(const std::shared_ptr<kivFolderVersion>& version);
+    std::shared_ptr<kivDiagramm> diagrammForVersion(int64_t index);
+
+    // ---- persistence ----
+    void save() override;
+    void deleteFromBase() override;
+    void encodeDrillDownWithCoder(platform::KeyedArchiver& coder) override;
+    void decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder) override;
+    void clearIDFull(bool full) override;
+
+    // ---- walks: the base walk, then every version diagram but the drill-down ----
+    void hierarchySave() override;
+    void hierarchySetFlag(uint64_t flags) override;
+    std::shared_ptr<kivObject> hierarchyFindObject(uint64_t id) override;
+    std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source) override;
+    void hierarchyLinkObject(const std::shared_ptr<kivObject>& root) override;
+    void hierarchyReassign() override;
+    void hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) override;
+    kivRecordSet<kivCalendar> usedCalendars(kivRecordSet<kivCalendar> set) override;
+    kivRecordSet<kivWorkResource> usedWorkResources(kivRecordSet<kivWorkResource> set) override;
+    kivRecordSet<kivMaterialResource> usedMaterialResources(kivRecordSet<kivMaterialResource> set) override;
+    kivRecordSet<kivLocation> usedLocations(kivRecordSet<kivLocation> set) override;
+    void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list) override;
+    // The version diagrams other than the drill-down, loaded on demand.
+    std::vector<std::shared_ptr<kivDiagramm>> otherVersionDiagramms();
+
+private:
+    // Hands a diagram this folder gives up to another folder that shows it, or lets it go.
+    void handOver(const std::shared_ptr<kivDiagramm>& d);
+    std::optional<VersionList> versions_;
 };

@@ -7,6 +7,7 @@ public:
     std::string codingClassName() const override { return "kivGroup"; }
     void initWithName(const OptString& name, const platform::Rect& rect) override;
     void setKivType(int32_t t) override;
+    bool isSkipClass() override { return true; }
 
     // ---- membership ----
     void resetGroup();

@@ -196,12 +196,14 @@ TEST_F(DiagramSaveLoad, DeletedDiagramLeavesNoRowsAndIsAnnounced) {
     platform::NotificationCenter::defaultCenter().addObserver(
         kivDiagramDeletedNotification, nullptr, [&](const platform::Notification& n) { deleted.push_back(n.sender); });
     const void* rootPtr = root.get();
+    const void* subPtr = sub.get();
     uint64_t rootID = root->kivID();
     root->deleteDiagramm();
     platform::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(deleted, std::vector<const void*>{rootPtr});
+    // The drill-down goes with the object that holds it (which keeps it archived).
+    EXPECT_EQ(deleted, (std::vector<const void*>{subPtr, rootPtr}));
     EXPECT_EQ(kivDiagramm::diagrammFromCacheByID(rootID), nullptr);
-    // The sub-diagram's rows stay with it; only the drill-down object and the root went.
+    EXPECT_TRUE(a->drillDownData().has_value());
     EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object WHERE object_id IN (" + std::to_string(rootID) + "," +
                                std::to_string(a->kivID()) + "," + std::to_string(b->kivID()) + ")"),
               0);

@@ -212,7 +212,7 @@ TEST_F(ChangeTracking, SafeNameFallsBack) {
     object->setDescription("About");
     EXPECT_EQ(object->safeName(), "About");
     object->setDescription("");
-    EXPECT_EQ(object->safeName(), ": Common process");  // WBS numbers come with list ordering
+    EXPECT_EQ(object->safeName(), "#: Common process");  // list order 0 numbers as "#"
 }
 
 // ---- notifications ----

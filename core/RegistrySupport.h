@@ -1,0 +1,61 @@
+#pragma once
+// Row and archive helpers shared by the three registries (work resources, materials,
+// locations): per-call statements under the database lock, optional texts and dates, icons
+// as PNG, the object paths that name a registry entry.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/Database.h"
+
+namespace platform {
+class Image;
+class KeyedArchiver;
+class KeyedUnarchiver;
+}  // namespace platform
+
+namespace registry {
+
+// (diagram identifier, object identifier) of an object that names an entry.
+using PathSet = std::set<std::pair<uint64_t, uint64_t>>;
+using OptDate = std::optional<double>;
+
+// The shared delegate's connection, or nothing without a delegate or an open database.
+platform::Database* database();
+
+void reportPrepare(const platform::Statement& st);
+void reportStep(const char* key, const platform::SqlResult& r);
+
+void bindDate(platform::Statement& st, int index, const OptDate& d);
+// A stored 0 or NULL is no date.
+OptDate readDate(const platform::Statement& st, int column);
+void bindIcon(platform::Statement& st, int index, const std::shared_ptr<platform::Image>& icon);
+// An icon only from a non-empty blob that holds a PNG.
+std::shared_ptr<platform::Image> readIcon(const platform::Statement& st, int column);
+
+void encodeIcon(platform::KeyedArchiver& coder, const std::string& key,
+                const std::shared_ptr<platform::Image>& icon);
+std::shared_ptr<platform::Image> decodeIcon(platform::KeyedUnarchiver& coder, const std::string& key);
+void encodeDate(platform::KeyedArchiver& coder, const std::string& key, const OptDate& d);
+
+// "<base GUID>-<tag>-<id>"; nothing without a row or without a base GUID.
+std::optional<std::string> registryGUID(const char* tag, uint64_t id);
+
+// Runs the select of (diagramm_id, object_id) rows for the linked id and adds one path per
+// row. A set is made at the first row when none was given; nothing comes back when none was
+// given and no row was found (also when preparing failed, which is reported).
+std::optional<PathSet> objectPathList(const char* sql, uint64_t id, std::optional<PathSet> set);
+
+// Runs a per-call delete of one row; anything but "done" is reported.
+void deleteRow(const char* sql, uint64_t id);
+
+// Saves every cached diagram, so the object-link table holds every current usage.
+void saveCachedDiagrams();
+// Refreshes the diagram view through the shared delegate.
+void updateDiagrammView();
+
+}  // namespace registry

@@ -1,0 +1,93 @@
+// Walks over the tree, diagram side: the diagram's own part, then every object in order.
+#include "core/kivDiagramLayer.h"
+#include "core/kivDiagramm.h"
+#include "core/kivLink.h"
+#include "core/kivLocation.h"
+#include "core/kivMaterialResource.h"
+#include "core/kivWorkResource.h"
+#include "scheduling/calendars/kivCalendar.h"
+
+namespace {
+constexpr int32_t kGroupType = 303;
+}  // namespace
+
+void kivDiagramm::hierarchySave() {
+    isTransientObject_ = false;
+    save();
+    for (const auto& o : kivObjects()) o->hierarchySave();
+}
+
+void kivDiagramm::hierarchySetFlag(uint64_t flags) {
+    kivObject::hierarchySetFlag(flags);
+    for (const auto& o : kivObjects()) o->hierarchySetFlag(flags);
+}
+
+std::shared_ptr<kivObject> kivDiagramm::hierarchyFindObject(uint64_t id) {
+    if (id == 0) return nullptr;
+    if (kivID_ == id) return shared_from_this();
+    for (const auto& o : kivObjects()) {
+        if (auto found = o->hierarchyFindObject(id)) return found;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<kivObject> kivDiagramm::hierarchyFindCopy(const std::shared_ptr<kivObject>& source) {
+    if (!source) return nullptr;
+    if (sourceObject() == source) return shared_from_this();
+    for (const auto& o : kivObjects()) {
+        if (auto found = o->hierarchyFindCopy(source)) return found;
+    }
+    return nullptr;
+}
+
+void kivDiagramm::hierarchyLinkObject(const std::shared_ptr<kivObject>& root) {
+    for (const auto& o : kivObjects()) o->hierarchyLinkObject(root);
+}
+
+void kivDiagramm::clearIDFull(bool full) {
+    kivObject::clearIDFull(full);
+    for (const auto& l : kivLinks()) l->clearID();
+    for (const auto& o : kivObjects()) o->clearIDFull(full);
+    if (kivLayers()) {
+        for (const auto& l : *kivLayers()) l->setKivObjectID(0);
+    }
+}
+
+void kivDiagramm::hierarchyReassign() {
+    for (const auto& o : kivObjects()) {
+        if (o->kivType() == kGroupType) o->hierarchyReassign();
+    }
+    for (const auto& o : kivObjects()) {
+        if (o->kivType() != kGroupType) o->hierarchyReassign();
+    }
+}
+
+void kivDiagramm::hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) {
+    for (const auto& o : kivObjects()) o->hierarchyReplaceID(kind, oldID, newID);
+}
+
+kivRecordSet<kivCalendar> kivDiagramm::usedCalendars(kivRecordSet<kivCalendar> set) {
+    for (const auto& o : kivObjects()) set = o->usedCalendars(std::move(set));
+    return set;
+}
+
+kivRecordSet<kivWorkResource> kivDiagramm::usedWorkResources(kivRecordSet<kivWorkResource> set) {
+    for (const auto& o : kivObjects()) set = o->usedWorkResources(std::move(set));
+    return set;
+}
+
+kivRecordSet<kivMaterialResource> kivDiagramm::usedMaterialResources(kivRecordSet<kivMaterialResource> set) {
+    // Through the whole tree, as calendars, resources and locations are collected.
+    for (const auto& o : kivObjects()) set = o->usedMaterialResources(std::move(set));
+    return set;
+}
+
+kivRecordSet<kivLocation> kivDiagramm::usedLocations(kivRecordSet<kivLocation> set) {
+    for (const auto& o : kivObjects()) set = o->usedLocations(std::move(set));
+    return set;
+}
+
+kivRecordSet<kivMaterialResource> kivDiagramm::usedMaterialResources() {
+    // SEAM: kivObject::materialUsages (no object has a usage list yet)
+    return std::nullopt;
+}

@@ -1,0 +1,53 @@
+// Units of a material and the text of an amount, through the platform's number formatter.
+#include "core/kivMaterialResource.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Strings.h"
+
+namespace {
+constexpr const char* kDefaultUnit = "def. unit";
+constexpr const char* kDefaultUnitName = "def. unit name";
+constexpr const char* kValueWithUnits = "%@ %@";
+constexpr int32_t kMeansOfPayment = 0;
+constexpr int64_t kMaxPlainDigits = 5;
+}  // namespace
+
+bool kivMaterialResource::isCurrency() const {
+    return resourceType_ == kMeansOfPayment && key_ && platform::utf16Length(*key_) == 3;
+}
+
+platform::NumberFormatter kivMaterialResource::formatter() const {
+    if (isCurrency()) {
+        platform::NumberFormatter f(platform::NumberStyle::Currency);
+        f.setCurrencyCode(*key_);
+        if (units_) f.setCurrencySymbol(*units_);
+        return f;
+    }
+    if (fractionDigits_ > kMaxPlainDigits) return platform::NumberFormatter(platform::NumberStyle::Scientific);
+    platform::NumberFormatter f(platform::NumberStyle::Decimal);
+    f.setUsesGrouping(false);
+    f.setMinimumFractionDigits(0);
+    f.setMaximumFractionDigits(static_cast<int>(fractionDigits_ < 0 ? 0 : fractionDigits_));
+    return f;
+}
+
+std::string kivMaterialResource::safeUnits() const {
+    if (units_) return *units_;
+    if (isCurrency()) return platform::currencySymbol(*key_);
+    if (unitsName_) return *unitsName_;
+    return platform::localized(kDefaultUnit);
+}
+
+std::string kivMaterialResource::safeUnitsName() const {
+    if (unitsName_ && !unitsName_->empty()) return *unitsName_;
+    if (units_ && !units_->empty()) return *units_;
+    if (isCurrency()) return platform::currencySymbol(*key_);
+    return platform::localized(kDefaultUnitName);
+}
+
+std::string kivMaterialResource::stringForValue(double value) const {
+    std::string text = formatter().format(value);
+    if (isCurrency()) return text;
+    if (units_) return platform::format(kValueWithUnits, text, *units_);
+    return text;
+}

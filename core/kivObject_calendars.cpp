@@ -1,0 +1,176 @@
+// Calendars of an object: the own calendar, the effective calendar built from it and the
+// calendars of the assigned resources, the conversion of stored durations when it changes,
+// and date arithmetic through it.
+//
+// Invariants:
+// - `isActualCalendarValid` is NO until the effective calendar is first built; from then on
+//   only `resetActualCalendar` replaces it.
+// - No effective calendar means natural time: every second counts.
+// - Durations (estimates, run lengths, late start) are working time of the effective
+//   calendar; a new effective calendar converts them, so they keep their meaning.
+#include "core/kivAssignment.h"
+#include "core/kivObject.h"
+#include "core/kivWorkResource.h"
+#include "execution/kivTiming.h"
+#include "scheduling/calendars/kivCalendar.h"
+
+namespace {
+
+constexpr double kNoEstimate = -1.0;
+constexpr double kFullTime = 100.0;
+constexpr int32_t kOwnCalendarMode = 2;
+
+// The calendar a resource brings to an object at the assignment's share.
+std::shared_ptr<kivCalendar> resourceCalendar(kivAssignment& a, kivWorkResource& r) {
+    auto active = r.activeCalendar();
+    if (a.units() == kFullTime) return active ? active : kivCalendar::nativeCalendar();
+    return kivCalendar::multiplayCalendar(active, a.units() / kFullTime);
+}
+
+double convertEstimate(double v, const kivCalendar* from, const kivCalendar* to) {
+    return v == kNoEstimate ? v : kivCalendar::convert(v, from, to);
+}
+
+}  // namespace
+
+std::shared_ptr<kivCalendar> kivObject::calendar() {
+    if (!calendar_ && calendarID_ != 0) {
+        if (auto c = kivCalendar::calendarById(calendarID_)) setCalendar(c);
+    }
+    return calendar_;
+}
+
+void kivObject::setCalendar(const std::shared_ptr<kivCalendar>& calendar) {
+    uint64_t id = calendar ? calendar->kivID() : 0;
+    if (id != calendarID_) {
+        // Present first, so the durations convert from the calendar they were measured in.
+        checkActualCalendar();
+        calendar_ = calendar;
+        calendarID_ = id;
+        resetActualCalendar();
+        parmChanged();
+    } else if (!calendar_) {
+        calendar_ = calendar;
+    }
+}
+
+std::shared_ptr<kivCalendar> kivObject::actualCalendar() {
+    if (!actualCalendar_) {
+        if (!isActualCalendarValid_) checkActualCalendar();
+        validateObject();
+    }
+    return actualCalendar_;
+}
+
+std::shared_ptr<kivCalendar> kivObject::newActualCalendar() {
+    if (!assignments_ || assignments_->empty()) return calendar();
+    auto own = calendar();
+    if (assignments_->size() == 1 && !own) {
+        auto& a = *assignments_->front();
+        auto r = a.resource();
+        return r ? resourceCalendar(a, *r) : nullptr;
+    }
+    auto composite = kivCalendar::create();
+    bool added = false;
+    AssignmentList list = *assignments_;
+    for (const auto& a : list) {
+        auto r = a->resource();
+        if (!r) continue;
+        if (auto c = resourceCalendar(*a, *r)) {
+            composite->addComplexPart(a->addMode(), c);
+            added = true;
+        }
+    }
+    if (!added) return own;
+    if (own) composite->addComplexPart(kOwnCalendarMode, own);
+    composite->buildComplexCalendar();
+    return composite;
+}
+
+void kivObject::checkActualCalendar() {
+    if (isActualCalendarValid_) return;
+    actualCalendar_ = newActualCalendar();
+    isActualCalendarValid_ = true;
+}
+
+void kivObject::resetActualCalendar() {
+    if (!isActualCalendarValid_) {
+        checkActualCalendar();
+        return;
+    }
+    std::shared_ptr<kivCalendar> next = newActualCalendar();
+    std::shared_ptr<kivCalendar> old = actualCalendar_;
+    const kivCalendar* o = old.get();
+    const kivCalendar* n = next.get();
+
+    setExpectedTimeDirect(convertEstimate(expectedTime_, o, n));
+    setOptimisticTimeDirect(convertEstimate(optimisticTime_, o, n));
+    setPessimisticTimeDirect(convertEstimate(pessimisticTime_, o, n));
+    setMostLikelyTimeDirect(convertEstimate(mostLikelyTime_, o, n));
+
+    // Run lengths measured by the old calendar, in the new one's working time.
+    double lengths[2] = {0, 0};
+    std::shared_ptr<kivTiming> timings[2] = {timing(0), timing(1)};
+    for (int m = 0; m < 2; ++m) {
+        const auto& t = timings[m];
+        if (!t || !t->end()) continue;
+        double length = o ? o->workTimeIntervalFrom(t->start(), t->end()) : *t->end() - t->start().value_or(*t->end());
+        if (length != 0) length = kivCalendar::convert(length, o, n);
+        lengths[m] = length;
+    }
+
+    if (lateStartTime_ != 0) {
+        double v = lateStartTime_;
+        if (o) v = o->timeFromWork(v);
+        if (n) v = n->workFromTime(v);
+        setLateStartTimeDirect(v);
+    }
+
+    actualCalendar_ = next;
+
+    // Objects with a drill-down keep their run dates; the others keep their run lengths.
+    if (haveDrillDown()) return;
+    for (int m = 0; m < 2; ++m) {
+        const auto& t = timings[m];
+        if (!t) continue;
+        OptDate start = t->start();
+        bool hasEnd = t->end().has_value();
+        setStartDate(start, m);
+        if (hasEnd && start) setEndDate(n ? n->dateByAddingTo(*start, lengths[m]) : *start + lengths[m], m);
+    }
+    checkSelfFull();
+}
+
+OptDate kivObject::validateAsStart(const OptDate& date) {
+    auto c = actualCalendar();
+    return c ? c->validateAsStart(date) : date;
+}
+
+OptDate kivObject::validateAsEnd(const OptDate& date) {
+    auto c = actualCalendar();
+    return c ? c->validateAsEnd(date) : date;
+}
+
+double kivObject::dateByAddingTo(double date, double interval) {
+    auto c = actualCalendar();
+    return c ? c->dateByAddingTo(date, interval) : date + interval;
+}
+
+double kivObject::timeIntervalFrom(const OptDate& from, const OptDate& to) {
+    auto c = actualCalendar();
+    if (c) return c->workTimeIntervalFrom(from, to);
+    if (!from || !to) return 0;
+    return *to - *from;
+}
+
+double kivObject::nativeTimeFor(double work) {
+    auto c = actualCalendar();
+    return c ? c->timeFromWork(work) : work;
+}
+
+double kivObject::workTimeFor(double time) {
+    auto c = actualCalendar();
+    return c ? c->workFromTime(time) : time;
+}
+
+bool kivObject::isHidden() { return isHiddenOrLocked_ && !isHaveTOCMark() && !timing(); }

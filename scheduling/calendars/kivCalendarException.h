@@ -1,0 +1,59 @@
+#pragma once
+// An exception to a calendar's week: one day, a period or a date in every year, with its own
+// working times (dayTimes) or, without them, no work on the days it covers.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/Coding.h"
+#include "scheduling/calendars/kivCalendarDay.h"
+
+class kivCalendarException : public platform::Coding {
+public:
+    enum Type : int32_t { kOneDay = 1, kPeriod = 2, kAnnual = 3 };
+
+    kivCalendarException() = default;
+    static std::shared_ptr<kivCalendarException> annualExceptionWithMonth(int64_t month, int64_t day);
+
+    // Whether the exception covers the date; `c` (when given) holds the date's month and day
+    // in the calendar system of the calendars.
+    bool isActualFor(double date, const platform::DateComponents* c) const;
+    std::shared_ptr<kivCalendarException> copy() const;
+    bool isEqualTo(const kivCalendarException* other) const;
+
+    // Of a list, the day that the first deciding exception gives for a date: `found` is set
+    // when an exception decides; the day is nullptr when it makes the date non-working.
+    static const kivCalendarDay* dayFor(const std::vector<std::shared_ptr<kivCalendarException>>& list,
+                                        double date, const platform::DateComponents* c, bool& found);
+
+    int32_t type() const { return type_; }
+    void setType(int32_t v) { type_ = v; }
+    int64_t day() const { return day_; }
+    void setDay(int64_t v) { day_ = v; }
+    int64_t month() const { return month_; }
+    void setMonth(int64_t v) { month_ = v; }
+    const std::optional<double>& from() const { return from_; }
+    void setFrom(const std::optional<double>& v) { from_ = v; }
+    const std::optional<double>& to() const { return to_; }
+    void setTo(const std::optional<double>& v) { to_ = v; }
+    bool isWorking() const { return isWorking_; }
+    void setIsWorking(bool v) { isWorking_ = v; }
+    const std::shared_ptr<kivCalendarDay>& dayTimes() const { return dayTimes_; }
+    void setDayTimes(const std::shared_ptr<kivCalendarDay>& d) { dayTimes_ = d; }
+
+    std::string codingClassName() const override { return "kivCalendarException"; }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver& coder) override;
+    static void registerCodingClass();
+
+private:
+    int32_t type_ = 0;
+    int64_t day_ = 0;
+    int64_t month_ = 0;
+    std::optional<double> from_, to_;
+    bool isWorking_ = false;
+    std::shared_ptr<kivCalendarDay> dayTimes_;
+};
