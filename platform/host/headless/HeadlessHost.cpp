@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ModelLock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Application.h"
@@ -52,6 +53,9 @@ void HeadlessHost::writeScreenshotWhenIdle(const std::filesystem::path& path,
     RunLoop& loop = RunLoop::main();
     auto id = std::make_shared<RunLoop::ObserverId>(0);
     *id = loop.addIdleObserver([path, done = std::move(done), id] {
+        // Drawing reads the model: while a job holds it, wait for a later idle point.
+        ModelTryLock lock;
+        if (!lock) return;
         RunLoop::main().removeIdleObserver(*id);
         std::string error;
         bool ok = writeScreenshot(path, &error);
