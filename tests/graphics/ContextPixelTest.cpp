@@ -311,3 +311,16 @@ TEST(ContextPixels, ShadowOffsetIsInPointsWhateverTheTransform) {
     EXPECT_TRUE(near(at(75, 75), 255, 255, 255, 255, 0)) << describe(at(75, 75));
     EXPECT_TRUE(near(at(25, 65), 255, 255, 255, 255, 0));
 }
+
+// A blur far wider than the picture (a damaged style) spreads the shadow to nothing, quickly
+// and without overflowing the blur's window.
+TEST(ContextPixels, HugeShadowBlurSpreadsToNothing) {
+    for (double blur : {1.5e9, 3e9, 2e7}) {
+        ImageContext ctx(Size{20, 20}, 1, true);
+        ctx.setShadow(Size{0, 0}, blur, Color::black());
+        ctx.setFillColor(Color::rgba(1, 0, 0));
+        ctx.fillRect(Rect{5, 5, 10, 10});
+        EXPECT_TRUE(near(ctx.pixel(10, 10), 255, 0, 0, 255, 2)) << blur;
+        EXPECT_TRUE(near(ctx.pixel(2, 2), 255, 255, 255, 255, 2)) << blur << " " << describe(ctx.pixel(2, 2));
+    }
+}
