@@ -62,9 +62,10 @@ cairo_matrix_t toCairo(const AffineTransform& t) {
 }
 
 // A cairo tag attribute string value: single-quoted, with quotes and backslashes escaped.
-std::string quoted(const std::string& s) {
+// Cairo refuses damaged UTF-8 there by failing the whole context, so it is made valid.
+std::string quoted(const std::string& text) {
     std::string out = "'";
-    for (char c : s) {
+    for (char c : validText(text)) {
         if (c == '\'' || c == '\\') out += '\\';
         out += c;
     }
