@@ -351,6 +351,7 @@ void View::render(gfx::Context& ctx, const Rect& dirty, double inheritedAlpha) {
     double alpha = inheritedAlpha * g.alpha;
     if (alpha < kInvisibleAlpha) return;
     AffineTransform m = isWindow() ? AffineTransform::identity() : localToSuper(g);
+    if (m.determinant() == 0) return;  // scaled to nothing: the context cannot follow, nothing shows
     bool hasSublayers = layer_ && !layer_->sublayers().empty();
     if (!reaches(dirty, m, g.bounds)) return;
 
@@ -380,6 +381,7 @@ void View::render(gfx::Context& ctx, const Rect& dirty, double inheritedAlpha) {
 // Whether anything of this subtree can fall in `dirty` (in the superview's coordinates); a
 // cheap walk of rectangles that spares the context work for views far from a small redraw.
 bool View::reaches(const Rect& dirty, const AffineTransform& toSuper, const Rect& bounds) const {
+    if (toSuper.determinant() == 0) return false;  // scaled to nothing
     if (toSuper.apply(bounds).intersects(dirty)) return true;
     if (clipsToBounds_) return false;
     if (layer_ && !layer_->sublayers().empty()) return true;  // layers may lie anywhere
@@ -442,6 +444,7 @@ View* View::hitTest(Point p) {
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         View* sub = it->get();
         const ViewGeometry& g = sub->geometry_;
+        if (g.transform.determinant() == 0) continue;  // scaled to nothing: covers no point
         Point q = g.transform.isIdentity()
                       ? Point{p.x - g.center.x + g.bounds.midX(), p.y - g.center.y + g.bounds.midY()}
                       : localToSuper(g).inverted().apply(p);
