@@ -37,6 +37,20 @@ void distribute(double delta, double* parts[3], const bool flexible[3]) {
     }
 }
 
+// Where `view` goes just above (or below) `sibling`, counted among the subviews other than
+// `view` itself, as insertAt counts (a view already there is reordered, not moved). Without
+// that sibling: the front (or the back).
+std::size_t siblingIndex(const std::vector<std::shared_ptr<View>>& subviews, const View* view, const View* sibling,
+                         bool above) {
+    std::size_t index = 0;
+    for (const auto& v : subviews) {
+        if (v.get() == view) continue;
+        if (v.get() == sibling) return above ? index + 1 : index;
+        ++index;
+    }
+    return above ? index : 0;
+}
+
 }  // namespace
 
 View::View(const Rect& frame) {
@@ -139,23 +153,13 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
 }
 
 void View::insertSubviewAbove(std::shared_ptr<View> view, const View* sibling) {
-    if (!view) return;
-    if (view.get() == sibling) return;
-    std::shared_ptr<View> keep = view;
-    if (view->superview_ == this) view->detachFromSuperview(false);
-    auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == sibling; });
-    std::size_t index = it == subviews_.end() ? subviews_.size() : static_cast<std::size_t>(it - subviews_.begin()) + 1;
-    insertSubview(std::move(keep), index);
+    if (!view || view.get() == sibling) return;
+    insertSubview(view, siblingIndex(subviews_, view.get(), sibling, true));
 }
 
 void View::insertSubviewBelow(std::shared_ptr<View> view, const View* sibling) {
-    if (!view) return;
-    if (view.get() == sibling) return;
-    std::shared_ptr<View> keep = view;
-    if (view->superview_ == this) view->detachFromSuperview(false);
-    auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == sibling; });
-    std::size_t index = it == subviews_.end() ? 0 : static_cast<std::size_t>(it - subviews_.begin());
-    insertSubview(std::move(keep), index);
+    if (!view || view.get() == sibling) return;
+    insertSubview(view, siblingIndex(subviews_, view.get(), sibling, false));
 }
 
 void View::insertAt(std::shared_ptr<View> view, std::size_t index) {

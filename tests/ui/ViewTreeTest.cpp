@@ -419,3 +419,33 @@ TEST(ViewHitTest, AViewScaledToNothingIsNeitherHitNorDrawn) {
             EXPECT_EQ(shot.pixel(int(p.x), int(p.y)), (Rgba8{255, 255, 255, 255})) << p.x << "," << p.y;
     }
 }
+
+// Reordering among siblings is no move: no superview or window callbacks, as with addSubview.
+TEST(ViewTree, ReorderingAboveOrBelowASiblingSendsNoMoveCallbacks) {
+    std::vector<std::string> log;
+    auto window = uitest::keyWindow();
+    auto a = std::make_shared<TreeLog>(&log, "a");
+    auto b = std::make_shared<TreeLog>(&log, "b");
+    auto c = std::make_shared<TreeLog>(&log, "c");
+    for (auto& v : {a, b, c}) window->addSubview(v);
+    auto order = [&] {
+        std::string s;
+        for (const auto& v : window->subviews()) s += v == a ? "a" : v == b ? "b" : "c";
+        return s;
+    };
+    log.clear();
+    window->insertSubviewAbove(a, c.get());
+    EXPECT_EQ(order(), "bca");
+    window->insertSubviewBelow(a, b.get());
+    EXPECT_EQ(order(), "abc");
+    window->insertSubviewAbove(a, b.get());
+    EXPECT_EQ(order(), "bac");
+    window->insertSubviewBelow(c, nullptr);  // no such sibling: to the back
+    EXPECT_EQ(order(), "cba");
+    window->insertSubviewAbove(c, nullptr);  // to the front
+    EXPECT_EQ(order(), "bac");
+    window->layoutIfNeeded();
+    EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& s) { return s.find("Move") != std::string::npos; }))
+        << log.front();
+    EXPECT_EQ(a->superview(), window.get());
+}
