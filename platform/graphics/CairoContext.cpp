@@ -79,6 +79,14 @@ std::string number(double v) {
     return buf;
 }
 
+// A link annotation over `page` (page space) to `target`: a "uri" or a named "dest".
+void addLink(cairo_t* cr, const Rect& page, const char* kind, const std::string& target) {
+    std::string attrs = "rect=[" + number(page.x) + " " + number(page.y) + " " + number(page.width) + " " +
+                        number(page.height) + "] " + kind + "=" + quoted(target);
+    cairo_tag_begin(cr, CAIRO_TAG_LINK, attrs.c_str());
+    cairo_tag_end(cr, CAIRO_TAG_LINK);
+}
+
 }  // namespace
 
 CairoContext::CairoContext(cairo_t* cr, double backingScale) : cr_(cairo_reference(cr)), backingScale_(backingScale) {
@@ -552,21 +560,13 @@ Rect CairoContext::pageRect(const Rect& r) const { return currentTransform().app
 
 void CairoContext::addLinkToURL(const Rect& r, const std::string& url) {
     if (!annotations_ || r.isEmpty()) return;
-    Rect s = pageRect(r);
-    std::string attrs = "rect=[" + number(s.x) + " " + number(s.y) + " " + number(s.width) + " " +
-                        number(s.height) + "] uri=" + quoted(url);
-    cairo_tag_begin(cr_, CAIRO_TAG_LINK, attrs.c_str());
-    cairo_tag_end(cr_, CAIRO_TAG_LINK);
+    addLink(cr_, pageRect(r), "uri", url);
     annotated_ = true;
 }
 
 void CairoContext::addLinkToDestination(const Rect& r, const std::string& name) {
     if (!annotations_ || r.isEmpty() || name.empty()) return;
-    Rect s = pageRect(r);
-    std::string attrs = "rect=[" + number(s.x) + " " + number(s.y) + " " + number(s.width) + " " +
-                        number(s.height) + "] dest=" + quoted(name);
-    cairo_tag_begin(cr_, CAIRO_TAG_LINK, attrs.c_str());
-    cairo_tag_end(cr_, CAIRO_TAG_LINK);
+    addLink(cr_, pageRect(r), "dest", name);
     annotated_ = true;
 }
 
