@@ -117,14 +117,23 @@ void CairoContext::restoreToDepth(std::size_t depth) {
     while (saveDepth() > depth) restore();
 }
 
-void CairoContext::translate(double x, double y) { cairo_translate(cr_, x, y); }
+// A singular or non-finite matrix would put cairo in an error state for good (dropping all
+// later drawing), so such transforms are ignored.
+void CairoContext::translate(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    cairo_translate(cr_, x, y);
+}
 void CairoContext::scale(double sx, double sy) {
-    if (sx == 0 || sy == 0) return;  // a singular matrix would put cairo in an error state
+    if (sx == 0 || sy == 0 || !std::isfinite(sx) || !std::isfinite(sy)) return;
     cairo_scale(cr_, sx, sy);
 }
-void CairoContext::rotate(double angle) { cairo_rotate(cr_, angle); }
+void CairoContext::rotate(double angle) {
+    if (!std::isfinite(angle)) return;
+    cairo_rotate(cr_, angle);
+}
 void CairoContext::concat(const AffineTransform& t) {
-    if (t.determinant() == 0) return;
+    const double det = t.determinant();
+    if (det == 0 || !std::isfinite(det) || !std::isfinite(t.tx) || !std::isfinite(t.ty)) return;
     cairo_matrix_t m = toCairo(t);
     cairo_transform(cr_, &m);
 }

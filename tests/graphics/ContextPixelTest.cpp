@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/graphics/ImageContext.h"
 #include "tests/graphics/GraphicsTestSupport.h"
@@ -322,5 +323,33 @@ TEST(ContextPixels, HugeShadowBlurSpreadsToNothing) {
         ctx.fillRect(Rect{5, 5, 10, 10});
         EXPECT_TRUE(near(ctx.pixel(10, 10), 255, 0, 0, 255, 2)) << blur;
         EXPECT_TRUE(near(ctx.pixel(2, 2), 255, 255, 255, 255, 2)) << blur << " " << describe(ctx.pixel(2, 2));
+    }
+}
+
+// A transform that cannot be drawn with (infinite or NaN, as a zoom to fit an empty extent
+// gives) is ignored like a singular one: cairo would otherwise fail the whole context and drop
+// everything drawn after it.
+TEST(ContextPixels, ANonFiniteTransformDoesNotStopLaterDrawing) {
+    const double inf = INFINITY, nan = NAN;
+    const std::function<void(ImageContext&)> steps[] = {
+        [&](ImageContext& c) { c.scale(inf, inf); },
+        [&](ImageContext& c) { c.scale(1, nan); },
+        [&](ImageContext& c) { c.translate(nan, 0); },
+        [&](ImageContext& c) { c.rotate(inf); },
+        [&](ImageContext& c) { c.concat(AffineTransform{nan, 0, 0, 1, 0, 0}); },
+        [&](ImageContext& c) { c.concat(AffineTransform{1, 0, 0, 1, inf, 0}); },
+    };
+    int i = 0;
+    for (const auto& step : steps) {
+        ImageContext ctx(Size{20, 20}, 1, true);
+        ctx.setFillColor(Color::black());
+        ctx.save();
+        step(ctx);
+        ctx.fillRect(Rect{0, 0, 5, 5});
+        ctx.restore();
+        ctx.setFillColor(Color::rgba(1, 0, 0));
+        ctx.fillRect(Rect{10, 10, 10, 10});
+        EXPECT_TRUE(near(ctx.pixel(15, 15), 255, 0, 0, 255, 2)) << "step " << i << ": " << describe(ctx.pixel(15, 15));
+        ++i;
     }
 }
