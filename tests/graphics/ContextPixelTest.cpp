@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "platform/graphics/ImageContext.h"
+#include "platform/graphics/PdfContext.h"
+#include "platform/graphics/PdfDocument.h"
 #include "tests/graphics/GraphicsTestSupport.h"
 
 using namespace platform;
@@ -346,6 +348,36 @@ TEST(ContextPixels, ANonFiniteTransformDoesNotStopLaterDrawing) {
         ctx.save();
         step(ctx);
         ctx.fillRect(Rect{0, 0, 5, 5});
+        ctx.restore();
+        ctx.setFillColor(Color::rgba(1, 0, 0));
+        ctx.fillRect(Rect{10, 10, 10, 10});
+        EXPECT_TRUE(near(ctx.pixel(15, 15), 255, 0, 0, 255, 2)) << "step " << i << ": " << describe(ctx.pixel(15, 15));
+        ++i;
+    }
+}
+
+// Rectangles decoded from documents may hold NaN or infinities: an image, a tinted image, an
+// ellipse or a stored PDF page in such a rectangle draws nothing, and later drawing goes on.
+TEST(ContextPixels, ShapesAndImagesInANonFiniteRectangleDoNotStopLaterDrawing) {
+    const double inf = INFINITY, nan = NAN;
+    Image image = halves(Color::black(), Color::black());
+    PdfContext pdf(Rect{0, 0, 10, 10});
+    pdf.beginPage();
+    pdf.endPage();
+    auto doc = PdfDocument::fromData(pdf.finish());
+    ASSERT_TRUE(doc);
+    const std::function<void(ImageContext&)> steps[] = {
+        [&](ImageContext& c) { c.drawImage(image, Rect{0, 0, nan, 5}, ImageFit::AspectFit, false); },
+        [&](ImageContext& c) { c.drawImage(image, Rect{0, 0, inf, 5}, ImageFit::Stretch, true); },
+        [&](ImageContext& c) { c.drawTintedImage(image, Rect{0, 0, nan, 5}, Color::black()); },
+        [&](ImageContext& c) { c.fillEllipse(Rect{0, 0, nan, 5}); },
+        [&](ImageContext& c) { doc->drawPage(0, c, Rect{nan, 0, 5, 5}); },
+    };
+    int i = 0;
+    for (const auto& step : steps) {
+        ImageContext ctx(Size{20, 20}, 1, true);
+        ctx.save();
+        step(ctx);
         ctx.restore();
         ctx.setFillColor(Color::rgba(1, 0, 0));
         ctx.fillRect(Rect{10, 10, 10, 10});
