@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/foundation/AtomicFile.h"
+
 namespace platform {
 
 struct Image::Data {
@@ -104,11 +106,9 @@ std::optional<Image> Image::fromCairoSurface(cairo_surface_t* surface, double sc
 
 const std::vector<std::uint8_t>& Image::pngData() const { return data_->png; }
 
+// Atomically, so a failed write never leaves a cut-off PNG in place of an earlier one.
 bool Image::writeToFile(const std::filesystem::path& path) const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(data_->png.data()), static_cast<std::streamsize>(data_->png.size()));
-    return static_cast<bool>(out.flush());
+    return AtomicFile::write(path.string(), data_->png).ok();
 }
 
 int Image::pixelWidth() const { return cairo_image_surface_get_width(data_->surface); }
