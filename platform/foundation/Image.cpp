@@ -3,10 +3,8 @@
 #include <cairo.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
-
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileManager.h"
 
 namespace platform {
 
@@ -72,10 +70,9 @@ std::optional<Image> Image::fromPNG(const std::vector<std::uint8_t>& png, double
 }
 
 std::optional<Image> Image::fromFile(const std::filesystem::path& path, double scale) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return fromPNG(bytes, scale);
+    auto bytes = FileManager::contents(path.string());
+    if (!bytes) return std::nullopt;
+    return fromPNG(*bytes.value, scale);
 }
 
 std::optional<Image> Image::fromCairoSurface(cairo_surface_t* surface, double scale) {
