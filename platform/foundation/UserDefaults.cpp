@@ -24,9 +24,11 @@
 #include <map>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BinaryPlistCheck.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Reset.h"
+#include "platform/foundation/XmlPlistCheck.h"
 
 namespace platform {
 
@@ -181,6 +183,13 @@ UserDefaults::Store& UserDefaults::loaded() {
     if (bytes.value->size() > std::numeric_limits<uint32_t>::max()) {
         return fail("Cannot read " + store.path + ": the file is too large");
     }
+    // libplist recurses per level of nesting: a deeply nested file would exhaust the stack.
+    const auto* data = bytes.value->data();
+    const std::size_t size = bytes.value->size();
+    const bool binary = size >= 8 && std::memcmp(data, "bplist00", 8) == 0;
+    const std::string shape = binary ? archive_format::checkBinaryPlistShape(data, size)
+                                     : archive_format::checkXmlPlistNesting(data, size);
+    if (!shape.empty()) return fail("Cannot read " + store.path + ": " + shape);
     plist_t parsed = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(bytes.value->data()),
                       static_cast<uint32_t>(bytes.value->size()), &parsed);
