@@ -98,3 +98,19 @@ TEST(HeadlessHost, ScreenshotWhenIdleWaitsWhileAJobHoldsTheModel) {
     EXPECT_EQ(log, (std::vector<std::string>{"written"}));
     EXPECT_TRUE(std::filesystem::exists(path));
 }
+
+// A screen too large for one bitmap cannot be shot: that is an error, not a one-pixel image.
+TEST(HeadlessHost, AScreenshotTooLargeForABitmapFails) {
+    HostSettings settings;
+    settings.size = Size{16384, 100};
+    settings.scale = 2;  // 32768 pixels across, past what an image can hold
+    HeadlessHost host(settings);
+    auto window = HeadlessHost::makeScreenWindow();
+    window->makeKeyAndVisible();
+    EXPECT_FALSE(HeadlessHost::screenshot());
+    auto path = plenvio_test::home() / "huge.png";
+    std::string error;
+    EXPECT_FALSE(HeadlessHost::writeScreenshot(path, &error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
