@@ -30,6 +30,13 @@ void postEvent(std::function<void(ui::Window&)> fn) {
     });
 }
 
+// Pixels per point of the renderer's output for a window `pointWidth` wide (1 at least).
+double outputScale(SDL_Renderer* renderer, int pointWidth) {
+    int pw = pointWidth, ph = 0;
+    SDL_GetRendererOutputSize(renderer, &pw, &ph);
+    return std::max(1.0, static_cast<double>(pw) / pointWidth);
+}
+
 // The mouse as a finger (id 0); pinching adds a second finger (id 1) mirrored through the
 // window's centre.
 void postMouseTouch(ui::TouchPhase phase, Point p, bool pinch) {
@@ -118,9 +125,7 @@ bool WindowedHost::open(const HostSettings& settings, std::string* error) {
     if (fixedScale_) {
         scale_ = *settings.scale;
     } else {
-        int pw = w, ph = h;
-        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
-        scale_ = std::max(1.0, static_cast<double>(pw) / w);
+        scale_ = outputScale(renderer_, w);
         ui::Device::setScale(scale_);
     }
     if (!makeSurface(w, h)) return fail("cannot make the window's bitmap");
@@ -300,9 +305,7 @@ void WindowedHost::handle(const SDL_Event& event) {
 void WindowedHost::resized(int pointWidth, int pointHeight) {
     if (pointWidth <= 0 || pointHeight <= 0) return;
     if (!fixedScale_) {
-        int pw = pointWidth, ph = pointHeight;
-        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
-        scale_ = std::max(1.0, static_cast<double>(pw) / pointWidth);
+        scale_ = outputScale(renderer_, pointWidth);
         ui::Device::setScale(scale_);
     }
     makeSurface(pointWidth, pointHeight);
