@@ -490,6 +490,8 @@ public:
     void decodeAssignmentsWithCoder(platform::KeyedUnarchiver& coder);
     // Attaches a loaded assignment or allocation; NO for other records.
     bool loadAssignmentLink(const std::shared_ptr<kivObjectLink>& link);
+    // Gives a clone copies of the own assignments and of the allocations, owned by the clone.
+    void copyAssignmentsTo(const std::shared_ptr<kivObject>& clone);
 
     // ---- plain accessors ----
     uint64_t kivID() const { return kivID_; }

@@ -299,3 +299,30 @@ bool kivObject::loadAssignmentLink(const std::shared_ptr<kivObjectLink>& link) {
     }
     return false;
 }
+
+void kivObject::copyAssignmentsTo(const std::shared_ptr<kivObject>& clone) {
+    if (!clone) return;
+    if (assignments_) {
+        AssignmentList copies;
+        copies.reserve(assignments_->size());
+        for (const auto& a : *assignments_) {
+            if (a->subtype() == kivAssignment::kOwn) copies.push_back(a->copy());
+        }
+        if (!copies.empty()) {
+            for (const auto& c : copies) c->setObject(clone);
+            clone->assignments_ = std::move(copies);
+        }
+    }
+    if (allocation_) {
+        auto copy = kivAllocation::create();
+        copy->initWithAllocation(*allocation_);
+        copy->setObject(clone);
+        clone->setAllocation(copy);
+    }
+    if (destinationAllocation_) {
+        auto copy = kivAllocation::create();
+        copy->initWithAllocation(*destinationAllocation_);
+        copy->setObject(clone);
+        clone->setDestinationAllocation(copy);
+    }
+}

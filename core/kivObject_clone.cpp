@@ -63,30 +63,8 @@ std::shared_ptr<kivObject> kivObject::clone(int32_t type, bool cloneDown) {
 
     auto self = shared_from_this();
     c->copyTimingsFrom(self);
-    if (assignments_) {
-        AssignmentList own;
-        own.reserve(assignments_->size());
-        for (const auto& a : *assignments_) {
-            // Inherited assignments come back from the clone's own parent and groups.
-            if (a->subtype() != kivAssignment::kOwn) continue;
-            auto copy = a->copy();
-            copy->setObject(c);
-            own.push_back(copy);
-        }
-        if (!own.empty()) c->assignments_ = std::move(own);
-    }
-    // SEAM: kivMaterialUsage::copy (the clone takes copies of the source's own usages and is
-    // marked as having changed materials once usages exist)
-    if (allocation_) {
-        auto copy = kivAllocation::create();
-        copy->initWithAllocation(*allocation_);
-        c->setAllocation(copy);
-    }
-    if (destinationAllocation_) {
-        auto copy = kivAllocation::create();
-        copy->initWithAllocation(*destinationAllocation_);
-        c->setDestinationAllocation(copy);
-    }
+    copyAssignmentsTo(c);
+    // SEAM: kivMaterialUsage::copy (the clone takes copies of the source's own usages)
 
     if (cloneDown && haveDrillDown()) cloneDrillDownTo(c);
 

@@ -259,6 +259,8 @@ bool kivObject::initWithCoder(platform::KeyedUnarchiver& coder) {
     linkRect_ = platform::Rect{};
     imageScale_ = 0;
     isAssignmentsChanghed_ = false;
+    isActualCalendarValid_ = false;
+    actualCalendar_.reset();
 
     isTemporaryID_ = true;
     isTransientObject_ = true;

@@ -215,3 +215,25 @@ TEST_F(LocationRegistry, DeletingALocationTakesItOffEveryObject) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LocationRegistry, FailedLoadKeepsTheRowsAndFailedWriteStaysDirty) {
+    exec(db(), "INSERT INTO kiv_location (l_name) VALUES ('Depot')");
+    exec(db(), "CREATE TRIGGER no_update BEFORE UPDATE ON kiv_location BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto l = L::locations().at(0);
+    l->setName("Store");
+    l->setIsNeedSave(true);
+    L::saveLocations();
+    EXPECT_TRUE(l->isNeedSave());
+    ASSERT_EQ(delegate->reportedErrors().size(), 1u);
+    EXPECT_NE(delegate->reportedErrors()[0].find("Failed to update database"), std::string::npos);
+
+    exec(db(), "ALTER TABLE kiv_location RENAME COLUMN l_address TO l_address_old");
+    L::loadLocations();
+    EXPECT_TRUE(L::locations().empty());
+    EXPECT_EQ(delegate->reportedErrors().size(), 2u);
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_location"), 1);
+}
+
+}  // namespace

@@ -195,3 +195,22 @@ TEST_F(MaterialResourceRegistry, NamesAndDelete) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MaterialResourceRegistry, FailedLoadKeepsTheRowsAndFailedWriteStaysDirty) {
+    exec(db(), "INSERT INTO kiv_material_resource (mr_name) VALUES ('Flour')");
+    exec(db(), "ALTER TABLE kiv_material_resource RENAME COLUMN mr_units TO mr_units_old");
+    EXPECT_TRUE(kivMaterialResource::materialResources().empty());
+    ASSERT_EQ(delegate->reportedErrors().size(), 1u);
+    kivMaterialResource::saveResources();
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_material_resource"), 1);
+
+    auto m = material(1, std::nullopt, "kg");
+    m->save();  // the insert names the missing column: reported, nothing written
+    EXPECT_EQ(m->kivID(), 0u);
+    EXPECT_TRUE(m->isNeedSave());
+    EXPECT_EQ(delegate->reportedErrors().size(), 2u);
+}
+
+}  // namespace

@@ -376,3 +376,36 @@ TEST_F(ObjectGroupsInDiagram, ChildrenInheritFromTheDrillDownOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectGroups, CloneTakesOwnAssignmentsAndCopiesOfAllocations) {
+    auto group = kivObject::kivObjectByType(303);
+    auto source = kivObject::kivObjectByType(102);
+    source->addAssignment(assignment(0, 1));
+    source->addAssignment(assignment(2, 2));
+    auto own = ownAllocation(source, 4);
+    auto d = kivAllocation::create();
+    d->setObject(source);
+    d->setLocationID(5);
+    source->setDestinationAllocation(d);
+
+    auto c = source->clone(102, false);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(resources(c), (std::vector<uint64_t>{1}));
+    EXPECT_NE(c->assignments()->at(0), source->assignments()->at(0));
+    EXPECT_EQ(c->assignments()->at(0)->object(), c);
+    ASSERT_NE(c->allocation(), nullptr);
+    EXPECT_NE(c->allocation(), own);
+    EXPECT_EQ(c->allocation()->locationID(), 4u);
+    EXPECT_EQ(c->allocation()->object(), c);
+    ASSERT_NE(c->destinationAllocation(), nullptr);
+    EXPECT_EQ(c->destinationAllocation()->locationID(), 5u);
+
+    // Placed and saved, the clone writes rows of its own.
+    c->setDiagrammID(1);
+    c->save();
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object_link WHERE ol_object_id=" + std::to_string(c->kivID())), 3);
+}
+
+}  // namespace

@@ -343,9 +343,18 @@ TEST(CalendarWalks, WalksChooseTheSameDaysAsTheDayLookup) {
                       period(mar(18), mar(25), hours()),
                       annual(3, 22),
                       oneDay(mar(22), hours())};
-    for (long d = 1; d <= 31; ++d) {
-        const kivCalendarDay* looked = c.dayFor(mar(d), nullptr, nullptr);
-        double expected = looked ? looked->workTimeDuration() : 0;
-        EXPECT_EQ(c.workTimeIntervalFrom(mar(d), mar(d + 1)), expected) << "March " << d;
+    auto shared = std::make_shared<kivCalendar>();
+    shared->setExceptions(c.exceptions());
+    kivCalendar composite;  // the same exceptions reached through a part, scaled by another
+    composite.addComplexPart(0, shared);
+    composite.addComplexPart(2, weekly({{11 * 3600, 20 * 3600, 50}}));
+    composite.buildComplexCalendar();
+    for (const kivCalendar* cal : {static_cast<const kivCalendar*>(&c), static_cast<const kivCalendar*>(&composite)}) {
+        kivCalendarDay scratch;
+        for (long d = 1; d <= 31; ++d) {
+            const kivCalendarDay* looked = cal->dayFor(mar(d), nullptr, &scratch);
+            double expected = looked ? looked->workTimeDuration() : 0;
+            EXPECT_EQ(cal->workTimeIntervalFrom(mar(d), mar(d + 1)), expected) << "March " << d;
+        }
     }
 }
