@@ -427,7 +427,6 @@ public:
     virtual kivRecordSet<kivLocation> usedLocations(kivRecordSet<kivLocation> set);
     virtual void clearIDFull(bool full);
     void clearID() { clearIDFull(true); }
-    void setSourceObjectID(int64_t v) { sourceObjectID_ = v; }
 
     // ---- clone and transform ----
     // A new object of the type with this one's content; with cloneDown its drill-down is copied.
