@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/kivAssignment.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -41,6 +42,10 @@ protected:
         link->add(kivLink::kPointEnd, {242, 112});
         sub = modeltest::nest(a);
         c = modeltest::add(sub, 100, "C");
+        auto assignment = kivAssignment::create();
+        assignment->setResourceID(7);
+        assignment->setUnits(50);
+        b->addAssignment(assignment);
         if (withLayer) {
             auto layer = kivDiagramLayer::create();
             layer->setName(std::string("Top"));
@@ -75,6 +80,9 @@ TEST_F(DiagramArchive, DecodedTreeIsTransientWithTemporaryIDs) {
     EXPECT_EQ(back->kivLinks()[0]->from(), ba);
     EXPECT_EQ(back->kivLinks()[0]->to(), bb);
     EXPECT_EQ(back->kivLinks()[0]->count(), 2);
+    ASSERT_TRUE(bb->assignments());
+    EXPECT_EQ(bb->assignments()->front()->resourceID(), 7u);
+    EXPECT_EQ(bb->assignments()->front()->units(), 50);
     ASSERT_TRUE(back->kivLayers());
     EXPECT_EQ(back->kivLayers()->front()->name(), "Top");
     EXPECT_EQ(back->kivLayers()->front()->object(), back);
@@ -137,7 +145,10 @@ TEST_F(DiagramArchive, PlacedTreeIsSavedAsFreshRowsWithTheSameContent) {
     ASSERT_NE(psub, nullptr);
     EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object WHERE diagramm_id=" + std::to_string(psub->kivID())), 1);
     EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object_link WHERE ol_object_id=" + std::to_string(placed->kivID())),
-              1);
+              1);  // its layer
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object_link WHERE link_type=1 AND ol_object_id=" +
+                               std::to_string(pb->kivID())),
+              1);  // B's assignment
 
     // The stored copy loads back with the same content.
     const uint64_t placedID = placed->kivID();
