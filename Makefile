@@ -3,13 +3,15 @@ PACKAGES := build-essential cmake ninja-build pkg-config ccache \
   libsqlite3-dev libminizip-dev zlib1g-dev libpolyclipping-dev \
   libcairo2-dev libpango1.0-dev fonts-dejavu-core libpoppler-glib-dev \
   libplist-dev nlohmann-json3-dev libicu-dev uuid-dev libsdl2-dev \
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb
+  libgtest-dev libgmock-dev libbenchmark-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_DIR ?= $(HOME)/.cache/plenvio-ccache
 export CCACHE_COMPILERCHECK := content
+# Precompiled headers are cacheable only with these relaxations.
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 .PHONY: deps build build-debug run test bench clean
 

@@ -1,15 +1,112 @@
-// The application's entry point: it starts the main run loop and, for now, quits when idle.
+// The application's entry point: reads the command line, sets up the device, starts the
+// application in a desktop window (or headless where there is none) and runs the main loop.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Jobs.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/host/headless/CommandLine.h"
+#include "platform/host/headless/HeadlessHost.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#ifdef PLENVIO_WINDOWED
+#include "platform/host/windowed/WindowedHost.h"
+#endif
+
+namespace {
+
+// Where `make run` without a display leaves its picture of the first screen.
+constexpr const char* kFallbackScreenshot = "plenvio-screenshot.png";
+
+// The first screen: for now a plain window the size of the screen.
+void showFirstScreen() {
+    auto window = platform::host::HeadlessHost::makeScreenWindow();
+    window->setBackgroundColor(platform::gfx::Color::rgba(0.94, 0.94, 0.96));
+    window->makeKeyAndVisible();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    platform::Clock::initFromEnvironment();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto cl = platform::host::CommandLine::parse(args, &error);
+    if (!cl) {
+        std::fprintf(stderr, "plenvio: %s\n%s", error.c_str(), platform::host::CommandLine::usage().c_str());
+        return 2;
+    }
+    if (cl->help) {
+        std::fputs(platform::host::CommandLine::usage().c_str(), stdout);
+        return 0;
+    }
+    if (std::getenv("PLENVIO_NOW") != nullptr && !platform::Clock::initFromEnvironment())
+        std::fprintf(stderr, "plenvio: PLENVIO_NOW holds no instant we can read; using the real clock\n");
+    cl->settings.applyToDevice();
+
     platform::RunLoop& loop = platform::RunLoop::main();
-    loop.setQuitWhenIdle(true);
+    bool headless = cl->headless;
+    std::string screenshot = cl->screenshot;
+    bool quitWhenIdle = cl->quitWhenIdle;
+
+#ifdef PLENVIO_WINDOWED
+    std::unique_ptr<platform::host::WindowedHost> windowed;
+    if (!headless) {
+        std::string why = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+        if (platform::host::WindowedHost::displayAvailable()) {
+            windowed = std::make_unique<platform::host::WindowedHost>();
+            if (!windowed->open(cl->settings, &why)) windowed.reset();
+        }
+        if (!windowed) {
+            std::fprintf(stderr, "plenvio: cannot open a window (%s); running headless\n", why.c_str());
+            headless = true;
+        }
+    }
+#else
+    if (!headless) std::fprintf(stderr, "plenvio: built without a window; running headless\n");
+    headless = true;
+#endif
+    // Without a window, a run that was meant to show one leaves a picture of it and stops.
+    if (headless && !cl->headless) {
+        if (screenshot.empty()) screenshot = kFallbackScreenshot;
+        quitWhenIdle = true;
+    }
+    std::unique_ptr<platform::host::HeadlessHost> headlessHost;
+    if (headless) headlessHost = std::make_unique<platform::host::HeadlessHost>(cl->settings);
+
+    platform::ui::Application& app = platform::ui::Application::shared();
+    app.launch({cl->openURL});
+    showFirstScreen();
+    app.becomeActive();
+
+    int status = 0;
+    if (!screenshot.empty()) {
+        std::error_code ec;
+        std::filesystem::path path = std::filesystem::absolute(screenshot, ec);
+        if (ec) path = screenshot;
+        platform::host::HeadlessHost::writeScreenshotWhenIdle(path, [path, &status](bool ok, const std::string& why) {
+            if (ok) {
+                std::printf("plenvio: screenshot written to %s\n", path.string().c_str());
+            } else {
+                std::fprintf(stderr, "plenvio: %s\n", why.c_str());
+                status = 1;
+            }
+            std::fflush(stdout);
+        });
+    }
+#ifdef PLENVIO_WINDOWED
+    if (windowed) windowed->start();
+#endif
+    loop.setQuitWhenIdle(quitWhenIdle);
     loop.run();
+
+    app.terminate();
     platform::Jobs::shared().shutdown();
-    return 0;
+#ifdef PLENVIO_WINDOWED
+    if (windowed) windowed->close();
+#endif
+    return status;
 }

@@ -89,12 +89,16 @@ std::optional<Image> Image::fromCairoSurface(cairo_surface_t* surface, double sc
     // Keep a private copy of the pixels: the caller may go on drawing into its surface.
     int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     data->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(data->surface);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(data->surface);
+    if (cairo_surface_status(data->surface) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    // Row by row, pixel for pixel: painting would apply the source's device scale (an image
+    // context at scale 2 would land in the top-left quarter).
+    const unsigned char* from = cairo_image_surface_get_data(surface);
+    unsigned char* to = cairo_image_surface_get_data(data->surface);
+    int fromStride = cairo_image_surface_get_stride(surface), toStride = cairo_image_surface_get_stride(data->surface);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(to + static_cast<std::ptrdiff_t>(y) * toStride, from + static_cast<std::ptrdiff_t>(y) * fromStride,
+                    static_cast<std::size_t>(w) * 4);
+    cairo_surface_mark_dirty(data->surface);
     return Image(std::move(data), scale);
 }
 

@@ -1,0 +1,377 @@
+#include "platform/host/windowed/WindowedHost.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/ModelLock.h"
+#include "platform/foundation/Pasteboard.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/graphics/CairoContext.h"
+#include "platform/ui/Animations.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Window.h"
+
+namespace platform::host {
+namespace {
+
+std::shared_ptr<ui::Window> keyWindow() { return ui::Application::shared().keyWindow(); }
+
+void postEvent(std::function<void(ui::Window&)> fn) {
+    RunLoop::main().postEvent([fn = std::move(fn)] {
+        if (auto w = keyWindow()) fn(*w);
+    });
+}
+
+std::uint32_t modifiers(Uint16 mod) {
+    std::uint32_t m = ui::ModifierNone;
+    if (mod & KMOD_SHIFT) m |= ui::ModifierShift;
+    if (mod & KMOD_CTRL) m |= ui::ModifierControl;
+    if (mod & KMOD_ALT) m |= ui::ModifierAlt;
+    if (mod & KMOD_GUI) m |= ui::ModifierSuper;
+    return m;
+}
+
+ui::KeyEvent keyEvent(const SDL_KeyboardEvent& e) {
+    ui::KeyEvent k;
+    k.modifiers = modifiers(e.keysym.mod);
+    SDL_Keycode code = e.keysym.sym;
+    switch (code) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: k.key = ui::Key::Return; break;
+        case SDLK_ESCAPE: k.key = ui::Key::Escape; break;
+        case SDLK_BACKSPACE: k.key = ui::Key::Backspace; break;
+        case SDLK_DELETE: k.key = ui::Key::Delete; break;
+        case SDLK_TAB: k.key = ui::Key::Tab; break;
+        case SDLK_LEFT: k.key = ui::Key::Left; break;
+        case SDLK_RIGHT: k.key = ui::Key::Right; break;
+        case SDLK_UP: k.key = ui::Key::Up; break;
+        case SDLK_DOWN: k.key = ui::Key::Down; break;
+        case SDLK_HOME: k.key = ui::Key::Home; break;
+        case SDLK_END: k.key = ui::Key::End; break;
+        case SDLK_PAGEUP: k.key = ui::Key::PageUp; break;
+        case SDLK_PAGEDOWN: k.key = ui::Key::PageDown; break;
+        default:
+            if (code >= 32 && code < 127) {
+                k.key = ui::Key::Character;
+                k.character = static_cast<char>(code);
+            }
+            break;
+    }
+    return k;
+}
+
+}  // namespace
+
+WindowedHost::WindowedHost() = default;
+
+WindowedHost::~WindowedHost() { close(); }
+
+bool WindowedHost::displayAvailable() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v != nullptr && *v != '\0';
+    };
+    // An SDL video driver named outright (kmsdrm, offscreen, dummy) is taken as asked for.
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+}
+
+bool WindowedHost::open(const HostSettings& settings, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error != nullptr) *error = what + ": " + SDL_GetError();
+        close();
+        return false;
+    };
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL");
+    sdlStarted_ = true;
+    Size size = ui::Device::screenSize();
+    int w = std::max(1, static_cast<int>(std::lround(size.width)));
+    int h = std::max(1, static_cast<int>(std::lround(size.height)));
+    window_ = SDL_CreateWindow("Plenvio", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) return fail("cannot open a window");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) return fail("cannot draw into the window");
+    fixedScale_ = settings.scale.has_value();
+    if (fixedScale_) {
+        scale_ = *settings.scale;
+    } else {
+        int pw = w, ph = h;
+        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        scale_ = std::max(1.0, static_cast<double>(pw) / w);
+        ui::Device::setScale(scale_);
+    }
+    if (!makeSurface(w, h)) return fail("cannot make the window's bitmap");
+    SDL_StartTextInput();
+    return true;
+}
+
+bool WindowedHost::makeSurface(int pointWidth, int pointHeight) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    if (surface_ != nullptr) cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    int pw = std::max(1, static_cast<int>(std::ceil(pointWidth * scale_)));
+    int ph = std::max(1, static_cast<int>(std::ceil(pointHeight * scale_)));
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_surface_set_device_scale(surface_, scale_, scale_);
+    // Cairo's ARGB32 is a native-endian 32-bit word, as SDL's ARGB8888.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pw, ph);
+    if (texture_ == nullptr) return false;
+    if (auto w = keyWindow()) w->setNeedsDisplay();
+    return true;
+}
+
+void WindowedHost::start() {
+    ui::Animations::setEnabled(true);
+    // The general pasteboard's plain text goes to the desktop clipboard; desktop text comes in
+    // when it changes there. Typed items of other kinds stay in the process.
+    Pasteboard::general().setChangeHandler([this](Pasteboard& board) {
+        if (importing_) return;
+        auto text = board.string();
+        if (!text || text->find('\0') != std::string::npos) return;
+        lastDesktopText_ = *text;
+        setClipboardText(*text);
+    });
+    importClipboard();
+    pollTimer_ = Timer::scheduled(kPollInterval, true, [this](Timer&) { poll(); });
+    if (auto w = keyWindow()) w->setNeedsDisplay();
+}
+
+void WindowedHost::importClipboard() {
+    auto text = clipboardText();
+    if (!text || *text == lastDesktopText_) return;
+    lastDesktopText_ = *text;
+    importing_ = true;
+    Pasteboard::general().setString(*text);
+    importing_ = false;
+}
+
+void WindowedHost::close() {
+    if (pollTimer_) {
+        Pasteboard::general().setChangeHandler({});
+        pollTimer_->invalidate();
+    }
+    pollTimer_.reset();
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    if (surface_ != nullptr) cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (sdlStarted_) SDL_Quit();
+    sdlStarted_ = false;
+}
+
+std::optional<std::string> WindowedHost::clipboardText() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || !SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    return out;
+}
+
+bool WindowedHost::setClipboardText(const std::string& text) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+    return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+void WindowedHost::poll() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) handle(event);
+    redraw();
+}
+
+void WindowedHost::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            RunLoop::main().quit();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED: resized(event.window.data1, event.window.data2); break;
+                case SDL_WINDOWEVENT_EXPOSED: present_ = true; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    importClipboard();
+                    RunLoop::main().postEvent([] { ui::Application::shared().becomeActive(); });
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (mouseDown_) {
+                        mouseDown_ = false;
+                        bool pinch = pinching_;
+                        postEvent([pinch](ui::Window& w) {
+                            std::vector<ui::TouchInput> out{{0, ui::TouchPhase::Cancelled, {}}};
+                            if (pinch) out.push_back({1, ui::TouchPhase::Cancelled, {}});
+                            w.sendTouches(out, Clock::now());
+                        });
+                    }
+                    RunLoop::main().postEvent([] { ui::Application::shared().resignActive(); });
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    RunLoop::main().postEvent([] { ui::Application::shared().enterBackground(); });
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    RunLoop::main().postEvent([] {
+                        ui::Application::shared().enterForeground();
+                        ui::Application::shared().becomeActive();
+                    });
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_CLIPBOARDUPDATE:
+            importClipboard();
+            break;
+        case SDL_MOUSEBUTTONDOWN: {
+            if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
+            if (mouseDown_) break;
+            mouseDown_ = true;
+            pinching_ = (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) != 0;
+            Point p{static_cast<double>(event.button.x), static_cast<double>(event.button.y)};
+            bool pinch = pinching_;
+            postEvent([p, pinch](ui::Window& w) {
+                std::vector<ui::TouchInput> in{{0, ui::TouchPhase::Began, p}};
+                if (pinch) {
+                    Point c = w.bounds().center();
+                    in.push_back({1, ui::TouchPhase::Began, {2 * c.x - p.x, 2 * c.y - p.y}});
+                }
+                w.sendTouches(in, Clock::now());
+            });
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (!mouseDown_ || event.motion.which == SDL_TOUCH_MOUSEID) break;
+            Point p{static_cast<double>(event.motion.x), static_cast<double>(event.motion.y)};
+            bool pinch = pinching_;
+            postEvent([p, pinch](ui::Window& w) {
+                std::vector<ui::TouchInput> in{{0, ui::TouchPhase::Moved, p}};
+                if (pinch) {
+                    Point c = w.bounds().center();
+                    in.push_back({1, ui::TouchPhase::Moved, {2 * c.x - p.x, 2 * c.y - p.y}});
+                }
+                w.sendTouches(in, Clock::now());
+            });
+            break;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_ || event.button.which == SDL_TOUCH_MOUSEID) break;
+            mouseDown_ = false;
+            Point p{static_cast<double>(event.button.x), static_cast<double>(event.button.y)};
+            bool pinch = pinching_;
+            postEvent([p, pinch](ui::Window& w) {
+                std::vector<ui::TouchInput> in{{0, ui::TouchPhase::Ended, p}};
+                if (pinch) {
+                    Point c = w.bounds().center();
+                    in.push_back({1, ui::TouchPhase::Ended, {2 * c.x - p.x, 2 * c.y - p.y}});
+                }
+                w.sendTouches(in, Clock::now());
+            });
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            double sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            double dx = sign * event.wheel.x * kWheelStep;
+            double dy = -sign * event.wheel.y * kWheelStep;
+            Point p{static_cast<double>(mx), static_cast<double>(my)};
+            postEvent([p, dx, dy](ui::Window& w) { w.sendScrollWheel(p, dx, dy); });
+            break;
+        }
+        case SDL_KEYDOWN: {
+            ui::KeyEvent k = keyEvent(event.key);
+            if (k.key == ui::Key::Unknown) break;
+            postEvent([k](ui::Window& w) {
+                ui::KeyEvent e = k;
+                e.timestamp = Clock::now();
+                w.sendKey(e);
+            });
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            std::string text(event.text.text);
+            if (text.empty()) break;
+            postEvent([text](ui::Window& w) { w.sendText(text); });
+            break;
+        }
+        default: break;
+    }
+}
+
+void WindowedHost::resized(int pointWidth, int pointHeight) {
+    if (pointWidth <= 0 || pointHeight <= 0) return;
+    if (!fixedScale_) {
+        int pw = pointWidth, ph = pointHeight;
+        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        scale_ = std::max(1.0, static_cast<double>(pw) / pointWidth);
+        ui::Device::setScale(scale_);
+    }
+    makeSurface(pointWidth, pointHeight);
+    Size size{static_cast<double>(pointWidth), static_cast<double>(pointHeight)};
+    RunLoop::main().postEvent([size] {
+        ui::Device::setScreenSize(size);
+        ui::Device::setOrientation(size.height > size.width ? ui::Orientation::Portrait
+                                                            : ui::Orientation::LandscapeRight);
+        if (auto w = keyWindow()) {
+            w->setFrame({0, 0, size.width, size.height});
+            w->setNeedsDisplay();
+        }
+    });
+}
+
+void WindowedHost::redraw() {
+    if (renderer_ == nullptr || texture_ == nullptr) return;
+    auto window = keyWindow();
+    if (window) {
+        // Layout and drawing read the model: while a job holds it, try again next round.
+        ModelTryLock lock;
+        if (!lock) return;
+        Rect area = window->prepareForDisplay();
+        int sw = cairo_image_surface_get_width(surface_), sh = cairo_image_surface_get_height(surface_);
+        if (!area.isEmpty()) {
+            {
+                cairo_t* cr = cairo_create(surface_);
+                gfx::CairoContext ctx(cr, scale_);
+                cairo_destroy(cr);
+                ctx.save();
+                ctx.clipToRect(area);
+                ctx.setFillColor(gfx::Color::white(1));
+                ctx.fillRect(area);
+                ctx.restore();
+                window->draw(ctx, area);
+            }
+            cairo_surface_flush(surface_);
+            int x0 = std::clamp(static_cast<int>(std::floor(area.minX() * scale_)), 0, sw);
+            int y0 = std::clamp(static_cast<int>(std::floor(area.minY() * scale_)), 0, sh);
+            int x1 = std::clamp(static_cast<int>(std::ceil(area.maxX() * scale_)), 0, sw);
+            int y1 = std::clamp(static_cast<int>(std::ceil(area.maxY() * scale_)), 0, sh);
+            if (x1 > x0 && y1 > y0) {
+                SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+                int stride = cairo_image_surface_get_stride(surface_);
+                const unsigned char* data = cairo_image_surface_get_data(surface_);
+                SDL_UpdateTexture(texture_, &r, data + static_cast<std::ptrdiff_t>(y0) * stride + x0 * 4, stride);
+            }
+            present_ = true;
+        }
+    }
+    if (!present_) return;
+    present_ = false;
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+}  // namespace platform::host

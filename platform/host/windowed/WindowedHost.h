@@ -1,0 +1,78 @@
+#pragma once
+// The desktop host (SDL2): a resizable window showing the key window at the display's scale
+// (or the one asked for). The mouse acts as one finger; with Ctrl (or Alt) held, a drag is a
+// pinch of two fingers mirrored about the window's centre; the wheel scrolls the view under
+// the pointer. Keys and typed text go to the first responder; plain text goes to and from
+// the desktop clipboard.
+//
+// The host lives on the main run loop: a timer polls SDL and posts what it reads as run-loop
+// events (in order with the timers), then redraws the dirty area of the key window. Redraw and
+// layout read the model, so they take the model lock with a try: while a job holds it they
+// skip this round, and the loop never blocks on a job.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/host/headless/HostSettings.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct _cairo_surface;
+union SDL_Event;
+
+namespace platform {
+class Timer;
+}
+
+namespace platform::host {
+
+class WindowedHost {
+public:
+    static constexpr double kPollInterval = 1.0 / 60;
+    static constexpr double kWheelStep = 40;  // points per wheel notch
+
+    WindowedHost();
+    ~WindowedHost();
+    WindowedHost(const WindowedHost&) = delete;
+    WindowedHost& operator=(const WindowedHost&) = delete;
+
+    // Whether the session names a display at all (DISPLAY, WAYLAND_DISPLAY, or an SDL video
+    // driver chosen in SDL_VIDEODRIVER).
+    static bool displayAvailable();
+
+    // Starts SDL and opens the window for the device screen (the settings already applied).
+    // False, with `error` set, when SDL cannot start or make the window.
+    bool open(const HostSettings& settings, std::string* error);
+    // Turns animations on and starts polling on the main run loop; the caller runs the loop.
+    void start();
+    void close();
+
+    // The desktop clipboard's plain text (nothing when empty or when SDL is not running).
+    static std::optional<std::string> clipboardText();
+    static bool setClipboardText(const std::string& text);
+
+private:
+    void poll();
+    void handle(const SDL_Event& event);
+    void redraw();
+    bool makeSurface(int pointWidth, int pointHeight);
+    void resized(int pointWidth, int pointHeight);
+    void importClipboard();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    _cairo_surface* surface_ = nullptr;
+    std::shared_ptr<Timer> pollTimer_;
+    double scale_ = 1;
+    bool fixedScale_ = false;
+    bool sdlStarted_ = false;
+    bool mouseDown_ = false;
+    bool pinching_ = false;
+    bool present_ = false;
+    bool importing_ = false;
+    std::string lastDesktopText_;
+};
+
+}  // namespace platform::host

@@ -1,0 +1,105 @@
+// Runs the application itself, headless, as a user would from the command line.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Image.h"
+#include "tests/common/TestHome.h"
+
+extern char** environ;
+
+namespace {
+
+// The exit status of `plenvio args...` (started with an argument vector, no shell), or -1.
+// `extraEnv` entries ("NAME=value") are added to this process's environment; the child's
+// standard error goes to `errorFile` when one is given.
+int runPlenvio(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+               const std::filesystem::path& errorFile = {}) {
+    std::vector<std::string> all{PLENVIO_BIN};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env(extraEnv);
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, PLENVIO_BIN, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST(PlenvioExecutable, WritesAScreenshotOfTheSizeAskedForAndQuitsWhenIdle) {
+    struct Case {
+        std::vector<std::string> extra;
+        int width, height;
+    } cases[] = {
+        {{"--size", "320x240"}, 320, 240},
+        {{"--size", "320x240", "--scale", "2"}, 640, 480},
+        {{"--phone", "--landscape"}, 667, 375},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        auto path = plenvio_test::home() / ("shot" + std::to_string(n++) + ".png");
+        std::vector<std::string> args{"--headless", "--screenshot", path.string(), "--quit-when-idle"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        ASSERT_EQ(runPlenvio(args), 0);
+        auto image = platform::Image::fromFile(path);
+        ASSERT_TRUE(image) << path;
+        EXPECT_EQ(image->pixelWidth(), c.width);
+        EXPECT_EQ(image->pixelHeight(), c.height);
+    }
+}
+
+TEST(PlenvioExecutable, RefusesABadCommandLineWithoutWritingAnything) {
+    auto path = plenvio_test::home() / "never.png";
+    EXPECT_EQ(runPlenvio({"--headless", "--screenshot", path.string(), "--quit-when-idle", "--size", "big"}), 2);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(runPlenvio({"--headless", "--screenshot", (plenvio_test::home() / "no" / "x.png").string(),
+                          "--quit-when-idle"}),
+              1);
+}
+
+TEST(PlenvioExecutable, TheWindowedHostStartsShowsAndQuitsWhenIdle) {
+    // SDL's dummy video driver: the whole windowed path without a display.
+    auto path = plenvio_test::home() / "window.png";
+    auto errors = plenvio_test::home() / "stderr.txt";
+    ASSERT_EQ(runPlenvio({"--screenshot", path.string(), "--quit-when-idle", "--size", "300x200", "--scale", "2"},
+                         {"SDL_VIDEODRIVER=dummy"}, errors),
+              0)
+        << readFile(errors);
+    std::string said = readFile(errors);
+    if (said.find("built without a window") != std::string::npos) GTEST_SKIP() << "built without SDL";
+    EXPECT_EQ(said.find("running headless"), std::string::npos) << said;
+    auto image = platform::Image::fromFile(path);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 600);
+    EXPECT_EQ(image->pixelHeight(), 400);
+}
