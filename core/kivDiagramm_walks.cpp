@@ -15,6 +15,9 @@ void kivDiagramm::hierarchySave() {
     isTransientObject_ = false;
     save();
     for (const auto& o : kivObjects()) o->hierarchySave();
+    // Links between objects that only now got their rows (a transient tree) are written now;
+    // a link already stored writes nothing.
+    for (const auto& l : kivLinks()) l->save();
 }
 
 void kivDiagramm::hierarchySetFlag(uint64_t flags) {

@@ -100,6 +100,18 @@ TEST_F(DiagramArchive, DecodedTreeIsTransientWithTemporaryIDs) {
     EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object"), rows);
 }
 
+TEST_F(DiagramArchive, SavingADecodedTreeWritesItsLinks) {
+    build(false);
+    auto back = kivDiagramm::unarchiveDiagramm(archive(root));
+    ASSERT_NE(back, nullptr);
+    back->hierarchyLinkObject(back);
+    back->clearID();
+    back->hierarchySave();
+    EXPECT_NE(back->kivID(), 0u);
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_link WHERE diagramm_id=" + std::to_string(back->kivID())), 1);
+    EXPECT_FALSE(back->kivLinks()[0]->isNeedSave());
+}
+
 TEST_F(DiagramArchive, CloudStoresKeepDecodedDiagramsOutOfTheCache) {
     build(false);
     for (int32_t mode : {1, 2}) {
