@@ -232,3 +232,27 @@ TEST_F(Transform, HandsOverIdentityLinksAndDrillDown) {
 }
 
 }  // namespace
+
+#include "execution/kivTiming.h"
+
+namespace {
+
+TEST_F(Transform, TakesTheRunsThemselves) {
+    auto d = modeltest::diagram("D");
+    auto s = modeltest::add(d, 100, "S");
+    auto real = std::make_shared<kivTiming>();
+    auto plan = std::make_shared<kivTiming>();
+    plan->setMode(1);
+    s->setKivTimings(kivTimingList{real, plan});
+    s->setRealTiming(real);
+    s->setPlanTiming(plan);
+    auto c = s->transformTo(200);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->kivTimings());
+    EXPECT_EQ(*c->kivTimings(), (kivTimingList{real, plan}));
+    EXPECT_EQ(c->realTiming(), real);
+    EXPECT_EQ(c->planTiming(), plan);
+    EXPECT_FALSE(s->kivTimings());
+}
+
+}  // namespace
