@@ -1,5 +1,5 @@
 // Text patterns of an object (footers, calendar titles and notes) and the shifting of an
-// object when the canvas grows.
+// object when the canvas grows; the description accessor, safe across threads.
 //
 // Placeholders are replaced once each over the whole text, in a fixed order, so text put in
 // by an earlier step is seen by the later steps and never the other way round.
