@@ -50,7 +50,12 @@ std::optional<double> parseIso(const std::string& s) {
     tm.tm_year = number(s, 0, 4) - 1900;
     tm.tm_mon = number(s, 5, 2) - 1;
     tm.tm_mday = number(s, 8, 2);
-    if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31) return std::nullopt;
+    if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1) return std::nullopt;
+    // A day past the month's end would roll into the next month (timegm normalises).
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int year = tm.tm_year + 1900;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (tm.tm_mday > kDays[tm.tm_mon] + (tm.tm_mon == 1 && leap ? 1 : 0)) return std::nullopt;
     size_t pos = 10;
     double fraction = 0;
     if (pos < s.size() && (s[pos] == 'T' || s[pos] == ' ')) {

@@ -3,8 +3,8 @@
 #include <cairo.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileManager.h"
 
 namespace platform {
 
@@ -70,10 +70,9 @@ std::optional<Image> Image::fromPNG(const std::vector<std::uint8_t>& png, double
 }
 
 std::optional<Image> Image::fromFile(const std::filesystem::path& path, double scale) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return fromPNG(bytes, scale);
+    auto bytes = FileManager::contents(path.string());
+    if (!bytes) return std::nullopt;
+    return fromPNG(*bytes.value, scale);
 }
 
 std::optional<Image> Image::fromCairoSurface(cairo_surface_t* surface, double scale) {
@@ -104,11 +103,9 @@ std::optional<Image> Image::fromCairoSurface(cairo_surface_t* surface, double sc
 
 const std::vector<std::uint8_t>& Image::pngData() const { return data_->png; }
 
+// Atomically, so a failed write never leaves a cut-off PNG in place of an earlier one.
 bool Image::writeToFile(const std::filesystem::path& path) const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(data_->png.data()), static_cast<std::streamsize>(data_->png.size()));
-    return static_cast<bool>(out.flush());
+    return AtomicFile::write(path.string(), data_->png).ok();
 }
 
 int Image::pixelWidth() const { return cairo_image_surface_get_width(data_->surface); }

@@ -156,13 +156,17 @@ struct KeyedUnarchiver::Impl {
         }
     }
 
-    std::int64_t integerForKey(const std::string& key) {
+    // The number under `key`; false (without failing) when the key is missing.
+    bool numberForKey(const std::string& key, double* real, std::int64_t* integer, bool* isReal) {
         plist_t node = lookup(key);
-        if (!node) return 0;
+        return node && number(node, key, real, integer, isReal);
+    }
+
+    std::int64_t integerForKey(const std::string& key) {
         double real = 0;
         std::int64_t integer = 0;
         bool isReal = false;
-        if (!number(node, key, &real, &integer, &isReal)) return 0;
+        if (!numberForKey(key, &real, &integer, &isReal)) return 0;
         if (!isReal) return integer;
         // 2^63 is exact as a double; anything at or past it does not fit.
         if (!std::isfinite(real) || real >= 9223372036854775808.0 || real < -9223372036854775808.0) {
@@ -173,12 +177,10 @@ struct KeyedUnarchiver::Impl {
     }
 
     double realForKey(const std::string& key) {
-        plist_t node = lookup(key);
-        if (!node) return 0;
         double real = 0;
         std::int64_t integer = 0;
         bool isReal = false;
-        if (!number(node, key, &real, &integer, &isReal)) return 0;
+        if (!numberForKey(key, &real, &integer, &isReal)) return 0;
         return isReal ? real : static_cast<double>(integer);
     }
 

@@ -1,13 +1,12 @@
 #include "platform/foundation/Localization.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 #include "platform/foundation/Reset.h"
 #include "platform/foundation/Utf8.h"
@@ -156,11 +155,10 @@ std::shared_ptr<const Table>& tableSlot() {
 std::shared_ptr<const Table> loadTable() {
     auto table = std::make_shared<Table>();
     const auto path = Localization::resourcesDirectory() / "en.lproj" / "Localizable.strings";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return table;
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto parsed = Localization::parse(text.str());
+    auto bytes = FileManager::contents(path.string());
+    if (!bytes) return table;
+    auto parsed = Localization::parse(
+        std::string_view(reinterpret_cast<const char*>(bytes.value->data()), bytes.value->size()));
     if (!parsed.error.empty())
         std::fprintf(stderr, "%s: %s\n", path.string().c_str(), parsed.error.c_str());
     *table = std::move(parsed.entries);

@@ -24,9 +24,11 @@
 #include <map>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BinaryPlistCheck.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Reset.h"
+#include "platform/foundation/XmlPlistCheck.h"
 
 namespace platform {
 
@@ -82,6 +84,39 @@ std::optional<std::string> stringOf(plist_t node) {
     const char* s = plist_get_string_ptr(node, &length);
     if (!s || !validUtf8(s, length)) return std::nullopt;
     return std::string(s, length);
+}
+
+// A number node (boolean, integer or real): integers exact (booleans as 0 and 1; negative
+// values are stored two's complement), reals as they are. Nothing for any other node.
+struct Number {
+    bool isReal = false;
+    std::int64_t integer = 0;
+    double real = 0;
+};
+
+std::optional<Number> numberOf(plist_t node) {
+    if (!node) return std::nullopt;
+    Number n;
+    switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t v = 0;
+            plist_get_bool_val(node, &v);
+            n.integer = v ? 1 : 0;
+            return n;
+        }
+        case PLIST_UINT: {
+            uint64_t v = 0;
+            plist_get_uint_val(node, &v);
+            n.integer = static_cast<std::int64_t>(v);
+            return n;
+        }
+        case PLIST_REAL:
+            n.isReal = true;
+            plist_get_real_val(node, &n.real);
+            return n;
+        default:
+            return std::nullopt;
+    }
 }
 
 bool isSuiteName(const std::string& name) {
@@ -148,6 +183,13 @@ UserDefaults::Store& UserDefaults::loaded() {
     if (bytes.value->size() > std::numeric_limits<uint32_t>::max()) {
         return fail("Cannot read " + store.path + ": the file is too large");
     }
+    // libplist recurses per level of nesting: a deeply nested file would exhaust the stack.
+    const auto* data = bytes.value->data();
+    const std::size_t size = bytes.value->size();
+    const bool binary = size >= 8 && std::memcmp(data, "bplist00", 8) == 0;
+    const std::string shape = binary ? archive_format::checkBinaryPlistShape(data, size)
+                                     : archive_format::checkXmlPlistNesting(data, size);
+    if (!shape.empty()) return fail("Cannot read " + store.path + ": " + shape);
     plist_t parsed = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(bytes.value->data()),
                       static_cast<uint32_t>(bytes.value->size()), &parsed);
@@ -208,93 +250,33 @@ bool UserDefaults::boolForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return false;
     plist_t node = plist_dict_get_item(loaded().root, key.c_str());
-    if (!node) return false;
-    switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            uint8_t v = 0;
-            plist_get_bool_val(node, &v);
-            return v != 0;
-        }
-        case PLIST_UINT: {
-            uint64_t v = 0;
-            plist_get_uint_val(node, &v);
-            return v != 0;
-        }
-        case PLIST_REAL: {
-            double v = 0;
-            plist_get_real_val(node, &v);
-            return v != 0;
-        }
-        case PLIST_STRING: {
-            auto s = stringOf(node);
-            if (!s) return false;
-            if (*s == "YES" || *s == "yes" || *s == "true" || *s == "TRUE") return true;
-            return std::strtoll(s->c_str(), nullptr, 10) != 0;
-        }
-        default:
-            return false;
-    }
+    if (auto n = numberOf(node)) return n->isReal ? n->real != 0 : n->integer != 0;
+    auto s = stringOf(node);
+    if (!s) return false;
+    if (*s == "YES" || *s == "yes" || *s == "true" || *s == "TRUE") return true;
+    return std::strtoll(s->c_str(), nullptr, 10) != 0;
 }
 
 std::int64_t UserDefaults::integerForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return 0;
     plist_t node = plist_dict_get_item(loaded().root, key.c_str());
-    if (!node) return 0;
-    switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            uint8_t v = 0;
-            plist_get_bool_val(node, &v);
-            return v ? 1 : 0;
-        }
-        case PLIST_UINT: {
-            uint64_t v = 0;
-            plist_get_uint_val(node, &v);
-            return static_cast<std::int64_t>(v);  // negative values are stored two's complement
-        }
-        case PLIST_REAL: {
-            double v = 0;
-            plist_get_real_val(node, &v);
-            if (!std::isfinite(v) || v >= 9.2e18 || v <= -9.2e18) return 0;
-            return static_cast<std::int64_t>(v);
-        }
-        case PLIST_STRING: {
-            auto s = stringOf(node);
-            return s ? std::strtoll(s->c_str(), nullptr, 10) : 0;
-        }
-        default:
-            return 0;
+    if (auto n = numberOf(node)) {
+        if (!n->isReal) return n->integer;
+        if (!std::isfinite(n->real) || n->real >= 9.2e18 || n->real <= -9.2e18) return 0;
+        return static_cast<std::int64_t>(n->real);
     }
+    auto s = stringOf(node);
+    return s ? std::strtoll(s->c_str(), nullptr, 10) : 0;
 }
 
 double UserDefaults::doubleForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return 0;
     plist_t node = plist_dict_get_item(loaded().root, key.c_str());
-    if (!node) return 0;
-    switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            uint8_t v = 0;
-            plist_get_bool_val(node, &v);
-            return v ? 1 : 0;
-        }
-        case PLIST_UINT: {
-            uint64_t v = 0;
-            plist_get_uint_val(node, &v);
-            return static_cast<double>(static_cast<std::int64_t>(v));
-        }
-        case PLIST_REAL: {
-            double v = 0;
-            plist_get_real_val(node, &v);
-            return v;
-        }
-        case PLIST_STRING: {
-            auto s = stringOf(node);
-            return s ? std::strtod(s->c_str(), nullptr) : 0;
-        }
-        default:
-            return 0;
-    }
+    if (auto n = numberOf(node)) return n->isReal ? n->real : static_cast<double>(n->integer);
+    auto s = stringOf(node);
+    return s ? std::strtod(s->c_str(), nullptr) : 0;
 }
 
 std::optional<std::vector<std::uint8_t>> UserDefaults::dataForKey(const std::string& key) {

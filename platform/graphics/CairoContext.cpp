@@ -62,9 +62,10 @@ cairo_matrix_t toCairo(const AffineTransform& t) {
 }
 
 // A cairo tag attribute string value: single-quoted, with quotes and backslashes escaped.
-std::string quoted(const std::string& s) {
+// Cairo refuses damaged UTF-8 there by failing the whole context, so it is made valid.
+std::string quoted(const std::string& text) {
     std::string out = "'";
-    for (char c : s) {
+    for (char c : validText(text)) {
         if (c == '\'' || c == '\\') out += '\\';
         out += c;
     }
@@ -76,6 +77,28 @@ std::string number(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.4f", v);
     return buf;
+}
+
+// A link annotation over `page` (page space) to `target`: a "uri" or a named "dest".
+void addLink(cairo_t* cr, const Rect& page, const char* kind, const std::string& target) {
+    std::string attrs = "rect=[" + number(page.x) + " " + number(page.y) + " " + number(page.width) + " " +
+                        number(page.height) + "] " + kind + "=" + quoted(target);
+    cairo_tag_begin(cr, CAIRO_TAG_LINK, attrs.c_str());
+    cairo_tag_end(cr, CAIRO_TAG_LINK);
+}
+
+// Whether cairo takes `m` as a transform or a pattern matrix: finite and invertible. On any
+// other it fails the whole context for good, dropping all later drawing, so callers skip
+// what such a matrix would draw (a singular one draws nothing anyway).
+bool usable(const cairo_matrix_t& m) {
+    for (double v : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0})
+        if (!std::isfinite(v)) return false;
+    cairo_matrix_t inverse = m;
+    return cairo_matrix_invert(&inverse) == CAIRO_STATUS_SUCCESS;
+}
+
+void transformBy(cairo_t* cr, const cairo_matrix_t& m) {
+    if (usable(m)) cairo_transform(cr, &m);
 }
 
 }  // namespace
@@ -108,17 +131,23 @@ void CairoContext::restoreToDepth(std::size_t depth) {
     while (saveDepth() > depth) restore();
 }
 
-void CairoContext::translate(double x, double y) { cairo_translate(cr_, x, y); }
+// Singular and non-finite transforms are ignored (see usable()).
+void CairoContext::translate(double x, double y) {
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, x, y);
+    transformBy(cr_, m);
+}
 void CairoContext::scale(double sx, double sy) {
-    if (sx == 0 || sy == 0) return;  // a singular matrix would put cairo in an error state
-    cairo_scale(cr_, sx, sy);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, sx, sy);
+    transformBy(cr_, m);
 }
-void CairoContext::rotate(double angle) { cairo_rotate(cr_, angle); }
-void CairoContext::concat(const AffineTransform& t) {
-    if (t.determinant() == 0) return;
-    cairo_matrix_t m = toCairo(t);
-    cairo_transform(cr_, &m);
+void CairoContext::rotate(double angle) {
+    cairo_matrix_t m;
+    cairo_matrix_init_rotate(&m, angle);
+    transformBy(cr_, m);
 }
+void CairoContext::concat(const AffineTransform& t) { transformBy(cr_, toCairo(t)); }
 AffineTransform CairoContext::currentTransform() const {
     cairo_matrix_t m;
     cairo_get_matrix(cr_, &m);
@@ -148,12 +177,14 @@ void CairoContext::addArc(double cx, double cy, double radius, double startAngle
 }
 void CairoContext::addRect(const Rect& r) { cairo_rectangle(cr_, r.x, r.y, r.width, r.height); }
 void CairoContext::addEllipse(const Rect& r) {
-    if (r.width == 0 || r.height == 0) return;
-    cairo_matrix_t saved;
+    cairo_matrix_t saved, unit;
     cairo_get_matrix(cr_, &saved);
+    // The unit circle mapped onto the rectangle.
+    cairo_matrix_init_translate(&unit, r.midX(), r.midY());
+    cairo_matrix_scale(&unit, r.width / 2, r.height / 2);
+    if (!usable(unit)) return;
     cairo_new_sub_path(cr_);
-    cairo_translate(cr_, r.midX(), r.midY());
-    cairo_scale(cr_, r.width / 2, r.height / 2);
+    cairo_transform(cr_, &unit);
     cairo_arc(cr_, 0, 0, 1, 0, 2 * M_PI);
     cairo_close_path(cr_);
     cairo_set_matrix(cr_, &saved);
@@ -409,6 +440,10 @@ void CairoContext::drawImage(const Image& image, const Rect& r, ImageFit fit, bo
         cairo_matrix_scale(&m, sx, sy);
         cairo_matrix_translate(&m, -box.x, -box.y);
     }
+    if (!usable(m)) {
+        cairo_pattern_destroy(source);
+        return;
+    }
     cairo_pattern_set_matrix(source, &m);
     cairo_set_source(cr_, source);
     cairo_pattern_destroy(source);
@@ -436,6 +471,11 @@ void CairoContext::drawStretchableImage(const Image& image, const Rect& r, const
         cairo_matrix_t m;
         cairo_matrix_init_scale(&m, pw / slice.dest.width, ph / slice.dest.height);
         cairo_matrix_translate(&m, -slice.dest.x, -slice.dest.y);
+        if (!usable(m)) {
+            cairo_pattern_destroy(source);
+            cairo_surface_destroy(part);
+            continue;
+        }
         cairo_pattern_set_matrix(source, &m);
         cairo_set_source(cr_, source);
         withShadow(slice.dest, [&](cairo_t* cr) {
@@ -454,15 +494,16 @@ void CairoContext::drawTintedImage(const Image& image, const Rect& r, const Colo
     if (r.isEmpty()) return;
     PathKeeper keep(cr_);
     Rect box = r.standardized();
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, image.pixelWidth() / box.width, image.pixelHeight() / box.height);
+    cairo_matrix_translate(&m, -box.x, -box.y);
+    if (!usable(m)) return;
     setSourceColor(tint);
     withShadow(box, [&](cairo_t* cr) {
         cairo_save(cr);
         cairo_rectangle(cr, box.x, box.y, box.width, box.height);
         cairo_clip(cr);
         cairo_pattern_t* mask = cairo_pattern_create_for_surface(image.cairoSurface());
-        cairo_matrix_t m;
-        cairo_matrix_init_scale(&m, image.pixelWidth() / box.width, image.pixelHeight() / box.height);
-        cairo_matrix_translate(&m, -box.x, -box.y);
         cairo_pattern_set_matrix(mask, &m);
         cairo_mask(cr, mask);
         cairo_pattern_destroy(mask);
@@ -475,14 +516,17 @@ void CairoContext::drawPdfPage(const PdfDocument& doc, int index, const Rect& r)
     if (!page) return;
     double pw = 0, ph = 0;
     poppler_page_get_size(page, &pw, &ph);
-    if (pw > 0 && ph > 0 && !r.isEmpty()) {
+    // The page's points onto the rectangle (a damaged page may give sizes cairo cannot use).
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, r.x, r.y);
+    cairo_matrix_scale(&m, r.width / pw, r.height / ph);
+    if (pw > 0 && ph > 0 && !r.isEmpty() && usable(m)) {
         PathKeeper keep(cr_);
         double alpha = state().alpha;
         cairo_save(cr_);
         cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
         cairo_clip(cr_);
-        cairo_translate(cr_, r.x, r.y);
-        cairo_scale(cr_, r.width / pw, r.height / ph);
+        cairo_transform(cr_, &m);
         if (alpha < 1) cairo_push_group(cr_);
         poppler_page_render(page, cr_);
         if (alpha < 1) {
@@ -551,21 +595,13 @@ Rect CairoContext::pageRect(const Rect& r) const { return currentTransform().app
 
 void CairoContext::addLinkToURL(const Rect& r, const std::string& url) {
     if (!annotations_ || r.isEmpty()) return;
-    Rect s = pageRect(r);
-    std::string attrs = "rect=[" + number(s.x) + " " + number(s.y) + " " + number(s.width) + " " +
-                        number(s.height) + "] uri=" + quoted(url);
-    cairo_tag_begin(cr_, CAIRO_TAG_LINK, attrs.c_str());
-    cairo_tag_end(cr_, CAIRO_TAG_LINK);
+    addLink(cr_, pageRect(r), "uri", url);
     annotated_ = true;
 }
 
 void CairoContext::addLinkToDestination(const Rect& r, const std::string& name) {
     if (!annotations_ || r.isEmpty() || name.empty()) return;
-    Rect s = pageRect(r);
-    std::string attrs = "rect=[" + number(s.x) + " " + number(s.y) + " " + number(s.width) + " " +
-                        number(s.height) + "] dest=" + quoted(name);
-    cairo_tag_begin(cr_, CAIRO_TAG_LINK, attrs.c_str());
-    cairo_tag_end(cr_, CAIRO_TAG_LINK);
+    addLink(cr_, pageRect(r), "dest", name);
     annotated_ = true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace platform::gfx {
@@ -13,17 +14,18 @@ namespace {
 // Largest mask we rasterise; bigger shadows lose resolution instead of memory.
 constexpr double kMaxMaskPixels = 4096.0 * 4096.0;
 
-// One box pass of radius r along a line of `n` values `step` apart.
-void boxLine(std::uint8_t* line, int n, std::ptrdiff_t step, int r, std::vector<std::uint8_t>& tmp) {
+// One box pass of radius r along a line of `n` values `step` apart. The window may be far
+// wider than the line (a huge blur): the arithmetic is 64-bit and the first sum only walks
+// the part of the window that lies on the line, so the pass stays O(n).
+void boxLine(std::uint8_t* line, int n, std::ptrdiff_t step, std::int64_t r, std::vector<std::uint8_t>& tmp) {
     tmp.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) tmp[static_cast<std::size_t>(i)] = line[i * step];
-    int window = 2 * r + 1;
-    int sum = 0;
-    for (int i = -r; i <= r; ++i)
-        if (i >= 0 && i < n) sum += tmp[static_cast<std::size_t>(i)];
+    const std::int64_t window = 2 * r + 1;
+    std::int64_t sum = 0;
+    for (std::int64_t i = 0; i <= std::min<std::int64_t>(r, n - 1); ++i) sum += tmp[static_cast<std::size_t>(i)];
     for (int i = 0; i < n; ++i) {
         line[i * step] = static_cast<std::uint8_t>((sum + window / 2) / window);
-        int add = i + r + 1, drop = i - r;
+        std::int64_t add = i + r + 1, drop = i - r;
         if (add < n) sum += tmp[static_cast<std::size_t>(add)];
         if (drop >= 0) sum -= tmp[static_cast<std::size_t>(drop)];
     }
@@ -32,7 +34,7 @@ void boxLine(std::uint8_t* line, int n, std::ptrdiff_t step, int r, std::vector<
 }  // namespace
 
 void blurAlpha(cairo_surface_t* surface, double sigma) {
-    if (sigma <= 0.3) return;
+    if (!(sigma > 0.3)) return;  // also NaN
     cairo_surface_flush(surface);
     int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     int stride = cairo_image_surface_get_stride(surface);
@@ -40,7 +42,11 @@ void blurAlpha(cairo_surface_t* surface, double sigma) {
     bool a8 = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_A8;
     if (!data || w <= 0 || h <= 0) return;
     // Three box passes of this radius give the Gaussian's variance.
-    int r = std::max(1, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    // Capped far past any line, so the conversion is defined; a window that wide spreads
+    // the line to its mean over the window, as the uncapped one would (to the pixel).
+    constexpr double kMaxRadius = 1e12;
+    const double radius = std::min(std::round((std::sqrt(4 * sigma * sigma + 1) - 1) / 2), kMaxRadius);
+    const std::int64_t r = std::max<std::int64_t>(1, static_cast<std::int64_t>(radius));
     std::ptrdiff_t px = a8 ? 1 : 4;
     // In ARGB32 only the alpha byte matters for masks (little-endian: byte 3).
     std::ptrdiff_t channel = a8 ? 0 : 3;

@@ -66,16 +66,6 @@ ThreadPango& threadPango() {
     return tp;
 }
 
-// Text from outside may be damaged: Pango wants valid UTF-8 without NULs, so bad bytes
-// become U+FFFD (per run, so attribute ranges stay right).
-std::string validText(const std::string& text) {
-    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
-    gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    std::string out = fixed;
-    g_free(fixed);
-    return out;
-}
-
 bool bounded(double v) { return v > 0 && std::isfinite(v); }
 
 int pangoUnits(double v) { return static_cast<int>(std::lround(v * PANGO_SCALE)); }
@@ -163,6 +153,16 @@ std::shared_ptr<const LaidOutText> cached(std::string key, Size box, TextAlignme
 }
 
 }  // namespace
+
+// Text from outside may be damaged: Pango wants valid UTF-8 without NULs, so bad bytes
+// become U+FFFD (per run, so attribute ranges stay right).
+std::string validText(const std::string& text) {
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+    gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    std::string out = fixed;
+    g_free(fixed);
+    return out;
+}
 
 std::shared_ptr<const LaidOutText> layoutText(const std::string& text, const Font& font, Size box,
                                               TextAlignment alignment, LineBreakMode mode) {

@@ -24,4 +24,8 @@ std::shared_ptr<const LaidOutText> layoutText(const std::string& text, const Fon
 std::shared_ptr<const LaidOutText> layoutText(const AttributedText& text, Size box, TextAlignment alignment,
                                               LineBreakMode mode);
 
+// `text` with damaged UTF-8 (and NULs) made valid: bad bytes become U+FFFD. Pango and
+// cairo's tags take valid UTF-8 only.
+std::string validText(const std::string& text);
+
 }  // namespace platform::gfx

@@ -85,14 +85,18 @@ void redrawWindowOf(const std::weak_ptr<View>& weak) {
         if (Window* w = view->window()) w->setNeedsDisplay();
 }
 
-// Calls a completion at the next turn of the loop, after those queued before it.
+// Calls a completion at the next turn of the loop, after those queued before it. Completions
+// are application code that may touch the model, so they wait while a job holds it.
 void completeLater(const std::shared_ptr<Transaction>& t, bool finished) {
     if (t->done) return;
     t->done = true;
     if (t->timer) t->timer->invalidate();
     t->timer.reset();
     Animations::Completion completion = std::move(t->completion);
-    if (completion) RunLoop::main().performAfterDelay(0, [completion, finished] { completion(finished); });
+    if (completion)
+        RunLoop::main()
+            .performAfterDelay(0, [completion, finished] { completion(finished); })
+            ->setUsesModel(true);
 }
 
 void finish(const std::shared_ptr<Transaction>& t) {
@@ -145,14 +149,8 @@ void Animations::animate(double duration, const std::function<void()>& animation
         if (old != s.running.end()) {
             std::shared_ptr<Transaction> previous = old->second.transaction;
             s.running.erase(old);
-            if (--previous->views == 0 && !previous->done) {
-                // The earlier animation has nothing left to show; it ends as if it had run.
-                if (previous->timer) previous->timer->invalidate();
-                previous->timer.reset();
-                previous->done = true;
-                Completion c = std::move(previous->completion);
-                if (c) RunLoop::main().performAfterDelay(0, [c] { c(true); });
-            }
+            // The earlier animation has nothing left to show; it ends as if it had run.
+            if (--previous->views == 0) completeLater(previous, true);
         }
         if (duration <= 0) continue;
         s.running[view.get()] = Record{weak, from, start, duration, options.curve, transaction};
@@ -161,6 +159,7 @@ void Animations::animate(double duration, const std::function<void()>& animation
     }
     double end = start + duration;
     transaction->timer = Timer::scheduledAt(end, 0, false, [transaction](Timer&) { finish(transaction); });
+    transaction->timer->setUsesModel(true);  // finish() runs the completion
 }
 
 bool Animations::isAnimating(const View& view) {

@@ -6,7 +6,8 @@
 // Hosts choose: disabled (the headless host and tests) finishes every animation at once and
 // still calls the completions, in the order the animations were made, at the next turn of the
 // run loop; enabled (the windowed host) shows the change over the duration and calls the
-// completion from a run-loop timer at its end.
+// completion from a run-loop timer at its end. Completions may touch the model: like touches,
+// they wait while a job holds the model lock.
 //
 // Invariant: a view has at most one running animation record; animating it again starts from
 // what is shown at that moment and takes the view out of the earlier animation.

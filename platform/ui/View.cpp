@@ -37,6 +37,20 @@ void distribute(double delta, double* parts[3], const bool flexible[3]) {
     }
 }
 
+// Where `view` goes just above (or below) `sibling`, counted among the subviews other than
+// `view` itself, as insertAt counts (a view already there is reordered, not moved). Without
+// that sibling: the front (or the back).
+std::size_t siblingIndex(const std::vector<std::shared_ptr<View>>& subviews, const View* view, const View* sibling,
+                         bool above) {
+    std::size_t index = 0;
+    for (const auto& v : subviews) {
+        if (v.get() == view) continue;
+        if (v.get() == sibling) return above ? index + 1 : index;
+        ++index;
+    }
+    return above ? index : 0;
+}
+
 }  // namespace
 
 View::View(const Rect& frame) {
@@ -139,23 +153,13 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
 }
 
 void View::insertSubviewAbove(std::shared_ptr<View> view, const View* sibling) {
-    if (!view) return;
-    if (view.get() == sibling) return;
-    std::shared_ptr<View> keep = view;
-    if (view->superview_ == this) view->detachFromSuperview(false);
-    auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == sibling; });
-    std::size_t index = it == subviews_.end() ? subviews_.size() : static_cast<std::size_t>(it - subviews_.begin()) + 1;
-    insertSubview(std::move(keep), index);
+    if (!view || view.get() == sibling) return;
+    insertSubview(view, siblingIndex(subviews_, view.get(), sibling, true));
 }
 
 void View::insertSubviewBelow(std::shared_ptr<View> view, const View* sibling) {
-    if (!view) return;
-    if (view.get() == sibling) return;
-    std::shared_ptr<View> keep = view;
-    if (view->superview_ == this) view->detachFromSuperview(false);
-    auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == sibling; });
-    std::size_t index = it == subviews_.end() ? 0 : static_cast<std::size_t>(it - subviews_.begin());
-    insertSubview(std::move(keep), index);
+    if (!view || view.get() == sibling) return;
+    insertSubview(view, siblingIndex(subviews_, view.get(), sibling, false));
 }
 
 void View::insertAt(std::shared_ptr<View> view, std::size_t index) {
@@ -351,6 +355,7 @@ void View::render(gfx::Context& ctx, const Rect& dirty, double inheritedAlpha) {
     double alpha = inheritedAlpha * g.alpha;
     if (alpha < kInvisibleAlpha) return;
     AffineTransform m = isWindow() ? AffineTransform::identity() : localToSuper(g);
+    if (m.determinant() == 0) return;  // scaled to nothing: the context cannot follow, nothing shows
     bool hasSublayers = layer_ && !layer_->sublayers().empty();
     if (!reaches(dirty, m, g.bounds)) return;
 
@@ -380,6 +385,7 @@ void View::render(gfx::Context& ctx, const Rect& dirty, double inheritedAlpha) {
 // Whether anything of this subtree can fall in `dirty` (in the superview's coordinates); a
 // cheap walk of rectangles that spares the context work for views far from a small redraw.
 bool View::reaches(const Rect& dirty, const AffineTransform& toSuper, const Rect& bounds) const {
+    if (toSuper.determinant() == 0) return false;  // scaled to nothing
     if (toSuper.apply(bounds).intersects(dirty)) return true;
     if (clipsToBounds_) return false;
     if (layer_ && !layer_->sublayers().empty()) return true;  // layers may lie anywhere
@@ -442,6 +448,7 @@ View* View::hitTest(Point p) {
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         View* sub = it->get();
         const ViewGeometry& g = sub->geometry_;
+        if (g.transform.determinant() == 0) continue;  // scaled to nothing: covers no point
         Point q = g.transform.isIdentity()
                       ? Point{p.x - g.center.x + g.bounds.midX(), p.y - g.center.y + g.bounds.midY()}
                       : localToSuper(g).inverted().apply(p);

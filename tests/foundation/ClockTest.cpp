@@ -33,6 +33,10 @@ TEST(Clock, ParsesInstants) {
         {"2024-03-01T09:30:15Q", std::nullopt},
         {"2024-03-01T09:30Z trailing", std::nullopt},
         {"2024-03", std::nullopt},
+        {"2024-02-29", 1709164800.0},
+        {"2023-02-29", std::nullopt},  // no such day: refused, not rolled into March
+        {"2026-04-31", std::nullopt},
+        {"2026-02-30T10:00Z", std::nullopt},
     };
     for (const auto& c : cases) {
         auto got = Clock::parseInstant(c.text);

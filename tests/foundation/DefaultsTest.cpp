@@ -3,7 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Reset.h"
@@ -193,6 +196,52 @@ TEST(DefaultsTest, NamesThatCannotNameASuiteGiveNothing) {
     EXPECT_TRUE(UserDefaults::suite("group.com.zendrak.plenvio"));
 }
 
+namespace {
+
+// {"focusObjectID": [[[...]]]} nested `levels` deep: a few bytes a level, enough to exhaust
+// the stack of a reader that recurses per level.
+std::string deepBinaryList(int levels) {
+    std::string out = "bplist00";
+    std::vector<std::uint64_t> offsets;
+    const std::uint64_t count = static_cast<std::uint64_t>(levels) + 2;
+    auto ref = [&](std::uint64_t r) {
+        for (int i = 3; i >= 0; --i) out += static_cast<char>((r >> (8 * i)) & 0xff);
+    };
+    offsets.push_back(out.size());
+    out += '\xD1';  // a dictionary of one key (object 1) and its value (object 2)
+    ref(1);
+    ref(2);
+    offsets.push_back(out.size());
+    out += "\x5D" "focusObjectID";
+    for (int i = 0; i < levels; ++i) {
+        offsets.push_back(out.size());
+        if (i + 1 == levels) {
+            out += '\xA0';
+        } else {
+            out += '\xA1';  // an array of one: the next level
+            ref(3 + static_cast<std::uint64_t>(i));
+        }
+    }
+    const std::uint64_t table = out.size();
+    for (std::uint64_t o : offsets)
+        for (int i = 3; i >= 0; --i) out += static_cast<char>((o >> (8 * i)) & 0xff);
+    std::string trailer(32, '\0');
+    trailer[6] = 4;  // offset size
+    trailer[7] = 4;  // reference size
+    for (int i = 0; i < 8; ++i) trailer[8 + i] = static_cast<char>((count >> (8 * (7 - i))) & 0xff);
+    for (int i = 0; i < 8; ++i) trailer[24 + i] = static_cast<char>((table >> (8 * (7 - i))) & 0xff);
+    return out + trailer;
+}
+
+std::string deepXmlList(int levels) {
+    std::string out = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>focusObjectID</key>";
+    for (int i = 0; i < levels; ++i) out += "<array>";
+    for (int i = 0; i < levels; ++i) out += "</array>";
+    return out + "</dict></plist>";
+}
+
+}  // namespace
+
 TEST(DefaultsTest, ADamagedFileReadsAsEmptyIsReportedAndIsKeptAsideAtTheNextWrite) {
     // A valid binary list, cut short.
     plist_t dict = plist_new_dict();
@@ -215,6 +264,9 @@ TEST(DefaultsTest, ADamagedFileReadsAsEmptyIsReportedAndIsKeptAsideAtTheNextWrit
         {"binary header only", "bplist00"},
         {"array root", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>1</integer></array></plist>"},
         {"unclosed xml", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>focusObjectID</key><integer>5"},
+        // Nested past any settings file: refused before the reader can run out of stack.
+        {"deeply nested binary", deepBinaryList(200000)},
+        {"deeply nested xml", deepXmlList(200000)},
     };
     for (const auto& c : cases) {
         platform::resetProcessState();

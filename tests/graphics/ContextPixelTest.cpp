@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/graphics/ImageContext.h"
+#include "platform/graphics/PdfContext.h"
+#include "platform/graphics/PdfDocument.h"
 #include "tests/graphics/GraphicsTestSupport.h"
 
 using namespace platform;
@@ -310,4 +313,75 @@ TEST(ContextPixels, ShadowOffsetIsInPointsWhateverTheTransform) {
     EXPECT_TRUE(near(at(65, 65), 0, 0, 0, 255, 2)) << describe(at(65, 65));
     EXPECT_TRUE(near(at(75, 75), 255, 255, 255, 255, 0)) << describe(at(75, 75));
     EXPECT_TRUE(near(at(25, 65), 255, 255, 255, 255, 0));
+}
+
+// A blur far wider than the picture (a damaged style) spreads the shadow to nothing, quickly
+// and without overflowing the blur's window.
+TEST(ContextPixels, HugeShadowBlurSpreadsToNothing) {
+    for (double blur : {1.5e9, 3e9, 2e7}) {
+        ImageContext ctx(Size{20, 20}, 1, true);
+        ctx.setShadow(Size{0, 0}, blur, Color::black());
+        ctx.setFillColor(Color::rgba(1, 0, 0));
+        ctx.fillRect(Rect{5, 5, 10, 10});
+        EXPECT_TRUE(near(ctx.pixel(10, 10), 255, 0, 0, 255, 2)) << blur;
+        EXPECT_TRUE(near(ctx.pixel(2, 2), 255, 255, 255, 255, 2)) << blur << " " << describe(ctx.pixel(2, 2));
+    }
+}
+
+// A transform that cannot be drawn with (infinite or NaN, as a zoom to fit an empty extent
+// gives) is ignored like a singular one: cairo would otherwise fail the whole context and drop
+// everything drawn after it.
+TEST(ContextPixels, ANonFiniteTransformDoesNotStopLaterDrawing) {
+    const double inf = INFINITY, nan = NAN;
+    const std::function<void(ImageContext&)> steps[] = {
+        [&](ImageContext& c) { c.scale(inf, inf); },
+        [&](ImageContext& c) { c.scale(1, nan); },
+        [&](ImageContext& c) { c.translate(nan, 0); },
+        [&](ImageContext& c) { c.rotate(inf); },
+        [&](ImageContext& c) { c.concat(AffineTransform{nan, 0, 0, 1, 0, 0}); },
+        [&](ImageContext& c) { c.concat(AffineTransform{1, 0, 0, 1, inf, 0}); },
+    };
+    int i = 0;
+    for (const auto& step : steps) {
+        ImageContext ctx(Size{20, 20}, 1, true);
+        ctx.setFillColor(Color::black());
+        ctx.save();
+        step(ctx);
+        ctx.fillRect(Rect{0, 0, 5, 5});
+        ctx.restore();
+        ctx.setFillColor(Color::rgba(1, 0, 0));
+        ctx.fillRect(Rect{10, 10, 10, 10});
+        EXPECT_TRUE(near(ctx.pixel(15, 15), 255, 0, 0, 255, 2)) << "step " << i << ": " << describe(ctx.pixel(15, 15));
+        ++i;
+    }
+}
+
+// Rectangles decoded from documents may hold NaN or infinities: an image, a tinted image, an
+// ellipse or a stored PDF page in such a rectangle draws nothing, and later drawing goes on.
+TEST(ContextPixels, ShapesAndImagesInANonFiniteRectangleDoNotStopLaterDrawing) {
+    const double inf = INFINITY, nan = NAN;
+    Image image = halves(Color::black(), Color::black());
+    PdfContext pdf(Rect{0, 0, 10, 10});
+    pdf.beginPage();
+    pdf.endPage();
+    auto doc = PdfDocument::fromData(pdf.finish());
+    ASSERT_TRUE(doc);
+    const std::function<void(ImageContext&)> steps[] = {
+        [&](ImageContext& c) { c.drawImage(image, Rect{0, 0, nan, 5}, ImageFit::AspectFit, false); },
+        [&](ImageContext& c) { c.drawImage(image, Rect{0, 0, inf, 5}, ImageFit::Stretch, true); },
+        [&](ImageContext& c) { c.drawTintedImage(image, Rect{0, 0, nan, 5}, Color::black()); },
+        [&](ImageContext& c) { c.fillEllipse(Rect{0, 0, nan, 5}); },
+        [&](ImageContext& c) { doc->drawPage(0, c, Rect{nan, 0, 5, 5}); },
+    };
+    int i = 0;
+    for (const auto& step : steps) {
+        ImageContext ctx(Size{20, 20}, 1, true);
+        ctx.save();
+        step(ctx);
+        ctx.restore();
+        ctx.setFillColor(Color::rgba(1, 0, 0));
+        ctx.fillRect(Rect{10, 10, 10, 10});
+        EXPECT_TRUE(near(ctx.pixel(15, 15), 255, 0, 0, 255, 2)) << "step " << i << ": " << describe(ctx.pixel(15, 15));
+        ++i;
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Image.h"
 #include "platform/graphics/ImageContext.h"
 #include "tests/common/TestHome.h"
@@ -55,6 +56,13 @@ TEST(Image, WritesAndReadsFiles) {
     EXPECT_EQ(read->pngData(), image.pngData());
     EXPECT_EQ(read->size(), (Size{2, 2}));
     EXPECT_FALSE(image.writeToFile(plenvio_test::home() / "no-such-dir" / "x.png"));
+
+    // A write that fails half way leaves the earlier file whole.
+    AtomicFile::setFaultHook([](AtomicFile::Stage stage) { return stage == AtomicFile::Stage::Written; });
+    EXPECT_FALSE(redSquare(3, 1).writeToFile(path));
+    auto kept = Image::fromFile(path);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->pngData(), image.pngData());
 }
 
 TEST(Image, ImageOfAContextIsASnapshot) {

@@ -195,3 +195,25 @@ TEST(Pdf, AnnotationsFollowTheTransform) {
     EXPECT_NEAR(dest->top, 200 - 60, 0.5);
     poppler_dest_free(dest);
 }
+
+// Link targets come from documents: damaged UTF-8 in one must not stop the page (cairo
+// refuses such a tag and drops all later drawing of the document).
+TEST(Pdf, DamagedTextInALinkKeepsThePageDrawing) {
+    PdfContext pdf(Rect{0, 0, 100, 100});
+    pdf.beginPage();
+    pdf.addLinkToURL(Rect{10, 10, 20, 10}, "https://example.com/\xff");
+    pdf.addLinkToDestination(Rect{10, 40, 20, 10}, "part \xfe");
+    pdf.addDestination("part \xfe", Point{0, 0});
+    pdf.setFillColor(Color::black());
+    pdf.fillRect(Rect{50, 50, 50, 50});
+    pdf.endPage();
+    auto doc = PdfDocument::fromData(pdf.finish());
+    ASSERT_TRUE(doc);
+    ImageContext image(Size{100, 100}, 1, true);
+    doc->drawPage(0, image, Rect{0, 0, 100, 100});
+    EXPECT_TRUE(near(image.pixel(75, 75), 0, 0, 0, 255, 2)) << describe(image.pixel(75, 75));
+    auto links = pageLinks(*doc, 0);
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].uri, "https://example.com/\xef\xbf\xbd");
+    EXPECT_FALSE(links[1].dest.empty());  // non-ASCII names come back as UTF-16
+}

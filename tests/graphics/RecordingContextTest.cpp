@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <thread>
 
+#include "platform/foundation/Reset.h"
 #include "platform/graphics/CurrentContext.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/RecordingContext.h"
@@ -130,5 +132,14 @@ TEST(CurrentContext, IsAPerThreadStack) {
         }
         EXPECT_EQ(currentContext(), &a);
     }
+    EXPECT_EQ(currentContext(), nullptr);
+}
+
+// A context left pushed (a drawing that threw before its pop) must not reach the next test.
+TEST(CurrentContext, TheResetEmptiesTheStack) {
+    auto left = std::make_unique<RecordingContext>();
+    pushContext(*left);
+    platform::resetProcessState();
+    left.reset();
     EXPECT_EQ(currentContext(), nullptr);
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <future>
+
+#include "platform/foundation/Jobs.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Application.h"
@@ -62,4 +66,51 @@ TEST(HeadlessHost, WritesTheScreenshotAtTheFirstIdlePointAfterPendingWork) {
     host.runUntilIdle();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("cannot write"), std::string::npos);
+}
+
+// Drawing reads the model: a screenshot due while a job holds the model lock waits for it.
+TEST(HeadlessHost, ScreenshotWhenIdleWaitsWhileAJobHoldsTheModel) {
+    HostSettings settings;
+    settings.size = Size{20, 10};
+    HeadlessHost host(settings);
+    auto window = HeadlessHost::makeScreenWindow();
+    window->makeKeyAndVisible();
+
+    std::promise<void> started, release;
+    std::shared_future<void> released = release.get_future().share();
+    Jobs::shared().submit([&started, released] {
+        started.set_value();
+        released.wait();
+    });
+    started.get_future().wait();
+
+    auto path = plenvio_test::home() / "later.png";
+    std::vector<std::string> log;
+    HeadlessHost::writeScreenshotWhenIdle(path, [&](bool ok, const std::string& error) {
+        log.push_back(ok ? "written" : error);
+    });
+    host.runUntilIdle();
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    release.set_value();
+    Jobs::shared().waitForJob();
+    EXPECT_EQ(log, (std::vector<std::string>{"written"}));
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// A screen too large for one bitmap cannot be shot: that is an error, not a one-pixel image.
+TEST(HeadlessHost, AScreenshotTooLargeForABitmapFails) {
+    HostSettings settings;
+    settings.size = Size{16384, 100};
+    settings.scale = 2;  // 32768 pixels across, past what an image can hold
+    HeadlessHost host(settings);
+    auto window = HeadlessHost::makeScreenWindow();
+    window->makeKeyAndVisible();
+    EXPECT_FALSE(HeadlessHost::screenshot());
+    auto path = plenvio_test::home() / "huge.png";
+    std::string error;
+    EXPECT_FALSE(HeadlessHost::writeScreenshot(path, &error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(path));
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
+#include "platform/foundation/Jobs.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Layer.h"
 #include "tests/ui/UiTestSupport.h"
@@ -101,4 +104,26 @@ TEST_F(AnimationFixture, AViewDestroyedWhileAnimatingEndsItsAnimation) {
     view.reset();
     host.advance(2);
     EXPECT_EQ(log, (Log{"stopped"}));
+}
+
+// A completion is application code run from the loop, like a touch: while a job holds the
+// model lock it waits, and runs once the job is done.
+TEST_F(AnimationFixture, CompletionsWaitWhileAJobHoldsTheModel) {
+    std::promise<void> started, release;
+    std::shared_future<void> released = release.get_future().share();
+    Jobs::shared().submit([&started, released] {
+        started.set_value();
+        released.wait();
+    });
+    started.get_future().wait();
+
+    Animations::animate(0.3, [&] { view->setAlpha(0.5); }, note("fade"));
+    Animations::setEnabled(true);
+    Animations::animate(0.3, [&] { view->setCenter({10, 10}); }, note("move"));
+    host.advance(1);
+    EXPECT_TRUE(log.empty());
+
+    release.set_value();
+    Jobs::shared().waitForJob();
+    EXPECT_EQ(log, (Log{"fade finished", "move finished"}));
 }

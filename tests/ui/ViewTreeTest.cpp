@@ -399,3 +399,53 @@ TEST(ViewResponder, AFirstResponderThatDiesLeavesNoDanglingPointer) {
     other.reset();
     EXPECT_FALSE(c.isFirstResponder());
 }
+
+// A view scaled to nothing (the start of a grow-in animation) covers no point: it is neither
+// hit nor drawn, subviews and all.
+TEST(ViewHitTest, AViewScaledToNothingIsNeitherHitNorDrawn) {
+    auto window = uitest::keyWindow(200, 200);
+    window->setBackgroundColor(gfx::Color::white(1));
+    auto shrunk = std::make_shared<View>(Rect{50, 50, 100, 100});
+    shrunk->setBackgroundColor(gfx::Color::rgba(1, 0, 0));
+    auto inner = std::make_shared<View>(Rect{0, 0, 100, 100});
+    shrunk->addSubview(inner);
+    window->addSubview(shrunk);
+    for (AffineTransform t : {AffineTransform::scaling(0, 0), AffineTransform::scaling(1, 0)}) {
+        shrunk->setTransform(t);
+        EXPECT_EQ(window->hitTest({10, 10}), window.get());
+        EXPECT_EQ(window->hitTest({100, 100}), window.get());
+        Image shot = window->snapshot();
+        for (Point p : {Point{10, 10}, Point{60, 60}, Point{100, 100}, Point{140, 140}})
+            EXPECT_EQ(shot.pixel(int(p.x), int(p.y)), (Rgba8{255, 255, 255, 255})) << p.x << "," << p.y;
+    }
+}
+
+// Reordering among siblings is no move: no superview or window callbacks, as with addSubview.
+TEST(ViewTree, ReorderingAboveOrBelowASiblingSendsNoMoveCallbacks) {
+    std::vector<std::string> log;
+    auto window = uitest::keyWindow();
+    auto a = std::make_shared<TreeLog>(&log, "a");
+    auto b = std::make_shared<TreeLog>(&log, "b");
+    auto c = std::make_shared<TreeLog>(&log, "c");
+    for (auto& v : {a, b, c}) window->addSubview(v);
+    auto order = [&] {
+        std::string s;
+        for (const auto& v : window->subviews()) s += v == a ? "a" : v == b ? "b" : "c";
+        return s;
+    };
+    log.clear();
+    window->insertSubviewAbove(a, c.get());
+    EXPECT_EQ(order(), "bca");
+    window->insertSubviewBelow(a, b.get());
+    EXPECT_EQ(order(), "abc");
+    window->insertSubviewAbove(a, b.get());
+    EXPECT_EQ(order(), "bac");
+    window->insertSubviewBelow(c, nullptr);  // no such sibling: to the back
+    EXPECT_EQ(order(), "cba");
+    window->insertSubviewAbove(c, nullptr);  // to the front
+    EXPECT_EQ(order(), "bac");
+    window->layoutIfNeeded();
+    EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& s) { return s.find("Move") != std::string::npos; }))
+        << log.front();
+    EXPECT_EQ(a->superview(), window.get());
+}

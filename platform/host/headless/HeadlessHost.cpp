@@ -1,8 +1,10 @@
 #include "platform/host/headless/HeadlessHost.h"
 
+#include <cmath>
 #include <memory>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ModelLock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Application.h"
@@ -28,16 +30,34 @@ ui::Window* HeadlessHost::keyWindow() {
     return ui::Application::shared().keyWindow().get();
 }
 
+namespace {
+
+// The key window's image, or nothing when the bitmap could not be made (too many pixels: the
+// image context then stands in a single blank pixel).
+std::optional<Image> snapshotOf(ui::Window& w) {
+    Image shot = w.snapshot(ui::Device::scale());
+    const Size want = w.bounds().size(), got = shot.size();
+    if (std::abs(got.width - want.width) > 1 || std::abs(got.height - want.height) > 1) return std::nullopt;
+    return shot;
+}
+
+}  // namespace
+
 std::optional<Image> HeadlessHost::screenshot() {
     ui::Window* w = keyWindow();
     if (w == nullptr) return std::nullopt;
-    return w->snapshot(ui::Device::scale());
+    return snapshotOf(*w);
 }
 
 bool HeadlessHost::writeScreenshot(const std::filesystem::path& path, std::string* error) {
-    auto image = screenshot();
-    if (!image) {
+    ui::Window* w = keyWindow();
+    if (w == nullptr) {
         if (error != nullptr) *error = "there is no window to take a screenshot of";
+        return false;
+    }
+    auto image = snapshotOf(*w);
+    if (!image) {
+        if (error != nullptr) *error = "the screen is too large for one image at this scale";
         return false;
     }
     if (!image->writeToFile(path)) {
@@ -52,6 +72,9 @@ void HeadlessHost::writeScreenshotWhenIdle(const std::filesystem::path& path,
     RunLoop& loop = RunLoop::main();
     auto id = std::make_shared<RunLoop::ObserverId>(0);
     *id = loop.addIdleObserver([path, done = std::move(done), id] {
+        // Drawing reads the model: while a job holds it, wait for a later idle point.
+        ModelTryLock lock;
+        if (!lock) return;
         RunLoop::main().removeIdleObserver(*id);
         std::string error;
         bool ok = writeScreenshot(path, &error);

@@ -29,12 +29,14 @@ public:
     // The application's key window, if any.
     static ui::Window* keyWindow();
 
-    // The key window as an image at the device scale (nothing without a key window).
+    // The key window as an image at the device scale (nothing without a key window, or when
+    // the window has too many pixels for one image).
     static std::optional<Image> screenshot();
     // Writes it as PNG; false with `error` set when there is no window or the write fails.
     static bool writeScreenshot(const std::filesystem::path& path, std::string* error = nullptr);
-    // At the first idle point of the main run loop, writes the screenshot and calls `done`
-    // with the outcome (the error text is empty on success).
+    // At the first idle point of the main run loop at which no job holds the model lock,
+    // writes the screenshot and calls `done` with the outcome (the error text is empty on
+    // success).
     static void writeScreenshotWhenIdle(const std::filesystem::path& path,
                                         std::function<void(bool ok, const std::string& error)> done);
 

@@ -30,6 +30,26 @@ void postEvent(std::function<void(ui::Window&)> fn) {
     });
 }
 
+// Pixels per point of the renderer's output for a window `pointWidth` wide (1 at least).
+double outputScale(SDL_Renderer* renderer, int pointWidth) {
+    int pw = pointWidth, ph = 0;
+    SDL_GetRendererOutputSize(renderer, &pw, &ph);
+    return std::max(1.0, static_cast<double>(pw) / pointWidth);
+}
+
+// The mouse as a finger (id 0); pinching adds a second finger (id 1) mirrored through the
+// window's centre.
+void postMouseTouch(ui::TouchPhase phase, Point p, bool pinch) {
+    postEvent([phase, p, pinch](ui::Window& w) {
+        std::vector<ui::TouchInput> in{{0, phase, p}};
+        if (pinch) {
+            Point c = w.bounds().center();
+            in.push_back({1, phase, {2 * c.x - p.x, 2 * c.y - p.y}});
+        }
+        w.sendTouches(in, Clock::now());
+    });
+}
+
 std::uint32_t modifiers(Uint16 mod) {
     std::uint32_t m = ui::ModifierNone;
     if (mod & KMOD_SHIFT) m |= ui::ModifierShift;
@@ -105,9 +125,7 @@ bool WindowedHost::open(const HostSettings& settings, std::string* error) {
     if (fixedScale_) {
         scale_ = *settings.scale;
     } else {
-        int pw = w, ph = h;
-        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
-        scale_ = std::max(1.0, static_cast<double>(pw) / w);
+        scale_ = outputScale(renderer_, w);
         ui::Device::setScale(scale_);
     }
     if (!makeSurface(w, h)) return fail("cannot make the window's bitmap");
@@ -240,45 +258,18 @@ void WindowedHost::handle(const SDL_Event& event) {
             if (mouseDown_) break;
             mouseDown_ = true;
             pinching_ = (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) != 0;
-            Point p{static_cast<double>(event.button.x), static_cast<double>(event.button.y)};
-            bool pinch = pinching_;
-            postEvent([p, pinch](ui::Window& w) {
-                std::vector<ui::TouchInput> in{{0, ui::TouchPhase::Began, p}};
-                if (pinch) {
-                    Point c = w.bounds().center();
-                    in.push_back({1, ui::TouchPhase::Began, {2 * c.x - p.x, 2 * c.y - p.y}});
-                }
-                w.sendTouches(in, Clock::now());
-            });
+            postMouseTouch(ui::TouchPhase::Began, {double(event.button.x), double(event.button.y)}, pinching_);
             break;
         }
         case SDL_MOUSEMOTION: {
             if (!mouseDown_ || event.motion.which == SDL_TOUCH_MOUSEID) break;
-            Point p{static_cast<double>(event.motion.x), static_cast<double>(event.motion.y)};
-            bool pinch = pinching_;
-            postEvent([p, pinch](ui::Window& w) {
-                std::vector<ui::TouchInput> in{{0, ui::TouchPhase::Moved, p}};
-                if (pinch) {
-                    Point c = w.bounds().center();
-                    in.push_back({1, ui::TouchPhase::Moved, {2 * c.x - p.x, 2 * c.y - p.y}});
-                }
-                w.sendTouches(in, Clock::now());
-            });
+            postMouseTouch(ui::TouchPhase::Moved, {double(event.motion.x), double(event.motion.y)}, pinching_);
             break;
         }
         case SDL_MOUSEBUTTONUP: {
             if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_ || event.button.which == SDL_TOUCH_MOUSEID) break;
             mouseDown_ = false;
-            Point p{static_cast<double>(event.button.x), static_cast<double>(event.button.y)};
-            bool pinch = pinching_;
-            postEvent([p, pinch](ui::Window& w) {
-                std::vector<ui::TouchInput> in{{0, ui::TouchPhase::Ended, p}};
-                if (pinch) {
-                    Point c = w.bounds().center();
-                    in.push_back({1, ui::TouchPhase::Ended, {2 * c.x - p.x, 2 * c.y - p.y}});
-                }
-                w.sendTouches(in, Clock::now());
-            });
+            postMouseTouch(ui::TouchPhase::Ended, {double(event.button.x), double(event.button.y)}, pinching_);
             break;
         }
         case SDL_MOUSEWHEEL: {
@@ -314,9 +305,7 @@ void WindowedHost::handle(const SDL_Event& event) {
 void WindowedHost::resized(int pointWidth, int pointHeight) {
     if (pointWidth <= 0 || pointHeight <= 0) return;
     if (!fixedScale_) {
-        int pw = pointWidth, ph = pointHeight;
-        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
-        scale_ = std::max(1.0, static_cast<double>(pw) / pointWidth);
+        scale_ = outputScale(renderer_, pointWidth);
         ui::Device::setScale(scale_);
     }
     makeSurface(pointWidth, pointHeight);
