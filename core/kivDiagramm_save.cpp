@@ -163,9 +163,9 @@ std::string kivDiagramm::safeName() {
 void kivDiagramm::addActiveObjectsTo(ObjectList& list, bool withFolders) {
     for (const auto& o : kivObjects_) {
         if (o->kivType() == kFolderType && !withFolders) continue;
-        // SEAM: kivTiming::isEnd, kivTiming::isStopped (an object is active while its real
-        // run is open; no timings are built yet, so only objects with a real timing count)
-        bool active = o->realTiming() != nullptr;
+        // Active while its real run is open: present, without an end, not stopped.
+        const auto& run = o->realTiming();
+        bool active = run && !run->end() && !run->isStopped();
         if (!active) continue;
         if (o->haveDrillDown() && o->drillDown()) {
             o->drillDown()->addActiveObjectsTo(list, false);

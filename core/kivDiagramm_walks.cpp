@@ -15,6 +15,9 @@ void kivDiagramm::hierarchySave() {
     isTransientObject_ = false;
     save();
     for (const auto& o : kivObjects()) o->hierarchySave();
+    // Links between objects that only now got their rows (a transient tree) are written now;
+    // a link already stored writes nothing.
+    for (const auto& l : kivLinks()) l->save();
 }
 
 void kivDiagramm::hierarchySetFlag(uint64_t flags) {
@@ -46,7 +49,13 @@ void kivDiagramm::hierarchyLinkObject(const std::shared_ptr<kivObject>& root) {
 
 void kivDiagramm::clearIDFull(bool full) {
     kivObject::clearIDFull(full);
-    for (const auto& l : kivLinks()) l->clearID();
+    // A reset link must insert a row of its own too: the end ids alone would leave its row id,
+    // and its next save would move the original row.
+    for (const auto& l : kivLinks()) {
+        l->clearID();
+        l->setKivID(0);
+        l->setIsNeedSave(true);
+    }
     for (const auto& o : kivObjects()) o->clearIDFull(full);
     if (kivLayers()) {
         for (const auto& l : *kivLayers()) l->setKivObjectID(0);

@@ -99,6 +99,8 @@ void kivFolderVersion::prepareToSave() {
 }
 
 void kivFolderVersion::save() {
+    // A diagram without a row gets one first, so the version's row names it.
+    if (diagramm_ && diagramm_->kivID() == 0) diagramm_->save();
     kivObjectLink::save();
     if (diagramm_) diagramm_->save();
 }

@@ -115,8 +115,9 @@ public:
 
     const OptString& name() const { return name_; }
     void setName(const OptString& n);
-    OptString description() const { return description_; }
-    void setDescription(const OptString& d) { description_ = d; }
+    // Atomic: a background export may read it while the main thread edits it.
+    OptString description() const;
+    void setDescription(const OptString& d);
 
     uint64_t flags() const;
     void setFlags(uint64_t f);
@@ -427,7 +428,6 @@ public:
     virtual kivRecordSet<kivLocation> usedLocations(kivRecordSet<kivLocation> set);
     virtual void clearIDFull(bool full);
     void clearID() { clearIDFull(true); }
-    void setSourceObjectID(int64_t v) { sourceObjectID_ = v; }
 
     // ---- clone and transform ----
     // A new object of the type with this one's content; with cloneDown its drill-down is copied.

@@ -101,14 +101,14 @@ std::shared_ptr<kivObject> kivObject::transformTo(int32_t type) {
     auto c = clone(type, false);
     if (!c) return nullptr;
 
-    // Runs: the very list when there is one, else the current timings.
+    // Runs: the very list when there is one; the current timings are the source's own
+    // records (members of that list), not the copies the clone made.
     if (kivTimings_) {
         c->kivTimings_ = std::move(kivTimings_);
         kivTimings_.reset();
-    } else {
-        c->setPlanTiming(planTiming_);
-        c->setRealTiming(realTiming_);
     }
+    c->setPlanTiming(planTiming_);
+    c->setRealTiming(realTiming_);
     c->setKivID(kivID_);
     if (kivType_ == kTriggerType) {
         c->setObjectPeriodLenght(0);

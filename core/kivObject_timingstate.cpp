@@ -6,8 +6,10 @@
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "execution/kivTiming.h"
+#include "scheduling/calendars/kivCalendar.h"
 #include "core/kivLink.h"
 #include "execution/kivTiming.h"
+#include "scheduling/calendars/kivCalendar.h"
 
 namespace {
 constexpr int64_t kAnyPort = 1000;
@@ -215,4 +217,16 @@ void kivObject::autoPlanAdjust() {
             setProgress(1.0f, 1, t->context());
         }
     }
+}
+
+OptDate kivObject::validStartDate(const OptDate& date) {
+    if (haveDrillDown()) return date;
+    auto c = actualCalendar();
+    return c ? c->validateAsStart(date) : date;
+}
+
+OptDate kivObject::validEndDate(const OptDate& date) {
+    if (haveDrillDown()) return date;
+    auto c = actualCalendar();
+    return c ? c->validateAsEnd(date) : date;
 }

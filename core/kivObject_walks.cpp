@@ -49,6 +49,9 @@ void kivObject::hierarchyLinkObject(const std::shared_ptr<kivObject>& root) {
 }
 
 void kivObject::clearIDFull(bool full) {
+    // The drill-down is loaded while the ids are still known, so it finds this object as its
+    // parent; it is reset with the object.
+    auto inner = haveDrillDown() ? drillDown() : nullptr;
     const uint64_t oldID = kivID_;
     sourceObjectID_ = static_cast<int64_t>(oldID);
     kivID_ = 0;
@@ -63,10 +66,7 @@ void kivObject::clearIDFull(bool full) {
     }
     // SEAM: kivMaterialUsage (the usages' owner ids are reset once usages exist)
     diagrammID_ = 0;
-    // The drill-down is loaded while its id is still known, then reset with the object.
-    if (haveDrillDown()) {
-        if (auto d = drillDown()) d->clearIDFull(full);
-    }
+    if (inner) inner->clearIDFull(full);
     drillDownID_ = 0;
     isTemporaryID_ = false;
     calendarEventID_.reset();

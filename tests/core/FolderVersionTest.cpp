@@ -113,3 +113,45 @@ TEST(FolderVersion, ArchiveCarriesTheDiagramOnlyInFileExports) {
 }
 
 }  // namespace
+
+#include "tests/core/CoreTestSupport.h"
+#include "tests/core/ModelTestTree.h"
+
+namespace {
+
+class StoredFolderVersion : public coretest::CoreTest {};
+
+TEST_F(StoredFolderVersion, DiagramFoundAgainByGUIDUnderANewID) {
+    auto root = modeltest::diagram("Root");
+    auto folder = modeltest::add(root, 501, "F");
+    root->hierarchySave();
+    auto d = modeltest::diagram("Version");
+    d->setParent(folder);
+    d->setDiagrammID(folder->kivID());
+    d->save();
+    d->setIsNeedSave(true);
+    d->save();  // the second save stores the GUID formed from the new id
+    const auto guid = d->kivGUID();
+    ASSERT_TRUE(guid);
+    const uint64_t id = d->kivID();
+    d.reset();
+    kivDiagramm::releaseDiagramms();
+
+    auto v = kivFolderVersion::create();
+    v->setObject(folder);
+    v->setLinkID(987654);  // names no diagram any more
+    v->setLinkGUID(guid);
+    auto found = v->diagramm();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->kivID(), id);
+    EXPECT_EQ(v->linkID(), id);
+    EXPECT_EQ(found->parent(), folder);
+
+    auto lost = kivFolderVersion::create();
+    lost->setLinkID(987654);
+    lost->setLinkGUID(std::string("no such GUID"));
+    EXPECT_EQ(lost->diagramm(), nullptr);
+    EXPECT_EQ(lost->linkID(), 0u);
+}
+
+}  // namespace

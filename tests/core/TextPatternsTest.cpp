@@ -77,3 +77,22 @@ TEST(TextPatterns, PlainSettersRecordNothing) {
 }
 
 }  // namespace
+
+#include "tests/core/ModelTestTree.h"
+
+namespace {
+
+TEST(TextPatterns, ExpectedTimeOfTheObjectOrOfTheDiagramsParent) {
+    auto root = modeltest::diagram("Root");
+    auto p = modeltest::add(root, 100, "P");
+    p->setTimeUnitType(3);
+    p->setExpectedTimeDirect(7200);
+    const std::string twoHours = kivObject::stringForPeriod(2.0f, 3);
+    EXPECT_FALSE(twoHours.empty());
+    EXPECT_EQ(p->stringFromPattern(std::string("takes {e}")), "takes " + twoHours);
+    auto inner = modeltest::nest(p);
+    EXPECT_EQ(inner->stringFromPattern(std::string("{e}")), twoHours);
+    EXPECT_EQ(inner->stringFromPattern(std::string("{n} in {f}")), "P in Root");
+}
+
+}  // namespace

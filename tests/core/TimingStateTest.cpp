@@ -209,3 +209,19 @@ TEST(TimingState, AutoplannerCompletes) {
 }
 
 }  // namespace
+
+#include "scheduling/calendars/kivCalendar.h"
+
+namespace {
+
+TEST(TimingState, DatesAreValidatedOnlyWithACalendarAndNoDrillDown) {
+    auto o = kivObject::kivObjectByType(100);
+    EXPECT_EQ(o->validStartDate(1000.0), 1000.0);
+    EXPECT_EQ(o->validEndDate(std::nullopt), std::nullopt);
+    o->setCalendar(kivCalendar::nativeCalendar());  // every second is working time
+    EXPECT_EQ(o->validStartDate(1000.0), 1000.0);
+    EXPECT_EQ(o->validEndDate(2000.0), 2000.0);
+    EXPECT_EQ(o->validStartDate(std::nullopt), std::nullopt);
+}
+
+}  // namespace

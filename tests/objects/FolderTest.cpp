@@ -240,3 +240,28 @@ TEST_F(Folders, DeletingTheFolderTakesItsVersions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FolderModel, FolderDiagramsBeneathATree) {
+    auto root = modeltest::diagram("Root");
+    auto outer = modeltest::add(root, 501, "Outer");
+    auto process = modeltest::add(root, 100, "P");
+    auto d1 = modeltest::nest(outer);
+    auto inner = modeltest::add(d1, 501, "Inner");
+    auto d2 = modeltest::nest(inner);
+    auto d3 = modeltest::nest(process);
+    auto deep = modeltest::add(d3, 501, "Deep");
+    auto d4 = modeltest::nest(deep);
+    std::vector<std::shared_ptr<kivDiagramm>> list;
+    root->addFolderDiagrammTo(list);
+    EXPECT_EQ(list, (std::vector<std::shared_ptr<kivDiagramm>>{d1, d2, d4}));
+    EXPECT_EQ(d2->folderDiagramm(), d2);
+    auto task = modeltest::add(d3, 100, "Task");
+    EXPECT_EQ(task->folderDiagramm(), root);  // no folder above: the top of the tree
+    EXPECT_EQ(modeltest::add(d2, 100, "T2")->folderName(), "Inner");
+    EXPECT_FALSE(d1->isNotFolder());
+    EXPECT_TRUE(d3->isNotFolder());
+}
+
+}  // namespace
