@@ -1,7 +1,7 @@
 #pragma once
 // Row and archive helpers shared by the three registries (work resources, materials,
-// locations): per-call statements under the database lock, optional texts and dates, icons
-// as PNG, the object paths that name a registry entry.
+// locations; the object rows bind their dates here too): per-call statements under the
+// database lock, optional texts and dates, icons as PNG, the object paths that name an entry.
 #include <cstdint>
 #include <memory>
 #include <optional>

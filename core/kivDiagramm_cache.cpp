@@ -8,6 +8,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
+#include "core/RowSupport.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "platform/foundation/Database.h"
@@ -55,9 +56,7 @@ platform::HeldStatement& selectLinksStatement() {
     return st;
 }
 
-void reportPrepareFailure(const platform::HeldStatement::Use& use) {
-    AppDelegate_Base::reportShared(errortext::make(errortext::kPrepareRow, use.error().message()));
-}
+using rowsupport::reportPrepareFailure;
 
 }  // namespace
 

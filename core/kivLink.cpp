@@ -7,6 +7,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
+#include "core/RowSupport.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "platform/foundation/Database.h"
@@ -56,14 +57,8 @@ platform::HeldStatement& deleteStatement() {
     return st;
 }
 
-platform::Database* database() {
-    auto d = AppDelegate_Base::sharedDelegate();
-    return d ? &d->database() : nullptr;
-}
-
-void reportPrepareFailure(const platform::HeldStatement::Use& use) {
-    AppDelegate_Base::reportShared(errortext::make(errortext::kPrepareRow, use.error().message()));
-}
+using rowsupport::database;
+using rowsupport::reportPrepareFailure;
 
 void putLE32(uint8_t* out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));

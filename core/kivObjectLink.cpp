@@ -5,6 +5,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
+#include "core/RowSupport.h"
 #include "core/kivAllocation.h"
 #include "core/kivAssignment.h"
 #include "core/kivDiagramLayer.h"
@@ -69,14 +70,8 @@ platform::HeldStatement& deleteStatement() {
     return st;
 }
 
-platform::Database* database() {
-    auto d = AppDelegate_Base::sharedDelegate();
-    return d ? &d->database() : nullptr;
-}
-
-void reportPrepareFailure(const platform::HeldStatement::Use& use) {
-    AppDelegate_Base::reportShared(errortext::make(errortext::kPrepareRow, use.error().message()));
-}
+using rowsupport::database;
+using rowsupport::reportPrepareFailure;
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
+#include "core/RegistrySupport.h"
+#include "core/RowSupport.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "core/kivObjectLink.h"
@@ -76,28 +78,11 @@ platform::HeldStatement& deleteStatement() {
     return st;
 }
 
-platform::Database* database() {
-    auto d = AppDelegate_Base::sharedDelegate();
-    return d ? &d->database() : nullptr;
-}
+using rowsupport::database;
+using rowsupport::reportPrepareFailure;
 
-void reportPrepareFailure(const platform::HeldStatement::Use& use) {
-    AppDelegate_Base::reportShared(errortext::make(errortext::kPrepareRow, use.error().message()));
-}
-
-void bindDate(platform::Statement& st, int index, const OptDate& d) {
-    if (d) {
-        st.bindDouble(index, *d);
-    } else {
-        st.bindNull(index);
-    }
-}
-
-OptDate readDate(const platform::Statement& st, int column) {
-    double v = st.columnDouble(column);
-    if (v == 0) return std::nullopt;
-    return v;
-}
+using registry::bindDate;
+using registry::readDate;
 
 void systemLog(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 

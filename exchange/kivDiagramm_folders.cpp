@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "core/AppDelegate_Base.h"
-#include "core/ErrorTexts.h"
+#include "core/RowSupport.h"
 #include "core/kivDiagramm.h"
 #include "platform/foundation/Database.h"
 
@@ -25,7 +25,7 @@ void collectIDs(platform::Database& db, platform::HeldStatement& held, const std
                 std::vector<uint64_t>& ids) {
     auto use = held.use(db);
     if (!use) {
-        AppDelegate_Base::reportShared(errortext::make(errortext::kPrepareRow, use.error().message()));
+        rowsupport::reportPrepareFailure(use);
         return;
     }
     use->bindText(1, guid);
