@@ -14,4 +14,22 @@ void reportPrepareFailure(const platform::HeldStatement::Use& use) {
     AppDelegate_Base::reportShared(errortext::make(errortext::kPrepareRow, use.error().message()));
 }
 
+std::optional<uint64_t> runSave(platform::Statement& st, bool update, int idIndex, uint64_t id) {
+    if (update) {
+        st.bindInt64(idIndex, static_cast<int64_t>(id));
+        platform::SqlResult r = st.execute();
+        if (!r.isDone()) {
+            AppDelegate_Base::reportShared(errortext::make(errortext::kUpdate, r.message()));
+            return std::nullopt;
+        }
+        return id;
+    }
+    platform::InsertResult r = st.insert();
+    if (!r) {
+        AppDelegate_Base::reportShared(errortext::make(errortext::kInsert, r.result.message()));
+        return std::nullopt;
+    }
+    return static_cast<uint64_t>(*r.rowId);
+}
+
 }  // namespace rowsupport

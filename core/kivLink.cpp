@@ -302,20 +302,9 @@ void kivLink::save() {
     st.bindInt64(7, count_);
     st.bindBlob(8, packedPoints());
     st.bindInt64(9, static_cast<int64_t>(layer_));
-    if (update) {
-        st.bindInt64(10, static_cast<int64_t>(kivID_));
-        if (auto r = st.execute(); !r) {
-            AppDelegate_Base::reportShared(errortext::make(errortext::kUpdate, r.message()));
-            return;
-        }
-    } else {
-        platform::InsertResult r = st.insert();
-        if (!r) {
-            AppDelegate_Base::reportShared(errortext::make(errortext::kInsert, r.result.message()));
-            return;
-        }
-        kivID_ = static_cast<uint64_t>(*r.rowId);
-    }
+    auto id = rowsupport::runSave(st, update, 10, kivID_);
+    if (!id) return;
+    kivID_ = *id;
     isNeedSave_ = false;
 }
 

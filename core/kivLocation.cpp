@@ -9,6 +9,7 @@
 
 #include "core/ErrorTexts.h"
 #include "core/RegistrySupport.h"
+#include "core/RowSupport.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Image.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -217,21 +218,9 @@ void kivLocation::save() {
     st.bindDouble(11, accuracy_);
     registry::bindIcon(st, 12, icon_);
     registry::bindDate(st, 13, timestamp_);
-    if (update) {
-        st.bindInt64(14, static_cast<int64_t>(kivID_));
-        auto r = st.execute();
-        if (!r.isDone()) {
-            registry::reportStep(errortext::kUpdate, r);
-            return;
-        }
-    } else {
-        auto r = st.insert();
-        if (!r) {
-            registry::reportStep(errortext::kInsert, r.result);
-            return;
-        }
-        kivID_ = static_cast<uint64_t>(*r.rowId);
-    }
+    auto id = rowsupport::runSave(st, update, 14, kivID_);
+    if (!id) return;
+    kivID_ = *id;
     isNeedSave_ = false;
 }
 

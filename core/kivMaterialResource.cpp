@@ -9,6 +9,7 @@
 
 #include "core/ErrorTexts.h"
 #include "core/RegistrySupport.h"
+#include "core/RowSupport.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Image.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -234,21 +235,9 @@ void kivMaterialResource::save() {
     st.bindDouble(10, baseRate_);
     st.bindInt64(11, fractionDigits_);
     registry::bindDate(st, 12, timestamp_);
-    if (update) {
-        st.bindInt64(13, static_cast<int64_t>(kivID_));
-        auto r = st.execute();
-        if (!r.isDone()) {
-            registry::reportStep(errortext::kUpdate, r);
-            return;
-        }
-    } else {
-        auto r = st.insert();
-        if (!r) {
-            registry::reportStep(errortext::kInsert, r.result);
-            return;
-        }
-        kivID_ = static_cast<uint64_t>(*r.rowId);
-    }
+    auto id = rowsupport::runSave(st, update, 13, kivID_);
+    if (!id) return;
+    kivID_ = *id;
     isNeedSave_ = false;
 }
 

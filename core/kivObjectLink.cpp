@@ -184,21 +184,10 @@ void kivObjectLink::save() {
     for (int i = 0; i < 6; ++i) st.bindDouble(13 + i, floatParm_[i]);
     for (int i = 0; i < 4; ++i) st.bindTextOrNull(19 + i, strParm_[i]);
 
-    if (update) {
-        st.bindInt64(23, static_cast<int64_t>(kivID_));
-        if (auto r = st.execute(); !r) {
-            AppDelegate_Base::reportShared(errortext::make(errortext::kUpdate, r.message()));
-            return;
-        }
-    } else {
-        platform::InsertResult r = st.insert();
-        if (!r) {
-            AppDelegate_Base::reportShared(errortext::make(errortext::kInsert, r.result.message()));
-            return;
-        }
-        kivID_ = static_cast<uint64_t>(*r.rowId);
-        isTemporaryID_ = false;
-    }
+    auto id = rowsupport::runSave(st, update, 23, kivID_);
+    if (!id) return;
+    kivID_ = *id;
+    if (!update) isTemporaryID_ = false;
     isNeedSave_ = false;
 }
 

@@ -168,24 +168,16 @@ void kivObject::save() {
         st.bindInt64(50, static_cast<int64_t>(layers_));
         st.bindInt64(51, flowMode_);
 
-        if (update) {
-            st.bindInt64(52, static_cast<int64_t>(kivID_));
-            platform::SqlResult r = st.execute();
-            if (!r) {
-                AppDelegate_Base::reportShared(errortext::make(errortext::kUpdate, r.message()));
-                return;
-            }
-        } else {
-            platform::InsertResult r = st.insert();
-            if (!r) {
-                AppDelegate_Base::reportShared(errortext::make(errortext::kInsert, r.result.message()));
+        auto id = rowsupport::runSave(st, update, 52, kivID_);
+        if (!id) {
+            if (!update) {
                 if (realTiming_) realTiming_->deleteFromBase();
                 if (planTiming_) planTiming_->deleteFromBase();
-                return;
             }
-            kivID_ = static_cast<uint64_t>(*r.rowId);
-            isTemporaryID_ = false;
+            return;
         }
+        kivID_ = *id;
+        if (!update) isTemporaryID_ = false;
         if (complete) isNeedSave_ = false;
     }
     saveTimings();

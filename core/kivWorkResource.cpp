@@ -9,6 +9,7 @@
 
 #include "core/ErrorTexts.h"
 #include "core/RegistrySupport.h"
+#include "core/RowSupport.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Image.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -235,21 +236,9 @@ void kivWorkResource::save() {
         st.bindDouble(13, colorBlue_);
         st.bindDouble(14, colorAlpha_);
         registry::bindDate(st, 15, timestamp_);
-        if (update) {
-            st.bindInt64(16, static_cast<int64_t>(kivID_));
-            auto r = st.execute();
-            if (!r.isDone()) {
-                registry::reportStep(errortext::kUpdate, r);
-                return;
-            }
-        } else {
-            auto r = st.insert();
-            if (!r) {
-                registry::reportStep(errortext::kInsert, r.result);
-                return;
-            }
-            kivID_ = static_cast<uint64_t>(*r.rowId);
-        }
+        auto id = rowsupport::runSave(st, update, 16, kivID_);
+        if (!id) return;
+        kivID_ = *id;
         isNeedSave_ = false;
     }
     if (isNeedUpdate_) updateObjects();
