@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-#include "core/ErrorTexts.h"
+#include "core/RegistryList.h"
 #include "core/RegistrySupport.h"
 #include "core/RowSupport.h"
 #include "platform/foundation/Clock.h"
@@ -15,7 +15,6 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Localization.h"
-#include "platform/foundation/Reset.h"
 
 namespace {
 
@@ -56,10 +55,7 @@ constexpr const char* kTypeNames[] = {"Geographical place", "Information locatio
 constexpr const char* kUnknownType = "Unknown type";
 
 std::optional<kivLocation::List>& registryList() {
-    static std::optional<kivLocation::List> list;
-    static std::once_flag once;
-    std::call_once(once, [] { platform::registerReset(kResetKey, [] { registryList().reset(); }); });
-    return list;
+    return registry::classList<kivLocation>(kResetKey);
 }
 
 }  // namespace
@@ -79,22 +75,7 @@ const kivLocation::List& kivLocation::locations() {
     return *registryList();
 }
 
-void kivLocation::loadLocations() {
-    auto& list = registryList();
-    list.emplace();
-    list->reserve(10);
-    platform::Database* db = registry::database();
-    if (db == nullptr) return;
-    platform::DatabaseLock lock;
-    platform::Statement st = db->prepare(kSelect);
-    if (!st) {
-        registry::reportPrepare(st);
-        return;
-    }
-    while (st.step().isRow()) {
-        if (auto l = loadFrom(&st)) list->push_back(l);
-    }
-}
+void kivLocation::loadLocations() { registry::loadEntries<kivLocation>(registryList(), kSelect); }
 
 std::shared_ptr<kivLocation> kivLocation::loadFrom(platform::Statement* st) {
     if (st == nullptr) return nullptr;
@@ -118,54 +99,29 @@ std::shared_ptr<kivLocation> kivLocation::loadFrom(platform::Statement* st) {
 }
 
 std::shared_ptr<kivLocation> kivLocation::locationByID(uint64_t id) {
-    for (const auto& l : locations()) {
-        if (l->kivID() == id) return l;
-    }
-    return nullptr;
+    return registry::entryByID(locations(), id);
 }
 
 std::shared_ptr<kivLocation> kivLocation::locationByString(const OptString& text, int32_t mode) {
     if (!text) return nullptr;
-    for (const auto& l : locations()) {
-        OptString field = mode == 1 ? l->name() : mode == 2 ? l->shortName() : l->kivGUID();
-        if (field && *field == *text) return l;
-    }
-    return nullptr;
+    return registry::entryByText(locations(), *text, [mode](const kivLocation& l) {
+        return mode == 1 ? l.name() : mode == 2 ? l.shortName() : l.kivGUID();
+    });
 }
 
 std::shared_ptr<kivLocation> kivLocation::equalLocation(const std::shared_ptr<kivLocation>& other) {
-    if (!other) return nullptr;
-    if (auto l = locationByString(other->key(), 0)) return l;
-    if (auto l = locationByString(other->name(), 1)) return l;
-    return locationByString(other->shortName(), 2);
+    return registry::equalEntry(other, &locationByString);
 }
 
 void kivLocation::addLocation(const std::shared_ptr<kivLocation>& l) {
-    if (!l) return;
-    // Loaded before the first write, so the new row is not read in a second time.
-    locations();
-    l->save();
-    auto& list = *registryList();
-    for (const auto& held : list) {
-        if (held == l) return;
-    }
-    list.push_back(l);
+    registry::addEntry(registryList(), &locations, l);
 }
 
 void kivLocation::deleteLocation(const std::shared_ptr<kivLocation>& l) {
-    if (!l) return;
-    l->deleteLocation();
-    locations();
-    std::erase(*registryList(), l);
+    registry::deleteEntry<kivLocation>(registryList(), &locations, l, &kivLocation::deleteLocation);
 }
 
-void kivLocation::saveLocations() {
-    if (!registryList()) return;
-    List entries = *registryList();
-    for (const auto& l : entries) {
-        if (l->isNeedSave()) l->save();
-    }
-}
+void kivLocation::saveLocations() { registry::saveEntries(registryList()); }
 
 std::string kivLocation::locationTypeName(int32_t type) {
     if (type >= 0 && type < 3) return platform::localized(kTypeNames[type]);

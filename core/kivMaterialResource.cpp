@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-#include "core/ErrorTexts.h"
+#include "core/RegistryList.h"
 #include "core/RegistrySupport.h"
 #include "core/RowSupport.h"
 #include "platform/foundation/Clock.h"
@@ -15,7 +15,6 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Localization.h"
-#include "platform/foundation/Reset.h"
 
 namespace {
 
@@ -57,10 +56,7 @@ constexpr const char* kTypeNames[] = {"Means of payment", "Consumable item", "En
 constexpr const char* kUnknownType = "Unknown type";
 
 std::optional<kivMaterialResource::List>& registryList() {
-    static std::optional<kivMaterialResource::List> list;
-    static std::once_flag once;
-    std::call_once(once, [] { platform::registerReset(kResetKey, [] { registryList().reset(); }); });
-    return list;
+    return registry::classList<kivMaterialResource>(kResetKey);
 }
 
 }  // namespace
@@ -83,20 +79,7 @@ const kivMaterialResource::List& kivMaterialResource::materialResources() {
 }
 
 void kivMaterialResource::loadMaterialResources() {
-    auto& list = registryList();
-    list.emplace();
-    list->reserve(10);
-    platform::Database* db = registry::database();
-    if (db == nullptr) return;
-    platform::DatabaseLock lock;
-    platform::Statement st = db->prepare(kSelect);
-    if (!st) {
-        registry::reportPrepare(st);
-        return;
-    }
-    while (st.step().isRow()) {
-        if (auto r = loadFrom(&st)) list->push_back(r);
-    }
+    registry::loadEntries<kivMaterialResource>(registryList(), kSelect);
 }
 
 std::shared_ptr<kivMaterialResource> kivMaterialResource::loadFrom(platform::Statement* st) {
@@ -120,69 +103,40 @@ std::shared_ptr<kivMaterialResource> kivMaterialResource::loadFrom(platform::Sta
 }
 
 std::shared_ptr<kivMaterialResource> kivMaterialResource::mtResourceByID(uint64_t id) {
-    for (const auto& r : materialResources()) {
-        if (r->kivID() == id) return r;
-    }
-    return nullptr;
+    return registry::entryByID(materialResources(), id);
 }
 
 std::shared_ptr<kivMaterialResource> kivMaterialResource::mtResourceByString(const OptString& text, int32_t mode) {
     if (!text) return nullptr;
-    for (const auto& r : materialResources()) {
-        OptString field;
+    return registry::entryByText(materialResources(), *text, [mode](const kivMaterialResource& r) -> OptString {
         switch (mode) {
             case 1:
-                field = r->name();
-                break;
+                return r.name();
             case 2:
-                field = r->shortName();
-                break;
+                return r.shortName();
             case 3:
-                field = r->unitsName();
-                break;
+                return r.unitsName();
             default:
-                field = r->kivGUID();
-                break;
+                return r.kivGUID();
         }
-        if (field && *field == *text) return r;
-    }
-    return nullptr;
+    });
 }
 
 std::shared_ptr<kivMaterialResource> kivMaterialResource::equalResource(
     const std::shared_ptr<kivMaterialResource>& other) {
-    if (!other) return nullptr;
-    if (auto r = mtResourceByString(other->key(), 0)) return r;
-    if (auto r = mtResourceByString(other->name(), 1)) return r;
-    return mtResourceByString(other->shortName(), 2);
+    return registry::equalEntry(other, &mtResourceByString);
 }
 
 void kivMaterialResource::addMtResource(const std::shared_ptr<kivMaterialResource>& r) {
-    if (!r) return;
-    // Loaded before the first write, so the new row is not read in a second time.
-    materialResources();
-    r->save();
-    auto& list = *registryList();
-    for (const auto& held : list) {
-        if (held == r) return;
-    }
-    list.push_back(r);
+    registry::addEntry(registryList(), &materialResources, r);
 }
 
 void kivMaterialResource::deleteMtResource(const std::shared_ptr<kivMaterialResource>& r) {
-    if (!r) return;
-    r->deleteResource();
-    materialResources();
-    std::erase(*registryList(), r);
+    registry::deleteEntry<kivMaterialResource>(registryList(), &materialResources, r,
+                                               &kivMaterialResource::deleteResource);
 }
 
-void kivMaterialResource::saveResources() {
-    if (!registryList()) return;
-    List entries = *registryList();
-    for (const auto& r : entries) {
-        if (r->isNeedSave()) r->save();
-    }
-}
+void kivMaterialResource::saveResources() { registry::saveEntries(registryList()); }
 
 std::string kivMaterialResource::mtResourceTypeName(int32_t type) {
     if (type >= 0 && type < 6) return platform::localized(kTypeNames[type]);

@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-#include "core/ErrorTexts.h"
+#include "core/RegistryList.h"
 #include "core/RegistrySupport.h"
 #include "core/RowSupport.h"
 #include "platform/foundation/Clock.h"
@@ -15,7 +15,6 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Localization.h"
-#include "platform/foundation/Reset.h"
 
 namespace {
 
@@ -62,10 +61,7 @@ constexpr const char* kTypeNames[] = {"Human", "Equipment", "Company"};
 constexpr const char* kUnknownType = "Unknown type";
 
 std::optional<kivWorkResource::List>& registryList() {
-    static std::optional<kivWorkResource::List> list;
-    static std::once_flag once;
-    std::call_once(once, [] { platform::registerReset(kResetKey, [] { registryList().reset(); }); });
-    return list;
+    return registry::classList<kivWorkResource>(kResetKey);
 }
 
 }  // namespace
@@ -85,22 +81,7 @@ const kivWorkResource::List& kivWorkResource::workResources() {
     return *registryList();
 }
 
-void kivWorkResource::loadWorkResources() {
-    auto& list = registryList();
-    list.emplace();
-    list->reserve(10);
-    platform::Database* db = registry::database();
-    if (db == nullptr) return;
-    platform::DatabaseLock lock;
-    platform::Statement st = db->prepare(kSelect);
-    if (!st) {
-        registry::reportPrepare(st);
-        return;
-    }
-    while (st.step().isRow()) {
-        if (auto r = loadFrom(&st)) list->push_back(r);
-    }
-}
+void kivWorkResource::loadWorkResources() { registry::loadEntries<kivWorkResource>(registryList(), kSelect); }
 
 std::shared_ptr<kivWorkResource> kivWorkResource::loadFrom(platform::Statement* st) {
     if (st == nullptr) return nullptr;
@@ -128,56 +109,29 @@ std::shared_ptr<kivWorkResource> kivWorkResource::loadFrom(platform::Statement* 
 }
 
 std::shared_ptr<kivWorkResource> kivWorkResource::workResourceByID(uint64_t id) {
-    for (const auto& r : workResources()) {
-        if (r->kivID() == id) return r;
-    }
-    return nullptr;
+    return registry::entryByID(workResources(), id);
 }
 
 std::shared_ptr<kivWorkResource> kivWorkResource::workResourceByString(const OptString& text, int32_t mode) {
     if (!text) return nullptr;
-    for (const auto& r : workResources()) {
-        OptString field = mode == 1 ? r->name() : mode == 2 ? r->shortName() : r->kivGUID();
-        if (field && *field == *text) return r;
-    }
-    return nullptr;
+    return registry::entryByText(workResources(), *text, [mode](const kivWorkResource& r) {
+        return mode == 1 ? r.name() : mode == 2 ? r.shortName() : r.kivGUID();
+    });
 }
 
 std::shared_ptr<kivWorkResource> kivWorkResource::equalResource(const std::shared_ptr<kivWorkResource>& other) {
-    if (!other) return nullptr;
-    if (auto r = workResourceByString(other->key(), 0)) return r;
-    if (auto r = workResourceByString(other->name(), 1)) return r;
-    return workResourceByString(other->shortName(), 2);
+    return registry::equalEntry(other, &workResourceByString);
 }
 
 void kivWorkResource::addWorkResource(const std::shared_ptr<kivWorkResource>& r) {
-    if (!r) return;
-    // Loaded before the first write, so the new row is not read in a second time.
-    workResources();
-    r->save();
-    auto& list = *registryList();
-    for (const auto& held : list) {
-        if (held == r) return;
-    }
-    list.push_back(r);
+    registry::addEntry(registryList(), &workResources, r);
 }
 
 void kivWorkResource::deleteWorkResource(const std::shared_ptr<kivWorkResource>& r) {
-    if (!r) return;
-    r->deleteResource();
-    workResources();
-    auto& list = *registryList();
-    std::erase(list, r);
+    registry::deleteEntry<kivWorkResource>(registryList(), &workResources, r, &kivWorkResource::deleteResource);
 }
 
-void kivWorkResource::saveResources() {
-    if (!registryList()) return;
-    // A save may reach objects that look the registry up; walk a copy.
-    List entries = *registryList();
-    for (const auto& r : entries) {
-        if (r->isNeedSave()) r->save();
-    }
-}
+void kivWorkResource::saveResources() { registry::saveEntries(registryList()); }
 
 std::string kivWorkResource::workResourceTypeName(int32_t type) {
     if (type >= 0 && type < 3) return platform::localized(kTypeNames[type]);
