@@ -175,8 +175,7 @@ void kivDiagramm::addNewLink(const std::shared_ptr<kivLink>& link) {
     checkCompleteStatusFull();
 }
 
-void kivDiagramm::removeObject(const std::shared_ptr<kivObject>& obj) {
-    if (!obj) return;
+void kivDiagramm::detachObject(const std::shared_ptr<kivObject>& obj) {
     LinkList touching;
     for (const auto& l : kivLinks_) {
         if (l->from() == obj || l->to() == obj) touching.push_back(l);
@@ -184,6 +183,11 @@ void kivDiagramm::removeObject(const std::shared_ptr<kivObject>& obj) {
     for (const auto& l : touching) deleteLink(l);
     if (lastRun_.lock() == obj) lastRun_.reset();
     clearFocusObject(obj);
+}
+
+void kivDiagramm::removeObject(const std::shared_ptr<kivObject>& obj) {
+    if (!obj) return;
+    detachObject(obj);
     // SEAM: kivObject::setIsMaterialsChanghed (material usages are not built yet)
     eraseFrom(kivObjects_, obj);
     sortedObjects_.reset();
@@ -193,13 +197,7 @@ void kivDiagramm::removeObject(const std::shared_ptr<kivObject>& obj) {
 
 void kivDiagramm::deleteObject(const std::shared_ptr<kivObject>& obj) {
     if (!obj) return;
-    LinkList touching;
-    for (const auto& l : kivLinks_) {
-        if (l->from() == obj || l->to() == obj) touching.push_back(l);
-    }
-    for (const auto& l : touching) deleteLink(l);
-    if (lastRun_.lock() == obj) lastRun_.reset();
-    clearFocusObject(obj);
+    detachObject(obj);
     obj->deleteFromBase();
     eraseFrom(kivObjects_, obj);
     sortedObjects_.reset();

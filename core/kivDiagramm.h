@@ -190,6 +190,10 @@ public:
     std::string OPMLString() override;
 
 private:
+    // Drops the links that touch obj, and obj as last run and as focus: the steps that
+    // removing and deleting an object share.
+    void detachObject(const std::shared_ptr<kivObject>& obj);
+
     ObjectList kivObjects_;
     LinkList kivLinks_;
     std::optional<LayerList> kivLayers_;
