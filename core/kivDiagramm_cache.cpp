@@ -8,6 +8,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
+#include "core/ObjectColumns.h"
 #include "core/RowSupport.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -17,22 +18,10 @@
 
 namespace {
 
-#define KIV_OBJECT_COLUMNS                                                                           \
-    "kiv_type,diagramm_id,name,description,timing,plan_timing,object_flags,complete_bonus,alt_count," \
-    "string_a,string_b,string_c,string_d,object_date,object_period_type,object_period_length,"         \
-    "drilldown_id,rect_x,rect_y,rect_width,rect_height,calendar_event_id,time_units,expected_time,"   \
-    "optimistic_time,pessimistic_time,most_likely_time,late_start_time,calendar_id,link_title,"        \
-    "link_ref,number_parm1,number_parm2,color_red,color_green,color_blue,color_alpha,list_order,"      \
-    "name_font_name,name_font_size,desc_font_name,desc_font_size,desc_label_font_name,"                \
-    "desc_label_font_size,image,object_guid,ref_object_guid,queue_priority,object_timestamp,layers,"   \
-    "flow_mode"
-
 constexpr const char* kSelectObjects = "SELECT object_id," KIV_OBJECT_COLUMNS " FROM kiv_object WHERE diagramm_id=?";
 constexpr const char* kSelectLinks =
     "SELECT link_id,from_id,to_id,diagramm_id,link_flags,out_port,in_port,points_count,points,layer FROM kiv_link "
     "WHERE diagramm_id=?";
-
-#undef KIV_OBJECT_COLUMNS
 
 constexpr const char* kCacheResetKey = "kivDiagramm.cache";
 
