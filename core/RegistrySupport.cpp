@@ -7,11 +7,13 @@
 #include "platform/foundation/Image.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Localization.h"
 
 namespace registry {
 
 namespace {
 constexpr const char* kGUIDFormat = "%@-%s-%lu";
+constexpr const char* kUnknownType = "Unknown type";
 }
 
 platform::Database* database() {
@@ -78,7 +80,8 @@ void encodeDate(platform::KeyedArchiver& coder, const std::string& key, const Op
     }
 }
 
-std::optional<std::string> registryGUID(const char* tag, uint64_t id) {
+std::optional<std::string> registryGUID(const std::optional<std::string>& key, const char* tag, uint64_t id) {
+    if (key) return key;
     if (id == 0) return std::nullopt;
     auto base = AppDelegate_Base::kivGUID();
     if (!base) return std::nullopt;
@@ -118,6 +121,11 @@ void deleteRow(const char* sql, uint64_t id) {
     auto r = st.execute();
     if (!r.isDone()) reportStep(errortext::kDelete, r);
     st.finalize();
+}
+
+std::string typeName(const char* const* names, int32_t count, int32_t type) {
+    if (type >= 0 && type < count) return platform::localized(names[type]);
+    return platform::localized(kUnknownType);
 }
 
 void saveCachedDiagrams() { kivDiagramm::saveDiagramms(); }

@@ -2,6 +2,7 @@
 // Row and archive helpers shared by the three registries (work resources, materials,
 // locations; the object rows bind their dates here too): per-call statements under the
 // database lock, optional texts and dates, icons as PNG, the object paths that name an entry.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,8 +43,16 @@ void encodeIcon(platform::KeyedArchiver& coder, const std::string& key,
 std::shared_ptr<platform::Image> decodeIcon(platform::KeyedUnarchiver& coder, const std::string& key);
 void encodeDate(platform::KeyedArchiver& coder, const std::string& key, const OptDate& d);
 
-// "<base GUID>-<tag>-<id>"; nothing without a row or without a base GUID.
-std::optional<std::string> registryGUID(const char* tag, uint64_t id);
+// The entry's key when it has one, else "<base GUID>-<tag>-<id>"; nothing without a key and
+// without a row or a base GUID.
+std::optional<std::string> registryGUID(const std::optional<std::string>& key, const char* tag, uint64_t id);
+
+// The localised name of a registry type, or of "Unknown type" outside the list.
+std::string typeName(const char* const* names, int32_t count, int32_t type);
+template <std::size_t N>
+std::string typeName(const char* const (&names)[N], int32_t type) {
+    return typeName(names, static_cast<int32_t>(N), type);
+}
 
 // Runs the select of (diagramm_id, object_id) rows for the linked id and adds one path per
 // row. A set is made at the first row when none was given; nothing comes back when none was

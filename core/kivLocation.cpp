@@ -14,7 +14,6 @@
 #include "platform/foundation/Image.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
-#include "platform/foundation/Localization.h"
 
 namespace {
 
@@ -52,7 +51,6 @@ constexpr const char* timestamp = "kivLocation-timestamp";
 }  // namespace key
 
 constexpr const char* kTypeNames[] = {"Geographical place", "Information location", "Logical position"};
-constexpr const char* kUnknownType = "Unknown type";
 
 std::optional<kivLocation::List>& registryList() {
     return registry::classList<kivLocation>(kResetKey);
@@ -124,8 +122,7 @@ void kivLocation::deleteLocation(const std::shared_ptr<kivLocation>& l) {
 void kivLocation::saveLocations() { registry::saveEntries(registryList()); }
 
 std::string kivLocation::locationTypeName(int32_t type) {
-    if (type >= 0 && type < 3) return platform::localized(kTypeNames[type]);
-    return platform::localized(kUnknownType);
+    return registry::typeName(kTypeNames, type);
 }
 
 std::optional<kivLocation::PathSet> kivLocation::objectPathListForLocation(uint64_t id, std::optional<PathSet> set) {
@@ -135,8 +132,7 @@ std::optional<kivLocation::PathSet> kivLocation::objectPathListForLocation(uint6
 // ---- the entry ----
 
 kivLocation::OptString kivLocation::kivGUID() const {
-    if (key_) return key_;
-    return registry::registryGUID(kGUIDTag, kivID_);
+    return registry::registryGUID(key_, kGUIDTag, kivID_);
 }
 
 void kivLocation::setIsNeedSave(bool v) {

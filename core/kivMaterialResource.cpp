@@ -14,7 +14,6 @@
 #include "platform/foundation/Image.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
-#include "platform/foundation/Localization.h"
 
 namespace {
 
@@ -53,7 +52,6 @@ constexpr const char* timestamp = "kivMaterialResource-timestamp";
 
 constexpr const char* kTypeNames[] = {"Means of payment", "Consumable item", "Energy resourse",
                                       "Natural resourse", "Detail",          "Product"};
-constexpr const char* kUnknownType = "Unknown type";
 
 std::optional<kivMaterialResource::List>& registryList() {
     return registry::classList<kivMaterialResource>(kResetKey);
@@ -139,8 +137,7 @@ void kivMaterialResource::deleteMtResource(const std::shared_ptr<kivMaterialReso
 void kivMaterialResource::saveResources() { registry::saveEntries(registryList()); }
 
 std::string kivMaterialResource::mtResourceTypeName(int32_t type) {
-    if (type >= 0 && type < 6) return platform::localized(kTypeNames[type]);
-    return platform::localized(kUnknownType);
+    return registry::typeName(kTypeNames, type);
 }
 
 std::optional<kivMaterialResource::PathSet> kivMaterialResource::objectPathListForResource(
@@ -151,8 +148,7 @@ std::optional<kivMaterialResource::PathSet> kivMaterialResource::objectPathListF
 // ---- the entry ----
 
 kivMaterialResource::OptString kivMaterialResource::kivGUID() const {
-    if (key_) return key_;
-    return registry::registryGUID(kGUIDTag, kivID_);
+    return registry::registryGUID(key_, kGUIDTag, kivID_);
 }
 
 void kivMaterialResource::setIsNeedSave(bool v) {

@@ -14,7 +14,6 @@
 #include "platform/foundation/Image.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
-#include "platform/foundation/Localization.h"
 
 namespace {
 
@@ -58,7 +57,6 @@ constexpr const char* timestamp = "kivWorkResource-timestamp";
 }  // namespace key
 
 constexpr const char* kTypeNames[] = {"Human", "Equipment", "Company"};
-constexpr const char* kUnknownType = "Unknown type";
 
 std::optional<kivWorkResource::List>& registryList() {
     return registry::classList<kivWorkResource>(kResetKey);
@@ -134,8 +132,7 @@ void kivWorkResource::deleteWorkResource(const std::shared_ptr<kivWorkResource>&
 void kivWorkResource::saveResources() { registry::saveEntries(registryList()); }
 
 std::string kivWorkResource::workResourceTypeName(int32_t type) {
-    if (type >= 0 && type < 3) return platform::localized(kTypeNames[type]);
-    return platform::localized(kUnknownType);
+    return registry::typeName(kTypeNames, type);
 }
 
 std::optional<kivWorkResource::PathSet> kivWorkResource::objectPathListForResource(uint64_t id,
@@ -146,8 +143,7 @@ std::optional<kivWorkResource::PathSet> kivWorkResource::objectPathListForResour
 // ---- the entry ----
 
 kivWorkResource::OptString kivWorkResource::kivGUID() const {
-    if (key_) return key_;
-    return registry::registryGUID(kGUIDTag, kivID_);
+    return registry::registryGUID(key_, kGUIDTag, kivID_);
 }
 
 void kivWorkResource::setIsNeedSave(bool v) {
