@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "canvas/kivObjectSet.h"
+#include "core/OrderedLinks.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivLink.h"
 #include "exchange/kivCloudCoordinator.h"
@@ -92,14 +93,7 @@ bool kivDiagramm::loadObjectLink(const std::shared_ptr<kivObjectLink>& link) {
     if (kivObject::loadObjectLink(link)) return true;
     auto layer = std::dynamic_pointer_cast<kivDiagramLayer>(link);
     if (!layer) return false;
-    if (!kivLayers_) {
-        kivLayers_.emplace();
-        kivLayers_->reserve(10);
-    }
-    // Before the first layer with a greater number, so equal numbers keep their load order.
-    auto at = std::find_if(kivLayers_->begin(), kivLayers_->end(),
-                           [&](const auto& l) { return l->orderNo() > layer->orderNo(); });
-    kivLayers_->insert(at, layer);
+    insertByOrderNo(kivLayers_, layer);
     layer->setObject(shared_from_this());
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/OrderedLinks.h"
 #include "core/kivDiagramm.h"
 #include "core/kivFolderVersion.h"
 #include "exchange/kivCloudCoordinator.h"
@@ -181,14 +182,7 @@ bool kivFolder::loadObjectLink(const std::shared_ptr<kivObjectLink>& link) {
     if (kivObject::loadObjectLink(link)) return true;
     auto v = std::dynamic_pointer_cast<kivFolderVersion>(link);
     if (!v) return false;
-    if (!versions_) {
-        versions_.emplace();
-        versions_->reserve(10);
-    }
-    // Before the first greater number, so equal numbers keep their load order.
-    auto at = std::find_if(versions_->begin(), versions_->end(),
-                           [&](const auto& other) { return other->orderNo() > v->orderNo(); });
-    versions_->insert(at, v);
+    insertByOrderNo(versions_, v);
     v->setObject(shared_from_this());
     return true;
 }
