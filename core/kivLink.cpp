@@ -100,6 +100,14 @@ std::shared_ptr<kivLink> kivLink::createWithFrom(const std::shared_ptr<kivObject
     return link;
 }
 
+std::shared_ptr<kivLink> kivLink::createWithFrom(const std::shared_ptr<kivObject>& from,
+                                                 const platform::Point& touch) {
+    auto link = create();
+    link->from_ = from;
+    if (from) link->add(8, from->outPortFor(touch));
+    return link;
+}
+
 void kivLink::registerCodingClasses() {
     static std::once_flag once;
     std::call_once(once, [] { platform::CodingRegistry::registerClass<kivLink>("kivLink", {"NSObject"}); });

@@ -64,6 +64,10 @@ public:
     static std::shared_ptr<kivLink> create();
     static std::shared_ptr<kivLink> createWithFrom(const std::shared_ptr<kivObject>& from,
                                                    const std::shared_ptr<kivObject>& to);
+    // A link being drawn from `from`: its first route point is the source's output port
+    // nearest the touch point.
+    static std::shared_ptr<kivLink> createWithFrom(const std::shared_ptr<kivObject>& from,
+                                                   const platform::Point& touch);
     virtual void init();
 
     // ---- ports ----

@@ -112,6 +112,21 @@ TEST(LinkPoints, StartPointTakesItsOrientationFromTheEdge) {
     EXPECT_EQ(l->points()[2].type, 2);
 }
 
+TEST(LinkPoints, ALinkDrawnFromATouchStartsAtTheSourcesOutputPort) {
+    auto src = makeRecord<kivProcess>("S", platform::Rect{100, 100, 150, 100});
+    const platform::Point touch{240, 150};
+    auto l = kivLink::createWithFrom(src, touch);
+    ASSERT_EQ(l->count(), 1);
+    const platform::Point port = src->outPortFor(touch);
+    EXPECT_EQ(l->points()[0].point.x, port.x);
+    EXPECT_EQ(l->points()[0].point.y, port.y);
+    EXPECT_TRUE(l->points()[0].type == 9 || l->points()[0].type == 10);
+    EXPECT_FALSE(l->forsedLink());
+    EXPECT_FALSE(l->isTOCCriticalPath());
+    EXPECT_FALSE(l->isTOCNeedBuffer());
+    EXPECT_EQ(l->to(), nullptr);
+}
+
 TEST_F(Link, RowKeepsCrosswisePortsAndLittleEndianRecords) {
     auto l = newLink();
     l->add(kivLink::kPointStart, platform::Point{250, 150});
