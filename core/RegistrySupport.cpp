@@ -3,6 +3,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
 #include "core/kivDiagramm.h"
+#include "core/RowSupport.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Image.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -104,6 +105,21 @@ std::optional<PathSet> objectPathList(const char* sql, uint64_t id, std::optiona
     }
     st.finalize();
     return set;
+}
+
+std::optional<uint64_t> saveRow(const char* insertSql, const char* updateSql, uint64_t id, int idIndex,
+                                const std::function<void(platform::Statement&)>& bind) {
+    platform::Database* db = database();
+    if (db == nullptr) return std::nullopt;
+    platform::DatabaseLock lock;
+    const bool update = id != 0;
+    platform::Statement st = db->prepare(update ? updateSql : insertSql);
+    if (!st) {
+        reportPrepare(st);
+        return std::nullopt;
+    }
+    bind(st);
+    return rowsupport::runSave(st, update, idIndex, id);
 }
 
 void deleteRow(const char* sql, uint64_t id) {

@@ -9,7 +9,6 @@
 
 #include "core/RegistryList.h"
 #include "core/RegistrySupport.h"
-#include "core/RowSupport.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Image.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -148,29 +147,21 @@ std::string kivLocation::shortestName() const {
 
 void kivLocation::save() {
     if (!isNeedSave_ && kivID_ != 0) return;
-    platform::Database* db = registry::database();
-    if (db == nullptr) return;
-    platform::DatabaseLock lock;
-    bool update = kivID_ != 0;
-    platform::Statement st = db->prepare(update ? kUpdate : kInsert);
-    if (!st) {
-        registry::reportPrepare(st);
-        return;
-    }
-    st.bindInt64(1, static_cast<int64_t>(kivParentLocationID_));
-    st.bindInt64(2, locationType_);
-    st.bindInt64(3, static_cast<int64_t>(locationRoles_));
-    st.bindInt64(4, flags_);
-    st.bindTextOrNull(5, name_);
-    st.bindTextOrNull(6, shortName_);
-    st.bindTextOrNull(7, key_);
-    st.bindTextOrNull(8, address_);
-    st.bindDouble(9, latitude_);
-    st.bindDouble(10, longitude_);
-    st.bindDouble(11, accuracy_);
-    registry::bindIcon(st, 12, icon_);
-    registry::bindDate(st, 13, timestamp_);
-    auto id = rowsupport::runSave(st, update, 14, kivID_);
+    auto id = registry::saveRow(kInsert, kUpdate, kivID_, 14, [&](platform::Statement& st) {
+        st.bindInt64(1, static_cast<int64_t>(kivParentLocationID_));
+        st.bindInt64(2, locationType_);
+        st.bindInt64(3, static_cast<int64_t>(locationRoles_));
+        st.bindInt64(4, flags_);
+        st.bindTextOrNull(5, name_);
+        st.bindTextOrNull(6, shortName_);
+        st.bindTextOrNull(7, key_);
+        st.bindTextOrNull(8, address_);
+        st.bindDouble(9, latitude_);
+        st.bindDouble(10, longitude_);
+        st.bindDouble(11, accuracy_);
+        registry::bindIcon(st, 12, icon_);
+        registry::bindDate(st, 13, timestamp_);
+    });
     if (!id) return;
     kivID_ = *id;
     isNeedSave_ = false;

@@ -9,7 +9,6 @@
 
 #include "core/RegistryList.h"
 #include "core/RegistrySupport.h"
-#include "core/RowSupport.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Image.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -164,28 +163,20 @@ std::string kivMaterialResource::shortestName() const {
 
 void kivMaterialResource::save() {
     if (!isNeedSave_ && kivID_ != 0) return;
-    platform::Database* db = registry::database();
-    if (db == nullptr) return;
-    platform::DatabaseLock lock;
-    bool update = kivID_ != 0;
-    platform::Statement st = db->prepare(update ? kUpdate : kInsert);
-    if (!st) {
-        registry::reportPrepare(st);
-        return;
-    }
-    st.bindInt64(1, resourceType_);
-    st.bindInt64(2, flags_);
-    st.bindTextOrNull(3, name_);
-    st.bindTextOrNull(4, shortName_);
-    st.bindTextOrNull(5, key_);
-    st.bindTextOrNull(6, units_);
-    st.bindTextOrNull(7, unitsName_);
-    registry::bindIcon(st, 8, icon_);
-    st.bindInt64(9, static_cast<int64_t>(kivBaseMtID_));
-    st.bindDouble(10, baseRate_);
-    st.bindInt64(11, fractionDigits_);
-    registry::bindDate(st, 12, timestamp_);
-    auto id = rowsupport::runSave(st, update, 13, kivID_);
+    auto id = registry::saveRow(kInsert, kUpdate, kivID_, 13, [&](platform::Statement& st) {
+        st.bindInt64(1, resourceType_);
+        st.bindInt64(2, flags_);
+        st.bindTextOrNull(3, name_);
+        st.bindTextOrNull(4, shortName_);
+        st.bindTextOrNull(5, key_);
+        st.bindTextOrNull(6, units_);
+        st.bindTextOrNull(7, unitsName_);
+        registry::bindIcon(st, 8, icon_);
+        st.bindInt64(9, static_cast<int64_t>(kivBaseMtID_));
+        st.bindDouble(10, baseRate_);
+        st.bindInt64(11, fractionDigits_);
+        registry::bindDate(st, 12, timestamp_);
+    });
     if (!id) return;
     kivID_ = *id;
     isNeedSave_ = false;

@@ -9,7 +9,6 @@
 
 #include "core/RegistryList.h"
 #include "core/RegistrySupport.h"
-#include "core/RowSupport.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Image.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -161,16 +160,7 @@ void kivWorkResource::save() {
         if (isNeedUpdate_) updateObjects();
         return;
     }
-    platform::Database* db = registry::database();
-    if (db == nullptr) return;
-    {
-        platform::DatabaseLock lock;
-        bool update = kivID_ != 0;
-        platform::Statement st = db->prepare(update ? kUpdate : kInsert);
-        if (!st) {
-            registry::reportPrepare(st);
-            return;
-        }
+    auto id = registry::saveRow(kInsert, kUpdate, kivID_, 16, [&](platform::Statement& st) {
         st.bindInt64(1, resourceType_);
         st.bindInt64(2, flags());
         st.bindTextOrNull(3, name_);
@@ -186,11 +176,10 @@ void kivWorkResource::save() {
         st.bindDouble(13, colorBlue_);
         st.bindDouble(14, colorAlpha_);
         registry::bindDate(st, 15, timestamp_);
-        auto id = rowsupport::runSave(st, update, 16, kivID_);
-        if (!id) return;
-        kivID_ = *id;
-        isNeedSave_ = false;
-    }
+    });
+    if (!id) return;
+    kivID_ = *id;
+    isNeedSave_ = false;
     if (isNeedUpdate_) updateObjects();
 }
 
