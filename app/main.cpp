@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Jobs.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/host/headless/CommandLine.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/Jobs.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/host/CommandLine.h"
 #include "platform/host/headless/HeadlessHost.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/views/Window.h"
 #ifdef PLENVIO_WINDOWED
 #include "platform/host/windowed/WindowedHost.h"
 #endif
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::getenv("PLENVIO_NOW") != nullptr && !platform::Clock::initFromEnvironment())
-        std::fprintf(stderr, "plenvio: PLENVIO_NOW holds no instant we can read; using the real clock\n");
+        platform::log::warning("PLENVIO_NOW holds no instant we can read; using the real clock");
     cl->settings.applyToDevice();
 
     platform::RunLoop& loop = platform::RunLoop::main();
@@ -61,12 +62,12 @@ int main(int argc, char** argv) {
             if (!windowed->open(cl->settings, &why)) windowed.reset();
         }
         if (!windowed) {
-            std::fprintf(stderr, "plenvio: cannot open a window (%s); running headless\n", why.c_str());
+            platform::log::warning("cannot open a window (" + why + "); running headless");
             headless = true;
         }
     }
 #else
-    if (!headless) std::fprintf(stderr, "plenvio: built without a window; running headless\n");
+    if (!headless) platform::log::warning("built without a window; running headless");
     headless = true;
 #endif
     // Without a window, a run that was meant to show one leaves a picture of it and stops.
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
             if (ok) {
                 std::printf("plenvio: screenshot written to %s\n", path.string().c_str());
             } else {
-                std::fprintf(stderr, "plenvio: %s\n", why.c_str());
+                platform::log::error(why);
                 status = 1;
             }
             std::fflush(stdout);

@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <plist/plist.h>
 
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
 
 namespace {
 

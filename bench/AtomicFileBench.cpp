@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/files/AtomicFile.h"
 
 namespace {
 

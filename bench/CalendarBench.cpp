@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "platform/foundation/Calendar.h"
-#include "platform/foundation/Locale.h"
+#include "platform/foundation/time/Calendar.h"
+#include "platform/foundation/time/Locale.h"
 #include "scheduling/calendars/kivCalendar.h"
 #include "scheduling/calendars/kivLocalDay.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Format.h"
-#include "platform/foundation/Strings.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Strings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Database.h"
+#include "platform/foundation/database/Database.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Locale.h"
+#include "platform/foundation/time/DateFormatter.h"
+#include "platform/foundation/time/Locale.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/foundation/Reset.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/archives/UserDefaults.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "objects/kivProcess.h"
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/runtime/Reset.h"
 
 namespace {
 

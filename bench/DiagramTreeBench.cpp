@@ -8,8 +8,8 @@
 
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/runtime/Reset.h"
 
 namespace {
 

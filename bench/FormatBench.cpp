@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 
 static void BM_Format_Mixed(benchmark::State& state) {
     const std::string name = "Review the plan";

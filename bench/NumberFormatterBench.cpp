@@ -5,8 +5,8 @@
 
 #include <unicode/numfmt.h>
 
-#include "platform/foundation/Locale.h"
-#include "platform/foundation/NumberFormatter.h"
+#include "platform/foundation/time/Locale.h"
+#include "platform/foundation/time/NumberFormatter.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "core/AppDelegate_Base.h"
 #include "core/kivObject.h"
 #include "objects/kivProcess.h"
-#include "platform/foundation/Reset.h"
-#include "platform/foundation/Transaction.h"
+#include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/database/Transaction.h"
 
 namespace {
 

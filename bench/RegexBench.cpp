@@ -8,7 +8,7 @@
 #include <unicode/uregex.h>
 #include <unicode/unistr.h>
 
-#include "platform/foundation/Regex.h"
+#include "platform/foundation/text/Regex.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <thread>
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Reset.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/runtime/Timer.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/views/Window.h"
 
 using namespace platform;
 using namespace platform::ui;

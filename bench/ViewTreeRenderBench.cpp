@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/graphics/ImageContext.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Window.h"
 
 using namespace platform;
 using namespace platform::ui;

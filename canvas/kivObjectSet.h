@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/foundation/Geometry.h"
+#include "platform/foundation/geometry/Geometry.h"
 
 class kivObject;
 class kivLink;

@@ -1,5 +1,6 @@
 // The base delegate: the shared instance, error reports, saving, autosave and life-cycle events.
 #include "core/AppDelegate_Base.h"
+#include "platform/foundation/log/Log.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -8,9 +9,9 @@
 #include "core/kivDiagramm.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivTriggerWatch.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Reset.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/runtime/Timer.h"
 #include "reports/kivReportCurator.h"
 
 namespace {
@@ -95,7 +96,7 @@ void AppDelegate_Base::beginBaseLaunch() {
 }
 
 void AppDelegate_Base::ReportError(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    platform::log::error(message);
     std::lock_guard<std::mutex> lock(reportMutex());
     reportedErrors_.push_back(message);
 }
@@ -104,7 +105,7 @@ void AppDelegate_Base::reportShared(const std::string& message) {
     if (auto d = sharedDelegate()) {
         d->ReportError(message);
     } else {
-        std::fprintf(stderr, "%s\n", message.c_str());
+        platform::log::error(message);
     }
 }
 

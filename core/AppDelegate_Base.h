@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Database.h"
-#include "platform/foundation/Geometry.h"
+#include "platform/foundation/database/Database.h"
+#include "platform/foundation/geometry/Geometry.h"
 
 namespace platform {
 class Timer;

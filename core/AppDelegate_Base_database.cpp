@@ -9,7 +9,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/DatabaseSchema.h"
 #include "core/ErrorTexts.h"
-#include "platform/foundation/Paths.h"
+#include "platform/foundation/files/Paths.h"
 #include "reports/kivReportCurator.h"
 
 namespace {

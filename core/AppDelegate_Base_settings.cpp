@@ -9,8 +9,8 @@
 #include "core/kivWorkResource.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivStylesManager.h"
-#include "platform/foundation/UUID.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/text/UUID.h"
+#include "platform/foundation/archives/UserDefaults.h"
 #include "reports/kivReportCurator.h"
 #include "scheduling/kivCalendar.h"
 

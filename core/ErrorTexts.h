@@ -2,8 +2,8 @@
 // Texts of the database error reports (localisation keys, formatted after localising).
 #include <string>
 
-#include "platform/foundation/Format.h"
-#include "platform/foundation/Localization.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Localization.h"
 
 namespace errortext {
 

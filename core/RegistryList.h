@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/RegistrySupport.h"
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/runtime/Reset.h"
 
 namespace registry {
 

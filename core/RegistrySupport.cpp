@@ -4,11 +4,11 @@
 #include "core/ErrorTexts.h"
 #include "core/kivDiagramm.h"
 #include "core/RowSupport.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/Image.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
-#include "platform/foundation/Localization.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/files/Image.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
+#include "platform/foundation/text/Localization.h"
 
 namespace registry {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/foundation/Database.h"
+#include "platform/foundation/database/Database.h"
 
 namespace platform {
 class Image;

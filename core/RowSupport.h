@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/foundation/Database.h"
-#include "platform/foundation/HeldStatement.h"
+#include "platform/foundation/database/Database.h"
+#include "platform/foundation/database/HeldStatement.h"
 
 namespace rowsupport {
 

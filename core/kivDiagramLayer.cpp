@@ -1,7 +1,7 @@
 #include "core/kivDiagramLayer.h"
 
-#include "platform/foundation/Format.h"
-#include "platform/foundation/Localization.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Localization.h"
 
 namespace {
 constexpr const char* kBaseLayerName = "Base layer";

@@ -4,6 +4,7 @@
 // Invariants: every member object and link refers back to the diagram weakly and carries
 // the diagram's `kivID` as its `diagrammID`; any change of membership drops `sortedObjects`.
 #include "core/kivDiagramm.h"
+#include "platform/foundation/log/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@
 #include "exchange/kivCloudCoordinator.h"
 #include "objects/kivFolder.h"
 #include "objects/kivGroup.h"
-#include "platform/foundation/NotificationQueue.h"
+#include "platform/foundation/runtime/NotificationQueue.h"
 #include "scheduling/calendars/kivCalendar.h"
 
 namespace {
@@ -213,7 +214,7 @@ void kivDiagramm::deleteLink(const std::shared_ptr<kivLink>& link) {
 // ---- questions ----
 
 std::shared_ptr<kivDiagramm> kivDiagramm::diagramm() {
-    std::fprintf(stderr, "%s\n", kDiagramFromDiagramWarning);
+    platform::log::warning(kDiagramFromDiagramWarning);
     return std::static_pointer_cast<kivDiagramm>(shared_from_this());
 }
 

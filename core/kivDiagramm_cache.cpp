@@ -12,9 +12,9 @@
 #include "core/RowSupport.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
-#include "platform/foundation/Database.h"
-#include "platform/foundation/NotificationQueue.h"
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/database/Database.h"
+#include "platform/foundation/runtime/NotificationQueue.h"
+#include "platform/foundation/runtime/Reset.h"
 
 namespace {
 

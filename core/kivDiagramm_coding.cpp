@@ -7,8 +7,8 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "exchange/kivDiagrammStore.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
 
 namespace {
 constexpr const char* kObjectsKey = "kivDiagramm-kivObjects";

@@ -5,12 +5,13 @@
 #include <cstdio>
 
 #include "core/kivDiagramLayer.h"
+#include "platform/foundation/log/Log.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivTiming.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/Regex.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Regex.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void kivDiagramm::save() {
         isNeedSave_ = true;
     }
     if (!hadID && kivGUID_ && kivIDbyObjectGID(kivGUID_) != 0) {
-        std::fprintf(stderr, "%s\n", platform::format(kDuplicateGUIDLog, *kivGUID_).c_str());
+        platform::log::warning(platform::format(kDuplicateGUIDLog, *kivGUID_));
     }
     kivObject::save();
     if (!hadID && p) {

@@ -3,11 +3,11 @@
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "exchange/kivDiagrammStore.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
-#include "platform/foundation/Localization.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
+#include "platform/foundation/text/Localization.h"
 
 namespace {
 constexpr const char* kDiagramKey = "kivFolderVersion-diagram";

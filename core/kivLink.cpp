@@ -10,10 +10,10 @@
 #include "core/RowSupport.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
-#include "platform/foundation/Database.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
-#include "platform/foundation/Localization.h"
+#include "platform/foundation/database/Database.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
+#include "platform/foundation/text/Localization.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/kivLocation.h"
-#include "platform/foundation/Localization.h"
+#include "platform/foundation/text/Localization.h"
 #include "platform/graphics/Context.h"
 
 namespace {

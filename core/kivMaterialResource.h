@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/foundation/Coding.h"
-#include "platform/foundation/Geometry.h"
-#include "platform/foundation/NumberFormatter.h"
+#include "platform/foundation/archives/Coding.h"
+#include "platform/foundation/geometry/Geometry.h"
+#include "platform/foundation/time/NumberFormatter.h"
 
 namespace platform {
 class Image;

@@ -1,8 +1,8 @@
 // Units of a material and the text of an amount, through the platform's number formatter.
 #include "core/kivMaterialResource.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/Localization.h"
-#include "platform/foundation/Strings.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Localization.h"
+#include "platform/foundation/text/Strings.h"
 
 namespace {
 constexpr const char* kDefaultUnit = "def. unit";

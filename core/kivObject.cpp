@@ -6,8 +6,8 @@
 #include "execution/kivCalendarWatch.h"
 #include "execution/kivProxyWatch.h"
 #include "execution/kivTiming.h"
-#include "platform/foundation/Image.h"
-#include "platform/foundation/Opener.h"
+#include "platform/foundation/files/Image.h"
+#include "platform/foundation/files/Opener.h"
 
 namespace {
 

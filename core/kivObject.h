@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Coding.h"
-#include "platform/foundation/Geometry.h"
+#include "platform/foundation/archives/Coding.h"
+#include "platform/foundation/geometry/Geometry.h"
 
 namespace platform {
 class KeyedArchiver;

@@ -11,9 +11,9 @@
 #include "core/kivDiagramLayer.h"
 #include "core/kivFolderVersion.h"
 #include "core/kivObject.h"
-#include "platform/foundation/Database.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/database/Database.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
 
 namespace {
 

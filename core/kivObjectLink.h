@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Coding.h"
+#include "platform/foundation/archives/Coding.h"
 
 namespace platform {
 class KeyedArchiver;

@@ -14,10 +14,10 @@
 #include "core/kivAssignment.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
+#include "platform/foundation/runtime/Timer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "execution/kivProxyWatch.h"
-#include "platform/foundation/NotificationQueue.h"
+#include "platform/foundation/runtime/NotificationQueue.h"
 
 namespace {
 constexpr int32_t kTriggerType = 400;

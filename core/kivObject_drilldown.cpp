@@ -4,7 +4,7 @@
 #include "core/kivObject.h"
 #include "execution/kivTiming.h"
 #include "objects/kivFolder.h"
-#include "platform/foundation/Localization.h"
+#include "platform/foundation/text/Localization.h"
 
 namespace {
 constexpr int32_t kFolderType = 501;

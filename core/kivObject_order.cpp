@@ -6,8 +6,8 @@
 #include "core/kivObject.h"
 #include "core/kivLink.h"
 #include "execution/kivTiming.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/Strings.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Strings.h"
 
 namespace {
 // Tops closer than this count as one row, ordered left to right.

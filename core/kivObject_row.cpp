@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/AppDelegate_Base.h"
+#include "platform/foundation/log/Log.h"
 #include "core/ErrorTexts.h"
 #include "core/ObjectColumns.h"
 #include "core/RegistrySupport.h"
@@ -15,10 +16,10 @@
 #include "core/kivObjectLink.h"
 #include "execution/kivProxyWatch.h"
 #include "execution/kivTiming.h"
-#include "platform/foundation/Database.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/Image.h"
-#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/database/Database.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/files/Image.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ using rowsupport::reportPrepareFailure;
 using registry::bindDate;
 using registry::readDate;
 
-void systemLog(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+void systemLog(const std::string& text) { platform::log::warning(text); }
 
 }  // namespace
 

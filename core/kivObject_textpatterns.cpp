@@ -9,7 +9,7 @@
 
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
-#include "platform/foundation/Strings.h"
+#include "platform/foundation/text/Strings.h"
 
 namespace {
 // Striped locks for the description: one per object would cost every record a mutex.

@@ -11,9 +11,9 @@
 #include "objects/kivGroup.h"
 #include "objects/kivProcess.h"
 #include "objects/kivResource.h"
-#include "platform/foundation/Localization.h"
-#include "platform/foundation/Reset.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/text/Localization.h"
+#include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/archives/UserDefaults.h"
 #include "scheduling/kivTimeBuffer.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include "core/RegistryList.h"
 #include "core/RegistrySupport.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Image.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/files/Image.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/foundation/Coding.h"
-#include "platform/foundation/Geometry.h"
+#include "platform/foundation/archives/Coding.h"
+#include "platform/foundation/geometry/Geometry.h"
 
 namespace platform {
 class Image;

@@ -3,8 +3,8 @@
 // is the list.
 #include "core/kivWorkResource.h"
 
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
 #include "scheduling/calendars/kivCalendar.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // registries come with file exchange)
 #include <cstdint>
 
-#include "platform/foundation/Coding.h"
+#include "platform/foundation/archives/Coding.h"
 
 class kivDiagrammStore : public platform::CoderDelegate {
 public:

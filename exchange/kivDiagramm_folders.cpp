@@ -4,7 +4,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/RowSupport.h"
 #include "core/kivDiagramm.h"
-#include "platform/foundation/Database.h"
+#include "platform/foundation/database/Database.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "execution/kivCompleteManager.h"
 
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/runtime/Reset.h"
 
 // SEAM: kivCompleteManager::sharedManager (no lists are collected yet)
 kivCompleteManager& kivCompleteManager::sharedManager() {

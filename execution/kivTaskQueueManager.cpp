@@ -1,6 +1,6 @@
 #include "execution/kivTaskQueueManager.h"
 
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/archives/UserDefaults.h"
 
 namespace {
 constexpr const char* kTaskQueueWR = "zendrak.Plenvio:task_queue_wr";

@@ -1,6 +1,6 @@
 #include "objects/kivDecisionStep.h"
 
-#include "platform/foundation/Localization.h"
+#include "platform/foundation/text/Localization.h"
 
 void kivDecisionStep::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);

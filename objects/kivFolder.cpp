@@ -10,10 +10,10 @@
 #include "execution/kivCompleteManager.h"
 #include "execution/kivTaskQueueManager.h"
 #include "execution/kivTiming.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
-#include "platform/foundation/Localization.h"
-#include "platform/foundation/Strings.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
+#include "platform/foundation/text/Localization.h"
+#include "platform/foundation/text/Strings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Colour schemes: the class-wide scheme in use.
 #include "core/kivObject.h"
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/runtime/Reset.h"
 
 namespace {
 int32_t& scheme() {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Geometry.h"
-#include "platform/foundation/Image.h"
+#include "platform/foundation/geometry/Geometry.h"
+#include "platform/foundation/files/Image.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Gradient.h"
 #include "platform/graphics/Path.h"

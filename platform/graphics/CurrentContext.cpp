@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/runtime/Reset.h"
 
 namespace platform::gfx {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <set>
 
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/runtime/Reset.h"
 
 namespace platform::gfx {
 

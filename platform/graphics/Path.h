@@ -3,7 +3,7 @@
 // later (Context::addPath replays the steps through the context's own path calls).
 #include <vector>
 
-#include "platform/foundation/Geometry.h"
+#include "platform/foundation/geometry/Geometry.h"
 
 namespace platform::gfx {
 

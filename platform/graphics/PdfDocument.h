@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/foundation/Geometry.h"
+#include "platform/foundation/geometry/Geometry.h"
 
 struct _PopplerDocument;
 struct _PopplerPage;

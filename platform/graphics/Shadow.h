@@ -4,7 +4,7 @@
 // through it. Internal to platform/graphics.
 #include <functional>
 
-#include "platform/foundation/Geometry.h"
+#include "platform/foundation/geometry/Geometry.h"
 #include "platform/graphics/Color.h"
 
 typedef struct _cairo cairo_t;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "platform/graphics/TextLayout.h"
 
 namespace platform::gfx {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Geometry.h"
+#include "platform/foundation/geometry/Geometry.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 

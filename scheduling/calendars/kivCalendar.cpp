@@ -2,7 +2,7 @@
 // conversions between working and elapsed time.
 #include "scheduling/calendars/kivCalendar.h"
 
-#include "platform/foundation/Localization.h"
+#include "platform/foundation/text/Localization.h"
 
 namespace {
 const char* const kNaturalCalendarKey = "Natural calendar";

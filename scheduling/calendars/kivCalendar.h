@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/foundation/Calendar.h"
-#include "platform/foundation/Coding.h"
-#include "platform/foundation/Image.h"
+#include "platform/foundation/time/Calendar.h"
+#include "platform/foundation/archives/Coding.h"
+#include "platform/foundation/files/Image.h"
 #include "scheduling/calendars/kivCalendarDay.h"
 #include "scheduling/calendars/kivCalendarException.h"
 #include "scheduling/calendars/kivCalendarPart.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/foundation/Format.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
 
 namespace {
 const char* const kKeyIsWorking = "kivCalendarDay-isWorking";

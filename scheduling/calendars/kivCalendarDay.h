@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Coding.h"
+#include "platform/foundation/archives/Coding.h"
 
 // One working interval: [from, to) in seconds after local midnight, and the capacity in
 // percent (100 is one full worker, 0 no work).

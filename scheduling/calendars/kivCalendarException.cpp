@@ -1,7 +1,7 @@
 #include "scheduling/calendars/kivCalendarException.h"
 
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
 #include "scheduling/calendars/kivCalendar.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Calendar.h"
-#include "platform/foundation/Coding.h"
+#include "platform/foundation/time/Calendar.h"
+#include "platform/foundation/archives/Coding.h"
 #include "scheduling/calendars/kivCalendarDay.h"
 
 class kivCalendarException : public platform::Coding {

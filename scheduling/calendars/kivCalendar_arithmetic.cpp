@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/time/Clock.h"
 #include "scheduling/calendars/kivCalendar.h"
 #include "scheduling/calendars/kivExceptionScan.h"
 #include "scheduling/calendars/kivLocalDay.h"

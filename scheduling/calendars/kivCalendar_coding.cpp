@@ -1,7 +1,7 @@
 // Keyed coding of calendars. The GUID, the parts of a composite calendar and the icon are
 // not archived.
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
 #include "scheduling/calendars/kivCalendar.h"
 
 namespace {

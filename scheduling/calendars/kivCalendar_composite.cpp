@@ -2,8 +2,8 @@
 // annual holidays.
 #include <algorithm>
 
-#include "platform/foundation/Format.h"
-#include "platform/foundation/Localization.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Localization.h"
 #include "scheduling/calendars/kivCalendar.h"
 
 namespace {

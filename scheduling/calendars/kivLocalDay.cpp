@@ -4,8 +4,8 @@
 #include <cmath>
 #include <map>
 
-#include "platform/foundation/Locale.h"
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/time/Locale.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "scheduling/calendars/kivCalendar.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // the locale or the safe-calendar switch changes, so a walk never mixes two date systems.
 #include <cstdint>
 
-#include "platform/foundation/Calendar.h"
+#include "platform/foundation/time/Calendar.h"
 
 struct kivLocalDay {
     double midnight = 0;

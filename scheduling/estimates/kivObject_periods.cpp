@@ -4,11 +4,11 @@
 
 #include "core/kivObject.h"
 #include "execution/kivTiming.h"
-#include "platform/foundation/Calendar.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/Localization.h"
+#include "platform/foundation/time/Calendar.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/time/DateFormatter.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Localization.h"
 #include "scheduling/analysis/kivProjectStart.h"
 #include "scheduling/calendars/kivCalendar.h"
 

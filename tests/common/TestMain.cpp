@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "tests/common/TestHome.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Saving and autosave under the settable clock, and the life-cycle events that save.
 #include <gtest/gtest.h>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/runtime/Timer.h"
 #include "tests/core/CoreTestSupport.h"
 
 using coretest::CoreTest;

@@ -6,9 +6,9 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivWorkResource.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/runtime/NotificationCenter.h"
+#include "platform/foundation/runtime/RunLoop.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/ModelTestTree.h"
 

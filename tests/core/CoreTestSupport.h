@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/AppDelegate_Base.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Database.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/database/Database.h"
 
 namespace coretest {
 

@@ -8,9 +8,9 @@
 #include <tuple>
 
 #include "core/AppDelegate_Base.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Reset.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/archives/UserDefaults.h"
 #include "tests/core/CoreTestSupport.h"
 
 using coretest::columnsOf;

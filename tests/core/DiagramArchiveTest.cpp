@@ -10,7 +10,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "exchange/kivDiagrammStore.h"
-#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/ModelTestTree.h"
 

@@ -7,8 +7,8 @@
 #include "core/kivLink.h"
 #include "objects/kivFolder.h"
 #include "objects/kivProcess.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runtime/NotificationCenter.h"
+#include "platform/foundation/runtime/RunLoop.h"
 #include "tests/core/CoreTestSupport.h"
 
 using coretest::CoreTest;

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/kivDiagramLayer.h"
+#include "platform/foundation/log/Log.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "objects/kivProcess.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runtime/NotificationCenter.h"
+#include "platform/foundation/runtime/RunLoop.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/RecordSamples.h"
 
@@ -176,10 +177,9 @@ TEST_F(DiagramSaveLoad, DuplicateGUIDIsLoggedAndTheSaveGoesOn) {
     first->save();
     auto second = kivDiagramm::diagrammWithName("Second", platform::Rect{});
     second->setKivGUID("SAME-GUID");
-    testing::internal::CaptureStderr();
+    platform::log::Capture log;
     second->save();
-    std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("Making dub GUID diag: SAME-GUID"), std::string::npos);
+    EXPECT_TRUE(log.contains("Making dub GUID diag: SAME-GUID"));
     EXPECT_NE(second->kivID(), 0u);
     EXPECT_NE(second->kivID(), first->kivID());
     EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object WHERE object_guid='SAME-GUID'"), 2);

@@ -5,10 +5,10 @@
 #include "core/kivFolderVersion.h"
 #include "core/kivObject.h"
 #include "exchange/kivDiagrammStore.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
 
 namespace {
 

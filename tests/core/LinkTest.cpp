@@ -7,8 +7,8 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "objects/kivProcess.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
 #include "tests/core/CoreTestSupport.h"
 
 using coretest::CoreTest;

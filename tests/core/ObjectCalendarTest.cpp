@@ -7,7 +7,7 @@
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
 #include "execution/kivTiming.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runtime/RunLoop.h"
 #include "scheduling/calendars/kivCalendar.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/scheduling/SchedulingTestSupport.h"

@@ -7,11 +7,11 @@
 #include "core/kivObject.h"
 #include "objects/kivFolder.h"
 #include "objects/kivProcess.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
+#include "platform/foundation/runtime/NotificationCenter.h"
+#include "platform/foundation/runtime/RunLoop.h"
 #include "tests/core/RecordSamples.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include "core/kivAllocation.h"
 #include "core/kivAssignment.h"
 #include "core/kivObject.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
+#include "platform/foundation/runtime/RunLoop.h"
 #include "tests/core/CoreTestSupport.h"
 
 using coretest::CoreTest;

@@ -5,8 +5,8 @@
 #include "core/kivDiagramLayer.h"
 #include "core/kivObject.h"
 #include "core/kivObjectLink.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
 #include "tests/core/CoreTestSupport.h"
 
 using coretest::CoreTest;

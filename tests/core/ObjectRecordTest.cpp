@@ -5,8 +5,8 @@
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "objects/kivProcess.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Opener.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/files/Opener.h"
 
 namespace {
 

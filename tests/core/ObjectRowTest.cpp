@@ -7,7 +7,7 @@
 #include "objects/kivProcess.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/RecordSamples.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
 
 using coretest::CoreTest;
 using coretest::exec;

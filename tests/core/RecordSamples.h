@@ -5,7 +5,7 @@
 #include <cairo.h>
 
 #include "core/kivObject.h"
-#include "platform/foundation/Image.h"
+#include "platform/foundation/files/Image.h"
 
 namespace coretest {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Image.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/files/Image.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
 #include "platform/graphics/ImageContext.h"
 
 namespace coretest {

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "core/kivObject.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/archives/UserDefaults.h"
 #include "scheduling/kivCalendar.h"
 #include "tests/core/CoreTestSupport.h"
 

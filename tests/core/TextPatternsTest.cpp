@@ -3,7 +3,7 @@
 
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
-#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/time/DateFormatter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/kivObject.h"
 #include "execution/kivProxy.h"
 #include "execution/kivTiming.h"
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/time/Clock.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "objects/kivGroup.h"
 #include "objects/kivProcess.h"
 #include "objects/kivResource.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/archives/UserDefaults.h"
 #include "scheduling/kivTimeBuffer.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/kivWorkResource.h"
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/time/Clock.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/RegistryTestSupport.h"
 

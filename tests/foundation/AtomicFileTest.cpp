@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/files/AtomicFile.h"
 #include "tests/common/TestHome.h"
 #include "tests/foundation/FileTestSupport.h"
 

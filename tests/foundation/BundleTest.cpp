@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "tests/common/TestHome.h"
 #include "tests/foundation/FileTestSupport.h"
 

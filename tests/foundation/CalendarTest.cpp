@@ -4,8 +4,8 @@
 #include <cmath>
 #include <thread>
 
-#include "platform/foundation/Calendar.h"
-#include "platform/foundation/Locale.h"
+#include "platform/foundation/time/Calendar.h"
+#include "platform/foundation/time/Locale.h"
 
 using platform::Calendar;
 using platform::CalendarRange;

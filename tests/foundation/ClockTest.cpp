@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/runtime/Reset.h"
 
 using platform::Clock;
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/foundation/Database.h"
+#include "platform/foundation/database/Database.h"
 #include "tests/common/TestHome.h"
 
 class DatabaseFixture : public ::testing::Test {

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/foundation/Database.h"
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/database/Database.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "tests/foundation/DatabaseFixture.h"
 
 using platform::Database;

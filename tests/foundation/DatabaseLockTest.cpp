@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/foundation/Database.h"
+#include "platform/foundation/database/Database.h"
 #include "tests/foundation/DatabaseFixture.h"
 
 using platform::DatabaseLock;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Database.h"
+#include "platform/foundation/database/Database.h"
 #include "tests/foundation/DatabaseFixture.h"
 
 using platform::ColumnType;

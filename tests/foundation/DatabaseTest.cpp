@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/foundation/Database.h"
+#include "platform/foundation/database/Database.h"
 #include "tests/common/TestHome.h"
 #include "tests/foundation/DatabaseFixture.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <thread>
 
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Locale.h"
+#include "platform/foundation/time/DateFormatter.h"
+#include "platform/foundation/time/Locale.h"
 
 using platform::DateFormatter;
 using platform::DateStyle;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/Reset.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/archives/UserDefaults.h"
 #include "tests/common/TestHome.h"
 #include "tests/foundation/FileTestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "tests/common/TestHome.h"
 #include "tests/foundation/FileTestSupport.h"
 

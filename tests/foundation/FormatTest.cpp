@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 
 using platform::format;
 

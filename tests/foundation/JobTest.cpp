@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Jobs.h"
-#include "platform/foundation/ModelLock.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/NotificationQueue.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/runtime/Jobs.h"
+#include "platform/foundation/runtime/ModelLock.h"
+#include "platform/foundation/runtime/NotificationCenter.h"
+#include "platform/foundation/runtime/NotificationQueue.h"
+#include "platform/foundation/runtime/RunLoop.h"
 
 using platform::Clock;
 using platform::Jobs;

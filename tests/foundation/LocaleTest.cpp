@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/Locale.h"
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/time/Locale.h"
+#include "platform/foundation/runtime/Reset.h"
 
 namespace {
 

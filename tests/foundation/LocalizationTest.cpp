@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/foundation/Localization.h"
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/text/Localization.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "tests/common/TestHome.h"
 
 using platform::Localization;

@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/NotificationQueue.h"
-#include "platform/foundation/Reset.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/runtime/NotificationCenter.h"
+#include "platform/foundation/runtime/NotificationQueue.h"
+#include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/runtime/RunLoop.h"
 
 using platform::Notification;
 using platform::NotificationCenter;

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "platform/foundation/Locale.h"
-#include "platform/foundation/NumberFormatter.h"
+#include "platform/foundation/time/Locale.h"
+#include "platform/foundation/time/NumberFormatter.h"
 
 using platform::NumberFormatter;
 using platform::NumberStyle;

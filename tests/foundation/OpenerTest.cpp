@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/foundation/Opener.h"
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/files/Opener.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "tests/common/TestHome.h"
 #include "tests/foundation/FileTestSupport.h"
 

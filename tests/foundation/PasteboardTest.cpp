@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/foundation/Pasteboard.h"
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/files/Pasteboard.h"
+#include "platform/foundation/runtime/Reset.h"
 
 using platform::Pasteboard;
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/foundation/Paths.h"
+#include "platform/foundation/files/Paths.h"
 #include "tests/common/TestHome.h"
 #include "tests/foundation/FileTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/foundation/Regex.h"
+#include "platform/foundation/text/Regex.h"
 
 using platform::Regex;
 using platform::RegexError;

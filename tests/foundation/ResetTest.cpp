@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/runtime/Reset.h"
 
 TEST(Reset, RunsInReverseOrderOnceEachKey) {
     std::vector<int> order;

@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/runtime/Timer.h"
 
 using platform::Clock;
 using platform::RunLoop;

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "platform/foundation/SafeFileName.h"
+#include "platform/foundation/files/SafeFileName.h"
 #include "tests/common/TestHome.h"
 #include "tests/foundation/FileTestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "platform/foundation/Scanner.h"
+#include "platform/foundation/text/Scanner.h"
 
 using platform::CharacterSet;
 using platform::Scanner;

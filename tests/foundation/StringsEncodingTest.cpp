@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/foundation/TextEncoding.h"
+#include "platform/foundation/text/TextEncoding.h"
 
 using namespace platform;
 using Bytes = std::vector<std::uint8_t>;

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "platform/foundation/Strings.h"
+#include "platform/foundation/text/Strings.h"
 
 using namespace platform;
 

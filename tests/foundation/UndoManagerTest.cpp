@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UndoManager.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/runtime/NotificationCenter.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/runtime/UndoManager.h"
 
 using platform::RunLoop;
 using platform::UndoManager;

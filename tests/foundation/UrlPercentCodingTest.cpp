@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/foundation/PercentCoding.h"
+#include "platform/foundation/text/PercentCoding.h"
 
 using namespace platform;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/foundation/URL.h"
+#include "platform/foundation/text/URL.h"
 
 using platform::URL;
 

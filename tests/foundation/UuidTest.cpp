@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/text/UUID.h"
 
 using platform::UUID;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/foundation/Geometry.h"
+#include "platform/foundation/geometry/Geometry.h"
 
 using platform::AffineTransform;
 using platform::Point;

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/foundation/Image.h"
+#include "platform/foundation/files/Image.h"
 #include "platform/graphics/ImageContext.h"
 
 namespace gfxtest {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/Image.h"
+#include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/files/Image.h"
 #include "platform/graphics/ImageContext.h"
 #include "tests/common/TestHome.h"
 #include "tests/graphics/GraphicsTestSupport.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "platform/graphics/CurrentContext.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/RecordingContext.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/host/headless/CommandLine.h"
+#include "platform/host/CommandLine.h"
 
 using namespace platform;
 using namespace platform::host;

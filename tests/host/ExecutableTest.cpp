@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Image.h"
+#include "platform/foundation/files/Image.h"
 #include "tests/common/TestHome.h"
 
 extern char** environ;

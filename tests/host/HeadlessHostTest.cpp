@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <future>
 
-#include "platform/foundation/Jobs.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Animations.h"
-#include "platform/ui/Application.h"
+#include "platform/foundation/runtime/Jobs.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/ui/views/Animations.h"
+#include "platform/ui/app/Application.h"
 #include "platform/host/headless/HeadlessHost.h"
 #include "tests/common/TestHome.h"
 

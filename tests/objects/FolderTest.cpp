@@ -6,8 +6,8 @@
 #include "core/kivFolderVersion.h"
 #include "exchange/kivDiagrammStore.h"
 #include "objects/kivFolder.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/ModelTestTree.h"
 

@@ -3,8 +3,8 @@
 // changes and the bounded walks.
 #include <gtest/gtest.h>
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Locale.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/time/Locale.h"
 #include "tests/scheduling/SchedulingTestSupport.h"
 
 using schedtest::annual;

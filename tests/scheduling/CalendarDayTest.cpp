@@ -2,8 +2,8 @@
 // under the add modes, text helpers and the archive form.
 #include <gtest/gtest.h>
 
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
 #include "tests/scheduling/SchedulingTestSupport.h"
 
 using schedtest::day;

@@ -1,8 +1,8 @@
 // Which dates an exception covers, equality, copies and the archive form.
 #include <gtest/gtest.h>
 
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
 #include "tests/scheduling/SchedulingTestSupport.h"
 
 using schedtest::annual;

@@ -7,11 +7,11 @@
 #include <iterator>
 
 #include "core/AppDelegate_Base.h"
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/Locale.h"
-#include "platform/foundation/Reset.h"
+#include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/time/Locale.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "platform/graphics/ImageContext.h"
 #include "tests/common/TestHome.h"
 #include "tests/scheduling/SchedulingTestSupport.h"

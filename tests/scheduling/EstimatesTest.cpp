@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/kivObject.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Locale.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/time/Locale.h"
 #include "tests/scheduling/SchedulingTestSupport.h"
 
 using schedtest::at;

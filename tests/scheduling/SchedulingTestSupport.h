@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/Calendar.h"
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Locale.h"
+#include "platform/foundation/time/Calendar.h"
+#include "platform/foundation/time/DateFormatter.h"
+#include "platform/foundation/time/Locale.h"
 #include "scheduling/calendars/kivCalendar.h"
 
 namespace schedtest {

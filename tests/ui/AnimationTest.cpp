@@ -2,9 +2,9 @@
 
 #include <future>
 
-#include "platform/foundation/Jobs.h"
-#include "platform/ui/Animations.h"
-#include "platform/ui/Layer.h"
+#include "platform/foundation/runtime/Jobs.h"
+#include "platform/ui/views/Animations.h"
+#include "platform/ui/views/Layer.h"
 #include "tests/ui/UiTestSupport.h"
 
 using namespace platform;

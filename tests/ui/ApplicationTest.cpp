@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ViewControllerBase.h"
-#include "platform/ui/Window.h"
+#include "platform/foundation/runtime/NotificationCenter.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/controllers/ViewControllerBase.h"
+#include "platform/ui/views/Window.h"
 
 using namespace platform;
 using namespace platform::ui;

@@ -7,7 +7,7 @@
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/ImageContext.h"
-#include "platform/ui/Layer.h"
+#include "platform/ui/views/Layer.h"
 #include "tests/common/TestHome.h"
 #include "tests/ui/UiTestSupport.h"
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/time/Clock.h"
 #include "platform/host/headless/HeadlessHost.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Event.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/views/Event.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/views/Window.h"
 
 namespace uitest {
 

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "platform/graphics/RecordingContext.h"
-#include "platform/ui/Layer.h"
+#include "platform/ui/views/Layer.h"
 #include "tests/ui/UiTestSupport.h"
 
 using namespace platform;

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/ModelLock.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Animations.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/runtime/ModelLock.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/ui/views/Animations.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
 
 namespace platform::host {
 

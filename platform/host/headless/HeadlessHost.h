@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Image.h"
-#include "platform/host/headless/HostSettings.h"
-#include "platform/ui/KeyEvent.h"
-#include "platform/ui/Window.h"
+#include "platform/foundation/files/Image.h"
+#include "platform/host/HostSettings.h"
+#include "platform/ui/views/KeyEvent.h"
+#include "platform/ui/views/Window.h"
 
 namespace platform::host {
 

@@ -8,16 +8,16 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/ModelLock.h"
-#include "platform/foundation/Pasteboard.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/runtime/ModelLock.h"
+#include "platform/foundation/files/Pasteboard.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/runtime/Timer.h"
 #include "platform/graphics/CairoContext.h"
-#include "platform/ui/Animations.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Animations.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/views/Window.h"
 
 namespace platform::host {
 namespace {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/headless/HostSettings.h"
+#include "platform/host/HostSettings.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -1,0 +1,141 @@
+#pragma once
+// Reads a keyed archive written by KeyedArchiver (or by the platform's keyed archiver in
+// the same layout). Damaged or foreign input never crashes: the first problem found fails
+// the unarchiver with a message, and from then on every decode call returns its empty value.
+//
+// Invariants:
+// - Each record is decoded at most once per archive; later references return the same
+//   shared_ptr. A record is registered before its initWithCoder runs.
+// - A record can be reached again while it is still being decoded only as a weak reference
+//   (decodeWeakObject...); an owning reference to a record under construction is a cycle of
+//   owners and fails the archive. So no decoded graph holds a cycle of shared_ptrs.
+// - Values other than records are rebuilt at every reference; a value that contains
+//   itself fails, and the total work is bounded by the size of the input.
+// - Record classes must be registered in CodingRegistry and allowed by the caller (the
+//   class or one of its registered ancestors is in the allowed list); the platform's value
+//   classes (strings, numbers, data, dates, UUIDs, arrays, sets, dictionaries) always are.
+// One thread uses an unarchiver at a time; each thread may have its own.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/archives/ArchiveResult.h"
+#include "platform/foundation/archives/ArchiveValue.h"
+#include "platform/foundation/archives/Coding.h"
+#include "platform/foundation/geometry/Geometry.h"
+
+namespace platform {
+
+class KeyedUnarchiver {
+public:
+    // Opens the archive; failed() tells whether the bytes are a keyed archive at all.
+    KeyedUnarchiver(const std::vector<std::uint8_t>& data, std::vector<std::string> allowedClasses);
+    ~KeyedUnarchiver();
+    KeyedUnarchiver(const KeyedUnarchiver&) = delete;
+    KeyedUnarchiver& operator=(const KeyedUnarchiver&) = delete;
+
+    // The "root" value of an archive.
+    static ArchiveResult<ArchiveValue> unarchivedValue(const std::vector<std::uint8_t>& data,
+                                                       std::vector<std::string> allowedClasses,
+                                                       CoderDelegate* delegate = nullptr);
+    // The "root" record as a T; a root of another kind or class is an error, a null root
+    // (or a record that decoded as nothing) gives nullptr.
+    template <class T>
+    static ArchiveResult<std::shared_ptr<T>> unarchivedObject(const std::vector<std::uint8_t>& data,
+                                                              std::vector<std::string> allowedClasses,
+                                                              CoderDelegate* delegate = nullptr) {
+        KeyedUnarchiver coder(data, std::move(allowedClasses));
+        coder.setDelegate(delegate);
+        std::shared_ptr<T> root = coder.decodeObjectOf<T>("root");
+        coder.finishDecoding();
+        if (coder.failed()) return ArchiveResult<std::shared_ptr<T>>::failure(coder.error());
+        return ArchiveResult<std::shared_ptr<T>>::success(std::move(root));
+    }
+
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    // Fails the archive (the first message is kept). For records that find their keys unusable.
+    void failWithError(const std::string& message);
+
+    // Seen by every record decoded through this unarchiver, nested ones included; a record
+    // may set it while it decodes, and the records decoded after that see the new one.
+    void setDelegate(CoderDelegate* delegate) { delegate_ = delegate; }
+    CoderDelegate* delegate() const { return delegate_; }
+
+    // Keys of the record being decoded (or of "$top" outside any record). A missing key
+    // reads as 0, NO, empty or null; a key holding a value of another kind fails the archive.
+    bool containsValueForKey(const std::string& key) const;
+    bool decodeBool(const std::string& key);
+    std::int32_t decodeInt32(const std::string& key);  // out of range: fails
+    std::int64_t decodeInt64(const std::string& key);
+    float decodeFloat(const std::string& key);
+    double decodeDouble(const std::string& key);
+    Rect decodeRect(const std::string& key);
+    std::string decodeString(const std::string& key);                  // null: ""
+    std::optional<std::string> decodeOptionalString(const std::string& key);  // null: nullopt
+    std::vector<std::uint8_t> decodeData(const std::string& key);      // null: empty
+    std::optional<double> decodeDate(const std::string& key);          // seconds since 1970
+    std::optional<ArchiveValue::UUIDBytes> decodeUUID(const std::string& key);
+    // Any value, records included (owning references).
+    ArchiveValue decodeValue(const std::string& key);
+    // nullopt when the key is missing or null.
+    std::optional<ArchiveValue::Array> decodeArray(const std::string& key);
+    std::optional<ArchiveValue::Array> decodeSet(const std::string& key);
+
+    // An owning reference to a record.
+    std::shared_ptr<Coding> decodeObject(const std::string& key);
+    // Same, as a T; a record of another class fails the archive.
+    template <class T>
+    std::shared_ptr<T> decodeObjectOf(const std::string& key) {
+        return castRecord<T>(decodeObject(key));
+    }
+    // A reference that may lead back to a record still being decoded (a parent): keep it
+    // as a weak_ptr. The record is alive at least as long as this unarchiver.
+    std::shared_ptr<Coding> decodeWeakObject(const std::string& key);
+    template <class T>
+    std::weak_ptr<T> decodeWeakObjectOf(const std::string& key) {
+        return castRecord<T>(decodeWeakObject(key));
+    }
+    // An array of records of class T (nullopt when the key is missing or null). Items that
+    // decoded as nothing are left out; an item that is not a T record fails the archive.
+    template <class T>
+    std::optional<std::vector<std::shared_ptr<T>>> decodeObjects(const std::string& key) {
+        auto array = decodeArray(key);
+        if (!array) return std::nullopt;
+        std::vector<std::shared_ptr<T>> out;
+        out.reserve(array->size());
+        for (auto& item : *array) {
+            if (item.isNull()) continue;
+            auto* object = item.get<ArchiveValue::Object>();
+            std::shared_ptr<T> typed = object ? std::dynamic_pointer_cast<T>(*object) : nullptr;
+            if (!typed) {
+                failWithError("array \"" + key + "\" holds an item of an unexpected kind");
+                return std::nullopt;
+            }
+            out.push_back(std::move(typed));
+        }
+        return out;
+    }
+
+    // Drops the decoder's own references to the records it made. Records held only by
+    // weak references die here.
+    void finishDecoding();
+
+private:
+    template <class T>
+    std::shared_ptr<T> castRecord(std::shared_ptr<Coding> record) {
+        if (!record) return nullptr;
+        auto typed = std::dynamic_pointer_cast<T>(record);
+        if (!typed) failWithError("record of class \"" + record->codingClassName() + "\" where another was expected");
+        return typed;
+    }
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string error_;
+    CoderDelegate* delegate_ = nullptr;
+};
+
+}  // namespace platform

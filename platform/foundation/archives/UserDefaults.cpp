@@ -1,0 +1,408 @@
+// A defaults object holds its file's root dictionary as a libplist tree, loaded on first
+// use; every change rewrites the whole file atomically.
+//
+// Reading data from outside (the file may be damaged, or written by another program):
+// values are only reached by dictionary lookup of a known key and array items by index,
+// every node's type is checked before it is read, and strings are read through
+// plist_get_string_ptr and accepted only without NUL and as valid UTF-8. The keys of the
+// file are never listed: listing goes through plist_dict_next_item, which reads each key
+// with an asserting getter (a key with a NUL in it aborts the process). Nothing here
+// needs the list, since callers always ask for a key by name, and the writers copy keys
+// they do not understand without asserting.
+#include "platform/foundation/archives/UserDefaults.h"
+#include "platform/foundation/log/Log.h"
+
+#include <plist/plist.h>
+#include <unicode/utf8.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <map>
+
+#include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/archives/BinaryPlistCheck.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/Paths.h"
+#include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/archives/XmlPlistCheck.h"
+
+namespace platform {
+
+struct UserDefaults::Store {
+    plist_t root = nullptr;  // always a dictionary
+    std::string path;
+    bool dirty = false;      // a write failed; synchronize() retries it
+    bool damaged = false;    // the file on disk could not be read; kept aside at the next write
+    std::string error;
+
+    Store() : root(plist_new_dict()) {}
+    ~Store() { plist_free(root); }
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+};
+
+namespace {
+
+constexpr const char* kStandardFile = "defaults.plist";
+constexpr const char* kSuiteFolder = "suites";
+constexpr const char* kSuiteExtension = ".plist";
+constexpr std::size_t kMaxSuiteNameBytes = 200;
+
+struct Registry {
+    std::mutex mutex;
+    std::unique_ptr<UserDefaults> standard;
+    std::map<std::string, std::shared_ptr<UserDefaults>> suites;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+bool validKey(const std::string& key) { return key.find('\0') == std::string::npos; }
+
+bool validUtf8(const char* s, std::size_t length) {
+    if (length > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s);
+    const auto n = static_cast<int32_t>(length);
+    for (int32_t i = 0; i < n;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, n, c);
+        if (c <= 0) return false;  // invalid sequence or NUL
+    }
+    return true;
+}
+
+// The text of a string node, or nothing when the node is not a clean string.
+std::optional<std::string> stringOf(plist_t node) {
+    if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
+    uint64_t length = 0;
+    const char* s = plist_get_string_ptr(node, &length);
+    if (!s || !validUtf8(s, length)) return std::nullopt;
+    return std::string(s, length);
+}
+
+// A number node (boolean, integer or real): integers exact (booleans as 0 and 1; negative
+// values are stored two's complement), reals as they are. Nothing for any other node.
+struct Number {
+    bool isReal = false;
+    std::int64_t integer = 0;
+    double real = 0;
+};
+
+std::optional<Number> numberOf(plist_t node) {
+    if (!node) return std::nullopt;
+    Number n;
+    switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t v = 0;
+            plist_get_bool_val(node, &v);
+            n.integer = v ? 1 : 0;
+            return n;
+        }
+        case PLIST_UINT: {
+            uint64_t v = 0;
+            plist_get_uint_val(node, &v);
+            n.integer = static_cast<std::int64_t>(v);
+            return n;
+        }
+        case PLIST_REAL:
+            n.isReal = true;
+            plist_get_real_val(node, &n.real);
+            return n;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool isSuiteName(const std::string& name) {
+    if (name.empty() || name.size() > kMaxSuiteNameBytes || name[0] == '.') return false;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
+    }
+    return validUtf8(name.data(), name.size());
+}
+
+void report(const std::string& message) { log::warning("UserDefaults: " + message); }
+
+}  // namespace
+
+UserDefaults::UserDefaults(std::string relativePath) : relativePath_(std::move(relativePath)) {}
+
+UserDefaults::~UserDefaults() = default;
+
+UserDefaults& UserDefaults::standard() {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (!r.standard) {
+        r.standard.reset(new UserDefaults(kStandardFile));
+        registerReset("platform.UserDefaults", [] {
+            Registry& reg = registry();
+            std::lock_guard<std::mutex> l(reg.mutex);
+            // The standard object stays (callers hold references); it forgets its file
+            // and loads again, from the new home, on next use.
+            std::lock_guard<std::mutex> s(reg.standard->mutex_);
+            reg.standard->store_.reset();
+            reg.suites.clear();
+        });
+    }
+    return *r.standard;
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::suite(const std::string& name) {
+    if (!isSuiteName(name)) return nullptr;
+    standard();  // registers the reset that clears the suites too
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto& slot = r.suites[name];
+    if (!slot) slot.reset(new UserDefaults(std::string(kSuiteFolder) + "/" + name + kSuiteExtension));
+    return slot;
+}
+
+UserDefaults::Store& UserDefaults::loaded() {
+    if (store_) return *store_;
+    store_ = std::make_unique<Store>();
+    Store& store = *store_;
+    store.path = (std::filesystem::path(Paths::configFolder()) / relativePath_).string();
+
+    std::error_code ec;
+    if (!std::filesystem::exists(store.path, ec)) return store;  // a missing file reads as empty
+    auto fail = [&](const std::string& message) -> Store& {
+        store.error = message;
+        store.damaged = true;
+        report(message + " (read as empty)");
+        return store;
+    };
+    auto bytes = FileManager::contents(store.path);
+    if (!bytes) return fail(bytes.error);
+    if (bytes.value->empty()) return fail("Cannot read " + store.path + ": the file is empty");
+    if (bytes.value->size() > std::numeric_limits<uint32_t>::max()) {
+        return fail("Cannot read " + store.path + ": the file is too large");
+    }
+    // libplist recurses per level of nesting: a deeply nested file would exhaust the stack.
+    const auto* data = bytes.value->data();
+    const std::size_t size = bytes.value->size();
+    const bool binary = size >= 8 && std::memcmp(data, "bplist00", 8) == 0;
+    const std::string shape = binary ? archive_format::checkBinaryPlistShape(data, size)
+                                     : archive_format::checkXmlPlistNesting(data, size);
+    if (!shape.empty()) return fail("Cannot read " + store.path + ": " + shape);
+    plist_t parsed = nullptr;
+    plist_from_memory(reinterpret_cast<const char*>(bytes.value->data()),
+                      static_cast<uint32_t>(bytes.value->size()), &parsed);
+    if (!parsed || plist_get_node_type(parsed) != PLIST_DICT) {
+        if (parsed) plist_free(parsed);
+        return fail("Cannot read " + store.path + ": not a property list dictionary");
+    }
+    plist_free(store.root);
+    store.root = parsed;
+    return store;
+}
+
+bool UserDefaults::save(Store& store) {
+    std::filesystem::path path(store.path);
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (store.damaged) {
+        // Keep the unreadable file aside rather than lose it silently.
+        std::filesystem::rename(path, path.string() + ".damaged", ec);
+        store.damaged = false;
+    }
+    char* bin = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(store.root, &bin, &length);
+    if (!bin) {
+        store.error = "Cannot write " + store.path + ": the values cannot be encoded";
+        store.dirty = true;
+        return false;
+    }
+    FileStatus written = AtomicFile::write(store.path, std::string_view(bin, length));
+    plist_to_bin_free(bin);
+    if (!written) {
+        store.error = written.error;
+        store.dirty = true;
+        return false;
+    }
+    store.dirty = false;
+    store.error.clear();
+    return true;
+}
+
+void UserDefaults::changed() {
+    if (!save(*store_)) report(store_->error);
+}
+
+bool UserDefaults::objectIsPresent(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return validKey(key) && plist_dict_get_item(loaded().root, key.c_str()) != nullptr;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!validKey(key)) return std::nullopt;
+    return stringOf(plist_dict_get_item(loaded().root, key.c_str()));
+}
+
+bool UserDefaults::boolForKey(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!validKey(key)) return false;
+    plist_t node = plist_dict_get_item(loaded().root, key.c_str());
+    if (auto n = numberOf(node)) return n->isReal ? n->real != 0 : n->integer != 0;
+    auto s = stringOf(node);
+    if (!s) return false;
+    if (*s == "YES" || *s == "yes" || *s == "true" || *s == "TRUE") return true;
+    return std::strtoll(s->c_str(), nullptr, 10) != 0;
+}
+
+std::int64_t UserDefaults::integerForKey(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!validKey(key)) return 0;
+    plist_t node = plist_dict_get_item(loaded().root, key.c_str());
+    if (auto n = numberOf(node)) {
+        if (!n->isReal) return n->integer;
+        if (!std::isfinite(n->real) || n->real >= 9.2e18 || n->real <= -9.2e18) return 0;
+        return static_cast<std::int64_t>(n->real);
+    }
+    auto s = stringOf(node);
+    return s ? std::strtoll(s->c_str(), nullptr, 10) : 0;
+}
+
+double UserDefaults::doubleForKey(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!validKey(key)) return 0;
+    plist_t node = plist_dict_get_item(loaded().root, key.c_str());
+    if (auto n = numberOf(node)) return n->isReal ? n->real : static_cast<double>(n->integer);
+    auto s = stringOf(node);
+    return s ? std::strtod(s->c_str(), nullptr) : 0;
+}
+
+std::optional<std::vector<std::uint8_t>> UserDefaults::dataForKey(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!validKey(key)) return std::nullopt;
+    plist_t node = plist_dict_get_item(loaded().root, key.c_str());
+    if (!node || plist_get_node_type(node) != PLIST_DATA) return std::nullopt;
+    uint64_t length = 0;
+    const char* bytes = plist_get_data_ptr(node, &length);
+    if (!bytes) return std::vector<std::uint8_t>();
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes);
+    return std::vector<std::uint8_t>(b, b + length);
+}
+
+std::optional<std::vector<std::string>> UserDefaults::stringArrayForKey(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!validKey(key)) return std::nullopt;
+    plist_t node = plist_dict_get_item(loaded().root, key.c_str());
+    if (!node || plist_get_node_type(node) != PLIST_ARRAY) return std::nullopt;
+    std::vector<std::string> out;
+    const uint32_t count = plist_array_get_size(node);
+    out.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        auto s = stringOf(plist_array_get_item(node, i));
+        if (!s) return std::nullopt;
+        out.push_back(std::move(*s));
+    }
+    return out;
+}
+
+namespace {
+
+// Takes ownership of `value`.
+void setNode(plist_t root, const std::string& key, plist_t value) { plist_dict_set_item(root, key.c_str(), value); }
+
+}  // namespace
+
+void UserDefaults::setObject(const std::string& value, const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!validKey(key)) return;
+    Store& store = loaded();
+    if (!validUtf8(value.data(), value.size())) {
+        // It could not be read back as a string, so it is not stored.
+        store.error = "Not stored: the value of \"" + key + "\" is not UTF-8 text";
+        report(store.error);
+        return;
+    }
+    setNode(store.root, key, plist_new_string(value.c_str()));
+    changed();
+}
+
+void UserDefaults::setObject(const std::vector<std::uint8_t>& value, const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!validKey(key)) return;
+    setNode(loaded().root, key, plist_new_data(reinterpret_cast<const char*>(value.data()), value.size()));
+    changed();
+}
+
+void UserDefaults::setObject(const std::vector<std::string>& value, const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!validKey(key)) return;
+    plist_t array = plist_new_array();
+    for (const auto& s : value) plist_array_append_item(array, plist_new_string(s.c_str()));
+    Store& store = loaded();
+    for (const auto& s : value) {
+        if (!validUtf8(s.data(), s.size())) {
+            plist_free(array);
+            store.error = "Not stored: the value of \"" + key + "\" is not UTF-8 text";
+            report(store.error);
+            return;
+        }
+    }
+    setNode(store.root, key, array);
+    changed();
+}
+
+void UserDefaults::setBool(bool value, const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!validKey(key)) return;
+    setNode(loaded().root, key, plist_new_bool(value ? 1 : 0));
+    changed();
+}
+
+void UserDefaults::setInteger(std::int64_t value, const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!validKey(key)) return;
+    setNode(loaded().root, key, plist_new_uint(static_cast<uint64_t>(value)));
+    changed();
+}
+
+void UserDefaults::setDouble(double value, const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!validKey(key)) return;
+    setNode(loaded().root, key, plist_new_real(value));
+    changed();
+}
+
+void UserDefaults::removeObjectForKey(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!validKey(key)) return;
+    Store& store = loaded();
+    if (!plist_dict_get_item(store.root, key.c_str())) return;  // nothing to write
+    plist_dict_remove_item(store.root, key.c_str());
+    changed();
+}
+
+bool UserDefaults::synchronize() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (store_ && store_->dirty && !save(*store_)) {
+        report(store_->error);
+        return false;
+    }
+    store_.reset();  // read again on next use, with what other processes wrote
+    return true;
+}
+
+std::string UserDefaults::filePath() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (store_) return store_->path;
+    return (std::filesystem::path(Paths::configFolder()) / relativePath_).string();
+}
+
+std::string UserDefaults::lastError() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return store_ ? store_->error : std::string();
+}
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+#pragma once
+// User defaults: the standard domain and named suites (the application group's suite is
+// read by the Today widget, another process). Each is a property-list file in the user's
+// configuration folder ("defaults.plist", "suites/<name>.plist"), loaded on first use and
+// rewritten atomically at once after every change, so another process always reads a
+// whole file. The standard defaults are one object per process (cleared by
+// resetProcessState()); so is each suite, by name.
+// Absent keys read as 0 / NO / nothing. A file that cannot be read or parsed reads as
+// empty and its error is kept in lastError() and logged, never a crash.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class UserDefaults {
+public:
+    // The standard defaults of this process.
+    static UserDefaults& standard();
+    // The suite `name` (e.g. the application group); nothing when the name cannot name a
+    // suite (empty, a path, a leading dot, control characters): callers then do nothing.
+    static std::shared_ptr<UserDefaults> suite(const std::string& name);
+
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
+    // Getters. Numbers convert among themselves (a bool reads as 0/1, a real is truncated).
+    bool objectIsPresent(const std::string& key);
+    std::optional<std::string> stringForKey(const std::string& key);
+    bool boolForKey(const std::string& key);
+    std::int64_t integerForKey(const std::string& key);
+    double doubleForKey(const std::string& key);
+    std::optional<std::vector<std::uint8_t>> dataForKey(const std::string& key);
+    // An array of strings; nothing when absent or when any item is not a string.
+    std::optional<std::vector<std::string>> stringArrayForKey(const std::string& key);
+
+    // Setters: each writes the file at once. Text must be UTF-8 without NUL; other text is
+    // not stored (lastError() says so).
+    void setObject(const std::string& value, const std::string& key);
+    void setObject(const std::vector<std::uint8_t>& value, const std::string& key);
+    void setObject(const std::vector<std::string>& value, const std::string& key);
+    void setBool(bool value, const std::string& key);
+    void setInteger(std::int64_t value, const std::string& key);
+    void setDouble(double value, const std::string& key);
+    void removeObjectForKey(const std::string& key);
+
+    // Writes what a failed write left unsaved, then reads the file again so that changes
+    // made by another process become visible. False when a write fails.
+    bool synchronize();
+
+    std::string filePath() const;
+    // The last load, write or refusal error; a good write clears it.
+    std::string lastError() const;
+
+private:
+    struct Store;
+    explicit UserDefaults(std::string relativePath);
+    Store& loaded();         // the store, read from the file on first use; mutex_ held
+    bool save(Store& store); // writes the store's file; mutex_ held
+    void changed();          // after a change: save, report a failure
+
+    std::string relativePath_;  // under the configuration folder, resolved at each load
+    mutable std::mutex mutex_;
+    std::unique_ptr<Store> store_;
+};
+
+}  // namespace platform

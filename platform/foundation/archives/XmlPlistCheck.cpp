@@ -1,0 +1,44 @@
+#include "platform/foundation/archives/XmlPlistCheck.h"
+
+#include <string_view>
+
+namespace platform::archive_format {
+
+namespace {
+
+// <plist>, a dictionary, its <key> or value element, and room for containers in values.
+constexpr std::size_t kMaxNesting = 64;
+
+}  // namespace
+
+std::string checkXmlPlistNesting(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::size_t depth = 0;
+    std::size_t i = text.find('<');
+    while (i != std::string_view::npos) {
+        const std::string_view rest = text.substr(i);
+        std::size_t end;
+        if (rest.starts_with("<!--")) {
+            end = text.find("-->", i + 4);
+            if (end != std::string_view::npos) end += 2;
+        } else if (rest.starts_with("<![CDATA[")) {
+            end = text.find("]]>", i + 9);
+            if (end != std::string_view::npos) end += 2;
+        } else {
+            end = text.find('>', i + 1);
+            if (end != std::string_view::npos && rest.size() > 1) {
+                const char kind = rest[1];
+                if (kind == '/') {
+                    if (depth > 0) --depth;
+                } else if (kind != '?' && kind != '!' && text[end - 1] != '/') {
+                    if (++depth > kMaxNesting) return "property list nested too deeply";
+                }
+            }
+        }
+        if (end == std::string_view::npos) break;  // unfinished: libplist refuses it
+        i = text.find('<', end + 1);
+    }
+    return {};
+}
+
+}  // namespace platform::archive_format

@@ -1,0 +1,143 @@
+#include "platform/foundation/database/Database.h"
+
+#include <climits>
+#include <utility>
+
+#include "platform/foundation/database/DatabaseConnection.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kNotOpen = "database is not open";
+// Other connections to the same file (a second reader, a sync tool) may hold a lock briefly.
+constexpr int kBusyTimeoutMs = 5000;
+
+}  // namespace
+
+Database::Database() : connection_(std::make_shared<detail::Connection>()) {}
+
+Database::~Database() { close(); }
+
+bool Database::isOpen() const {
+    DatabaseLock lock;
+    return connection_->handle != nullptr;
+}
+
+SqlResult Database::open(const std::string& path, OpenMode mode) {
+    DatabaseLock lock;
+    close();
+    // A fresh connection record: statements of the old one keep seeing it closed.
+    connection_ = std::make_shared<detail::Connection>();
+    path_ = path;
+    if (path.find('\0') != std::string::npos) {
+        return connection_->fail(SQLITE_CANTOPEN, "invalid database path");
+    }
+
+    sqlite3* handle = nullptr;
+    int rc = mode == OpenMode::ReadOnly
+                 ? sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr)
+                 : sqlite3_open(path.c_str(), &handle);
+    connection_->handle = handle;
+    if (rc != SQLITE_OK) {
+        SqlResult failed = connection_->fail(rc);
+        sqlite3_close(handle);  // accepts null
+        connection_->handle = nullptr;
+        return failed;
+    }
+    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+
+    // Switching to WAL is also the first read of the file, so a file that is not a database
+    // fails here. A read-only connection cannot switch modes; it only has to read the schema.
+    SqlResult checked = mode == OpenMode::ReadOnly ? exec("PRAGMA schema_version") : exec("PRAGMA journal_mode=WAL");
+    if (!checked) {
+        sqlite3_close(handle);
+        connection_->handle = nullptr;
+        return checked;
+    }
+    return SqlResult::success();
+}
+
+SqlResult Database::close() {
+    DatabaseLock lock;
+    sqlite3* handle = connection_->handle;
+    if (handle == nullptr) return SqlResult::success();
+    HeldStatement::releaseOn(connection_.get());
+    // Per-call statements still alive: finalise them here; their owners see the connection
+    // closed and forget the handle.
+    while (sqlite3_stmt* s = sqlite3_next_stmt(handle, nullptr)) sqlite3_finalize(s);
+    int rc = sqlite3_close(handle);
+    if (rc != SQLITE_OK) {
+        SqlResult failed = connection_->fail(rc);
+        sqlite3_close_v2(handle);  // let SQLite release it when it can
+        connection_->handle = nullptr;
+        return failed;
+    }
+    connection_->handle = nullptr;
+    return SqlResult::success();
+}
+
+SqlResult Database::exec(std::string_view sql) {
+    DatabaseLock lock;
+    sqlite3* handle = connection_->handle;
+    if (handle == nullptr) return connection_->fail(SQLITE_MISUSE, kNotOpen);
+    std::string text(sql);
+    char* error = nullptr;
+    int rc = sqlite3_exec(handle, text.c_str(), nullptr, nullptr, &error);
+    if (rc == SQLITE_OK) return SqlResult::success();
+    std::string message = error ? error : sqlite3_errmsg(handle);
+    sqlite3_free(error);
+    return connection_->note(SqlResult::failure(rc & 0xff, sqlite3_extended_errcode(handle), std::move(message)));
+}
+
+Statement Database::prepare(std::string_view sql) {
+    DatabaseLock lock;
+    Statement statement(connection_, std::string(sql));
+    sqlite3* handle = connection_->handle;
+    if (handle == nullptr) {
+        statement.prepareResult_ = connection_->fail(SQLITE_MISUSE, kNotOpen);
+        return statement;
+    }
+    if (sql.size() > static_cast<std::size_t>(INT_MAX)) {
+        statement.prepareResult_ = connection_->fail(SQLITE_TOOBIG, "statement text too long");
+        return statement;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(handle, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        statement.prepareResult_ = connection_->fail(rc);
+        return statement;
+    }
+    if (stmt == nullptr) {  // only blanks or comments
+        statement.prepareResult_ = connection_->fail(SQLITE_ERROR, "no SQL statement in text");
+        return statement;
+    }
+    statement.stmt_ = stmt;
+    statement.prepareResult_ = SqlResult::success();
+    return statement;
+}
+
+SqlResult Database::begin() { return exec("BEGIN"); }
+SqlResult Database::commit() { return exec("COMMIT"); }
+SqlResult Database::rollback() { return exec("ROLLBACK"); }
+
+bool Database::inTransaction() const {
+    DatabaseLock lock;
+    return connection_->handle != nullptr && sqlite3_get_autocommit(connection_->handle) == 0;
+}
+
+std::int64_t Database::changes() const {
+    DatabaseLock lock;
+    return connection_->handle ? sqlite3_changes64(connection_->handle) : 0;
+}
+
+std::string Database::lastErrorMessage() const {
+    DatabaseLock lock;
+    return connection_->lastError;
+}
+
+int Database::lastErrorCode() const {
+    DatabaseLock lock;
+    return connection_->lastErrorCode;
+}
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#pragma once
+// A SQLite connection in WAL mode, and the layer's public entry point: including this header
+// brings the lock, statements, held statements and transactions.
+//
+// Every call takes the process-wide recursive database lock (DatabaseLock.h). Failures come
+// back as SqlResult values carrying SQLite's code and the database's error text; the text of
+// the last failure is also kept on the connection.
+//
+// Invariant: close() finalises every statement of the connection (held ones first, through
+// the process's registry of holders, then any per-call statement still alive) before it
+// closes the handle, so closing never fails on unfinalised statements.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/database/DatabaseLock.h"
+#include "platform/foundation/database/HeldStatement.h"
+#include "platform/foundation/database/SqlResult.h"
+#include "platform/foundation/database/Statement.h"
+#include "platform/foundation/database/Transaction.h"
+
+namespace platform {
+
+namespace detail {
+struct Connection;
+}
+
+class Database {
+public:
+    enum class OpenMode {
+        ReadWriteCreate,  // the classic open: read and write, create the file when missing
+        ReadOnly,
+    };
+
+    Database();
+    ~Database();  // closes
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens (closing any earlier connection first) and switches to WAL mode. On failure the
+    // handle is closed and dropped and the result carries the error text.
+    SqlResult open(const std::string& path, OpenMode mode = OpenMode::ReadWriteCreate);
+    bool isOpen() const;
+    const std::string& path() const { return path_; }
+    // Finalises every statement of the connection, then closes it. Closing a closed database
+    // succeeds.
+    SqlResult close();
+
+    // Runs plain SQL (schema, pragmas; several statements allowed), no bound values.
+    SqlResult exec(std::string_view sql);
+    // Prepares the whole text with prepare v2. On failure the statement is empty and its
+    // prepareResult() carries the error text.
+    Statement prepare(std::string_view sql);
+
+    SqlResult begin();
+    SqlResult commit();
+    SqlResult rollback();
+    bool inTransaction() const;
+
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    std::int64_t changes() const;
+    // The error text of the last failure on this database ("" when none yet).
+    std::string lastErrorMessage() const;
+    int lastErrorCode() const;
+
+private:
+    friend class HeldStatement;
+
+    std::shared_ptr<detail::Connection> connection_;
+    std::string path_;
+};
+
+}  // namespace platform

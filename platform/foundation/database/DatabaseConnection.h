@@ -1,0 +1,36 @@
+#pragma once
+// Internal to the database layer: the state one open() creates, shared by the Database and
+// every Statement prepared on it. Statements keep it alive, so after close() they can still
+// see that their handle is gone. A new open() makes a new Connection; a closed one is never
+// reopened. Touch only while holding the database lock.
+#include <sqlite3.h>
+
+#include <string>
+
+#include "platform/foundation/database/SqlResult.h"
+
+namespace platform::detail {
+
+struct Connection {
+    sqlite3* handle = nullptr;  // null once closed (or when the open failed)
+    int lastErrorCode = SQLITE_OK;
+    std::string lastError;
+
+    // Builds a failure from the handle's current error state and remembers it.
+    SqlResult fail(int code) {
+        int extended = handle ? sqlite3_extended_errcode(handle) : code;
+        std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
+        return note(SqlResult::failure(code & 0xff, extended, std::move(message)));
+    }
+    // A failure of the layer itself (no SQLite call made).
+    SqlResult fail(int code, std::string message) {
+        return note(SqlResult::failure(code, code, std::move(message)));
+    }
+    SqlResult note(SqlResult result) {
+        lastErrorCode = result.code();
+        lastError = result.message();
+        return result;
+    }
+};
+
+}  // namespace platform::detail

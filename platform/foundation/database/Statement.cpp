@@ -1,0 +1,243 @@
+#include "platform/foundation/database/Statement.h"
+
+#include <climits>
+#include <utility>
+
+#include "platform/foundation/database/DatabaseConnection.h"
+#include "platform/foundation/database/DatabaseLock.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kNotPrepared = "statement not prepared";
+
+}  // namespace
+
+Statement::Statement(std::shared_ptr<detail::Connection> connection, std::string sql)
+    : connection_(std::move(connection)), sql_(std::move(sql)) {}
+
+Statement::~Statement() {
+    DatabaseLock lock;
+    // After the connection closed, close() has finalised the handle already.
+    if (sqlite3_stmt* s = live()) sqlite3_finalize(s);
+}
+
+Statement::Statement(Statement&& other) noexcept {
+    DatabaseLock lock;
+    connection_ = std::move(other.connection_);
+    stmt_ = std::exchange(other.stmt_, nullptr);
+    sql_ = std::move(other.sql_);
+    prepareResult_ = std::move(other.prepareResult_);
+    other.prepareResult_ = SqlResult::failure(SQLITE_MISUSE, SQLITE_MISUSE, kNotPrepared);
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this == &other) return *this;
+    DatabaseLock lock;
+    finalize();
+    connection_ = std::move(other.connection_);
+    stmt_ = std::exchange(other.stmt_, nullptr);
+    sql_ = std::move(other.sql_);
+    prepareResult_ = std::move(other.prepareResult_);
+    other.prepareResult_ = SqlResult::failure(SQLITE_MISUSE, SQLITE_MISUSE, kNotPrepared);
+    return *this;
+}
+
+sqlite3_stmt* Statement::live() const {
+    if (stmt_ == nullptr || !connection_ || connection_->handle == nullptr) return nullptr;
+    return stmt_;
+}
+
+bool Statement::isPrepared() const {
+    DatabaseLock lock;
+    return live() != nullptr;
+}
+
+SqlResult Statement::failure(int code) const {
+    if (live() == nullptr) {
+        if (connection_) return connection_->fail(SQLITE_MISUSE, kNotPrepared);
+        return SqlResult::failure(SQLITE_MISUSE, SQLITE_MISUSE, kNotPrepared);
+    }
+    return connection_->fail(code);
+}
+
+SqlResult Statement::bindResult(int code) const {
+    return code == SQLITE_OK ? SqlResult::success() : failure(code);
+}
+
+SqlResult Statement::bindInt64(int index, std::int64_t value) {
+    DatabaseLock lock;
+    sqlite3_stmt* s = live();
+    if (!s) return failure(SQLITE_MISUSE);
+    return bindResult(sqlite3_bind_int64(s, index, value));
+}
+
+SqlResult Statement::bindDouble(int index, double value) {
+    DatabaseLock lock;
+    sqlite3_stmt* s = live();
+    if (!s) return failure(SQLITE_MISUSE);
+    return bindResult(sqlite3_bind_double(s, index, value));
+}
+
+SqlResult Statement::bindText(int index, std::string_view utf8) {
+    DatabaseLock lock;
+    sqlite3_stmt* s = live();
+    if (!s) return failure(SQLITE_MISUSE);
+    // A null pointer would bind NULL; an empty text must stay an empty text.
+    const char* data = utf8.data() != nullptr ? utf8.data() : "";
+    return bindResult(sqlite3_bind_text64(s, index, data, utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
+SqlResult Statement::bindTextOrNull(int index, const std::optional<std::string>& utf8) {
+    return utf8 ? bindText(index, *utf8) : bindNull(index);
+}
+
+SqlResult Statement::bindBlob(int index, std::span<const std::uint8_t> bytes) {
+    DatabaseLock lock;
+    sqlite3_stmt* s = live();
+    if (!s) return failure(SQLITE_MISUSE);
+    // sqlite3_bind_blob binds NULL for a null pointer, so an empty blob goes as a zero blob.
+    if (bytes.empty()) return bindResult(sqlite3_bind_zeroblob(s, index, 0));
+    return bindResult(sqlite3_bind_blob64(s, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT));
+}
+
+SqlResult Statement::bindBlobOrNull(int index, const std::optional<std::vector<std::uint8_t>>& bytes) {
+    return bytes ? bindBlob(index, *bytes) : bindNull(index);
+}
+
+SqlResult Statement::bindNull(int index) {
+    DatabaseLock lock;
+    sqlite3_stmt* s = live();
+    if (!s) return failure(SQLITE_MISUSE);
+    return bindResult(sqlite3_bind_null(s, index));
+}
+
+int Statement::parameterCount() const {
+    DatabaseLock lock;
+    sqlite3_stmt* s = live();
+    return s ? sqlite3_bind_parameter_count(s) : 0;
+}
+
+SqlResult Statement::step() {
+    DatabaseLock lock;
+    sqlite3_stmt* s = live();
+    if (!s) return failure(SQLITE_MISUSE);
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return SqlResult::success(rc);
+    return failure(rc);
+}
+
+SqlResult Statement::execute() {
+    DatabaseLock lock;
+    SqlResult result = step();
+    // A statement run for its effect must not produce rows; the database's own text for
+    // SQLITE_ROW ("another row available") goes with the failure.
+    if (result.isRow()) return connection_->note(SqlResult::failure(SQLITE_ROW, SQLITE_ROW, sqlite3_errstr(SQLITE_ROW)));
+    return result;
+}
+
+InsertResult Statement::insert() {
+    DatabaseLock lock;
+    InsertResult out{execute(), std::nullopt};
+    // "done" with no row written (INSERT OR IGNORE, a trigger's IGNORE) has no new id.
+    if (out.result.isDone() && sqlite3_changes64(connection_->handle) > 0) {
+        out.rowId = sqlite3_last_insert_rowid(connection_->handle);
+    }
+    return out;
+}
+
+SqlResult Statement::reset() {
+    DatabaseLock lock;
+    sqlite3_stmt* s = live();
+    if (!s) return failure(SQLITE_MISUSE);
+    // The return repeats the last step's error; the statement is reset either way.
+    int rc = sqlite3_reset(s);
+    return rc == SQLITE_OK ? SqlResult::success() : failure(rc);
+}
+
+SqlResult Statement::clearBindings() {
+    DatabaseLock lock;
+    sqlite3_stmt* s = live();
+    if (!s) return failure(SQLITE_MISUSE);
+    return bindResult(sqlite3_clear_bindings(s));
+}
+
+int Statement::columnCount() const {
+    DatabaseLock lock;
+    sqlite3_stmt* s = live();
+    return s ? sqlite3_column_count(s) : 0;
+}
+
+std::string Statement::columnName(int column) const {
+    DatabaseLock lock;
+    sqlite3_stmt* s = live();
+    if (!s || column < 0 || column >= sqlite3_column_count(s)) return {};
+    const char* name = sqlite3_column_name(s, column);
+    return name ? name : "";
+}
+
+namespace {
+
+// The statement when it sits on a row that has `column`; reading outside that is undefined
+// in SQLite, so it reads as NULL here.
+sqlite3_stmt* onRow(sqlite3_stmt* s, int column) {
+    if (!s || column < 0 || column >= sqlite3_data_count(s)) return nullptr;
+    return s;
+}
+
+}  // namespace
+
+ColumnType Statement::columnType(int column) const {
+    DatabaseLock lock;
+    sqlite3_stmt* s = onRow(live(), column);
+    if (!s) return ColumnType::Null;
+    switch (sqlite3_column_type(s, column)) {
+        case SQLITE_INTEGER: return ColumnType::Integer;
+        case SQLITE_FLOAT: return ColumnType::Real;
+        case SQLITE_TEXT: return ColumnType::Text;
+        case SQLITE_BLOB: return ColumnType::Blob;
+        default: return ColumnType::Null;
+    }
+}
+
+std::int64_t Statement::columnInt64(int column) const {
+    DatabaseLock lock;
+    sqlite3_stmt* s = onRow(live(), column);
+    return s ? sqlite3_column_int64(s, column) : 0;
+}
+
+double Statement::columnDouble(int column) const {
+    DatabaseLock lock;
+    sqlite3_stmt* s = onRow(live(), column);
+    return s ? sqlite3_column_double(s, column) : 0.0;
+}
+
+std::optional<std::string> Statement::columnText(int column) const {
+    DatabaseLock lock;
+    sqlite3_stmt* s = onRow(live(), column);
+    if (!s || sqlite3_column_type(s, column) == SQLITE_NULL) return std::nullopt;
+    // Text first, then its length in bytes (the order SQLite asks for).
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    int bytes = sqlite3_column_bytes(s, column);
+    if (!text) return std::string();
+    return std::string(text, static_cast<std::size_t>(bytes));
+}
+
+std::vector<std::uint8_t> Statement::columnBlob(int column) const {
+    DatabaseLock lock;
+    sqlite3_stmt* s = onRow(live(), column);
+    if (!s) return {};
+    const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, column));
+    int bytes = sqlite3_column_bytes(s, column);
+    if (!data || bytes <= 0) return {};
+    return std::vector<std::uint8_t>(data, data + bytes);
+}
+
+void Statement::finalize() {
+    DatabaseLock lock;
+    if (sqlite3_stmt* s = live()) sqlite3_finalize(s);
+    stmt_ = nullptr;
+    if (prepareResult_.ok()) prepareResult_ = SqlResult::failure(SQLITE_MISUSE, SQLITE_MISUSE, "statement finalised");
+}
+
+}  // namespace platform

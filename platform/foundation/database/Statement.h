@@ -1,0 +1,96 @@
+#pragma once
+// One prepared SQLite statement. Every method takes the database lock itself; a caller that
+// runs several calls as one unit (bind, step, read columns) holds a DatabaseLock around them.
+//
+// Invariant: the statement is either empty (never prepared, failed to prepare, finalised, or
+// its connection was closed) or holds a live sqlite3_stmt of an open connection. Closing the
+// connection finalises it; the object then reads as empty and every call on it fails cleanly.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/database/SqlResult.h"
+
+namespace platform {
+
+class Database;
+namespace detail {
+struct Connection;
+}
+
+class Statement {
+public:
+    // An empty statement.
+    Statement() = default;
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool isPrepared() const;
+    explicit operator bool() const { return isPrepared(); }
+    // The text it was prepared from (kept also when preparing failed).
+    const std::string& sql() const { return sql_; }
+    // Outcome of the prepare; carries the error text when it failed.
+    const SqlResult& prepareResult() const { return prepareResult_; }
+
+    // Parameters are 1-based. Text and blobs are copied at bind time.
+    SqlResult bindInt64(int index, std::int64_t value);
+    SqlResult bindDouble(int index, double value);
+    SqlResult bindText(int index, std::string_view utf8);
+    SqlResult bindTextOrNull(int index, const std::optional<std::string>& utf8);
+    SqlResult bindBlob(int index, std::span<const std::uint8_t> bytes);  // empty binds x''
+    SqlResult bindBlobOrNull(int index, const std::optional<std::vector<std::uint8_t>>& bytes);
+    SqlResult bindNull(int index);
+    int parameterCount() const;
+
+    // One step. Success is "row" (isRow()) or "done" (isDone()); anything else is a failure
+    // with its code and message. Use for reading.
+    SqlResult step();
+    // One step of a statement that returns no rows: only "done" succeeds; a row is a
+    // failure too (SQLITE_ROW with the database's text).
+    SqlResult execute();
+    // One step of an INSERT; the new row id only when it gave "done" and wrote a row.
+    InsertResult insert();
+
+    SqlResult reset();
+    SqlResult clearBindings();
+
+    // Columns of the current row, 0-based. Out of range or no row reads as NULL.
+    int columnCount() const;
+    std::string columnName(int column) const;
+    ColumnType columnType(int column) const;
+    bool columnIsNull(int column) const { return columnType(column) == ColumnType::Null; }
+    std::int64_t columnInt64(int column) const;
+    double columnDouble(int column) const;
+    // NULL gives nothing; an empty text gives "".
+    std::optional<std::string> columnText(int column) const;
+    // NULL and an empty blob both give no bytes; columnType tells them apart.
+    std::vector<std::uint8_t> columnBlob(int column) const;
+
+    // Finalises now; the statement is empty afterwards.
+    void finalize();
+
+private:
+    friend class Database;
+    friend class HeldStatement;
+    Statement(std::shared_ptr<detail::Connection> connection, std::string sql);
+
+    // The live handle, or null when empty (also when the connection has been closed).
+    sqlite3_stmt* live() const;
+    SqlResult failure(int code) const;
+    SqlResult bindResult(int code) const;
+
+    std::shared_ptr<detail::Connection> connection_;
+    sqlite3_stmt* stmt_ = nullptr;
+    std::string sql_;
+    SqlResult prepareResult_ = SqlResult::failure(SQLITE_MISUSE, SQLITE_MISUSE, "statement not prepared");
+};
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#include "platform/foundation/database/Transaction.h"
+
+#include "platform/foundation/database/Database.h"
+
+namespace platform {
+
+Transaction::Transaction(Database& db) : lock_(databaseMutex()), db_(db), begin_(db.begin()) {
+    active_ = begin_.ok();
+}
+
+Transaction::~Transaction() {
+    if (active_) db_.rollback();
+}
+
+SqlResult Transaction::commit() {
+    if (!active_) return SqlResult::failure(SQLITE_MISUSE, SQLITE_MISUSE, "no open transaction");
+    active_ = false;
+    SqlResult committed = db_.commit();
+    // A failed COMMIT (busy, constraint at commit) leaves the transaction open: end it.
+    if (!committed && db_.inTransaction()) db_.rollback();
+    return committed;
+}
+
+SqlResult Transaction::rollback() {
+    if (!active_) return SqlResult::failure(SQLITE_MISUSE, SQLITE_MISUSE, "no open transaction");
+    active_ = false;
+    return db_.rollback();
+}
+
+}  // namespace platform

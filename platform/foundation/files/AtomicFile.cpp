@@ -1,0 +1,125 @@
+#include "platform/foundation/files/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/foundation/runtime/Reset.h"
+
+namespace platform {
+namespace {
+
+std::mutex& hookMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::function<bool(AtomicFile::Stage)>& hook() {
+    static std::function<bool(AtomicFile::Stage)> h;
+    return h;
+}
+
+bool injectedFault(AtomicFile::Stage stage) {
+    std::function<bool(AtomicFile::Stage)> h;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex());
+        h = hook();
+    }
+    return h && h(stage);
+}
+
+std::string errnoText(const std::string& what, const std::string& path, int err) {
+    return what + " " + path + ": " + std::strerror(err);
+}
+
+// Closes and removes the temporary file unless it was renamed.
+struct TempFile {
+    int fd = -1;
+    std::string path;
+    bool renamed = false;
+    ~TempFile() {
+        if (fd >= 0) ::close(fd);
+        if (!path.empty() && !renamed) ::unlink(path.c_str());
+    }
+};
+
+FileStatus writeBytes(const std::string& target, const std::uint8_t* data, std::size_t size) {
+    std::filesystem::path p(target);
+    if (p.filename().empty()) return FileStatus::failure("Cannot write " + target + ": not a file name");
+    std::filesystem::path folder = p.parent_path();
+    if (folder.empty()) folder = ".";
+
+    TempFile tmp;
+    std::string pattern = (folder / ("." + p.filename().string() + ".XXXXXX")).string();
+    tmp.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (tmp.fd < 0) return FileStatus::failure(errnoText("Cannot create a temporary file for", target, errno));
+    tmp.path = pattern;
+
+    // mkostemp makes the file private; give it the old file's mode, or the usual one.
+    struct stat old {};
+    mode_t mode;
+    if (::stat(target.c_str(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(tmp.fd, mode);
+    if (injectedFault(AtomicFile::Stage::Created)) return FileStatus::failure("Cannot write " + target + ": injected fault");
+
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(tmp.fd, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return FileStatus::failure(errnoText("Cannot write", target, errno));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (injectedFault(AtomicFile::Stage::Written)) return FileStatus::failure("Cannot write " + target + ": injected fault");
+
+    if (::fsync(tmp.fd) != 0) return FileStatus::failure(errnoText("Cannot flush", target, errno));
+    if (injectedFault(AtomicFile::Stage::Synced)) return FileStatus::failure("Cannot write " + target + ": injected fault");
+    int closeResult = ::close(tmp.fd);
+    tmp.fd = -1;
+    if (closeResult != 0) return FileStatus::failure(errnoText("Cannot close", target, errno));
+
+    if (injectedFault(AtomicFile::Stage::BeforeRename)) return FileStatus::failure("Cannot write " + target + ": injected fault");
+    if (::rename(tmp.path.c_str(), target.c_str()) != 0) return FileStatus::failure(errnoText("Cannot replace", target, errno));
+    tmp.renamed = true;
+
+    // Make the rename itself durable.
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return FileStatus::success();
+}
+
+}  // namespace
+
+FileStatus AtomicFile::write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    return writeBytes(path, bytes.data(), bytes.size());
+}
+
+FileStatus AtomicFile::write(const std::string& path, std::string_view text) {
+    return writeBytes(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+void AtomicFile::setFaultHook(std::function<bool(Stage)> h) {
+    registerReset("platform.AtomicFile.faultHook", [] {
+        std::lock_guard<std::mutex> lock(hookMutex());
+        hook() = nullptr;
+    });
+    std::lock_guard<std::mutex> lock(hookMutex());
+    hook() = std::move(h);
+}
+
+}  // namespace platform

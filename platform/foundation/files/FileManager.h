@@ -1,0 +1,43 @@
+#pragma once
+// File-system operations with errors as results (never exceptions).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/files/FileStatus.h"
+
+namespace platform {
+
+struct FileEntry {
+    std::string name;               // name in the listed folder (a relative path when recursive)
+    std::uint64_t size = 0;         // bytes; 0 for folders
+    double modificationDate = 0;    // seconds since 1970
+    bool isDirectory = false;
+};
+
+class FileManager {
+public:
+    static bool fileExists(const std::string& path);   // file or folder
+    static bool isDirectory(const std::string& path);
+
+    // Creates the folder and its missing parents; an existing folder is success.
+    static FileStatus createDirectory(const std::string& path);
+    // Removes a file or a whole tree; a missing item is an error.
+    static FileStatus removeItem(const std::string& path);
+    // Moves (renames) an item; the target must not exist.
+    static FileStatus moveItem(const std::string& from, const std::string& to);
+    // Copies a file or a tree; the target must not exist.
+    static FileStatus copyItem(const std::string& from, const std::string& to);
+
+    // Entries of a folder, sorted by name; recursive lists every item below it with its
+    // path relative to `path` ("sub/file.txt").
+    static FileResult<std::vector<FileEntry>> contentsOfDirectory(const std::string& path,
+                                                                  bool recursive = false);
+    static FileResult<FileEntry> attributesOfItem(const std::string& path);
+
+    static FileResult<std::vector<std::uint8_t>> contents(const std::string& path);
+    // Writes the whole file atomically (AtomicFile); the folder must exist.
+    static FileStatus createFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+};
+
+}  // namespace platform
