@@ -11,6 +11,7 @@
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/host/CommandLine.h"
+#include "platform/host/Host.h"
 #include "platform/host/headless/HeadlessHost.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/views/Window.h"
@@ -28,6 +29,23 @@ void showFirstScreen() {
     auto window = platform::host::HeadlessHost::makeScreenWindow();
     window->setBackgroundColor(platform::gfx::Color::rgba(0.94, 0.94, 0.96));
     window->makeKeyAndVisible();
+}
+
+// The host for this run: a window when one is wanted and can be opened, else headless.
+std::unique_ptr<platform::host::Host> chooseHost(const platform::host::CommandLine& cl) {
+#ifdef PLENVIO_WINDOWED
+    if (!cl.headless) {
+        std::string why = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+        if (platform::host::WindowedHost::displayAvailable()) {
+            auto windowed = std::make_unique<platform::host::WindowedHost>();
+            if (windowed->open(cl.settings, &why)) return windowed;
+        }
+        platform::log::warning("cannot open a window (" + why + "); running headless");
+    }
+#else
+    if (!cl.headless) platform::log::warning("built without a window; running headless");
+#endif
+    return std::make_unique<platform::host::HeadlessHost>(cl.settings);
 }
 
 }  // namespace
@@ -49,34 +67,14 @@ int main(int argc, char** argv) {
     cl->settings.applyToDevice();
 
     platform::RunLoop& loop = platform::RunLoop::main();
-    bool headless = cl->headless;
+    std::unique_ptr<platform::host::Host> host = chooseHost(*cl);
+    // Without a window, a run that was meant to show one leaves a picture of it and stops.
     std::string screenshot = cl->screenshot;
     bool quitWhenIdle = cl->quitWhenIdle;
-
-#ifdef PLENVIO_WINDOWED
-    std::unique_ptr<platform::host::WindowedHost> windowed;
-    if (!headless) {
-        std::string why = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
-        if (platform::host::WindowedHost::displayAvailable()) {
-            windowed = std::make_unique<platform::host::WindowedHost>();
-            if (!windowed->open(cl->settings, &why)) windowed.reset();
-        }
-        if (!windowed) {
-            platform::log::warning("cannot open a window (" + why + "); running headless");
-            headless = true;
-        }
-    }
-#else
-    if (!headless) platform::log::warning("built without a window; running headless");
-    headless = true;
-#endif
-    // Without a window, a run that was meant to show one leaves a picture of it and stops.
-    if (headless && !cl->headless) {
+    if (!host->showsOnScreen() && !cl->headless) {
         if (screenshot.empty()) screenshot = kFallbackScreenshot;
         quitWhenIdle = true;
     }
-    std::unique_ptr<platform::host::HeadlessHost> headlessHost;
-    if (headless) headlessHost = std::make_unique<platform::host::HeadlessHost>(cl->settings);
 
     platform::ui::Application& app = platform::ui::Application::shared();
     app.launch({cl->openURL});
@@ -98,16 +96,12 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         });
     }
-#ifdef PLENVIO_WINDOWED
-    if (windowed) windowed->start();
-#endif
+    host->start();
     loop.setQuitWhenIdle(quitWhenIdle);
     loop.run();
 
     app.terminate();
     platform::Jobs::shared().shutdown();
-#ifdef PLENVIO_WINDOWED
-    if (windowed) windowed->close();
-#endif
+    host->close();
     return status;
 }

@@ -9,7 +9,7 @@
 #include "platform/foundation/time/Calendar.h"
 #include "platform/foundation/time/Locale.h"
 #include "scheduling/calendars/kivCalendar.h"
-#include "scheduling/calendars/kivLocalDay.h"
+#include "scheduling/calendars/LocalDay.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void BM_CalendarAdd2000HoursCold(benchmark::State& state) {
     auto c = calendarWith50Exceptions();
     const double from = localDate(2026, 1, 5, 10);
     for (auto _ : state) {
-        kivLocalDay::invalidate();
+        LocalDay::invalidate();
         benchmark::DoNotOptimize(c->dateByAddingTo(from, 2000 * 3600.0));
     }
 }
@@ -90,7 +90,7 @@ void BM_CalendarMeasureYearCold(benchmark::State& state) {
     auto c = calendarWith50Exceptions();
     const double from = localDate(2026, 1, 1), to = localDate(2027, 1, 1);
     for (auto _ : state) {
-        kivLocalDay::invalidate();
+        LocalDay::invalidate();
         benchmark::DoNotOptimize(c->workTimeIntervalFrom(from, to));
     }
 }

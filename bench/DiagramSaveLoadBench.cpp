@@ -78,9 +78,9 @@ std::shared_ptr<kivDiagramm> buildDiagram() {
         auto l = kivLink::createWithFrom(objects[from], objects[to]);
         const platform::Rect& a = objects[from]->rect();
         const platform::Rect& b = objects[to]->rect();
-        l->add(kivLink::kPointStart, platform::Point{a.maxX(), a.midY()});
-        l->add(kivLink::kPointHorizontal, platform::Point{(a.maxX() + b.minX()) / 2, a.midY()});
-        l->add(kivLink::kPointEnd | kivLink::kPointHorizontal, platform::Point{b.minX(), b.midY()});
+        l->add(LinkPointStart, platform::Point{a.maxX(), a.midY()});
+        l->add(LinkPointHorizontal, platform::Point{(a.maxX() + b.minX()) / 2, a.midY()});
+        l->add(LinkPointEnd | LinkPointHorizontal, platform::Point{b.minX(), b.midY()});
         d->addLink(l);
     }
     return d;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t kGroupType = 303;
 // Clearance around a candidate place and around the other objects.
 constexpr double kCandidateMargin = 16;
 constexpr double kObjectMargin = 20;
@@ -39,7 +38,7 @@ bool kivDiagramm::checkNewRect(const platform::Rect& rect, const std::shared_ptr
                                const ObjectList* skipSet, uint64_t mask) {
     if (!kivLayers_) mask = 0;
     platform::Rect e = grow(rect, kCandidateMargin);
-    if (skip && skip->kivType() == kGroupType) {
+    if (skip && skip->kivType() == ObjectTypeGroup) {
         // SEAM: kivGroup::rectForRect, kivGroup::labelRectForRect (the group's area is the
         // rectangle itself until group areas are built)
         platform::Rect g = rect;
@@ -53,7 +52,7 @@ bool kivDiagramm::checkNewRect(const platform::Rect& rect, const std::shared_ptr
     for (const auto& o : kivObjects_) {
         if (o == skip || !o->isCommonLayersFor(mask)) continue;
         if (skipSet && std::find(skipSet->begin(), skipSet->end(), o) != skipSet->end()) continue;
-        platform::Rect taken = o->kivType() == kGroupType ? o->selectRect() : grow(o->rect(), kObjectMargin);
+        platform::Rect taken = o->kivType() == ObjectTypeGroup ? o->selectRect() : grow(o->rect(), kObjectMargin);
         if (meets(e, taken)) return false;
     }
     return true;

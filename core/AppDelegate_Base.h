@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Vocabulary.h"
 #include "platform/foundation/database/Database.h"
 #include "platform/foundation/geometry/Geometry.h"
 
@@ -20,8 +21,6 @@ namespace platform {
 class Timer;
 }
 class kivDiagramm;
-
-using OptString = std::optional<std::string>;
 
 class AppDelegate_Base : public std::enable_shared_from_this<AppDelegate_Base> {
 public:

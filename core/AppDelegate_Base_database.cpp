@@ -74,7 +74,7 @@ void AppDelegate_Base::OpenDatabase(bool) {
 void AppDelegate_Base::MakeDatabase() {
     const auto& tables = schema::currentTables();
     executeSQL(schema::createStatement(tables[0].name, tables[0].columns));
-    executeSQL(platform::format(schema::kInsertSettingsRow, schema::kVersionedFlag, schema::kCurrentDataVersion));
+    executeSQL(platform::format(schema::kInsertSettingsRow, static_cast<unsigned>(SettingsFlagVersioned), schema::kCurrentDataVersion));
     for (size_t i = 1; i < tables.size(); ++i) executeSQL(schema::createStatement(tables[i].name, tables[i].columns));
 }
 
@@ -96,7 +96,7 @@ void AppDelegate_Base::upgradeDatabase() {
 
     int64_t from = 0;
     int64_t flags = readFirst(kSelectFlags).value_or(0);
-    if (flags & schema::kVersionedFlag) {
+    if (flags & SettingsFlagVersioned) {
         auto version = readFirst(kSelectDataVersion);
         if (version) {
             if (*version > 17) return;

@@ -1,5 +1,4 @@
 // The settings row, the settings flags word and the settings kept in the user defaults.
-// Inverted flags are set when their setting is off; bit 0x80 marks a versioned file.
 #include "core/AppDelegate_Base.h"
 #include "core/DatabaseSchema.h"
 #include "core/ErrorTexts.h"
@@ -12,7 +11,7 @@
 #include "platform/foundation/text/UUID.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "reports/kivReportCurator.h"
-#include "scheduling/kivCalendar.h"
+#include "scheduling/calendars/kivCalendar.h"
 
 namespace {
 
@@ -38,75 +37,54 @@ constexpr const char* kCalendarEventNotes = "zendrak.Plenvio:calendar_event_note
 constexpr const char* kDefaultTitleTemplate = "{f} — {n}";
 constexpr const char* kDefaultNotesTemplate = "{d}";
 
-enum SettingsFlag : uint64_t {
-    kGrid = 0x1,
-    kShadow = 0x2,
-    kUserGuideInLists = 0x4,
-    kObjectPadOff = 0x8,
-    kAddSecondPage = 0x10,
-    kReviewWritten = 0x20,
-    kListOrders = 0x40,
-    kFolderNameInEvent = 0x100,
-    kSafeCalendar = 0x200,
-    kLowMemory = 0x400,
-    kVersionFlag = 0x800,
-    kGanttNamesToningOff = 0x1000,
-    kGanttDiagramToningOff = 0x2000,
-    kTacticalColoringOff = 0x4000,
-    kTimingKeepersOff = 0x8000,
-    kAutoplannerOff = 0x10000,
-    kAutoOrderOff = 0x20000,
-    kAutoThumbnailsOff = 0x40000,
-};
-
 }  // namespace
 
 uint64_t AppDelegate_Base::settingsFlags() const {
-    uint64_t f = schema::kVersionedFlag;
+    uint64_t f = SettingsFlagVersioned;
     auto put = [&f](bool on, uint64_t bit) {
         if (on) f |= bit;
     };
-    put(isGrid_, kGrid);
-    put(kivObject::isShadow(), kShadow);
-    put(isUserGuideInLists_, kUserGuideInLists);
-    put(!isUseObjectPad_, kObjectPadOff);
-    put(isAddSecondPage_, kAddSecondPage);
-    put(isReviewWritten_, kReviewWritten);
-    put(kivObject::isListOrders(), kListOrders);
-    put(isAddFolderNameToCalendarEvent_, kFolderNameInEvent);
-    put(kivCalendar::isSafeCalendar(), kSafeCalendar);
-    put(isLowMemoryMode_, kLowMemory);
-    put(isVersionFlag_, kVersionFlag);
-    put(!isGanttNamesToning_, kGanttNamesToningOff);
-    put(!isGanttDiagramToning_, kGanttDiagramToningOff);
-    put(!kivObject::isTacticalColoring(), kTacticalColoringOff);
-    put(!kivObject::isUseTimingKeepers(), kTimingKeepersOff);
-    put(!kivObject::isAutoplanner(), kAutoplannerOff);
-    put(!kivObject::isAutoOrder(), kAutoOrderOff);
-    put(!kivObject::isAutoThumbnails(), kAutoThumbnailsOff);
+    put(isGrid_, SettingsFlagGrid);
+    put(kivObject::isShadow(), SettingsFlagShadow);
+    put(isUserGuideInLists_, SettingsFlagUserGuideInLists);
+    put(!isUseObjectPad_, SettingsFlagObjectPadOff);
+    put(isAddSecondPage_, SettingsFlagAddSecondPage);
+    put(isReviewWritten_, SettingsFlagReviewWritten);
+    put(kivObject::isListOrders(), SettingsFlagListOrders);
+    put(isAddFolderNameToCalendarEvent_, SettingsFlagFolderNameInEvent);
+    put(kivCalendar::isSafeCalendar(), SettingsFlagSafeCalendar);
+    put(isLowMemoryMode_, SettingsFlagLowMemory);
+    put(isVersionFlag_, SettingsFlagVersion);
+    put(!isGanttNamesToning_, SettingsFlagGanttNamesToningOff);
+    put(!isGanttDiagramToning_, SettingsFlagGanttDiagramToningOff);
+    put(!kivObject::isTacticalColoring(), SettingsFlagTacticalColoringOff);
+    put(!kivObject::isUseTimingKeepers(), SettingsFlagTimingKeepersOff);
+    put(!kivObject::isAutoplanner(), SettingsFlagAutoplannerOff);
+    put(!kivObject::isAutoOrder(), SettingsFlagAutoOrderOff);
+    put(!kivObject::isAutoThumbnails(), SettingsFlagAutoThumbnailsOff);
     return f;
 }
 
 void AppDelegate_Base::applySettingsFlags(uint64_t f) {
     auto on = [f](uint64_t bit) { return (f & bit) != 0; };
-    isGrid_ = on(kGrid);
-    kivObject::setShadow(on(kShadow));
-    isUserGuideInLists_ = on(kUserGuideInLists);
-    isUseObjectPad_ = !on(kObjectPadOff);
-    isAddSecondPage_ = on(kAddSecondPage);
-    isReviewWritten_ = on(kReviewWritten);
-    kivObject::setListOrders(on(kListOrders));
-    isAddFolderNameToCalendarEvent_ = on(kFolderNameInEvent);
-    kivCalendar::setIsSafeCalendar(on(kSafeCalendar));
-    isLowMemoryMode_ = on(kLowMemory);
-    isVersionFlag_ = on(kVersionFlag);
-    isGanttNamesToning_ = !on(kGanttNamesToningOff);
-    isGanttDiagramToning_ = !on(kGanttDiagramToningOff);
-    kivObject::setTacticalColoring(!on(kTacticalColoringOff));
-    kivObject::setUseTimingKeepers(!on(kTimingKeepersOff));
-    kivObject::setUseAutoplanner(!on(kAutoplannerOff));
-    kivObject::setUseAutoOrder(!on(kAutoOrderOff));
-    kivObject::setUseAutoThumbnails(!on(kAutoThumbnailsOff));
+    isGrid_ = on(SettingsFlagGrid);
+    kivObject::setShadow(on(SettingsFlagShadow));
+    isUserGuideInLists_ = on(SettingsFlagUserGuideInLists);
+    isUseObjectPad_ = !on(SettingsFlagObjectPadOff);
+    isAddSecondPage_ = on(SettingsFlagAddSecondPage);
+    isReviewWritten_ = on(SettingsFlagReviewWritten);
+    kivObject::setListOrders(on(SettingsFlagListOrders));
+    isAddFolderNameToCalendarEvent_ = on(SettingsFlagFolderNameInEvent);
+    kivCalendar::setIsSafeCalendar(on(SettingsFlagSafeCalendar));
+    isLowMemoryMode_ = on(SettingsFlagLowMemory);
+    isVersionFlag_ = on(SettingsFlagVersion);
+    isGanttNamesToning_ = !on(SettingsFlagGanttNamesToningOff);
+    isGanttDiagramToning_ = !on(SettingsFlagGanttDiagramToningOff);
+    kivObject::setTacticalColoring(!on(SettingsFlagTacticalColoringOff));
+    kivObject::setUseTimingKeepers(!on(SettingsFlagTimingKeepersOff));
+    kivObject::setUseAutoplanner(!on(SettingsFlagAutoplannerOff));
+    kivObject::setUseAutoOrder(!on(SettingsFlagAutoOrderOff));
+    kivObject::setUseAutoThumbnails(!on(SettingsFlagAutoThumbnailsOff));
 }
 
 void AppDelegate_Base::loadState() {

@@ -26,7 +26,6 @@ std::string createStatement(const std::string& name, const std::vector<Column>& 
 std::string addColumnStatement(const std::string& table, const Column& column);
 
 constexpr int kCurrentDataVersion = 18;
-constexpr unsigned kVersionedFlag = 0x80;
 
 inline constexpr const char* kInsertSettingsRow =
     "insert into kiv_settings (settings_flags,data_version,start_diagram_id) values(%i,%i,0);";

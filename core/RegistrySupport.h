@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Vocabulary.h"
 #include "platform/foundation/database/Database.h"
 
 namespace platform {
@@ -24,7 +25,6 @@ namespace registry {
 
 // (diagram identifier, object identifier) of an object that names an entry.
 using PathSet = std::set<std::pair<uint64_t, uint64_t>>;
-using OptDate = std::optional<double>;
 
 // The shared delegate's connection, or nothing without a delegate or an open database.
 platform::Database* database();

@@ -6,7 +6,7 @@ std::shared_ptr<kivAllocation> kivAllocation::create() { return makeObjectLink<k
 
 void kivAllocation::init() {
     kivObjectLink::init();
-    linkType_ = kAllocationType;
+    linkType_ = ObjectLinkTypeAllocation;
     location_.reset();
     isNeedSave_ = true;
 }

@@ -12,7 +12,7 @@ std::shared_ptr<kivAssignment> kivAssignment::create() { return makeObjectLink<k
 
 void kivAssignment::init() {
     kivObjectLink::init();
-    linkType_ = kAssignmentType;
+    linkType_ = ObjectLinkTypeAssignment;
     floatParm_[0] = kFullTime;
     resource_.reset();
     group_.reset();

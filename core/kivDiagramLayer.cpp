@@ -12,7 +12,7 @@ std::shared_ptr<kivDiagramLayer> kivDiagramLayer::create() { return makeObjectLi
 
 void kivDiagramLayer::init() {
     kivObjectLink::init();
-    linkType_ = kDiagramLayerType;
+    linkType_ = ObjectLinkTypeDiagramLayer;
     isNeedSave_ = true;
 }
 

@@ -23,8 +23,6 @@
 namespace {
 
 constexpr const char* kDiagramFromDiagramWarning = "Warning: diagram from diagram request.";
-constexpr int32_t kGroupType = 303;
-constexpr int32_t kFolderType = 501;
 // Distance between the rings of the paste placement search.
 constexpr double kPasteStep = 20.0;
 // Rings searched before the paste placement gives up and takes the wanted offset.
@@ -39,7 +37,7 @@ void eraseFrom(std::vector<std::shared_ptr<T>>& list, const std::shared_ptr<T>& 
 
 void kivDiagramm::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);
-    kivType_ = 1;
+    kivType_ = ObjectTypeDiagram;
     kivObjects_.clear();
     kivObjects_.reserve(15);
     kivLinks_.clear();
@@ -115,10 +113,10 @@ void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) 
         }
         // SEAM: kivGroup::setStoredObjects (a group starts with an empty member list once
         // group membership is built)
-        if (obj->kivType() != kGroupType) {
+        if (obj->kivType() != ObjectTypeGroup) {
             obj->reassignParent(parent());
             for (const auto& o : kivObjects_) {
-                if (o != obj && o->kivType() == kGroupType && o->rect().intersects(obj->rect())) {
+                if (o != obj && o->kivType() == ObjectTypeGroup && o->rect().intersects(obj->rect())) {
                     if (auto g = std::dynamic_pointer_cast<kivGroup>(o)) g->resetGroup();
                 }
             }
@@ -183,7 +181,7 @@ void kivDiagramm::detachObject(const std::shared_ptr<kivObject>& obj) {
 void kivDiagramm::removeObject(const std::shared_ptr<kivObject>& obj) {
     if (!obj) return;
     detachObject(obj);
-    // SEAM: kivObject::setIsMaterialsChanghed (material usages are not built yet)
+    if (obj->useMaterials()) obj->setIsMaterialsChanghed(true);
     eraseFrom(kivObjects_, obj);
     sortedObjects_.reset();
     isNeedCheckStatus_ = true;
@@ -225,7 +223,7 @@ std::string kivDiagramm::folderName() {
 
 std::shared_ptr<kivDiagramm> kivDiagramm::folderDiagramm() {
     auto p = parent();
-    if (p && p->kivType() != kFolderType) {
+    if (p && p->kivType() != ObjectTypeFolder) {
         return p->folderDiagramm();
     }
     return std::static_pointer_cast<kivDiagramm>(shared_from_this());
@@ -234,7 +232,7 @@ std::shared_ptr<kivDiagramm> kivDiagramm::folderDiagramm() {
 bool kivDiagramm::inMainFolderVersion() {
     auto p = parent();
     if (!p) return true;
-    if (p->kivType() == kFolderType) return p->drillDown().get() == this;
+    if (p->kivType() == ObjectTypeFolder) return p->drillDown().get() == this;
     auto d = p->diagramm();
     return d ? d->inMainFolderVersion() : true;
 }
@@ -251,7 +249,7 @@ int32_t kivDiagramm::syncMode() {
 OptString kivDiagramm::kivRefGUID() {
     if (!kivRefGUID_) {
         auto p = parent();
-        bool ordinaryDrillDown = kivID_ != 1 && p && p->kivType() != kFolderType;
+        bool ordinaryDrillDown = kivID_ != 1 && p && p->kivType() != ObjectTypeFolder;
         if (!ordinaryDrillDown && p) {
             kivRefGUID_ = p->kivRefGUID();
         }
@@ -261,7 +259,7 @@ OptString kivDiagramm::kivRefGUID() {
 
 void kivDiagramm::resetGroups() {
     for (const auto& o : kivObjects_) {
-        if (o->kivType() != kGroupType) continue;
+        if (o->kivType() != ObjectTypeGroup) continue;
         if (auto g = std::dynamic_pointer_cast<kivGroup>(o)) g->resetGroup();
     }
 }

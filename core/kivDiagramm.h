@@ -10,9 +10,9 @@ class kivDiagramLayer;
 class kivObjectSet;
 
 // Posted (when idle) for a stored diagram that leaves the cache; the sender is the diagram.
-inline constexpr const char* kivDiagramDeletedNotification = "zendrak.Plenvio:diagramDeleted";
+inline constexpr const char* DiagramDeletedNotification = "zendrak.Plenvio:diagramDeleted";
 // Posted (when idle) when the focus diagram changes; the sender is the new focus or none.
-inline constexpr const char* kivDiagramFocusedNotification = "zendrak.Plenvio:diagramFocused";
+inline constexpr const char* DiagramFocusedNotification = "zendrak.Plenvio:diagramFocused";
 
 class kivDiagramm : public kivObject {
 public:
@@ -158,12 +158,12 @@ public:
     // Groups first, so their members take the group's assignments.
     void hierarchyReassign() override;
     void hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) override;
-    kivRecordSet<kivCalendar> usedCalendars(kivRecordSet<kivCalendar> set) override;
-    kivRecordSet<kivWorkResource> usedWorkResources(kivRecordSet<kivWorkResource> set) override;
-    kivRecordSet<kivMaterialResource> usedMaterialResources(kivRecordSet<kivMaterialResource> set) override;
-    kivRecordSet<kivLocation> usedLocations(kivRecordSet<kivLocation> set) override;
+    RecordSet<kivCalendar> usedCalendars(RecordSet<kivCalendar> set) override;
+    RecordSet<kivWorkResource> usedWorkResources(RecordSet<kivWorkResource> set) override;
+    RecordSet<kivMaterialResource> usedMaterialResources(RecordSet<kivMaterialResource> set) override;
+    RecordSet<kivLocation> usedLocations(RecordSet<kivLocation> set) override;
     // The material resources the diagram's own objects use (not through drill-downs).
-    kivRecordSet<kivMaterialResource> usedMaterialResources();
+    RecordSet<kivMaterialResource> usedMaterialResources();
 
     // ---- archive coding and moving objects ----
     // Decoded diagrams are transient records with temporary ids until they are placed.

@@ -88,7 +88,7 @@ void kivDiagramm::removeDiagramm(const std::shared_ptr<kivDiagramm>& d) {
     auto keep = d;
     if (!keep->isTransientObject()) {
         keep->clearWeakLinks();
-        platform::NotificationQueue::defaultQueue().enqueueWhenIdle(kivDiagramDeletedNotification, keep.get());
+        platform::NotificationQueue::defaultQueue().enqueueWhenIdle(DiagramDeletedNotification, keep.get());
     }
     if (state().focus == keep) setFocusDiagramm(nullptr);
     auto& cache = diagrammCache();
@@ -115,7 +115,7 @@ void kivDiagramm::setFocusDiagramm(const std::shared_ptr<kivDiagramm>& d) {
     if (value == s.focus) return;
     s.focus = value;
     diagrammCache();  // the focus is cleared with the cache
-    platform::NotificationQueue::defaultQueue().enqueueWhenIdle(kivDiagramFocusedNotification, value.get());
+    platform::NotificationQueue::defaultQueue().enqueueWhenIdle(DiagramFocusedNotification, value.get());
 }
 
 std::shared_ptr<kivDiagramm> kivDiagramm::getFocusDiagramm() {
@@ -133,7 +133,7 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
     if (id == 0) return nullptr;
     if (auto cached = diagrammFromCacheByID(id)) return cached;
     auto d = std::dynamic_pointer_cast<kivDiagramm>(kivObject::loadByID(id));
-    if (!d || d->kivType() != 1) return nullptr;
+    if (!d || d->kivType() != ObjectTypeDiagram) return nullptr;
 
     auto delegate = AppDelegate_Base::sharedDelegate();
     if (delegate) {

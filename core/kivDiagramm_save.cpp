@@ -18,8 +18,6 @@ namespace {
 constexpr const char* kDuplicateGUIDLog = "Making dub GUID diag: %@";
 constexpr const char* kFileNameFallback = "diagram";
 constexpr const char* kIDNameFormat = "[%li]/";
-constexpr int32_t kGroupType = 303;
-constexpr int32_t kFolderType = 501;
 
 bool present(const OptString& s) { return s && !s->empty(); }
 
@@ -45,7 +43,7 @@ void kivDiagramm::save() {
         p->save();
     }
     for (const auto& o : kivObjects_) {
-        if (o->kivType() == kGroupType) o->save();
+        if (o->kivType() == ObjectTypeGroup) o->save();
     }
     for (const auto& o : kivObjects_) o->save();
     for (const auto& l : kivLinks_) l->save();
@@ -163,14 +161,14 @@ std::string kivDiagramm::safeName() {
 
 void kivDiagramm::addActiveObjectsTo(ObjectList& list, bool withFolders) {
     for (const auto& o : kivObjects_) {
-        if (o->kivType() == kFolderType && !withFolders) continue;
+        if (o->kivType() == ObjectTypeFolder && !withFolders) continue;
         // Active while its real run is open: present, without an end, not stopped.
         const auto& run = o->realTiming();
         bool active = run && !run->end() && !run->isStopped();
         if (!active) continue;
         if (o->haveDrillDown() && o->drillDown()) {
             o->drillDown()->addActiveObjectsTo(list, false);
-        } else if (o->kivType() != kFolderType) {
+        } else if (o->kivType() != ObjectTypeFolder) {
             list.push_back(o);
         }
     }

@@ -7,10 +7,6 @@
 #include "core/kivWorkResource.h"
 #include "scheduling/calendars/kivCalendar.h"
 
-namespace {
-constexpr int32_t kGroupType = 303;
-}  // namespace
-
 void kivDiagramm::hierarchySave() {
     isTransientObject_ = false;
     save();
@@ -64,10 +60,10 @@ void kivDiagramm::clearIDFull(bool full) {
 
 void kivDiagramm::hierarchyReassign() {
     for (const auto& o : kivObjects()) {
-        if (o->kivType() == kGroupType) o->hierarchyReassign();
+        if (o->kivType() == ObjectTypeGroup) o->hierarchyReassign();
     }
     for (const auto& o : kivObjects()) {
-        if (o->kivType() != kGroupType) o->hierarchyReassign();
+        if (o->kivType() != ObjectTypeGroup) o->hierarchyReassign();
     }
 }
 
@@ -75,28 +71,29 @@ void kivDiagramm::hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newI
     for (const auto& o : kivObjects()) o->hierarchyReplaceID(kind, oldID, newID);
 }
 
-kivRecordSet<kivCalendar> kivDiagramm::usedCalendars(kivRecordSet<kivCalendar> set) {
+RecordSet<kivCalendar> kivDiagramm::usedCalendars(RecordSet<kivCalendar> set) {
     for (const auto& o : kivObjects()) set = o->usedCalendars(std::move(set));
     return set;
 }
 
-kivRecordSet<kivWorkResource> kivDiagramm::usedWorkResources(kivRecordSet<kivWorkResource> set) {
+RecordSet<kivWorkResource> kivDiagramm::usedWorkResources(RecordSet<kivWorkResource> set) {
     for (const auto& o : kivObjects()) set = o->usedWorkResources(std::move(set));
     return set;
 }
 
-kivRecordSet<kivMaterialResource> kivDiagramm::usedMaterialResources(kivRecordSet<kivMaterialResource> set) {
+RecordSet<kivMaterialResource> kivDiagramm::usedMaterialResources(RecordSet<kivMaterialResource> set) {
     // Through the whole tree, as calendars, resources and locations are collected.
     for (const auto& o : kivObjects()) set = o->usedMaterialResources(std::move(set));
     return set;
 }
 
-kivRecordSet<kivLocation> kivDiagramm::usedLocations(kivRecordSet<kivLocation> set) {
+RecordSet<kivLocation> kivDiagramm::usedLocations(RecordSet<kivLocation> set) {
     for (const auto& o : kivObjects()) set = o->usedLocations(std::move(set));
     return set;
 }
 
-kivRecordSet<kivMaterialResource> kivDiagramm::usedMaterialResources() {
-    // SEAM: kivObject::materialUsages (no object has a usage list yet)
-    return std::nullopt;
+RecordSet<kivMaterialResource> kivDiagramm::usedMaterialResources() {
+    RecordSet<kivMaterialResource> set;
+    for (const auto& o : kivObjects()) set = o->addOwnMaterialResources(std::move(set));
+    return set;
 }

@@ -19,7 +19,7 @@ std::shared_ptr<kivFolderVersion> kivFolderVersion::create() { return makeObject
 
 void kivFolderVersion::init() {
     kivObjectLink::init();
-    linkType_ = kFolderVersionType;
+    linkType_ = ObjectLinkTypeFolderVersion;
     isNeedSave_ = true;
     diagramm_.reset();
     setVersionDate(platform::Clock::now());

@@ -152,20 +152,20 @@ std::string kivLink::imageForPort(uint64_t port) {
 
 uint64_t kivLink::flags() const {
     uint64_t f = 0;
-    if (forsedLink_) f |= kFlagForsed;
-    if (isEmergencyLink_) f |= kFlagEmergency;
-    if (!isLinkTouched_) f |= kFlagNotTouched;
-    if (isTOCCriticalPath_) f |= kFlagCriticalPath;
-    if (isTOCNeedBuffer_) f |= kFlagNeedBuffer;
+    if (forsedLink_) f |= LinkFlagForsed;
+    if (isEmergencyLink_) f |= LinkFlagEmergency;
+    if (!isLinkTouched_) f |= LinkFlagNotTouched;
+    if (isTOCCriticalPath_) f |= LinkFlagCriticalPath;
+    if (isTOCNeedBuffer_) f |= LinkFlagNeedBuffer;
     return f;
 }
 
 void kivLink::setFlags(uint64_t f) {
-    forsedLink_ = (f & kFlagForsed) != 0;
-    isEmergencyLink_ = (f & kFlagEmergency) != 0;
-    isLinkTouched_ = (f & kFlagNotTouched) == 0;
-    isTOCCriticalPath_ = (f & kFlagCriticalPath) != 0;
-    isTOCNeedBuffer_ = (f & kFlagNeedBuffer) != 0;
+    forsedLink_ = (f & LinkFlagForsed) != 0;
+    isEmergencyLink_ = (f & LinkFlagEmergency) != 0;
+    isLinkTouched_ = (f & LinkFlagNotTouched) == 0;
+    isTOCCriticalPath_ = (f & LinkFlagCriticalPath) != 0;
+    isTOCNeedBuffer_ = (f & LinkFlagNeedBuffer) != 0;
 }
 
 void kivLink::clearTOCMarks() {
@@ -232,14 +232,14 @@ void kivLink::confirmCapacity(int64_t n) {
 
 void kivLink::add(int64_t type, const platform::Point& point) {
     if (count_ >= capacity()) points_.resize(static_cast<size_t>(capacity() + kCapacityStep));
-    if ((type & kPointStart) != 0) {
+    if ((type & LinkPointStart) != 0) {
         // A start point runs across the edge it leaves: horizontal from a side edge.
         bool sideEdge = false;
         if (from_) {
             const platform::Rect& r = from_->rect();
             sideEdge = point.x == r.minX() || point.x == r.maxX();
         }
-        type = (type & ~(kPointHorizontal | kPointVertical)) | (sideEdge ? kPointHorizontal : kPointVertical);
+        type = (type & ~(LinkPointHorizontal | LinkPointVertical)) | (sideEdge ? LinkPointHorizontal : LinkPointVertical);
     }
     points_[static_cast<size_t>(count_)] = kivLinkPoint{type, point};
     ++count_;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Vocabulary.h"
 #include "platform/foundation/archives/Coding.h"
 #include "platform/foundation/geometry/Geometry.h"
 
@@ -37,19 +38,7 @@ struct kivLinkPoint {
 
 class kivLink : public platform::Coding, public std::enable_shared_from_this<kivLink> {
 public:
-    using OptString = std::optional<std::string>;
 
-    // Bits of the packed flags word.
-    static constexpr uint64_t kFlagForsed = 1;
-    static constexpr uint64_t kFlagEmergency = 2;
-    static constexpr uint64_t kFlagNotTouched = 8;
-    static constexpr uint64_t kFlagCriticalPath = 0x200;
-    static constexpr uint64_t kFlagNeedBuffer = 0x400;
-    // Route point type bits.
-    static constexpr int64_t kPointHorizontal = 1;
-    static constexpr int64_t kPointVertical = 2;
-    static constexpr int64_t kPointEnd = 4;
-    static constexpr int64_t kPointStart = 8;
     // Bytes of one stored route point.
     static constexpr size_t kPackedPointSize = 12;
     // Records added each time the point array grows.

@@ -130,7 +130,7 @@ std::optional<kivLocation::PathSet> kivLocation::objectPathListForLocation(uint6
 
 // ---- the entry ----
 
-kivLocation::OptString kivLocation::kivGUID() const {
+OptString kivLocation::kivGUID() const {
     return registry::registryGUID(key_, kGUIDTag, kivID_);
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Vocabulary.h"
 #include "platform/foundation/archives/Coding.h"
 #include "platform/foundation/geometry/Geometry.h"
 
@@ -28,8 +29,6 @@ class kivLocation : public platform::Coding, public std::enable_shared_from_this
 public:
     using List = std::vector<std::shared_ptr<kivLocation>>;
     using PathSet = std::set<std::pair<uint64_t, uint64_t>>;
-    using OptString = std::optional<std::string>;
-    using OptDate = std::optional<double>;
 
     // Role bits (of a location and of an allocation).
     enum Role : uint64_t {

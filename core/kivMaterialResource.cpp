@@ -146,7 +146,7 @@ std::optional<kivMaterialResource::PathSet> kivMaterialResource::objectPathListF
 
 // ---- the entry ----
 
-kivMaterialResource::OptString kivMaterialResource::kivGUID() const {
+OptString kivMaterialResource::kivGUID() const {
     return registry::registryGUID(key_, kGUIDTag, kivID_);
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Vocabulary.h"
 #include "platform/foundation/archives/Coding.h"
 #include "platform/foundation/geometry/Geometry.h"
 #include "platform/foundation/time/NumberFormatter.h"
@@ -28,8 +29,6 @@ class kivMaterialResource : public platform::Coding, public std::enable_shared_f
 public:
     using List = std::vector<std::shared_ptr<kivMaterialResource>>;
     using PathSet = std::set<std::pair<uint64_t, uint64_t>>;
-    using OptString = std::optional<std::string>;
-    using OptDate = std::optional<double>;
 
     kivMaterialResource();
     ~kivMaterialResource() override;

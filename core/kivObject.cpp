@@ -31,7 +31,7 @@ OptString nonEmpty(const OptString& s) {
 
 kivObject::kivObject() { registerCodingClasses(); }
 kivObject::~kivObject() {
-    if (isHaveProxy_ && kivType_ == 401) {
+    if (isHaveProxy_ && kivType_ == ObjectTypeProxy) {
         if (auto* watch = kivProxyWatch::proxyWatch()) watch->releaseWeakObject(this);
     }
     if (drillDown_) drillDown_->setParent(nullptr);
@@ -66,7 +66,9 @@ bool kivObject::typeCanChange(int32_t code) const {
 }
 
 bool kivObject::typeCanTransform(int32_t code) {
-    auto fixed = [](int32_t c) { return c == 303 || c == 401 || c == 1 || c == 302; };
+    auto fixed = [](int32_t c) {
+        return c == ObjectTypeGroup || c == ObjectTypeProxy || c == ObjectTypeDiagram || c == ObjectTypeTimeBuffer;
+    };
     if (fixed(code) || fixed(kivType_)) return false;
     if (haveDrillDown()) return kivTypeCanDrillDown(code);
     return true;
@@ -91,40 +93,40 @@ void kivObject::setName(const OptString& n) {
 
 uint64_t kivObject::flags() const {
     uint64_t f = 0;
-    if (isCompleteBonusFixed_) f |= 0x1;
-    if (isCalendarPost_) f |= 0x2;
-    if (isStartDateFixed_) f |= 0x4;
-    if (isHaveProxy_) f |= 0x8;
-    if (isHiddenOrLocked_) f |= 0x40;
-    if (isSystemObject_) f |= 0x80;
-    if (isTOCNoETWarn_) f |= 0x100;
-    if (isTOCCriticalPath_) f |= 0x200;
-    if (isTOCNeedBuffer_) f |= 0x400;
-    if (isExpandedInGantt_) f |= 0x800;
-    if (isFlagA_) f |= 0x1000;
-    if (isFlagB_) f |= 0x2000;
-    if (isFlagC_) f |= 0x4000;
-    if (isRemindersPost_) f |= 0x8000;
-    if (isPreview_) f |= 0x10000;
+    if (isCompleteBonusFixed_) f |= ObjectFlagCompleteBonusFixed;
+    if (isCalendarPost_) f |= ObjectFlagCalendarPost;
+    if (isStartDateFixed_) f |= ObjectFlagStartDateFixed;
+    if (isHaveProxy_) f |= ObjectFlagHaveProxy;
+    if (isHiddenOrLocked_) f |= ObjectFlagHiddenOrLocked;
+    if (isSystemObject_) f |= ObjectFlagSystemObject;
+    if (isTOCNoETWarn_) f |= ObjectFlagTOCNoETWarn;
+    if (isTOCCriticalPath_) f |= ObjectFlagTOCCriticalPath;
+    if (isTOCNeedBuffer_) f |= ObjectFlagTOCNeedBuffer;
+    if (isExpandedInGantt_) f |= ObjectFlagExpandedInGantt;
+    if (isFlagA_) f |= ObjectFlagA;
+    if (isFlagB_) f |= ObjectFlagB;
+    if (isFlagC_) f |= ObjectFlagC;
+    if (isRemindersPost_) f |= ObjectFlagRemindersPost;
+    if (isPreview_) f |= ObjectFlagPreview;
     return f;
 }
 
 void kivObject::setFlags(uint64_t f) {
-    isCompleteBonusFixed_ = f & 0x1;
-    isCalendarPost_ = f & 0x2;
-    isStartDateFixed_ = f & 0x4;
-    isHaveProxy_ = f & 0x8;
-    isHiddenOrLocked_ = f & 0x40;
-    isSystemObject_ = f & 0x80;
-    isTOCNoETWarn_ = f & 0x100;
-    isTOCCriticalPath_ = f & 0x200;
-    isTOCNeedBuffer_ = f & 0x400;
-    isExpandedInGantt_ = f & 0x800;
-    isFlagA_ = f & 0x1000;
-    isFlagB_ = f & 0x2000;
-    isFlagC_ = f & 0x4000;
-    isRemindersPost_ = f & 0x8000;
-    isPreview_ = f & 0x10000;
+    isCompleteBonusFixed_ = (f & ObjectFlagCompleteBonusFixed) != 0;
+    isCalendarPost_ = (f & ObjectFlagCalendarPost) != 0;
+    isStartDateFixed_ = (f & ObjectFlagStartDateFixed) != 0;
+    isHaveProxy_ = (f & ObjectFlagHaveProxy) != 0;
+    isHiddenOrLocked_ = (f & ObjectFlagHiddenOrLocked) != 0;
+    isSystemObject_ = (f & ObjectFlagSystemObject) != 0;
+    isTOCNoETWarn_ = (f & ObjectFlagTOCNoETWarn) != 0;
+    isTOCCriticalPath_ = (f & ObjectFlagTOCCriticalPath) != 0;
+    isTOCNeedBuffer_ = (f & ObjectFlagTOCNeedBuffer) != 0;
+    isExpandedInGantt_ = (f & ObjectFlagExpandedInGantt) != 0;
+    isFlagA_ = (f & ObjectFlagA) != 0;
+    isFlagB_ = (f & ObjectFlagB) != 0;
+    isFlagC_ = (f & ObjectFlagC) != 0;
+    isRemindersPost_ = (f & ObjectFlagRemindersPost) != 0;
+    isPreview_ = (f & ObjectFlagPreview) != 0;
 }
 
 void kivObject::setLinkRefDirect(const OptString& s) {
@@ -169,7 +171,7 @@ void kivObject::activateLink() {
 
 std::optional<std::string> kivObject::urlToObject() {
     // Without a GUID there is nothing the link could resolve to.
-    if (kivType_ != 1) {
+    if (kivType_ != ObjectTypeDiagram) {
         auto g = kivGUID();
         if (!g) return std::nullopt;
         return "Plenvio://local/GID:" + *g;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Vocabulary.h"
 #include "platform/foundation/archives/Coding.h"
 #include "platform/foundation/geometry/Geometry.h"
 
@@ -40,18 +41,16 @@ class Timer;
 }
 
 // Posted (when idle, coalesced per sender) after an object changed; the sender is the object.
-inline constexpr const char* kivObjectDidChangedNotification = "zendrak.Plenvio:objectDidChanged";
+inline constexpr const char* ObjectDidChangedNotification = "zendrak.Plenvio:objectDidChanged";
 // Posted (when idle) after an object changed its type; the sender is the new object and the
 // user info holds the replaced one (a shared_ptr<kivObject>) under "OldObject".
-inline constexpr const char* kivObjectDidTransformedNotification = "zendrak.Plenvio:objectDidTransformed";
+inline constexpr const char* ObjectDidTransformedNotification = "zendrak.Plenvio:objectDidTransformed";
 
-using OptString = std::optional<std::string>;
-using OptDate = std::optional<double>;  // seconds since 1970
-using kivTimingList = std::vector<std::shared_ptr<kivTiming>>;
+using TimingList = std::vector<std::shared_ptr<kivTiming>>;
 // A set of records as the tree walks collect it: nothing until something is added; each record
 // once, in the order first met.
 template <class T>
-using kivRecordSet = std::optional<std::vector<std::shared_ptr<T>>>;
+using RecordSet = std::optional<std::vector<std::shared_ptr<T>>>;
 
 class kivObject : public platform::Coding, public std::enable_shared_from_this<kivObject> {
 public:
@@ -247,8 +246,8 @@ public:
     std::vector<std::string> contextsFor(int32_t mode);
     void syncTimings(const OptString& context);
     double bestTimingIntervalExp(bool preferExpected);
-    kivTimingList realTimings();
-    kivTimingList planTimings();
+    TimingList realTimings();
+    TimingList planTimings();
     bool isRunning(int32_t mode);
     void addTiming(const std::shared_ptr<kivTiming>& t);
     void setTiming(const std::shared_ptr<kivTiming>& t, int32_t mode);
@@ -406,7 +405,7 @@ public:
     static void sortByNaturalOrder(std::vector<std::shared_ptr<kivObject>>& objects);
     virtual bool isChildOf(const std::shared_ptr<kivObject>& holder);
     virtual bool dependsOn(const std::shared_ptr<kivObject>& other, std::vector<std::shared_ptr<kivObject>>& visited);
-    kivRecordSet<kivObject> localInfluenceList(kivRecordSet<kivObject> set);
+    RecordSet<kivObject> localInfluenceList(RecordSet<kivObject> set);
     static std::string safeXMLString(const std::string& s);
     virtual std::string OPMLString();
 
@@ -422,10 +421,10 @@ public:
     // Kinds: 3 calendar, 4 work resource of assignments, 5 material resource of usages,
     // 6 location of allocations; another kind changes nothing and stops the walk.
     virtual void hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID);
-    virtual kivRecordSet<kivCalendar> usedCalendars(kivRecordSet<kivCalendar> set);
-    virtual kivRecordSet<kivWorkResource> usedWorkResources(kivRecordSet<kivWorkResource> set);
-    virtual kivRecordSet<kivMaterialResource> usedMaterialResources(kivRecordSet<kivMaterialResource> set);
-    virtual kivRecordSet<kivLocation> usedLocations(kivRecordSet<kivLocation> set);
+    virtual RecordSet<kivCalendar> usedCalendars(RecordSet<kivCalendar> set);
+    virtual RecordSet<kivWorkResource> usedWorkResources(RecordSet<kivWorkResource> set);
+    virtual RecordSet<kivMaterialResource> usedMaterialResources(RecordSet<kivMaterialResource> set);
+    virtual RecordSet<kivLocation> usedLocations(RecordSet<kivLocation> set);
     virtual void clearIDFull(bool full);
     void clearID() { clearIDFull(true); }
 
@@ -492,6 +491,20 @@ public:
     bool loadAssignmentLink(const std::shared_ptr<kivObjectLink>& link);
     // Gives a clone copies of the own assignments and of the allocations, owned by the clone.
     void copyAssignmentsTo(const std::shared_ptr<kivObject>& clone);
+
+    // ---- material usages (the hooks the other features call) ----
+    bool useMaterials();
+    void encodeMaterialUsagesWithCoder(platform::KeyedArchiver& coder);
+    // Attaches a loaded material usage; NO for other records.
+    bool loadMaterialUsageLink(const std::shared_ptr<kivObjectLink>& link);
+    // Gives a clone copies of the own material usages, owned by the clone.
+    void copyMaterialUsagesTo(const std::shared_ptr<kivObject>& clone);
+    // Forgets the usages' owner ids (their rows are written again under the new id).
+    void clearMaterialUsagesID();
+    void replaceMaterialResourceID(uint64_t oldID, uint64_t newID);
+    // Adds the material resources of the own usages (not those of the drill-down).
+    RecordSet<kivMaterialResource> addOwnMaterialResources(RecordSet<kivMaterialResource> set);
+    void setIsMaterialsChanghed(bool v);
 
     // ---- plain accessors ----
     uint64_t kivID() const { return kivID_; }
@@ -625,8 +638,8 @@ public:
     void setRealTiming(const std::shared_ptr<kivTiming>& t) { realTiming_ = t; }
     const std::shared_ptr<kivTiming>& planTiming() const { return planTiming_; }
     void setPlanTiming(const std::shared_ptr<kivTiming>& t) { planTiming_ = t; }
-    const std::optional<kivTimingList>& kivTimings() const { return kivTimings_; }
-    void setKivTimings(const std::optional<kivTimingList>& l) { kivTimings_ = l; }
+    const std::optional<TimingList>& kivTimings() const { return kivTimings_; }
+    void setKivTimings(const std::optional<TimingList>& l) { kivTimings_ = l; }
     std::shared_ptr<kivObject> sourceObject() const { return sourceObject_.lock(); }
     void setSourceObject(const std::shared_ptr<kivObject>& o) { sourceObject_ = o; }
     int64_t sourceObjectID() const { return sourceObjectID_; }
@@ -684,7 +697,7 @@ protected:
     std::optional<std::vector<uint8_t>> drillDownData_;
     bool isLoadingInProcess_ = false;
     bool isHaveRealCycles_ = false, isHavePlanCycles_ = false;
-    std::optional<kivTimingList> kivTimings_;
+    std::optional<TimingList> kivTimings_;
     // calendars of an object
     std::shared_ptr<kivCalendar> calendar_, actualCalendar_;
     bool isActualCalendarValid_ = false;

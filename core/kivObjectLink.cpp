@@ -81,14 +81,15 @@ std::shared_ptr<kivObjectLink> kivObjectLink::create() { return makeObjectLink<k
 
 std::shared_ptr<kivObjectLink> kivObjectLink::objectLinkByType(int32_t linkType) {
     switch (linkType) {
-        case kAssignmentType:
+        case ObjectLinkTypeAssignment:
             return kivAssignment::create();
-        case kFolderVersionType:
+        case ObjectLinkTypeFolderVersion:
             return kivFolderVersion::create();
-        // SEAM: kivMaterialUsage::init (link type 3)
-        case kAllocationType:
+        case ObjectLinkTypeMaterialUsage:
+            return createMaterialUsage();
+        case ObjectLinkTypeAllocation:
             return kivAllocation::create();
-        case kDiagramLayerType:
+        case ObjectLinkTypeDiagramLayer:
             return kivDiagramLayer::create();
         default:
             return create();

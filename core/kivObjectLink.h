@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Vocabulary.h"
 #include "platform/foundation/archives/Coding.h"
 
 namespace platform {
@@ -28,14 +29,6 @@ class kivObject;
 
 class kivObjectLink : public platform::Coding, public std::enable_shared_from_this<kivObjectLink> {
 public:
-    using OptString = std::optional<std::string>;
-
-    // Link types of the kinds.
-    static constexpr int32_t kAssignmentType = 1;
-    static constexpr int32_t kFolderVersionType = 2;
-    static constexpr int32_t kMaterialUsageType = 3;
-    static constexpr int32_t kAllocationType = 4;
-    static constexpr int32_t kDiagramLayerType = 5;
 
     kivObjectLink();
     virtual ~kivObjectLink() = default;
@@ -46,6 +39,7 @@ public:
     static std::shared_ptr<kivObjectLink> create();
     // A new record of the kind's class for a link type; any other type gives a plain record.
     static std::shared_ptr<kivObjectLink> objectLinkByType(int32_t linkType);
+    static std::shared_ptr<kivObjectLink> createMaterialUsage();
     virtual void init();
     // Copy construction for the kinds' copies: slots only; no row, no owner, dirty.
     void initWithLink(const kivObjectLink& other);

@@ -22,9 +22,6 @@
 namespace {
 
 constexpr double kValidationDelay = 0.7;
-constexpr int32_t kGroupType = 303;
-constexpr int32_t kFolderType = 501;
-constexpr int32_t kLogisticsType = 102;
 
 namespace key {
 constexpr const char* assignments = "kivObject-assignments";
@@ -139,7 +136,7 @@ void kivObject::reassignParent(const std::shared_ptr<kivObject>& parent) {
     }
     if (allocation_) {
         auto owner = allocation_->object();
-        if (owner.get() != this && (!owner || owner->kivType() != kGroupType)) allocation_.reset();
+        if (owner.get() != this && (!owner || owner->kivType() != ObjectTypeGroup)) allocation_.reset();
     }
 }
 
@@ -158,7 +155,7 @@ void kivObject::addedToGroup(const std::shared_ptr<kivObject>& group) {
     }
     auto groupAllocation = group->allocation();
     if (!groupAllocation || isOwnedBy(allocation_, this)) return;
-    if (kivType_ != kGroupType && kivType_ != kFolderType && isCanHaveAllocation()) setAllocation(groupAllocation);
+    if (kivType_ != ObjectTypeGroup && kivType_ != ObjectTypeFolder && isCanHaveAllocation()) setAllocation(groupAllocation);
 }
 
 void kivObject::removedFromGroup(const std::shared_ptr<kivObject>& group) {
@@ -180,18 +177,18 @@ void kivObject::reassignGroup(const std::shared_ptr<kivObject>& group) {
 
 // ---- allocations ----
 
-bool kivObject::isCanHaveAllocation() const { return kivType_ != 302 && kivType_ != 401 && kivType_ != 502; }
+bool kivObject::isCanHaveAllocation() const { return kivType_ != ObjectTypeTimeBuffer && kivType_ != ObjectTypeProxy && kivType_ != ObjectTypeComment; }
 
 std::shared_ptr<kivAllocation> kivObject::allocation() {
     if (allocation_) return allocation_;
-    if (kivType_ == kGroupType || kivType_ == kFolderType || !isCanHaveAllocation()) return allocation_;
+    if (kivType_ == ObjectTypeGroup || kivType_ == ObjectTypeFolder || !isCanHaveAllocation()) return allocation_;
     auto d = diagramm_.lock();
     if (!d) return nullptr;
     if (auto p = d->parent()) {
         if (auto inherited = p->allocation()) allocation_ = inherited;
     }
     for (const auto& other : objectsOf(d)) {
-        if (other.get() == this || other->kivType() != kGroupType) continue;
+        if (other.get() == this || other->kivType() != ObjectTypeGroup) continue;
         auto groupAllocation = other->allocation();
         if (groupAllocation && other->isCommonLayers(*this) && intersectsOrTouches(other->rect(), rect_)) {
             allocation_ = groupAllocation;
@@ -204,7 +201,7 @@ void kivObject::setAllocation(const std::shared_ptr<kivAllocation>& allocation) 
     if (allocation_ != allocation && isOwnedBy(allocation_, this)) allocation_->deleteFromBase();
     allocation_ = allocation;
     if (isOwnedBy(allocation, this)) parmChanged();
-    if (kivType_ == kGroupType) {
+    if (kivType_ == ObjectTypeGroup) {
         isAllocationsChanghed_ = true;
         validateObject();
     }
@@ -212,7 +209,7 @@ void kivObject::setAllocation(const std::shared_ptr<kivAllocation>& allocation) 
 
 void kivObject::setDestinationAllocation(const std::shared_ptr<kivAllocation>& destination) {
     if (destinationAllocation_ && destinationAllocation_ != destination) destinationAllocation_->deleteFromBase();
-    if (kivType_ != kLogisticsType) {
+    if (kivType_ != ObjectTypeLogisticsProcess) {
         destinationAllocation_.reset();
         return;
     }
@@ -291,7 +288,7 @@ bool kivObject::loadAssignmentLink(const std::shared_ptr<kivObjectLink>& link) {
             allocation_ = al;
             return true;
         }
-        if (al->subtype() == kivAllocation::kDestination && kivType_ == kLogisticsType) {
+        if (al->subtype() == kivAllocation::kDestination && kivType_ == ObjectTypeLogisticsProcess) {
             al->setObject(shared_from_this());
             destinationAllocation_ = al;
             return true;

@@ -8,8 +8,6 @@
 #include "platform/foundation/runtime/NotificationQueue.h"
 
 namespace {
-constexpr int32_t kTriggerType = 400;
-constexpr int32_t kFolderType = 501;
 constexpr const char* kOldObjectKey = "OldObject";
 }  // namespace
 
@@ -64,7 +62,7 @@ std::shared_ptr<kivObject> kivObject::clone(int32_t type, bool cloneDown) {
     auto self = shared_from_this();
     c->copyTimingsFrom(self);
     copyAssignmentsTo(c);
-    // SEAM: kivMaterialUsage::copy (the clone takes copies of the source's own usages)
+    copyMaterialUsagesTo(c);
 
     if (cloneDown && haveDrillDown()) cloneDrillDownTo(c);
 
@@ -110,7 +108,7 @@ std::shared_ptr<kivObject> kivObject::transformTo(int32_t type) {
     c->setPlanTiming(planTiming_);
     c->setRealTiming(realTiming_);
     c->setKivID(kivID_);
-    if (kivType_ == kTriggerType) {
+    if (kivType_ == ObjectTypeTrigger) {
         c->setObjectPeriodLenght(0);
         c->setObjectPeriodType(0);
         c->setObjectDate(std::nullopt);
@@ -142,11 +140,11 @@ std::shared_ptr<kivObject> kivObject::transformTo(int32_t type) {
         }
     }
     c->setSourceObject(nullptr);
-    if (c->kivType() != kFolderType && c->isRunning(0)) c->addToTaskQueue();
+    if (c->kivType() != ObjectTypeFolder && c->isRunning(0)) c->addToTaskQueue();
 
     platform::UserInfo info;
     info[kOldObjectKey] = self;
-    platform::NotificationQueue::defaultQueue().enqueueWhenIdle(kivObjectDidTransformedNotification, c.get(),
+    platform::NotificationQueue::defaultQueue().enqueueWhenIdle(ObjectDidTransformedNotification, c.get(),
                                                                 std::move(info));
     return c;
 }

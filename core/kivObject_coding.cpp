@@ -181,7 +181,7 @@ void kivObject::encodeFields(platform::KeyedArchiver& coder) {
     encodeDrillDownWithCoder(coder);
     if (image_) coder.encodeData(key::image, image_->pngData());
     encodeAssignmentsWithCoder(coder);
-    // SEAM: kivMaterialUsage ("kivObject-materialUsages") joins the archive with its records.
+    encodeMaterialUsagesWithCoder(coder);
 }
 
 void kivObject::encodeDrillDownWithCoder(platform::KeyedArchiver& coder) {
@@ -286,7 +286,7 @@ void kivObject::recordChange() {
     if (isLoadingInProcess_) return;
     isNeedSave_ = true;
     objectTimestamp_ = platform::Clock::now();
-    if (kivType_ != 1) {
+    if (kivType_ != ObjectTypeDiagram) {
         if (auto d = diagramm()) d->objectChanged();
     }
 }
@@ -300,7 +300,7 @@ void kivObject::setIsNeedSave(bool v) {
 void kivObject::objectChanged() { recordChange(); }
 
 void kivObject::timingChanged() {
-    if (kivType_ != 501) recordChange();
+    if (kivType_ != ObjectTypeFolder) recordChange();
     timingTimestamp_ = objectTimestamp_;
 }
 
@@ -314,7 +314,7 @@ void kivObject::makeObjectChangedNotification(const std::shared_ptr<kivObject>& 
     platform::dispatchMain([weak] {
         auto sender = weak.lock();
         if (!sender) return;
-        platform::NotificationQueue::defaultQueue().enqueueWhenIdle(kivObjectDidChangedNotification,
+        platform::NotificationQueue::defaultQueue().enqueueWhenIdle(ObjectDidChangedNotification,
                                                                     static_cast<const void*>(sender.get()));
     });
 }

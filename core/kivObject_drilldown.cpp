@@ -7,8 +7,6 @@
 #include "platform/foundation/text/Localization.h"
 
 namespace {
-constexpr int32_t kFolderType = 501;
-constexpr int32_t kTimingKeeperType = 203;
 constexpr const char* kTimingKeeperName = "# Timing Keeper";
 constexpr const char* kTimingKeeperDescription = "# Timing Keeper desc";
 const platform::Rect kTimingKeeperRect{42, 72, 130, 90};
@@ -23,7 +21,7 @@ std::shared_ptr<kivDiagramm> kivObject::diagramm() {
 }
 
 std::shared_ptr<kivObject> kivObject::parent() {
-    if (kivType_ != 1) return nullptr;
+    if (kivType_ != ObjectTypeDiagram) return nullptr;
     if (auto p = parent_.lock()) return p;
     if (diagrammID_ == 0) return nullptr;
     auto p = objectByID(diagrammID_);
@@ -69,7 +67,7 @@ void kivObject::deleteDrillDown() {
     drillDownID_ = 0;
     isExpandedInGantt_ = false;
     // Its work is no longer done inside the drill-down.
-    if (kivType_ != kFolderType) addToTaskQueue();
+    if (kivType_ != ObjectTypeFolder) addToTaskQueue();
 }
 
 platform::Rect kivObject::defaultDiagrammRect() {
@@ -111,7 +109,7 @@ void kivObject::addDrillDown(const std::shared_ptr<kivDiagramm>& d, bool checkTi
     removeFromTaskQueue();
     if (!checkTiming) return;
 
-    if (kivType_ == kFolderType) {
+    if (kivType_ == ObjectTypeFolder) {
         if (auto folder = std::dynamic_pointer_cast<kivFolder>(self)) folder->setIsUseTiming(true);
         return;
     }
@@ -134,7 +132,7 @@ void kivObject::addDrillDown(const std::shared_ptr<kivDiagramm>& d, bool checkTi
 void kivObject::addTimingKeeper(const std::shared_ptr<kivDiagramm>& d) {
     const auto contexts = contextsFor(100);
     if (contexts.empty()) return;
-    auto keeper = kivObjectByType(kTimingKeeperType);
+    auto keeper = kivObjectByType(ObjectTypeDataDocument);
     keeper->setIsLoadingInProcess(true);
     keeper->setName(platform::localized(kTimingKeeperName));
     keeper->setDescription(platform::localized(kTimingKeeperDescription));

@@ -106,7 +106,7 @@ std::string kivObject::OPMLString() {
     std::string out = platform::format("<outline text=\"%@\" ", name_ ? safeXMLString(*name_) : std::string("null"));
     if (description_) out += platform::format("description=\"%@\" ", safeXMLString(*description_));
     if (linkRef_) out += platform::format("url=\"%@\" ", safeXMLString(*linkRef_));
-    if (kivType_ == 502) out += "isComment=\"true\" ";
+    if (kivType_ == ObjectTypeComment) out += "isComment=\"true\" ";
     auto d = haveDrillDown() ? drillDown() : nullptr;
     if (d) {
         out += platform::format(">\n%@</outline>\n", d->OPMLString());
@@ -152,7 +152,7 @@ bool kivObject::dependsOn(const std::shared_ptr<kivObject>& other, std::vector<s
     return p->dependsOn(other, visited);
 }
 
-kivRecordSet<kivObject> kivObject::localInfluenceList(kivRecordSet<kivObject> set) {
+RecordSet<kivObject> kivObject::localInfluenceList(RecordSet<kivObject> set) {
     auto d = diagramm_.lock();
     if (!d) return set;
     if (!set) {

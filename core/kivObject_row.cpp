@@ -96,7 +96,7 @@ void kivObject::save() {
         platform::Statement& st = *use;
 
         uint64_t containerID;
-        if (kivType_ == 1) {
+        if (kivType_ == ObjectTypeDiagram) {
             auto p = parent_.lock();
             containerID = (p && p->kivID() != 0) ? p->kivID() : diagrammID_;
         } else {
@@ -250,9 +250,7 @@ void kivObject::loadObjectLinks() {
 bool kivObject::loadObjectLink(const std::shared_ptr<kivObjectLink>& link) {
     if (!link) return false;
     if (loadAssignmentLink(link)) return true;
-    // SEAM: kivObject::loadObjectLink (material usages attach here once their record class
-    // exists; until then they are refused)
-    return false;
+    return loadMaterialUsageLink(link);
 }
 
 std::shared_ptr<kivObject> kivObject::loadByID(uint64_t id) {

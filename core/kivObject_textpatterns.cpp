@@ -44,7 +44,7 @@ OptString kivObject::stringFromPattern(const OptString& pattern) {
         std::string value;
         kivObject* source = this;
         std::shared_ptr<kivObject> holder;
-        if (kivType_ == 1) {
+        if (kivType_ == ObjectTypeDiagram) {
             holder = parent();
             source = holder.get();
         }

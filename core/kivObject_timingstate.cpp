@@ -149,15 +149,12 @@ void kivObject::checkSelfFull() {
 // ---- autoplanner ----
 
 namespace {
-constexpr int32_t kTimeBufferType = 302;
-constexpr int32_t kTriggerType = 400;
-constexpr int32_t kFolderType = 501;
 
 // Time buffers, triggers other than the manual kind and objects without an estimate are never
 // completed automatically.
 bool isPlannable(kivObject& o) {
-    if (o.kivType() == kTimeBufferType) return false;
-    if (o.kivType() == kTriggerType && o.altCount() != 1) return false;
+    if (o.kivType() == ObjectTypeTimeBuffer) return false;
+    if (o.kivType() == ObjectTypeTrigger && o.altCount() != 1) return false;
     return o.expectedTime() != -1.0;
 }
 }  // namespace
@@ -170,7 +167,7 @@ bool kivObject::isAutoPlanComplete() {
         if (link->forsedLink()) return false;
     }
     auto p = d->parent();
-    if (completeBonus_ == 0 || !p || p->kivType() == kFolderType) return true;
+    if (completeBonus_ == 0 || !p || p->kivType() == ObjectTypeFolder) return true;
     return p->isAutoPlanComplete();
 }
 
@@ -185,7 +182,7 @@ bool kivObject::isAutoPlanComplete(const OptString& context) {
         if (inContext && target && target->isModalFlow() && !kivTiming::isParentFlow(context)) return false;
     }
     auto p = d->parent();
-    if (completeBonus_ == 0 || !p || p->kivType() == kFolderType) return true;
+    if (completeBonus_ == 0 || !p || p->kivType() == ObjectTypeFolder) return true;
     return p->isAutoPlanComplete(kivTiming::parentContextFor(context));
 }
 

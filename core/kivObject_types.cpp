@@ -43,31 +43,62 @@ ClassSwitches& switches() {
     return *s;
 }
 
-const char* descriptionKey(int32_t code) {
-    switch (code) {
-        case 0: return "Object";
-        case 1: return "Diagramm";
-        case 100: return "Common process";
-        case 101: return "Data process";
-        case 102: return "Logistics Process";
-        case 200: return "Common resource";
-        case 201: return "Data resource";
-        case 202: return "Document";
-        case 203: return "Data Document";
-        case 204: return "Resource pack";
-        case 300: return "Logic step";
-        case 301: return "Decision point";
-        case 302: return "Time buffer";
-        case 303: return "Group";
-        case 400: return "Trigger";
-        case 401: return "Proxy";
-        case 500: return "Support unit";
-        case 501: return "Folder";
-        case 502: return "Comment";
-        case 10000: return "Various types";
-        default: return nullptr;
-    }
+// The type registry: one row per known code. A code not in the table has no description,
+// section by range, the material link class, may drill down, and makes no object.
+struct TypeEntry {
+    int32_t code;
+    const char* descriptionKey;
+    LinkClass linkClass;
+    bool canDrillDown;
+    std::shared_ptr<kivObject> (*make)();  // nullptr: palette heading or picker entry only
+};
+
+template <class T>
+std::shared_ptr<kivObject> makeOf() {
+    return std::make_shared<T>();
 }
+
+constexpr TypeEntry kTypeRegistry[] = {
+    {ObjectTypeObject, "Object", LinkClassNone, true, makeOf<kivObject>},
+    {ObjectTypeDiagram, "Diagramm", LinkClassNone, false, makeOf<kivDiagramm>},
+    {ObjectTypeCommonProcess, "Common process", LinkClassMaterial, true, makeOf<kivProcess>},
+    {ObjectTypeDataProcess, "Data process", LinkClassData, true, makeOf<kivProcess>},
+    {ObjectTypeLogisticsProcess, "Logistics Process", LinkClassMaterial, true, makeOf<kivProcess>},
+    {ObjectTypeCommonResource, "Common resource", LinkClassMaterial, true, makeOf<kivResource>},
+    {ObjectTypeDataResource, "Data resource", LinkClassData, true, makeOf<kivResource>},
+    {ObjectTypeDocument, "Document", LinkClassMaterial, true, makeOf<kivResource>},
+    {ObjectTypeDataDocument, "Data Document", LinkClassData, true, makeOf<kivResource>},
+    {ObjectTypeResourcePack, "Resource pack", LinkClassMaterial, true, makeOf<kivResource>},
+    {ObjectTypeLogicStep, "Logic step", LinkClassMaterial, false, nullptr},
+    {ObjectTypeDecisionPoint, "Decision point", LinkClassMaterial, false, makeOf<kivDecisionStep>},
+    {ObjectTypeTimeBuffer, "Time buffer", LinkClassMaterial, false, makeOf<kivTimeBuffer>},
+    {ObjectTypeGroup, "Group", LinkClassMaterial, false, makeOf<kivGroup>},
+    {ObjectTypeTrigger, "Trigger", LinkClassMaterial, false, makeOf<kivTrigger>},
+    {ObjectTypeProxy, "Proxy", LinkClassDescription, false, makeOf<kivProxy>},
+    {ObjectTypeSupportUnit, "Support unit", LinkClassMaterial, false, nullptr},
+    {ObjectTypeFolder, "Folder", LinkClassDescription, true, makeOf<kivFolder>},
+    {ObjectTypeComment, "Comment", LinkClassDescription, false, makeOf<kivComment>},
+    {ObjectTypeVarious, "Various types", LinkClassNone, true, nullptr},
+};
+
+const TypeEntry* typeEntry(int32_t code) {
+    for (const auto& e : kTypeRegistry)
+        if (e.code == code) return &e;
+    return nullptr;
+}
+
+// Section headings: the section codes, and the diagram's own heading.
+struct SectionEntry {
+    int32_t code;
+    const char* key;
+};
+
+constexpr SectionEntry kSectionTexts[] = {
+    {ObjectSectionObject, "Object"},     {ObjectTypeDiagram, "Diagramm"},
+    {ObjectSectionProcess, "Process"},   {ObjectSectionResource, "Resource"},
+    {ObjectSectionLogic, "Logic step"},  {ObjectSectionTrigger, "Trigger"},
+    {ObjectSectionSupport, "Support"},
+};
 
 // Nearest integer with halves away from zero, in double precision.
 double roundHalfAway(double v) { return std::round(v); }
@@ -85,77 +116,52 @@ void loadTimeUnits() {
 }  // namespace
 
 std::string kivObject::kivTypeDescription(int32_t code, bool detail) {
-    const char* key = descriptionKey(code);
-    if (key == nullptr) return "";
-    std::string k = key;
+    const TypeEntry* e = typeEntry(code);
+    if (e == nullptr) return "";
+    std::string k = e->descriptionKey;
     if (detail) k += " Detail";
     return platform::localized(k);
 }
 
 std::string kivObject::kivTypeSectionDescription(int32_t code) {
-    switch (code) {
-        case 0: return platform::localized("Object");
-        case 1: return platform::localized("Diagramm");
-        case 100: return platform::localized("Process");
-        case 200: return platform::localized("Resource");
-        case 300: return platform::localized("Logic step");
-        case 400: return platform::localized("Trigger");
-        case 500: return platform::localized("Support");
-        default: return "";
-    }
+    for (const auto& s : kSectionTexts)
+        if (s.code == code) return platform::localized(s.key);
+    return "";
 }
 
 int32_t kivObject::kivTypeSection(int32_t code) {
     // Negative codes compare as large unsigned numbers and fall in the last section.
     auto u = static_cast<uint32_t>(code);
-    if (u < 100) return 0;
-    if (u < 200) return 100;
-    if (u < 300) return 200;
-    if (u < 400) return 300;
-    if (u < 500) return 400;
-    return 500;
+    if (u < ObjectSectionProcess) return ObjectSectionObject;
+    if (u < ObjectSectionResource) return ObjectSectionProcess;
+    if (u < ObjectSectionLogic) return ObjectSectionResource;
+    if (u < ObjectSectionTrigger) return ObjectSectionLogic;
+    if (u < ObjectSectionSupport) return ObjectSectionTrigger;
+    return ObjectSectionSupport;
 }
 
 int32_t kivObject::kivTypeClass(int32_t code) {
-    switch (code) {
-        case 0: case 1: case 10000: return 0;
-        case 101: case 201: case 203: return 2;
-        case 401: case 501: case 502: return 3;
-        default: return 1;
-    }
+    const TypeEntry* e = typeEntry(code);
+    return e ? e->linkClass : LinkClassMaterial;
 }
 
 bool kivObject::kivTypeCanChange(int32_t code) {
     int32_t section = kivTypeSection(code);
-    return section == 100 || section == 200;
+    return section == ObjectSectionProcess || section == ObjectSectionResource;
 }
 
 bool kivObject::kivTypeCanDrillDown(int32_t code) {
-    switch (code) {
-        case 1: case 300: case 301: case 302: case 303: case 400: case 401: case 500: case 502:
-            return false;
-        default: return true;
-    }
+    const TypeEntry* e = typeEntry(code);
+    return e ? e->canDrillDown : true;
 }
 
 std::shared_ptr<kivObject> kivObject::kivObjectByType(int32_t code) {
-    std::shared_ptr<kivObject> made;
-    switch (code) {
-        case 0: made = std::make_shared<kivObject>(); break;
-        case 1: made = std::make_shared<kivDiagramm>(); break;
-        case 100: case 101: case 102: made = std::make_shared<kivProcess>(); break;
-        case 200: case 201: case 202: case 203: case 204: made = std::make_shared<kivResource>(); break;
-        case 301: made = std::make_shared<kivDecisionStep>(); break;
-        case 302: made = std::make_shared<kivTimeBuffer>(); break;
-        case 303: made = std::make_shared<kivGroup>(); break;
-        case 400: made = std::make_shared<kivTrigger>(); break;
-        case 401: made = std::make_shared<kivProxy>(); break;
-        case 501: made = std::make_shared<kivFolder>(); break;
-        case 502: made = std::make_shared<kivComment>(); break;
-        default: return nullptr;
-    }
+    const TypeEntry* e = typeEntry(code);
+    if (e == nullptr || e->make == nullptr) return nullptr;
+    std::shared_ptr<kivObject> made = e->make();
     made->init();
-    if (kivTypeSection(code) == 100 || kivTypeSection(code) == 200) made->setKivType(code);
+    // Classes that serve several codes start at their first one.
+    if (kivTypeCanChange(code)) made->setKivType(code);
     return made;
 }
 

@@ -64,7 +64,7 @@ void kivObject::clearIDFull(bool full) {
     if (assignments_) {
         for (const auto& a : *assignments_) a->setKivObjectID(0);
     }
-    // SEAM: kivMaterialUsage (the usages' owner ids are reset once usages exist)
+    clearMaterialUsagesID();
     diagrammID_ = 0;
     if (inner) inner->clearIDFull(full);
     drillDownID_ = 0;
@@ -81,7 +81,7 @@ constexpr int32_t kReplaceMaterialResource = 5;
 constexpr int32_t kReplaceLocation = 6;
 
 template <class T>
-void addOnce(kivRecordSet<T>& set, const std::shared_ptr<T>& record) {
+void addOnce(RecordSet<T>& set, const std::shared_ptr<T>& record) {
     if (!record) return;
     if (!set) {
         set.emplace();
@@ -114,7 +114,7 @@ void kivObject::hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID)
             }
             break;
         case kReplaceMaterialResource:
-            // SEAM: kivMaterialUsage::resourceID (material usages are not built yet)
+            replaceMaterialResourceID(oldID, newID);
             break;
         case kReplaceLocation:
             for (const auto& a : {allocation_, destinationAllocation_}) {
@@ -127,7 +127,7 @@ void kivObject::hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID)
     if (auto d = drillDown()) d->hierarchyReplaceID(kind, oldID, newID);
 }
 
-kivRecordSet<kivCalendar> kivObject::usedCalendars(kivRecordSet<kivCalendar> set) {
+RecordSet<kivCalendar> kivObject::usedCalendars(RecordSet<kivCalendar> set) {
     addOnce(set, calendar());
     if (haveDrillDown()) {
         if (auto d = drillDown()) set = d->usedCalendars(std::move(set));
@@ -135,7 +135,7 @@ kivRecordSet<kivCalendar> kivObject::usedCalendars(kivRecordSet<kivCalendar> set
     return set;
 }
 
-kivRecordSet<kivWorkResource> kivObject::usedWorkResources(kivRecordSet<kivWorkResource> set) {
+RecordSet<kivWorkResource> kivObject::usedWorkResources(RecordSet<kivWorkResource> set) {
     if (assignments_) {
         for (const auto& a : *assignments_) {
             // Inherited assignments belong to their parent or group, which is visited itself.
@@ -148,15 +148,15 @@ kivRecordSet<kivWorkResource> kivObject::usedWorkResources(kivRecordSet<kivWorkR
     return set;
 }
 
-kivRecordSet<kivMaterialResource> kivObject::usedMaterialResources(kivRecordSet<kivMaterialResource> set) {
-    // SEAM: kivObject::materialUsages (material usages are not built yet: none to add)
+RecordSet<kivMaterialResource> kivObject::usedMaterialResources(RecordSet<kivMaterialResource> set) {
+    set = addOwnMaterialResources(std::move(set));
     if (haveDrillDown()) {
         if (auto d = drillDown()) set = d->usedMaterialResources(std::move(set));
     }
     return set;
 }
 
-kivRecordSet<kivLocation> kivObject::usedLocations(kivRecordSet<kivLocation> set) {
+RecordSet<kivLocation> kivObject::usedLocations(RecordSet<kivLocation> set) {
     if (allocation_) addOnce(set, allocation_->location());
     if (destinationAllocation_) addOnce(set, destinationAllocation_->location());
     if (haveDrillDown()) {

@@ -141,7 +141,7 @@ std::optional<kivWorkResource::PathSet> kivWorkResource::objectPathListForResour
 
 // ---- the entry ----
 
-kivWorkResource::OptString kivWorkResource::kivGUID() const {
+OptString kivWorkResource::kivGUID() const {
     return registry::registryGUID(key_, kGUIDTag, kivID_);
 }
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Vocabulary.h"
 #include "platform/foundation/archives/Coding.h"
 #include "platform/foundation/geometry/Geometry.h"
 
@@ -37,8 +38,6 @@ public:
     using ExceptionList = std::vector<std::shared_ptr<kivCalendarException>>;
     // (diagram identifier, object identifier) of each object that names a resource.
     using PathSet = std::set<std::pair<uint64_t, uint64_t>>;
-    using OptString = std::optional<std::string>;
-    using OptDate = std::optional<double>;
 
     kivWorkResource();
     ~kivWorkResource() override;

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int32_t kGroupType = 303;
-
 // The stored objects that a path list names; paths whose diagram or object is gone are
 // skipped.
 template <class Fn>
@@ -58,7 +56,7 @@ void kivWorkResource::colorChanged() {
     if (!paths) return;
     // A group mixes its colour from the colours of its assigned resources.
     forEachObject(*paths, [](const std::shared_ptr<kivObject>& o) {
-        if (o->kivType() == kGroupType) o->colorChanged();
+        if (o->kivType() == ObjectTypeGroup) o->colorChanged();
     });
     registry::updateDiagrammView();
 }

@@ -30,5 +30,5 @@ bool kivDiagramm::isNotFolder() {
     if (kivID_ == 1) return false;
     auto p = parent();
     if (!p) return false;
-    return p->kivType() != 501;
+    return p->kivType() != ObjectTypeFolder;
 }

@@ -60,9 +60,9 @@ double kivObject::bestTimingIntervalExp(bool) {
     return (timeUnitType_ != 0 && expectedTime_ != -1.0) ? expectedTime_ : -1.0;
 }
 // SEAM: kivObject::realTimings
-kivTimingList kivObject::realTimings() { return {}; }
+TimingList kivObject::realTimings() { return {}; }
 // SEAM: kivObject::planTimings
-kivTimingList kivObject::planTimings() { return {}; }
+TimingList kivObject::planTimings() { return {}; }
 // SEAM: kivObject::isRunning (nothing runs)
 bool kivObject::isRunning(int32_t) { return false; }
 // SEAM: kivObject::addTiming

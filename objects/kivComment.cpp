@@ -2,9 +2,9 @@
 
 void kivComment::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);
-    kivType_ = 502;
+    kivType_ = ObjectTypeComment;
     gR_ = 10;
     gH_ = 0;
 }
 
-void kivComment::setKivType(int32_t) { kivType_ = 502; }
+void kivComment::setKivType(int32_t) { kivType_ = ObjectTypeComment; }

@@ -4,7 +4,7 @@
 
 void kivDecisionStep::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);
-    kivType_ = 301;
+    kivType_ = ObjectTypeDecisionPoint;
     altCount_ = 2;
     gH_ = 0;
     stringA_ = platform::localized("Yes");

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t kFolderType = 501;
 constexpr const char* kVersionsKey = "kivFolder-versions";
 constexpr const char* kDrillDownGUIDKey = "kivFolder-kivDrillDownGUID";
 constexpr const char* kSystemGUIDPrefix = "SGID";
@@ -35,13 +34,13 @@ int32_t knownMode(int32_t mode) { return (mode == 1 || mode == 2) ? mode : 0; }
 
 void kivFolder::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);
-    kivType_ = kFolderType;
+    kivType_ = ObjectTypeFolder;
     versions_.reset();
     gR_ = 15;
     gH_ = 0;
 }
 
-void kivFolder::setKivType(int32_t) { kivType_ = kFolderType; }
+void kivFolder::setKivType(int32_t) { kivType_ = ObjectTypeFolder; }
 
 // ---- identity and drill-down ----
 
@@ -490,25 +489,25 @@ void kivFolder::hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID)
     for (const auto& d : otherVersionDiagramms()) d->hierarchyReplaceID(kind, oldID, newID);
 }
 
-kivRecordSet<kivCalendar> kivFolder::usedCalendars(kivRecordSet<kivCalendar> set) {
+RecordSet<kivCalendar> kivFolder::usedCalendars(RecordSet<kivCalendar> set) {
     set = kivObject::usedCalendars(std::move(set));
     for (const auto& d : otherVersionDiagramms()) set = d->usedCalendars(std::move(set));
     return set;
 }
 
-kivRecordSet<kivWorkResource> kivFolder::usedWorkResources(kivRecordSet<kivWorkResource> set) {
+RecordSet<kivWorkResource> kivFolder::usedWorkResources(RecordSet<kivWorkResource> set) {
     set = kivObject::usedWorkResources(std::move(set));
     for (const auto& d : otherVersionDiagramms()) set = d->usedWorkResources(std::move(set));
     return set;
 }
 
-kivRecordSet<kivMaterialResource> kivFolder::usedMaterialResources(kivRecordSet<kivMaterialResource> set) {
+RecordSet<kivMaterialResource> kivFolder::usedMaterialResources(RecordSet<kivMaterialResource> set) {
     set = kivObject::usedMaterialResources(std::move(set));
     for (const auto& d : otherVersionDiagramms()) set = d->usedMaterialResources(std::move(set));
     return set;
 }
 
-kivRecordSet<kivLocation> kivFolder::usedLocations(kivRecordSet<kivLocation> set) {
+RecordSet<kivLocation> kivFolder::usedLocations(RecordSet<kivLocation> set) {
     set = kivObject::usedLocations(std::move(set));
     for (const auto& d : otherVersionDiagramms()) set = d->usedLocations(std::move(set));
     return set;

@@ -78,10 +78,10 @@ public:
     void hierarchyLinkObject(const std::shared_ptr<kivObject>& root) override;
     void hierarchyReassign() override;
     void hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) override;
-    kivRecordSet<kivCalendar> usedCalendars(kivRecordSet<kivCalendar> set) override;
-    kivRecordSet<kivWorkResource> usedWorkResources(kivRecordSet<kivWorkResource> set) override;
-    kivRecordSet<kivMaterialResource> usedMaterialResources(kivRecordSet<kivMaterialResource> set) override;
-    kivRecordSet<kivLocation> usedLocations(kivRecordSet<kivLocation> set) override;
+    RecordSet<kivCalendar> usedCalendars(RecordSet<kivCalendar> set) override;
+    RecordSet<kivWorkResource> usedWorkResources(RecordSet<kivWorkResource> set) override;
+    RecordSet<kivMaterialResource> usedMaterialResources(RecordSet<kivMaterialResource> set) override;
+    RecordSet<kivLocation> usedLocations(RecordSet<kivLocation> set) override;
     void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list) override;
     // The version diagrams other than the drill-down, loaded on demand.
     std::vector<std::shared_ptr<kivDiagramm>> otherVersionDiagramms();

@@ -4,7 +4,7 @@
 
 void kivGroup::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);
-    kivType_ = 303;
+    kivType_ = ObjectTypeGroup;
     gR_ = 10;
     gH_ = 0;
     // The label box size and the group colour live in the base record's number and colour slots.
@@ -17,7 +17,7 @@ void kivGroup::initWithName(const OptString& name, const platform::Rect& rect) {
     altCount_ = 0;
 }
 
-void kivGroup::setKivType(int32_t) { kivType_ = 303; }
+void kivGroup::setKivType(int32_t) { kivType_ = ObjectTypeGroup; }
 
 // SEAM: kivGroup::resetGroup (group areas and membership are not built yet)
 void kivGroup::resetGroup() {}

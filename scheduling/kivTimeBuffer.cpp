@@ -2,6 +2,6 @@
 
 void kivTimeBuffer::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);
-    kivType_ = 302;
+    kivType_ = ObjectTypeTimeBuffer;
     setTimeUnitType(kivObject::defaultTimeUnits());
 }

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Vocabulary.h"
 #include "platform/foundation/time/Calendar.h"
 #include "platform/foundation/archives/Coding.h"
 #include "platform/foundation/files/Image.h"
@@ -31,7 +32,6 @@ class kivCalendarPart;
 
 class kivCalendar : public platform::Coding, public std::enable_shared_from_this<kivCalendar> {
 public:
-    using OptString = std::optional<std::string>;
     using ExceptionList = std::vector<std::shared_ptr<kivCalendarException>>;
     using PartList = std::vector<std::shared_ptr<kivCalendarPart>>;
 

@@ -120,7 +120,7 @@ double kivCalendarDay::workTimeDurationFrom(double a, double b) const {
     return sum;
 }
 
-kivWorkPlacement kivCalendarDay::addWorkTime(double w, double f, double dayEnd) const {
+WorkPlacement kivCalendarDay::addWorkTime(double w, double f, double dayEnd) const {
     if (w <= 0 || times_.empty()) return {0, dayEnd};
     double done = 0, end = dayEnd;
     for (const auto& i : times_) {
@@ -136,7 +136,7 @@ kivWorkPlacement kivCalendarDay::addWorkTime(double w, double f, double dayEnd) 
     return {done, end};
 }
 
-kivWorkPlacement kivCalendarDay::subWorkTime(double w, double f) const {
+WorkPlacement kivCalendarDay::subWorkTime(double w, double f) const {
     if (w <= 0 || times_.empty()) return {0, 0};
     double done = 0, start = 0;
     for (auto it = times_.rbegin(); it != times_.rend(); ++it) {

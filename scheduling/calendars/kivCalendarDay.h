@@ -21,7 +21,7 @@ struct kivWorkingInterval {
 };
 
 // Work placed in a day: how much fitted, and where the placing stopped.
-struct kivWorkPlacement {
+struct WorkPlacement {
     double done = 0;
     double at = 0;  // the end (forwards) or the start (backwards)
 };
@@ -62,9 +62,9 @@ public:
     double workTimeDuration() const;
     double workTimeDurationFrom(double a, double b) const;
     // Work placed forwards from f: {done, end}; {0, dayEnd} when nothing was placed.
-    kivWorkPlacement addWorkTime(double w, double f, double dayEnd = kDayLength) const;
+    WorkPlacement addWorkTime(double w, double f, double dayEnd = kDayLength) const;
     // Work placed backwards from f: {done, start}; {0, 0} when nothing was placed.
-    kivWorkPlacement subWorkTime(double w, double f) const;
+    WorkPlacement subWorkTime(double w, double f) const;
     double startFor(double t) const;
     double endFor(double t) const;
 

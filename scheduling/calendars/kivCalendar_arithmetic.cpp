@@ -1,7 +1,7 @@
 // Working-time arithmetic: the day that applies to a date, measuring working time between
 // two dates, adding working time to a date and moving a date onto working time.
 //
-// Walks go by local day (kivLocalDay). Each day is looked up at a probe instant within the
+// Walks go by local day (LocalDay). Each day is looked up at a probe instant within the
 // walk's span: the walk's own date on its first day, the day's midnight on later days going
 // forwards, the last second of the day going backwards. On a clock-change day the day's
 // wall-clock interval times are moved to elapsed seconds after midnight first, so the
@@ -12,8 +12,8 @@
 
 #include "platform/foundation/time/Clock.h"
 #include "scheduling/calendars/kivCalendar.h"
-#include "scheduling/calendars/kivExceptionScan.h"
-#include "scheduling/calendars/kivLocalDay.h"
+#include "scheduling/calendars/ExceptionScan.h"
+#include "scheduling/calendars/LocalDay.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ public:
     }
 
     // The day (with wall-clock times) of a local day, probed at an instant of that day.
-    const kivCalendarDay* dayFor(double probe, const kivLocalDay& day) {
+    const kivCalendarDay* dayFor(double probe, const LocalDay& day) {
         if (const auto& complex = calendar_.complex()) {
             for (size_t i = 0; i < parts_.size(); ++i) {
                 const kivCalendarDay* d = parts_[i] ? parts_[i]->dayFor(probe, day) : nullptr;
@@ -53,7 +53,7 @@ public:
     }
 
     // The same with times in elapsed seconds after midnight.
-    const kivCalendarDay* elapsedDayFor(double probe, const kivLocalDay& day) {
+    const kivCalendarDay* elapsedDayFor(double probe, const LocalDay& day) {
         const kivCalendarDay* d = dayFor(probe, day);
         if (!d || !day.isClockChange()) return d;
         shifted_.copyFrom(*d);
@@ -66,7 +66,7 @@ public:
 
 private:
     const kivCalendar& calendar_;
-    kivExceptionScan scan_;
+    ExceptionScan scan_;
     std::vector<std::unique_ptr<DayLookup>> parts_;
     kivCalendarDay scratch_, shifted_;
 };
@@ -78,7 +78,7 @@ const kivCalendarDay* kivCalendar::dayFor(double date, const platform::DateCompo
     platform::DateComponents own;
     if (!components) {
         if (!isDate(date)) return nullptr;
-        own = kivLocalDay::dayOf(date).components();
+        own = LocalDay::dayOf(date).components();
         components = &own;
     }
     if (complex_) {
@@ -112,8 +112,8 @@ double kivCalendar::workTimeIntervalFrom(std::optional<double> a, std::optional<
     if (workTimeOfWeek_ == 0 || *a == *b) return 0;
     double lo = std::min(*a, *b), hi = std::max(*a, *b);
     DayLookup lookup(*this, lo, hi);
-    kivLocalDay day = kivLocalDay::dayOf(lo);
-    const double lastMidnight = kivLocalDay::dayOf(hi).midnight;
+    LocalDay day = LocalDay::dayOf(lo);
+    const double lastMidnight = LocalDay::dayOf(hi).midnight;
     double probe = lo;
     double total = 0;
     for (;;) {
@@ -121,7 +121,7 @@ double kivCalendar::workTimeIntervalFrom(std::optional<double> a, std::optional<
         double end = day.midnight == lastMidnight ? hi - day.midnight : day.length;
         if (const kivCalendarDay* d = lookup.elapsedDayFor(probe, day)) total += d->workTimeDurationFrom(offset, end);
         if (!(day.end() < hi)) break;
-        day = kivLocalDay::next(day);
+        day = LocalDay::next(day);
         probe = day.midnight;
     }
     return *a > *b ? -total : total;
@@ -135,30 +135,30 @@ double kivCalendar::dateByAddingTo(double date, double workInterval) const {
     if (workInterval > 0) {
         DayLookup lookup(*this, date, kInfinity);
         double w = workInterval;
-        kivLocalDay day = kivLocalDay::dayOf(date);
+        LocalDay day = LocalDay::dayOf(date);
         double probe = date;
         for (;;) {
             const kivCalendarDay* d = lookup.elapsedDayFor(probe, day);
             double done = 0;
             if (d && d->isWorking()) {
-                kivWorkPlacement p = d->addWorkTime(w, probe - day.midnight, day.length);
+                WorkPlacement p = d->addWorkTime(w, probe - day.midnight, day.length);
                 done = p.done;
                 w -= p.done;
                 if (w <= 0) return day.midnight + p.at;
             }
             idle = done > 0 ? 0 : idle + 1;
-            day = kivLocalDay::next(day);
+            day = LocalDay::next(day);
             probe = day.midnight;
             if (idle >= kMaxIdleDays) return day.midnight;
         }
     }
     DayLookup lookup(*this, -kInfinity, date);
     double r = -workInterval;
-    kivLocalDay day = kivLocalDay::dayOf(date);
+    LocalDay day = LocalDay::dayOf(date);
     double from = date - day.midnight, probe = date;
     if (date == day.midnight) {
         // At a midnight the work ends in the day before, looked up at its last second.
-        day = kivLocalDay::previous(day);
+        day = LocalDay::previous(day);
         from = day.length;
         probe = date - 1;
     }
@@ -166,7 +166,7 @@ double kivCalendar::dateByAddingTo(double date, double workInterval) const {
         const kivCalendarDay* d = lookup.elapsedDayFor(probe, day);
         double done = 0;
         if (d && d->isWorking()) {
-            kivWorkPlacement p = d->subWorkTime(r, from);
+            WorkPlacement p = d->subWorkTime(r, from);
             done = p.done;
             r -= p.done;
             if (r <= 0) return day.midnight + p.at;
@@ -174,7 +174,7 @@ double kivCalendar::dateByAddingTo(double date, double workInterval) const {
         idle = done > 0 ? 0 : idle + 1;
         const double midnight = day.midnight;
         if (idle >= kMaxIdleDays) return midnight;
-        day = kivLocalDay::previous(day);
+        day = LocalDay::previous(day);
         from = day.length;
         probe = midnight - 1;
     }
@@ -184,7 +184,7 @@ std::optional<double> kivCalendar::validateAsStart(std::optional<double> date) c
     if (!date) return std::nullopt;
     if (workTimeOfWeek_ == 0 || !isDate(*date)) return date;
     DayLookup lookup(*this, *date, kInfinity);
-    kivLocalDay day = kivLocalDay::dayOf(*date);
+    LocalDay day = LocalDay::dayOf(*date);
     double probe = *date;
     for (int pass = 0;; ++pass) {
         double t = probe - day.midnight;
@@ -193,7 +193,7 @@ std::optional<double> kivCalendar::validateAsStart(std::optional<double> date) c
             if (s == t && pass == 0) return date;
             if (s != kivCalendarDay::kNoTime) return day.midnight + s;
         }
-        day = kivLocalDay::next(day);
+        day = LocalDay::next(day);
         probe = day.midnight;
         if (pass + 1 >= kMaxIdleDays) return day.midnight;
     }
@@ -203,7 +203,7 @@ std::optional<double> kivCalendar::validateAsEnd(std::optional<double> date) con
     if (!date) return std::nullopt;
     if (workTimeOfWeek_ == 0 || !isDate(*date)) return date;
     DayLookup lookup(*this, -kInfinity, *date);
-    kivLocalDay day = kivLocalDay::dayOf(*date);
+    LocalDay day = LocalDay::dayOf(*date);
     double probe = *date;
     double t = std::floor(*date - day.midnight);
     for (int pass = 0;; ++pass) {
@@ -212,7 +212,7 @@ std::optional<double> kivCalendar::validateAsEnd(std::optional<double> date) con
             if (e == t && pass == 0) return date;
             if (e != kivCalendarDay::kNoTime) return day.midnight + e;
         }
-        day = kivLocalDay::previous(day);
+        day = LocalDay::previous(day);
         probe = day.midnight;
         t = day.length;
         if (pass + 1 >= kMaxIdleDays) return day.end();

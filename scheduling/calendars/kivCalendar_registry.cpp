@@ -19,7 +19,7 @@
 #include "platform/foundation/text/Localization.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "scheduling/calendars/kivCalendar.h"
-#include "scheduling/calendars/kivLocalDay.h"
+#include "scheduling/calendars/LocalDay.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ Registry& registry() {
         auto* made = new Registry;
         platform::registerReset("kivCalendar.registry", [made] {
             *made = Registry{};
-            kivLocalDay::invalidate();
+            LocalDay::invalidate();
         });
         return made;
     }();
@@ -298,7 +298,7 @@ void kivCalendar::setIsSafeCalendar(bool v) {
     Registry& r = registry();
     if (r.safe == v) return;
     r.safe = v;
-    kivLocalDay::invalidate();  // days are split by another date system from now on
+    LocalDay::invalidate();  // days are split by another date system from now on
 }
 
 // ---- users of a calendar ----
@@ -360,7 +360,7 @@ void kivCalendar::deleteCalendarUsage(uint64_t id) {
     if (auto delegate = AppDelegate_Base::sharedDelegate()) delegate->updateDiagrammView();
 }
 
-kivCalendar::OptString kivCalendar::kivGUID() const {
+OptString kivCalendar::kivGUID() const {
     if (kivGUID_) return kivGUID_;
     if (kivID_ == 0) return std::nullopt;
     return platform::format(kGUIDFormat, AppDelegate_Base::kivGUID().value_or(""), kivID_);

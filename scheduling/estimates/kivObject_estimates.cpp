@@ -172,7 +172,7 @@ double kivObject::bufferTimeR() {
     for (const auto& o : drillDown()->kivObjects()) {
         if (!o || !o->isTOCCriticalPath()) continue;
         any = true;
-        if (o->kivType() == 302)
+        if (o->kivType() == ObjectTypeTimeBuffer)
             sum -= o->expectedTimeR();
         else
             sum += o->bufferTimeR();

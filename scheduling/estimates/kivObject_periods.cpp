@@ -9,7 +9,7 @@
 #include "platform/foundation/time/DateFormatter.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
-#include "scheduling/analysis/kivProjectStart.h"
+#include "scheduling/analysis/ProjectStart.h"
 #include "scheduling/calendars/kivCalendar.h"
 
 namespace {
@@ -120,7 +120,7 @@ std::string kivObject::objectTimeStringExt() {
 }
 
 void kivObject::setSomeMilestoneDate() {
-    if (kivTypeSection(kivType_) != 200) return;
+    if (kivTypeSection(kivType_) != ObjectSectionResource) return;
     OptDate date;
     if (realTiming_ && realTiming_->end())
         date = realTiming_->end();
@@ -130,7 +130,7 @@ void kivObject::setSomeMilestoneDate() {
         double start = platform::Clock::now();
         if (expectedStartTime_ > 0) {
             // Analysis times count from the project's start; without one, from today.
-            std::optional<double> projectStart = kivProjectStartDate(diagramm());
+            std::optional<double> projectStart = projectStartDate(diagramm());
             double base = projectStart ? *projectStart : kivCalendar::baseCalendar().startOfDay(start);
             start = base + expectedStartTime_;
         }
@@ -145,7 +145,7 @@ void kivObject::setSomeMilestoneDate() {
 }
 
 void kivObject::removeMilestoneDate() {
-    if (kivTypeSection(kivType_) != 200) return;
+    if (kivTypeSection(kivType_) != ObjectSectionResource) return;
     if (objectDate_) {
         objectDate_.reset();
         setIsNeedSave(true);

@@ -130,11 +130,11 @@ TEST_F(Placement, MovingASetMovesMembersAndRoutes) {
     d->addObject(b);
     d->addObject(outside);
     auto inner = kivLink::createWithFrom(a, b);
-    inner->add(kivLink::kPointStart, platform::Point{175, 200});
-    inner->add(kivLink::kPointEnd, platform::Point{175, 250});
+    inner->add(LinkPointStart, platform::Point{175, 200});
+    inner->add(LinkPointEnd, platform::Point{175, 250});
     auto outer = kivLink::createWithFrom(a, outside);
-    outer->add(kivLink::kPointStart, platform::Point{250, 150});
-    outer->add(kivLink::kPointEnd, platform::Point{1000, 150});
+    outer->add(LinkPointStart, platform::Point{250, 150});
+    outer->add(LinkPointEnd, platform::Point{1000, 150});
     d->addLink(inner);
     d->addLink(outer);
     kivObjectSet set({a, b}, {inner});

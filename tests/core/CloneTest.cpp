@@ -196,7 +196,7 @@ TEST_F(Transform, HandsOverIdentityLinksAndDrillDown) {
 
     std::vector<std::pair<const void*, std::shared_ptr<kivObject>>> seen;
     platform::NotificationCenter::defaultCenter().addObserver(
-        kivObjectDidTransformedNotification, nullptr, [&](const platform::Notification& n) {
+        ObjectDidTransformedNotification, nullptr, [&](const platform::Notification& n) {
             auto old = n.info<std::shared_ptr<kivObject>>("OldObject");
             seen.emplace_back(n.sender, old ? *old : nullptr);
         });
@@ -243,13 +243,13 @@ TEST_F(Transform, TakesTheRunsThemselves) {
     auto real = std::make_shared<kivTiming>();
     auto plan = std::make_shared<kivTiming>();
     plan->setMode(1);
-    s->setKivTimings(kivTimingList{real, plan});
+    s->setKivTimings(TimingList{real, plan});
     s->setRealTiming(real);
     s->setPlanTiming(plan);
     auto c = s->transformTo(200);
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(c->kivTimings());
-    EXPECT_EQ(*c->kivTimings(), (kivTimingList{real, plan}));
+    EXPECT_EQ(*c->kivTimings(), (TimingList{real, plan}));
     EXPECT_EQ(c->realTiming(), real);
     EXPECT_EQ(c->planTiming(), plan);
     EXPECT_FALSE(s->kivTimings());

@@ -265,7 +265,9 @@ TEST_P(UpgradeChain, BringsAnOlderFileToTheCurrentSchema) {
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.back(), 18);
         EXPECT_EQ(std::count(log.begin(), log.end(), 18), 1);
-        if (version <= 11) EXPECT_EQ(log.front(), 12);
+        if (version <= 11) {
+            EXPECT_EQ(log.front(), 12);
+        }
     }
     if (version <= 11) {
         // The settings row was loaded and saved inside the chain: a base GUID, the review flag cleared.

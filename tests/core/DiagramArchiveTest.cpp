@@ -38,8 +38,8 @@ protected:
         a = modeltest::add(root, 100, "A");
         b = modeltest::add(root, 200, "B", {242, 72, 130, 90});
         link = modeltest::connect(root, a, b);
-        link->add(kivLink::kPointStart, {172, 112});
-        link->add(kivLink::kPointEnd, {242, 112});
+        link->add(LinkPointStart, {172, 112});
+        link->add(LinkPointEnd, {242, 112});
         sub = modeltest::nest(a);
         c = modeltest::add(sub, 100, "C");
         auto assignment = kivAssignment::create();

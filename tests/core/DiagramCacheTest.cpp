@@ -84,7 +84,7 @@ TEST_F(DiagramCache, LoadByIDOfAnObjectAndByObjectID) {
 }
 
 TEST_F(DiagramCache, FocusRules) {
-    observe(kivDiagramFocusedNotification);
+    observe(DiagramFocusedNotification);
     auto rootD = kivDiagramm::diagrammWithName("Root", platform::Rect{});
     rootD->setKivID(1);
     delegate->setRootDiagramm(rootD);
@@ -105,8 +105,8 @@ TEST_F(DiagramCache, FocusRules) {
 }
 
 TEST_F(DiagramCache, RemovalAnnouncesStoredDiagramsOnly) {
-    observe(kivDiagramDeletedNotification);
-    observe(kivDiagramFocusedNotification);
+    observe(DiagramDeletedNotification);
+    observe(DiagramFocusedNotification);
     auto stored = kivDiagramm::diagrammWithName("S", platform::Rect{});
     auto transient = kivDiagramm::diagrammWithName("T", platform::Rect{});
     kivDiagramm::setFocusDiagramm(stored);

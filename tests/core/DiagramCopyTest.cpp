@@ -20,8 +20,8 @@ TEST_F(DiagramCopy, CopyIsIndependentRowsWithLinksBetweenTheCopies) {
     auto a = modeltest::add(d, 100, "A", {42, 72, 130, 90});
     auto b = modeltest::add(d, 200, "B", {242, 72, 130, 90});
     auto link = modeltest::connect(d, a, b);
-    link->add(kivLink::kPointStart, {172, 112});
-    link->add(kivLink::kPointEnd, {242, 112});
+    link->add(LinkPointStart, {172, 112});
+    link->add(LinkPointEnd, {242, 112});
     link->setPort(2);
     auto layer = kivDiagramLayer::create();
     layer->setName(std::string("Top"));

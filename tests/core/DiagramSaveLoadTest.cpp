@@ -34,9 +34,9 @@ protected:
         root->addObject(b);
 
         link = kivLink::createWithFrom(a, b);
-        link->add(kivLink::kPointStart, platform::Point{250, 150});
-        link->add(kivLink::kPointHorizontal, platform::Point{325.5, 150});
-        link->add(kivLink::kPointEnd | kivLink::kPointHorizontal, platform::Point{400, 150.25});
+        link->add(LinkPointStart, platform::Point{250, 150});
+        link->add(LinkPointHorizontal, platform::Point{325.5, 150});
+        link->add(LinkPointEnd | LinkPointHorizontal, platform::Point{400, 150.25});
         link->setPort(2);
         link->setOutPort(3);
         link->setLayer(1);
@@ -194,7 +194,7 @@ TEST_F(DiagramSaveLoad, DeletedDiagramLeavesNoRowsAndIsAnnounced) {
 
     std::vector<const void*> deleted;
     platform::NotificationCenter::defaultCenter().addObserver(
-        kivDiagramDeletedNotification, nullptr, [&](const platform::Notification& n) { deleted.push_back(n.sender); });
+        DiagramDeletedNotification, nullptr, [&](const platform::Notification& n) { deleted.push_back(n.sender); });
     const void* rootPtr = root.get();
     const void* subPtr = sub.get();
     uint64_t rootID = root->kivID();

@@ -95,7 +95,7 @@ TEST(LinkPoints, CapacityGrowsBySevens) {
     }
 
     auto m = kivLink::create();
-    for (int i = 0; i < 8; ++i) m->add(kivLink::kPointHorizontal, platform::Point{double(i), 0});
+    for (int i = 0; i < 8; ++i) m->add(LinkPointHorizontal, platform::Point{double(i), 0});
     EXPECT_EQ(m->count(), 8);
     EXPECT_EQ(m->capacity(), 14);
     EXPECT_EQ(m->points()[7].point.x, 7);
@@ -104,9 +104,9 @@ TEST(LinkPoints, CapacityGrowsBySevens) {
 TEST(LinkPoints, StartPointTakesItsOrientationFromTheEdge) {
     auto src = makeRecord<kivProcess>("S", platform::Rect{100, 100, 150, 100});
     auto l = kivLink::createWithFrom(src, nullptr);
-    l->add(kivLink::kPointStart | kivLink::kPointVertical, platform::Point{250, 130});  // right edge
-    l->add(kivLink::kPointStart | kivLink::kPointHorizontal, platform::Point{150, 200});  // bottom edge
-    l->add(kivLink::kPointVertical, platform::Point{100, 300});                           // not a start
+    l->add(LinkPointStart | LinkPointVertical, platform::Point{250, 130});  // right edge
+    l->add(LinkPointStart | LinkPointHorizontal, platform::Point{150, 200});  // bottom edge
+    l->add(LinkPointVertical, platform::Point{100, 300});                           // not a start
     EXPECT_EQ(l->points()[0].type, 9);
     EXPECT_EQ(l->points()[1].type, 10);
     EXPECT_EQ(l->points()[2].type, 2);
@@ -129,8 +129,8 @@ TEST(LinkPoints, ALinkDrawnFromATouchStartsAtTheSourcesOutputPort) {
 
 TEST_F(Link, RowKeepsCrosswisePortsAndLittleEndianRecords) {
     auto l = newLink();
-    l->add(kivLink::kPointStart, platform::Point{250, 150});
-    l->add(kivLink::kPointEnd | 1, platform::Point{12.3, -2.5});
+    l->add(LinkPointStart, platform::Point{250, 150});
+    l->add(LinkPointEnd | 1, platform::Point{12.3, -2.5});
     l->setPort(4);
     l->setOutPort(2);
     l->setLayer(3);
@@ -285,9 +285,9 @@ TEST_F(Link, DeleteOfAStoredLinkMakesItNewAgain) {
 
 TEST_F(Link, ArchiveRoundTrip) {
     auto l = newLink();
-    l->add(kivLink::kPointStart, platform::Point{250, 150});
-    l->add(kivLink::kPointHorizontal, platform::Point{300.5, 150});
-    l->add(kivLink::kPointEnd | 1, platform::Point{400, 150});
+    l->add(LinkPointStart, platform::Point{250, 150});
+    l->add(LinkPointHorizontal, platform::Point{300.5, 150});
+    l->add(LinkPointEnd | 1, platform::Point{400, 150});
     l->setPort(1);
     l->setOutPort(2);
     l->setLayer(4);

@@ -221,7 +221,7 @@ TEST(ChangeNotification, OnePerSenderWhenIdle) {
     auto a = kivObject::create(), b = kivObject::create();
     std::map<const void*, int> received;
     platform::NotificationCenter::defaultCenter().addObserver(
-        kivObjectDidChangedNotification, nullptr,
+        ObjectDidChangedNotification, nullptr,
         [&received](const platform::Notification& n) { ++received[n.sender]; });
     a->makeChangedNotification();
     a->makeChangedNotification();
@@ -239,7 +239,7 @@ TEST(ChangeNotification, SafeFormArrivesOneSecondLater) {
     auto a = kivObject::create();
     int received = 0;
     platform::NotificationCenter::defaultCenter().addObserver(
-        kivObjectDidChangedNotification, a.get(), [&received](const platform::Notification&) { ++received; });
+        ObjectDidChangedNotification, a.get(), [&received](const platform::Notification&) { ++received; });
     a->makeSafeChangedNotification();
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(received, 0);
@@ -252,7 +252,7 @@ TEST(ChangeNotification, SafeFormArrivesOneSecondLater) {
 TEST(ChangeNotification, SenderGoneBeforeDeliveryPostsNothing) {
     int received = 0;
     platform::NotificationCenter::defaultCenter().addObserver(
-        kivObjectDidChangedNotification, nullptr, [&received](const platform::Notification&) { ++received; });
+        ObjectDidChangedNotification, nullptr, [&received](const platform::Notification&) { ++received; });
     kivObject::create()->makeChangedNotification();
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(received, 0);

@@ -118,7 +118,9 @@ inline void expectSameRow(kivObject& a, kivObject& b) {
     EXPECT_EQ(a.descriptionLabelFontFace(), b.descriptionLabelFontFace());
     EXPECT_EQ(a.descriptionLabelFontSize(), b.descriptionLabelFontSize());
     ASSERT_EQ(a.image() != nullptr, b.image() != nullptr);
-    if (a.image()) EXPECT_EQ(a.image()->pixel(0, 0), b.image()->pixel(0, 0));
+    if (a.image()) {
+        EXPECT_EQ(a.image()->pixel(0, 0), b.image()->pixel(0, 0));
+    }
     EXPECT_EQ(a.queuePriority(), b.queuePriority());
     EXPECT_EQ(a.objectTimestamp(), b.objectTimestamp());
     EXPECT_EQ(a.layers(), b.layers());

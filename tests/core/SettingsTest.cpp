@@ -5,7 +5,7 @@
 
 #include "core/kivObject.h"
 #include "platform/foundation/archives/UserDefaults.h"
-#include "scheduling/kivCalendar.h"
+#include "scheduling/calendars/kivCalendar.h"
 #include "tests/core/CoreTestSupport.h"
 
 using coretest::CoreTest;

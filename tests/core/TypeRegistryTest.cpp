@@ -119,7 +119,9 @@ TEST(TypeRegistry, SetKivTypeOfEachClass) {
         EXPECT_EQ(o->kivType(), c.expected);
         EXPECT_EQ(o->gR(), c.gR);
         EXPECT_EQ(o->gH(), c.gH);
-        if (c.initial / 100 == 1 || c.initial / 100 == 2 || c.initial == 401) EXPECT_TRUE(o->isNeedSave());
+        if (c.initial / 100 == 1 || c.initial / 100 == 2 || c.initial == 401) {
+            EXPECT_TRUE(o->isNeedSave());
+        }
     }
 }
 

@@ -134,7 +134,7 @@ TEST(Walks, UsedRecordsAreCollectedThroughTheTree) {
     ASSERT_TRUE(locations);
     EXPECT_EQ(*locations, (std::vector<std::shared_ptr<kivLocation>>{l1}));
     // A given set is chained through and returned.
-    kivRecordSet<kivLocation> given = std::vector<std::shared_ptr<kivLocation>>{l2};
+    RecordSet<kivLocation> given = std::vector<std::shared_ptr<kivLocation>>{l2};
     EXPECT_EQ(*t.root->usedLocations(given), (std::vector<std::shared_ptr<kivLocation>>{l2, l1}));
 }
 

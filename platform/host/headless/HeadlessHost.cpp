@@ -12,10 +12,13 @@
 
 namespace platform::host {
 
-HeadlessHost::HeadlessHost(const HostSettings& settings) {
+HeadlessHost::HeadlessHost(const HostSettings& settings) { open(settings, nullptr); }
+
+bool HeadlessHost::open(const HostSettings& settings, std::string*) {
     settings.applyToDevice();
     if (!settings.scale) ui::Device::setScale(1);
     ui::Animations::setEnabled(false);
+    return true;
 }
 
 Size HeadlessHost::screenSize() const { return ui::Device::screenSize(); }

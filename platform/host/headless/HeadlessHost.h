@@ -12,15 +12,23 @@
 #include <vector>
 
 #include "platform/foundation/files/Image.h"
+#include "platform/host/Host.h"
 #include "platform/host/HostSettings.h"
 #include "platform/ui/views/KeyEvent.h"
 #include "platform/ui/views/Window.h"
 
 namespace platform::host {
 
-class HeadlessHost {
+class HeadlessHost : public Host {
 public:
     explicit HeadlessHost(const HostSettings& settings = {});
+
+    // Host: open applies the settings as the constructor does; start and close have nothing
+    // to do, as nothing is shown.
+    bool open(const HostSettings& settings, std::string* error) override;
+    void start() override {}
+    void close() override {}
+    bool showsOnScreen() const override { return false; }
 
     Size screenSize() const;
     double scale() const;

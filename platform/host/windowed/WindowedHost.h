@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/Host.h"
 #include "platform/host/HostSettings.h"
 
 struct SDL_Window;
@@ -27,13 +28,13 @@ class Timer;
 
 namespace platform::host {
 
-class WindowedHost {
+class WindowedHost : public Host {
 public:
     static constexpr double kPollInterval = 1.0 / 60;
     static constexpr double kWheelStep = 40;  // points per wheel notch
 
     WindowedHost();
-    ~WindowedHost();
+    ~WindowedHost() override;
     WindowedHost(const WindowedHost&) = delete;
     WindowedHost& operator=(const WindowedHost&) = delete;
 
@@ -43,10 +44,11 @@ public:
 
     // Starts SDL and opens the window for the device screen (the settings already applied).
     // False, with `error` set, when SDL cannot start or make the window.
-    bool open(const HostSettings& settings, std::string* error);
+    bool open(const HostSettings& settings, std::string* error) override;
     // Turns animations on and starts polling on the main run loop; the caller runs the loop.
-    void start();
-    void close();
+    void start() override;
+    void close() override;
+    bool showsOnScreen() const override { return true; }
 
     // The desktop clipboard's plain text (nothing when empty or when SDL is not running).
     static std::optional<std::string> clipboardText();

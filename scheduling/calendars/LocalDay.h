@@ -8,7 +8,7 @@
 
 #include "platform/foundation/time/Calendar.h"
 
-struct kivLocalDay {
+struct LocalDay {
     double midnight = 0;
     double length = 86400;
     // On a clock-change day: elapsed seconds after midnight at which the clock moves, and by
@@ -26,9 +26,9 @@ struct kivLocalDay {
     double elapsedFromWall(double wall) const;
 
     // The local day holding an instant (finite instants only).
-    static kivLocalDay dayOf(double instant);
-    static kivLocalDay next(const kivLocalDay& day);
-    static kivLocalDay previous(const kivLocalDay& day);
+    static LocalDay dayOf(double instant);
+    static LocalDay next(const LocalDay& day);
+    static LocalDay previous(const LocalDay& day);
     // Drops every thread's cache at its next use (the safe-calendar switch calls it).
     static void invalidate();
 };

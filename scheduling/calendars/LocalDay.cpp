@@ -1,4 +1,4 @@
-#include "scheduling/calendars/kivLocalDay.h"
+#include "scheduling/calendars/LocalDay.h"
 
 #include <atomic>
 #include <cmath>
@@ -15,7 +15,7 @@ std::atomic<uint64_t> gEpoch{1};
 struct DayCache {
     uint64_t epoch = 0;
     uint64_t localeGeneration = 0;
-    std::map<double, kivLocalDay> days;  // by midnight
+    std::map<double, LocalDay> days;  // by midnight
 };
 
 // Enough for a century of days; past it the cache starts again.
@@ -23,7 +23,7 @@ constexpr size_t kMaxCachedDays = 40000;
 
 DayCache& cache() {
     static const bool registered = [] {
-        platform::registerReset("kivLocalDay.cache", [] { kivLocalDay::invalidate(); });
+        platform::registerReset("LocalDay.cache", [] { LocalDay::invalidate(); });
         return true;
     }();
     (void)registered;
@@ -39,9 +39,9 @@ DayCache& cache() {
 }
 
 // Builds the day holding `instant` through the date system.
-kivLocalDay makeDay(double instant) {
+LocalDay makeDay(double instant) {
     platform::Calendar cal = kivCalendar::baseCalendar();
-    kivLocalDay d;
+    LocalDay d;
     auto span = cal.dateInterval(platform::CalendarUnit::Day, instant);
     if (span && span->duration > 0) {
         d.midnight = span->start;
@@ -80,14 +80,14 @@ kivLocalDay makeDay(double instant) {
     return d;
 }
 
-const kivLocalDay& remember(DayCache& c, const kivLocalDay& d) {
+const LocalDay& remember(DayCache& c, const LocalDay& d) {
     if (c.days.size() >= kMaxCachedDays) c.days.clear();
     return c.days.emplace(d.midnight, d).first->second;
 }
 
 }  // namespace
 
-platform::DateComponents kivLocalDay::components() const {
+platform::DateComponents LocalDay::components() const {
     platform::DateComponents c;
     c.era = era;
     c.year = year;
@@ -97,13 +97,13 @@ platform::DateComponents kivLocalDay::components() const {
     return c;
 }
 
-double kivLocalDay::elapsedFromWall(double wall) const {
+double LocalDay::elapsedFromWall(double wall) const {
     if (shift == 0 || wall <= shiftAt) return wall;
     if (shift < 0) return wall < shiftAt - shift ? shiftAt : wall + shift;
     return wall + shift;
 }
 
-kivLocalDay kivLocalDay::dayOf(double instant) {
+LocalDay LocalDay::dayOf(double instant) {
     DayCache& c = cache();
     auto it = c.days.upper_bound(instant);
     if (it != c.days.begin()) {
@@ -113,14 +113,14 @@ kivLocalDay kivLocalDay::dayOf(double instant) {
     return remember(c, makeDay(instant));
 }
 
-kivLocalDay kivLocalDay::next(const kivLocalDay& day) {
+LocalDay LocalDay::next(const LocalDay& day) {
     DayCache& c = cache();
     auto it = c.days.find(day.end());
     if (it != c.days.end()) return it->second;
     return remember(c, makeDay(day.end()));
 }
 
-kivLocalDay kivLocalDay::previous(const kivLocalDay& day) {
+LocalDay LocalDay::previous(const LocalDay& day) {
     DayCache& c = cache();
     auto it = c.days.find(day.midnight);
     if (it != c.days.end() && it != c.days.begin()) {
@@ -130,4 +130,4 @@ kivLocalDay kivLocalDay::previous(const kivLocalDay& day) {
     return dayOf(day.midnight - 1);
 }
 
-void kivLocalDay::invalidate() { gEpoch.fetch_add(1, std::memory_order_acq_rel); }
+void LocalDay::invalidate() { gEpoch.fetch_add(1, std::memory_order_acq_rel); }

@@ -11,10 +11,10 @@
 
 #include "scheduling/calendars/kivCalendarException.h"
 
-class kivExceptionScan {
+class ExceptionScan {
 public:
-    kivExceptionScan() = default;
-    kivExceptionScan(const std::vector<std::shared_ptr<kivCalendarException>>& list, double lo, double hi);
+    ExceptionScan() = default;
+    ExceptionScan(const std::vector<std::shared_ptr<kivCalendarException>>& list, double lo, double hi);
 
     // The choice of kivCalendarException::dayFor for a date of the span whose month and day
     // (in the calendars' date system) are given.

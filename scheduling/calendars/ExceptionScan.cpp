@@ -1,4 +1,4 @@
-#include "scheduling/calendars/kivExceptionScan.h"
+#include "scheduling/calendars/ExceptionScan.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@ namespace {
 bool isDateKey(long month, long day) { return month >= 0 && month <= 13 && day >= 0 && day < 32; }
 }  // namespace
 
-kivExceptionScan::kivExceptionScan(const std::vector<std::shared_ptr<kivCalendarException>>& list, double lo,
+ExceptionScan::ExceptionScan(const std::vector<std::shared_ptr<kivCalendarException>>& list, double lo,
                                    double hi) {
     entries_.reserve(list.size());
     for (const auto& e : list) {
@@ -48,14 +48,14 @@ kivExceptionScan::kivExceptionScan(const std::vector<std::shared_ptr<kivCalendar
     spans_ = std::move(merged);
 }
 
-bool kivExceptionScan::mayCover(double date, long month, long day) const {
+bool ExceptionScan::mayCover(double date, long month, long day) const {
     if (isDateKey(month, day) && annualDates_.test(static_cast<size_t>(month * 32 + day))) return true;
     auto it = std::upper_bound(spans_.begin(), spans_.end(), date,
                                [](double d, const std::pair<double, double>& s) { return d < s.first; });
     return it != spans_.begin() && date < std::prev(it)->second;
 }
 
-const kivCalendarDay* kivExceptionScan::dayFor(double date, long month, long day, bool& found) const {
+const kivCalendarDay* ExceptionScan::dayFor(double date, long month, long day, bool& found) const {
     if (!mayCover(date, month, day)) {
         found = false;
         return nullptr;

@@ -6,4 +6,4 @@
 
 class kivDiagramm;
 
-std::optional<double> kivProjectStartDate(const std::shared_ptr<kivDiagramm>& diagram);
+std::optional<double> projectStartDate(const std::shared_ptr<kivDiagramm>& diagram);

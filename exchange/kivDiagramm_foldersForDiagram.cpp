@@ -10,7 +10,6 @@ namespace {
 
 constexpr const char* kByDrillDownGUID = "SELECT object_id FROM kiv_object WHERE string_a=?";
 constexpr const char* kByVersionGUID = "SELECT ol_object_id FROM kiv_object_link WHERE linked_guid=?";
-constexpr int32_t kFolderType = 501;
 
 platform::HeldStatement& byDrillDownStatement() {
     static platform::HeldStatement st(kByDrillDownGUID);
@@ -46,7 +45,7 @@ std::vector<std::shared_ptr<kivObject>> kivDiagramm::foldersForDiagram(const Opt
     collectIDs(app->database(), byVersionStatement(), *guid, ids);
     for (uint64_t id : ids) {
         auto o = kivObject::objectByID(id);
-        if (o && o->kivType() == kFolderType) folders.push_back(o);
+        if (o && o->kivType() == ObjectTypeFolder) folders.push_back(o);
     }
     return folders;
 }

@@ -1,0 +1,123 @@
+#pragma once
+// The codes the records share: object type codes, their sections and link classes, the
+// bits of the object, link and settings flag words, route point bits and object link types,
+// with the value aliases every record uses. The numbers are stored in databases and archives;
+// never renumber one.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+using OptString = std::optional<std::string>;
+using OptDate = std::optional<double>;  // seconds since 1970
+
+// Type codes of diagram elements (`kivType`). The hundreds give the palette section.
+enum ObjectType : int32_t {
+    ObjectTypeObject = 0,              // a plain object
+    ObjectTypeDiagram = 1,             // a diagram (a drill-down or the root)
+    ObjectTypeCommonProcess = 100,     // process
+    ObjectTypeDataProcess = 101,       // process on data
+    ObjectTypeLogisticsProcess = 102,  // process moving material
+    ObjectTypeCommonResource = 200,    // resource
+    ObjectTypeDataResource = 201,      // resource of data
+    ObjectTypeDocument = 202,          // document
+    ObjectTypeDataDocument = 203,      // data document; also the timing keeper's type
+    ObjectTypeResourcePack = 204,      // pack of resources
+    ObjectTypeLogicStep = 300,         // palette heading only
+    ObjectTypeDecisionPoint = 301,     // decision step
+    ObjectTypeTimeBuffer = 302,        // time buffer
+    ObjectTypeGroup = 303,             // group of objects
+    ObjectTypeTrigger = 400,           // trigger
+    ObjectTypeProxy = 401,             // proxy of another object
+    ObjectTypeSupportUnit = 500,       // palette heading only
+    ObjectTypeFolder = 501,            // folder
+    ObjectTypeComment = 502,           // comment
+    ObjectTypeVarious = 10000,         // a mixed selection in pickers
+};
+
+// Palette sections (`kivTypeSection`): the hundreds of a type code.
+enum ObjectSection : int32_t {
+    ObjectSectionObject = 0,      // codes below 100
+    ObjectSectionProcess = 100,   // 100 to 199
+    ObjectSectionResource = 200,  // 200 to 299
+    ObjectSectionLogic = 300,     // 300 to 399
+    ObjectSectionTrigger = 400,   // 400 to 499
+    ObjectSectionSupport = 500,   // 500 and above, and negative codes
+};
+
+// Link classes (`kivTypeClass`) of a type; a link takes the strongest class of its ends.
+enum LinkClass : int32_t {
+    LinkClassNone = 0,         // not linkable (object, diagram, mixed selection)
+    LinkClassMaterial = 1,     // material control link
+    LinkClassData = 2,         // data control link
+    LinkClassDescription = 3,  // description link
+};
+
+// Bits of an object's flags word ("object_flags"); 0x10 and 0x20 are unused.
+enum ObjectFlag : uint64_t {
+    ObjectFlagCompleteBonusFixed = 0x1,  // the complete bonus was set by hand
+    ObjectFlagCalendarPost = 0x2,        // posted to the calendar
+    ObjectFlagStartDateFixed = 0x4,      // the start date was set by hand
+    ObjectFlagHaveProxy = 0x8,           // a proxy stands for the object
+    ObjectFlagHiddenOrLocked = 0x40,     // hidden or locked
+    ObjectFlagSystemObject = 0x80,       // made by the system (a system folder)
+    ObjectFlagTOCNoETWarn = 0x100,       // analysis: no warning about a missing expected time
+    ObjectFlagTOCCriticalPath = 0x200,   // analysis: on the critical path
+    ObjectFlagTOCNeedBuffer = 0x400,     // analysis: needs a buffer
+    ObjectFlagExpandedInGantt = 0x800,   // expanded in the Gantt chart
+    ObjectFlagA = 0x1000,                // free flag A (a diagram's footer switch)
+    ObjectFlagB = 0x2000,                // free flag B
+    ObjectFlagC = 0x4000,                // free flag C
+    ObjectFlagRemindersPost = 0x8000,    // posted to the reminders
+    ObjectFlagPreview = 0x10000,         // shows a preview image
+};
+
+// Bits of a link's flags word ("link_flags"); 0x4 is unused.
+enum LinkFlag : uint64_t {
+    LinkFlagForsed = 0x1,          // iterator input
+    LinkFlagEmergency = 0x2,       // emergency link
+    LinkFlagNotTouched = 0x8,      // the route was never edited by hand
+    LinkFlagCriticalPath = 0x200,  // analysis: on the critical path
+    LinkFlagNeedBuffer = 0x400,    // analysis: needs a buffer
+};
+
+// Type bits of a link's route point.
+enum LinkPointType : int64_t {
+    LinkPointHorizontal = 1,  // the segment from this point runs horizontally
+    LinkPointVertical = 2,    // the segment from this point runs vertically
+    LinkPointEnd = 4,         // the point ends the route
+    LinkPointStart = 8,       // the point starts the route
+};
+
+// Kinds of object link ("link_type" of kiv_object_link).
+enum ObjectLinkType : int32_t {
+    ObjectLinkTypePlain = 0,          // a record of no kind
+    ObjectLinkTypeAssignment = 1,     // work resource assigned to the object
+    ObjectLinkTypeFolderVersion = 2,  // version diagram held by a folder
+    ObjectLinkTypeMaterialUsage = 3,  // material resource used by the object
+    ObjectLinkTypeAllocation = 4,     // location allocated to the object
+    ObjectLinkTypeDiagramLayer = 5,   // layer of a diagram
+};
+
+// Bits of the settings flags word ("settings_flags"); the "Off" bits are set when their
+// setting is off.
+enum SettingsFlag : uint64_t {
+    SettingsFlagGrid = 0x1,                    // show the grid
+    SettingsFlagShadow = 0x2,                  // objects draw shadows
+    SettingsFlagUserGuideInLists = 0x4,        // the user guide shows in the lists
+    SettingsFlagObjectPadOff = 0x8,            // the object pad is not used
+    SettingsFlagAddSecondPage = 0x10,          // printing adds a second page
+    SettingsFlagReviewWritten = 0x20,          // the user wrote a review
+    SettingsFlagListOrders = 0x40,             // show list-order numbers
+    SettingsFlagVersioned = 0x80,              // the file is versioned (always set)
+    SettingsFlagFolderNameInEvent = 0x100,     // calendar events carry the folder name
+    SettingsFlagSafeCalendar = 0x200,          // safe calendar
+    SettingsFlagLowMemory = 0x400,             // low memory mode
+    SettingsFlagVersion = 0x800,               // the version flag
+    SettingsFlagGanttNamesToningOff = 0x1000,  // Gantt names are not toned
+    SettingsFlagGanttDiagramToningOff = 0x2000,  // Gantt diagrams are not toned
+    SettingsFlagTacticalColoringOff = 0x4000,  // no tactical colouring
+    SettingsFlagTimingKeepersOff = 0x8000,     // no timing keepers
+    SettingsFlagAutoplannerOff = 0x10000,      // no autoplanner
+    SettingsFlagAutoOrderOff = 0x20000,        // no automatic list order
+    SettingsFlagAutoThumbnailsOff = 0x40000,   // no preview thumbnail on a new drill-down
+};
