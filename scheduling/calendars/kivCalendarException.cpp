@@ -5,7 +5,7 @@
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
 #include "scheduling/calendars/kivCalendar.h"
-#include "scheduling/calendars/kivLocalDay.h"
+#include "scheduling/calendars/LocalDay.h"
 
 namespace {
 const char* const kKeyType = "kivCalendarException-type";
@@ -49,7 +49,7 @@ bool kivCalendarException::isActualFor(double date, const platform::DateComponen
 
 double kivCalendarException::oneDayEnd(double from) {
     if (!std::isfinite(from)) return from;
-    return kivLocalDay::dayOf(from).end();
+    return LocalDay::dayOf(from).end();
 }
 
 const kivCalendarDay* kivCalendarException::dayFor(const std::vector<std::shared_ptr<kivCalendarException>>& list,
