@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "core/ErrorTexts.h"
+#include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivTriggerWatch.h"
@@ -114,20 +116,26 @@ void AppDelegate_Base::save() {
         if (autoSaveTimer_) autoSaveTimer_->setFireDate(platform::Clock::now() + kRefusedSaveDelay);
         return;
     }
-    if (database_.isOpen()) {
-        // One transaction for all rows; each row's failure is still reported on its own.
-        platform::Transaction transaction(database_);
+    if (isReadOnly()) {
+        // The reason was shown when the store was found; the records stay marked.
+        startAutosave();
+        return;
+    }
+    bool saved = true;
+    {
+        // One transaction for all rows; each row's failure is still reported on its own. A
+        // transaction that does not commit hands every record its earlier id and its need to
+        // be saved back, so the next save writes them all.
+        SaveJournal journal(database_);
         kivDiagramm::saveDiagramms();
         kivReportCurator::saveReportsArray();
-        if (transaction.active()) {
-            if (auto r = transaction.commit(); !r) ReportError(r.message());
+        if (auto r = journal.commit(); !r) {
+            saved = false;
+            ReportError(errortext::make(errortext::kSaveNotCommitted, r.message()));
         }
-    } else {
-        kivDiagramm::saveDiagramms();
-        kivReportCurator::saveReportsArray();
     }
     kivCloudCoordinator::coordinator().syncDiagrams();
-    indicateSavingProcess();
+    if (saved) indicateSavingProcess();
     startAutosave();
 }
 

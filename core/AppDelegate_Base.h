@@ -72,18 +72,32 @@ public:
     static std::string applicationDocumentsDirectory();
     static std::string applicationDatabase();
     void OpenDatabase(bool unused = false);
+    // Creates the tables and the settings row in one transaction; a file left by an
+    // interrupted first start gets what it lacks (tables, columns, the row).
     void MakeDatabase();
     void upgradeDatabase();
     // Runs one statement that returns no rows; anything but "done" is reported. YES on "done".
     bool executeSQL(const std::string& sql);
     platform::Database& database() { return database_; }
 
+    // ---- a store that must not be written ----
+    // Why nothing is written to the store (damaged pages, a newer data version); absent while
+    // it is written normally. Saves leave their records marked while it is set.
+    const OptString& readOnlyReason() const { return readOnlyReason_; }
+    bool isReadOnly() const { return readOnlyReason_.has_value(); }
+    // Damage found while reading (a step that is neither a row nor done): reported, the
+    // store kept from being written from now on and a copy of the file kept aside, once.
+    void storeDamaged(const std::string& message);
+    // The data version the file had when it was opened (0 for a new file).
+    int64_t storedDataVersion() const { return storedDataVersion_; }
+
     // ---- settings row and stored state ----
     void loadState();
     virtual void saveState();
-    void saveReportDecriptions(const std::vector<uint8_t>& data);
+    // YES when the blob was written.
+    bool saveReportDecriptions(const std::vector<uint8_t>& data);
     std::optional<std::vector<uint8_t>> loadReportDecriptions();
-    void saveCalendarsData(const std::vector<uint8_t>& data);
+    bool saveCalendarsData(const std::vector<uint8_t>& data);
     std::optional<std::vector<uint8_t>> loadCalendarsData();
     static platform::Size pageSizeForFormat(int32_t code);
     platform::Size pageSize() const { return pageSizeForFormat(prefferedFormat_); }
@@ -147,9 +161,15 @@ public:
     void setStartDiagramm(const std::shared_ptr<kivDiagramm>& d) { startDiagramm_ = d; }
 
 protected:
-    // Writes the settings row; `dataVersion` is 18 except inside the upgrade chain.
-    // YES when the row was written.
-    bool saveSettingsRow(int64_t dataVersion);
+    enum class RowWrite { NotPrepared, Failed, Written };
+    // Writes the settings row; `dataVersion` is 18 except inside the upgrade chain, and a
+    // higher version found in the file is kept. Only "done" is Written.
+    RowWrite saveSettingsRow(int64_t dataVersion);
+    // Looks at an existing file through a read-only connection before anything writes to
+    // it; NO when it must not be written (damaged, newer, unreadable), which is reported.
+    bool checkExistingStore(const std::string& path);
+    // Copies the file (and its write-ahead log) aside; the copy's path or why there is none.
+    std::string keepDamagedCopy();
     // Steps of the upgrade chain from `from` (0..17) on.
     void runUpgradeSteps(int64_t from);
     // The indexes the loads need; created at every open.
@@ -169,6 +189,8 @@ protected:
     bool isNeedGuideReload_ = false;
     int64_t autoSaveLevel_ = 0;
     OptString kivGUID_;
+    OptString readOnlyReason_;
+    int64_t storedDataVersion_ = 0;
 
     bool isGrid_ = false, isUserGuideInLists_ = false, isUseObjectPad_ = true,
          isAddSecondPage_ = false, isReviewWritten_ = false,

@@ -1,14 +1,23 @@
 // The database file: opening, creating the tables, the upgrade chain and plain statements.
 //
+// An existing file is first looked at through a read-only connection (or, where a killed
+// process left a log to recover, a connection that is kept from writing): a file with damaged
+// pages or a newer data version is kept read-only (a damaged one copied aside first), so
+// nothing writes to it. A file without objects (new, empty, or left by an interrupted first
+// start) is completed in one transaction and counts as a first launch; a file with objects is
+// never replaced, only upgraded and given the tables it lacks.
+//
 // The chain runs each step from the stored data version up to 17; every statement stands on
 // its own, so a failing one is reported and the chain goes on. Data version 18 is written
 // only once the whole chain has run; saves of the settings row inside the chain write that
 // row alone, with the version reached, and load no registry.
 #include <filesystem>
+#include <set>
 
 #include "core/AppDelegate_Base.h"
 #include "core/DatabaseSchema.h"
 #include "core/ErrorTexts.h"
+#include "core/SaveJournal.h"
 #include "platform/foundation/files/Paths.h"
 #include "reports/kivReportCurator.h"
 
@@ -21,6 +30,15 @@ constexpr const char* kSetSystemGUID = "UPDATE kiv_object SET object_guid=? WHER
 constexpr const char* kSetRootGUID = "UPDATE kiv_object SET object_guid=? WHERE object_id=? AND kiv_type=1";
 constexpr const char* kFinishVersion =
     "UPDATE kiv_settings SET data_version=?,settings_flags=(ifnull(settings_flags,0)|128)";
+constexpr const char* kQuickCheck = "PRAGMA quick_check(10)";
+constexpr const char* kQuickCheckOK = "ok";
+constexpr const char* kQueryOnly = "PRAGMA query_only=1";
+constexpr const char* kTableNames = "SELECT name FROM sqlite_master WHERE type='table'";
+constexpr const char* kTableInfo = "PRAGMA table_info(";
+constexpr const char* kAnyObject = "SELECT 1 FROM kiv_object LIMIT 1";
+constexpr const char* kAnySettingsRow = "SELECT 1 FROM kiv_settings LIMIT 1";
+constexpr const char* kDamagedCopyName = "kivbase-damaged-%li.sqlite";
+constexpr const char* kWalSuffix = "-wal";
 constexpr const char* kEnsureSettingsRow =
     "INSERT INTO kiv_settings (settings_flags,data_version,start_diagram_id) "
     "SELECT 128,?,0 WHERE NOT EXISTS (SELECT 1 FROM kiv_settings)";
@@ -56,26 +74,174 @@ bool AppDelegate_Base::executeSQL(const std::string& sql) {
     return r.ok();
 }
 
+namespace {
+
+std::set<std::string> tableNames(platform::Database& db) {
+    std::set<std::string> names;
+    platform::DatabaseLock lock;
+    platform::Statement st = db.prepare(kTableNames);
+    while (st && st.step().isRow()) names.insert(st.columnText(0).value_or(""));
+    return names;
+}
+
+bool hasRow(platform::Database& db, const char* sql) {
+    platform::DatabaseLock lock;
+    platform::Statement st = db.prepare(sql);
+    return st && st.step().isRow();
+}
+
+}  // namespace
+
 void AppDelegate_Base::OpenDatabase(bool) {
-    platform::SqlResult r = database_.open(applicationDatabase());
+    readOnlyReason_.reset();
+    storedDataVersion_ = 0;
+    const std::string path = applicationDatabase();
+    if (!isFirstLaunch_ && !checkExistingStore(path)) return;
+
+    platform::SqlResult r = database_.open(path);
     if (!r) {
         // The layer has closed and dropped the handle already.
         ReportError(errortext::make(errortext::kExecute, r.message()));
         return;
     }
+    // A file without objects never finished its first start: it is completed and the
+    // launch makes the first content. A file with objects is upgraded, never replaced.
+    if (!isFirstLaunch_ && !hasRow(database_, kAnyObject)) isFirstLaunch_ = true;
     if (isFirstLaunch_) {
         MakeDatabase();
     } else {
         upgradeDatabase();
+        // Tables lost from a file that has objects come back empty.
+        const std::set<std::string> present = tableNames(database_);
+        for (const auto& t : schema::currentTables()) {
+            if (!present.count(t.name)) executeSQL(schema::createStatement(t.name, t.columns));
+        }
     }
     createIndexes();
 }
 
+bool AppDelegate_Base::checkExistingStore(const std::string& path) {
+    platform::SqlResult r = database_.open(path, platform::Database::OpenMode::ReadOnly);
+    // A read-only connection cannot recover the log that a killed process left; the normal
+    // one can, and reading the log back writes nothing into the file.
+    if (!r) r = database_.open(path);
+    if (!r) {
+        ReportError(errortext::make(errortext::kExecute, r.message()));
+        // A file that is no database any more (a sync tool's damage) is kept as it was.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) {
+            ReportError(errortext::make(errortext::kStoreUnreadable, r.message(), keepDamagedCopy()));
+        }
+        return false;
+    }
+
+    // Damaged pages: the quick check lists them, or fails itself on a page it cannot read.
+    std::string damage;
+    {
+        platform::DatabaseLock lock;
+        platform::Statement st = database_.prepare(kQuickCheck);
+        if (!st) {
+            damage = st.prepareResult().message();
+        } else {
+            platform::SqlResult step;
+            while ((step = st.step()).isRow()) {
+                std::string line = st.columnText(0).value_or("");
+                if (line == kQuickCheckOK) continue;
+                if (!damage.empty()) damage += "; ";
+                damage += line;
+            }
+            if (!step) damage = step.message();
+        }
+    }
+    if (!damage.empty()) {
+        database_.exec(kQueryOnly);
+        std::string copy = keepDamagedCopy();
+        readOnlyReason_ = errortext::make(errortext::kStoreDamaged, damage, copy);
+        ReportError(*readOnlyReason_);
+        return false;
+    }
+
+    // A newer data version: this build would write rows the newer one does not expect.
+    if (tableNames(database_).count("kiv_settings")) {
+        platform::DatabaseLock lock;
+        platform::Statement st = database_.prepare(kSelectFlags);
+        bool versioned = st && st.step().isRow() && (st.columnInt64(0) & static_cast<unsigned>(SettingsFlagVersioned));
+        if (versioned) {
+            platform::Statement v = database_.prepare(kSelectDataVersion);
+            if (v && v.step().isRow()) storedDataVersion_ = v.columnInt64(0);
+        }
+    }
+    if (storedDataVersion_ > schema::kCurrentDataVersion) {
+        database_.exec(kQueryOnly);
+        readOnlyReason_ = errortext::make(errortext::kStoreNewer, storedDataVersion_,
+                                          static_cast<int64_t>(schema::kCurrentDataVersion));
+        ReportError(*readOnlyReason_);
+        return false;
+    }
+    database_.close();
+    return true;
+}
+
+std::string AppDelegate_Base::keepDamagedCopy() {
+    namespace fs = std::filesystem;
+    platform::DatabaseLock lock;  // nothing of ours writes the file during the copy
+    const fs::path source(applicationDatabase());
+    std::error_code ec;
+    fs::path copy;
+    for (int64_t n = 1;; ++n) {
+        copy = source.parent_path() / platform::format(kDamagedCopyName, n);
+        if (!fs::exists(copy, ec)) break;
+    }
+    fs::copy_file(source, copy, ec);
+    if (!ec && fs::exists(source.string() + kWalSuffix)) {
+        fs::copy_file(source.string() + kWalSuffix, copy.string() + kWalSuffix, ec);
+    }
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(copy, ignored);
+        return errortext::make(errortext::kNoCopyKept, ec.message());
+    }
+    return copy.string();
+}
+
+void AppDelegate_Base::storeDamaged(const std::string& message) {
+    ReportError(errortext::make(errortext::kRead, message));
+    if (isReadOnly()) return;
+    platform::DatabaseLock lock;
+    database_.exec(kQueryOnly);
+    std::string copy = keepDamagedCopy();
+    readOnlyReason_ = errortext::make(errortext::kStoreDamaged, message, copy);
+    ReportError(*readOnlyReason_);
+}
+
 void AppDelegate_Base::MakeDatabase() {
     const auto& tables = schema::currentTables();
+    SaveJournal journal(database_);
     executeSQL(schema::createStatement(tables[0].name, tables[0].columns));
-    executeSQL(platform::format(schema::kInsertSettingsRow, static_cast<unsigned>(SettingsFlagVersioned), schema::kCurrentDataVersion));
+    if (!hasRow(database_, kAnySettingsRow)) {
+        executeSQL(platform::format(schema::kInsertSettingsRow, static_cast<unsigned>(SettingsFlagVersioned), schema::kCurrentDataVersion));
+    } else {
+        // A row left by an interrupted first start: it describes a store with no data yet.
+        platform::DatabaseLock lock;
+        platform::Statement st = database_.prepare(kFinishVersion);
+        st.bindInt64(1, schema::kCurrentDataVersion);
+        if (auto done = st.execute(); !done) ReportError(errortext::make(errortext::kUpdate, done.message()));
+    }
     for (size_t i = 1; i < tables.size(); ++i) executeSQL(schema::createStatement(tables[i].name, tables[i].columns));
+    // Tables made by an earlier start may lack columns of the current form.
+    for (const auto& t : tables) {
+        std::set<std::string> present;
+        {
+            platform::DatabaseLock lock;
+            platform::Statement st = database_.prepare(std::string(kTableInfo) + t.name + ")");
+            while (st && st.step().isRow()) present.insert(st.columnText(1).value_or(""));
+        }
+        for (const auto& c : t.columns) {
+            if (!present.count(c.name)) executeSQL(schema::addColumnStatement(t.name, c));
+        }
+    }
+    if (auto r = journal.commit(); !r) ReportError(errortext::make(errortext::kExecute, r.message()));
+    storedDataVersion_ = schema::kCurrentDataVersion;
 }
 
 void AppDelegate_Base::createIndexes() {

@@ -1,7 +1,10 @@
 // The settings row, the settings flags word and the settings kept in the user defaults.
+#include <algorithm>
+
 #include "core/AppDelegate_Base.h"
 #include "core/DatabaseSchema.h"
 #include "core/ErrorTexts.h"
+#include "core/SaveJournal.h"
 #include "core/kivLocation.h"
 #include "core/kivMaterialResource.h"
 #include "core/kivObject.h"
@@ -111,14 +114,16 @@ void AppDelegate_Base::loadState() {
     applySettingsFlags(flags);
 }
 
-bool AppDelegate_Base::saveSettingsRow(int64_t dataVersion) {
+AppDelegate_Base::RowWrite AppDelegate_Base::saveSettingsRow(int64_t dataVersion) {
     platform::DatabaseLock lock;
     platform::Statement st = database_.prepare(kUpdateSettings);
     if (!st) {
         reportPrepare(st);
-        return false;
+        return RowWrite::NotPrepared;
     }
-    st.bindInt64(1, dataVersion);
+    if (!SaveJournal::canWrite()) return RowWrite::Failed;
+    // A version above ours stays: the file is never marked older than it is.
+    st.bindInt64(1, std::max(dataVersion, storedDataVersion_));
     st.bindInt64(2, static_cast<int64_t>(settingsFlags()));
     st.bindInt64(3, startDiagrammID_);
     st.bindNull(4);
@@ -130,15 +135,25 @@ bool AppDelegate_Base::saveSettingsRow(int64_t dataVersion) {
     st.bindInt64(10, kivCalendar::defaultCalendarId());
     st.bindTextOrNull(11, copyrightString_);
     st.bindTextOrNull(12, kivGUID_);
-    if (auto r = st.execute(); !r) ReportError(errortext::make(errortext::kUpdate, r.message()));
-    return true;
+    if (auto r = st.execute(); !r) {
+        ReportError(errortext::make(errortext::kUpdate, r.message()));
+        return RowWrite::Failed;
+    }
+    return RowWrite::Written;
 }
 
 void AppDelegate_Base::saveState() {
-    kivCalendar::saveCalendars();
-    kivLocation::saveLocations();
-    kivMaterialResource::saveResources();
-    kivWorkResource::saveResources();
+    // The registries, the calendars blob and the settings row are written together: a
+    // transaction that does not commit gives every record written in it back its need to be
+    // saved. A store that must not be written keeps them all as they are.
+    std::optional<SaveJournal> journal;
+    if (!isReadOnly()) {
+        journal.emplace(database_);
+        kivCalendar::saveCalendars();
+        kivLocation::saveLocations();
+        kivMaterialResource::saveResources();
+        kivWorkResource::saveResources();
+    }
 
     auto& defaults = platform::UserDefaults::standard();
     defaults.setBool(!isGanttWRSection_, kGanttSkipWR);
@@ -154,7 +169,12 @@ void AppDelegate_Base::saveState() {
     putTemplate(calendarEventTitleTemplate_, kCalendarEventTitle);
     putTemplate(calendarEventNotesTemplate_, kCalendarEventNotes);
 
-    if (!saveSettingsRow(schema::kCurrentDataVersion)) return;
+    if (journal) {
+        RowWrite row = saveSettingsRow(schema::kCurrentDataVersion);
+        if (auto r = journal->commit(); !r) ReportError(errortext::make(errortext::kSaveNotCommitted, r.message()));
+        journal.reset();
+        if (row == RowWrite::NotPrepared) return;
+    }
 
     kivTaskQueueManager::saveState();
     kivReportCurator::saveReportsArray();
@@ -207,15 +227,21 @@ std::string AppDelegate_Base::pageFormatDesc(int32_t code) {
 
 namespace {
 
-void writeBlob(AppDelegate_Base& d, const char* sql, const std::vector<uint8_t>& data) {
+bool writeBlob(AppDelegate_Base& d, const char* sql, const std::vector<uint8_t>& data) {
+    if (d.isReadOnly()) return false;
     platform::DatabaseLock lock;
     platform::Statement st = d.database().prepare(sql);
     if (!st) {
         d.ReportError(errortext::make(errortext::kPrepareStatement, st.prepareResult().message(), st.sql()));
-        return;
+        return false;
     }
+    if (!SaveJournal::canWrite()) return false;
     st.bindBlob(1, data);
-    if (auto r = st.execute(); !r) d.ReportError(errortext::make(errortext::kUpdate, r.message()));
+    if (auto r = st.execute(); !r) {
+        d.ReportError(errortext::make(errortext::kUpdate, r.message()));
+        return false;
+    }
+    return true;
 }
 
 std::optional<std::vector<uint8_t>> readBlob(AppDelegate_Base& d, const char* sql) {
@@ -228,7 +254,11 @@ std::optional<std::vector<uint8_t>> readBlob(AppDelegate_Base& d, const char* sq
 
 }  // namespace
 
-void AppDelegate_Base::saveReportDecriptions(const std::vector<uint8_t>& data) { writeBlob(*this, kSaveReports, data); }
+bool AppDelegate_Base::saveReportDecriptions(const std::vector<uint8_t>& data) {
+    return writeBlob(*this, kSaveReports, data);
+}
 std::optional<std::vector<uint8_t>> AppDelegate_Base::loadReportDecriptions() { return readBlob(*this, kLoadReports); }
-void AppDelegate_Base::saveCalendarsData(const std::vector<uint8_t>& data) { writeBlob(*this, kSaveCalendars, data); }
+bool AppDelegate_Base::saveCalendarsData(const std::vector<uint8_t>& data) {
+    return writeBlob(*this, kSaveCalendars, data);
+}
 std::optional<std::vector<uint8_t>> AppDelegate_Base::loadCalendarsData() { return readBlob(*this, kLoadCalendars); }

@@ -13,6 +13,19 @@ inline constexpr const char* kExecute = "Failed to execute with message '%s'.";
 inline constexpr const char* kUpdate = "Failed to update database with message '%s'.";
 inline constexpr const char* kInsert = "Failed to insert into the database with message '%s'.";
 inline constexpr const char* kDelete = "Failed to delete from the database with message '%s'.";
+inline constexpr const char* kRead = "Failed to read from the database with message '%s'.";
+inline constexpr const char* kSaveNotCommitted =
+    "Failed to save changes with message '%s'. Nothing was lost: the changes are saved again with the next save.";
+inline constexpr const char* kStoreDamaged =
+    "The database file is damaged (%s). It is opened read-only, so nothing is saved into it; a copy of the damaged "
+    "file was kept as '%s'.";
+inline constexpr const char* kStoreUnreadable =
+    "The database file cannot be opened (%s). It is left as it is; a copy was kept as '%s'.";
+inline constexpr const char* kStoreNewer =
+    "The database file was written by a newer version of Plenvio (data version %li, this version knows %li). It is "
+    "opened read-only, so nothing is saved into it; update Plenvio to edit it.";
+inline constexpr const char* kNoCopyKept = "no copy could be made: %s";
+inline constexpr const char* kUnknownObjectType = "An object of unknown type %li (row %li) was not loaded.";
 
 template <class... Args>
 std::string make(const char* key, const Args&... args) {

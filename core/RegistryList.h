@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/RegistrySupport.h"
+#include "core/RowSupport.h"
 #include "platform/foundation/runtime/Reset.h"
 
 namespace registry {
@@ -41,9 +42,11 @@ void loadEntries(std::optional<List<T>>& list, const char* selectSQL) {
         reportPrepare(st);
         return;
     }
-    while (st.step().isRow()) {
+    platform::SqlResult step;
+    while ((step = st.step()).isRow()) {
         if (auto e = T::loadFrom(&st)) list->push_back(e);
     }
+    rowsupport::endOfRows(step);
 }
 
 template <class T>

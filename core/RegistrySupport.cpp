@@ -99,10 +99,12 @@ std::optional<PathSet> objectPathList(const char* sql, uint64_t id, std::optiona
         return set;
     }
     st.bindInt64(1, static_cast<int64_t>(id));
-    while (st.step().isRow()) {
+    platform::SqlResult step;
+    while ((step = st.step()).isRow()) {
         if (!set) set.emplace();
         set->emplace(static_cast<uint64_t>(st.columnInt64(0)), static_cast<uint64_t>(st.columnInt64(1)));
     }
+    rowsupport::endOfRows(step);
     st.finalize();
     return set;
 }

@@ -2,6 +2,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
+#include "core/SaveJournal.h"
 
 namespace rowsupport {
 
@@ -14,7 +15,23 @@ void reportPrepareFailure(const platform::HeldStatement::Use& use) {
     AppDelegate_Base::reportShared(errortext::make(errortext::kPrepareRow, use.error().message()));
 }
 
+bool canWrite() {
+    auto d = AppDelegate_Base::sharedDelegate();
+    return SaveJournal::canWrite() && !(d && d->isReadOnly());
+}
+
+bool endOfRows(const platform::SqlResult& last) {
+    if (last) return true;
+    if (auto d = AppDelegate_Base::sharedDelegate()) {
+        d->storeDamaged(last.message());
+    } else {
+        AppDelegate_Base::reportShared(errortext::make(errortext::kRead, last.message()));
+    }
+    return false;
+}
+
 std::optional<uint64_t> runSave(platform::Statement& st, bool update, int idIndex, uint64_t id) {
+    if (!canWrite()) return std::nullopt;
     if (update) {
         st.bindInt64(idIndex, static_cast<int64_t>(id));
         platform::SqlResult r = st.execute();

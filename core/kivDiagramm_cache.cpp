@@ -145,9 +145,11 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
                 reportPrepareFailure(use);
             } else {
                 use->bindInt64(1, static_cast<int64_t>(id));
-                while (use->step().isRow()) {
+                platform::SqlResult step;
+                while ((step = use->step()).isRow()) {
                     if (auto obj = kivObject::loadFrom(&*use)) d->addObject(obj, true);
                 }
+                rowsupport::endOfRows(step);
             }
         }
         {
@@ -165,7 +167,8 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
                     return it == byID.end() ? nullptr : it->second;
                 };
                 use->bindInt64(1, static_cast<int64_t>(id));
-                while (use->step().isRow()) {
+                platform::SqlResult step;
+                while ((step = use->step()).isRow()) {
                     if (auto link = kivLink::loadFrom(&*use)) {
                         d->addLink(link);
                         link->setFrom(member(link->kivFromID()));
@@ -173,6 +176,7 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
                         link->setIsNeedLink(false);
                     }
                 }
+                rowsupport::endOfRows(step);
             }
         }
     }

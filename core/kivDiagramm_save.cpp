@@ -2,21 +2,26 @@
 //
 // Save order: a new parent first, then the diagram's row, then the parent again (so it
 // stores the new drill-down id), then groups, objects, links and layers.
+#include <chrono>
 #include <cstdio>
 
+#include "core/AppDelegate_Base.h"
 #include "core/kivDiagramLayer.h"
 #include "platform/foundation/log/Log.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivTiming.h"
+#include "platform/foundation/files/SafeFileName.h"
 #include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Localization.h"
 #include "platform/foundation/text/Regex.h"
 
 namespace {
 
 constexpr const char* kDuplicateGUIDLog = "Making dub GUID diag: %@";
-constexpr const char* kFileNameFallback = "diagram";
+constexpr const char* kNameSearchTimedOut = "The search for \"%@\" took too long and was stopped.";
+constexpr auto kNameSearchLimit = std::chrono::milliseconds(500);
 constexpr const char* kIDNameFormat = "[%li]/";
 
 bool present(const OptString& s) { return s && !s->empty(); }
@@ -112,29 +117,64 @@ void kivDiagramm::replaceObject(const std::shared_ptr<kivObject>& oldObject,
 
 namespace {
 
-std::shared_ptr<kivObject> findByName(kivDiagramm& d, const platform::Regex& re) {
-    for (const auto& o : d.kivObjects()) {
-        if (o->name() && re.contains(*o->name())) return o;
+// A name search: the first object below a diagram whose name matches. The whole search has
+// one deadline, and the first match that runs out of time ends it, so a pattern that is slow
+// on every name costs the main loop that time once, not once per object.
+class NameSearch {
+public:
+    explicit NameSearch(const platform::Regex& re)
+        : re_(re), deadline_(std::chrono::steady_clock::now() + kNameSearchLimit) {}
+
+    std::shared_ptr<kivObject> find(kivDiagramm& d) {
+        for (const auto& o : d.kivObjects()) {
+            if (o->name() && matches(*o->name())) return o;
+            if (timedOut_) return nullptr;
+        }
+        for (const auto& o : d.kivObjects()) {
+            if (!o->haveDrillDown()) continue;
+            auto dd = o->drillDown();
+            if (!dd && o->drillDownID() != 0) dd = kivDiagramm::loadByID(o->drillDownID());
+            if (!dd) continue;
+            if (auto hit = find(*dd)) return hit;
+            if (timedOut_) return nullptr;
+        }
+        return nullptr;
     }
-    for (const auto& o : d.kivObjects()) {
-        if (!o->haveDrillDown()) continue;
-        auto dd = o->drillDown();
-        if (!dd && o->drillDownID() != 0) dd = kivDiagramm::loadByID(o->drillDownID());
-        if (!dd) continue;
-        if (auto hit = findByName(*dd, re)) return hit;
+
+    bool timedOut() const { return timedOut_; }
+
+private:
+    bool matches(const std::string& name) {
+        if (std::chrono::steady_clock::now() > deadline_) {
+            timedOut_ = true;
+            return false;
+        }
+        platform::RegexStatus status = platform::RegexStatus::Ok;
+        bool hit = re_.contains(name, &status);
+        if (status == platform::RegexStatus::TimedOut) timedOut_ = true;
+        return hit;
     }
-    return nullptr;
-}
+
+    const platform::Regex& re_;
+    std::chrono::steady_clock::time_point deadline_;
+    bool timedOut_ = false;
+};
 
 }  // namespace
 
 std::shared_ptr<kivObject> kivDiagramm::findObjectByName(const OptString& pattern) {
     if (!pattern) return nullptr;
     platform::RegexOptions options;
-    options.caseInsensitive = true;  // the default time limit bounds every search
+    options.caseInsensitive = true;  // the default time limit bounds each match
     auto re = platform::Regex::make(*pattern, options);
     if (!re) return nullptr;
-    return findByName(*this, *re);
+    NameSearch search(*re);
+    auto hit = search.find(*this);
+    if (search.timedOut()) {
+        AppDelegate_Base::reportShared(platform::format(platform::localized(kNameSearchTimedOut), *pattern));
+        return nullptr;
+    }
+    return hit;
 }
 
 std::shared_ptr<kivObject> kivDiagramm::objectByListOrder(int64_t listOrder) {
@@ -145,7 +185,9 @@ std::shared_ptr<kivObject> kivDiagramm::objectByListOrder(int64_t listOrder) {
     return nullptr;
 }
 
-std::string kivDiagramm::nameAsFile() { return present(name_) ? *name_ : kFileNameFallback; }
+// A name becomes a file name only through the safe file name rule; an empty or unusable
+// name gives its fallback, "diagram".
+std::string kivDiagramm::nameAsFile() { return platform::safeFileName(name_.value_or("")); }
 
 std::string kivDiagramm::safeName() {
     if (present(name_)) return *name_;

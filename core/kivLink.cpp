@@ -8,6 +8,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
 #include "core/RowSupport.h"
+#include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "platform/foundation/database/Database.h"
@@ -312,6 +313,13 @@ void kivLink::save() {
     st.bindInt64(9, static_cast<int64_t>(layer_));
     auto id = rowsupport::runSave(st, update, 10, kivID_);
     if (!id) return;
+    // Undone when the save's transaction does not commit.
+    SaveJournal::remember([weak = weak_from_this(), oldID = kivID_] {
+        if (auto self = weak.lock()) {
+            self->kivID_ = oldID;
+            self->isNeedSave_ = true;
+        }
+    });
     kivID_ = *id;
     isNeedSave_ = false;
 }

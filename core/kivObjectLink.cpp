@@ -6,6 +6,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
 #include "core/RowSupport.h"
+#include "core/SaveJournal.h"
 #include "core/kivAllocation.h"
 #include "core/kivAssignment.h"
 #include "core/kivDiagramLayer.h"
@@ -187,6 +188,15 @@ void kivObjectLink::save() {
 
     auto id = rowsupport::runSave(st, update, 23, kivID_);
     if (!id) return;
+    // Undone when the save's transaction does not commit; the owner and item ids that the
+    // row took are read afresh from the records at the next save.
+    SaveJournal::remember([weak = weak_from_this(), oldID = kivID_, temporary = isTemporaryID_] {
+        if (auto self = weak.lock()) {
+            self->kivID_ = oldID;
+            self->isTemporaryID_ = temporary;
+            self->isNeedSave_ = true;
+        }
+    });
     kivID_ = *id;
     if (!update) isTemporaryID_ = false;
     isNeedSave_ = false;
@@ -218,10 +228,12 @@ std::vector<std::shared_ptr<kivObjectLink>> kivObjectLink::loadObjectLinks(uint6
         return links;
     }
     use->bindInt64(1, static_cast<int64_t>(objectID));
-    while (use->step().isRow()) {
+    platform::SqlResult step;
+    while ((step = use->step()).isRow()) {
         if (links.empty()) links.reserve(10);
         if (auto link = loadFrom(&*use)) links.push_back(std::move(link));
     }
+    rowsupport::endOfRows(step);
     return links;
 }
 

@@ -11,6 +11,7 @@
 #include "core/ObjectColumns.h"
 #include "core/RegistrySupport.h"
 #include "core/RowSupport.h"
+#include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "core/kivObjectLink.h"
@@ -166,6 +167,15 @@ void kivObject::save() {
             }
             return;
         }
+        // Undone when the save's transaction does not commit: the row is then not in the file.
+        SaveJournal::remember([weak = weak_from_this(), oldID = kivID_, temporary = isTemporaryID_, guid = kivGUID_] {
+            if (auto self = weak.lock()) {
+                self->kivID_ = oldID;
+                self->isTemporaryID_ = temporary;
+                self->kivGUID_ = guid;  // a GUID made from the id taken back goes with it
+                self->isNeedSave_ = true;
+            }
+        });
         kivID_ = *id;
         if (!update) isTemporaryID_ = false;
         if (complete) isNeedSave_ = false;
@@ -177,7 +187,12 @@ void kivObject::save() {
 std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st) {
     if (st == nullptr) return nullptr;
     auto obj = kivObjectByType(static_cast<int32_t>(st->columnInt64(1)));
-    if (!obj) return nullptr;
+    if (!obj) {
+        // The row stays in the file untouched; the user learns that part of a diagram is missing.
+        AppDelegate_Base::reportShared(
+            errortext::make(errortext::kUnknownObjectType, st->columnInt64(1), st->columnInt64(0)));
+        return nullptr;
+    }
     obj->isLoadingInProcess_ = true;
 
     obj->setKivID(static_cast<uint64_t>(st->columnInt64(0)));
@@ -292,7 +307,8 @@ uint64_t kivObject::kivIDbyObjectGID(const OptString& guid) {
     use->bindText(1, *guid);
     uint64_t first = 0, inDiagram = 0;
     int rows = 0;
-    while (use->step().isRow()) {
+    platform::SqlResult step;
+    while ((step = use->step()).isRow()) {
         ++rows;
         auto id = static_cast<uint64_t>(use->columnInt64(0));
         if (rows == 1) first = id;
@@ -302,6 +318,7 @@ uint64_t kivObject::kivIDbyObjectGID(const OptString& guid) {
         }
         if (inDiagram == 0 && use->columnInt64(2) != 0) inDiagram = id;
     }
+    if (!rowsupport::endOfRows(step)) return 0;
     return inDiagram != 0 ? inDiagram : first;
 }
 

@@ -4,6 +4,7 @@
 // Only "done" counts as a successful write: a failed write is reported, keeps the entry
 // marked as needing a save and gives it no row id.
 #include "core/kivWorkResource.h"
+#include "core/SaveJournal.h"
 
 #include <mutex>
 
@@ -178,6 +179,13 @@ void kivWorkResource::save() {
         registry::bindDate(st, 15, timestamp_);
     });
     if (!id) return;
+    // Undone when the save's transaction does not commit.
+    SaveJournal::remember([weak = weak_from_this(), oldID = kivID_] {
+        if (auto self = weak.lock()) {
+            self->kivID_ = oldID;
+            self->isNeedSave_ = true;
+        }
+    });
     kivID_ = *id;
     isNeedSave_ = false;
     if (isNeedUpdate_) updateObjects();

@@ -6,6 +6,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
+#include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
@@ -182,8 +183,14 @@ void kivCalendar::saveCalendars() {
     if (!delegate) return;
     platform::ArchiveValue::Array array;
     for (const auto& c : *r.list) array.emplace_back(c);
-    delegate->saveCalendarsData(platform::KeyedArchiver::archivedData(platform::ArchiveValue(std::move(array))));
+    // A blob that was not written (or whose transaction does not commit) is written again
+    // by the next save.
+    if (!delegate->saveCalendarsData(platform::KeyedArchiver::archivedData(platform::ArchiveValue(std::move(array))))) {
+        r.needSave = true;
+        return;
+    }
     r.needSave = false;
+    SaveJournal::remember([] { registry().needSave = true; });
 }
 
 void kivCalendar::releaseCalendars() { registry().list.reset(); }

@@ -9,6 +9,7 @@
 #include "objects/kivProcess.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/files/SafeFileName.h"
 #include "tests/core/CoreTestSupport.h"
 
 using coretest::CoreTest;
@@ -275,6 +276,38 @@ TEST_F(DiagramCache, FindByNameSearchesHereFirstThenDrillDowns) {
         SCOPED_TRACE(c.pattern.value_or("<none>"));
         EXPECT_EQ(d->findObjectByName(c.pattern), c.expected);
     }
+}
+
+TEST_F(DiagramCache, NameSearchEndsAtTheFirstTimeOutAndSaysSo) {
+    // The first name makes the pattern run out of time; the second would match it at once.
+    auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
+    d->addObject(process(std::string(60, 'a') + "!"));
+    auto holder = process("Holder");
+    d->addObject(holder);
+    auto sub = kivDiagramm::diagrammWithName("Sub", platform::Rect{});
+    holder->setDrillDown(sub);
+    sub->setParent(holder);
+    sub->addObject(process("aaaa"));
+    delegate->clearReportedErrors();
+
+    EXPECT_EQ(d->findObjectByName("^(a+)+$"), nullptr);
+    ASSERT_EQ(delegate->reportedErrors().size(), 1u);
+    EXPECT_EQ(delegate->reportedErrors()[0], "The search for \"^(a+)+$\" took too long and was stopped.");
+    // Without the slow name the same search finds the object below.
+    EXPECT_EQ(sub->findObjectByName("^(a+)+$"), sub->kivObjects()[0]);
+}
+
+TEST_F(DiagramCache, FileNamesPassTheSafeFileNameRule) {
+    auto d = kivDiagramm::diagrammWithName("", platform::Rect{});
+    for (const char* name : {"../../etc/passwd", ".hidden", "a/b\\c", "line\nbreak", "   "}) {
+        d->setName(name);
+        const std::string file = d->nameAsFile();
+        EXPECT_EQ(file, platform::safeFileName(name)) << name;
+        EXPECT_EQ(file.find_first_of("/\\\n"), std::string::npos) << file;
+        EXPECT_NE(file.front(), '.') << file;
+    }
+    d->setName("   ");
+    EXPECT_EQ(d->nameAsFile(), "diagram");
 }
 
 TEST_F(DiagramCache, NamesForFilesAndDisplay) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/foundation/files/Opener.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "tests/common/TestHome.h"
@@ -18,7 +20,7 @@ TEST(OpenerTest, OnlyAllowedSchemesAreOpenedAndTestsOnlyRecord) {
         {"http://example.com", true},
         {"HTTPS://EXAMPLE.COM", true},
         {"mailto:someone@example.com?subject=Hi", true},
-        {"file:///tmp/x.pdf", true},
+        {"file://server/share/x.pdf", false},  // not on this machine
         {"plenvio://object/42", true},
         {"javascript:alert(1)", false},
         {"JavaScript:alert(1)", false},
@@ -56,6 +58,45 @@ TEST(OpenerTest, FilesAreHandedOverAsAbsolutePaths) {
     EXPECT_FALSE(Opener::openFile(""));
     ASSERT_TRUE(Opener::openFile(path));
     EXPECT_EQ(Opener::recorded(), std::vector<std::string>{path});
+}
+
+TEST(OpenerTest, FilesAreShownButProgramsAreNotStarted) {
+    namespace fs = std::filesystem;
+    const fs::path home = plenvio_test::home();
+    auto file = [&](const std::string& name, const std::string& content, bool executable = false) {
+        plenvio_test::writeText((home / name).string(), content);
+        if (executable) fs::permissions(home / name, fs::perms::owner_exec, fs::perm_options::add);
+        return (home / name).string();
+    };
+    const std::string doc = file("Plan 1.pdf", "%PDF");
+    const std::string entry = "[Desktop Entry]\nType=Application\nExec=sh -c 'touch pwned'\n";
+    struct Case {
+        std::string url;
+        bool opened;
+    };
+    const std::vector<Case> cases = {
+        {"file://" + doc, true},
+        {"file://localhost" + home.string() + "/Plan%201.pdf", true},
+        {"file://" + home.string(), true},  // a folder is shown
+        {"file://" + file("start.desktop", entry), false},
+        {"file://" + file("notes.txt", "# looks harmless\n\n" + entry), false},
+        {"file://" + file("tool", "#!/bin/sh\n", true), false},
+        {"file://" + file("setup.EXE", "MZ"), false},
+        {"file://" + home.string() + "/missing.pdf", false},
+        {"file://" + doc + "?x=1", false},
+        {"mailto:a@example.com?subject=Hi&body=Text&cc=b@example.com", true},
+        {"mailto:a@example.com?attach=/etc/passwd", false},
+        {"mailto:a@example.com?subject=Hi&Attachment=%2Fhome%2Fu%2F.ssh%2Fid_rsa", false},
+        {"mailto:a@example.com?%61ttach=/etc/passwd", false},
+    };
+    for (const auto& c : cases) {
+        platform::OpenResult r = Opener::openURL(c.url);
+        EXPECT_EQ(r.opened, c.opened) << c.url << ": " << r.reason;
+    }
+    // A file is handed over as the checked path; the same rule holds for plain paths.
+    EXPECT_EQ(Opener::recorded().front(), doc);
+    EXPECT_FALSE(Opener::openFile(home.string() + "/start.desktop"));
+    EXPECT_FALSE(Opener::openFile(home.string() + "/tool"));
 }
 
 TEST(OpenerTest, StartsTheProgramWithAnArgumentVector) {

@@ -6,10 +6,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/text/PercentCoding.h"
 
 extern char** environ;
 
@@ -93,6 +97,85 @@ OpenResult launch(const std::string& target) {
     return {true, {}};
 }
 
+// ---- what an outside link may open ----
+// A file is opened to be shown: a desktop entry, an executable or a program for another
+// system (handed to wine or java by the desktop) would be started instead, so those are
+// refused. A mail link may carry its addresses, subject and body; any other header (such as
+// "attach", which some mail programs follow to attach a local file) is refused.
+
+constexpr const char* kDesktopEntryHeader = "[Desktop Entry]";
+constexpr std::size_t kHeaderProbeBytes = 4096;
+const char* const kProgramExtensions[] = {".desktop", ".exe", ".msi", ".bat", ".cmd", ".com", ".jar", ".appimage", ".run"};
+const char* const kMailHeaders[] = {"to", "cc", "bcc", "subject", "body"};
+
+bool startsAsDesktopEntry(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string head(kHeaderProbeBytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    std::istringstream lines(head);
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        return line.compare(first, std::strlen(kDesktopEntryHeader), kDesktopEntryHeader) == 0;
+    }
+    return false;
+}
+
+OpenResult openDocument(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    const std::string shown = path.string();
+    std::error_code ec;
+    fs::path target = fs::canonical(path, ec);  // what a link points at is what gets opened
+    if (ec) return {false, "Cannot open " + shown + ": no such file or folder"};
+    fs::file_status st = fs::status(target, ec);
+    if (ec) return {false, "Cannot open " + shown + ": " + ec.message()};
+    if (fs::is_directory(st)) return launch(target.string());
+    if (!fs::is_regular_file(st)) return {false, "Not a document: " + shown};
+    const fs::perms exec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    std::string extension = lowercase(target.extension().string());
+    bool program = (st.permissions() & exec) != fs::perms::none || startsAsDesktopEntry(target);
+    for (const char* e : kProgramExtensions) program = program || extension == e;
+    if (program) return {false, "A program is not opened from a link: " + shown};
+    return launch(target.string());
+}
+
+OpenResult openFileURL(const std::string& url) {
+    // file:[//host]/path, the host empty or "localhost"; no query or fragment.
+    std::string rest = url.substr(url.find(':') + 1);
+    if (rest.find_first_of("?#") != std::string::npos) return {false, "Not a local file: " + url};
+    if (rest.rfind("//", 0) == 0) {
+        std::size_t slash = rest.find('/', 2);
+        std::string host = lowercase(rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2));
+        if (!host.empty() && host != "localhost") return {false, "Not a local file: " + url};
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+    }
+    std::optional<std::string> path = percentDecode(rest);
+    if (!path || path->empty() || path->front() != '/' || path->find('\0') != std::string::npos) {
+        return {false, "Not a local file: " + url};
+    }
+    return openDocument(*path);
+}
+
+std::optional<std::string> refusedMailHeader(const std::string& url) {
+    std::size_t query = url.find('?');
+    if (query == std::string::npos) return std::nullopt;
+    std::string headers = url.substr(query + 1);
+    std::size_t start = 0;
+    while (start <= headers.size()) {
+        std::size_t end = headers.find('&', start);
+        if (end == std::string::npos) end = headers.size();
+        std::string field = headers.substr(start, end - start);
+        std::string name = lowercase(percentDecode(field.substr(0, field.find('='))).value_or(field));
+        bool known = name.empty();
+        for (const char* h : kMailHeaders) known = known || name == h;
+        if (!known) return "The mail link's \"" + name + "\" is not passed on";
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 OpenResult Opener::openURL(const std::string& url) {
@@ -104,8 +187,12 @@ OpenResult Opener::openURL(const std::string& url) {
         std::lock_guard<std::mutex> lock(s.mutex);
         own = s.ownScheme;
     }
-    bool allowed = scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "file" ||
-                   (!own.empty() && scheme == own);
+    if (scheme == "file") return openFileURL(url);
+    if (scheme == "mailto") {
+        if (auto refused = refusedMailHeader(url)) return {false, *refused};
+        return launch(url);
+    }
+    bool allowed = scheme == "http" || scheme == "https" || (!own.empty() && scheme == own);
     if (!allowed) return {false, "The scheme \"" + scheme + "\" is not opened"};
     return launch(url);
 }
@@ -115,8 +202,7 @@ OpenResult Opener::openFile(const std::string& path) {
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     if (ec) return {false, "Cannot open " + path + ": " + ec.message()};
-    if (!std::filesystem::exists(absolute, ec)) return {false, "Cannot open " + path + ": no such file or folder"};
-    return launch(absolute.lexically_normal().string());
+    return openDocument(absolute);
 }
 
 void Opener::setOwnScheme(const std::string& scheme) {

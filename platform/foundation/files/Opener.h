@@ -1,7 +1,10 @@
 #pragma once
 // Opens external URLs and files with the desktop's opener (xdg-open), started with an
 // argument vector, never through a shell. Only the schemes http, https, mailto, file and
-// the application's own scheme are opened; anything else is refused with a reason.
+// the application's own scheme are opened; anything else is refused with a reason. Files
+// (also of file: URLs, which must name this machine) are opened to be shown: desktop
+// entries, executables and programs for other systems are refused. Mail links carry only
+// their addresses, subject and body: any other header (an attachment) is refused.
 // Tests switch the opener to recording: requests are kept instead of started.
 #include <string>
 #include <vector>

@@ -1,0 +1,45 @@
+#pragma once
+// One transaction around a group of saves, with the undo of what those saves did to the
+// records.
+//
+// Invariant: while a journal is open on a thread, a save that hands a record a row id, or
+// clears its need to be saved, first remembers how to put that back. When the transaction
+// does not commit (COMMIT fails, or SQLite ended the transaction itself after an error such
+// as a full disk), the journal rolls back and runs the undos newest first: every record
+// written in it gets back its earlier row id and its need to be saved, so the next save
+// writes them all and no record keeps an id that a later row may take.
+// Journals nest: an inner one joins the open one, which alone commits.
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/foundation/database/Database.h"
+
+class SaveJournal {
+public:
+    explicit SaveJournal(platform::Database& db);
+    ~SaveJournal();  // not committed: rolled back and undone
+    SaveJournal(const SaveJournal&) = delete;
+    SaveJournal& operator=(const SaveJournal&) = delete;
+
+    // Commits the transaction (an inner journal leaves that to the open one and succeeds).
+    // On failure everything is undone and the failure comes back, not yet reported.
+    platform::SqlResult commit();
+
+    // Registers an undo with the thread's open journal; without one the save stands on its
+    // own and nothing is kept.
+    static void remember(std::function<void()> undo);
+    // NO while the thread's journal has lost its transaction: a write now would be committed
+    // on its own and outlive the undo.
+    static bool canWrite();
+
+private:
+    void undo();
+
+    platform::Database& db_;
+    std::optional<platform::Transaction> transaction_;
+    SaveJournal* outer_ = nullptr;
+    bool joined_ = false;
+    bool finished_ = false;
+    std::vector<std::function<void()>> undos_;
+};

@@ -1,0 +1,277 @@
+// Stores that are not what a current, healthy store is: left by an interrupted first start,
+// damaged, written by a newer version, or holding rows this version cannot read. None of
+// them is written over; the unfinished one is completed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/AppDelegate_Base.h"
+#include "core/DatabaseSchema.h"
+#include "core/kivDiagramm.h"
+#include "objects/kivProcess.h"
+#include "platform/foundation/runtime/Reset.h"
+#include "tests/core/CoreTestSupport.h"
+
+using coretest::columnsOf;
+using coretest::exec;
+using coretest::scalar;
+using coretest::text;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::shared_ptr<AppDelegate_Base> launch() {
+    platform::Clock::set(coretest::kNow);
+    auto d = AppDelegate_Base::create();
+    d->beginBaseLaunch();
+    d->loadState();
+    d->setIsCanSave(true);
+    return d;
+}
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Makes a store with a diagram of `objects` objects through the application, then closes it,
+// so the file on disk holds everything (no write-ahead log left).
+void makeStore(int objects) {
+    {
+        auto d = launch();
+        auto root = kivDiagramm::diagrammWithName("Desktop", platform::Rect{0, 0, 2000, 1500});
+        for (int i = 0; i < objects; ++i) {
+            auto o = makeRecord<kivProcess>("Object " + std::to_string(i), platform::Rect{10.0 * i, 10, 150, 100});
+            o->setDescription(std::string(300, 'x'));
+            root->addObject(o);
+        }
+        d->save();
+        ASSERT_TRUE(d->reportedErrors().empty()) << d->reportedErrors()[0];
+    }
+    platform::resetProcessState();
+}
+
+void withFile(const std::function<void(platform::Database&)>& change) {
+    platform::Database db;
+    ASSERT_TRUE(db.open(AppDelegate_Base::applicationDatabase()).ok());
+    change(db);
+}
+
+void expectCurrentSchema(platform::Database& db) {
+    for (const auto& t : schema::currentTables()) {
+        std::vector<std::string> expected;
+        for (const auto& c : t.columns) expected.push_back(c.name);
+        auto present = columnsOf(db, t.name);
+        std::sort(expected.begin(), expected.end());
+        std::sort(present.begin(), present.end());
+        EXPECT_EQ(present, expected) << t.name;
+    }
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM kiv_settings"), 1);
+    EXPECT_EQ(scalar(db, "SELECT data_version FROM kiv_settings"), 18);
+    EXPECT_EQ(scalar(db, "SELECT settings_flags & 128 FROM kiv_settings"), 128);
+}
+
+TEST(InterruptedFirstStart, TheStoreIsCompletedAndWorks) {
+    struct Case {
+        const char* left;
+        std::vector<std::string> statements;  // what the interrupted start had written
+    };
+    const std::string settings = schema::createStatement("kiv_settings", schema::table("kiv_settings").columns);
+    const std::string objects = schema::createStatement("kiv_object", schema::table("kiv_object").columns);
+    const std::vector<Case> cases = {
+        {"an empty file", {}},
+        {"the settings table only", {settings}},
+        {"the settings row and two tables",
+         {settings, "insert into kiv_settings (settings_flags,data_version,start_diagram_id) values(128,18,0);",
+          objects, schema::createStatement("kiv_link", schema::table("kiv_link").columns)}},
+        {"a table short of columns", {settings, "create table kiv_object (object_id integer primary key,kiv_type integer);"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        platform::resetProcessState();
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(AppDelegate_Base::applicationDatabase() + suffix);
+        fs::create_directories(fs::path(AppDelegate_Base::applicationDatabase()).parent_path());
+        std::ofstream(AppDelegate_Base::applicationDatabase()).close();
+        if (!c.statements.empty()) {
+            withFile([&](platform::Database& db) {
+                for (const auto& sql : c.statements) exec(db, sql);
+            });
+        }
+
+        auto d = launch();
+        EXPECT_TRUE(d->reportedErrors().empty()) << d->reportedErrors()[0];
+        EXPECT_TRUE(d->isFirstLaunch()) << "the first content is made again";
+        EXPECT_FALSE(d->isReadOnly());
+        expectCurrentSchema(d->database());
+
+        auto root = kivDiagramm::diagrammWithName("Desktop", platform::Rect{0, 0, 100, 100});
+        root->addObject(makeRecord<kivProcess>("A", platform::Rect{0, 0, 10, 10}));
+        d->save();
+        EXPECT_TRUE(d->reportedErrors().empty()) << d->reportedErrors()[0];
+        EXPECT_EQ(scalar(d->database(), "SELECT count(*) FROM kiv_object"), 2);
+    }
+}
+
+TEST(InterruptedFirstStart, AStoreWithObjectsIsKeptAndGetsItsLostTables) {
+    makeStore(3);
+    withFile([](platform::Database& db) { exec(db, "drop table kiv_location;"); });
+    auto d = launch();
+    EXPECT_FALSE(d->isFirstLaunch());
+    EXPECT_TRUE(d->reportedErrors().empty()) << d->reportedErrors()[0];
+    expectCurrentSchema(d->database());
+    EXPECT_EQ(scalar(d->database(), "SELECT count(*) FROM kiv_object"), 4);
+}
+
+TEST(KilledProcess, ItsStoreOpensNormallyWithWhatItCommitted) {
+    makeStore(1);
+    const std::string file = AppDelegate_Base::applicationDatabase();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Commits one row and dies without closing: the log and its index stay behind.
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        int rc = sqlite3_exec(db, "insert into kiv_object (kiv_type,diagramm_id,name) values (100,1,'Last edit');",
+                              nullptr, nullptr, nullptr);
+        _exit(rc == SQLITE_OK ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fs::exists(file + "-wal"));
+
+    auto d = launch();
+    EXPECT_TRUE(d->reportedErrors().empty()) << d->reportedErrors()[0];
+    EXPECT_FALSE(d->isReadOnly());
+    EXPECT_FALSE(d->isFirstLaunch());
+    EXPECT_EQ(scalar(d->database(), "SELECT count(*) FROM kiv_object WHERE name='Last edit'"), 1);
+}
+
+TEST(DamagedStore, IsFoundAtOpenKeptAsideAndNeverWritten) {
+    makeStore(200);
+    const fs::path file = AppDelegate_Base::applicationDatabase();
+    ASSERT_FALSE(fs::exists(file.string() + "-wal") && fs::file_size(file.string() + "-wal") > 0);
+    int64_t page = 0, root = 0;
+    withFile([&](platform::Database& db) {
+        page = *scalar(db, "PRAGMA page_size");
+        root = *scalar(db, "SELECT rootpage FROM sqlite_master WHERE name='kiv_object'");
+    });
+    platform::resetProcessState();
+    {
+        // A sync tool's damage: the middle of the objects' first page overwritten.
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp((root - 1) * page + 16);
+        const std::string junk(static_cast<size_t>(page / 2), '\x5a');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    const std::string damaged = bytesOf(file);
+
+    auto d = launch();
+    ASSERT_TRUE(d->isReadOnly());
+    ASSERT_FALSE(d->reportedErrors().empty());
+    EXPECT_EQ(d->reportedErrors()[0].rfind("The database file is damaged (", 0), 0u) << d->reportedErrors()[0];
+    EXPECT_EQ(d->readOnlyReason(), d->reportedErrors()[0]);
+    const fs::path copy = file.parent_path() / "kivbase-damaged-1.sqlite";
+    EXPECT_NE(d->reportedErrors()[0].find(copy.string()), std::string::npos) << d->reportedErrors()[0];
+    EXPECT_EQ(bytesOf(copy), damaged);
+
+    // Saving changes nothing in the file and keeps the edits marked.
+    auto diagram = kivDiagramm::diagrammWithName("New", platform::Rect{0, 0, 10, 10});
+    d->clearReportedErrors();
+    d->save();
+    d->saveState();
+    EXPECT_TRUE(d->reportedErrors().empty()) << d->reportedErrors()[0];
+    EXPECT_TRUE(diagram->isNeedSave());
+    EXPECT_EQ(diagram->kivID(), 0u);
+    d.reset();
+    platform::resetProcessState();
+    EXPECT_EQ(bytesOf(file), damaged);
+}
+
+TEST(DamagedStore, AStepThatFailsWhileLoadingStopsTheWrites) {
+    makeStore(3);
+    // A read error on the second object's row, as a damaged page gives one: the objects are
+    // read through a view whose name column fails for that row.
+    withFile([](platform::Database& db) {
+        std::string columns;
+        for (const auto& c : schema::table("kiv_object").columns) {
+            if (!columns.empty()) columns += ",";
+            columns += std::string(c.name) == "name"
+                           ? "CASE WHEN name='Object 1' THEN abs(-9223372036854775808) ELSE name END AS name"
+                           : c.name;
+        }
+        exec(db, "ALTER TABLE kiv_object RENAME TO object_rows;");
+        exec(db, "CREATE VIEW kiv_object AS SELECT " + columns + " FROM object_rows;");
+    });
+    auto d = launch();
+    ASSERT_FALSE(d->isReadOnly());
+    d->clearReportedErrors();  // the view takes no indexes
+    auto root = kivDiagramm::loadByID(1);
+    ASSERT_TRUE(root);
+    EXPECT_LT(root->kivObjects().size(), 3u);
+    ASSERT_EQ(d->reportedErrors().size(), 2u) << d->reportedErrors()[0];
+    EXPECT_EQ(d->reportedErrors()[0], "Failed to read from the database with message 'integer overflow'.");
+    ASSERT_TRUE(d->isReadOnly());
+    EXPECT_EQ(d->reportedErrors()[1], *d->readOnlyReason());
+    EXPECT_TRUE(fs::exists(fs::path(AppDelegate_Base::applicationDatabase()).parent_path() / "kivbase-damaged-1.sqlite"));
+
+    // The partial diagram is not saved over the rows it could not read.
+    root->kivObjects()[0]->setName("Edited");
+    root->kivObjects()[0]->setIsNeedSave(true);
+    d->save();
+    EXPECT_EQ(scalar(d->database(), "SELECT count(*) FROM object_rows WHERE name='Edited'"), 0);
+}
+
+TEST(NewerStore, IsOpenedReadOnlyAndItsVersionNeverLowered) {
+    makeStore(1);
+    withFile([](platform::Database& db) { exec(db, "update kiv_settings set data_version=19;"); });
+    auto d = launch();
+    ASSERT_TRUE(d->isReadOnly());
+    ASSERT_EQ(d->reportedErrors().size(), 1u);
+    EXPECT_EQ(d->reportedErrors()[0],
+              "The database file was written by a newer version of Plenvio (data version 19, this version knows "
+              "18). It is opened read-only, so nothing is saved into it; update Plenvio to edit it.");
+    EXPECT_EQ(d->storedDataVersion(), 19);
+    // Its diagrams can still be read.
+    auto root = kivDiagramm::loadByID(1);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->kivObjects().size(), 1u);
+
+    d->setIsGrid(true);  // a settings save
+    d->save();
+    d.reset();
+    platform::resetProcessState();
+    withFile([](platform::Database& db) {
+        EXPECT_EQ(scalar(db, "SELECT data_version FROM kiv_settings"), 19);
+        EXPECT_EQ(scalar(db, "SELECT settings_flags & 1 FROM kiv_settings"), 0);
+    });
+}
+
+TEST(UnknownRows, AnObjectOfAnUnknownTypeIsReportedAndKept) {
+    makeStore(2);
+    withFile([](platform::Database& db) {
+        exec(db, "insert into kiv_object (object_id,kiv_type,diagramm_id,name) values (77,999,1,'From the future');");
+    });
+    auto d = launch();
+    auto root = kivDiagramm::loadByID(1);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->kivObjects().size(), 2u);
+    ASSERT_EQ(d->reportedErrors().size(), 1u);
+    EXPECT_EQ(d->reportedErrors()[0], "An object of unknown type 999 (row 77) was not loaded.");
+    root->setIsNeedSave(true);
+    d->save();
+    EXPECT_EQ(text(d->database(), "SELECT name FROM kiv_object WHERE object_id=77"), "From the future");
+}
+
+}  // namespace
