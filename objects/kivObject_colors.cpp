@@ -1,6 +1,7 @@
 // Colour schemes: the built-in colour table, the class-wide current scheme, the look-up order
 // (the style in use, then the scheme's table, then the special background pattern), shadows
 // and the colours of an object and its groups.
+#include <atomic>
 #include <cstddef>
 
 #include "core/kivDiagramm.h"
@@ -78,9 +79,10 @@ const TableRow* rowFor(int32_t id) {
 
 bool isBuiltInScheme(int32_t scheme) { return scheme >= 0 && scheme < kSchemeCount; }
 
-int32_t& scheme() {
-    static int32_t* s = [] {
-        auto* made = new int32_t(0);
+// Read by drawing on a job thread too; changed on the main thread only.
+std::atomic<int32_t>& scheme() {
+    static std::atomic<int32_t>* s = [] {
+        auto* made = new std::atomic<int32_t>(0);
         platform::registerReset("kivObject.diagramStyle", [made] { *made = 0; });
         return made;
     }();
@@ -131,7 +133,8 @@ platform::gfx::Paint kivObject::getColor(int32_t id, int32_t s) {
 
 // Decided by the current scheme, whatever scheme is asked for.
 std::optional<platform::gfx::Paint> kivObject::getSpecialColor(int32_t id, int32_t) {
-    if (id != ctBackground || scheme() == schemeCyberpunk || scheme() == schemeSnowfield) return std::nullopt;
+    const int32_t current = scheme();
+    if (id != ctBackground || current == schemeCyberpunk || current == schemeSnowfield) return std::nullopt;
     return kraftPaperColor();
 }
 
