@@ -9,6 +9,7 @@
 // - A transient record is never written to the database.
 // - References to the containing diagram, to a diagram's parent and to a clone's source are
 //   weak; the drill-down diagram is owned.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "core/Vocabulary.h"
 #include "platform/foundation/archives/Coding.h"
 #include "platform/foundation/geometry/Geometry.h"
+#include "platform/graphics/Paint.h"
 
 namespace platform {
 class KeyedArchiver;
@@ -39,6 +41,10 @@ class kivAllocation;
 namespace platform {
 class Timer;
 }
+namespace platform::gfx {
+class Context;
+class Font;
+}
 
 // Posted (when idle, coalesced per sender) after an object changed; the sender is the object.
 inline constexpr const char* ObjectDidChangedNotification = "zendrak.Plenvio:objectDidChanged";
@@ -46,6 +52,7 @@ inline constexpr const char* ObjectDidChangedNotification = "zendrak.Plenvio:obj
 // user info holds the replaced one (a shared_ptr<kivObject>) under "OldObject".
 inline constexpr const char* ObjectDidTransformedNotification = "zendrak.Plenvio:objectDidTransformed";
 
+using ColorBuffer = std::array<double, 4>;  // red, green, blue, alpha, each 0...1
 using TimingList = std::vector<std::shared_ptr<kivTiming>>;
 // A set of records as the tree walks collect it: nothing until something is added; each record
 // once, in the order first met.
@@ -220,8 +227,36 @@ public:
 
     // ---- outline and ordering services of later features ----
     virtual std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root);
-    static int32_t diagramStyle();
+
+    // ---- colour schemes and colour identifiers (objects/kivObject_colors.cpp) ----
+    // Identifiers are ColorIdentifier values; a buffer is red, green, blue, alpha.
+    static std::string colorSchemeName(int32_t scheme);
+    static std::string colorID(int32_t colorId);
+    // The scheme's table value; a scheme outside 0...4 writes nothing.
+    static void setColor(int32_t colorId, ColorBuffer& color, int32_t scheme);
+    // The current colour: the style in use, else the current scheme's table.
+    static void setColor(int32_t colorId, ColorBuffer& color);
+    static platform::gfx::Paint getColor(int32_t colorId, int32_t scheme);
+    static std::optional<platform::gfx::Paint> getSpecialColor(int32_t colorId, int32_t scheme);
+    static platform::gfx::Paint getColor(int32_t colorId);
+    static bool isOpaqueColor(int32_t colorId);
+    static void setStrokeColor(int32_t colorId, platform::gfx::Context& ctx);
+    static void setFillColor(int32_t colorId, platform::gfx::Context& ctx);
+    static double groupAlphaFor(int32_t scheme);
+    static double schemeGroupAlpha();
+    static bool isTonedShadowFor(int32_t scheme);
+    static platform::Size shadowOffset(int32_t scheme);
+    static double shadowForObjectBlur(int32_t scheme);
+    static double shadowForLinkBlur(int32_t scheme);
+    static void setShadowToObject(platform::gfx::Context& ctx, int32_t colorId);
+    static void setShadowToLink(platform::gfx::Context& ctx, int32_t colorId);
     static void setDiagramStyle(int32_t scheme);
+    static void selectDiagramStyle(int32_t scheme);
+    static int32_t diagramStyle();
+    std::optional<platform::gfx::Color> color() const;
+    void setToObjectColor(ColorBuffer& color) const;
+    // The own colour, then those of the groups holding the object; nothing when none.
+    std::optional<std::vector<platform::gfx::Color>> colorsArray();
 
     // ---- run feature ----
     void saveTimings();
@@ -335,6 +370,12 @@ public:
 
     // ---- drawing contract ----
     virtual platform::Rect contentRectFor(const platform::Rect& r);
+    static int64_t standartNameFontSize();
+    static int64_t standartDescriptionFontSize();
+    static int64_t standartBoldDescriptionFontSize();
+    static platform::gfx::Font standartNameFont();
+    static platform::gfx::Font standartDescriptionFont();
+    static platform::gfx::Font standartBoldDescriptionFont();
 
     // ---- ports, inputs and outputs ----
     platform::Point portFor(const platform::Point& p) const;

@@ -21,3 +21,6 @@ void kivGroup::setKivType(int32_t) { kivType_ = ObjectTypeGroup; }
 
 // SEAM: kivGroup::resetGroup (group areas and membership are not built yet)
 void kivGroup::resetGroup() {}
+
+// SEAM: kivGroup::kivObjects (membership is not built yet: no members)
+std::optional<std::vector<std::shared_ptr<kivObject>>> kivGroup::kivObjects() { return std::nullopt; }

@@ -11,4 +11,6 @@ public:
 
     // ---- membership ----
     void resetGroup();
+    // The members in diagram order; nothing without a diagram.
+    std::optional<std::vector<std::shared_ptr<kivObject>>> kivObjects();
 };
