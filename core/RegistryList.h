@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/RegistrySupport.h"
+#include "core/RowSupport.h"
 #include "platform/foundation/runtime/Reset.h"
 
 namespace registry {
@@ -35,14 +36,13 @@ void loadEntries(std::optional<List<T>>& list, const char* selectSQL) {
     list->reserve(10);
     platform::Database* db = database();
     if (db == nullptr) return;
-    platform::DatabaseLock lock;
-    platform::Statement st = db->prepare(selectSQL);
-    if (!st) {
-        reportPrepare(st);
+    auto use = heldStatement(selectSQL).use(*db);
+    if (!use) {
+        rowsupport::reportPrepareFailure(use);
         return;
     }
-    while (st.step().isRow()) {
-        if (auto e = T::loadFrom(&st)) list->push_back(e);
+    while (use->step().isRow()) {
+        if (auto e = T::loadFrom(&*use)) list->push_back(e);
     }
 }
 

@@ -167,6 +167,7 @@ void kivObject::save() {
             return;
         }
         kivID_ = *id;
+        identityChanged();
         if (!update) isTemporaryID_ = false;
         if (complete) isNeedSave_ = false;
     }
@@ -174,7 +175,7 @@ void kivObject::save() {
     saveAssignments();
 }
 
-std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st) {
+std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st, bool withObjectLinks) {
     if (st == nullptr) return nullptr;
     auto obj = kivObjectByType(static_cast<int32_t>(st->columnInt64(1)));
     if (!obj) return nullptr;
@@ -235,7 +236,7 @@ std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st) {
                                 st->columnDouble(21)});
 
     obj->loadTimings();
-    if (obj->kivID() != 0) obj->loadObjectLinks();
+    if (withObjectLinks && obj->kivID() != 0) obj->loadObjectLinks();
     obj->isNeedLink_ = true;
     obj->setIsNeedSave(false);
     obj->isLoadingInProcess_ = false;
