@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ErrorTexts.h"
 #include "core/RegistrySupport.h"
 #include "core/RowSupport.h"
 #include "platform/foundation/runtime/Reset.h"
@@ -41,9 +42,12 @@ void loadEntries(std::optional<List<T>>& list, const char* selectSQL) {
         rowsupport::reportPrepareFailure(use);
         return;
     }
-    while (use->step().isRow()) {
+    platform::SqlResult r = use->step();
+    for (; r.isRow(); r = use->step()) {
         if (auto e = T::loadFrom(&*use)) list->push_back(e);
     }
+    // A held statement is prepared again when the schema changed; that can fail at the step.
+    if (!r.isDone()) reportStep(errortext::kPrepareRow, r);
 }
 
 template <class T>

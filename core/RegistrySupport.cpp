@@ -107,10 +107,13 @@ std::optional<PathSet> objectPathList(const char* sql, uint64_t id, std::optiona
         return set;
     }
     use->bindInt64(1, static_cast<int64_t>(id));
-    while (use->step().isRow()) {
+    platform::SqlResult r = use->step();
+    for (; r.isRow(); r = use->step()) {
         if (!set) set.emplace();
         set->emplace(static_cast<uint64_t>(use->columnInt64(0)), static_cast<uint64_t>(use->columnInt64(1)));
     }
+    // A held statement is prepared again when the schema changed; that can fail at the step.
+    if (!r.isDone()) reportStep(errortext::kPrepareRow, r);
     return set;
 }
 

@@ -179,7 +179,7 @@ TEST(BinaryPlistWriter, ScalarsOfEveryWidthReadBack) {
                                  4294967296LL, -1, std::numeric_limits<std::int64_t>::min(),
                                  std::numeric_limits<std::int64_t>::max()};
     const double reals[] = {0.5, 0.1, -0.0, 1e308, 4.9e-324, -2.5, HUGE_VAL, 16777217.0};
-    const std::uint64_t uids[] = {0, 255, 256, 65536, 4294967296ULL};
+    const std::uint64_t uids[] = {0, 255, 256, 65536, 4294967295ULL};  // libplist reads 32-bit UIDs
     Both both;
     std::vector<Ref> items;
     for (auto v : ints) items.push_back(both.integer(v));
