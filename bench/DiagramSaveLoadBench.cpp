@@ -1,13 +1,14 @@
-// Saving and loading one diagram of 10,000 objects and 20,000 routed links. The save is
-// autosave's: every cached diagram written in one transaction. The load reads the diagram
-// by id after the cache was released (objects, their object links, links with routes,
-// relinking by id). Each runs the same rows through raw SQLite too (the same statements,
-// one transaction; reading every column, one object-link select per object as the layer
-// does), reported as raw_ms and ratio (layer / raw).
+// Saving and loading one diagram of 1,000, 10,000 and 100,000 objects with twice as many
+// routed links. The save is autosave's: every cached diagram written in one transaction. The
+// load reads the diagram by id after the cache was released (objects, their object links,
+// links with routes, relinking by id). Each runs the same rows through raw SQLite too (the
+// same statements, one transaction; reading every column, one object-link select per
+// diagram as the layer does), under the same conditions: both saves write into the pages
+// the previous rows freed. Times are CPU time; reported as layer_ms, raw_ms and ratio
+// (layer / raw).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstring>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include <unistd.h>
 
+#include "bench/CpuTime.h"
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -26,8 +28,6 @@
 
 namespace {
 
-constexpr int kObjects = 10000;
-constexpr int kLinks = 20000;
 constexpr int kColumns = 100;  // objects per row of the grid
 
 struct Home {
@@ -60,11 +60,12 @@ std::shared_ptr<AppDelegate_Base> openStore() {
 
 // A grid of processes; each links to its right neighbour and to the one below, with a
 // three-point route.
-std::shared_ptr<kivDiagramm> buildDiagram() {
-    auto d = kivDiagramm::diagrammWithName("Large", platform::Rect{0, 0, 200.0 * kColumns, 200.0 * kObjects / kColumns});
+std::shared_ptr<kivDiagramm> buildDiagram(int objectCount) {
+    const int linkCount = 2 * objectCount;
+    auto d = kivDiagramm::diagrammWithName("Large", platform::Rect{0, 0, 200.0 * kColumns, 200.0 * objectCount / kColumns});
     std::vector<std::shared_ptr<kivObject>> objects;
-    objects.reserve(kObjects);
-    for (int i = 0; i < kObjects; ++i) {
+    objects.reserve(objectCount);
+    for (int i = 0; i < objectCount; ++i) {
         double x = 22 + (i % kColumns) * 200.0, y = 62 + (i / kColumns) * 200.0;
         auto o = makeRecord<kivProcess>("Process " + std::to_string(i), platform::Rect{x, y, 150, 100});
         o->setDescription("Work item " + std::to_string(i));
@@ -72,9 +73,9 @@ std::shared_ptr<kivDiagramm> buildDiagram() {
         d->addObject(o);
         objects.push_back(o);
     }
-    for (int k = 0; k < kLinks; ++k) {
+    for (int k = 0; k < linkCount; ++k) {
         int from = k / 2;
-        int to = (k % 2 == 0) ? (from + 1) % kObjects : (from + kColumns) % kObjects;
+        int to = (k % 2 == 0) ? (from + 1) % objectCount : (from + kColumns) % objectCount;
         auto l = kivLink::createWithFrom(objects[from], objects[to]);
         const platform::Rect& a = objects[from]->rect();
         const platform::Rect& b = objects[to]->rect();
@@ -86,17 +87,12 @@ std::shared_ptr<kivDiagramm> buildDiagram() {
     return d;
 }
 
-using SteadyClock = std::chrono::steady_clock;
-
-double msSince(SteadyClock::time_point start) {
-    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
-
 void report(benchmark::State& state, double layerMs, double rawMs) {
-    state.counters["objects"] = kObjects;
-    state.counters["links"] = kLinks;
+    const int objectCount = static_cast<int>(state.range(0)), linkCount = 2 * objectCount;
+    state.counters["objects"] = objectCount;
+    state.counters["links"] = linkCount;
     state.counters["rows_per_s"] =
-        benchmark::Counter(static_cast<double>(kObjects + kLinks) * state.iterations(), benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(objectCount + linkCount) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["layer_ms"] = layerMs / static_cast<double>(state.iterations());
     state.counters["raw_ms"] = rawMs / static_cast<double>(state.iterations());
     state.counters["ratio"] = rawMs > 0 ? layerMs / rawMs : 0;
@@ -121,7 +117,8 @@ constexpr const char* kObjectLinkSelect =
     "SELECT object_link_id,ol_object_id,link_type,link_subtype,linked_id,linked_guid,flags,ol_int_parm,"
     "ol_int_parm1,ol_int_parm2,ol_int_parm3,ol_int_parm4,ol_int_parm5,ol_float_parm,ol_float_parm1,"
     "ol_float_parm2,ol_float_parm3,ol_float_parm4,ol_float_parm5,ol_string,ol_string1,ol_string2,ol_string3 "
-    "FROM kiv_object_link WHERE ol_object_id=? ORDER BY link_type,link_subtype,flags&1,linked_id";
+    "FROM kiv_object_link WHERE ol_object_id IN (SELECT object_id FROM kiv_object WHERE diagramm_id=?) "
+    "ORDER BY ol_object_id,link_type,link_subtype,flags&1,linked_id";
 constexpr const char* kLinkSelect =
     "SELECT link_id,from_id,to_id,diagramm_id,link_flags,out_port,in_port,points_count,points,layer FROM kiv_link "
     "WHERE diagramm_id=?";
@@ -194,8 +191,8 @@ struct RawLink {
     std::vector<float> points;
 };
 
-// Reads the diagram's object rows (every column, texts copied, one object-link select per
-// object) and its link rows with their routes.
+// Reads the diagram's object rows (every column, texts copied), its object links in one
+// select and its link rows with their routes.
 void rawLoad(sqlite3* db, int64_t diagramID) {
     sqlite3_stmt* objs = nullptr;
     sqlite3_stmt* ols = nullptr;
@@ -221,11 +218,10 @@ void rawLoad(sqlite3* db, int64_t diagramID) {
                 row.numbers.push_back(sqlite3_column_double(objs, c));
             }
         }
-        sqlite3_bind_int64(ols, 1, sqlite3_column_int64(objs, 0));
-        while (sqlite3_step(ols) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int64(ols, 0));
-        sqlite3_reset(ols);
         rows.push_back(std::move(row));
     }
+    sqlite3_bind_int64(ols, 1, diagramID);
+    while (sqlite3_step(ols) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int64(ols, 0));
     std::vector<RawLink> links;
     sqlite3_bind_int64(lnks, 1, diagramID);
     while (sqlite3_step(lnks) == SQLITE_ROW) {
@@ -250,22 +246,21 @@ void BM_DiagramSaveAutosave(benchmark::State& state) {
         state.PauseTiming();
         home.clear();
         auto delegate = openStore();
-        auto d = buildDiagram();
+        auto d = buildDiagram(static_cast<int>(state.range(0)));
         {
-            // The same rows first through raw SQLite, then emptied again, so both write into
-            // empty tables.
+            // The same rows through raw SQLite: once to grow the file, then, after the rows
+            // were deleted, measured into the freed pages; deleted again, so the layer's save
+            // writes into the same freed pages.
             RawDB raw(delegate->database().path());
-            auto rawStart = SteadyClock::now();
+            constexpr const char* kEmpty = "DELETE FROM kiv_object; DELETE FROM kiv_link; PRAGMA wal_checkpoint(TRUNCATE);";
             rawSave(raw.db, *d);
-            rawMs += msSince(rawStart);
-            sqlite3_exec(raw.db, "DELETE FROM kiv_object; DELETE FROM kiv_link; PRAGMA wal_checkpoint(TRUNCATE);",
-                         nullptr, nullptr, nullptr);
+            sqlite3_exec(raw.db, kEmpty, nullptr, nullptr, nullptr);
+            rawMs += benchtime::cpuMsOf([&] { rawSave(raw.db, *d); });
+            sqlite3_exec(raw.db, kEmpty, nullptr, nullptr, nullptr);
         }
         state.ResumeTiming();
 
-        auto start = SteadyClock::now();
-        delegate->save();  // saveDiagramms inside one transaction
-        layerMs += msSince(start);
+        layerMs += benchtime::cpuMsOf([&] { delegate->save(); });  // saveDiagramms inside one transaction
 
         state.PauseTiming();
         if (d->kivLinks().back()->kivID() == 0 || !delegate->reportedErrors().empty()) {
@@ -277,14 +272,14 @@ void BM_DiagramSaveAutosave(benchmark::State& state) {
     }
     report(state, layerMs, rawMs);
 }
-BENCHMARK(BM_DiagramSaveAutosave)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DiagramSaveAutosave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DiagramLoad(benchmark::State& state) {
     Home home;
     auto delegate = openStore();
     uint64_t id;
     {
-        auto d = buildDiagram();
+        auto d = buildDiagram(static_cast<int>(state.range(0)));
         delegate->save();
         id = d->kivID();
     }
@@ -295,24 +290,22 @@ void BM_DiagramLoad(benchmark::State& state) {
         kivDiagramm::releaseDiagramms();
         state.ResumeTiming();
 
-        auto start = SteadyClock::now();
-        auto loaded = kivDiagramm::loadByID(id);
-        layerMs += msSince(start);
+        std::shared_ptr<kivDiagramm> loaded;
+        layerMs += benchtime::cpuMsOf([&] { loaded = kivDiagramm::loadByID(id); });
 
         state.PauseTiming();
-        if (!loaded || loaded->kivObjects().size() != kObjects || loaded->kivLinks().size() != kLinks ||
+        const auto n = static_cast<size_t>(state.range(0));
+        if (!loaded || loaded->kivObjects().size() != n || loaded->kivLinks().size() != 2 * n ||
             !loaded->kivLinks().back()->to()) {
             state.SkipWithError("the load did not bring the diagram back whole");
         }
         loaded.reset();
         kivDiagramm::releaseDiagramms();  // the drop is not part of the load
-        auto rawStart = SteadyClock::now();
-        rawLoad(raw.db, static_cast<int64_t>(id));
-        rawMs += msSince(rawStart);
+        rawMs += benchtime::cpuMsOf([&] { rawLoad(raw.db, static_cast<int64_t>(id)); });
         state.ResumeTiming();
     }
     report(state, layerMs, rawMs);
 }
-BENCHMARK(BM_DiagramLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DiagramLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -4,11 +4,12 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bench/CpuTime.h"
 #include "platform/graphics/ImageContext.h"
 
 using namespace platform;
@@ -113,11 +114,10 @@ struct Raw {
     }
 };
 
+// CPU time: wall-time ratios swing with the machine's load.
 template <class F>
 double millis(F&& f) {
-    auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return benchtime::cpuMsOf(std::forward<F>(f));
 }
 
 void BM_GraphicsLabelsContext(benchmark::State& state) {

@@ -105,6 +105,10 @@ const std::vector<std::string>& indexStatements() {
         "CREATE INDEX IF NOT EXISTS kiv_object_guid ON kiv_object(object_guid);",
         "CREATE INDEX IF NOT EXISTS kiv_object_ref_guid ON kiv_object(ref_object_guid);",
         "CREATE INDEX IF NOT EXISTS kiv_link_diagramm ON kiv_link(diagramm_id);",
+        // The usage look-ups: objects by calendar, object links by linked row and by GUID.
+        "CREATE INDEX IF NOT EXISTS kiv_object_calendar ON kiv_object(calendar_id);",
+        "CREATE INDEX IF NOT EXISTS kiv_object_link_linked ON kiv_object_link(linked_id,link_type);",
+        "CREATE INDEX IF NOT EXISTS kiv_object_link_guid ON kiv_object_link(linked_guid);",
     };
     return statements;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ErrorTexts.h"
 #include "core/RegistrySupport.h"
 #include "core/RowSupport.h"
 #include "platform/foundation/runtime/Reset.h"
@@ -36,15 +37,14 @@ void loadEntries(std::optional<List<T>>& list, const char* selectSQL) {
     list->reserve(10);
     platform::Database* db = database();
     if (db == nullptr) return;
-    platform::DatabaseLock lock;
-    platform::Statement st = db->prepare(selectSQL);
-    if (!st) {
-        reportPrepare(st);
+    auto use = heldStatement(selectSQL).use(*db);
+    if (!use) {
+        rowsupport::reportPrepareFailure(use);
         return;
     }
-    platform::SqlResult step;
-    while ((step = st.step()).isRow()) {
-        if (auto e = T::loadFrom(&st)) list->push_back(e);
+    platform::SqlResult step = use->step();
+    for (; step.isRow(); step = use->step()) {
+        if (auto e = T::loadFrom(&*use)) list->push_back(e);
     }
     rowsupport::endOfRows(step);
 }

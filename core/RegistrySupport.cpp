@@ -1,5 +1,8 @@
 #include "core/RegistrySupport.h"
 
+#include <mutex>
+#include <unordered_map>
+
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
 #include "core/kivDiagramm.h"
@@ -17,14 +20,20 @@ constexpr const char* kGUIDFormat = "%@-%s-%lu";
 constexpr const char* kUnknownType = "Unknown type";
 }
 
+platform::HeldStatement& heldStatement(const char* sql) {
+    // Holders live for the process; each is prepared on first use and reused after.
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::unique_ptr<platform::HeldStatement>> held;
+    std::lock_guard<std::mutex> guard(mutex);
+    auto& slot = held[sql];
+    if (!slot) slot = std::make_unique<platform::HeldStatement>(sql);
+    return *slot;
+}
+
 platform::Database* database() {
     auto d = AppDelegate_Base::sharedDelegate();
     if (!d || !d->database().isOpen()) return nullptr;
     return &d->database();
-}
-
-void reportPrepare(const platform::Statement& st) {
-    AppDelegate_Base::reportShared(errortext::make(errortext::kPrepareRow, st.prepareResult().message()));
 }
 
 void reportStep(const char* key, const platform::SqlResult& r) {
@@ -92,20 +101,18 @@ std::optional<std::string> registryGUID(const std::optional<std::string>& key, c
 std::optional<PathSet> objectPathList(const char* sql, uint64_t id, std::optional<PathSet> set) {
     platform::Database* db = database();
     if (db == nullptr) return set;
-    platform::DatabaseLock lock;
-    platform::Statement st = db->prepare(sql);
-    if (!st) {
-        reportPrepare(st);
+    auto use = heldStatement(sql).use(*db);
+    if (!use) {
+        rowsupport::reportPrepareFailure(use);
         return set;
     }
-    st.bindInt64(1, static_cast<int64_t>(id));
-    platform::SqlResult step;
-    while ((step = st.step()).isRow()) {
+    use->bindInt64(1, static_cast<int64_t>(id));
+    platform::SqlResult step = use->step();
+    for (; step.isRow(); step = use->step()) {
         if (!set) set.emplace();
-        set->emplace(static_cast<uint64_t>(st.columnInt64(0)), static_cast<uint64_t>(st.columnInt64(1)));
+        set->emplace(static_cast<uint64_t>(use->columnInt64(0)), static_cast<uint64_t>(use->columnInt64(1)));
     }
     rowsupport::endOfRows(step);
-    st.finalize();
     return set;
 }
 
@@ -113,32 +120,29 @@ std::optional<uint64_t> saveRow(const char* insertSql, const char* updateSql, ui
                                 const std::function<void(platform::Statement&)>& bind) {
     platform::Database* db = database();
     if (db == nullptr) return std::nullopt;
-    platform::DatabaseLock lock;
     const bool update = id != 0;
-    platform::Statement st = db->prepare(update ? updateSql : insertSql);
-    if (!st) {
-        reportPrepare(st);
+    auto use = heldStatement(update ? updateSql : insertSql).use(*db);
+    if (!use) {
+        rowsupport::reportPrepareFailure(use);
         return std::nullopt;
     }
-    bind(st);
-    return rowsupport::runSave(st, update, idIndex, id);
+    bind(*use);
+    return rowsupport::runSave(*use, update, idIndex, id);
 }
 
 void deleteRow(const char* sql, uint64_t id) {
     platform::Database* db = database();
     if (db == nullptr) return;
-    platform::DatabaseLock lock;
-    platform::Statement st = db->prepare(sql);
-    if (!st) {
+    auto use = heldStatement(sql).use(*db);
+    if (!use) {
         // Nothing was deleted: both the prepare and the delete are reported.
-        reportPrepare(st);
-        reportStep(errortext::kDelete, st.prepareResult());
+        rowsupport::reportPrepareFailure(use);
+        reportStep(errortext::kDelete, use.error());
         return;
     }
-    st.bindInt64(1, static_cast<int64_t>(id));
-    auto r = st.execute();
+    use->bindInt64(1, static_cast<int64_t>(id));
+    auto r = use->execute();
     if (!r.isDone()) reportStep(errortext::kDelete, r);
-    st.finalize();
 }
 
 std::string typeName(const char* const* names, int32_t count, int32_t type) {

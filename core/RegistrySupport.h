@@ -1,7 +1,7 @@
 #pragma once
 // Row and archive helpers shared by the three registries (work resources, materials,
-// locations; the object rows bind their dates here too): per-call statements under the
-// database lock, optional texts and dates, icons as PNG, the object paths that name an entry.
+// locations; the object rows bind their dates here too): statements held for the process,
+// one per SQL text, used under the database lock, optional texts and dates, icons as PNG, the object paths that name an entry.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,6 +14,7 @@
 
 #include "core/Vocabulary.h"
 #include "platform/foundation/database/Database.h"
+#include "platform/foundation/database/HeldStatement.h"
 
 namespace platform {
 class Image;
@@ -29,7 +30,9 @@ using PathSet = std::set<std::pair<uint64_t, uint64_t>>;
 // The shared delegate's connection, or nothing without a delegate or an open database.
 platform::Database* database();
 
-void reportPrepare(const platform::Statement& st);
+// The process's held statement for the SQL text, made on first request.
+platform::HeldStatement& heldStatement(const char* sql);
+
 void reportStep(const char* key, const platform::SqlResult& r);
 
 void bindDate(platform::Statement& st, int index, const OptDate& d);
@@ -60,14 +63,14 @@ std::string typeName(const char* const (&names)[N], int32_t type) {
 // given and no row was found (also when preparing failed, which is reported).
 std::optional<PathSet> objectPathList(const char* sql, uint64_t id, std::optional<PathSet> set);
 
-// Writes one entry's row with a per-call statement: the insert while the entry has no row,
+// Writes one entry's row through the held insert or update: the insert while the entry has no row,
 // else the update whose row id goes to idIndex; `bind` fills the other columns. Gives the row's
 // id when the step was "done"; without a database, or on a failure (reported), nothing, so the
 // caller keeps the entry marked.
 std::optional<uint64_t> saveRow(const char* insertSql, const char* updateSql, uint64_t id, int idIndex,
                                 const std::function<void(platform::Statement&)>& bind);
 
-// Runs a per-call delete of one row; anything but "done" is reported.
+// Runs the held delete of one row; anything but "done" is reported.
 void deleteRow(const char* sql, uint64_t id);
 
 // Saves every cached diagram, so the object-link table holds every current usage.

@@ -38,9 +38,9 @@ void eraseFrom(std::vector<std::shared_ptr<T>>& list, const std::shared_ptr<T>& 
 void kivDiagramm::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);
     kivType_ = ObjectTypeDiagram;
-    kivObjects_.clear();
+    setKivObjects({});
     kivObjects_.reserve(15);
-    kivLinks_.clear();
+    setKivLinks({});
     kivLinks_.reserve(20);
     lastRun_.reset();
     isNeedCheckStatus_ = false;
@@ -99,7 +99,7 @@ bool kivDiagramm::loadObjectLink(const std::shared_ptr<kivObjectLink>& link) {
 
 void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) {
     if (!obj) return;
-    kivObjects_.push_back(obj);
+    appendMember(obj);
     obj->setDiagramm(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
     // The containing diagram's own id, so a lazy diagram load finds this diagram.
     obj->setDiagrammID(kivID_);
@@ -115,8 +115,9 @@ void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) 
         // group membership is built)
         if (obj->kivType() != ObjectTypeGroup) {
             obj->reassignParent(parent());
-            for (const auto& o : kivObjects_) {
-                if (o != obj && o->kivType() == ObjectTypeGroup && o->rect().intersects(obj->rect())) {
+            const ObjectList groups = groups_;  // a group's reset may change the diagram
+            for (const auto& o : groups) {
+                if (o != obj && o->rect().intersects(obj->rect())) {
                     if (auto g = std::dynamic_pointer_cast<kivGroup>(o)) g->resetGroup();
                 }
             }
@@ -154,7 +155,7 @@ void kivDiagramm::addNewObject(const std::shared_ptr<kivObject>& obj) {
 
 void kivDiagramm::addLink(const std::shared_ptr<kivLink>& link) {
     if (!link) return;
-    kivLinks_.push_back(link);
+    appendLink(link);
     link->setDiagramm(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
     link->setDiagrammID(kivID_);
 }
@@ -169,10 +170,13 @@ void kivDiagramm::addNewLink(const std::shared_ptr<kivLink>& link) {
 }
 
 void kivDiagramm::detachObject(const std::shared_ptr<kivObject>& obj) {
-    LinkList touching;
-    for (const auto& l : kivLinks_) {
-        if (l->from() == obj || l->to() == obj) touching.push_back(l);
-    }
+    // In the order of kivLinks, a link from the object to itself once.
+    LinkList touching = linksFrom(obj.get());
+    for (const auto& l : linksTo(obj.get()))
+        if (l->from() != obj) touching.push_back(l);
+    std::stable_sort(touching.begin(), touching.end(), [this](const auto& a, const auto& b) {
+        return linkEntries_.at(a.get()).order < linkEntries_.at(b.get()).order;
+    });
     for (const auto& l : touching) deleteLink(l);
     if (lastRun_.lock() == obj) lastRun_.reset();
     clearFocusObject(obj);
@@ -182,7 +186,7 @@ void kivDiagramm::removeObject(const std::shared_ptr<kivObject>& obj) {
     if (!obj) return;
     detachObject(obj);
     if (obj->useMaterials()) obj->setIsMaterialsChanghed(true);
-    eraseFrom(kivObjects_, obj);
+    eraseMember(obj);
     sortedObjects_.reset();
     isNeedCheckStatus_ = true;
     checkCompleteStatusFull();
@@ -192,7 +196,7 @@ void kivDiagramm::deleteObject(const std::shared_ptr<kivObject>& obj) {
     if (!obj) return;
     detachObject(obj);
     obj->deleteFromBase();
-    eraseFrom(kivObjects_, obj);
+    eraseMember(obj);
     sortedObjects_.reset();
     resetGroups();
     isNeedCheckStatus_ = true;
@@ -202,7 +206,7 @@ void kivDiagramm::deleteObject(const std::shared_ptr<kivObject>& obj) {
 void kivDiagramm::deleteLink(const std::shared_ptr<kivLink>& link) {
     if (!link) return;
     auto keep = link;  // the list may hold the last reference
-    eraseFrom(kivLinks_, keep);
+    eraseLink(keep);
     checkObjectFull(keep->to(), nullptr);
     isNeedCheckStatus_ = true;
     checkCompleteStatusFull();
@@ -258,8 +262,8 @@ OptString kivDiagramm::kivRefGUID() {
 }
 
 void kivDiagramm::resetGroups() {
-    for (const auto& o : kivObjects_) {
-        if (o->kivType() != ObjectTypeGroup) continue;
+    const ObjectList groups = groups_;
+    for (const auto& o : groups) {
         if (auto g = std::dynamic_pointer_cast<kivGroup>(o)) g->resetGroup();
     }
 }

@@ -2,6 +2,7 @@
 // The diagram: a record of type 1 that holds objects and links and is the drill-down of its
 // parent object. The class keeps the process-wide cache of diagrams in memory.
 #include <optional>
+#include <unordered_map>
 
 #include "core/kivObject.h"
 
@@ -34,6 +35,8 @@ public:
     static std::shared_ptr<kivDiagramm> diagrammWithName(const OptString& name, const platform::Rect& rect);
     static std::vector<std::shared_ptr<kivDiagramm>>& diagrammCache();
     static std::shared_ptr<kivDiagramm> diagrammFromCacheByID(uint64_t id);
+    // A cached diagram's id changed: the cache's look-up by id is built again when next asked.
+    static void cachedIdentityChanged();
     static void removeDiagramm(const std::shared_ptr<kivDiagramm>& d);
     static void setFocusDiagramm(const std::shared_ptr<kivDiagramm>& d);
     static std::shared_ptr<kivDiagramm> getFocusDiagramm();
@@ -79,9 +82,18 @@ public:
     void clearWeakLinks() override;
 
     const ObjectList& kivObjects() const { return kivObjects_; }
-    void setKivObjects(const ObjectList& v) { kivObjects_ = v; }
+    void setKivObjects(const ObjectList& v);
     const LinkList& kivLinks() const { return kivLinks_; }
-    void setKivLinks(const LinkList& v) { kivLinks_ = v; }
+    void setKivLinks(const LinkList& v);
+    // The groups (type 303) among the objects, in the order of kivObjects.
+    const ObjectList& groups() const { return groups_; }
+    // The links leaving / entering the object, in the order of kivLinks.
+    const LinkList& linksFrom(const kivObject* obj) const;
+    const LinkList& linksTo(const kivObject* obj) const;
+    // Told by a member link whose `from` or `to` changed, so the link index follows.
+    void linkEndsChanged(kivLink& link);
+    // Told by a member whose id or GUID changed: the look-ups are built again when next asked.
+    void memberIdentityChanged();
     const std::optional<LayerList>& kivLayers() const { return kivLayers_; }
     void setKivLayers(const std::optional<LayerList>& v) { kivLayers_ = v; }
     void setSortedObjects(const std::optional<ObjectList>& v) { sortedObjects_ = v; }
@@ -194,8 +206,35 @@ private:
     // removing and deleting an object share.
     void detachObject(const std::shared_ptr<kivObject>& obj);
 
+    // ---- indexes (kivDiagramm_index.cpp) ----
+    // Every change of kivObjects_ and kivLinks_ goes through these, so the indexes below
+    // always describe the lists.
+    void appendMember(const std::shared_ptr<kivObject>& obj);
+    void eraseMember(const std::shared_ptr<kivObject>& obj);
+    void appendLink(const std::shared_ptr<kivLink>& link);
+    void eraseLink(const std::shared_ptr<kivLink>& link);
+    void indexLinkEnds(const std::shared_ptr<kivLink>& link, uint64_t order);
+    void buildLookups();
+
+    struct LinkEntry {
+        uint64_t order;  // increases along kivLinks_
+        const kivObject* from;
+        const kivObject* to;
+    };
+    struct Ends {
+        LinkList out, in;
+    };
+
     ObjectList kivObjects_;
     LinkList kivLinks_;
+    ObjectList groups_;
+    std::unordered_map<const kivLink*, LinkEntry> linkEntries_;
+    std::unordered_map<const kivObject*, Ends> ends_;
+    uint64_t nextLinkOrder_ = 0;
+    // First member per id and per GUID; valid only while lookupsValid_.
+    std::unordered_map<uint64_t, kivObject*> byID_;
+    std::unordered_map<std::string, kivObject*> byGUID_;
+    bool lookupsValid_ = false;
     std::optional<LayerList> kivLayers_;
     std::optional<ObjectList> sortedObjects_;
     std::weak_ptr<kivObject> lastRun_;

@@ -2,9 +2,12 @@
 // with its objects and links.
 //
 // Invariant: while cached, a diagram is the one instance for its id; the cache holds the
-// diagrams strongly, without limit or eviction, until they are removed or released.
+// diagrams strongly, without limit or eviction, until they are removed or released. `members`
+// holds exactly the diagrams of `list`; `byID` lists, while `byIDValid`, the cached diagrams
+// of each id in the order of `list`.
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
@@ -12,6 +15,7 @@
 #include "core/RowSupport.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectLink.h"
 #include "platform/foundation/database/Database.h"
 #include "platform/foundation/runtime/NotificationQueue.h"
 #include "platform/foundation/runtime/Reset.h"
@@ -28,6 +32,15 @@ constexpr const char* kCacheResetKey = "kivDiagramm.cache";
 struct CacheState {
     std::unique_ptr<std::vector<std::shared_ptr<kivDiagramm>>> list;
     std::shared_ptr<kivDiagramm> focus;
+    std::unordered_set<const kivDiagramm*> members;
+    std::unordered_map<uint64_t, std::vector<kivDiagramm*>> byID;
+    bool byIDValid = false;
+
+    void forgetIndex() {
+        members.clear();
+        byID.clear();
+        byIDValid = false;
+    }
 };
 
 CacheState& state() {
@@ -59,6 +72,7 @@ std::vector<std::shared_ptr<kivDiagramm>>& kivDiagramm::diagrammCache() {
             // Moved out first: destroying diagrams may reach back into the cache.
             auto list = std::move(st.list);
             auto focus = std::move(st.focus);
+            st.forgetIndex();
             list.reset();
             focus.reset();
         });
@@ -69,16 +83,29 @@ std::vector<std::shared_ptr<kivDiagramm>>& kivDiagramm::diagrammCache() {
 void kivDiagramm::addDiagrammToCache(const std::shared_ptr<kivDiagramm>& d) {
     if (!d) return;
     auto& cache = diagrammCache();
-    if (std::find(cache.begin(), cache.end(), d) == cache.end()) cache.push_back(d);
+    CacheState& s = state();
+    if (!s.members.insert(d.get()).second) return;
+    cache.push_back(d);
+    if (s.byIDValid) s.byID[d->kivID()].push_back(d.get());
 }
+
+void kivDiagramm::cachedIdentityChanged() { state().byIDValid = false; }
 
 std::shared_ptr<kivDiagramm> kivDiagramm::diagrammFromCacheByID(uint64_t id) {
     if (id == 0) return nullptr;
-    // A snapshot: a lookup may run while the cache grows.
-    auto snapshot = diagrammCache();
-    for (const auto& d : snapshot) {
+    auto& cache = diagrammCache();
+    CacheState& s = state();
+    if (!s.byIDValid) {
+        s.byID.clear();
+        for (const auto& d : cache) s.byID[d->kivID()].push_back(d.get());
+        s.byIDValid = true;
+    }
+    auto it = s.byID.find(id);
+    if (it == s.byID.end()) return nullptr;
+    for (kivDiagramm* d : it->second) {
         // A temporary id belongs to another database.
-        if (d->kivID() == id && !d->isTemporaryID()) return d;
+        if (d->kivID() == id && !d->isTemporaryID())
+            return std::static_pointer_cast<kivDiagramm>(d->shared_from_this());
     }
     return nullptr;
 }
@@ -92,7 +119,10 @@ void kivDiagramm::removeDiagramm(const std::shared_ptr<kivDiagramm>& d) {
     }
     if (state().focus == keep) setFocusDiagramm(nullptr);
     auto& cache = diagrammCache();
+    CacheState& s = state();
+    if (s.members.erase(keep.get()) == 0) return;
     cache.erase(std::remove(cache.begin(), cache.end(), keep), cache.end());
+    s.byIDValid = false;
 }
 
 void kivDiagramm::saveDiagramms() {
@@ -105,6 +135,7 @@ void kivDiagramm::saveDiagramms() {
 }
 
 void kivDiagramm::releaseDiagramms() {
+    state().forgetIndex();
     auto list = std::move(state().list);
     list.reset();
 }
@@ -147,32 +178,28 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
                 use->bindInt64(1, static_cast<int64_t>(id));
                 platform::SqlResult step;
                 while ((step = use->step()).isRow()) {
-                    if (auto obj = kivObject::loadFrom(&*use)) d->addObject(obj, true);
+                    if (auto obj = kivObject::loadFrom(&*use, false)) d->addObject(obj, true);
                 }
                 rowsupport::endOfRows(step);
             }
         }
+        // One query for the object links of all the objects, not one per object.
+        kivObjectLink::loadDiagramObjectLinks(id, [&d](uint64_t owner, const std::shared_ptr<kivObjectLink>& link) {
+            if (owner == 0) return;
+            if (auto o = d->objectByID(owner)) o->loadObjectLink(link);
+        });
         {
             auto use = selectLinksStatement().use(db);
             if (!use) {
                 reportPrepareFailure(use);
             } else {
-                // The ends are resolved as relinkLink does (the first member with the id), through
-                // an index: a linear search per end makes large diagrams load in quadratic time.
-                std::unordered_map<uint64_t, std::shared_ptr<kivObject>> byID;
-                byID.reserve(d->kivObjects().size());
-                for (const auto& o : d->kivObjects()) byID.emplace(o->kivID(), o);
-                auto member = [&byID](uint64_t memberID) -> std::shared_ptr<kivObject> {
-                    auto it = byID.find(memberID);
-                    return it == byID.end() ? nullptr : it->second;
-                };
                 use->bindInt64(1, static_cast<int64_t>(id));
                 platform::SqlResult step;
                 while ((step = use->step()).isRow()) {
                     if (auto link = kivLink::loadFrom(&*use)) {
                         d->addLink(link);
-                        link->setFrom(member(link->kivFromID()));
-                        link->setTo(member(link->kivToID()));
+                        link->setFrom(d->objectByID(link->kivFromID()));
+                        link->setTo(d->objectByID(link->kivToID()));
                         link->setIsNeedLink(false);
                     }
                 }
@@ -189,12 +216,4 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByObjectID(uint64_t id) {
     uint64_t diagramID = diagramIDbyObjectID(id);
     if (diagramID == 0) return nullptr;
     return loadByID(diagramID);
-}
-
-std::shared_ptr<kivObject> kivDiagramm::objectByID(uint64_t id) {
-    for (const auto& o : kivObjects_) {
-        // 0 finds the first object not saved yet.
-        if (o->kivID() == id) return o;
-    }
-    return nullptr;
 }

@@ -4,6 +4,8 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 
+#include <unordered_map>
+
 std::shared_ptr<kivObject> kivDiagramm::copy() { return copyDiagramm(); }
 
 std::shared_ptr<kivDiagramm> kivDiagramm::copyDiagramm() {
@@ -12,17 +14,24 @@ std::shared_ptr<kivDiagramm> kivDiagramm::copyDiagramm() {
     for (const auto& link : kivLinks_) {
         auto c = link->copy();
         c->setDiagramm(made);
-        made->kivLinks_.push_back(c);
+        made->appendLink(c);
     }
+    // Each original object to its copy; the copied links then take the copies as their ends.
+    std::unordered_map<const kivObject*, std::shared_ptr<kivObject>> copies;
+    copies.reserve(kivObjects_.size());
     for (const auto& o : kivObjects_) {
         auto c = o->copy();
         if (!c) continue;
-        made->kivObjects_.push_back(c);
+        made->appendMember(c);
         c->setDiagramm(made);
-        for (const auto& link : made->kivLinks_) {
-            if (link->from() == o) link->setFrom(c);
-            if (link->to() == o) link->setTo(c);
-        }
+        copies.emplace(o.get(), c);
+    }
+    const LinkList links = made->kivLinks_;
+    for (const auto& link : links) {
+        auto from = copies.find(link->from().get());
+        if (from != copies.end()) link->setFrom(from->second);
+        auto to = copies.find(link->to().get());
+        if (to != copies.end()) link->setTo(to->second);
     }
     if (kivLayers_) {
         LayerList layers;

@@ -13,9 +13,9 @@ bool kivDiagramm::canExcludeObject(const std::shared_ptr<kivObject>& obj, int64_
     uint64_t mask = obj->layers();
     if ((mask & bit) == 0) return false;
     if (mask == bit) return false;  // an object keeps at least one layer
-    for (const auto& l : kivLinks_) {
-        if ((l->from() == obj || l->to() == obj) && static_cast<int64_t>(l->layer()) == layer) return false;
-    }
+    for (const auto* list : {&linksFrom(obj.get()), &linksTo(obj.get())})
+        for (const auto& l : *list)
+            if (static_cast<int64_t>(l->layer()) == layer) return false;
     return true;
 }
 

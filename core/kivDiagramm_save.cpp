@@ -75,14 +75,6 @@ void kivDiagramm::deleteDiagramm() {
     deleteFromBase();
 }
 
-std::shared_ptr<kivObject> kivDiagramm::objectByGUID(const std::string& guid) {
-    for (const auto& o : kivObjects_) {
-        auto g = o->kivGUID();
-        if (g && *g == guid) return o;
-    }
-    return nullptr;
-}
-
 void kivDiagramm::relinkLink(const std::shared_ptr<kivLink>& link) {
     if (!link || !link->isNeedLink()) return;
     link->setFrom(objectByID(link->kivFromID()));
@@ -99,19 +91,18 @@ void kivDiagramm::relinkLinkByGUID(const std::shared_ptr<kivLink>& link) {
 
 void kivDiagramm::replaceObject(const std::shared_ptr<kivObject>& oldObject,
                                 const std::shared_ptr<kivObject>& newObject) {
-    for (const auto& l : kivLinks_) {
-        if (l->from() == oldObject) {
-            l->setFrom(newObject);
-            // The new object has options of its own.
-            if (l->outPort() != 0) {
-                l->setOutPort(0);
-                l->setIsNeedSave(true);
-            }
+    const LinkList leaving = linksFrom(oldObject.get()), entering = linksTo(oldObject.get());
+    for (const auto& l : leaving) {
+        l->setFrom(newObject);
+        // The new object has options of its own.
+        if (l->outPort() != 0) {
+            l->setOutPort(0);
+            l->setIsNeedSave(true);
         }
-        if (l->to() == oldObject) l->setTo(newObject);
     }
+    for (const auto& l : entering) l->setTo(newObject);
     sortedObjects_.reset();
-    kivObjects_.erase(std::remove(kivObjects_.begin(), kivObjects_.end(), oldObject), kivObjects_.end());
+    eraseMember(oldObject);
     addObject(newObject);
 }
 

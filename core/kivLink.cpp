@@ -87,6 +87,18 @@ float bitsFloat(uint32_t v) {
 
 kivLink::kivLink() { registerCodingClasses(); }
 
+void kivLink::setFrom(const std::shared_ptr<kivObject>& o) {
+    if (from_ == o) return;
+    from_ = o;
+    if (auto d = diagramm_.lock()) d->linkEndsChanged(*this);
+}
+
+void kivLink::setTo(const std::shared_ptr<kivObject>& o) {
+    if (to_ == o) return;
+    to_ = o;
+    if (auto d = diagramm_.lock()) d->linkEndsChanged(*this);
+}
+
 std::shared_ptr<kivLink> kivLink::create() {
     auto link = std::make_shared<kivLink>();
     link->init();

@@ -113,9 +113,10 @@ public:
 
     // ---- plain accessors ----
     const std::shared_ptr<kivObject>& from() const { return from_; }
-    void setFrom(const std::shared_ptr<kivObject>& o) { from_ = o; }
+    // The holding diagram's link index follows both ends.
+    void setFrom(const std::shared_ptr<kivObject>& o);
     const std::shared_ptr<kivObject>& to() const { return to_; }
-    void setTo(const std::shared_ptr<kivObject>& o) { to_ = o; }
+    void setTo(const std::shared_ptr<kivObject>& o);
     uint64_t port() const { return port_; }
     uint64_t outPort() const { return outPort_; }
     void setOutPort(uint64_t v) { outPort_ = v; }

@@ -50,6 +50,23 @@ void kivObject::initWithName(const OptString& name, const platform::Rect& rect) 
     isNeedSave_ = true;
 }
 
+void kivObject::setKivID(uint64_t v) {
+    if (kivID_ == v) return;
+    kivID_ = v;
+    identityChanged();
+}
+
+void kivObject::setKivGUID(const OptString& g) {
+    if (kivGUID_ == g) return;
+    kivGUID_ = g;
+    identityChanged();
+}
+
+void kivObject::identityChanged() {
+    if (auto d = diagramm_.lock()) d->memberIdentityChanged();
+    if (kivType_ == 1) kivDiagramm::cachedIdentityChanged();
+}
+
 OptString kivObject::kivGUID() {
     if (kivGUID_) return kivGUID_;
     if (kivID_ == 0) return std::nullopt;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <unordered_set>
 
 #include "core/Vocabulary.h"
 #include "platform/foundation/archives/Coding.h"
@@ -108,7 +109,7 @@ public:
 
     // ---- the record ----
     OptString kivGUID();
-    void setKivGUID(const OptString& g) { kivGUID_ = g; }
+    void setKivGUID(const OptString& g);
     virtual OptString kivRefGUID() { return kivRefGUID_; }
     void setKivRefGUID(const OptString& g) { kivRefGUID_ = g; }
 
@@ -172,7 +173,9 @@ public:
 
     // ---- database row ----
     virtual void save();
-    static std::shared_ptr<kivObject> loadFrom(platform::Statement* st);
+    // Without `withObjectLinks` the caller loads the object links (a diagram does, for all
+    // its objects in one query).
+    static std::shared_ptr<kivObject> loadFrom(platform::Statement* st, bool withObjectLinks = true);
     void loadObjectLinks();
     virtual bool loadObjectLink(const std::shared_ptr<kivObjectLink>& link);
     static std::shared_ptr<kivObject> loadByID(uint64_t id);
@@ -445,7 +448,10 @@ public:
     // comparator is not a strict weak order (the 100-point band is not transitive).
     static void sortByNaturalOrder(std::vector<std::shared_ptr<kivObject>>& objects);
     virtual bool isChildOf(const std::shared_ptr<kivObject>& holder);
-    virtual bool dependsOn(const std::shared_ptr<kivObject>& other, std::vector<std::shared_ptr<kivObject>>& visited);
+    bool dependsOn(const std::shared_ptr<kivObject>& other, std::vector<std::shared_ptr<kivObject>>& visited);
+    // The walk itself; `seen` holds the objects of `visited`, so each test costs no scan.
+    virtual bool dependsOn(const std::shared_ptr<kivObject>& other, std::vector<std::shared_ptr<kivObject>>& visited,
+                           std::unordered_set<const kivObject*>& seen);
     RecordSet<kivObject> localInfluenceList(RecordSet<kivObject> set);
     static std::string safeXMLString(const std::string& s);
     virtual std::string OPMLString();
@@ -549,7 +555,7 @@ public:
 
     // ---- plain accessors ----
     uint64_t kivID() const { return kivID_; }
-    void setKivID(uint64_t v) { kivID_ = v; }
+    void setKivID(uint64_t v);
     uint64_t timingID() const { return timingID_; }
     void setTimingID(uint64_t v) { timingID_ = v; }
     uint64_t planTimingID() const { return planTimingID_; }
@@ -686,6 +692,9 @@ public:
     int64_t sourceObjectID() const { return sourceObjectID_; }
 
 protected:
+    // After kivID_ or kivGUID_ changed: the holding diagram's look-ups (and, for a diagram,
+    // the cache's) are out of date.
+    void identityChanged();
     void encodeFields(platform::KeyedArchiver& coder);
     // Carries this object's finished runs into an empty new drill-down as a keeper object.
     void addTimingKeeper(const std::shared_ptr<kivDiagramm>& d);

@@ -33,6 +33,10 @@ constexpr const char* kUpdate =
 constexpr const char* kSelectByOwner =
     "SELECT object_link_id," KIV_OBJECT_LINK_COLUMNS
     " FROM kiv_object_link WHERE ol_object_id=? ORDER BY link_type,link_subtype,flags&1,linked_id";
+constexpr const char* kSelectByDiagram =
+    "SELECT object_link_id," KIV_OBJECT_LINK_COLUMNS
+    " FROM kiv_object_link WHERE ol_object_id IN (SELECT object_id FROM kiv_object WHERE diagramm_id=?)"
+    " ORDER BY ol_object_id,link_type,link_subtype,flags&1,linked_id";
 constexpr const char* kDelete = "DELETE FROM kiv_object_link WHERE object_link_id=?";
 
 #undef KIV_OBJECT_LINK_COLUMNS
@@ -64,6 +68,10 @@ platform::HeldStatement& updateStatement() {
 }
 platform::HeldStatement& selectByOwnerStatement() {
     static platform::HeldStatement st(kSelectByOwner);
+    return st;
+}
+platform::HeldStatement& selectByDiagramStatement() {
+    static platform::HeldStatement st(kSelectByDiagram);
     return st;
 }
 platform::HeldStatement& deleteStatement() {
@@ -235,6 +243,24 @@ std::vector<std::shared_ptr<kivObjectLink>> kivObjectLink::loadObjectLinks(uint6
     }
     rowsupport::endOfRows(step);
     return links;
+}
+
+void kivObjectLink::loadDiagramObjectLinks(
+    uint64_t diagramID, const std::function<void(uint64_t, const std::shared_ptr<kivObjectLink>&)>& visit) {
+    platform::Database* db = database();
+    if (db == nullptr) return;
+    auto use = selectByDiagramStatement().use(*db);
+    if (!use) {
+        reportPrepareFailure(use);
+        return;
+    }
+    use->bindInt64(1, static_cast<int64_t>(diagramID));
+    platform::SqlResult step;
+    while ((step = use->step()).isRow()) {
+        const auto owner = static_cast<uint64_t>(use->columnInt64(1));
+        if (auto link = loadFrom(&*use)) visit(owner, link);
+    }
+    rowsupport::endOfRows(step);
 }
 
 void kivObjectLink::deleteFromBase() {

@@ -11,6 +11,7 @@
 // - A decoded record has `kivID` 0 and a temporary id until its first insert.
 // - Plain setters record nothing; the kinds' named setters mark the record dirty.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,10 @@ public:
     // The owner's records, ordered by link type, subtype, consumption before production,
     // then by linked item; empty when the owner has none.
     static std::vector<std::shared_ptr<kivObjectLink>> loadObjectLinks(uint64_t objectID);
+    // The records of every object stored in the diagram, in one query: grouped by owner
+    // (by its id), each owner's in the order of loadObjectLinks. `visit` gets the owner's id.
+    static void loadDiagramObjectLinks(uint64_t diagramID,
+                                       const std::function<void(uint64_t, const std::shared_ptr<kivObjectLink>&)>& visit);
 
     // ---- plain accessors (none records a change) ----
     bool isNeedSave() const { return isNeedSave_; }

@@ -130,6 +130,7 @@ std::shared_ptr<kivObject> kivObject::transformTo(int32_t type) {
 
     if (auto* watch = kivProxyWatch::proxyWatch()) watch->releaseWeakObject(this);
     kivID_ = 0;
+    identityChanged();
     setIsNeedSave(false);
 
     if (d) {

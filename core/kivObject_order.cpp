@@ -122,34 +122,38 @@ std::string kivDiagramm::OPMLString() {
     return out;
 }
 
-namespace {
-bool listed(const std::vector<std::shared_ptr<kivObject>>& list, const std::shared_ptr<kivObject>& o) {
-    return std::find(list.begin(), list.end(), o) != list.end();
-}
-}  // namespace
-
 bool kivObject::dependsOn(const std::shared_ptr<kivObject>& other, std::vector<std::shared_ptr<kivObject>>& visited) {
+    std::unordered_set<const kivObject*> seen;
+    seen.reserve(visited.size());
+    for (const auto& v : visited) seen.insert(v.get());
+    return dependsOn(other, visited, seen);
+}
+
+bool kivObject::dependsOn(const std::shared_ptr<kivObject>& other, std::vector<std::shared_ptr<kivObject>>& visited,
+                          std::unordered_set<const kivObject*>& seen) {
     // The visited list bounds the walk: every object is entered at most once.
     for (const auto& link : inputs()) {
         const auto& source = link->from();
         if (!source) continue;
         if (source == other) {
             visited.push_back(other);
+            seen.insert(other.get());
             return true;
         }
-        if (listed(visited, source)) continue;
+        if (!seen.insert(source.get()).second) continue;
         visited.push_back(source);
-        if (source->dependsOn(other, visited)) return true;
+        if (source->dependsOn(other, visited, seen)) return true;
     }
     auto d = diagramm_.lock();
     if (!d) return false;
     auto p = d->parent();
-    if (!p || listed(visited, p)) return false;
+    if (!p || seen.count(p.get())) return false;
     if (p == other) {
         visited.push_back(p);
+        seen.insert(p.get());
         return true;
     }
-    return p->dependsOn(other, visited);
+    return p->dependsOn(other, visited, seen);
 }
 
 RecordSet<kivObject> kivObject::localInfluenceList(RecordSet<kivObject> set) {
@@ -159,12 +163,32 @@ RecordSet<kivObject> kivObject::localInfluenceList(RecordSet<kivObject> set) {
         set.emplace();
         set->reserve(d->kivObjects().size());
     }
-    for (const auto& link : d->kivLinks()) {
-        if (link->from().get() != this) continue;
-        const auto& target = link->to();
-        if (!target || target->isSkipClass() || listed(*set, target)) continue;
+    std::unordered_set<const kivObject*> seen;
+    seen.reserve(set->size() * 2 + 16);
+    for (const auto& o : *set) seen.insert(o.get());
+    // Depth first along outgoing links, each target walking its own diagram's links: a
+    // target is added, then everything reached from it, before the next link. An explicit
+    // stack, as a chain of links may be as long as the diagram.
+    struct Frame {
+        const kivDiagramm::LinkList* links;
+        std::size_t next;
+        std::shared_ptr<kivDiagramm> holder;  // keeps `links` alive
+    };
+    std::vector<Frame> stack;
+    stack.push_back({&d->linksFrom(this), 0, d});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next >= top.links->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const auto& target = (*top.links)[top.next++]->to();
+        if (!target || target->isSkipClass() || !seen.insert(target.get()).second) continue;
         set->push_back(target);
-        set = target->localInfluenceList(std::move(set));
+        if (auto td = target->diagramm_.lock()) {
+            const auto* links = &td->linksFrom(target.get());
+            stack.push_back({links, 0, std::move(td)});
+        }
     }
     return set;
 }

@@ -75,10 +75,8 @@ enum class End { From, To };
 template <class Visit>
 void forLinks(kivObject& self, const std::shared_ptr<kivDiagramm>& d, End end, bool flowOnly, Visit visit) {
     if (!d) return;
-    for (const auto& link : d->kivLinks()) {
-        const auto& mine = end == End::To ? link->to() : link->from();
+    for (const auto& link : end == End::To ? d->linksTo(&self) : d->linksFrom(&self)) {
         const auto& other = end == End::To ? link->from() : link->to();
-        if (mine.get() != &self) continue;
         if (flowOnly && other && other->isSkipClass()) continue;
         visit(link);
     }

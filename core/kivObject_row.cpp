@@ -177,6 +177,7 @@ void kivObject::save() {
             }
         });
         kivID_ = *id;
+        identityChanged();
         if (!update) isTemporaryID_ = false;
         if (complete) isNeedSave_ = false;
     }
@@ -184,7 +185,7 @@ void kivObject::save() {
     saveAssignments();
 }
 
-std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st) {
+std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st, bool withObjectLinks) {
     if (st == nullptr) return nullptr;
     auto obj = kivObjectByType(static_cast<int32_t>(st->columnInt64(1)));
     if (!obj) {
@@ -250,7 +251,7 @@ std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st) {
                                 st->columnDouble(21)});
 
     obj->loadTimings();
-    if (obj->kivID() != 0) obj->loadObjectLinks();
+    if (withObjectLinks && obj->kivID() != 0) obj->loadObjectLinks();
     obj->isNeedLink_ = true;
     obj->setIsNeedSave(false);
     obj->isLoadingInProcess_ = false;

@@ -58,6 +58,7 @@ void kivObject::clearIDFull(bool full) {
     // The stored GUID, not one made on demand: a record without one has nothing to keep.
     if (!kivRefGUID_) kivRefGUID_ = kivGUID_;
     if (full) kivGUID_.reset();
+    identityChanged();
     timingID_ = 0;
     planTimingID_ = 0;
     clearTimingsID();

@@ -1,6 +1,6 @@
 // The work-resource registry: its list, rows, archive form, look-ups and merge.
 //
-// Statements are prepared, run and finalised within each call, under the database lock.
+// Rows are written through statements held for the process, under the database lock.
 // Only "done" counts as a successful write: a failed write is reported, keeps the entry
 // marked as needing a save and gives it no row id.
 #include "core/kivWorkResource.h"

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/graphics/TextLayout.h"
+#include "platform/graphics/TextLayoutCache.h"
 
 namespace platform::gfx {
 
@@ -31,7 +32,7 @@ constexpr std::size_t kMaxCachedLayouts = 4096;
 struct ThreadPango {
     PangoFontMap* fontMap = nullptr;
     PangoContext* context = nullptr;
-    std::unordered_map<std::string, std::shared_ptr<const LaidOutText>> cache;
+    TextLayoutCache cache{kMaxCachedLayouts};
     std::uint64_t generation = 0;
 
     ThreadPango() {
@@ -142,13 +143,11 @@ std::shared_ptr<const LaidOutText> cached(std::string key, Size box, TextAlignme
     appendKey(key, bounded(box.height) ? box.height : -1);
     key += static_cast<char>('0' + static_cast<int>(alignment));
     key += static_cast<char>('0' + static_cast<int>(mode));
-    auto found = tp.cache.find(key);
-    if (found != tp.cache.end()) return found->second;
+    if (auto found = tp.cache.find(key)) return found;
     PangoLayout* layout = pango_layout_new(tp.context);
     fill(layout);
     auto laid = shape(layout, box, alignment, mode);
-    if (tp.cache.size() >= kMaxCachedLayouts) tp.cache.clear();
-    tp.cache.emplace(std::move(key), laid);
+    tp.cache.insert(std::move(key), laid);
     return laid;
 }
 

@@ -73,8 +73,25 @@ TEST(DatabaseFile, MissingFileIsCreatedWithTheCurrentSchema) {
     while (ix.step().isRow()) indexed.insert(*ix.columnText(0));
     EXPECT_EQ(indexed, (std::set<std::string>{"kiv_timing(timing_object_id)", "kiv_object_link(ol_object_id)",
                                               "kiv_object(diagramm_id)", "kiv_object(object_guid)",
-                                              "kiv_object(ref_object_guid)", "kiv_link(diagramm_id)"}));
+                                              "kiv_object(ref_object_guid)", "kiv_link(diagramm_id)",
+                                              "kiv_object(calendar_id)", "kiv_object_link(linked_id)",
+                                              "kiv_object_link(link_type)", "kiv_object_link(linked_guid)"}));
     EXPECT_EQ(*text(db, "PRAGMA journal_mode"), "wal");
+
+    // The usage look-ups (by calendar, by linked row, by GUID) and the object links of a
+    // diagram's objects search through an index, never by scanning a table.
+    for (const char* sql : {"SELECT diagramm_id,object_id FROM kiv_object WHERE calendar_id=1",
+                            "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=1 "
+                            "AND ol_object_id=object_id AND link_type=1",
+                            "SELECT ol_object_id FROM kiv_object_link WHERE linked_guid='g'",
+                            "SELECT object_link_id FROM kiv_object_link WHERE ol_object_id IN "
+                            "(SELECT object_id FROM kiv_object WHERE diagramm_id=1)"}) {
+        platform::Statement plan = db.prepare(std::string("EXPLAIN QUERY PLAN ") + sql);
+        while (plan.step().isRow()) {
+            std::string step = plan.columnText(3).value_or("");
+            EXPECT_EQ(step.rfind("SCAN", 0), std::string::npos) << sql << ": " << step;
+        }
+    }
 }
 
 TEST(DatabaseFile, ExecuteSQLAcceptsOnlyDone) {

@@ -2,6 +2,7 @@
 // from memory and loaded back; the save order with a new parent; duplicate GUIDs; deletion.
 #include <gtest/gtest.h>
 
+#include "core/kivAssignment.h"
 #include "core/kivDiagramLayer.h"
 #include "platform/foundation/log/Log.h"
 #include "core/kivDiagramm.h"
@@ -64,6 +65,18 @@ std::shared_ptr<kivObject> byID(const kivDiagramm& d, uint64_t id) {
 
 TEST_F(DiagramSaveLoad, TreeSurvivesSaveDropAndLoad) {
     buildTree();
+    // Object links of several objects: the load reads them in one query and hands each to
+    // its own object, in the owner's order (subtype first).
+    struct Given {
+        std::shared_ptr<kivObject> owner;
+        uint64_t resource, subtype;
+    };
+    for (const auto& [owner, resource, subtype] : std::vector<Given>{{a, 7, 1}, {b, 8, 0}, {a, 9, 0}}) {
+        auto as = kivAssignment::create();
+        as->setResourceID(resource);
+        as->setSubtype(subtype);
+        owner->addAssignment(as);
+    }
     delegate->save();  // autosave: every cached diagram in one transaction
     ASSERT_TRUE(delegate->reportedErrors().empty()) << delegate->reportedErrors()[0];
     ASSERT_NE(root->kivID(), 0u);
@@ -113,6 +126,16 @@ TEST_F(DiagramSaveLoad, TreeSurvivesSaveDropAndLoad) {
     EXPECT_EQ(la->diagramm(), loaded);
     EXPECT_EQ(la->diagrammID(), rootID);
     EXPECT_EQ(la->drillDownID(), subID);
+    auto resources = [](const std::shared_ptr<kivObject>& o) {
+        std::vector<uint64_t> ids;
+        for (const auto& as : o->assignments().value_or(kivObject::AssignmentList{})) {
+            EXPECT_EQ(as->object(), o);
+            ids.push_back(as->resourceID());
+        }
+        return ids;
+    };
+    EXPECT_EQ(resources(la), (std::vector<uint64_t>{9, 7}));
+    EXPECT_EQ(resources(lb), (std::vector<uint64_t>{8}));
 
     ASSERT_EQ(loaded->kivLinks().size(), 1u);
     auto ll = loaded->kivLinks()[0];

@@ -45,7 +45,9 @@ struct Outcome {
     int errors = 0;
 };
 
-// Decodes the bytes; a value that comes out is archived again, which must work too.
+// Decodes the bytes; a value that comes out is archived again, and (for every eighth value,
+// to keep the run short) that archive must read back through libplist as the same value:
+// archiving what it decodes to gives the same bytes.
 void decode(const std::vector<std::uint8_t>& data, Outcome& outcome) {
     auto result = KeyedUnarchiver::unarchivedValue(data, {"TestNode", "TestLeaf"});
     if (!result.ok()) {
@@ -54,7 +56,11 @@ void decode(const std::vector<std::uint8_t>& data, Outcome& outcome) {
         return;
     }
     ++outcome.values;
-    KeyedArchiver::archivedData(result.value());
+    auto again = KeyedArchiver::archivedData(result.value());
+    if (outcome.values % 8 != 1) return;
+    auto reread = KeyedUnarchiver::unarchivedValue(again, {"TestNode", "TestLeaf"});
+    ASSERT_TRUE(reread.ok()) << reread.error();
+    ASSERT_EQ(KeyedArchiver::archivedData(reread.value()), again);
 }
 
 }  // namespace

@@ -1,81 +1,94 @@
 #include "platform/foundation/archives/KeyedArchiver.h"
 
-#include <plist/plist.h>
-#include <unicode/utf8.h>
-
 #include <type_traits>
 #include <unordered_map>
 
 #include "platform/foundation/archives/ArchiveFormat.h"
+#include "platform/foundation/archives/BinaryPlistWriter.h"
 
 namespace platform {
 
 using namespace archive_format;
-
-namespace {
-// libplist turns non-ASCII text into UTF-16 and trusts it to be well formed; ill-formed
-// sequences become U+FFFD here, so what is written is what reads back.
-plist_t newString(const std::string& s) {
-    std::string clean;
-    std::size_t i = 0, length = s.size();
-    bool valid = true;
-    while (i < length && valid) {
-        UChar32 c;
-        U8_NEXT(s.data(), i, length, c);
-        valid = c >= 0;
-    }
-    if (valid) return plist_new_string(s.c_str());
-    clean.reserve(s.size() + 8);
-    for (i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(s.data(), i, length, c);
-        if (c < 0) c = 0xFFFD;
-        char buf[U8_MAX_LENGTH];
-        std::size_t n = 0;
-        U8_APPEND_UNSAFE(buf, n, c);
-        clean.append(buf, n);
-    }
-    return plist_new_string(clean.c_str());
-}
-}  // namespace
+using Ref = BinaryPlistWriter::Ref;
 
 struct KeyedArchiver::Impl {
-    std::vector<plist_t> objects;  // "$objects" in UID order; owned until finishEncoding
-    std::vector<plist_t> frames;   // the dictionaries being filled; frames[0] is "$top"
+    // The keys of a dictionary being filled, in the order they were first written.
+    struct Frame {
+        std::vector<Ref> keys, values;
+        std::unordered_map<Ref, std::size_t> index;  // made once the frame has many keys
+
+        void clear() {
+            keys.clear();
+            values.clear();
+            index.clear();
+        }
+        void set(Ref key, Ref value) {
+            constexpr std::size_t kScanLimit = 16;
+            if (keys.size() < kScanLimit) {
+                for (std::size_t i = 0; i < keys.size(); ++i)
+                    if (keys[i] == key) {
+                        values[i] = value;
+                        return;
+                    }
+            } else {
+                if (index.empty())
+                    for (std::size_t i = 0; i < keys.size(); ++i) index.emplace(keys[i], i);
+                auto [it, added] = index.emplace(key, keys.size());
+                if (!added) {
+                    values[it->second] = value;
+                    return;
+                }
+            }
+            keys.push_back(key);
+            values.push_back(value);
+        }
+    };
+
+    BinaryPlistWriter writer;
+    std::vector<Ref> objects;   // "$objects" in UID order
+    std::vector<Frame> frames;  // frames[0] is "$top"; frames[depth - 1] is being filled
+    std::size_t depth = 1;
     std::unordered_map<const Coding*, std::uint64_t> recordUids;
     std::vector<std::shared_ptr<const Coding>> keepAlive;
     std::unordered_map<std::string, std::uint64_t> classUids;
     std::unordered_map<std::string, std::uint64_t> stringUids;
+    Ref classKey, objectsField, keysField;
     bool finished = false;
 
     Impl() {
-        objects.push_back(plist_new_string(kNull));
-        frames.push_back(plist_new_dict());
-    }
-    ~Impl() {
-        for (plist_t node : objects)
-            if (node) plist_free(node);
-        for (plist_t node : frames)
-            if (node) plist_free(node);
+        classKey = writer.string(kClassKey);
+        objectsField = writer.string(kObjectsField);
+        keysField = writer.string(kKeysField);
+        objects.push_back(writer.string(kNull));
+        frames.emplace_back();
     }
 
-    std::uint64_t add(plist_t node) {
+    std::uint64_t add(Ref node) {
         objects.push_back(node);
         return objects.size() - 1;
     }
 
-    void set(const std::string& key, plist_t node) {
-        if (finished) {
-            plist_free(node);
-            return;
-        }
-        plist_dict_set_item(frames.back(), key.c_str(), node);
+    void set(const std::string& key, Ref node) {
+        if (finished) return;
+        frames[depth - 1].set(writer.string(key), node);
+    }
+
+    Frame& openFrame() {
+        if (frames.size() == depth) frames.emplace_back();
+        Frame& frame = frames[depth++];
+        frame.clear();
+        return frame;
+    }
+
+    Ref closeFrame() {
+        Frame& frame = frames[--depth];
+        return writer.dictionary(frame.keys, frame.values);
     }
 
     std::uint64_t stringUid(const std::string& s) {
         auto it = stringUids.find(s);
         if (it != stringUids.end()) return it->second;
-        std::uint64_t uid = add(newString(s));
+        std::uint64_t uid = add(writer.string(s));
         stringUids.emplace(s, uid);
         return uid;
     }
@@ -83,40 +96,37 @@ struct KeyedArchiver::Impl {
     std::uint64_t classUid(const std::string& name, const std::vector<std::string>& chain) {
         auto it = classUids.find(name);
         if (it != classUids.end()) return it->second;
-        plist_t record = plist_new_dict();
-        plist_dict_set_item(record, kClassNameKey, newString(name));
-        plist_t classes = plist_new_array();
-        for (const auto& c : chain) plist_array_append_item(classes, newString(c));
-        plist_dict_set_item(record, kClassesKey, classes);
-        std::uint64_t uid = add(record);
+        std::vector<Ref> classes;
+        classes.reserve(chain.size());
+        for (const auto& c : chain) classes.push_back(writer.string(c));
+        const Ref keys[] = {writer.string(kClassNameKey), writer.string(kClassesKey)};
+        const Ref values[] = {writer.string(name), writer.array(classes)};
+        std::uint64_t uid = add(writer.dictionary(keys, values));
         classUids.emplace(name, uid);
         return uid;
     }
 
-    void setClass(plist_t record, const char* name, std::initializer_list<const char*> chain) {
-        std::vector<std::string> c(chain.begin(), chain.end());
-        plist_dict_set_item(record, kClassKey, plist_new_uid(classUid(name, c)));
-    }
-
-    plist_t uidArray(const std::vector<std::uint64_t>& uids) {
-        plist_t array = plist_new_array();
-        for (auto uid : uids) plist_array_append_item(array, plist_new_uid(uid));
-        return array;
+    Ref classRef(const char* name, std::initializer_list<const char*> chain) {
+        return writer.uid(classUid(name, std::vector<std::string>(chain.begin(), chain.end())));
     }
 
     std::uint64_t dateUid(double since1970) {
-        plist_t record = plist_new_dict();
-        plist_dict_set_item(record, kTimeField, plist_new_real(since1970 - kSecondsFrom1970To2001));
-        setClass(record, kNSDate, {kNSDate, kNSObject});
-        return add(record);
+        const Ref keys[] = {writer.string(kTimeField), classKey};
+        const Ref values[] = {writer.real(since1970 - kSecondsFrom1970To2001), classRef(kNSDate, {kNSDate, kNSObject})};
+        return add(writer.dictionary(keys, values));
     }
 
     std::uint64_t uuidUid(const ArchiveValue::UUIDBytes& bytes) {
-        plist_t record = plist_new_dict();
-        plist_dict_set_item(record, kUUIDBytesField,
-                            plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        setClass(record, kNSUUID, {kNSUUID, kNSObject});
-        return add(record);
+        const Ref keys[] = {writer.string(kUUIDBytesField), classKey};
+        const Ref values[] = {writer.data(bytes.data(), bytes.size()), classRef(kNSUUID, {kNSUUID, kNSObject})};
+        return add(writer.dictionary(keys, values));
+    }
+
+    Ref uidArray(const std::vector<std::uint64_t>& uids) {
+        std::vector<Ref> refs;
+        refs.reserve(uids.size());
+        for (auto uid : uids) refs.push_back(writer.uid(uid));
+        return writer.array(refs);
     }
 
     std::uint64_t recordUid(KeyedArchiver& coder, const std::shared_ptr<const Coding>& object) {
@@ -124,18 +134,16 @@ struct KeyedArchiver::Impl {
         auto it = recordUids.find(object.get());
         if (it != recordUids.end()) return it->second;
         // Take the UID first, so references back to this record while it is written resolve.
-        std::uint64_t uid = add(nullptr);
+        std::uint64_t uid = add(0);
         recordUids.emplace(object.get(), uid);
         keepAlive.push_back(object);
-        frames.push_back(plist_new_dict());
+        openFrame();
         object->encodeWithCoder(coder);
-        plist_t record = frames.back();
-        frames.pop_back();
         std::string name = object->codingClassName();
         auto known = classUids.find(name);
         std::uint64_t cls = known != classUids.end() ? known->second : classUid(name, object->codingClassChain());
-        plist_dict_set_item(record, kClassKey, plist_new_uid(cls));
-        objects[uid] = record;
+        frames[depth - 1].set(classKey, writer.uid(cls));
+        objects[uid] = closeFrame();
         return uid;
     }
 
@@ -146,15 +154,15 @@ struct KeyedArchiver::Impl {
                 if constexpr (std::is_same_v<T, std::monostate>) {
                     return 0;
                 } else if constexpr (std::is_same_v<T, bool>) {
-                    return add(plist_new_bool(v ? 1 : 0));
+                    return add(writer.boolean(v));
                 } else if constexpr (std::is_same_v<T, std::int64_t>) {
-                    return add(plist_new_uint(static_cast<std::uint64_t>(v)));
+                    return add(writer.integer(v));
                 } else if constexpr (std::is_same_v<T, double>) {
-                    return add(plist_new_real(v));
+                    return add(writer.real(v));
                 } else if constexpr (std::is_same_v<T, std::string>) {
                     return stringUid(v);
                 } else if constexpr (std::is_same_v<T, ArchiveValue::Bytes>) {
-                    return add(plist_new_data(reinterpret_cast<const char*>(v.data()), v.size()));
+                    return add(writer.data(v.data(), v.size()));
                 } else if constexpr (std::is_same_v<T, ArchiveValue::Date>) {
                     return dateUid(v.since1970);
                 } else if constexpr (std::is_same_v<T, ArchiveValue::UUIDBytes>) {
@@ -165,36 +173,33 @@ struct KeyedArchiver::Impl {
                         items = &v.items;
                     else
                         items = &v;
-                    std::uint64_t uid = add(nullptr);
+                    std::uint64_t uid = add(0);
                     std::vector<std::uint64_t> uids;
                     uids.reserve(items->size());
                     for (const auto& item : *items) uids.push_back(valueUid(coder, item));
-                    plist_t record = plist_new_dict();
-                    plist_dict_set_item(record, kObjectsField, uidArray(uids));
-                    if constexpr (std::is_same_v<T, ArchiveValue::Set>)
-                        setClass(record, kNSSet, {kNSSet, kNSObject});
-                    else
-                        setClass(record, kNSArray, {kNSArray, kNSObject});
-                    objects[uid] = record;
+                    Ref cls = std::is_same_v<T, ArchiveValue::Set> ? classRef(kNSSet, {kNSSet, kNSObject})
+                                                                   : classRef(kNSArray, {kNSArray, kNSObject});
+                    const Ref keys[] = {objectsField, classKey};
+                    const Ref values[] = {uidArray(uids), cls};
+                    objects[uid] = writer.dictionary(keys, values);
                     return uid;
                 } else if constexpr (std::is_same_v<T, ArchiveValue::StringDictionary> ||
                                      std::is_same_v<T, ArchiveValue::NumberDictionary>) {
-                    std::uint64_t uid = add(nullptr);
-                    std::vector<std::uint64_t> keys, values;
-                    keys.reserve(v.size());
-                    values.reserve(v.size());
+                    std::uint64_t uid = add(0);
+                    std::vector<std::uint64_t> keyUids, valueUids;
+                    keyUids.reserve(v.size());
+                    valueUids.reserve(v.size());
                     for (const auto& [k, item] : v) {
                         if constexpr (std::is_same_v<T, ArchiveValue::StringDictionary>)
-                            keys.push_back(stringUid(k));
+                            keyUids.push_back(stringUid(k));
                         else
-                            keys.push_back(add(plist_new_uint(static_cast<std::uint64_t>(k))));
-                        values.push_back(valueUid(coder, item));
+                            keyUids.push_back(add(writer.integer(k)));
+                        valueUids.push_back(valueUid(coder, item));
                     }
-                    plist_t record = plist_new_dict();
-                    plist_dict_set_item(record, kKeysField, uidArray(keys));
-                    plist_dict_set_item(record, kObjectsField, uidArray(values));
-                    setClass(record, kNSDictionary, {kNSDictionary, kNSObject});
-                    objects[uid] = record;
+                    const Ref keys[] = {keysField, objectsField, classKey};
+                    const Ref values[] = {uidArray(keyUids), uidArray(valueUids),
+                                          classRef(kNSDictionary, {kNSDictionary, kNSObject})};
+                    objects[uid] = writer.dictionary(keys, values);
                     return uid;
                 } else {
                     static_assert(std::is_same_v<T, ArchiveValue::Object>);
@@ -215,29 +220,29 @@ std::vector<std::uint8_t> KeyedArchiver::archivedData(const ArchiveValue& root, 
     return coder.finishEncoding();
 }
 
-void KeyedArchiver::encodeBool(const std::string& key, bool value) { impl_->set(key, plist_new_bool(value ? 1 : 0)); }
+void KeyedArchiver::encodeBool(const std::string& key, bool value) { impl_->set(key, impl_->writer.boolean(value)); }
 
 void KeyedArchiver::encodeInt32(const std::string& key, std::int32_t value) {
     encodeInt64(key, value);
 }
 
 void KeyedArchiver::encodeInt64(const std::string& key, std::int64_t value) {
-    impl_->set(key, plist_new_uint(static_cast<std::uint64_t>(value)));
+    impl_->set(key, impl_->writer.integer(value));
 }
 
 void KeyedArchiver::encodeFloat(const std::string& key, float value) {
-    impl_->set(key, plist_new_real(static_cast<double>(value)));
+    impl_->set(key, impl_->writer.real(static_cast<double>(value)));
 }
 
-void KeyedArchiver::encodeDouble(const std::string& key, double value) { impl_->set(key, plist_new_real(value)); }
+void KeyedArchiver::encodeDouble(const std::string& key, double value) { impl_->set(key, impl_->writer.real(value)); }
 
 void KeyedArchiver::encodeRect(const std::string& key, const Rect& value) {
-    impl_->set(key, plist_new_string(formatRect(value).c_str()));
+    impl_->set(key, impl_->writer.string(formatRect(value)));
 }
 
 void KeyedArchiver::encodeString(const std::string& key, const std::string& value) {
     if (impl_->finished) return;
-    impl_->set(key, plist_new_uid(impl_->stringUid(value)));
+    impl_->set(key, impl_->writer.uid(impl_->stringUid(value)));
 }
 
 void KeyedArchiver::encodeOptionalString(const std::string& key, const std::optional<std::string>& value) {
@@ -262,38 +267,24 @@ void KeyedArchiver::encodeUUID(const std::string& key, const ArchiveValue::UUIDB
 void KeyedArchiver::encodeObject(const std::string& key, std::shared_ptr<const Coding> value) {
     if (impl_->finished) return;
     std::uint64_t uid = impl_->recordUid(*this, value);
-    impl_->set(key, plist_new_uid(uid));
+    impl_->set(key, impl_->writer.uid(uid));
 }
 
 void KeyedArchiver::encodeValue(const std::string& key, const ArchiveValue& value) {
     if (impl_->finished) return;
     std::uint64_t uid = impl_->valueUid(*this, value);
-    impl_->set(key, plist_new_uid(uid));
+    impl_->set(key, impl_->writer.uid(uid));
 }
 
 std::vector<std::uint8_t> KeyedArchiver::finishEncoding() {
     if (impl_->finished) return {};
     impl_->finished = true;
-    plist_t root = plist_new_dict();
-    plist_dict_set_item(root, kArchiverKey, plist_new_string(kArchiverName));
-    plist_dict_set_item(root, kVersionKey, plist_new_uint(kVersion));
-    plist_dict_set_item(root, kTopKey, impl_->frames.front());
-    impl_->frames.clear();
-    plist_t objects = plist_new_array();
-    for (plist_t node : impl_->objects) plist_array_append_item(objects, node);
-    impl_->objects.clear();
-    plist_dict_set_item(root, kObjectsKey, objects);
-
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
-    std::vector<std::uint8_t> out;
-    if (bytes) {
-        out.assign(reinterpret_cast<const std::uint8_t*>(bytes), reinterpret_cast<const std::uint8_t*>(bytes) + length);
-        plist_to_bin_free(bytes);
-    }
-    plist_free(root);
-    return out;
+    BinaryPlistWriter& w = impl_->writer;
+    const Ref objects = w.array(impl_->objects);
+    const Ref top = w.dictionary(impl_->frames[0].keys, impl_->frames[0].values);
+    const Ref keys[] = {w.string(kArchiverKey), w.string(kVersionKey), w.string(kTopKey), w.string(kObjectsKey)};
+    const Ref values[] = {w.string(kArchiverName), w.integer(kVersion), top, objects};
+    return w.finish(w.dictionary(keys, values));
 }
 
 }  // namespace platform

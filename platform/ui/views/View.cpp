@@ -14,6 +14,22 @@ namespace {
 // Views this faint are neither drawn nor hit.
 constexpr double kInvisibleAlpha = 0.01;
 
+// Visits the subviews in order without copying the list (every frame walks every view). A
+// visit that changes the list goes on after the visited view, or at its place when it left.
+template <class Visit>
+void eachSubview(const std::vector<std::shared_ptr<View>>& list, Visit visit) {
+    for (std::size_t i = 0; i < list.size();) {
+        std::shared_ptr<View> sub = list[i];
+        visit(*sub);
+        if (i < list.size() && list[i] == sub) {
+            ++i;
+            continue;
+        }
+        auto at = std::find(list.begin(), list.end(), sub);
+        if (at != list.end()) i = static_cast<std::size_t>(at - list.begin()) + 1;
+    }
+}
+
 AffineTransform localToSuper(const ViewGeometry& g) {
     AffineTransform toCenter = AffineTransform::translation(-g.bounds.midX(), -g.bounds.midY());
     AffineTransform atCenter = AffineTransform::translation(g.center.x, g.center.y);
@@ -309,8 +325,7 @@ void View::layoutIfNeeded() {
         needsLayout_ = false;
         layoutSubviews();
     }
-    for (auto& sub : std::vector<std::shared_ptr<View>>(subviews_))
-        if (sub->superview_ == this) sub->layoutIfNeeded();
+    eachSubview(subviews_, [](View& sub) { sub.layoutIfNeeded(); });
 }
 
 void View::sizeToFit() {
@@ -378,7 +393,7 @@ void View::render(gfx::Context& ctx, const Rect& dirty, double inheritedAlpha) {
     }
     if (clipsToBounds_) ctx.clipToRect(g.bounds);
     if (hasSublayers) layer_->renderSublayers(ctx, local, alpha);
-    for (auto& sub : std::vector<std::shared_ptr<View>>(subviews_)) sub->render(ctx, local, alpha);
+    eachSubview(subviews_, [&](View& sub) { sub.render(ctx, local, alpha); });
     ctx.restore();
 }
 

@@ -1,0 +1,152 @@
+// The indexes of a diagram: its groups, its links by the objects at their ends, and its
+// members by id and by GUID, so that adding, the port questions, the walks and the look-ups
+// cost no scan of the whole diagram.
+//
+// Invariant: groups_, linkEntries_ and ends_ always describe kivObjects_ and kivLinks_, since
+// every change of the two lists and of a member link's ends passes through here; a list of
+// ends_ keeps the order of kivLinks_ and no empty entry stays in ends_. byID_ and byGUID_
+// hold the first member per key while lookupsValid_; a change of membership or of a
+// member's id or GUID clears that flag and the next look-up builds them again.
+#include <algorithm>
+
+#include "core/kivDiagramm.h"
+#include "core/kivLink.h"
+
+namespace {
+
+const kivDiagramm::LinkList kNoLinks;
+
+}  // namespace
+
+void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
+    kivObjects_.push_back(obj);
+    if (obj->kivType() == ObjectTypeGroup) groups_.push_back(obj);
+    if (lookupsValid_) {
+        byID_.emplace(obj->kivID(), obj.get());
+        if (auto g = obj->kivGUID()) byGUID_.emplace(*g, obj.get());
+    }
+}
+
+void kivDiagramm::eraseMember(const std::shared_ptr<kivObject>& obj) {
+    auto gone = std::remove(kivObjects_.begin(), kivObjects_.end(), obj);
+    if (gone == kivObjects_.end()) return;
+    kivObjects_.erase(gone, kivObjects_.end());
+    if (obj->kivType() == ObjectTypeGroup) groups_.erase(std::remove(groups_.begin(), groups_.end(), obj), groups_.end());
+    lookupsValid_ = false;
+}
+
+void kivDiagramm::setKivObjects(const ObjectList& v) {
+    kivObjects_.clear();
+    groups_.clear();
+    lookupsValid_ = false;
+    kivObjects_.reserve(v.size());
+    for (const auto& o : v)
+        if (o) appendMember(o);
+}
+
+void kivDiagramm::memberIdentityChanged() { lookupsValid_ = false; }
+
+void kivDiagramm::buildLookups() {
+    byID_.clear();
+    byGUID_.clear();
+    byID_.reserve(kivObjects_.size());
+    for (const auto& o : kivObjects_) {
+        byID_.emplace(o->kivID(), o.get());
+        if (auto g = o->kivGUID()) byGUID_.emplace(*g, o.get());
+    }
+    lookupsValid_ = true;
+}
+
+std::shared_ptr<kivObject> kivDiagramm::objectByID(uint64_t id) {
+    // 0 finds the first object not saved yet.
+    if (!lookupsValid_) buildLookups();
+    auto it = byID_.find(id);
+    return it == byID_.end() ? nullptr : it->second->shared_from_this();
+}
+
+std::shared_ptr<kivObject> kivDiagramm::objectByGUID(const std::string& guid) {
+    if (!lookupsValid_) buildLookups();
+    auto it = byGUID_.find(guid);
+    return it == byGUID_.end() ? nullptr : it->second->shared_from_this();
+}
+
+// ---- links by their ends ----
+
+void kivDiagramm::indexLinkEnds(const std::shared_ptr<kivLink>& link, uint64_t order) {
+    LinkEntry& entry = linkEntries_[link.get()];
+    entry = LinkEntry{order, link->from().get(), link->to().get()};
+    // Appended in the usual case; a link whose end changed goes back to its place by order.
+    auto place = [&](LinkList& list) {
+        if (list.empty() || linkEntries_.at(list.back().get()).order < order) {
+            list.push_back(link);
+            return;
+        }
+        auto at = std::upper_bound(list.begin(), list.end(), order,
+                                   [this](uint64_t o, const auto& l) { return o < linkEntries_.at(l.get()).order; });
+        list.insert(at, link);
+    };
+    if (entry.from) place(ends_[entry.from].out);
+    if (entry.to) place(ends_[entry.to].in);
+}
+
+namespace {
+
+// Takes the link out of one end list, dropping the object's entry once it has no links.
+template <class Map>
+void dropEnd(Map& ends, const kivObject* obj, const kivLink* link, bool outgoing) {
+    if (!obj) return;
+    auto it = ends.find(obj);
+    if (it == ends.end()) return;
+    auto& list = outgoing ? it->second.out : it->second.in;
+    auto at = std::find_if(list.begin(), list.end(), [link](const auto& l) { return l.get() == link; });
+    if (at != list.end()) list.erase(at);
+    if (it->second.out.empty() && it->second.in.empty()) ends.erase(it);
+}
+
+}  // namespace
+
+void kivDiagramm::appendLink(const std::shared_ptr<kivLink>& link) {
+    kivLinks_.push_back(link);
+    // A link listed twice is indexed once, at its first place.
+    if (!linkEntries_.count(link.get())) indexLinkEnds(link, nextLinkOrder_++);
+}
+
+void kivDiagramm::eraseLink(const std::shared_ptr<kivLink>& link) {
+    auto gone = std::remove(kivLinks_.begin(), kivLinks_.end(), link);
+    if (gone == kivLinks_.end()) return;
+    kivLinks_.erase(gone, kivLinks_.end());
+    auto it = linkEntries_.find(link.get());
+    if (it == linkEntries_.end()) return;
+    dropEnd(ends_, it->second.from, link.get(), true);
+    dropEnd(ends_, it->second.to, link.get(), false);
+    linkEntries_.erase(it);
+}
+
+void kivDiagramm::setKivLinks(const LinkList& v) {
+    kivLinks_.clear();
+    linkEntries_.clear();
+    ends_.clear();
+    kivLinks_.reserve(v.size());
+    for (const auto& l : v)
+        if (l) appendLink(l);
+}
+
+void kivDiagramm::linkEndsChanged(kivLink& link) {
+    auto it = linkEntries_.find(&link);
+    if (it == linkEntries_.end()) return;
+    if (it->second.from == link.from().get() && it->second.to == link.to().get()) return;
+    const uint64_t order = it->second.order;
+    dropEnd(ends_, it->second.from, &link, true);
+    dropEnd(ends_, it->second.to, &link, false);
+    indexLinkEnds(link.shared_from_this(), order);
+}
+
+const kivDiagramm::LinkList& kivDiagramm::linksFrom(const kivObject* obj) const {
+    auto it = ends_.find(obj);
+    return it == ends_.end() ? kNoLinks : it->second.out;
+}
+
+const kivDiagramm::LinkList& kivDiagramm::linksTo(const kivObject* obj) const {
+    auto it = ends_.find(obj);
+    return it == ends_.end() ? kNoLinks : it->second.in;
+}
