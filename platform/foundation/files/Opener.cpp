@@ -67,6 +67,35 @@ std::string schemeOf(const std::string& url) {
     return lowercase(url.substr(0, colon));
 }
 
+// Starts the program with its arguments (or records "program arg..."), never through a shell.
+OpenResult spawn(const std::string& program, const std::vector<std::string>& arguments) {
+    {
+        OpenerState& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.recording) {
+            std::string line = program;
+            for (const auto& a : arguments) line += " " + a;
+            s.recorded.push_back(line);
+            return {true, {}};
+        }
+    }
+    std::vector<std::string> args = arguments;
+    std::string name = program;
+    std::vector<char*> argv = {name.data()};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int err = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (err != 0) return {false, "Cannot start " + program + ": " + std::strerror(err)};
+    // The program may outlive the request; reap it off the caller's thread.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return {true, {}};
+}
+
 // Hands `target` to the opener program (or records it). The target never starts with "-"
 // (a URL starts with its scheme, a file path is absolute), so it cannot pass for an option.
 OpenResult launch(const std::string& target) {
@@ -80,17 +109,7 @@ OpenResult launch(const std::string& target) {
         }
         program = s.program;
     }
-    std::vector<char*> argv = {program.data(), const_cast<char*>(target.c_str()), nullptr};
-    pid_t pid = 0;
-    int err = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (err != 0) return {false, "Cannot start " + program + ": " + std::strerror(err)};
-    // The opener may outlive the request; reap it off the caller's thread.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return {true, {}};
+    return spawn(program, {target});
 }
 
 }  // namespace
@@ -117,6 +136,11 @@ OpenResult Opener::openFile(const std::string& path) {
     if (ec) return {false, "Cannot open " + path + ": " + ec.message()};
     if (!std::filesystem::exists(absolute, ec)) return {false, "Cannot open " + path + ": no such file or folder"};
     return launch(absolute.lexically_normal().string());
+}
+
+OpenResult Opener::openWith(const std::string& program, const std::vector<std::string>& arguments) {
+    if (program.empty()) return {false, "No program to start"};
+    return spawn(program, arguments);
 }
 
 void Opener::setOwnScheme(const std::string& scheme) {
