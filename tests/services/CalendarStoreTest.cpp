@@ -192,7 +192,7 @@ TEST_F(IcsStoreTest, OwnCommitNotifiesOnceAndUncommittedSavesWait) {
     EXPECT_TRUE(store->calendarItemsWithExternalIdentifier(a.eventIdentifier()).empty());
     EXPECT_EQ(changes.count, 2);
     // Our own writes are not taken for another program's edits.
-    services_test::runUntil([] { return false; });
+    services_test::settle();
     EXPECT_EQ(changes.count, 2);
 }
 

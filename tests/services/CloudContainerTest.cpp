@@ -241,3 +241,41 @@ TEST(CloudContainer, ALockLeftByAProcessThatDiedDoesNotBlock) {
 }
 
 }  // namespace
+
+#include "platform/services/cloud/FakeCloudContainer.h"
+#include "platform/services/cloud/MetadataQuery.h"
+
+namespace {
+
+TEST(CloudContainer, MetadataQueryGathersThenFollowsChangesUntilStopped) {
+    auto container = FakeCloudContainer::make();
+    fs::path docs = fs::path(*container->containerURL()) / "Documents";
+    fs::create_directories(docs);
+    ASSERT_TRUE(AtomicFile::write((docs / "a.fpvn").string(), "a"));
+    container->notDownloaded.insert((docs / "a.fpvn").string());
+
+    auto query = MetadataQuery::make(container, "Documents");
+    std::vector<std::string> posted;
+    NotificationCenter::defaultCenter().addObserver({}, query.get(), [&](const Notification& n) { posted.push_back(n.name); });
+    ASSERT_TRUE(query->start());
+    EXPECT_TRUE(posted.empty()) << "gathering ends on the main loop";
+    RunLoop::main().runUntilIdle();
+    ASSERT_EQ(posted, std::vector<std::string>{kMetadataQueryDidFinishGatheringNotification});
+    ASSERT_EQ(query->results().size(), 1u);
+    EXPECT_EQ(query->results()[0].downloadStatus, DownloadStatus::NotDownloaded);
+
+    ASSERT_TRUE(AtomicFile::write((docs / "b.fpvn").string(), "b"));
+    ASSERT_TRUE(services_test::runUntil([&] { return query->results().size() == 2; }));
+    EXPECT_EQ(posted.back(), kMetadataQueryDidUpdateNotification);
+
+    query->stop();
+    auto count = posted.size();
+    ASSERT_TRUE(AtomicFile::write((docs / "c.fpvn").string(), "c"));
+    services_test::settle();
+    EXPECT_EQ(posted.size(), count);
+
+    container->containerAvailable = false;
+    EXPECT_FALSE(MetadataQuery::make(container)->start()) << "no container, no search";
+}
+
+}  // namespace

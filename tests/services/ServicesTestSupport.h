@@ -8,9 +8,9 @@
 
 namespace services_test {
 
-// Drives the main loop until `done` holds or five seconds of real time have passed.
-inline bool runUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+// Drives the main loop until `done` holds or `seconds` of real time have passed.
+inline bool runUntil(const std::function<bool()>& done, double seconds = 5) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         platform::RunLoop::main().runUntilIdle();
         if (done()) return true;
@@ -18,5 +18,8 @@ inline bool runUntil(const std::function<bool()>& done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
+
+// Gives events already under way (a folder watch's) time to arrive.
+inline void settle() { runUntil([] { return false; }, 0.3); }
 
 }  // namespace services_test

@@ -343,7 +343,9 @@ std::optional<StoreError> IcsCalendarStore::persist(const Items& changes, Items&
         fill(c, *item);
     }
     char* written = icalcomponent_as_ical_string_r(base);
-    FileStatus status = AtomicFile::write(path_, std::string_view(written ? written : ""));
+    std::string folder = std::filesystem::path(path_).parent_path().string();
+    FileStatus status = folder.empty() ? FileStatus::success() : FileManager::createDirectory(folder);
+    if (status) status = AtomicFile::write(path_, std::string_view(written ? written : ""));
     std::free(written);
     if (!status) {
         icalcomponent_free(base);

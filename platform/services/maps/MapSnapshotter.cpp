@@ -1,5 +1,8 @@
 #include "platform/services/maps/MapSnapshotter.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <thread>
 
 #include "platform/foundation/runtime/RunLoop.h"
@@ -29,6 +32,8 @@ void MapSnapshotter::start(Completion completion) {
     auto self = shared_from_this();
     // A thread of the lowest priority of its own: the main loop never waits for it.
     std::thread([self, completion] {
+        sched_param lowest{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &lowest);
         auto image = render(self->options_);
         dispatchMain([self, completion, image] {
             self->loading_ = false;
