@@ -71,6 +71,35 @@ std::string schemeOf(const std::string& url) {
     return lowercase(url.substr(0, colon));
 }
 
+// Starts the program with its arguments (or records "program arg..."), never through a shell.
+OpenResult spawn(const std::string& program, const std::vector<std::string>& arguments) {
+    {
+        OpenerState& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.recording) {
+            std::string line = program;
+            for (const auto& a : arguments) line += " " + a;
+            s.recorded.push_back(line);
+            return {true, {}};
+        }
+    }
+    std::vector<std::string> args = arguments;
+    std::string name = program;
+    std::vector<char*> argv = {name.data()};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int err = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (err != 0) return {false, "Cannot start " + program + ": " + std::strerror(err)};
+    // The program may outlive the request; reap it off the caller's thread.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return {true, {}};
+}
+
 // Hands `target` to the opener program (or records it). The target never starts with "-"
 // (a URL starts with its scheme, a file path is absolute), so it cannot pass for an option.
 OpenResult launch(const std::string& target) {
@@ -84,17 +113,7 @@ OpenResult launch(const std::string& target) {
         }
         program = s.program;
     }
-    std::vector<char*> argv = {program.data(), const_cast<char*>(target.c_str()), nullptr};
-    pid_t pid = 0;
-    int err = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (err != 0) return {false, "Cannot start " + program + ": " + std::strerror(err)};
-    // The opener may outlive the request; reap it off the caller's thread.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return {true, {}};
+    return spawn(program, {target});
 }
 
 // ---- what an outside link may open ----
@@ -203,6 +222,11 @@ OpenResult Opener::openFile(const std::string& path) {
     std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     if (ec) return {false, "Cannot open " + path + ": " + ec.message()};
     return openDocument(absolute);
+}
+
+OpenResult Opener::openWith(const std::string& program, const std::vector<std::string>& arguments) {
+    if (program.empty()) return {false, "No program to start"};
+    return spawn(program, arguments);
 }
 
 void Opener::setOwnScheme(const std::string& scheme) {

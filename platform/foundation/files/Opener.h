@@ -23,6 +23,10 @@ public:
     // A local file or folder (made absolute before it is handed over).
     static OpenResult openFile(const std::string& path);
 
+    // Starts a program the user configured (a mail program) with an argument vector.
+    // Recording keeps "program arg1 arg2 ..." instead.
+    static OpenResult openWith(const std::string& program, const std::vector<std::string>& arguments);
+
     // The application's own scheme, "plenvio" unless set.
     static void setOwnScheme(const std::string& scheme);
     static std::string ownScheme();

@@ -1,0 +1,393 @@
+#include "platform/services/calendar/IcsCalendarStore.h"
+
+#include <libical/ical.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/FolderWatcher.h"
+#include "platform/foundation/files/Paths.h"
+#include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/text/UUID.h"
+
+namespace platform::services {
+
+// What identifies one version of the file: a rename over it changes the inode.
+struct IcsCalendarStore::Stamp {
+    bool exists = false;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    static Stamp of(const std::string& path) {
+        Stamp s;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return s;
+        s.exists = true;
+        s.inode = st.st_ino;
+        s.size = st.st_size;
+        s.modified = st.st_mtim;
+        return s;
+    }
+    bool operator==(const Stamp& o) const {
+        return exists == o.exists && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+namespace {
+
+constexpr const char* kCalendarProperty = "X-PLENVIO-CALENDAR";
+constexpr const char* kProductId = "-//Plenvio//Calendar store//EN";
+
+icaltimezone* utc() { return icaltimezone_get_utc_timezone(); }
+
+icaltimetype utcTime(double instant) {
+    return icaltime_from_timet_with_zone(static_cast<time_t>(std::floor(instant)), 0, utc());
+}
+
+// The fields of a floating time or date, as written.
+DateComponents fieldsOf(icaltimetype t) {
+    DateComponents c;
+    c.year = t.year;
+    c.month = t.month;
+    c.day = t.day;
+    if (!t.is_date) {
+        c.hour = t.hour;
+        c.minute = t.minute;
+        c.second = t.second;
+    }
+    return c;
+}
+
+bool isFloating(icaltimetype t) { return !t.zone && !icaltime_is_utc(t); }
+
+// Floating times and dates are local wall-clock times of the device.
+std::optional<double> instantOf(icaltimetype t) {
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) return std::nullopt;
+    if (icaltime_is_utc(t)) return static_cast<double>(icaltime_as_timet_with_zone(t, utc()));
+    if (t.zone) return static_cast<double>(icaltime_as_timet_with_zone(t, t.zone));
+    return platform::Calendar::gregorian().date(fieldsOf(t));
+}
+
+std::optional<DateComponents> componentsOf(icaltimetype t) {
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) return std::nullopt;
+    if (isFloating(t)) return fieldsOf(t);
+    auto instant = instantOf(t);
+    if (!instant) return std::nullopt;
+    using U = CalendarUnit;
+    return platform::Calendar::gregorian().components(U::Year | U::Month | U::Day | U::Hour | U::Minute | U::Second,
+                                                      *instant);
+}
+
+std::optional<icaltimetype> floatingTime(const DateComponents& c) {
+    if (!c.year || !c.month || !c.day) return std::nullopt;
+    icaltimetype t = icaltime_null_time();
+    t.year = static_cast<int>(*c.year);
+    t.month = static_cast<int>(*c.month);
+    t.day = static_cast<int>(*c.day);
+    if (c.hour) {
+        t.hour = static_cast<int>(*c.hour);
+        t.minute = static_cast<int>(c.minute.value_or(0));
+        t.second = static_cast<int>(c.second.value_or(0));
+    } else {
+        t.is_date = 1;
+    }
+    return t;
+}
+
+std::optional<std::string> text(const char* value) {
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+icalproperty* calendarProperty(icalcomponent* c) {
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_X_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_X_PROPERTY)) {
+        const char* name = icalproperty_get_x_name(p);
+        if (name && std::string(name) == kCalendarProperty) return p;
+    }
+    return nullptr;
+}
+
+void removeAll(icalcomponent* c, icalproperty_kind kind) {
+    while (icalproperty* p = icalcomponent_get_first_property(c, kind)) {
+        icalcomponent_remove_property(c, p);
+        icalproperty_free(p);
+    }
+}
+
+std::vector<icalcomponent*> itemComponents(icalcomponent* calendar) {
+    std::vector<icalcomponent*> found;
+    for (auto kind : {ICAL_VEVENT_COMPONENT, ICAL_VTODO_COMPONENT})
+        for (icalcomponent* c = icalcomponent_get_first_component(calendar, kind); c;
+             c = icalcomponent_get_next_component(calendar, kind))
+            found.push_back(c);
+    return found;
+}
+
+// The item of a component, with its calendar among `calendars` (the type's first when the
+// component names none that fits).
+std::shared_ptr<CalendarItem> itemOf(icalcomponent* c, const std::vector<Calendar>& calendars) {
+    std::shared_ptr<CalendarItem> item;
+    bool isEvent = icalcomponent_isa(c) == ICAL_VEVENT_COMPONENT;
+    if (isEvent) {
+        auto event = std::make_shared<Event>();
+        event->startDate = instantOf(icalcomponent_get_dtstart(c));
+        event->endDate = instantOf(icalcomponent_get_dtend(c));
+        item = event;
+    } else {
+        auto reminder = std::make_shared<Reminder>();
+        reminder->startDateComponents = componentsOf(icalcomponent_get_dtstart(c));
+        reminder->dueDateComponents = componentsOf(icalcomponent_get_due(c));
+        icalproperty* completed = icalcomponent_get_first_property(c, ICAL_COMPLETED_PROPERTY);
+        if (completed) reminder->completionDate = instantOf(icalproperty_get_completed(completed));
+        reminder->completed = icalcomponent_get_status(c) == ICAL_STATUS_COMPLETED || completed;
+        item = reminder;
+    }
+    item->calendarItemExternalIdentifier = icalcomponent_get_uid(c);
+    item->title = text(icalcomponent_get_summary(c)).value_or("");
+    item->notes = text(icalcomponent_get_description(c)).value_or("");
+    item->location = text(icalcomponent_get_location(c));
+    if (icalproperty* url = icalcomponent_get_first_property(c, ICAL_URL_PROPERTY)) item->url = text(icalproperty_get_url(url));
+    if (icalproperty* modified = icalcomponent_get_first_property(c, ICAL_LASTMODIFIED_PROPERTY))
+        item->lastModifiedDate = instantOf(icalproperty_get_lastmodified(modified));
+    EntityType type = item->entityType();
+    std::string wanted;
+    if (icalproperty* p = calendarProperty(c)) wanted = text(icalproperty_get_x(p)).value_or("");
+    for (const auto& cal : calendars) {
+        if (cal.type != type) continue;
+        if (!item->calendar || cal.identifier == wanted) item->calendar = cal;
+        if (cal.identifier == wanted) break;
+    }
+    return item;
+}
+
+// Writes the item's fields into its component; other properties stay.
+void fill(icalcomponent* c, const CalendarItem& item) {
+    for (auto kind : {ICAL_SUMMARY_PROPERTY, ICAL_DESCRIPTION_PROPERTY, ICAL_LOCATION_PROPERTY, ICAL_URL_PROPERTY,
+                      ICAL_LASTMODIFIED_PROPERTY, ICAL_DTSTAMP_PROPERTY, ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY,
+                      ICAL_DURATION_PROPERTY, ICAL_DUE_PROPERTY, ICAL_COMPLETED_PROPERTY, ICAL_STATUS_PROPERTY})
+        removeAll(c, kind);
+    while (icalproperty* p = calendarProperty(c)) {
+        icalcomponent_remove_property(c, p);
+        icalproperty_free(p);
+    }
+    if (!icalcomponent_get_uid(c)) icalcomponent_set_uid(c, item.calendarItemExternalIdentifier.c_str());
+    double modified = item.lastModifiedDate.value_or(0);
+    icalcomponent_add_property(c, icalproperty_new_dtstamp(utcTime(modified)));
+    icalcomponent_add_property(c, icalproperty_new_lastmodified(utcTime(modified)));
+    icalcomponent_add_property(c, icalproperty_new_summary(item.title.c_str()));
+    if (!item.notes.empty()) icalcomponent_add_property(c, icalproperty_new_description(item.notes.c_str()));
+    if (item.location) icalcomponent_add_property(c, icalproperty_new_location(item.location->c_str()));
+    if (item.url) icalcomponent_add_property(c, icalproperty_new_url(item.url->c_str()));
+    if (item.calendar) {
+        icalproperty* p = icalproperty_new_x(item.calendar->identifier.c_str());
+        icalproperty_set_x_name(p, kCalendarProperty);
+        icalcomponent_add_property(c, p);
+    }
+    if (auto* event = dynamic_cast<const Event*>(&item)) {
+        if (event->startDate) icalcomponent_add_property(c, icalproperty_new_dtstart(utcTime(*event->startDate)));
+        if (event->endDate) icalcomponent_add_property(c, icalproperty_new_dtend(utcTime(*event->endDate)));
+        return;
+    }
+    const auto& reminder = static_cast<const Reminder&>(item);
+    if (reminder.startDateComponents)
+        if (auto t = floatingTime(*reminder.startDateComponents)) icalcomponent_add_property(c, icalproperty_new_dtstart(*t));
+    if (reminder.dueDateComponents)
+        if (auto t = floatingTime(*reminder.dueDateComponents)) icalcomponent_add_property(c, icalproperty_new_due(*t));
+    icalcomponent_add_property(c, icalproperty_new_status(reminder.completed ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
+    if (reminder.completed && reminder.completionDate)
+        icalcomponent_add_property(c, icalproperty_new_completed(utcTime(*reminder.completionDate)));
+}
+
+icalcomponent* emptyCalendar() {
+    return icalcomponent_vanew(ICAL_VCALENDAR_COMPONENT, icalproperty_new_version("2.0"),
+                               icalproperty_new_prodid(kProductId), static_cast<void*>(nullptr));
+}
+
+struct Parsed {
+    icalcomponent* calendar = nullptr;  // owned by the caller
+    std::string error;
+};
+
+// The file's calendar; an empty or missing file is an empty calendar.
+Parsed parse(const std::string& path) {
+    if (!FileManager::fileExists(path)) return {emptyCalendar(), {}};
+    auto bytes = FileManager::contents(path);
+    if (!bytes) return {nullptr, bytes.error};
+    std::string data(bytes.value->begin(), bytes.value->end());
+    if (data.find_first_not_of(" \t\r\n") == std::string::npos) return {emptyCalendar(), {}};
+    if (data.find('\0') != std::string::npos) return {nullptr, "The calendar file holds binary data."};
+    icalcomponent* root = icalparser_parse_string(data.c_str());
+    if (!root) return {nullptr, "The calendar file is not an iCalendar file."};
+    if (icalcomponent_isa(root) != ICAL_VCALENDAR_COMPONENT) {
+        icalcomponent_free(root);
+        return {nullptr, "The calendar file does not hold one calendar."};
+    }
+    // libical marks what it could not read with error properties instead of failing.
+    if (icalcomponent_count_errors(root) > 0) {
+        icalcomponent_free(root);
+        return {nullptr, "The calendar file is damaged."};
+    }
+    return {root, {}};
+}
+
+}  // namespace
+
+std::string IcsCalendarStore::defaultPath() {
+    return (std::filesystem::path(Paths::dataFolder()) / "Calendar.ics").string();
+}
+
+IcsCalendarStore::IcsCalendarStore(std::string path) : path_(std::move(path)), stamp_(std::make_unique<Stamp>()) {}
+
+IcsCalendarStore::~IcsCalendarStore() {
+    watcher_.reset();  // no watcher callback after this
+    if (calendar_) icalcomponent_free(calendar_);
+}
+
+std::shared_ptr<IcsCalendarStore> IcsCalendarStore::open(const std::string& path) {
+    std::shared_ptr<IcsCalendarStore> store(new IcsCalendarStore(path));
+    store->load();
+    store->startWatching();
+    return store;
+}
+
+std::string IcsCalendarStore::loadError() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return loadError_;
+}
+
+std::string IcsCalendarStore::damagedCopyPath() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return damagedCopy_;
+}
+
+bool IcsCalendarStore::load() {
+    Stamp stamp = Stamp::of(path_);
+    Parsed parsed = parse(path_);
+    Items items;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (calendar_) icalcomponent_free(calendar_);
+        if (parsed.calendar) {
+            for (icalcomponent* c : itemComponents(parsed.calendar)) {
+                // Another program may have written a component without an identifier.
+                if (!icalcomponent_get_uid(c)) icalcomponent_set_uid(c, newUUIDString().c_str());
+                auto item = itemOf(c, calendarsLocked());
+                items[item->calendarItemExternalIdentifier] = item;
+            }
+            calendar_ = parsed.calendar;
+            *stamp_ = stamp;
+            loadError_.clear();
+            writeBlocked_ = false;
+        } else {
+            // Keep the damaged file aside under a free name, so nothing ever writes over it.
+            std::string aside;
+            for (int n = 1; aside.empty() || FileManager::fileExists(aside); ++n)
+                aside = path_ + ".damaged-" + std::to_string(n) + ".ics";
+            loadError_ = parsed.error;
+            if (auto moved = FileManager::moveItem(path_, aside)) {
+                damagedCopy_ = aside;
+                log::error("Calendar store " + path_ + ": " + parsed.error + " It was kept as " + aside + ".");
+            } else {
+                // It could not be moved: refuse every write rather than replace it.
+                writeBlocked_ = true;
+                log::error("Calendar store " + path_ + ": " + parsed.error + " " + moved.error);
+            }
+            calendar_ = emptyCalendar();
+            *stamp_ = Stamp::of(path_);
+        }
+    }
+    replaceItems(std::move(items));
+    return parsed.calendar != nullptr;
+}
+
+std::optional<StoreError> IcsCalendarStore::persist(const Items& changes, Items& committed) {
+    // Start from the file as it is now: another program may have changed it since we read it.
+    if (writeBlocked_) return StoreError{WriteFailed, "The calendar file is damaged and could not be kept aside: " + loadError_};
+    icalcomponent* base = nullptr;
+    if (!(Stamp::of(path_) == *stamp_)) {
+        Parsed parsed = parse(path_);
+        if (!parsed.calendar)
+            return StoreError{WriteFailed, "The calendar file was damaged by another program; nothing was written."};
+        base = parsed.calendar;
+    } else {
+        base = icalcomponent_new_clone(calendar_);
+    }
+    std::map<std::string, icalcomponent*> byId;
+    for (icalcomponent* c : itemComponents(base))
+        if (const char* uid = icalcomponent_get_uid(c)) byId[uid] = c;
+    for (const auto& [id, item] : changes) {
+        auto found = byId.find(id);
+        if (!item) {
+            if (found != byId.end()) {
+                icalcomponent_remove_component(base, found->second);
+                icalcomponent_free(found->second);
+            }
+            continue;
+        }
+        icalcomponent* c = found != byId.end() ? found->second : nullptr;
+        if (!c) {
+            c = item->entityType() == EntityType::Event ? icalcomponent_new_vevent() : icalcomponent_new_vtodo();
+            icalcomponent_set_uid(c, id.c_str());
+            icalcomponent_add_component(base, c);
+        }
+        fill(c, *item);
+    }
+    char* written = icalcomponent_as_ical_string_r(base);
+    std::string folder = std::filesystem::path(path_).parent_path().string();
+    FileStatus status = folder.empty() ? FileStatus::success() : FileManager::createDirectory(folder);
+    if (status) status = AtomicFile::write(path_, std::string_view(written ? written : ""));
+    std::free(written);
+    if (!status) {
+        icalcomponent_free(base);
+        log::error("Calendar store: " + status.error);
+        return StoreError{WriteFailed, "The calendar could not be saved: " + status.error};
+    }
+    // What the file now holds is what the store holds.
+    Items now;
+    for (icalcomponent* c : itemComponents(base)) {
+        const char* uid = icalcomponent_get_uid(c);
+        if (!uid) continue;
+        auto kept = committed.find(uid);
+        now[uid] = kept != committed.end() ? kept->second : itemOf(c, calendarsLocked());
+    }
+    committed = std::move(now);
+    icalcomponent_free(calendar_);
+    calendar_ = base;
+    *stamp_ = Stamp::of(path_);
+    return std::nullopt;
+}
+
+void IcsCalendarStore::reloadIfChangedOnDisk() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (Stamp::of(path_) == *stamp_) return;
+    }
+    load();
+    postChanged();
+}
+
+void IcsCalendarStore::startWatching() {
+    std::filesystem::path file(path_);
+    std::string folder = file.parent_path().string();
+    std::string name = file.filename().string();
+    std::weak_ptr<IcsCalendarStore> weak = std::static_pointer_cast<IcsCalendarStore>(shared_from_this());
+    watcher_ = std::make_unique<FolderWatcher>([weak, name](const std::string&, const std::string& changed, FolderWatcher::Change) {
+        if (changed != name) return;
+        dispatchMain([weak] {
+            if (auto self = weak.lock()) self->reloadIfChangedOnDisk();
+        });
+    });
+    if (!watcher_->watch(folder.empty() ? "." : folder)) watcher_.reset();
+}
+
+}  // namespace platform::services

@@ -1,0 +1,60 @@
+#pragma once
+// The calendar store kept in an iCalendar file (events as VEVENT, reminders as VTODO),
+// written through libical, so other calendar programs can read and edit it.
+// - Every commit rewrites the whole file atomically. Components and properties the store
+//   does not know (alarms, time zones, other programs' fields) are kept as they were.
+// - A change of the file by another program reloads it and posts the change notification.
+// - A file that libical cannot read is moved aside (name.damaged-N.ics) and reported; the
+//   store then starts empty, so the damaged file is never overwritten.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/services/calendar/MemoryCalendarStore.h"
+
+struct icalcomponent_impl;
+
+namespace platform {
+class FolderWatcher;
+}
+
+namespace platform::services {
+
+class IcsCalendarStore : public MemoryCalendarStore {
+public:
+    // "Calendar.ics" in the data folder.
+    static std::string defaultPath();
+    // Reads the file (a missing one is an empty store) and starts watching it.
+    static std::shared_ptr<IcsCalendarStore> open(const std::string& path);
+    ~IcsCalendarStore() override;
+
+    const std::string& path() const { return path_; }
+    // Why the file could not be read at open or at the last outside change; empty otherwise.
+    std::string loadError();
+    // Where a damaged file was moved; empty when none was.
+    std::string damagedCopyPath();
+
+    // Reads the file again when it is not what this store last wrote or read; posts the
+    // change notification when it reloaded. The folder watch calls it on the main loop.
+    void reloadIfChangedOnDisk();
+
+protected:
+    std::optional<StoreError> persist(const Items& changes, Items& committed) override;
+
+private:
+    explicit IcsCalendarStore(std::string path);
+    struct Stamp;
+    // Reads the file into the store; false when it was damaged (then moved aside).
+    bool load();
+    void startWatching();
+
+    std::string path_;
+    std::string loadError_;
+    std::string damagedCopy_;
+    bool writeBlocked_ = false;  // a damaged file that could not be moved aside is still there
+    icalcomponent_impl* calendar_ = nullptr;  // the file as last read or written; guarded by mutex_
+    std::unique_ptr<Stamp> stamp_;            // of that file
+    std::unique_ptr<FolderWatcher> watcher_;
+};
+
+}  // namespace platform::services

@@ -1,0 +1,25 @@
+#pragma once
+// A person as the contacts service gives it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::services {
+
+// The integer record path: −1 stands for no record; 0 is never handed out.
+inline constexpr std::int32_t kNoContactRecord = -1;
+
+struct Contact {
+    std::string identifier;
+    std::int32_t recordID = kNoContactRecord;
+    std::string givenName;
+    std::string middleName;
+    std::string familyName;
+    std::string organizationName;
+    std::vector<std::string> emailAddresses;  // in the card's order
+    std::vector<std::uint8_t> imageData;      // the photo's bytes as stored (PNG, JPEG, ...)
+
+    bool imageDataAvailable() const { return !imageData.empty(); }
+};
+
+}  // namespace platform::services

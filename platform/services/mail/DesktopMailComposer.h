@@ -1,0 +1,28 @@
+#pragma once
+// Mail on the desktop: the message (RFC 5322, ".eml") is written to the outbox folder;
+// when the user configured a mail program (kMailProgramKey: an argument vector in which
+// "%f" stands for the message file, as {"thunderbird", "%f"}), the file is handed to it,
+// started without a shell, and the result is "sent"; without one the message stays in the
+// outbox and the result is "saved". A message that cannot be written fails.
+#include "platform/services/mail/MailComposer.h"
+
+namespace platform::services {
+
+// User-defaults key: the mail program's argument vector (an array of strings).
+inline constexpr const char* kMailProgramKey = "zendrak.Plenvio:mail_program";
+
+class DesktopMailComposer : public MailComposer {
+public:
+    // "Outbox" in the data folder.
+    static std::string outboxFolder();
+
+    bool canSendMail() override;
+    void compose(const MailMessage& message, Completion completion) override;
+    // The file of the last message written; empty before.
+    const std::string& lastMessagePath() const { return lastPath_; }
+
+private:
+    std::string lastPath_;
+};
+
+}  // namespace platform::services

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+#include <libical/ical.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/NotificationCenter.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/services/calendar/FakeCalendarStore.h"
+#include "platform/services/calendar/IcsCalendarStore.h"
+#include "tests/common/TestHome.h"
+#include "tests/foundation/FileTestSupport.h"
+#include "tests/services/ServicesTestSupport.h"
+
+using namespace platform;
+using namespace platform::services;
+
+namespace {
+
+DateComponents fields(int y, int mo, int d, int h, int mi, int s) {
+    DateComponents c;
+    c.year = y, c.month = mo, c.day = d, c.hour = h, c.minute = mi, c.second = s;
+    return c;
+}
+
+// Counts the store's change notifications.
+struct ChangeCounter {
+    explicit ChangeCounter(const void* store) {
+        token = NotificationCenter::defaultCenter().addObserver(kCalendarStoreChangedNotification, store,
+                                                               [this](const Notification&) { ++count; });
+    }
+    ~ChangeCounter() { NotificationCenter::defaultCenter().removeObserver(token); }
+    int count = 0;
+    NotificationCenter::Token token;
+};
+
+icaltimetype property(icalcomponent* c, icalproperty_kind kind) {
+    icalproperty* p = icalcomponent_get_first_property(c, kind);
+    return p ? icalvalue_get_datetime(icalproperty_get_value(p)) : icaltime_null_time();
+}
+
+class IcsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clock::set(1700000000); }
+    std::string path = IcsCalendarStore::defaultPath();
+};
+
+TEST_F(IcsStoreTest, FileReadBackThroughLibicalFieldByField) {
+    auto store = IcsCalendarStore::open(path);
+    Event event;
+    event.title = "Review — Plan, \"A\"; B";
+    event.notes = "line one\nline two";
+    event.location = "Room 4, Main St.";
+    event.url = "plenvio://object/12";
+    event.startDate = 1700003600;
+    event.endDate = 1700007200;
+    event.calendar = store->defaultCalendarForNewEvents();
+    StoreError error;
+    ASSERT_TRUE(store->saveEvent(event, Span::ThisEvent, true, &error)) << error.localizedDescription;
+
+    Reminder reminder;
+    reminder.title = "Ship";
+    reminder.calendar = store->defaultCalendarForNewReminders();
+    reminder.startDateComponents = fields(2024, 3, 1, 9, 30, 0);
+    reminder.completed = true;
+    reminder.completionDate = 1700100000;
+    ASSERT_TRUE(store->saveReminder(reminder, true, &error)) << error.localizedDescription;
+
+    Reminder open;
+    open.title = "Open";
+    open.calendar = store->defaultCalendarForNewReminders();
+    open.dueDateComponents = fields(2024, 3, 2, 17, 0, 5);
+    ASSERT_TRUE(store->saveReminder(open, true, &error));
+
+    icalcomponent* root = icalparser_parse_string(plenvio_test::readText(path).c_str());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(icalcomponent_count_errors(root), 0);
+    icalcomponent* ev = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT);
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(std::string(icalcomponent_get_uid(ev)), event.calendarItemExternalIdentifier);
+    EXPECT_EQ(std::string(icalcomponent_get_summary(ev)), event.title);
+    EXPECT_EQ(std::string(icalcomponent_get_description(ev)), event.notes);
+    EXPECT_EQ(std::string(icalcomponent_get_location(ev)), *event.location);
+    EXPECT_EQ(std::string(icalproperty_get_url(icalcomponent_get_first_property(ev, ICAL_URL_PROPERTY))), *event.url);
+    EXPECT_EQ(icaltime_as_timet(icalcomponent_get_dtstart(ev)), 1700003600);
+    EXPECT_EQ(icaltime_as_timet(icalcomponent_get_dtend(ev)), 1700007200);
+    EXPECT_EQ(icaltime_as_timet(property(ev, ICAL_LASTMODIFIED_PROPERTY)), 1700000000);
+
+    int todos = 0;
+    for (icalcomponent* td = icalcomponent_get_first_component(root, ICAL_VTODO_COMPONENT); td;
+         td = icalcomponent_get_next_component(root, ICAL_VTODO_COMPONENT), ++todos) {
+        std::string uid = icalcomponent_get_uid(td);
+        if (uid == reminder.calendarItemExternalIdentifier) {
+            icaltimetype start = icalcomponent_get_dtstart(td);
+            EXPECT_EQ(start.zone, nullptr) << "start components are a floating local time";
+            EXPECT_EQ(std::string(icaltime_as_ical_string(start)), "20240301T093000");
+            EXPECT_EQ(icalcomponent_get_status(td), ICAL_STATUS_COMPLETED);
+            EXPECT_EQ(icaltime_as_timet(property(td, ICAL_COMPLETED_PROPERTY)), 1700100000);
+            EXPECT_EQ(icalcomponent_get_first_property(td, ICAL_DUE_PROPERTY), nullptr);
+        } else {
+            EXPECT_EQ(uid, open.calendarItemExternalIdentifier);
+            EXPECT_EQ(std::string(icaltime_as_ical_string(icalcomponent_get_due(td))), "20240302T170005");
+            EXPECT_EQ(icalcomponent_get_status(td), ICAL_STATUS_NEEDSACTION);
+            EXPECT_EQ(icalcomponent_get_first_property(td, ICAL_COMPLETED_PROPERTY), nullptr);
+        }
+    }
+    EXPECT_EQ(todos, 2);
+    icalcomponent_free(root);
+
+    // A second store reads back what the first wrote.
+    store.reset();
+    auto again = IcsCalendarStore::open(path);
+    auto items = again->calendarItemsWithExternalIdentifier(reminder.calendarItemExternalIdentifier);
+    ASSERT_EQ(items.size(), 1u);
+    auto* back = dynamic_cast<Reminder*>(items[0].get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->startDateComponents, reminder.startDateComponents);
+    EXPECT_EQ(back->dueDateComponents, std::nullopt);
+    EXPECT_TRUE(back->completed);
+    EXPECT_EQ(back->completionDate, 1700100000);
+    EXPECT_EQ(back->calendar, again->defaultCalendarForNewReminders());
+    auto events = again->calendarItemsWithExternalIdentifier(event.eventIdentifier());
+    ASSERT_EQ(events.size(), 1u);
+    auto* ev2 = dynamic_cast<Event*>(events[0].get());
+    ASSERT_NE(ev2, nullptr);
+    EXPECT_EQ(ev2->title, event.title);
+    EXPECT_EQ(ev2->notes, event.notes);
+    EXPECT_EQ(ev2->startDate, event.startDate);
+    EXPECT_EQ(ev2->endDate, event.endDate);
+    EXPECT_EQ(ev2->lastModifiedDate, 1700000000);
+}
+
+TEST_F(IcsStoreTest, OutsideEditReloadsAndNotifiesAndOwnSavesKeepForeignData) {
+    auto store = IcsCalendarStore::open(path);
+    Event event;
+    event.title = "Ours";
+    event.startDate = 1700003600;
+    event.endDate = 1700007200;
+    event.calendar = store->defaultCalendarForNewEvents();
+    ASSERT_TRUE(store->saveEvent(event, Span::ThisEvent, true));
+    RunLoop::main().runUntilIdle();
+    ChangeCounter changes(store.get());
+
+    // Another program renames the event and adds an alarm and an event of its own.
+    std::string text = plenvio_test::readText(path);
+    auto at = text.find("SUMMARY:Ours");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 12, "SUMMARY:Theirs\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\nTRIGGER:-PT15M\r\nEND:VALARM");
+    at = text.find("END:VCALENDAR");
+    text.insert(at, "BEGIN:VEVENT\r\nUID:other-1\r\nDTSTAMP:20231114T000000Z\r\nSUMMARY:Other\r\n"
+                    "DTSTART:20231115T100000Z\r\nDTEND:20231115T110000Z\r\nEND:VEVENT\r\n");
+    ASSERT_TRUE(AtomicFile::write(path, text));
+
+    ASSERT_TRUE(services_test::runUntil([&] { return changes.count > 0; }));
+    auto items = store->calendarItemsWithExternalIdentifier(event.eventIdentifier());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->title, "Theirs");
+    ASSERT_EQ(store->calendarItemsWithExternalIdentifier("other-1").size(), 1u);
+
+    // Our next save changes only our fields: their alarm and their event stay.
+    auto* ours = static_cast<Event*>(items[0].get());
+    ours->endDate = 1700010800;
+    ASSERT_TRUE(store->saveEvent(*ours, Span::ThisEvent, true));
+    std::string after = plenvio_test::readText(path);
+    EXPECT_NE(after.find("BEGIN:VALARM"), std::string::npos);
+    EXPECT_NE(after.find("UID:other-1"), std::string::npos);
+    EXPECT_NE(after.find("SUMMARY:Theirs"), std::string::npos);
+}
+
+TEST_F(IcsStoreTest, OwnCommitNotifiesOnceAndUncommittedSavesWait) {
+    auto store = IcsCalendarStore::open(path);
+    ChangeCounter changes(store.get());
+    Event a, b;
+    for (Event* e : {&a, &b}) {
+        e->title = "x";
+        e->startDate = 1700000000;
+        e->endDate = 1700003600;
+        e->calendar = store->defaultCalendarForNewEvents();
+        ASSERT_TRUE(store->saveEvent(*e, Span::ThisEvent, false));
+    }
+    EXPECT_TRUE(store->calendarItemsWithExternalIdentifier(a.eventIdentifier()).empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_TRUE(store->commit());
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(store->calendarItemsWithExternalIdentifier(b.eventIdentifier()).size(), 1u);
+
+    ASSERT_TRUE(store->removeEvent(a, Span::ThisEvent, true));
+    EXPECT_TRUE(store->calendarItemsWithExternalIdentifier(a.eventIdentifier()).empty());
+    EXPECT_EQ(changes.count, 2);
+    // Our own writes are not taken for another program's edits.
+    services_test::settle();
+    EXPECT_EQ(changes.count, 2);
+}
+
+TEST_F(IcsStoreTest, DamagedFileIsKeptAsideAndNeverOverwritten) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"not iCalendar", "hello, world\n"},
+        {"unterminated event", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:2024XX01\r\n"},
+        {"binary", std::string("BEGIN:VCALENDAR\r\n\0\x01\x02", 20)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        plenvio_test::writeText(path, c.text);
+        log::Capture capture;
+        auto store = IcsCalendarStore::open(path);
+        EXPECT_FALSE(store->loadError().empty());
+        ASSERT_FALSE(store->damagedCopyPath().empty());
+        EXPECT_EQ(plenvio_test::readText(store->damagedCopyPath()), c.text);
+        EXPECT_TRUE(capture.contains(store->damagedCopyPath()));
+
+        Event e;
+        e.title = "new";
+        e.calendar = store->defaultCalendarForNewEvents();
+        ASSERT_TRUE(store->saveEvent(e, Span::ThisEvent, true));
+        EXPECT_EQ(plenvio_test::readText(store->damagedCopyPath()), c.text);
+        EXPECT_NE(plenvio_test::readText(path).find("SUMMARY:new"), std::string::npos);
+    }
+}
+
+TEST(CalendarStoreErrors, SaveFailuresDescribeTheCause) {
+    auto store = FakeCalendarStore::make();
+    store->setCalendars({{"cal", "Work", EntityType::Event}, {"rem", "Tasks", EntityType::Reminder}});
+    store->setDefaultCalendar(EntityType::Event, std::nullopt);
+
+    // With no default, the store still lists its event calendars.
+    EXPECT_EQ(store->defaultCalendarForNewEvents(), std::nullopt);
+    ASSERT_EQ(store->calendarsForEntityType(EntityType::Event).size(), 1u);
+
+    struct Case {
+        const char* name;
+        std::function<void(Event&)> setUp;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no calendar", [](Event&) {}, "No calendar has been set."},
+        {"reminder calendar", [&](Event& e) { e.calendar = store->calendarsForEntityType(EntityType::Reminder)[0]; },
+         "does not take events"},
+        {"unknown calendar", [](Event& e) { e.calendar = services::Calendar{"gone", "Gone", EntityType::Event}; }, "\"Gone\""},
+        {"write fails",
+         [&](Event& e) {
+             e.calendar = store->calendarsForEntityType(EntityType::Event)[0];
+             store->failNextSave("Disk full.");
+         },
+         "Disk full."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Event e;
+        c.setUp(e);
+        StoreError error;
+        EXPECT_FALSE(store->saveEvent(e, Span::ThisEvent, true, &error));
+        EXPECT_NE(error.localizedDescription.find(c.text), std::string::npos) << error.localizedDescription;
+    }
+    store->setAccessGranted(EntityType::Reminder, false);
+    Reminder r;
+    r.calendar = services::Calendar{"rem", "Tasks", EntityType::Reminder};
+    StoreError error;
+    EXPECT_FALSE(store->saveReminder(r, true, &error));
+    EXPECT_EQ(error.code, MemoryCalendarStore::NoAccess);
+    std::optional<bool> granted;
+    store->requestAccess(EntityType::Reminder, [&](bool ok, std::optional<StoreError>) { granted = ok; });
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(granted, false);
+}
+
+TEST(CalendarStoreFake, UserTickingOffAReminderIsSeenWithItsDate) {
+    Clock::set(1700000000);
+    auto store = FakeCalendarStore::make();
+    Reminder r;
+    r.title = "Task";
+    r.calendar = store->defaultCalendarForNewReminders();
+    ASSERT_TRUE(store->saveReminder(r, true));
+    ChangeCounter changes(store.get());
+    Clock::advance(60);
+    ASSERT_TRUE(store->userCompletesReminder(r.calendarItemExternalIdentifier, true, 1700000030));
+    EXPECT_EQ(changes.count, 1);
+    auto items = store->calendarItemsWithExternalIdentifier(r.calendarItemExternalIdentifier);
+    auto* back = dynamic_cast<Reminder*>(items.at(0).get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->completed);
+    EXPECT_EQ(back->completionDate, 1700000030);
+    EXPECT_EQ(back->lastModifiedDate, 1700000060);
+    EXPECT_TRUE(store->userDeletesItem(r.calendarItemExternalIdentifier));
+    EXPECT_TRUE(store->calendarItemsWithExternalIdentifier(r.calendarItemExternalIdentifier).empty());
+    EXPECT_FALSE(store->userCompletesReminder("missing", true, 0));
+}
+
+TEST(CalendarStoreChoice, NoStoreModeAndInstalledFactory) {
+    EXPECT_TRUE(CalendarStore::isAvailable());
+    EXPECT_NE(std::dynamic_pointer_cast<IcsCalendarStore>(CalendarStore::make()), nullptr);
+    auto fake = FakeCalendarStore::make();
+    CalendarStore::setFactory([fake] { return fake; });
+    EXPECT_EQ(CalendarStore::make(), fake);
+    CalendarStore::setAvailable(false);
+    EXPECT_FALSE(CalendarStore::isAvailable());
+    EXPECT_EQ(CalendarStore::make(), nullptr);
+}
+
+}  // namespace
