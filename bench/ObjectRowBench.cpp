@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "bench/BenchStore.h"
 #include "core/AppDelegate_Base.h"
 #include "core/kivObject.h"
 #include "objects/kivProcess.h"
@@ -38,25 +39,6 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-struct Home {
-    Home() {
-        dir = std::filesystem::temp_directory_path() / ("plenvio-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        setenv("PLENVIO_HOME", dir.c_str(), 1);
-    }
-    ~Home() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    void clear() {
-        platform::resetProcessState();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-        std::filesystem::create_directories(dir);
-    }
-    std::filesystem::path dir;
-};
-
 std::shared_ptr<kivObject> makeObject(int i) {
     auto o = makeRecord<kivProcess>("Process " + std::to_string(i), platform::Rect{12.0 + i % 50 * 10, 22.0 + i / 50 * 10, 150, 120});
     o->setDiagrammID(1);
@@ -68,14 +50,6 @@ std::shared_ptr<kivObject> makeObject(int i) {
     o->setNameFontFace("DejaVu Sans");
     o->setLayers(3);
     return o;
-}
-
-std::shared_ptr<AppDelegate_Base> openStore() {
-    auto d = AppDelegate_Base::create();
-    d->beginBaseLaunch();
-    d->loadState();
-    d->setIsCanSave(true);
-    return d;
 }
 
 // ---- raw SQLite: the same statements and values ----
@@ -204,7 +178,7 @@ void report(benchmark::State& state, double layerMs, double rawMs, int iteration
 }
 
 void BM_ObjectRowsWrite(benchmark::State& state) {
-    Home home;
+    bench::Home home("plenvio-bench");
     double layerMs = 0, rawMs = 0;
     int iterations = 0;
     for (auto _ : state) {
@@ -212,7 +186,7 @@ void BM_ObjectRowsWrite(benchmark::State& state) {
         std::vector<std::shared_ptr<kivObject>> objects;
         objects.reserve(kRows);
         for (int i = 0; i < kRows; ++i) objects.push_back(makeObject(i));
-        auto store = openStore();
+        auto store = bench::openStore();
 
         auto start = Clock::now();
         {
@@ -243,9 +217,9 @@ void BM_ObjectRowsWrite(benchmark::State& state) {
 BENCHMARK(BM_ObjectRowsWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ObjectRowsRead(benchmark::State& state) {
-    Home home;
+    bench::Home home("plenvio-bench");
     home.clear();
-    auto store = openStore();
+    auto store = bench::openStore();
     {
         platform::Transaction transaction(store->database());
         for (int i = 0; i < kRows; ++i) makeObject(i)->save();

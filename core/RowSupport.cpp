@@ -49,4 +49,16 @@ std::optional<uint64_t> runSave(platform::Statement& st, bool update, int idInde
     return static_cast<uint64_t>(*r.rowId);
 }
 
+void deleteByID(platform::HeldStatement& held, uint64_t id) {
+    platform::Database* db = database();
+    if (db == nullptr) return;
+    auto use = held.use(*db);
+    if (!use) {
+        reportPrepareFailure(use);
+        return;
+    }
+    use->bindInt64(1, static_cast<int64_t>(id));
+    if (auto r = use->execute(); !r) AppDelegate_Base::reportShared(errortext::make(errortext::kDelete, r.message()));
+}
+
 }  // namespace rowsupport

@@ -4,6 +4,7 @@
 // and the insert-or-update step of a save (the registries use that one too).
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "platform/foundation/database/Database.h"
 #include "platform/foundation/database/HeldStatement.h"
@@ -30,5 +31,24 @@ bool canWrite();
 // Ends a walk over result rows: a last step that is neither a row nor done (a damaged page,
 // an I/O error) is reported and keeps the store from being written; NO then.
 bool endOfRows(const platform::SqlResult& last);
+
+// Runs a held delete bound to one row id; a failed step is reported.
+void deleteByID(platform::HeldStatement& held, uint64_t id);
+
+// Steps a held select bound to one row id and reads its row with `read`; nothing without a
+// row (a failed prepare is reported).
+template <class Read>
+auto loadByID(platform::HeldStatement& held, uint64_t id, Read read) -> decltype(read(&std::declval<platform::Statement&>())) {
+    platform::Database* db = database();
+    if (db == nullptr) return nullptr;
+    auto use = held.use(*db);
+    if (!use) {
+        reportPrepareFailure(use);
+        return nullptr;
+    }
+    use->bindInt64(1, static_cast<int64_t>(id));
+    if (!use->step().isRow()) return nullptr;
+    return read(&*use);
+}
 
 }  // namespace rowsupport

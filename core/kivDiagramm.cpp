@@ -15,6 +15,8 @@
 #include "core/kivDiagramLayer.h"
 #include "core/kivLink.h"
 #include "exchange/kivCloudCoordinator.h"
+#include "execution/kivTaskQueueManager.h"
+#include "execution/kivTiming.h"
 #include "objects/kivFolder.h"
 #include "objects/kivGroup.h"
 #include "platform/foundation/runtime/NotificationQueue.h"
@@ -63,7 +65,7 @@ void kivDiagramm::setIsSyncPlan(bool v) {
     for (const auto& o : kivObjects_) {
         if (auto dd = o->drillDown()) dd->setIsSyncPlan(v);
     }
-    // SEAM: kivDiagramm::forceSyncPlan (plan timings follow the real ones once runs exist)
+    if (v) forceSyncPlan();
 }
 
 void kivDiagramm::setActiveLayer(int64_t v) {
@@ -145,8 +147,17 @@ void kivDiagramm::addNewObject(const std::shared_ptr<kivObject>& obj) {
     if (kivLayers_) obj->addToLayer(activeLayer());
     obj->setIsNeedSave(true);
     obj->setIsTransientObject(isTransientObject_);
-    // SEAM: kivTiming::trueContext, kivObject::runOn (a new object joins
-    // the runs of the diagram's parent contexts once the run engine exists)
+    if (!obj->isSkipClass()) {
+        // A new object joins the runs of the diagram's parent contexts.
+        for (int32_t mode : {0, 1}) {
+            for (const auto& pc : parentContextsFor(mode)) {
+                const OptString parentContext = kivTiming::trueContext(pc);
+                const OptString context = kivTiming::childContextFor(parentContext);
+                if (obj->timingFor(context, mode)) continue;
+                if (auto date = isNeedRunNewObjectOnParentContext(mode, parentContext)) obj->runOn(date, mode, context);
+            }
+        }
+    }
     // SEAM: kivObject::bestListOrderForRect (automatic list order)
     resetGroups();
     isNeedCheckStatus_ = true;
@@ -326,7 +337,11 @@ void kivDiagramm::addObjectSet(kivObjectSet& set) {
     }
     for (const auto& o : set.kivObjects()) {
         checkObjectFull(o, nullptr);
-        // SEAM: kivObject::addToTaskQueue, kivTaskQueueManager::addDiagramm (run engine)
+        const auto& run = o->realTiming();
+        if (run && !run->end() && !run->isStopped()) o->addToTaskQueue();
+        if (o->haveDrillDown()) {
+            if (auto dd = o->drillDown()) kivTaskQueueManager::queueManager().addDiagramm(dd, true);
+        }
         o->hierarchySave();
     }
     resetGroups();

@@ -142,20 +142,52 @@ public:
                     const LinkList* skipLinks);
     platform::Rect safeRectForRect(const platform::Rect& rect);
 
-    // ---- run engine services ----
-    void checkObjectFull(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex);
-    void checkCompleteStatusFull();
+    // ---- run engine: entry points (execution/kivDiagramm_run.cpp) ----
+    void checkObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex);
     void checkObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex, int32_t mode);
-    void checkCompleteStatus(int32_t mode);
-    void checkCompleteStatus(int32_t mode, const OptString& parentContext);
-    void diagrammRollback(int32_t mode);
-    void diagrammRun(int32_t mode);
-    void diagrammRun(int32_t mode, const OptString& parentContext);
-    void diagrammCompleted(int32_t mode, const OptString& parentContext);
+    void checkObjectFull(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex);
     void waveFromObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex, int32_t mode);
+    void checkCompleteStatus(int32_t mode);
+    void checkCompleteStatusFull();
+    void diagrammRun(int32_t mode);
+    void diagrammRollback(int32_t mode);
+    void forceSyncPlan();
     bool isHaveTimings();
     // NO for the root and a diagram without parent; else whether the parent is not a folder.
     bool isNotFolder();
+
+    // ---- run engine: run start, dates and contexts (execution/kivDiagramm_run.cpp) ----
+    // The contexts of the parent object; [""] without parent or under a timed folder, none
+    // under a folder without timings.
+    std::vector<std::string> parentContextsFor(int32_t mode) override;
+    // The contexts in which the object must be examined: its own, its inputs', else the
+    // child contexts of the parent contexts.
+    std::vector<std::string> contextsListFor(const std::shared_ptr<kivObject>& obj, int32_t mode);
+    void diagrammRun(int32_t mode, const OptString& parentContext);
+    OptDate isNeedRunNewObjectOnParentContext(int32_t mode, const OptString& parentContext);
+    OptDate isNeedRunNewObjectOnContext(int32_t mode, const OptString& context);
+    OptDate runDateFor(const std::shared_ptr<kivObject>& obj, int64_t port, int32_t mode, const OptString& context);
+    OptDate runDateFor(const std::shared_ptr<kivObject>& obj, int64_t port, int32_t mode);
+    OptDate minStartDateForObject(const std::shared_ptr<kivObject>& obj);
+    OptDate minStartDateForObject(const std::shared_ptr<kivObject>& obj, int32_t mode);
+    OptDate minStartDateForObject(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& context);
+    OptDate maxEndDateForMode(int32_t mode);
+    OptDate maxEndDateForMode(int32_t mode, const OptString& parentContext);
+
+    // ---- run engine: object check, waves and completion (execution/kivDiagramm_engine.cpp) ----
+    void checkObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex, int32_t mode,
+                     const OptString& context);
+    void waveFromObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex, int32_t mode,
+                        const OptString& context);
+    void processCompleted(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& context);
+    void processRollback(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& context);
+    void checkCompleteStatus(int32_t mode, const OptString& parentContext);
+    void diagrammCompleted(int32_t mode, const OptString& parentContext);
+    void diagrammFailed(int32_t mode, const OptString& parentContext);
+    void diagrammResume(int32_t mode, const OptString& parentContext);
+    void diagrammRollback(int32_t mode, const OptString& parentContext);
+    void setDiagrammStart(const OptDate& date, int32_t mode, const OptString& parentContext);
+    void forceSyncPlan(const OptString& parentContext);
 
     // ---- ordering, WBS and OPML ----
     std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) override;

@@ -46,7 +46,7 @@ bool kivDiagramm::initWithCoder(platform::KeyedUnarchiver& coder) {
     return !coder.failed();
 }
 
-std::vector<std::string> kivDiagramm::archiveClasses() { return {"kivObject", "kivLink", "kivObjectLink"}; }
+std::vector<std::string> kivDiagramm::archiveClasses() { return {"kivObject", "kivLink", "kivObjectLink", "kivTiming"}; }
 
 std::shared_ptr<kivDiagramm> kivDiagramm::unarchiveDiagramm(const std::vector<uint8_t>& data,
                                                             platform::CoderDelegate* delegate) {

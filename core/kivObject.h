@@ -261,38 +261,81 @@ public:
     // The own colour, then those of the groups holding the object; nothing when none.
     std::optional<std::vector<platform::gfx::Color>> colorsArray();
 
-    // ---- run feature ----
-    void saveTimings();
-    void loadTimings();
-    void deleteAllTimings();
-    void encodeTimingsWithCoder(platform::KeyedArchiver& coder);
-    void decodeTimingsWithCoder(platform::KeyedUnarchiver& coder);
-    void removeFromTaskQueue();
-    static void clearFocusObject(const std::shared_ptr<kivObject>& obj);
-    void checkSelfFull();
+    // ---- run feature: timings of the object (execution/kivObject_timings.cpp) ----
+    // The current real and plan timings, and the sorted list of all timings once the object
+    // has more than those. Mode 100 in an argument means both modes.
     std::shared_ptr<kivTiming> timingFor(const OptString& context, int32_t mode);
+    std::shared_ptr<kivTiming> timingFor(uint64_t timingID);
+    std::shared_ptr<kivTiming> stdRealTiming();
+    std::shared_ptr<kivTiming> stdPlanTiming();
     OptString timingContext(int32_t mode);
     OptString timingContext();
-    int32_t timingState(int32_t mode, const OptString& context);
-    int32_t timingStateForPort(int64_t port, int32_t mode, const OptString& context);
-    void setProgress(float progress, int32_t mode, const OptString& context);
-    void setProgress(float progress, const OptDate& date, int32_t mode, const OptString& context);
-    void setStartDate(const OptDate& date, bool check, int32_t mode, const OptString& context);
-    void setEndDate(const OptDate& date, int32_t mode, const OptString& context);
-    void runsWithPort(int64_t port, const OptDate& date, int32_t mode);
-    void runOn(int64_t port, int32_t mode, const OptString& context);
-    std::vector<std::string> contextsFor(int32_t mode);
-    void syncTimings(const OptString& context);
-    double bestTimingIntervalExp(bool preferExpected);
+    TimingList timingsForMode(int32_t mode);
     TimingList realTimings();
     TimingList planTimings();
-    bool isRunning(int32_t mode);
+    TimingList timingsForParentContext(const OptString& parentContext, int32_t mode);
+    std::vector<std::string> contextsFor(int32_t mode);
+    std::vector<std::string> contextsForParentContext(const OptString& parentContext, int32_t mode);
+    // A diagram answers the contexts of its parent object instead.
+    virtual std::vector<std::string> parentContextsFor(int32_t mode);
     void addTiming(const std::shared_ptr<kivTiming>& t);
     void setTiming(const std::shared_ptr<kivTiming>& t, int32_t mode);
-    void copyTimingsFrom(const std::shared_ptr<kivObject>& source);
+    void sortTimings();
+    void selectTimingFor(int32_t mode);
+    void checkIsHaveCycles();
+    void checkCalendarEventID();
+    void deleteTiming(const std::shared_ptr<kivTiming>& t);
+    void deleteTimingFor(const OptString& context, int32_t mode);
+    void deleteAllTimings();
+    void loadTimings();
+    void saveTimings();
     void clearTimingsID();
+    void encodeTimingsWithCoder(platform::KeyedArchiver& coder);
+    void decodeTimingsWithCoder(platform::KeyedUnarchiver& coder);
+    void copyTimingsFrom(const std::shared_ptr<kivObject>& source);
+
+    // ---- run feature: run, progress and dates (execution/kivObject_run.cpp) ----
+    // Re-checks the object in both modes (its start became fixed or free).
+    void checkSelfFull();
+    int32_t timingState(int32_t mode, const OptString& context);
+    int32_t timingStateForPort(int64_t port, int32_t mode, const OptString& context);
+    bool isRunning(int32_t mode);
+    void runWithPort(int64_t port, const OptDate& date, int32_t mode, const OptString& context);
+    void runOn(const OptDate& date, int32_t mode, const OptString& context);
+    void runsWithPort(int64_t port, const OptDate& date, int32_t mode);
+    void setProgress(float progress, int32_t mode, const OptString& context);
+    void setProgress(float progress, const OptDate& date, int32_t mode, const OptString& context);
+    void processCompletedInMode(int32_t mode, const OptString& context);
+    void processRollbackInMode(int32_t mode, const OptString& context);
+    void checkForTaskQueue();
+    bool isAutoPlanCompleteFor(const std::shared_ptr<kivTiming>& t);
+    double bestTimingIntervalExp(bool preferExpected);
+    void setStartDate(const OptDate& date, int32_t mode, const OptString& context);
+    void setStartDate(const OptDate& date, bool check, int32_t mode, const OptString& context);
+    void setEndDate(const OptDate& date, int32_t mode, const OptString& context);
+
+    // ---- run feature: stop, fail, remove and plan sync (execution/kivObject_stop.cpp) ----
+    void stopTiming(const std::shared_ptr<kivTiming>& t);
+    void resumeTiming(const std::shared_ptr<kivTiming>& t);
+    void markAsFailed(int32_t mode, const OptString& context);
+    void markAsRestored(int32_t mode, const OptString& context);
+    void failedOn(const OptDate& date, int32_t mode, const OptString& context);
+    void restoredOnMode(int32_t mode, const OptString& context);
+    void removeTiming(const std::shared_ptr<kivTiming>& t);
+    void removeTiming(int32_t mode, const OptString& context);
     void removeAllTimings(int32_t mode);
+    void syncTimings(const OptString& context);
+
+    // ---- focus object and task queues (execution/kivObject_focus.cpp) ----
+    static void setFocusObject(const std::shared_ptr<kivObject>& obj);
+    static void clearFocusObject(const std::shared_ptr<kivObject>& obj);
+    static void checkCompletedFocusObject(const std::shared_ptr<kivObject>& obj);
     void addToTaskQueue();
+    void removeFromTaskQueue();
+
+    // ---- material usages kept from the timings (core/kivObject_usages.cpp) ----
+    void validateUsagesInMode(int32_t mode);
+    void usagesRollbackInMode(int32_t mode);
 
     // ---- actual calendar (used by the calendar registry and the estimates) ----
     void setCalendar(const std::shared_ptr<kivCalendar>& calendar);

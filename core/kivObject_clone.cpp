@@ -5,6 +5,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "execution/kivProxyWatch.h"
+#include "execution/kivTiming.h"
 #include "platform/foundation/runtime/NotificationQueue.h"
 
 namespace {
@@ -107,6 +108,7 @@ std::shared_ptr<kivObject> kivObject::transformTo(int32_t type) {
     }
     c->setPlanTiming(planTiming_);
     c->setRealTiming(realTiming_);
+    for (const auto& t : c->timingsForMode(kivTiming::kBothModes)) t->setObject(c);
     c->setKivID(kivID_);
     if (kivType_ == ObjectTypeTrigger) {
         c->setObjectPeriodLenght(0);

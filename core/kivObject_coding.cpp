@@ -11,6 +11,7 @@
 #include "core/kivObjectLink.h"
 #include "execution/kivProxy.h"
 #include "execution/kivProxyWatch.h"
+#include "execution/kivTiming.h"
 #include "execution/kivTrigger.h"
 #include "objects/kivComment.h"
 #include "objects/kivDecisionStep.h"
@@ -118,6 +119,7 @@ void kivObject::registerCodingClasses() {
         registerRecord<kivComment>("kivComment");
         kivLink::registerCodingClasses();
         kivObjectLink::registerCodingClasses();
+        kivTiming::registerCodingClasses();
     });
 }
 

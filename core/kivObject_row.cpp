@@ -180,9 +180,19 @@ void kivObject::save() {
         identityChanged();
         if (!update) isTemporaryID_ = false;
         if (complete) isNeedSave_ = false;
+        timingID_ = realTiming_ ? realTiming_->kivID() : 0;
+        planTimingID_ = planTiming_ ? planTiming_->kivID() : 0;
     }
     saveTimings();
     saveAssignments();
+    // A current timing that got its row only now is named by the object's row in a second
+    // write; otherwise a reload would take an older timing as the current one.
+    const uint64_t realID = realTiming_ ? realTiming_->kivID() : 0;
+    const uint64_t planID = planTiming_ ? planTiming_->kivID() : 0;
+    if (kivID_ != 0 && !isNeedSave_ && (realID != timingID_ || planID != planTimingID_)) {
+        isNeedSave_ = true;
+        save();
+    }
 }
 
 std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st, bool withObjectLinks) {

@@ -8,3 +8,5 @@ void kivCalendarWatch::addObject(const std::shared_ptr<kivObject>&) {}
 void kivCalendarWatch::removeObject(const std::shared_ptr<kivObject>&) {}
 // SEAM: kivCalendarWatch::checkObject
 void kivCalendarWatch::checkObject(const std::shared_ptr<kivObject>&) {}
+// SEAM: kivCalendarWatch::checkObject (object, context)
+void kivCalendarWatch::checkObject(const std::shared_ptr<kivObject>&, const std::optional<std::string>&) {}

@@ -1,6 +1,8 @@
 #pragma once
 // The single watch that posts objects' timings to the platform calendar and reminders.
 #include <memory>
+#include <optional>
+#include <string>
 
 class kivObject;
 
@@ -11,4 +13,6 @@ public:
     void addObject(const std::shared_ptr<kivObject>& obj);
     void removeObject(const std::shared_ptr<kivObject>& obj);
     void checkObject(const std::shared_ptr<kivObject>& obj);
+    // The object's event or reminder of one execution context.
+    void checkObject(const std::shared_ptr<kivObject>& obj, const std::optional<std::string>& context);
 };

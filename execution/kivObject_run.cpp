@@ -1,35 +1,25 @@
-// Run feature of the object: timings, task queues and the focus object.
+// Moving one object through a run: start, state, progress and completion, start and end
+// dates, late start. Each operation acts on the object's timing of one mode and context,
+// then takes its follow-up steps (plan sync, calendar, proxy, usage, flow) in its own order.
+//
+// A run in one context goes none -> running (run) -> done (progress 1), or stopped/failed;
+// progress below 1 on a done run returns it to running and rolls the flow back.
+#include <algorithm>
+
+#include "core/AppDelegate_Base.h"
+#include "core/kivDiagramm.h"
 #include "core/kivObject.h"
+#include "execution/RunSteps.h"
 #include "execution/kivTiming.h"
+#include "platform/foundation/time/Clock.h"
+#include "scheduling/calendars/kivCalendar.h"
 
-// SEAM: kivObject::saveTimings
-void kivObject::saveTimings() {}
-// SEAM: kivObject::loadTimings (attaches no timings yet)
-void kivObject::loadTimings() {}
-// SEAM: kivObject::deleteAllTimings
-void kivObject::deleteAllTimings() {}
-// SEAM: kivObject::encodeTimingsWithCoder
-void kivObject::encodeTimingsWithCoder(platform::KeyedArchiver&) {}
-// SEAM: kivObject::decodeTimingsWithCoder
-void kivObject::decodeTimingsWithCoder(platform::KeyedUnarchiver&) {}
-// SEAM: kivObject::removeFromTaskQueue
-void kivObject::removeFromTaskQueue() {}
-// SEAM: kivObject::clearFocusObject
-void kivObject::clearFocusObject(const std::shared_ptr<kivObject>&) {}
+namespace {
+// The object that ends the user guide's listing.
+constexpr uint64_t kUserGuideEndID = 2;
+}  // namespace
 
-// The run engine's operations that the object model calls. Until the engine exists an
-// object has no timings: it is idle, nothing starts and nothing is recorded.
-
-// SEAM: kivObject::timingFor (no timing records yet)
-std::shared_ptr<kivTiming> kivObject::timingFor(const OptString&, int32_t) { return nullptr; }
-
-OptString kivObject::timingContext(int32_t mode) {
-    std::shared_ptr<kivTiming> t = mode == 0 ? realTiming_ : mode == 1 ? planTiming_ : nullptr;
-    if (!t) return std::nullopt;
-    return t->context();
-}
-
-OptString kivObject::timingContext() { return timingContext(timingMode()); }
+// ---- state ----
 
 int32_t kivObject::timingState(int32_t mode, const OptString& context) {
     return timingState(timingFor(context, mode));
@@ -39,41 +29,226 @@ int32_t kivObject::timingStateForPort(int64_t port, int32_t mode, const OptStrin
     return timingState(timingFor(context, mode), port);
 }
 
-// SEAM: kivObject::setProgress (progress:mode:context:)
-void kivObject::setProgress(float, int32_t, const OptString&) {}
-// SEAM: kivObject::setProgress (progress:date:mode:context:)
-void kivObject::setProgress(float, const OptDate&, int32_t, const OptString&) {}
-// SEAM: kivObject::setStartDate (date:check:mode:context:)
-void kivObject::setStartDate(const OptDate&, bool, int32_t, const OptString&) {}
-// SEAM: kivObject::setEndDate (date:mode:context:)
-void kivObject::setEndDate(const OptDate&, int32_t, const OptString&) {}
-// SEAM: kivObject::runsWithPort
-void kivObject::runsWithPort(int64_t, const OptDate&, int32_t) {}
-// SEAM: kivObject::runOn (port:mode:context:)
-void kivObject::runOn(int64_t, int32_t, const OptString&) {}
-// SEAM: kivObject::contextsFor (no timings, so no contexts)
-std::vector<std::string> kivObject::contextsFor(int32_t) { return {}; }
-// SEAM: kivObject::syncTimings (context)
-void kivObject::syncTimings(const OptString&) {}
-// SEAM: kivObject::bestTimingIntervalExp (no runs: the expected time, or -1 without one)
-double kivObject::bestTimingIntervalExp(bool) {
-    return (timeUnitType_ != 0 && expectedTime_ != -1.0) ? expectedTime_ : -1.0;
+bool kivObject::isRunning(int32_t mode) {
+    const auto list = timingsForMode(mode);
+    return std::any_of(list.begin(), list.end(), [](const auto& t) { return timingState(t) == 1; });
 }
-// SEAM: kivObject::realTimings
-TimingList kivObject::realTimings() { return {}; }
-// SEAM: kivObject::planTimings
-TimingList kivObject::planTimings() { return {}; }
-// SEAM: kivObject::isRunning (nothing runs)
-bool kivObject::isRunning(int32_t) { return false; }
-// SEAM: kivObject::addTiming
-void kivObject::addTiming(const std::shared_ptr<kivTiming>&) {}
-// SEAM: kivObject::setTiming (timing:mode:)
-void kivObject::setTiming(const std::shared_ptr<kivTiming>&, int32_t) {}
-// SEAM: kivObject::copyTimingsFrom (the source has no timing records)
-void kivObject::copyTimingsFrom(const std::shared_ptr<kivObject>&) {}
-// SEAM: kivObject::clearTimingsID
-void kivObject::clearTimingsID() {}
-// SEAM: kivObject::removeAllTimings
-void kivObject::removeAllTimings(int32_t) {}
-// SEAM: kivObject::addToTaskQueue (no task queues yet)
-void kivObject::addToTaskQueue() {}
+
+// ---- run ----
+
+void kivObject::runWithPort(int64_t port, const OptDate& date, int32_t mode, const OptString& context) {
+    auto self = shared_from_this();
+    auto t = timingFor(context, mode);
+    if (t && t->isStopped()) return;
+    setFocusObject(self);
+    OptDate d = date;
+    if (d && lateStartTime_ != 0) d = dateByAddingTo(*d, lateStartTime_);
+    if (!t) {
+        t = kivTiming::newTimingFor(self);
+        t->setContext(context);
+        t->setMode(mode);
+        addTiming(t);
+    } else if (isStartDateFixed_ && t->start() && (!d || *d < *t->start())) {
+        d = t->start();
+    }
+    t->setPort(port);
+    if (d) {
+        t->setStart(validStartDate(d));
+        sortTimings();
+        selectTimingFor(mode);
+    }
+    if (mode == kivTiming::kPlan && isAutoPlanCompleteFor(t)) setProgress(1.0f, kivTiming::kPlan, context);
+    runsteps::usage(self, mode);
+    timingChanged();
+    if (haveDrillDown()) {
+        if (auto dd = drillDown()) dd->diagrammRun(mode, context);
+    } else if (mode == kivTiming::kReal) {
+        addToTaskQueue();
+    }
+    runsteps::sync(self, mode, context);
+    runsteps::calendar(self, context);
+}
+
+void kivObject::runOn(const OptDate& date, int32_t mode, const OptString& context) {
+    runWithPort(0, date, mode, context);
+}
+
+void kivObject::runsWithPort(int64_t port, const OptDate& date, int32_t mode) {
+    auto d = diagramm();
+    if (!d) return;
+    auto self = shared_from_this();
+    for (const auto& context : d->contextsListFor(self, mode)) {
+        const OptString c = kivTiming::trueContext(context);
+        if (!timingFor(c, mode)) runWithPort(port, date, mode, c);
+    }
+}
+
+// ---- progress ----
+
+void kivObject::setProgress(float progress, int32_t mode, const OptString& context) {
+    OptDate end;
+    if (progress == 1.0f) {
+        auto t = timingFor(context, mode);
+        if (t && t->start()) end = runsteps::expectedEnd(shared_from_this(), *t->start(), mode, context);
+    }
+    setProgress(progress, end, mode, context);
+}
+
+void kivObject::setProgress(float progress, const OptDate& date, int32_t mode, const OptString& context) {
+    auto t = timingFor(context, mode);
+    if (!t) return;
+    auto self = shared_from_this();
+    const float value = std::min(progress, 1.0f);
+    const float old = t->progress();
+    t->newProgress(value);
+    if (date && t->end()) t->setEnd(validEndDate(date));
+    auto d = diagramm();
+    if (value == 1.0f) {
+        processCompletedInMode(mode, context);
+        if (d) d->processCompleted(self, mode, context);
+        if (kivID_ == kUserGuideEndID) {
+            if (auto app = AppDelegate_Base::sharedDelegate()) app->setIsUserGuideInLists(false);
+        }
+    } else if (old == 1.0f) {
+        processRollbackInMode(mode, context);
+        if (mode == kivTiming::kReal) setFocusObject(self);
+        if (d) d->processRollback(self, mode, context);
+    }
+    timingChanged();
+    runsteps::proxy(self, mode, context);
+    runsteps::sync(self, mode, context);
+    runsteps::calendar(self, context);
+}
+
+void kivObject::processCompletedInMode(int32_t mode, const OptString&) {
+    auto self = shared_from_this();
+    runsteps::usage(self, mode);
+    if (mode != kivTiming::kReal) return;
+    checkCompletedFocusObject(self);
+    checkForTaskQueue();
+}
+
+void kivObject::processRollbackInMode(int32_t mode, const OptString&) {
+    if (mode == kivTiming::kReal) addToTaskQueue();
+}
+
+void kivObject::checkForTaskQueue() {
+    if (isRunning(kivTiming::kReal)) {
+        addToTaskQueue();
+    } else {
+        removeFromTaskQueue();
+    }
+}
+
+bool kivObject::isAutoPlanCompleteFor(const std::shared_ptr<kivTiming>& t) {
+    return t && !t->end() && t->mode() == kivTiming::kPlan && !haveDrillDown() && isAutoPlanComplete(t->context());
+}
+
+double kivObject::bestTimingInterval() { return bestTimingIntervalExp(false); }
+
+double kivObject::bestTimingIntervalExp(bool preferExpected) {
+    std::shared_ptr<kivTiming> candidate;
+    if (kivTimings_) {
+        for (auto it = kivTimings_->rbegin(); it != kivTimings_->rend(); ++it) {
+            const auto& t = *it;
+            if (!t->end() || t->isStopped()) continue;
+            if (t->mode() == kivTiming::kReal) {
+                candidate = t;
+                break;
+            }
+            if (!candidate && t->mode() == kivTiming::kPlan) candidate = t;
+        }
+    }
+    if (realTiming_ && realTiming_->start() && realTiming_->end()) candidate = realTiming_;
+    if (!candidate && planTiming_ && planTiming_->start() && planTiming_->end()) candidate = planTiming_;
+    if (candidate) {
+        if (preferExpected && candidate->mode() == kivTiming::kPlan && isHaveExpectedTime()) return expectedTime_;
+        return timeIntervalFrom(candidate->start(), candidate->end());
+    }
+    return isHaveExpectedTime() ? expectedTime_ : -1.0;
+}
+
+// ---- dates ----
+
+void kivObject::setStartDate(const OptDate& date, int32_t mode, const OptString& context) {
+    setStartDate(date, true, mode, context);
+}
+
+void kivObject::setStartDate(const OptDate& date, bool check, int32_t mode, const OptString& context) {
+    auto t = timingFor(context, mode);
+    if (!date || !t) return;
+    auto self = shared_from_this();
+    OptDate d = date;
+    if (!haveDrillDown()) {
+        if (auto c = actualCalendar()) d = c->validateAsStart(d);
+    }
+    if (kivType_ == ObjectTypeTimeBuffer && timingMode() == kivTiming::kReal && !timingFor(context, kivTiming::kReal)) {
+        // A buffer's start moves alone; its planned length never exceeds the expected time.
+        t->setBufferStart(d);
+        const double expected = expectedTimeR();
+        auto plan = timingFor(context, kivTiming::kPlan);
+        if (plan && plan->start() && expected != -1.0 && expected < plan->timingInterval())
+            plan->setEnd(dateByAddingTo(*plan->start(), expected));
+    } else {
+        t->setStart(d);
+    }
+    if (haveDrillDown()) {
+        if (auto dd = drillDown()) dd->setDiagrammStart(t->start(), mode, context);
+    }
+    runsteps::proxy(self, mode, context);
+    runsteps::sync(self, mode, context);
+    runsteps::calendar(self, context);
+    timingChanged();
+    if (check) runsteps::flow(self, mode, context);
+}
+
+void kivObject::setEndDate(const OptDate& date, int32_t mode, const OptString& context) {
+    auto t = timingFor(context, mode);
+    if (!date || !t) return;
+    auto self = shared_from_this();
+    OptDate d = date;
+    if (t->isStopped() && !t->isFailed()) {
+        // A run stopped by the engine takes no time.
+        d = t->start();
+    } else {
+        if (actualCalendar()) d = validEndDate(d);
+        if (d && t->start() && *d < *t->start()) d = t->start();
+    }
+    if (t->end() == d) return;
+    t->setEnd(d);
+    runsteps::sync(self, mode, context);
+    runsteps::calendar(self, context);
+    runsteps::proxy(self, mode, context);
+    if (t->end()) runsteps::usage(self, mode);
+    timingChanged();
+    runsteps::flow(self, mode, context);
+}
+
+void kivObject::setLateStartTime(double v) {
+    const double delta = v - lateStartTime_;
+    if (delta == 0) return;
+    setLateStartTimeDirect(v);
+    parmChanged();
+    auto d = diagramm();
+    if (!d) return;
+    if (!d->isNotFolder() && numInputs() == 0) {
+        TimingList list;
+        if (kivTimings_) {
+            list = *kivTimings_;
+        } else {
+            for (const auto& t : {planTiming_, realTiming_}) {
+                if (t) list.push_back(t);
+            }
+        }
+        // The new starts are taken before any moves: moving a real run may already move its
+        // synchronised plan run, which must not move twice.
+        std::vector<std::pair<std::shared_ptr<kivTiming>, double>> moves;
+        for (const auto& t : list) {
+            if (t->start()) moves.emplace_back(t, dateByAddingTo(*t->start(), delta));
+        }
+        for (const auto& [t, start] : moves) setStartDate(start, true, t->mode(), t->context());
+    }
+    auto self = shared_from_this();
+    d->checkObject(self, nullptr, kivTiming::kReal);
+    d->checkObject(self, nullptr, kivTiming::kPlan);
+}

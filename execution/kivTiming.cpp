@@ -1,40 +1,356 @@
+// The timing record: dates, progress and flags, its row in kiv_timing and its archive keys.
+//
+// Statements are prepared once and held for the life of the connection. A save succeeds only
+// on "done": a failed write is reported, leaves the record marked and gives it no row id.
 #include "execution/kivTiming.h"
 
-// SEAM: kivTiming::deleteFromBase
-void kivTiming::deleteFromBase() {}
+#include <algorithm>
+#include <cmath>
+#include <mutex>
 
-std::optional<std::string> kivTiming::trueContext(const std::optional<std::string>& context) {
-    if (!context || context->empty()) return std::nullopt;
-    return context;
+#include "core/RowSupport.h"
+#include "core/kivObject.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/archives/KeyedUnarchiver.h"
+#include "platform/foundation/database/Database.h"
+#include "platform/foundation/time/Clock.h"
+
+namespace {
+
+#define KIV_TIMING_COLUMNS \
+    "port,out_port,timing_flags,start_date,end_date,progress,run_count,timing_object_id,mode,context,event_id"
+
+constexpr const char* kSelectColumns = "timing_id," KIV_TIMING_COLUMNS;
+constexpr const char* kInsert = "INSERT INTO kiv_timing (" KIV_TIMING_COLUMNS ")VALUES(?,?,?,?,?,?,?,?,?,?,?)";
+constexpr const char* kUpdate =
+    "UPDATE kiv_timing SET port=?,out_port=?,timing_flags=?,start_date=?,end_date=?,progress=?,run_count=?,"
+    "timing_object_id=?,mode=?,context=?,event_id=? where timing_id=?";
+constexpr const char* kSelectByID = "SELECT timing_id," KIV_TIMING_COLUMNS " FROM kiv_timing WHERE timing_id=?";
+constexpr const char* kDelete = "DELETE FROM kiv_timing WHERE timing_id=?";
+
+#undef KIV_TIMING_COLUMNS
+
+// Positions of the row id parameter of the update and of the columns loadFrom reads.
+constexpr int kUpdateIDIndex = 12;
+enum Column { cID, cPort, cOutPort, cFlags, cStart, cEnd, cProgress, cRunCount, cObjectID, cMode, cContext, cEvent };
+
+namespace key {
+constexpr const char* port = "kivTiming-port";
+constexpr const char* outPort = "kivTiming-outPort";
+constexpr const char* flags = "kivTiming-flags";
+constexpr const char* runCount = "kivTiming-runCount";
+constexpr const char* start = "kivTiming-start";
+constexpr const char* end = "kivTiming-end";
+constexpr const char* progress = "kivTiming-progress";
+constexpr const char* mode = "kivTiming-mode";
+constexpr const char* context = "kivTiming-context";
+constexpr const char* calendarEventID = "kivTiming-calendarEventID";
+}  // namespace key
+
+enum Flag : uint64_t { kStopped = 0x1, kFailed = 0x2, kExpandedInGantt = 0x800 };
+
+platform::HeldStatement& insertStatement() {
+    static platform::HeldStatement st(kInsert);
+    return st;
+}
+platform::HeldStatement& updateStatement() {
+    static platform::HeldStatement st(kUpdate);
+    return st;
+}
+platform::HeldStatement& selectByIDStatement() {
+    static platform::HeldStatement st(kSelectByID);
+    return st;
+}
+platform::HeldStatement& deleteStatement() {
+    static platform::HeldStatement st(kDelete);
+    return st;
 }
 
-std::optional<std::string> kivTiming::parentContextFor(const std::optional<std::string>& context) {
-    if (!context || context->empty()) return std::nullopt;
-    auto slash = context->rfind('/');
-    if (slash == std::string::npos) return std::nullopt;
-    return context->substr(0, slash);
+using rowsupport::database;
+using rowsupport::reportPrepareFailure;
+
+void bindOptDate(platform::Statement& st, int index, const kivTiming::OptDate& d) {
+    if (d) {
+        st.bindDouble(index, *d);
+    } else {
+        st.bindNull(index);
+    }
 }
 
-std::optional<std::string> kivTiming::childContextFor(const std::optional<std::string>& context) {
-    if (!context || context->empty()) return std::nullopt;
-    return *context + "/";
+// An absent or empty text is stored as NULL.
+void bindPresentText(platform::Statement& st, int index, const kivTiming::OptString& s) {
+    st.bindTextOrNull(index, kivTiming::trueContext(s));
 }
 
-bool kivTiming::isParentFlow(const std::optional<std::string>& context) {
-    return !context || context->empty() || context->back() == '/';
+// A stored 0 or NULL is no date.
+kivTiming::OptDate readDate(platform::Statement& st, int column) {
+    if (st.columnIsNull(column)) return std::nullopt;
+    double v = st.columnDouble(column);
+    if (v == 0) return std::nullopt;
+    return v;
 }
+
+// Progress read from outside lies in 0-1.
+float clampProgress(double p) {
+    if (!std::isfinite(p)) return 0;
+    return static_cast<float>(std::clamp(p, 0.0, 1.0));
+}
+
+}  // namespace
+
+kivTiming::kivTiming() { registerCodingClasses(); }
+
+kivTiming::kivTiming(const std::shared_ptr<kivObject>& obj) : kivTiming() {
+    object_ = obj;
+    start_ = platform::Clock::now();
+    if (obj) isExpandedInGantt_ = obj->isExpandedInGantt();
+    isNeedSave_ = true;
+}
+
+std::shared_ptr<kivTiming> kivTiming::newTimingFor(const std::shared_ptr<kivObject>& obj) {
+    return std::make_shared<kivTiming>(obj);
+}
+
+void kivTiming::registerCodingClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] { platform::CodingRegistry::registerClass<kivTiming>("kivTiming", {"NSObject"}); });
+}
+
+// ---- dates and progress ----
+
+void kivTiming::setStart(const OptDate& d) {
+    auto owner = object();
+    double duration = 0;
+    if (d && start_ && end_) {
+        duration = owner ? owner->timeIntervalFrom(start_, end_) : *end_ - *start_;
+    }
+    start_ = d;
+    isNeedSave_ = true;
+    if (!d) {
+        setEnd(std::nullopt);
+        return;
+    }
+    if (!end_) return;
+    if (duration != 0) {
+        OptDate moved = owner ? owner->validEndDate(owner->dateByAddingTo(*d, duration)) : OptDate(*d + duration);
+        setEnd(moved);
+    }
+    if (end_ && *start_ > *end_) setEnd(start_);
+}
+
+void kivTiming::setEnd(const OptDate& d) {
+    end_ = d;
+    if (end_ && start_ && *start_ > *end_) end_ = start_;
+    isNeedSave_ = true;
+}
+
+void kivTiming::setBufferStart(const OptDate& d) {
+    start_ = d;
+    if (!d) end_.reset();
+    if (start_ && end_ && *start_ > *end_) end_ = start_;
+    isNeedSave_ = true;
+}
+
+void kivTiming::setStartDirect(const OptDate& d) { start_ = d; }
+
+void kivTiming::setEndDirect(const OptDate& d) { end_ = d; }
+
+void kivTiming::setProgress(float p) {
+    float v = std::min(p, 1.0f);
+    if (v == progress_) return;
+    progress_ = v;
+    isNeedSave_ = true;
+}
+
+void kivTiming::newProgress(float p) {
+    const float v = std::min(p, 1.0f);
+    if (v == progress_) return;
+    auto owner = object();
+    const double now = platform::Clock::now();
+    if (!start_) start_ = owner ? owner->validStartDate(now) : OptDate(now);
+    progress_ = v;
+    if (v == 1.0f) {
+        end_ = owner ? owner->validEndDate(now) : OptDate(now);
+        if (end_ && start_ && *start_ > *end_) end_ = start_;
+    } else {
+        end_.reset();
+    }
+    isNeedSave_ = true;
+}
+
+double kivTiming::timingInterval() const {
+    if (!start_ || !end_) return 0;
+    if (auto owner = object()) return owner->timeIntervalFrom(start_, end_);
+    return *end_ - *start_;
+}
+
+kivTiming::OptString kivTiming::startDateString() const { return kivObject::dateString(start_, false); }
+
+kivTiming::OptString kivTiming::endDateString() const { return kivObject::dateString(end_, false); }
+
+// ---- flags ----
+
+void kivTiming::setIsStopped(bool v) {
+    isStopped_ = v;
+    isNeedSave_ = true;
+}
+
+void kivTiming::setIsFailed(bool v) {
+    isFailed_ = v;
+    isNeedSave_ = true;
+}
+
+void kivTiming::setIsExpandedInGantt(bool v) {
+    isExpandedInGantt_ = v;
+    isNeedSave_ = true;
+}
+
+uint64_t kivTiming::flags() const {
+    uint64_t f = 0;
+    if (isStopped_) f |= kStopped;
+    if (isFailed_) f |= kFailed;
+    if (isExpandedInGantt_) f |= kExpandedInGantt;
+    return f;
+}
+
+void kivTiming::setFlags(uint64_t f) {
+    isStopped_ = (f & kStopped) != 0;
+    isFailed_ = (f & kFailed) != 0;
+    isExpandedInGantt_ = (f & kExpandedInGantt) != 0;
+    isNeedSave_ = true;
+}
+
+void kivTiming::setCalendarEventID(const OptString& e) {
+    if (auto owner = object()) {
+        const auto& ownerID = owner->calendarEventID();
+        if (ownerID && ownerID == calendarEventID_) {
+            owner->setCalendarEventID(e);
+            owner->parmChanged();
+        } else if (e && !ownerID) {
+            owner->setCalendarEventID(e);
+            owner->parmChanged();
+        }
+    }
+    calendarEventID_ = e;
+    isNeedSave_ = true;
+}
+
+// ---- copies ----
 
 std::shared_ptr<kivTiming> kivTiming::copy() const {
-    auto t = std::make_shared<kivTiming>();
-    t->start_ = start_;
-    t->end_ = end_;
+    auto t = newTimingFor(object());
+    t->setStart(start_);
+    t->setEnd(end_);
     t->progress_ = progress_;
-    t->isStopped_ = isStopped_;
+    t->runCount_ = runCount_;
+    t->port_ = port_;
     t->outPort_ = outPort_;
+    t->isStopped_ = isStopped_;
+    t->isFailed_ = isFailed_;
     t->mode_ = mode_;
     t->context_ = context_;
     return t;
 }
 
-// SEAM: kivTiming::newTimingFor (no run records until the run engine exists)
-std::shared_ptr<kivTiming> kivTiming::newTimingFor(const std::shared_ptr<kivObject>&) { return nullptr; }
+void kivTiming::clearID() {
+    kivID_ = 0;
+    kivObjectID_ = 0;
+    isNeedSave_ = true;
+}
+
+// ---- row ----
+
+const char* kivTiming::selectColumns() { return kSelectColumns; }
+
+void kivTiming::save() {
+    if (!isNeedSave_) return;
+    platform::Database* db = database();
+    if (db == nullptr) return;
+    const bool update = kivID_ != 0;
+    auto use = (update ? updateStatement() : insertStatement()).use(*db);
+    if (!use) {
+        reportPrepareFailure(use);
+        return;
+    }
+    platform::Statement& st = *use;
+    auto owner = object();
+    st.bindInt64(1, port_);
+    st.bindInt64(2, outPort_);
+    st.bindInt64(3, static_cast<int64_t>(flags()));
+    bindOptDate(st, 4, start_);
+    bindOptDate(st, 5, end_);
+    st.bindDouble(6, progress_);
+    st.bindInt64(7, runCount_);
+    st.bindInt64(8, static_cast<int64_t>(owner ? owner->kivID() : kivObjectID_));
+    st.bindInt64(9, mode_);
+    bindPresentText(st, 10, context_);
+    bindPresentText(st, 11, calendarEventID_);
+    auto id = rowsupport::runSave(st, update, kUpdateIDIndex, kivID_);
+    if (!id) return;
+    kivID_ = *id;
+    if (owner) kivObjectID_ = owner->kivID();
+    isNeedSave_ = false;
+}
+
+std::shared_ptr<kivTiming> kivTiming::loadFrom(platform::Statement* st) {
+    if (st == nullptr) return nullptr;
+    auto t = std::make_shared<kivTiming>();
+    t->kivID_ = static_cast<uint64_t>(st->columnInt64(cID));
+    t->port_ = st->columnInt64(cPort);
+    t->outPort_ = st->columnInt64(cOutPort);
+    t->setFlags(static_cast<uint64_t>(st->columnInt64(cFlags)));
+    t->start_ = readDate(*st, cStart);
+    t->end_ = readDate(*st, cEnd);
+    t->progress_ = clampProgress(st->columnDouble(cProgress));
+    t->runCount_ = st->columnInt64(cRunCount);
+    t->kivObjectID_ = static_cast<uint64_t>(st->columnInt64(cObjectID));
+    t->mode_ = static_cast<int32_t>(st->columnInt64(cMode));
+    t->context_ = trueContext(st->columnText(cContext));
+    t->calendarEventID_ = trueContext(st->columnText(cEvent));
+    t->isNeedSave_ = false;
+    return t;
+}
+
+std::shared_ptr<kivTiming> kivTiming::loadByID(uint64_t id) {
+    return rowsupport::loadByID(selectByIDStatement(), id, [](platform::Statement* st) { return loadFrom(st); });
+}
+
+void kivTiming::deleteTimingByID(uint64_t id) { rowsupport::deleteByID(deleteStatement(), id); }
+
+void kivTiming::deleteFromBase() {
+    if (kivID_ != 0) deleteTimingByID(kivID_);
+    kivID_ = 0;
+    isNeedSave_ = true;
+}
+
+// ---- archive ----
+
+void kivTiming::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    coder.encodeInt64(key::port, port_);
+    coder.encodeInt64(key::outPort, outPort_);
+    coder.encodeInt64(key::flags, static_cast<int64_t>(flags()));
+    coder.encodeInt64(key::runCount, runCount_);
+    if (start_) coder.encodeDate(key::start, *start_);
+    if (end_) coder.encodeDate(key::end, *end_);
+    coder.encodeFloat(key::progress, progress_);
+    coder.encodeInt64(key::mode, mode_);
+    coder.encodeOptionalString(key::context, context_);
+    coder.encodeOptionalString(key::calendarEventID, calendarEventID_);
+}
+
+bool kivTiming::initWithCoder(platform::KeyedUnarchiver& coder) {
+    port_ = coder.decodeInt64(key::port);
+    outPort_ = coder.decodeInt64(key::outPort);
+    setFlags(static_cast<uint64_t>(coder.decodeInt64(key::flags)));
+    runCount_ = coder.decodeInt64(key::runCount);
+    start_ = coder.decodeDate(key::start);
+    end_ = coder.decodeDate(key::end);
+    progress_ = clampProgress(coder.decodeFloat(key::progress));
+    mode_ = coder.decodeInt32(key::mode);
+    context_ = coder.decodeOptionalString(key::context);
+    calendarEventID_ = coder.decodeOptionalString(key::calendarEventID);
+    kivID_ = 0;
+    kivObjectID_ = 0;
+    isNeedSave_ = true;
+    return true;
+}

@@ -68,8 +68,10 @@ TEST(FolderModel, HiddenTimingHasNoStrip) {
     EXPECT_EQ(f->timingRect(), platform::Rect{});
     EXPECT_FALSE(f->isTimingPress({10, 80}));
     EXPECT_FALSE(f->isTiming());
-    f->setIsUseTiming(true);  // no run records until the run engine exists
-    EXPECT_FALSE(f->isUseTiming());
+    f->setIsUseTiming(true);  // the folder gets a run of its own in each mode
+    EXPECT_TRUE(f->isUseTiming());
+    EXPECT_NE(f->realTiming(), nullptr);
+    EXPECT_NE(f->planTiming(), nullptr);
 }
 
 class Folders : public CoreTest {
