@@ -20,7 +20,8 @@ constexpr double kGroupLabelShrink = 0.001;
 
 platform::Rect grow(const platform::Rect& r, double d) { return {r.x - d, r.y - d, r.width + 2 * d, r.height + 2 * d}; }
 
-// Rectangles that share at least an edge count as meeting (a group's frame is closed).
+// Rectangles that share at least an edge count as meeting: a candidate's margin that only
+// touches a neighbour's still blocks, so the gap must exceed the two margins.
 bool meets(const platform::Rect& a, const platform::Rect& b) {
     return std::max(a.minX(), b.minX()) <= std::min(a.maxX(), b.maxX()) &&
            std::max(a.minY(), b.minY()) <= std::min(a.maxY(), b.maxY());
@@ -52,11 +53,8 @@ bool kivDiagramm::checkNewRect(const platform::Rect& rect, const std::shared_ptr
     for (const auto& o : kivObjects_) {
         if (o == skip || !o->isCommonLayersFor(mask)) continue;
         if (skipSet && std::find(skipSet->begin(), skipSet->end(), o) != skipSet->end()) continue;
-        if (o->kivType() == kGroupType) {
-            if (meets(e, o->selectRect())) return false;
-        } else if (e.intersects(grow(o->rect(), kObjectMargin))) {
-            return false;
-        }
+        platform::Rect taken = o->kivType() == kGroupType ? o->selectRect() : grow(o->rect(), kObjectMargin);
+        if (meets(e, taken)) return false;
     }
     return true;
 }

@@ -1,8 +1,11 @@
 #include "scheduling/calendars/kivCalendarException.h"
 
+#include <cmath>
+
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
 #include "scheduling/calendars/kivCalendar.h"
+#include "scheduling/calendars/kivLocalDay.h"
 
 namespace {
 const char* const kKeyType = "kivCalendarException-type";
@@ -38,10 +41,15 @@ bool kivCalendarException::isActualFor(double date, const platform::DateComponen
         case kPeriod:
             return from_ && to_ && date >= *from_ && *to_ > date;
         case kOneDay:
-            return from_ && date >= *from_ && *from_ + 86400 > date;
+            return from_ && date >= *from_ && oneDayEnd(*from_) > date;
         default:
             return false;
     }
+}
+
+double kivCalendarException::oneDayEnd(double from) {
+    if (!std::isfinite(from)) return from;
+    return kivLocalDay::dayOf(from).end();
 }
 
 const kivCalendarDay* kivCalendarException::dayFor(const std::vector<std::shared_ptr<kivCalendarException>>& list,

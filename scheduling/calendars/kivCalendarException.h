@@ -1,6 +1,8 @@
 #pragma once
 // An exception to a calendar's week: one day, a period or a date in every year, with its own
 // working times (dayTimes) or, without them, no work on the days it covers.
+// A one-day exception covers its local calendar day: from `from` to the next local midnight,
+// so a day of 23 or 25 hours is covered whole and the next day not at all.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +23,8 @@ public:
     // Whether the exception covers the date; `c` (when given) holds the date's month and day
     // in the calendar system of the calendars.
     bool isActualFor(double date, const platform::DateComponents* c) const;
+    // The end of a one-day exception starting at `from`: the next local midnight.
+    static double oneDayEnd(double from);
     std::shared_ptr<kivCalendarException> copy() const;
     bool isEqualTo(const kivCalendarException* other) const;
 

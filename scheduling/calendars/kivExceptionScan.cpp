@@ -16,7 +16,7 @@ kivExceptionScan::kivExceptionScan(const std::vector<std::shared_ptr<kivCalendar
             case kivCalendarException::kOneDay:
                 if (!e->from()) continue;
                 entry.from = *e->from();
-                entry.to = entry.from + 86400;
+                entry.to = kivCalendarException::oneDayEnd(entry.from);
                 break;
             case kivCalendarException::kPeriod:
                 if (!e->from() || !e->to()) continue;

@@ -31,7 +31,8 @@ TEST_F(Placement, NewRectLimitsAndClearance) {
         const char* why;
     };
     // The other object occupies 400..550 x 400..500; with its 20 and the candidate's 16
-    // points of clearance a place must keep 36 points away.
+    // points of clearance a place must keep more than 36 points away: margins that only
+    // touch still block.
     const Case cases[] = {
         {{100, 100, 100, 80}, true, "smallest object"},
         {{100, 100, 100, 79}, false, "too low"},
@@ -40,10 +41,14 @@ TEST_F(Placement, NewRectLimitsAndClearance) {
         {{17, 100, 100, 80}, true, "at the left limit"},
         {{100, 57, 100, 80}, false, "too near the top"},
         {{100, 58, 100, 80}, true, "at the top limit"},
-        {{264, 400, 100, 80}, true, "36 points left of the other"},
-        {{265, 400, 100, 80}, false, "35 points left of the other"},
-        {{400, 536, 100, 80}, true, "36 points below the other"},
-        {{400, 535, 100, 80}, false, "35 points below the other"},
+        {{263, 400, 100, 80}, true, "37 points left of the other"},
+        {{264, 400, 100, 80}, false, "36 points left of the other"},
+        {{587, 400, 100, 80}, true, "37 points right of the other"},
+        {{586, 400, 100, 80}, false, "36 points right of the other"},
+        {{400, 537, 100, 80}, true, "37 points below the other"},
+        {{400, 536, 100, 80}, false, "36 points below the other"},
+        {{587, 537, 100, 80}, true, "37 points off a corner"},
+        {{586, 536, 100, 80}, false, "36 points off a corner"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -68,6 +73,12 @@ TEST_F(Placement, OnlyObjectsOfTheTestedLayersBlock) {
     EXPECT_TRUE(d->checkNewRect(onTop, nullptr));  // nothing skipped: the active layer's mask
     d->setActiveLayer(1);
     EXPECT_FALSE(d->checkNewRect(onTop, nullptr));
+    // Margins that touch block only within a layer.
+    platform::Rect beside{264, 400, 100, 80}, below{400, 536, 100, 80};
+    for (const auto& r : {beside, below}) {
+        EXPECT_FALSE(d->checkNewRect(r, nullptr, kivObject::layerBit(1)));
+        EXPECT_TRUE(d->checkNewRect(r, nullptr, kivObject::layerBit(0)));
+    }
 }
 
 TEST_F(Placement, GroupsBlockWithTheirSelectionFrame) {
@@ -76,6 +87,8 @@ TEST_F(Placement, GroupsBlockWithTheirSelectionFrame) {
     // Without the 20-point clearance of ordinary objects: touching its frame is enough.
     EXPECT_TRUE(d->checkNewRect(platform::Rect{1000, 1317, 100, 80}, nullptr));
     EXPECT_FALSE(d->checkNewRect(platform::Rect{1000, 1316, 100, 80}, nullptr));
+    EXPECT_TRUE(d->checkNewRect(platform::Rect{1317, 1000, 100, 80}, nullptr));
+    EXPECT_FALSE(d->checkNewRect(platform::Rect{1316, 1000, 100, 80}, nullptr));
     EXPECT_FALSE(d->checkNewRect(platform::Rect{1100, 1100, 100, 80}, nullptr));
 }
 

@@ -33,6 +33,18 @@ void expectAdds(const kivCalendar& c, std::initializer_list<AddCase> cases) {
         EXPECT_EQ(local(c.dateByAddingTo(k.from, k.work)), local(k.expected)) << k.what;
 }
 
+struct ValidateCase {
+    const char* what;
+    double date, start, end;
+};
+
+void expectValidates(const kivCalendar& c, std::initializer_list<ValidateCase> cases) {
+    for (const auto& k : cases) {
+        EXPECT_EQ(local(*c.validateAsStart(k.date)), local(k.start)) << k.what;
+        EXPECT_EQ(local(*c.validateAsEnd(k.date)), local(k.end)) << k.what;
+    }
+}
+
 class CalendarArithmetic : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override { ASSERT_TRUE(platform::setCurrentTimeZoneIdentifier(GetParam())); }
@@ -257,6 +269,69 @@ TEST_P(ClockChangeDays, NaturalCalendarStaysElapsedTime) {
 INSTANTIATE_TEST_SUITE_P(Berlin2026, ClockChangeDays, ::testing::Values(3, 10),
                          [](const auto& info) { return info.param == 3 ? "March" : "October"; });
 
+// One-day exceptions on the clock-change Sundays of Berlin cover that local day whole and
+// nothing of the Monday after it.
+class ClockChangeExceptions : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(platform::setCurrentTimeZoneIdentifier("Europe/Berlin")); }
+};
+
+TEST_F(ClockChangeExceptions, WorkingShortSundayLeavesMondayToTheWeek) {
+    // Default week; the 23-hour Sunday 29 March works 10:00-12:00.
+    auto sun = [](long h, long mi = 0) { return at(2026, 3, 29, h, mi); };
+    auto mon = [](long h, long mi = 0) { return at(2026, 3, 30, h, mi); };
+    kivCalendar c;
+    c.exceptions().push_back(oneDay(sun(0), day({{10 * 3600, 12 * 3600, 100}})));
+
+    EXPECT_EQ(c.dayFor(mon(0) - 1, nullptr, nullptr), c.exceptions()[0]->dayTimes().get());
+    EXPECT_EQ(c.dayFor(mon(0), nullptr, nullptr), c.weekDays()[1].get());
+
+    EXPECT_EQ(c.workTimeIntervalFrom(sun(0), at(2026, 3, 31)), 10 * kHour);
+    EXPECT_EQ(c.workTimeIntervalFrom(mon(0), at(2026, 3, 31)), 8 * kHour);
+    EXPECT_EQ(c.workTimeIntervalFrom(sun(11), mon(10)), 2 * kHour);
+    expectAdds(c, {
+        {"across midnight", sun(11), 2 * kHour, mon(10)},
+        {"the Sunday and all of Monday", sun(10), 10 * kHour, mon(18)},
+        {"back across midnight", mon(10), -2 * kHour, sun(11)},
+        {"back from Monday's midnight", mon(0), -kHour, sun(11)},
+    });
+    expectValidates(c, {
+        {"before the exception's hours", sun(8), sun(10), at(2026, 3, 27, 18)},
+        {"at its start", sun(10), sun(10), at(2026, 3, 27, 18)},
+        {"at its end", sun(12), mon(9), sun(12)},
+        {"after it", sun(12, 30), mon(9), sun(12)},
+        {"just after midnight", mon(0, 30), mon(9), sun(12)},
+    });
+}
+
+TEST_F(ClockChangeExceptions, ClosedLongSundayIsClosedToItsLastHour) {
+    // Work around the clock; the 25-hour Sunday 25 October is closed.
+    auto sat = [](long h, long mi = 0) { return at(2026, 10, 24, h, mi); };
+    auto sun = [](long h, long mi = 0) { return at(2026, 10, 25, h, mi); };
+    auto mon = [](long h, long mi = 0) { return at(2026, 10, 26, h, mi); };
+    auto c = weekly({{0, 86400, 100}});
+    c->exceptions().push_back(oneDay(sun(0)));
+
+    EXPECT_EQ(c->dayFor(mon(0) - 1, nullptr, nullptr), nullptr);
+    EXPECT_EQ(c->dayFor(mon(0), nullptr, nullptr), c->weekDays()[1].get());
+
+    EXPECT_EQ(c->workTimeIntervalFrom(sun(23), mon(1)), kHour);
+    EXPECT_EQ(c->workTimeIntervalFrom(sun(12), mon(0)), 0);
+    EXPECT_EQ(c->workTimeIntervalFrom(sat(0), at(2026, 10, 27)), 48 * kHour);
+    expectAdds(*c, {
+        {"from the last hour", sun(23), kHour, mon(1)},
+        {"over the whole Sunday", sat(23), 2 * kHour, mon(1)},
+        {"back from Monday's midnight", mon(0), -kHour, sat(23)},
+        {"back over the whole Sunday", mon(1), -2 * kHour, sat(23)},
+    });
+    expectValidates(*c, {
+        {"in the last hour", sun(23, 30), mon(0), sun(0)},
+        {"in the morning", sun(5), mon(0), sun(0)},
+        {"at Monday's midnight", mon(0), mon(0), sun(0)},
+        {"just after midnight", mon(0, 30), mon(0, 30), mon(0, 30)},
+    });
+}
+
 TEST(CalendarWalks, NoWorkingTimeAnswersAtOnce) {
     platform::Clock::set(at(2026, 3, 4, 12));
     auto none = weekly({}, 0);
@@ -319,16 +394,17 @@ TEST(CalendarUnits, PeriodRatiosAndConversions) {
 }
 
 TEST(CalendarWalks, DatedExceptionsAreLookedUpAtTheWalksInstants) {
-    // A day off running from Tuesday noon to Wednesday noon: later days are looked up at
-    // their midnight, so it closes Wednesday; a walk starting inside it sees it on Tuesday.
+    // A day off from Tuesday noon runs to Tuesday's midnight. Later days are looked up at
+    // their midnight, so a walk reaching Tuesday from before works all of it; a walk starting
+    // inside the exception sees it on Tuesday, and Wednesday is an ordinary day.
     kivCalendar c;
     c.exceptions().push_back(oneDay(mar(3, 12)));
-    EXPECT_EQ(c.workTimeIntervalFrom(mar(2, 9), mar(6, 18)), 4 * 28800);
+    EXPECT_EQ(c.workTimeIntervalFrom(mar(2, 9), mar(6, 18)), 5 * 28800);
     EXPECT_EQ(c.workTimeIntervalFrom(mar(3, 14), mar(3, 18)), 0);
     EXPECT_EQ(local(c.dateByAddingTo(mar(3, 10), 3600)), local(mar(3, 11)));
-    EXPECT_EQ(local(c.dateByAddingTo(mar(3, 14), 3600)), local(mar(5, 10)));
+    EXPECT_EQ(local(c.dateByAddingTo(mar(3, 14), 3600)), local(mar(4, 10)));
     EXPECT_EQ(local(c.dateByAddingTo(mar(4), -3600)), local(mar(2, 17)));  // Tuesday is looked up at its last second
-    EXPECT_EQ(local(*c.validateAsStart(mar(3, 14))), local(mar(5, 9)));
+    EXPECT_EQ(local(*c.validateAsStart(mar(3, 14))), local(mar(4, 9)));
 }
 
 TEST(CalendarWalks, WalksChooseTheSameDaysAsTheDayLookup) {

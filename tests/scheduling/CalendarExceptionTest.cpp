@@ -3,6 +3,7 @@
 
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
+#include "platform/foundation/time/Locale.h"
 #include "tests/scheduling/SchedulingTestSupport.h"
 
 using schedtest::annual;
@@ -36,6 +37,34 @@ TEST(CalendarException, CoveredSpans) {
 
     kivCalendarException blank;
     EXPECT_FALSE(blank.isActualFor(at(2026, 3, 8), nullptr));
+}
+
+// A one-day exception from a midnight runs to the next local midnight: 23 or 25 hours on the
+// clock-change days of Berlin, always 24 hours in a zone without daylight saving.
+TEST(CalendarException, OneDayCoversItsLocalDay) {
+    struct Case {
+        const char* zone;
+        long month, dayOfMonth;
+        double hours;
+    } cases[] = {
+        {"Europe/Berlin", 3, 29, 23},
+        {"Europe/Berlin", 10, 25, 25},
+        {"Europe/Berlin", 3, 8, 24},
+        {"UTC", 3, 29, 24},
+        {"UTC", 10, 25, 24},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.zone) + " " + std::to_string(k.month) + "/" + std::to_string(k.dayOfMonth));
+        ASSERT_TRUE(platform::setCurrentTimeZoneIdentifier(k.zone));
+        const double start = at(2026, k.month, k.dayOfMonth), next = at(2026, k.month, k.dayOfMonth + 1);
+        EXPECT_EQ(next - start, k.hours * 3600);
+        EXPECT_EQ(kivCalendarException::oneDayEnd(start), next);
+        auto e = oneDay(start);
+        EXPECT_TRUE(e->isActualFor(start, nullptr));
+        EXPECT_TRUE(e->isActualFor(next - 1, nullptr));  // just before midnight
+        EXPECT_FALSE(e->isActualFor(next, nullptr));     // at midnight the next day begins
+        EXPECT_FALSE(e->isActualFor(start - 1, nullptr));
+    }
 }
 
 TEST(CalendarException, Equality) {
