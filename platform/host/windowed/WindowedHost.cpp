@@ -273,8 +273,9 @@ void WindowedHost::handle(const SDL_Event& event) {
             break;
         }
         case SDL_MOUSEWHEEL: {
-            int mx = 0, my = 0;
-            SDL_GetMouseState(&mx, &my);
+            // Where the pointer was when the wheel turned (the event says; the mouse state may
+            // have moved on since).
+            int mx = event.wheel.mouseX, my = event.wheel.mouseY;
             double sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
             double dx = sign * event.wheel.x * kWheelStep;
             double dy = -sign * event.wheel.y * kWheelStep;

@@ -19,6 +19,10 @@ public:
     virtual void beginAppearanceTransition(bool appearing) {}
     virtual void endAppearanceTransition() {}
 
+    // Around the root view's layoutSubviews.
+    virtual void viewWillLayoutSubviews() {}
+    virtual void viewDidLayoutSubviews() {}
+
     // After the view: its superview (for a window's root, the window).
     Responder* nextResponder() const override;
     Window* responderWindow() const override;

@@ -37,6 +37,11 @@ public:
     // `location` in the window; deltas in points (positive dy scrolls the content up).
     virtual bool scrollWheel(Point location, double dx, double dy);
 
+    // Edit actions by name ("copy:", "cut:", "delete:", "paste:", or a menu item's own): the
+    // edit menu offers an action only where the first responder can perform it.
+    virtual bool canPerformAction(const std::string& action) const { return false; }
+    virtual void performAction(const std::string& action) {}
+
     // First responder. becomeFirstResponder succeeds only for a responder that can become it,
     // that is in a window, and when the current one agrees to resign.
     virtual bool canBecomeFirstResponder() const { return false; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics/Context.h"
+#include "platform/ui/controllers/ViewControllerBase.h"
 #include "platform/ui/views/Animations.h"
 #include "platform/ui/gestures/GestureRecognizer.h"
 #include "platform/ui/views/Layer.h"
@@ -323,7 +324,10 @@ void View::layoutIfNeeded() {
     std::shared_ptr<View> keep = weak_from_this().lock();
     if (needsLayout_) {
         needsLayout_ = false;
+        auto controller = std::dynamic_pointer_cast<ViewControllerBase>(controller_.lock());
+        if (controller) controller->viewWillLayoutSubviews();
         layoutSubviews();
+        if (controller) controller->viewDidLayoutSubviews();
     }
     eachSubview(subviews_, [](View& sub) { sub.layoutIfNeeded(); });
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/geometry/Geometry.h"
@@ -85,6 +86,9 @@ public:
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
     View* viewWithTag(int tag);
+    // A name tests and the test driver find the view by; no effect on screen.
+    const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
+    void setAccessibilityIdentifier(std::string id) { accessibilityIdentifier_ = std::move(id); }
 
     // --- appearance ---
     bool isHidden() const { return hidden_; }
@@ -111,7 +115,8 @@ public:
     void setAutoresizesSubviews(bool on) { autoresizesSubviews_ = on; }
     void setNeedsLayout();
     bool needsLayout() const { return needsLayout_; }
-    // Lays out this view (if marked) and then its subviews, top down.
+    // Lays out this view (if marked) and then its subviews, top down; a controller's root view
+    // brackets its layoutSubviews with the controller's will/did-layout callbacks.
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
     virtual Size sizeThatFits(Size size) const { return bounds().size(); }
@@ -194,6 +199,7 @@ private:
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     std::weak_ptr<Responder> controller_;
     std::shared_ptr<Layer> layer_;
+    std::string accessibilityIdentifier_;
     gfx::Color backgroundColor_ = gfx::Color::clear();
     int tag_ = 0;
     unsigned autoresizingMask_ = AutoresizingNone;

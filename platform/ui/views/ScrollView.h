@@ -1,0 +1,97 @@
+#pragma once
+// A view that shows a movable window onto a larger content area. As on the platform, the
+// content offset is the bounds origin: subviews sit in content coordinates, and scrolling
+// moves the bounds. The offset is kept within [-inset.top, contentHeight + inset.bottom -
+// height] (the same sideways); a drag beyond that stops at the edge.
+//
+// Input: a pan recognizer drags the content (the view under the finger gets touchesCancelled
+// once the drag starts, so a drag never selects); the mouse wheel scrolls. With animations on
+// (the windowed host) a released drag carries on with momentum, decelerating on a timer; with
+// them off (headless) it stops where the finger left it.
+#include <functional>
+#include <memory>
+
+#include "platform/ui/views/EdgeInsets.h"
+#include "platform/ui/views/View.h"
+
+namespace platform {
+class Timer;
+}
+
+namespace platform::ui {
+
+class PanGestureRecognizer;
+class ScrollView;
+
+// All optional.
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView& scrollView) {}
+    virtual void scrollViewWillBeginDragging(ScrollView& scrollView) {}
+    virtual void scrollViewDidEndDragging(ScrollView& scrollView, bool willDecelerate) {}
+    virtual void scrollViewDidEndDecelerating(ScrollView& scrollView) {}
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView& scrollView) {}
+};
+
+class ScrollView : public View {
+public:
+    // Momentum: the speed falls by this factor per second; it stops below kStopSpeed (pt/s).
+    static constexpr double kDecelerationPerSecond = 0.135;
+    static constexpr double kStopSpeed = 20;
+
+    explicit ScrollView(const Rect& frame = {});
+    ~ScrollView() override;
+
+    Size contentSize() const { return contentSize_; }
+    void setContentSize(Size size);
+    Point contentOffset() const { return bounds().origin(); }
+    // Moves the content (clamped); animated moves ease over 0.3 s where animations are on.
+    virtual void setContentOffset(Point offset, bool animated = false);
+    const EdgeInsets& contentInset() const { return contentInset_; }
+    void setContentInset(const EdgeInsets& insets);
+    // The offsets the content can take.
+    Point minimumContentOffset() const;
+    Point maximumContentOffset() const;
+    // Scrolls the least needed to show `rect` (content coordinates).
+    void scrollRectToVisible(const Rect& rect, bool animated = false);
+
+    bool isScrollEnabled() const { return scrollEnabled_; }
+    void setScrollEnabled(bool enabled);
+    bool isDragging() const { return dragging_; }
+    bool isDecelerating() const { return decelerationTimer_ != nullptr; }
+    // Stops momentum or an animated scroll where it is.
+    void stopScrolling();
+
+    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { scrollDelegate_ = std::move(delegate); }
+    std::shared_ptr<ScrollViewDelegate> delegate() const { return scrollDelegate_.lock(); }
+    PanGestureRecognizer& panGestureRecognizer() { return *pan_; }
+
+    bool scrollWheel(Point location, double dx, double dy) override;
+
+protected:
+    // Called after every change of the offset (before the delegate hears of it).
+    virtual void contentOffsetChanged() {}
+    Point clampOffset(Point offset) const;
+
+private:
+    void applyOffset(Point offset);
+    void panned();
+    void startDeceleration(Point velocity);
+    void step(double dt);
+
+    Size contentSize_;
+    EdgeInsets contentInset_;
+    std::weak_ptr<ScrollViewDelegate> scrollDelegate_;
+    std::shared_ptr<PanGestureRecognizer> pan_;
+    std::shared_ptr<Timer> decelerationTimer_;
+    Point velocity_;
+    Point animationTarget_;
+    double animationLeft_ = 0;
+    Point panStartOffset_;
+    bool scrollEnabled_ = true;
+    bool dragging_ = false;
+    bool animatingTo_ = false;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,237 @@
+// Popovers, form sheets, alerts, action sheets and the edit menu, as a user meets them.
+#include <gtest/gtest.h>
+
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/MenuController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/PopoverController.h"
+#include "platform/ui/controllers/TabBar.h"
+#include "platform/ui/views/Look.h"
+#include "tests/ui/ControllerTestSupport.h"
+
+using namespace platform;
+using namespace platform::ui;
+using uitest::Log;
+using uitest::LogController;
+
+TEST(Popover, TapOutsideReportsDismissalButCodeDoesNot) {
+    uitest::Screen screen;
+    Log log;
+    auto a = std::make_shared<LogController>("A", &log);
+    screen.show(a);
+    auto content = std::make_shared<LogController>("P", &log);
+    content->setPreferredContentSize({400, 460});
+    auto popover = PopoverController::create(content);
+    int dismissed = 0;
+    popover->didDismiss = [&](PopoverController&) { ++dismissed; };
+
+    popover->presentFromRect({500, 300, 20, 20}, a->view().get(), ArrowLeft, false);
+    driver::settle();
+    EXPECT_TRUE(popover->isPopoverVisible());
+    EXPECT_EQ(popover->arrowDirection(), ArrowLeft);
+    // Arrow left: the panel stands to the right of the anchor, the content at its preferred size.
+    Rect area = popover->contentFrameInWindow();
+    EXPECT_EQ(area.size(), (Size{400, 460}));
+    EXPECT_GE(area.minX(), 520 + look::kPopoverArrowLength);
+    EXPECT_EQ(driver::frontController()->title(), "P");
+
+    // Taps inside the panel do not close it.
+    ASSERT_TRUE(driver::tapAt(area.center()));
+    EXPECT_TRUE(popover->isPopoverVisible());
+    ASSERT_TRUE(driver::tapOutsidePopover());
+    EXPECT_FALSE(popover->isPopoverVisible());
+    EXPECT_EQ(dismissed, 1);
+
+    popover->presentFromRect({100, 100, 10, 10}, a->view().get(), ArrowAny, false);
+    popover->dismiss(false);
+    driver::settle();
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_TRUE(driver::popovers().empty());
+    EXPECT_EQ(a->appearanceState(), AppearanceState::Appeared);
+}
+
+TEST(Popover, MovesWhenPresentedAgainAndOneOpenerShowsOne) {
+    uitest::Screen screen;
+    Log log;
+    auto a = std::make_shared<LogController>("A", &log);
+    screen.show(a);
+    auto first = PopoverController::create(std::make_shared<LogController>("P", &log));
+    first->presentFromRect({100, 100, 10, 10}, a->view().get(), ArrowUp, false);
+    Rect was = first->frameInWindow();
+    first->presentFromRect({600, 100, 10, 10}, a->view().get(), ArrowUp, false);
+    EXPECT_GT(first->frameInWindow().x, was.x);
+    EXPECT_EQ(first->arrowDirection(), ArrowUp);
+    EXPECT_EQ(driver::popovers().size(), 1u);
+
+    auto second = PopoverController::create(std::make_shared<LogController>("Q", &log));
+    second->presentFromRect({300, 300, 10, 10}, a->view().get(), ArrowAny, false);
+    driver::settle();
+    EXPECT_FALSE(first->isPopoverVisible());
+    EXPECT_TRUE(second->isPopoverVisible());
+    EXPECT_EQ(driver::popovers().size(), 1u);
+}
+
+TEST(Popover, ClosedWhileItsPageIsStillBeingBuilt) {
+    uitest::Screen screen;
+    Log log;
+    auto a = std::make_shared<LogController>("A", &log);
+    screen.show(a);
+    auto page = std::make_shared<LogController>("P", &log);
+    std::weak_ptr<PopoverController> weak;
+    {
+        auto popover = PopoverController::create(page);
+        weak = popover;
+        // The page, while loading, has its opener close the popover and let go of it.
+        page->onLoad = [&popover] {
+            popover->dismiss(false);
+            popover.reset();
+        };
+        popover->presentFromRect({100, 100, 10, 10}, a->view().get(), ArrowAny, true);
+    }
+    driver::settle();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(driver::popovers().empty());
+    EXPECT_EQ(page->appearanceState(), AppearanceState::Disappeared);
+    EXPECT_EQ(page->loadedView()->superview(), nullptr);
+}
+
+TEST(FormSheet, IsCentredAtThePreferredSizeOverADimmedScreen) {
+    uitest::Screen screen;
+    Log log;
+    auto a = std::make_shared<LogController>("A", &log);
+    screen.show(a);
+    auto b = std::make_shared<LogController>("B", &log);
+    auto nav = std::make_shared<NavigationController>(b);
+    nav->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+    b->setPreferredContentSize({550, 650});
+    a->presentViewController(nav, false);
+    EXPECT_EQ(a->presentedViewController(), nav);
+    EXPECT_EQ(nav->presentingViewController(), a.get());
+    EXPECT_EQ(b->presentedViewController(), nullptr);
+    // The panel holds the content and the bar; no status area in a panel.
+    Rect frame = nav->view()->convertRect(nav->view()->bounds(), nullptr);
+    EXPECT_EQ(frame, (Rect{(1024 - 550) / 2.0, (768 - 694) / 2.0, 550, 694}));
+    EXPECT_EQ(b->topLayoutGuideLength(), look::kNavigationBarHeight);
+    nav->dismissViewController(false);
+    EXPECT_EQ(a->presentedViewController(), nullptr);
+    EXPECT_EQ(nav->loadedView()->superview(), nullptr);
+}
+
+TEST(ActionSheet, DiffersByIdiomAndDismissalReportsCancel) {
+    struct Case {
+        Idiom idiom;
+        std::vector<std::string> shown;
+    };
+    for (const Case& c : {Case{Idiom::Phone, {"Remove", "Copy", "Cancel"}}, Case{Idiom::Tablet, {"Remove", "Copy"}}}) {
+        SCOPED_TRACE(c.idiom == Idiom::Phone ? "phone" : "tablet");
+        uitest::Screen screen(c.idiom);
+        Log log;
+        auto a = std::make_shared<LogController>("A", &log);
+        screen.show(a);
+        std::vector<int> clicked;
+        ActionSheet sheet("Diagram", "Cancel", "Remove", {"Copy"});
+        sheet.clickedButtonAtIndex = [&](int i) { clicked.push_back(i); };
+        EXPECT_EQ(sheet.destructiveButtonIndex(), 0);
+        EXPECT_EQ(sheet.cancelButtonIndex(), 2);
+        sheet.showFromRect({40, 40, 30, 30}, a->view().get());
+        driver::settle();
+        auto alert = driver::frontAlert();
+        ASSERT_TRUE(alert);
+        std::vector<std::string> shown;
+        for (std::size_t i : alert->shownActions()) shown.push_back(alert->actions()[i].title);
+        EXPECT_EQ(shown, c.shown);
+        ASSERT_TRUE(driver::tapAlertButton("Copy"));
+        // Dismissed without a choice: a tap outside on the tablet, the dimmed area on the phone.
+        sheet.showFromRect({40, 40, 30, 30}, a->view().get());
+        driver::settle();
+        if (c.idiom == Idiom::Tablet) ASSERT_TRUE(driver::tapOutsidePopover());
+        else ASSERT_TRUE(driver::tapAt({10, 30}));
+        EXPECT_EQ(clicked, (std::vector<int>{1, 2}));
+        EXPECT_EQ(driver::frontAlert(), nullptr);
+        EXPECT_EQ(a->appearanceState(), AppearanceState::Appeared);
+    }
+}
+
+TEST(AlertView, NumbersCancelFirstAndAHandlerMayShowTheNext) {
+    uitest::Screen screen(Idiom::Phone);
+    Log log;
+    auto a = std::make_shared<LogController>("A", &log);
+    screen.show(a);
+    std::vector<int> clicked;
+    {
+        AlertView alert("Delete?", "It cannot be undone", "Cancel", {"Delete"});
+        alert.clickedButtonAtIndex = [&](int i) {
+            clicked.push_back(i);
+            AlertView next("Deleted", "", "Ok");
+            next.show();
+        };
+        alert.show();
+    }  // the alert outlives the object that showed it
+    driver::settle();
+    ASSERT_TRUE(driver::tapAlertButton("Delete"));
+    EXPECT_EQ(clicked, (std::vector<int>{1}));
+    auto next = driver::frontAlert();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->alertTitle(), "Deleted");
+    ASSERT_TRUE(driver::tapAlertButton("Ok"));
+    EXPECT_EQ(driver::frontAlert(), nullptr);
+}
+
+namespace {
+
+// A view that can copy and (when told) delete, and takes custom "card:".
+class Editable : public View {
+public:
+    using View::View;
+    bool canBecomeFirstResponder() const override { return true; }
+    bool canPerformAction(const std::string& action) const override {
+        return action == kCopyAction || (action == kDeleteAction && deletable) || action == "card:";
+    }
+    void performAction(const std::string& action) override { done.push_back(action); }
+    bool deletable = false;
+    std::vector<std::string> done;
+};
+
+}  // namespace
+
+TEST(EditMenu, OffersWhatTheFirstResponderCanDo) {
+    uitest::Screen screen;
+    Log log;
+    auto a = std::make_shared<LogController>("A", &log);
+    screen.show(a);
+    auto editable = std::make_shared<Editable>(Rect{100, 300, 200, 100});
+    a->view()->addSubview(editable);
+    ASSERT_TRUE(editable->becomeFirstResponder());
+    MenuController& menu = MenuController::shared();
+    menu.setMenuItems({{"Card", "card:"}, {"Drill", "drill:"}});
+    menu.setTargetRect({50, 20, 10, 10}, editable.get());
+    menu.setMenuVisible(true);
+    std::vector<std::string> titles;
+    for (auto& item : menu.shownItems()) titles.push_back(item.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Copy", "Card"}));
+    EXPECT_TRUE(menu.isMenuVisible());
+    EXPECT_LT(menu.menuFrame().maxY(), 320);  // above the target
+    editable->deletable = true;
+    menu.setMenuVisible(true);
+    ASSERT_EQ(menu.shownItems().size(), 3u);
+    EXPECT_TRUE(menu.choose("Delete"));
+    EXPECT_EQ(editable->done, (std::vector<std::string>{kDeleteAction}));
+    EXPECT_FALSE(menu.isMenuVisible());
+    EXPECT_FALSE(menu.choose("Drill"));
+}
+
+TEST(TabBar, ATapSelectsTheTaggedItem) {
+    uitest::Screen screen;
+    Log log;
+    auto a = std::make_shared<LogController>("A", &log);
+    screen.show(a);
+    auto bar = std::make_shared<TabBar>(Rect{0, 768 - 49, 1024, 49});
+    bar->setItems({{"Diagrams", {}, 7}, {"Plans", {}, 9}});
+    bar->setSelectedItemTag(7);
+    std::vector<int> tags;
+    bar->didSelectItem = [&](TabBar&, const TabBarItem& item) { tags.push_back(item.tag); };
+    a->view()->addSubview(bar);
+    ASSERT_TRUE(driver::tapAt(bar->convertRect(bar->itemRect(1), nullptr).center()));
+    EXPECT_EQ(tags, (std::vector<int>{9}));
+    EXPECT_EQ(bar->selectedItem()->tag, 9);
+}
