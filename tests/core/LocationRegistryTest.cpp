@@ -232,7 +232,11 @@ TEST_F(LocationRegistry, FailedLoadKeepsTheRowsAndFailedWriteStaysDirty) {
     exec(db(), "ALTER TABLE kiv_location RENAME COLUMN l_address TO l_address_old");
     L::loadLocations();
     EXPECT_TRUE(L::locations().empty());
-    EXPECT_EQ(delegate->reportedErrors().size(), 2u);
+    // The failed read is reported, and the store stops taking writes so that the registry's
+    // empty list can never be saved over the rows it could not read.
+    ASSERT_GE(delegate->reportedErrors().size(), 2u);
+    EXPECT_NE(delegate->reportedErrors()[1].find("no such column"), std::string::npos);
+    EXPECT_TRUE(delegate->isReadOnly());
     EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_location"), 1);
 }
 

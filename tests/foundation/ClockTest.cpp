@@ -41,7 +41,9 @@ TEST(Clock, ParsesInstants) {
     for (const auto& c : cases) {
         auto got = Clock::parseInstant(c.text);
         ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.text;
-        if (got) EXPECT_DOUBLE_EQ(*got, *c.expected) << c.text;
+        if (got) {
+            EXPECT_DOUBLE_EQ(*got, *c.expected) << c.text;
+        }
     }
 }
 

@@ -104,8 +104,11 @@ TEST_F(ContactsFolder, RecordNumbersSurviveARestartAndNewCards) {
     auto second = again.contacts();
     ASSERT_EQ(second.size(), 3u);
     EXPECT_EQ(second[0].identifier, "cy") << "ordered by family name";
-    for (const auto& c : second)
-        if (numbers.count(c.identifier)) EXPECT_EQ(c.recordID, numbers[c.identifier]);
+    for (const auto& c : second) {
+        if (numbers.count(c.identifier)) {
+            EXPECT_EQ(c.recordID, numbers[c.identifier]);
+        }
+    }
     auto cy = again.contactWithIdentifier("cy");
     ASSERT_TRUE(cy);
     EXPECT_EQ(again.contactWithRecordID(cy->recordID)->identifier, "cy");

@@ -76,6 +76,8 @@ TEST(LabelFitting, ShrinksToTheMinimumScaleThenTruncates) {
         double size = label.fittedFont().size();
         EXPECT_GE(size, c.expectedMin - 1e-9);
         EXPECT_LE(size, c.expectedMax + 1e-9);
-        if (size > c.expectedMin + 1e-9) EXPECT_LE(gfx::measureText(c.text, label.fittedFont()).width, c.width);
+        if (size > c.expectedMin + 1e-9) {
+            EXPECT_LE(gfx::measureText(c.text, label.fittedFont()).width, c.width);
+        }
     }
 }
