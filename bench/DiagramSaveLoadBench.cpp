@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include "bench/BenchStore.h"
 #include "bench/CpuTime.h"
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
@@ -29,34 +30,6 @@
 namespace {
 
 constexpr int kColumns = 100;  // objects per row of the grid
-
-struct Home {
-    Home() {
-        dir = std::filesystem::temp_directory_path() / ("plenvio-diagram-bench-" + std::to_string(::getpid()));
-        clear();
-        setenv("PLENVIO_HOME", dir.c_str(), 1);
-    }
-    ~Home() {
-        platform::resetProcessState();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    void clear() {
-        platform::resetProcessState();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-        std::filesystem::create_directories(dir);
-    }
-    std::filesystem::path dir;
-};
-
-std::shared_ptr<AppDelegate_Base> openStore() {
-    auto d = AppDelegate_Base::create();
-    d->beginBaseLaunch();
-    d->loadState();
-    d->setIsCanSave(true);
-    return d;
-}
 
 // A grid of processes; each links to its right neighbour and to the one below, with a
 // three-point route.
@@ -240,12 +213,12 @@ void rawLoad(sqlite3* db, int64_t diagramID) {
 }
 
 void BM_DiagramSaveAutosave(benchmark::State& state) {
-    Home home;
+    bench::Home home("plenvio-diagram-bench");
     double layerMs = 0, rawMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         home.clear();
-        auto delegate = openStore();
+        auto delegate = bench::openStore();
         auto d = buildDiagram(static_cast<int>(state.range(0)));
         {
             // The same rows through raw SQLite: once to grow the file, then, after the rows
@@ -275,8 +248,8 @@ void BM_DiagramSaveAutosave(benchmark::State& state) {
 BENCHMARK(BM_DiagramSaveAutosave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DiagramLoad(benchmark::State& state) {
-    Home home;
-    auto delegate = openStore();
+    bench::Home home("plenvio-diagram-bench");
+    auto delegate = bench::openStore();
     uint64_t id;
     {
         auto d = buildDiagram(static_cast<int>(state.range(0)));

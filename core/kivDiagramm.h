@@ -189,6 +189,11 @@ public:
     void setDiagrammStart(const OptDate& date, int32_t mode, const OptString& parentContext);
     void forceSyncPlan(const OptString& parentContext);
 
+    // ---- project analysis (scheduling/analysis/kivDiagramm_projectStart.cpp) ----
+    // The start of the project the diagram forms: the start of the plan timing of the first
+    // object of its critical chain, as the analysis finds it; nothing without one.
+    OptDate projectStartDate();
+
     // ---- ordering, WBS and OPML ----
     std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) override;
     bool isChildOf(const std::shared_ptr<kivObject>& holder) override;

@@ -9,19 +9,19 @@ bool kivObject::useMaterials() { return false; }
 // SEAM: kivObject::encodeMaterialUsagesWithCoder (no usages to write under "kivObject-materialUsages")
 void kivObject::encodeMaterialUsagesWithCoder(platform::KeyedArchiver&) {}
 
-// SEAM: kivObject::loadObjectLink for material usages (no usage record class: refused)
+// SEAM: kivObject::loadMaterialUsageLink (no usage record class: refused)
 bool kivObject::loadMaterialUsageLink(const std::shared_ptr<kivObjectLink>&) { return false; }
 
-// SEAM: kivMaterialUsage::copy (no own usages to copy)
+// SEAM: kivObject::copyMaterialUsagesTo (no own usages to copy)
 void kivObject::copyMaterialUsagesTo(const std::shared_ptr<kivObject>&) {}
 
-// SEAM: kivMaterialUsage::setKivObjectID (no usages to reset)
+// SEAM: kivObject::clearMaterialUsagesID (no usages to reset)
 void kivObject::clearMaterialUsagesID() {}
 
-// SEAM: kivMaterialUsage::resourceID (no usages name a resource)
+// SEAM: kivObject::replaceMaterialResourceID (no usages name a resource)
 void kivObject::replaceMaterialResourceID(uint64_t, uint64_t) {}
 
-// SEAM: kivObject::materialUsages (no usages: nothing to add)
+// SEAM: kivObject::addOwnMaterialResources (no usages: nothing to add)
 RecordSet<kivMaterialResource> kivObject::addOwnMaterialResources(RecordSet<kivMaterialResource> set) {
     return set;
 }
@@ -29,5 +29,5 @@ RecordSet<kivMaterialResource> kivObject::addOwnMaterialResources(RecordSet<kivM
 // SEAM: kivObject::setIsMaterialsChanghed (no usages, so no roll-up to recompose)
 void kivObject::setIsMaterialsChanghed(bool) {}
 
-// SEAM: kivMaterialUsage::init (link type 3: a plain record until the usage class exists)
+// SEAM: kivObjectLink::createMaterialUsage (link type 3: a plain record until the usage class exists)
 std::shared_ptr<kivObjectLink> kivObjectLink::createMaterialUsage() { return create(); }

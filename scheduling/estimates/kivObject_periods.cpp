@@ -2,6 +2,7 @@
 // of an object's times and the milestone date of resources and documents.
 #include <cmath>
 
+#include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "execution/kivTiming.h"
 #include "platform/foundation/time/Calendar.h"
@@ -9,7 +10,6 @@
 #include "platform/foundation/time/DateFormatter.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
-#include "scheduling/analysis/ProjectStart.h"
 #include "scheduling/calendars/kivCalendar.h"
 
 namespace {
@@ -130,7 +130,8 @@ void kivObject::setSomeMilestoneDate() {
         double start = platform::Clock::now();
         if (expectedStartTime_ > 0) {
             // Analysis times count from the project's start; without one, from today.
-            std::optional<double> projectStart = projectStartDate(diagramm());
+            auto holder = diagramm();
+            std::optional<double> projectStart = holder ? holder->projectStartDate() : std::nullopt;
             double base = projectStart ? *projectStart : kivCalendar::baseCalendar().startOfDay(start);
             start = base + expectedStartTime_;
         }
