@@ -184,6 +184,7 @@ uint64_t AppDelegate_Base::restoreLostObject() {
     kivDiagramm::removeDiagramm(lost);
     folder->setDrillDown(nullptr);
     folder->setDrillDownID(lostID);
+    folder->save();
     auto holder = kivDiagramm::loadByID(lostID);
     if (!holder) return lostID;
 
