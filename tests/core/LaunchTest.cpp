@@ -255,3 +255,49 @@ TEST_F(LaunchTest, SavingIndicatorLeavesAfterItsAnimation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LaunchTest, LaunchURLOpensTheResolvedDiagram) {
+    launch();
+    quit();
+    auto d = launch("plenvio://local/My_first_diagram/");
+    ASSERT_TRUE(d->diagCont());
+    EXPECT_EQ(d->diagCont()->diagramm()->kivID(), 6u);
+    EXPECT_TRUE(d->reportedErrors().empty());
+    quit();
+
+    // An object opens the diagram that holds it; a failing path leaves the start diagram.
+    d = launch("plenvio://local/ID:5");
+    EXPECT_EQ(d->diagCont()->diagramm()->kivID(), 1u);
+    auto& app = platform::ui::Application::shared();
+    EXPECT_TRUE(app.openURL("Plenvio://local/Nothing"));
+    EXPECT_EQ(d->reportedErrors().size(), 1u);
+    EXPECT_FALSE(app.openURL("https://example.org/"));
+    EXPECT_FALSE(app.openURL("file:///nonexistent/file.pvd"));
+}
+
+TEST_F(LaunchTest, WidgetDataWithoutAFocusObject) {
+    auto d = launch();
+    d->applicationWillResignActive();
+    auto suite = platform::UserDefaults::suite(kivAppGroupSuite);
+    ASSERT_TRUE(suite);
+    EXPECT_EQ(suite->integerForKey("focusObjectID"), 0);
+    EXPECT_EQ(suite->stringForKey("focusObjectFolderName"), "No context object");
+    EXPECT_FALSE(suite->objectIsPresent("focusObjectImage"));
+    EXPECT_FALSE(suite->objectIsPresent("focusObjectDiagamName"));
+}
+
+TEST(WidgetImage, SizeKeepsTheDrawnAreaWithinLimits) {
+    struct Case {
+        platform::Size object, picture;
+    };
+    for (const Case& c : {Case{{100, 60}, {130, 90}}, Case{{460, 100}, {260, 230}}, Case{{300, 300}, {260, 260}},
+                          Case{{230, 500}, {260, 260}}}) {
+        platform::Size s = AppDelegate_Shared::focusImageSize(c.object);
+        EXPECT_EQ(s.width, c.picture.width) << c.object.width << "x" << c.object.height;
+        EXPECT_EQ(s.height, c.picture.height) << c.object.width << "x" << c.object.height;
+    }
+}
+
+}  // namespace
