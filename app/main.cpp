@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/AppDelegate_iPad.h"
+#include "app/AppDelegate_iPhone.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/Jobs.h"
@@ -14,6 +16,7 @@
 #include "platform/host/Host.h"
 #include "platform/host/headless/HeadlessHost.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
 #include "platform/ui/views/Window.h"
 #ifdef PLENVIO_WINDOWED
 #include "platform/host/windowed/WindowedHost.h"
@@ -24,11 +27,20 @@ namespace {
 // Where `make run` without a display leaves its picture of the first screen.
 constexpr const char* kFallbackScreenshot = "plenvio-screenshot.png";
 
-// The first screen: for now a plain window the size of the screen.
-void showFirstScreen() {
+// The application delegate of the device, with a window filling the screen; the delegate
+// makes it key once the first screen is in it.
+std::shared_ptr<AppDelegate_Shared> makeDeviceDelegate() {
+    std::shared_ptr<AppDelegate_Shared> delegate;
+    if (platform::ui::Device::isTablet()) {
+        delegate = std::make_shared<AppDelegate_iPad>();
+    } else {
+        delegate = std::make_shared<AppDelegate_iPhone>();
+    }
+    delegate->init();
     auto window = platform::host::HeadlessHost::makeScreenWindow();
     window->setBackgroundColor(platform::gfx::Color::rgba(0.94, 0.94, 0.96));
-    window->makeKeyAndVisible();
+    delegate->setWindow(window);
+    return delegate;
 }
 
 // The host for this run: a window when one is wanted and can be opened, else headless.
@@ -77,8 +89,9 @@ int main(int argc, char** argv) {
     }
 
     platform::ui::Application& app = platform::ui::Application::shared();
+    auto delegate = makeDeviceDelegate();
+    app.setDelegate(delegate);
     app.launch({cl->openURL});
-    showFirstScreen();
     app.becomeActive();
 
     int status = 0;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Vocabulary.h"
@@ -21,6 +22,7 @@ namespace platform {
 class Timer;
 }
 class kivDiagramm;
+class kivObject;
 
 class AppDelegate_Base : public std::enable_shared_from_this<AppDelegate_Base> {
 public:
@@ -40,6 +42,34 @@ public:
     // Resets the launch state, decides the first launch and opens (creating or upgrading)
     // the database.
     void beginBaseLaunch();
+    // The whole base launch: the database, then the first-launch content or the stored
+    // state, the watches and managers, and autosave (core/AppDelegate_Base_launch.cpp).
+    void applicationDidFinishLaunchingBase();
+    // The running version: the bundle's, "0.0.0" when unknown.
+    static std::string runningVersion();
+
+    // ---- system folders, user guide and lost objects (core/AppDelegate_Base_folders.cpp) ----
+    // The folder of the root diagram with that system GUID, made when missing.
+    std::shared_ptr<kivObject> systemFolder(const std::string& guid);
+    std::shared_ptr<kivObject> importFolder();
+    std::shared_ptr<kivDiagramm> importFolderDiagramm();
+    std::shared_ptr<kivDiagramm> sharedFolderDiagramm();
+    // The user-guide folder, emptied, with identifier 2.
+    std::shared_ptr<kivObject> safeUserGuideFolder();
+    // Fills the user-guide folder from the bundle's guide; runs on the job thread.
+    std::shared_ptr<kivObject> restoreUserGuide();
+    // Collects objects and diagrams whose owner is gone into a new "Lost objects" folder;
+    // the identifier of its diagram (0 when none could be made).
+    uint64_t restoreLostObject();
+
+    // ---- URLs of the application's scheme (core/AppDelegate_Base_url.cpp) ----
+    // The object or diagram the URL designates; nothing for another scheme, a file URL or a
+    // path that fails (which is reported once).
+    std::shared_ptr<kivObject> objectByURL(const std::string& url);
+    // Whether the URL's scheme (the text before its first ':') is `scheme`, ignoring case.
+    static bool isURLOfScheme(const std::string& url, std::string_view scheme);
+    static constexpr const char* kAppScheme = "Plenvio";
+    static constexpr const char* kFileScheme = "file";
 
     // ---- errors ----
     // Logs the message; the messages are kept for the screens and tests to read.
@@ -93,6 +123,9 @@ public:
 
     // ---- settings row and stored state ----
     void loadState();
+    // The settings kept in the user defaults: the Gantt sections, calendar posting and the
+    // event templates (a template is replaced only when its key holds a value).
+    void loadDefaultsState();
     virtual void saveState();
     // YES when the blob was written.
     bool saveReportDecriptions(const std::vector<uint8_t>& data);

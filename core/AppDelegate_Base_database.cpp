@@ -18,6 +18,7 @@
 #include "core/DatabaseSchema.h"
 #include "core/ErrorTexts.h"
 #include "core/SaveJournal.h"
+#include "core/kivObject.h"
 #include "platform/foundation/files/Paths.h"
 #include "reports/kivReportCurator.h"
 
@@ -404,9 +405,9 @@ void AppDelegate_Base::runUpgradeSteps(int64_t from) {
             int64_t id;
             const char* guid;
         };
-        for (const SystemGUID& g : {SystemGUID{kSetRootGUID, 1, "SGID-Desktop"},
-                                    SystemGUID{kSetSystemGUID, 2, "SGID-UserGuide"},
-                                    SystemGUID{kSetSystemGUID, 3, "SGID-Downloads"}}) {
+        for (const SystemGUID& g : {SystemGUID{kSetRootGUID, 1, SystemGUIDDesktop},
+                                    SystemGUID{kSetSystemGUID, 2, SystemGUIDUserGuide},
+                                    SystemGUID{kSetSystemGUID, 3, SystemGUIDDownloads}}) {
             platform::DatabaseLock lock;
             platform::Statement st = database_.prepare(g.sql);
             if (!st) {

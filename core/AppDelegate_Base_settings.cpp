@@ -114,6 +114,16 @@ void AppDelegate_Base::loadState() {
     applySettingsFlags(flags);
 }
 
+void AppDelegate_Base::loadDefaultsState() {
+    auto& defaults = platform::UserDefaults::standard();
+    isGanttWRSection_ = !defaults.boolForKey(kGanttSkipWR);
+    isGanttMRSection_ = !defaults.boolForKey(kGanttSkipMR);
+    isGanttLocationSection_ = !defaults.boolForKey(kGanttSkipLoc);
+    isCalendarPostInited_ = defaults.boolForKey(kCalendarEventPost);
+    if (auto t = defaults.stringForKey(kCalendarEventTitle)) calendarEventTitleTemplate_ = *t;
+    if (auto t = defaults.stringForKey(kCalendarEventNotes)) calendarEventNotesTemplate_ = *t;
+}
+
 AppDelegate_Base::RowWrite AppDelegate_Base::saveSettingsRow(int64_t dataVersion) {
     platform::DatabaseLock lock;
     platform::Statement st = database_.prepare(kUpdateSettings);

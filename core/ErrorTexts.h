@@ -25,6 +25,10 @@ inline constexpr const char* kStoreNewer =
     "The database file was written by a newer version of Plenvio (data version %li, this version knows %li). It is "
     "opened read-only, so nothing is saved into it; update Plenvio to edit it.";
 inline constexpr const char* kNoCopyKept = "no copy could be made: %s";
+// Resolving the application's URLs.
+inline constexpr const char* kURLNameNotFound = "Not found object with name: %@";
+inline constexpr const char* kURLNumberNotFound = "Not found object with number: %ld";
+inline constexpr const char* kWrongURL = "Wrong URL: %@";
 inline constexpr const char* kUnknownObjectType = "An object of unknown type %li (row %li) was not loaded.";
 
 template <class... Args>

@@ -98,6 +98,42 @@ enum ObjectLinkType : int32_t {
     ObjectLinkTypeDiagramLayer = 5,   // layer of a diagram
 };
 
+// The main screens (the settings' "diagram_type" remembers the one to open at launch).
+enum RootViewType : int64_t {
+    RootViewTypeBase = 0,     // the base screen (no screen of its own)
+    RootViewTypeDiagram = 1,  // the diagram screen
+    RootViewTypeGantt = 2,    // the Gantt screen
+    RootViewTypeReport = 3,   // the report screen (never reopened at launch)
+};
+
+// Export formats a main screen is asked about (`canExportFormat`).
+enum ExportFormat : int32_t {
+    ExportFormatPrint = 0,  // printing
+    ExportFormatPDF = 3,    // PDF file
+    ExportFormatXML = 5,    // XML file
+    ExportFormatCSV = 6,    // CSV file
+    ExportFormatHTML = 7,   // HTML file
+};
+
+// Background jobs of a main screen (`dataFor`); 0 while none runs.
+enum JobCode : int32_t {
+    JobNone = 0,               // no job runs
+    JobSendPDF = 1,            // PDF file of the diagram
+    JobPrint = 2,              // print the diagram
+    JobSendPVN = 3,            // mail the single-diagram archive
+    JobSavePVN = 4,            // save the single-diagram archive
+    JobSendOPML = 5,           // mail the outline
+    JobSaveOPML = 6,           // save the outline
+    JobImportPVN = 7,          // import an archive
+    JobImportFile = 8,         // import a file
+    JobSaveLNT = 9,            // save the exchange file
+    JobAnalyseAsProject = 10,  // project analysis
+    JobRestoreUserGuide = 11,  // restore the user guide
+    JobSendCSV = 12,           // CSV file
+    JobSendXML = 13,           // XML file
+    JobSendHTML = 14,          // HTML file
+};
+
 // Bits of the settings flags word ("settings_flags"); the "Off" bits are set when their
 // setting is off.
 enum SettingsFlag : uint64_t {

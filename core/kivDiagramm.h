@@ -141,6 +141,8 @@ public:
     bool sizeObject(const std::shared_ptr<kivObject>& obj, const platform::Rect& rect, bool fit,
                     const LinkList* skipLinks);
     platform::Rect safeRectForRect(const platform::Rect& rect);
+    // Grows the canvas to hold its objects; YES when it changed.
+    bool extendSize();
 
     // ---- run engine: entry points (execution/kivDiagramm_run.cpp) ----
     void checkObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex);
@@ -188,6 +190,19 @@ public:
     void diagrammRollback(int32_t mode, const OptString& parentContext);
     void setDiagrammStart(const OptDate& date, int32_t mode, const OptString& parentContext);
     void forceSyncPlan(const OptString& parentContext);
+
+    // ---- exports and imports of the main screens' jobs ----
+    // PDF pages of the diagram (reports/kivDiagramm_pdf.cpp); empty when none were made.
+    std::vector<uint8_t> makePDFData(bool drillDowns, bool landscape, bool addBlankPage);
+    // The whole OPML document (reports/kivDiagramm_opml.cpp); empty when none was made.
+    std::string OPMLFullString();
+    // The single-diagram archive (exchange/kivDiagramm_pvn.cpp); empty when none was made.
+    std::vector<uint8_t> makePVNData();
+    // Imports into the import folder; the new diagram's identifier, 0 on failure.
+    static uint64_t importPVNFile(const std::string& path);
+    static uint64_t importFile(const std::string& path);
+    // Analyses the diagram as a project (scheduling/analysis/kivDiagramm_analysis.cpp).
+    void tocAnalyseAsProject();
 
     // ---- project analysis (scheduling/analysis/kivDiagramm_projectStart.cpp) ----
     // The start of the project the diagram forms: the start of the plan timing of the first

@@ -53,6 +53,12 @@ inline constexpr const char* ObjectDidChangedNotification = "zendrak.Plenvio:obj
 // user info holds the replaced one (a shared_ptr<kivObject>) under "OldObject".
 inline constexpr const char* ObjectDidTransformedNotification = "zendrak.Plenvio:objectDidTransformed";
 
+// The fixed GUIDs of the root diagram and the system folders.
+inline constexpr const char* SystemGUIDDesktop = "SGID-Desktop";
+inline constexpr const char* SystemGUIDUserGuide = "SGID-UserGuide";
+inline constexpr const char* SystemGUIDDownloads = "SGID-Downloads";
+inline constexpr const char* SystemGUIDSharedFolders = "SGID-SharedFolders";
+
 using ColorBuffer = std::array<double, 4>;  // red, green, blue, alpha, each 0...1
 using TimingList = std::vector<std::shared_ptr<kivTiming>>;
 // A set of records as the tree walks collect it: nothing until something is added; each record
@@ -330,6 +336,10 @@ public:
     static void setFocusObject(const std::shared_ptr<kivObject>& obj);
     static void clearFocusObject(const std::shared_ptr<kivObject>& obj);
     static void checkCompletedFocusObject(const std::shared_ptr<kivObject>& obj);
+    // The object the user works on, loaded by its remembered identifier on first use.
+    static std::shared_ptr<kivObject> focusObject();
+    // Remembers the identifier and drops the loaded focus object.
+    static void setFocusObjectID(uint64_t id);
     void addToTaskQueue();
     void removeFromTaskQueue();
 
@@ -416,6 +426,8 @@ public:
 
     // ---- drawing contract ----
     virtual platform::Rect contentRectFor(const platform::Rect& r);
+    // Draws the object into `r` of the context.
+    virtual void draw(platform::gfx::Context& ctx, const platform::Rect& r);
     static int64_t standartNameFontSize();
     static int64_t standartDescriptionFontSize();
     static int64_t standartBoldDescriptionFontSize();

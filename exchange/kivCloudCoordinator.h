@@ -5,6 +5,10 @@
 
 class kivDiagramm;
 
+// Posted when version sync replaced cached diagrams. User info: for each replaced diagram,
+// its identifier in decimal as the key and the replacing std::shared_ptr<kivDiagramm>.
+inline constexpr const char* DiagramReplacedNotification = "zendrak.Plenvio:Diagram_replaced";
+
 class kivCloudCoordinator {
 public:
     static kivCloudCoordinator& coordinator();

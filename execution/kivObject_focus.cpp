@@ -7,6 +7,10 @@ void kivObject::setFocusObject(const std::shared_ptr<kivObject>&) {}
 void kivObject::clearFocusObject(const std::shared_ptr<kivObject>&) {}
 // SEAM: kivObject::checkCompletedFocusObject (no focus object to move on)
 void kivObject::checkCompletedFocusObject(const std::shared_ptr<kivObject>&) {}
+// SEAM: kivObject::focusObject (no focus object is kept yet)
+std::shared_ptr<kivObject> kivObject::focusObject() { return nullptr; }
+// SEAM: kivObject::setFocusObjectID
+void kivObject::setFocusObjectID(uint64_t) {}
 // SEAM: kivObject::addToTaskQueue (no task queues yet)
 void kivObject::addToTaskQueue() {}
 // SEAM: kivObject::removeFromTaskQueue

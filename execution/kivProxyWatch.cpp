@@ -2,6 +2,8 @@
 
 // SEAM: kivProxyWatch::proxyWatch (not built yet: no watch, so nothing is told)
 kivProxyWatch* kivProxyWatch::proxyWatch() { return nullptr; }
+// SEAM: kivProxyWatch::initFromBase
+void kivProxyWatch::initFromBase() {}
 // SEAM: kivProxyWatch::removeObject
 void kivProxyWatch::removeObject(const std::shared_ptr<kivObject>&) {}
 // SEAM: kivProxyWatch::releaseWeakObject

@@ -9,6 +9,8 @@ class kivObject;
 class kivProxyWatch {
 public:
     static kivProxyWatch* proxyWatch();
+    // Joins the proxies stored in the database to their masters.
+    void initFromBase();
     void removeObject(const std::shared_ptr<kivObject>& obj);
     void releaseWeakObject(const kivObject* obj);
     // A master or proxy whose run changed in that mode.

@@ -6,3 +6,5 @@ kivTriggerWatch& kivTriggerWatch::sharedWatch() {
 }
 // SEAM: kivTriggerWatch::setTimerDate (no triggers are registered yet)
 void kivTriggerWatch::setTimerDate() {}
+// SEAM: kivTriggerWatch::initFromBase (no triggers are registered yet)
+void kivTriggerWatch::initFromBase() {}

@@ -5,4 +5,6 @@ class kivTriggerWatch {
 public:
     static kivTriggerWatch& sharedWatch();
     void setTimerDate();
+    // Registers the triggers stored in the database.
+    void initFromBase();
 };

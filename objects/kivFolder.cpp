@@ -20,9 +20,6 @@ namespace {
 constexpr const char* kVersionsKey = "kivFolder-versions";
 constexpr const char* kDrillDownGUIDKey = "kivFolder-kivDrillDownGUID";
 constexpr const char* kSystemGUIDPrefix = "SGID";
-constexpr const char* kUserGuideGUID = "SGID-UserGuide";
-constexpr const char* kSharedFoldersGUID = "SGID-SharedFolders";
-constexpr const char* kDownloadsGUID = "SGID-Downloads";
 
 const char* const kSyncModeDesc[] = {"Sharing disabled", "Share as catalog", "Share by versions"};
 const char* const kSyncModeDetail[] = {"Sharing disabled detail", "Share as catalog detail",
@@ -92,8 +89,8 @@ void kivFolder::setSyncMode(int32_t mode) {
     auto guid = kivGUID();
     if (mode != 0 && guid && platform::hasPrefix(*guid, kSystemGUIDPrefix)) {
         // System folders have fixed modes.
-        if (*guid == kUserGuideGUID || *guid == kSharedFoldersGUID) mode = 0;
-        else if (*guid == kDownloadsGUID) mode = 1;
+        if (*guid == SystemGUIDUserGuide || *guid == SystemGUIDSharedFolders) mode = 0;
+        else if (*guid == SystemGUIDDownloads) mode = 1;
         if (mode == syncMode()) return;
     }
     altCount_ = static_cast<uint64_t>(mode);

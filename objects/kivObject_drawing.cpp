@@ -8,6 +8,9 @@ platform::Rect kivObject::contentRectFor(const platform::Rect& r) {
     return platform::Rect{r.x + 6, r.y + 4.2, r.width - 12 - g, r.height - 12 - g};
 }
 
+// SEAM: kivObject::draw (the object types' drawing is not built yet: nothing is drawn)
+void kivObject::draw(platform::gfx::Context&, const platform::Rect&) {}
+
 int64_t kivObject::standartNameFontSize() { return 15; }
 int64_t kivObject::standartDescriptionFontSize() { return 13; }
 int64_t kivObject::standartBoldDescriptionFontSize() { return 13; }

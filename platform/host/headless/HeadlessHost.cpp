@@ -1,4 +1,5 @@
 #include "platform/host/headless/HeadlessHost.h"
+#include "platform/foundation/runtime/Jobs.h"
 
 #include <cmath>
 #include <memory>
@@ -75,7 +76,9 @@ void HeadlessHost::writeScreenshotWhenIdle(const std::filesystem::path& path,
     RunLoop& loop = RunLoop::main();
     auto id = std::make_shared<RunLoop::ObserverId>(0);
     *id = loop.addIdleObserver([path, done = std::move(done), id] {
-        // Drawing reads the model: while a job holds it, wait for a later idle point.
+        // Drawing reads the model: while a job holds it, wait for a later idle point. A job
+        // still queued or finishing would change the screen, so the picture waits for it too.
+        if (Jobs::shared().isBusy()) return;
         ModelTryLock lock;
         if (!lock) return;
         RunLoop::main().removeIdleObserver(*id);

@@ -1,0 +1,211 @@
+#pragma once
+// The base of the main screens (diagram, Gantt, report): exactly one of them is the window's
+// root view controller. It holds the shown diagram, turns the change notifications into its
+// own redraw calls, answers the root-screen contract the panels call (the base answers with
+// constants or does nothing; each screen overrides what concerns it), and runs the export,
+// import, print, analysis and user-guide jobs behind the wait screen.
+//
+// Job state machine (one job at a time):
+//   idle (dataFor 0) --starter--> running (code set, wait screen up, producer on the job
+//   thread) --ready seen by the 0.7 s poll--> finishing (wait screen closed, finisher on the
+//   main thread) --> idle.   A request while a job runs is dropped.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Vocabulary.h"
+#include "platform/services/mail/MailComposer.h"
+#include "platform/ui/controllers/ViewController.h"
+
+class kivDiagramm;
+class kivObject;
+class kivWaitScreen;
+
+namespace platform::ui {
+class PopoverController;
+}
+namespace platform::services {
+class PrintController;
+}
+
+class kivRootViewController : public platform::ui::ViewController {
+public:
+    // UTF-8, the platform's string-encoding number for CSV output by default.
+    static constexpr uint64_t kUTF8Encoding = 4;
+
+    // A screen of type T for the diagram; nothing without a diagram.
+    template <class T>
+    static std::shared_ptr<T> initWithDiagramm(const std::shared_ptr<kivDiagramm>& diagramm) {
+        if (!diagramm) return nullptr;
+        auto screen = std::make_shared<T>();
+        screen->setUpWithDiagramm(diagramm);
+        return screen;
+    }
+    ~kivRootViewController() override;
+
+    void loadView() override;
+    void viewDidUnload();
+
+    // ---- the root-screen contract ----
+    virtual int64_t rootViewType() const { return RootViewTypeBase; }
+    virtual std::shared_ptr<kivDiagramm> openDiagramm() { return diagramm_; }
+    virtual void showDiagramm(uint64_t diagrammID) {}
+    virtual void showDiagrammFor(const std::shared_ptr<kivObject>& obj);
+    virtual void updateDiagrammView(bool full) {}
+    virtual void focusToObject(const std::shared_ptr<kivObject>& obj) {}
+    virtual void rollUp() {}
+    virtual std::shared_ptr<platform::ui::BarButtonItem> itemForPopover() { return nullptr; }
+    virtual std::shared_ptr<platform::ui::BarButtonItem> itemForRollUpPopover() { return nullptr; }
+    virtual void selectedItem(const std::shared_ptr<kivObject>& obj) { dismissList(); }
+    virtual void dismissList();
+    virtual int64_t listKivID() { return 0; }
+    virtual bool canExportFormat(int32_t format);
+    virtual bool isOrientationMatter() { return true; }
+    virtual bool isFixedPortrait() { return true; }
+    virtual bool isTimingModeMatter() { return true; }
+    virtual bool isDiagramTypeMatter() { return true; }
+    virtual bool isIncludeDrillDowns();
+    virtual bool haveTOCMarks();
+    virtual void clearTOCMarks();
+    virtual void analyseAsProjectNext() {}
+    virtual void pageFormatChanged() {}
+    virtual void timingModeHasChanged() {}
+    virtual void diagramStyleHasChanged() {}
+    virtual platform::ui::ViewController* viewController() { return this; }
+    platform::ui::ViewController* getViewController() { return viewController(); }
+    // Closes the options panel; another type than this screen's makes the delegate switch.
+    virtual void setRootViewTo(int64_t type);
+
+    // ---- closing panels ----
+    void dismissOptions() { dismissOptionsAnimate(true); }
+    void dismissOptionsAnimate(bool animated);
+    void dismissRollUpList() { dismissOptionsAnimate(true); }
+    void dismissQueues();
+    void popoverControllerDidDismissPopover();
+    // The document-file screen (after the options panel is closed).
+    virtual void openFiles(bool showLast);
+
+    // ---- notifications ----
+    void objectCangedNotification(const void* sender);
+    void diagramReplacedNotification(const std::shared_ptr<kivDiagramm>& replacing);
+
+    // ---- commands: each hands over to its job ----
+    void printDiagramm(bool drillDowns, bool landscape) { wmPrintDiagramm(drillDowns, landscape); }
+    void sendPDF(bool drillDowns, bool landscape) { wmSendPDF(drillDowns, landscape); }
+    void sendCSV(uint64_t encoding) { wmSendCSV(encoding); }
+    void sendXML() { wmSendXML(); }
+    void sendHTML() { wmSendHTML(); }
+    void sendPVN() { wmSendPVN(); }
+    void savePVN() { wmSavePVN(); }
+    void saveLNT() { wmSaveLNT(); }
+    void sendOPML() { wmSendOPML(); }
+    void saveOPML() { wmSaveOPML(); }
+    void importPVN(const std::string& path) { wmImportPVN(path); }
+    void importFile(const std::string& path) { wmImportFile(path); }
+    void analyseAsProject() { wmAnalyseAsProject(); }
+    void restoreUserGuide() { wmRestoreUserGuide(); }
+
+    // ---- jobs: starters (main thread) ----
+    void wmSendPDF(bool drillDowns, bool landscape);
+    void wmPrintDiagramm(bool drillDowns, bool landscape);
+    void wmSendPVN();
+    void wmSavePVN();
+    void wmSendOPML();
+    void wmSaveOPML();
+    void wmImportPVN(const std::string& path);
+    void wmImportFile(const std::string& path);
+    void wmSaveLNT();
+    void wmAnalyseAsProject();
+    void wmRestoreUserGuide();
+    void wmSendCSV(uint64_t encoding);
+    void wmSendXML();
+    void wmSendHTML();
+    // The poll's work once the producer is done: closes the wait screen, runs the finisher.
+    void dataTimerCheck();
+    void mailComposeController(platform::services::MailResult result);
+
+    // ---- jobs: producers (job thread; each ends with the ready flag up) ----
+    virtual void makePDF();
+    virtual void makePVN();
+    virtual void makeLNT();
+    virtual void makeOPML();
+    virtual void importPVN();
+    virtual void importFile();
+    virtual void runAnalyseAsProject();
+    virtual void runRestoreUserGuide();
+    // Only the report screen makes these.
+    virtual void makeCSV() {}
+    virtual void makeXML() {}
+    virtual void makeHTML() {}
+
+    // ---- jobs: finishers (main thread) ----
+    void sendPDF();
+    void printDiagramm();
+    void sendPVNData();
+    void savePVNData();
+    void sendOPMLData();
+    void saveOPMLData();
+    void importPVNNext();
+    void importFileNext();
+    void saveLNTData();
+    void restoreUserGuideNext();
+    void sendCSVData();
+    void sendXMLData();
+    void sendHTMLData();
+
+    // ---- properties ----
+    const std::shared_ptr<kivDiagramm>& diagramm() const { return diagramm_; }
+    void setDiagramm(const std::shared_ptr<kivDiagramm>& d) { diagramm_ = d; }
+    const std::shared_ptr<platform::ui::PopoverController>& presentPopover() const { return presentPopover_; }
+    void setPresentPopover(const std::shared_ptr<platform::ui::PopoverController>& p) { presentPopover_ = p; }
+    bool isDataReady() const { return isDataReady_.load(); }
+    int32_t dataFor() const { return dataFor_; }
+    const std::optional<std::vector<uint8_t>>& waitedData() const { return waitedData_; }
+    void setWaitedData(std::optional<std::vector<uint8_t>> d) { waitedData_ = std::move(d); }
+    const std::shared_ptr<kivWaitScreen>& waitScreen() const { return waitScreen_; }
+    const std::optional<std::string>& pwString() const { return pwString_; }
+    void setPwString(const std::optional<std::string>& s) { pwString_ = s; }
+    uint64_t pwEncoding() const { return pwEncoding_; }
+    void setPwEncoding(uint64_t e) { pwEncoding_ = e; }
+    uint64_t pwID() const { return pwID_; }
+    bool pwIsDrillDown() const { return pwIsDrillDown_; }
+    bool pwIsLandscape() const { return pwIsLandscape_; }
+    bool pwIsAddBlank() const { return pwIsAddBlank_; }
+
+    kivRootViewController();
+
+protected:
+    // The second phase of creation: the diagram and the notification observers.
+    void setUpWithDiagramm(const std::shared_ptr<kivDiagramm>& diagramm);
+    // Producers set these from the job thread.
+    void setPwID(uint64_t id) { pwID_ = id; }
+
+private:
+    // Closes the options panel (or a modal screen) the way the job's kind asks.
+    void clearWayForJob(bool isSend);
+    // Starts the job unless one runs; `parameters` stores its arguments first.
+    bool startJob(int32_t code, bool isSend);
+    void runProducer(int32_t code);
+    void runFinisher(int32_t code);
+    // Writes the produced data to "<name>.<extension>" in the Documents folder; on failure
+    // (no data, nothing to write, the file not made) shows the alert and writes nothing.
+    void writeDataFile(const char* extension, const std::string& failTitle, const std::optional<std::string>& failMessage);
+    void mailData(const char* mimeType, const char* extension, const char* bodyFormat);
+    void showAlert(const std::string& title, const std::string& message);
+
+    std::shared_ptr<kivDiagramm> diagramm_;
+    std::shared_ptr<platform::ui::PopoverController> presentPopover_;
+    std::atomic<bool> isDataReady_{false};
+    int32_t dataFor_ = JobNone;
+    std::optional<std::vector<uint8_t>> waitedData_;
+    std::shared_ptr<kivWaitScreen> waitScreen_;
+    bool pwIsDrillDown_ = false, pwIsLandscape_ = false, pwIsAddBlank_ = false;
+    uint64_t pwID_ = 0;
+    std::optional<std::string> pwString_;
+    uint64_t pwEncoding_ = kUTF8Encoding;
+    std::shared_ptr<platform::services::MailComposer> mailComposer_;
+    std::shared_ptr<platform::services::PrintController> printController_;
+};

@@ -1,0 +1,137 @@
+// The base launch: the database, then either the first-launch content (the Desktop, the
+// system folders and a first folder) or the stored state, then what every launch starts.
+//
+// Saving stays refused (isCanSave NO) from the first step until the last, so nothing the
+// launch touches is written by an autosave half way through.
+#include <cstdio>
+#include <string>
+
+#include "core/AppDelegate_Base.h"
+#include "core/kivDiagramm.h"
+#include "exchange/kivCloudCoordinator.h"
+#include "execution/kivCalendarWatch.h"
+#include "execution/kivProxyWatch.h"
+#include "execution/kivTaskQueueManager.h"
+#include "execution/kivTiming.h"
+#include "execution/kivTriggerWatch.h"
+#include "objects/kivFolder.h"
+#include "objects/kivStylesManager.h"
+#include "platform/foundation/archives/UserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/log/Log.h"
+#include "platform/foundation/text/Localization.h"
+#include "platform/foundation/text/UUID.h"
+#include "platform/ui/app/Device.h"
+
+namespace {
+
+constexpr const char* kLastVersionKey = "zendrak.Plenvio:last_version";
+constexpr const char* kDesktopName = "Desktop";
+constexpr const char* kFirstDiagramName = "My first diagram";
+constexpr const char* kNoBundleVersion = "0.0.0";
+constexpr const char* kSmallDeviceModel = "iPod";
+constexpr const char* kSetRootID = "update kiv_object set object_id=1 where object_id=%lu;";
+const platform::Rect kFirstDiagramRect{62, 92, 150, 120};
+
+// Saves a new folder and its new drill-down; the drill-down's row is written once more, so
+// that the GUID made from the identifier of its first write is in the row too.
+void saveWithDrillDown(const std::shared_ptr<kivObject>& folder) {
+    folder->save();
+    if (auto d = folder->drillDown()) {
+        d->setIsNeedSave(true);
+        d->save();
+    }
+}
+
+}  // namespace
+
+std::string AppDelegate_Base::runningVersion() {
+    std::string v = platform::Bundle::version();
+    return v.empty() ? kNoBundleVersion : v;
+}
+
+void AppDelegate_Base::applicationDidFinishLaunchingBase() {
+    beginBaseLaunch();
+    const std::string version = runningVersion();
+    auto& defaults = platform::UserDefaults::standard();
+
+    if (isFirstLaunch_) {
+        isGrid_ = true;
+        isUserGuideInLists_ = true;
+        isUseObjectPad_ = true;
+        prefferedFormat_ = 0;
+        isVersionFlag_ = true;  // no news panel on the first launch
+        kivGUID_ = platform::newUUIDString();
+        if (platform::ui::Device::scale() > 1.0) {
+            kivObject::setShadow(false);
+            if (platform::ui::Device::modelName().find(kSmallDeviceModel) != std::string::npos) isLowMemoryMode_ = true;
+        } else {
+            kivObject::setShadow(true);
+        }
+
+        rootDiagramm_ = kivDiagramm::diagrammWithName(platform::localized(kDesktopName), kivObject::defaultDiagrammRect());
+        rootDiagramm_->setKivGUID(std::string(SystemGUIDDesktop));
+        rootDiagramm_->save();
+        if (rootDiagramm_->kivID() != 1 && rootDiagramm_->kivID() != 0) {
+            // Names the root's own row, so no other row is touched.
+            char sql[96];
+            std::snprintf(sql, sizeof sql, kSetRootID, static_cast<unsigned long>(rootDiagramm_->kivID()));
+            executeSQL(sql);
+            rootDiagramm_->setKivID(1);
+            kivDiagramm::cachedIdentityChanged();
+        }
+
+        safeUserGuideFolder();
+        if (auto folder = importFolder()) {
+            if (!folder->haveDrillDown()) folder->addDrillDownUsing(0);
+            saveWithDrillDown(folder);
+        }
+
+        auto first = makeRecord<kivFolder>(platform::localized(kFirstDiagramName),
+                                           rootDiagramm_->safeRectForRect(kFirstDiagramRect));
+        rootDiagramm_->addObject(first);
+        first->addDrillDownUsing(0);
+        saveWithDrillDown(first);
+        rootDiagramm_->save();
+
+        startDiagramm_ = rootDiagramm_;
+        defaults.setObject(version, kLastVersionKey);
+        saveState();
+    } else {
+        loadState();
+        if (isVersionFlag_) {
+            auto last = defaults.stringForKey(kLastVersionKey);
+            if (!last || *last != version) {
+                isVersionFlag_ = false;
+                isReviewWritten_ = false;
+                defaults.setObject(version, kLastVersionKey);
+            }
+        }
+        loadDefaultsState();
+        kivStylesManager::shared();
+        if (auto* watch = kivProxyWatch::proxyWatch()) watch->initFromBase();
+
+        rootDiagramm_ = kivDiagramm::loadByID(1);
+        if (startDiagrammID_ != 0) {
+            startDiagramm_ = kivDiagramm::loadByID(static_cast<uint64_t>(startDiagrammID_));
+            if (startDiagramm_) kivDiagramm::setFocusDiagramm(startDiagramm_);
+        }
+        if (!rootDiagramm_) {
+            // A store that cannot give its Desktop (refused, damaged): an empty one that is
+            // never written stands in, so the screens have something to show.
+            platform::log::warning("the store has no Desktop diagram; showing an empty one");
+            rootDiagramm_ = kivDiagramm::diagrammWithName(platform::localized(kDesktopName),
+                                                          kivObject::defaultDiagrammRect());
+            rootDiagramm_->setIsTransientObject(true);
+        }
+        if (!startDiagramm_) startDiagramm_ = rootDiagramm_;
+        kivCloudCoordinator::coordinator();
+    }
+
+    kivTriggerWatch::sharedWatch().initFromBase();
+    if (isNeedRootPlanningRun_ && rootDiagramm_) rootDiagramm_->diagrammRun(kivTiming::kPlan);
+    kivTaskQueueManager::queueManager();
+    if (isCalendarPostInited_) kivCalendarWatch::calendarWatch();
+    isCanSave_ = true;
+    startAutosave();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The delegate both devices share: owns the window and the current main screen, runs the
+// launch up to the first screen, opens URLs and document files, switches the main screen,
+// writes the widget's data, shows the saving indicator, the news panel and the user-guide
+// prompt, and turns error reports into alerts (built on the main thread whatever thread
+// reported).
+//
+// Invariant: after the launch exactly one main screen (`diagCont`) is the window's root view
+// controller; `startDiagramm` is cleared once it exists.
+#include <memory>
+#include <string>
+
+#include "core/AppDelegate_Base.h"
+#include "platform/ui/app/ApplicationDelegate.h"
+
+namespace platform::ui {
+class Window;
+class ActionSheet;
+}
+class kivRootViewController;
+
+// The application group's defaults suite, shared with the Today widget.
+inline constexpr const char* kivAppGroupSuite = "group.zendrak.Plenvio";
+
+class AppDelegate_Shared : public AppDelegate_Base, public platform::ui::ApplicationDelegate {
+public:
+    static std::shared_ptr<AppDelegate_Shared> create();
+    // The shared delegate when it is this class (or a device class).
+    static std::shared_ptr<AppDelegate_Shared> shared();
+
+    // application:didFinishLaunchingWithOptions: the shared launch up to the first screen.
+    virtual bool application(platform::ui::Application& app, const platform::ui::LaunchOptions& options);
+    // application:handleOpenURL: a URL of the scheme or a document file; YES when handled.
+    bool application(platform::ui::Application& app, const std::string& url);
+
+    // The shown root view type; while the report screen is up, the one to open at launch.
+    int64_t rootViewType() const;
+    void setRootViewTo(int64_t type) { setRootViewTo(type, nullptr); }
+    void setRootViewTo(int64_t type, const std::shared_ptr<kivObject>& object);
+    void updateDiagrammView() override;
+    void saveState() override;
+    void indicateSavingProcess() override;
+    void showVersionAdvertising();
+    void promptGuideReload();
+    // The guide prompt's answer.
+    void actionSheet(platform::ui::ActionSheet& sheet, int buttonIndex);
+    void ReportError(const std::string& message) override;
+
+    void applicationWillResignActive() override;
+    void applicationDidBecomeActive() override;
+
+    // ---- the widget's data (core/AppDelegate_Shared_appGroup.cpp) ----
+    void initFromAppGroup();
+    void reportToAppGroup();
+    // The picture size for an object of that size: at most 230 points wide (the drawn area
+    // kept) and 230 high, plus 15 points on every side.
+    static platform::Size focusImageSize(platform::Size objectSize);
+
+    const std::shared_ptr<platform::ui::Window>& window() const { return window_; }
+    void setWindow(const std::shared_ptr<platform::ui::Window>& w) { window_ = w; }
+    const std::shared_ptr<kivRootViewController>& diagCont() const { return diagCont_; }
+    void setDiagCont(const std::shared_ptr<kivRootViewController>& c);
+
+    // ---- platform events ----
+    bool didFinishLaunching(platform::ui::Application& app, const platform::ui::LaunchOptions& options) override;
+    bool openURL(platform::ui::Application& app, const std::string& url) override;
+    void willResignActive(platform::ui::Application&) override { applicationWillResignActive(); }
+    void didBecomeActive(platform::ui::Application&) override { applicationDidBecomeActive(); }
+    void didEnterBackground(platform::ui::Application&) override { applicationDidEnterBackground(); }
+    void willTerminate(platform::ui::Application&) override { applicationWillTerminate(); }
+    void didReceiveMemoryWarning(platform::ui::Application&) override { applicationDidReceiveMemoryWarning(); }
+
+protected:
+    // The main screen of a root view type for the diagram.
+    static std::shared_ptr<kivRootViewController> rootScreenFor(int64_t type, const std::shared_ptr<kivDiagramm>& d);
+
+private:
+    std::shared_ptr<platform::ui::Window> window_;
+    std::shared_ptr<kivRootViewController> diagCont_;
+    std::shared_ptr<platform::ui::ActionSheet> guideSheet_;
+};

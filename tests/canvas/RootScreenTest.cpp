@@ -1,0 +1,231 @@
+// The root screen base: notifications, the contract's base answers, and the job machine with
+// fake producers behind the wait screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "canvas/screens/kivRootViewController.h"
+#include "canvas/screens/kivWaitScreen.h"
+#include "core/AppDelegate_Shared.h"
+#include "core/kivDiagramm.h"
+#include "exchange/kivCloudCoordinator.h"
+#include "platform/foundation/runtime/Jobs.h"
+#include "platform/foundation/runtime/NotificationCenter.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/services/mail/FakeMailComposer.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/ActivityIndicator.h"
+#include "platform/ui/views/Animations.h"
+#include "platform/ui/views/Window.h"
+
+namespace {
+
+using platform::Rect;
+
+// A main screen that records the contract calls and makes data with fake producers.
+class RecordingScreen : public kivRootViewController {
+public:
+    std::vector<std::string> calls;
+    std::optional<std::vector<uint8_t>> fakeData;
+    uint64_t fakeImportID = 0;
+    int produced = 0;
+
+    void updateDiagrammView(bool full) override { calls.push_back(full ? "update full" : "update"); }
+    void showDiagramm(uint64_t id) override { calls.push_back("show " + std::to_string(id)); }
+    void openFiles(bool showLast) override { calls.push_back("files"); }
+    void makePVN() override {
+        ++produced;
+        setWaitedData(fakeData);
+    }
+    void makeOPML() override { setWaitedData(fakeData); }
+    using kivRootViewController::importFile;
+    void importFile() override { setPwID(fakeImportID); }
+};
+
+class RootScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Clock::set(1'700'000'000);
+        delegate = AppDelegate_Shared::create();
+        delegate->beginBaseLaunch();
+        delegate->loadState();
+        delegate->setIsCanSave(true);
+        diagram = kivDiagramm::diagrammWithName(std::string("Plan Q3"), kivObject::defaultDiagrammRect());
+        diagram->save();
+        window = std::make_shared<platform::ui::Window>(Rect{0, 0, 1024, 768});
+        delegate->setWindow(window);
+        screen = kivRootViewController::initWithDiagramm<RecordingScreen>(diagram);
+        delegate->setDiagCont(screen);
+        window->makeKeyAndVisible();
+        mail = std::make_shared<platform::services::FakeMailComposer>();
+        platform::services::MailComposer::setFactory([this] { return mail; });
+    }
+
+    void finishJob() {
+        platform::Jobs::shared().waitForJob();
+        platform::RunLoop::main().runUntilIdle();
+    }
+
+    std::string document(const std::string& name) {
+        return (std::filesystem::path(AppDelegate_Base::applicationDocumentsDirectory()) / name).string();
+    }
+
+    std::vector<std::string> alertTexts() {
+        std::vector<std::string> out;
+        for (const auto& a : platform::ui::AlertController::visibleAlerts()) out.push_back(a->alertTitle() + "|" + a->message());
+        return out;
+    }
+
+    std::shared_ptr<AppDelegate_Shared> delegate;
+    std::shared_ptr<kivDiagramm> diagram;
+    std::shared_ptr<platform::ui::Window> window;
+    std::shared_ptr<RecordingScreen> screen;
+    std::shared_ptr<platform::services::FakeMailComposer> mail;
+};
+
+TEST_F(RootScreenTest, NoScreenWithoutADiagram) {
+    EXPECT_EQ(kivRootViewController::initWithDiagramm<RecordingScreen>(nullptr), nullptr);
+}
+
+TEST_F(RootScreenTest, ChangeNotificationsRedrawFullOnlyForTheOwnDiagram) {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.post(ObjectDidChangedNotification, diagram.get());
+    auto other = kivDiagramm::diagrammWithName(std::string("Other"), kivObject::defaultDiagrammRect());
+    center.post(ObjectDidChangedNotification, other.get());
+    center.post(ObjectDidChangedNotification, nullptr);
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"update full", "update", "update"}));
+}
+
+TEST_F(RootScreenTest, ReplacedDiagramIsShownOnlyWhenItIsTheOwnOne) {
+    auto replacing = kivDiagramm::diagrammWithName(std::string("New"), kivObject::defaultDiagrammRect());
+    replacing->save();
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.post(DiagramReplacedNotification, nullptr, {{"999", replacing}});
+    EXPECT_TRUE(screen->calls.empty());
+    center.post(DiagramReplacedNotification, nullptr, {{std::to_string(diagram->kivID()), replacing}});
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"show " + std::to_string(replacing->kivID())}));
+}
+
+TEST_F(RootScreenTest, BaseAnswersOfTheContract) {
+    for (int32_t code : {0, 1, 3, 4}) EXPECT_TRUE(screen->canExportFormat(code)) << code;
+    for (int32_t code : {2, 5, 6, 7, 8, -1}) EXPECT_FALSE(screen->canExportFormat(code)) << code;
+    EXPECT_EQ(screen->kivRootViewController::rootViewType(), RootViewTypeBase);
+    EXPECT_FALSE(screen->isIncludeDrillDowns());
+    auto o = kivObject::createWithName(std::string("Step"), Rect{100, 100, 150, 120});
+    diagram->addObject(o);
+    o->addDrillDownUsing(0);
+    EXPECT_TRUE(screen->isIncludeDrillDowns());
+    EXPECT_FALSE(screen->haveTOCMarks());
+    EXPECT_EQ(screen->pwEncoding(), kivRootViewController::kUTF8Encoding);
+    screen->showDiagrammFor(nullptr);
+    screen->showDiagrammFor(o);
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"show " + std::to_string(diagram->kivID())}));
+}
+
+TEST_F(RootScreenTest, TwoSavesInQuickSuccessionMakeOneJobAndOneFile) {
+    screen->fakeData = std::vector<uint8_t>{'p', 'v', 'd'};
+    screen->savePVN();
+    ASSERT_TRUE(screen->waitScreen());
+    EXPECT_EQ(screen->waitScreen()->indicator()->isAnimating(), true);
+    EXPECT_EQ(screen->waitScreen()->superview(), window.get());
+    screen->savePVN();  // dropped: a job runs
+    EXPECT_EQ(screen->dataFor(), JobSavePVN);
+    finishJob();
+    EXPECT_EQ(screen->produced, 1);
+    EXPECT_EQ(screen->dataFor(), JobNone);
+    EXPECT_FALSE(screen->waitScreen());
+    for (const auto& v : window->subviews()) EXPECT_EQ(dynamic_cast<kivWaitScreen*>(v.get()), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(document("Plan Q3.pvd")));
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"files"}));
+    EXPECT_TRUE(alertTexts().empty());
+}
+
+TEST_F(RootScreenTest, EmptyExportsFailWithTheirAlertAndWriteNothing) {
+    diagram->setName(std::nullopt);
+    screen->saveOPML();  // the fake producer makes nothing
+    finishJob();
+    EXPECT_FALSE(std::filesystem::exists(document("diagram.opml")));
+    EXPECT_EQ(alertTexts(), (std::vector<std::string>{"Can't save OPML file|diagram.opml"}));
+    platform::ui::AlertController::visibleAlerts()[0]->cancel();
+
+    screen->sendPDF(false, true);  // the PDF producer of the drawing is not there yet
+    finishJob();
+    EXPECT_EQ(alertTexts(), (std::vector<std::string>{"Reports|No PDF data."}));
+    platform::ui::AlertController::visibleAlerts()[0]->cancel();
+
+    screen->saveLNT();
+    finishJob();
+    EXPECT_EQ(alertTexts(), (std::vector<std::string>{"Can't save LNT file|"}));
+    EXPECT_TRUE(screen->calls.empty());
+}
+
+TEST_F(RootScreenTest, ImportsShowTheNewDiagramOrStayPut) {
+    screen->importFile("/nonexistent/file.lnt");
+    finishJob();
+    EXPECT_TRUE(screen->calls.empty());
+    screen->fakeImportID = 42;
+    screen->importFile("/some/file.lnt");
+    finishJob();
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"show 42"}));
+}
+
+TEST_F(RootScreenTest, MailResults) {
+    screen->fakeData = std::vector<uint8_t>{'x'};
+    struct Case {
+        platform::services::MailResult result;
+        std::vector<std::string> alerts;
+    };
+    for (const Case& c : std::vector<Case>{{platform::services::MailResult::Sent, {}},
+                                           {platform::services::MailResult::Cancelled, {"Mail|Mail canceled"}},
+                                           {platform::services::MailResult::Failed, {"Mail|Mail failed"}}}) {
+        mail->result = c.result;
+        screen->sendPVN();
+        finishJob();
+        EXPECT_EQ(alertTexts(), c.alerts);
+        for (const auto& a : platform::ui::AlertController::visibleAlerts()) a->cancel();
+    }
+    ASSERT_EQ(mail->composed.size(), 3u);
+    const auto& m = mail->composed[0];
+    EXPECT_EQ(m.subject, "Plan Q3");
+    ASSERT_EQ(m.attachments.size(), 1u);
+    EXPECT_EQ(m.attachments[0].fileName, "Plan Q3.pvd");
+    EXPECT_EQ(m.attachments[0].mimeType, "application/data");
+    EXPECT_NE(m.body.find("<b>Plan Q3</b>"), std::string::npos);
+}
+
+TEST_F(RootScreenTest, RestoringTheGuideFromAGuideDiagramShowsTheDesktopAtOnce) {
+    diagram->setIsSystemObject(true);
+    delegate->setRootDiagramm(diagram);  // a root to hold the guide folder
+    screen->restoreUserGuide();
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"show 1"}));
+    finishJob();
+    EXPECT_EQ(screen->dataFor(), JobNone);
+}
+
+// The overlay appears only after its delay, and a job that ends before leaves no flash.
+TEST_F(RootScreenTest, WaitScreenFadesInLateAndGoesAfterClose) {
+    platform::ui::Animations::setEnabled(true);
+    auto overlay = kivWaitScreen::startWithMessage("");
+    EXPECT_EQ(overlay->frame(), window->bounds());
+    EXPECT_EQ(overlay->viewWithTag(kivWaitScreen::kIndicatorTag), overlay->indicator());
+    EXPECT_EQ(window->subviews().back(), overlay);
+    EXPECT_TRUE(overlay->isUserInteractionEnabled());
+    platform::RunLoop::main().advance(1.0);
+    EXPECT_EQ(platform::ui::Animations::presentation(*overlay).alpha, 0);
+    overlay->close();
+    EXPECT_FALSE(overlay->isUserInteractionEnabled());
+    platform::RunLoop::main().advance(0.6);
+    EXPECT_EQ(overlay->superview(), nullptr);
+
+    // Closing during the fade-in still removes it.
+    auto second = kivWaitScreen::startWithMessage("");
+    platform::RunLoop::main().advance(1.5);
+    second->close();
+    platform::RunLoop::main().advance(0.6);
+    EXPECT_EQ(second->superview(), nullptr);
+    platform::ui::Animations::setEnabled(false);
+}
+
+}  // namespace

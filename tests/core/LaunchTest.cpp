@@ -1,0 +1,303 @@
+// The application's launch on a fresh home and on later starts, checked in the store's rows,
+// the settings and the first screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "canvas/screens/kivRootViewController.h"
+#include "core/AppDelegate_Shared.h"
+#include "core/kivDiagramm.h"
+#include "platform/foundation/archives/UserDefaults.h"
+#include "platform/foundation/database/Database.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runtime/Jobs.h"
+#include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/views/Window.h"
+#include "tests/core/CoreTestSupport.h"
+
+namespace {
+
+using platform::Rect;
+
+constexpr const char* kLastVersion = "zendrak.Plenvio:last_version";
+
+struct Row {
+    int64_t id, type, diagram, drillDown;
+    std::string name, guid;
+    double x, y, w, h;
+};
+
+class LaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Clock::set(coretest::kNow);
+        platform::Bundle::setVersionForTesting(std::string("2.0"));
+    }
+
+    std::shared_ptr<AppDelegate_Shared> launch(const std::string& url = "") {
+        auto d = AppDelegate_Shared::create();
+        auto window = std::make_shared<platform::ui::Window>(Rect{0, 0, 1024, 768});
+        d->setWindow(window);
+        auto& app = platform::ui::Application::shared();
+        app.setDelegate(d);
+        app.launch({url});
+        window->makeKeyAndVisible();
+        platform::Jobs::shared().waitForJob();
+        platform::RunLoop::main().runUntilIdle();
+        return d;
+    }
+
+    // Ends this run as the application does and clears the process, keeping the files.
+    void quit() {
+        platform::ui::Application::shared().terminate();
+        platform::resetProcessState();
+        platform::Clock::set(coretest::kNow);
+    }
+
+    std::vector<Row> rows() {
+        platform::Database db;
+        EXPECT_TRUE(db.open(AppDelegate_Base::applicationDatabase(), platform::Database::OpenMode::ReadOnly).ok());
+        std::vector<Row> out;
+        platform::Statement st = db.prepare(
+            "SELECT object_id,kiv_type,diagramm_id,drilldown_id,name,object_guid,rect_x,rect_y,rect_width,rect_height "
+            "FROM kiv_object ORDER BY object_id");
+        while (st.step().isRow()) {
+            out.push_back({st.columnInt64(0), st.columnInt64(1), st.columnInt64(2), st.columnInt64(3),
+                           st.columnText(4).value_or(""), st.columnText(5).value_or(""), st.columnDouble(6),
+                           st.columnDouble(7), st.columnDouble(8), st.columnDouble(9)});
+        }
+        return out;
+    }
+};
+
+TEST_F(LaunchTest, FirstLaunchCreatesTheStoreRowByRow) {
+    auto d = launch();
+    EXPECT_TRUE(d->isFirstLaunch());
+    EXPECT_TRUE(d->isCanSave());
+    std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 6u);
+    // Desktop, the user guide (id 2), the import folder and its empty drill-down, the first
+    // folder and its drill-down.
+    EXPECT_EQ(r[0].id, 1);
+    EXPECT_EQ(r[0].type, ObjectTypeDiagram);
+    EXPECT_EQ(r[0].name, "Desktop");
+    EXPECT_EQ(r[0].guid, SystemGUIDDesktop);
+    EXPECT_EQ(r[1].id, 2);
+    EXPECT_EQ(r[1].type, ObjectTypeFolder);
+    EXPECT_EQ(r[1].guid, SystemGUIDUserGuide);
+    EXPECT_EQ(r[1].name, "User Guide");
+    EXPECT_EQ(r[1].diagram, 1);
+    EXPECT_EQ((std::vector<double>{r[1].x, r[1].y, r[1].w, r[1].h}), (std::vector<double>{62, 312, 150, 120}));
+    EXPECT_EQ(r[2].guid, SystemGUIDDownloads);
+    EXPECT_EQ(r[2].name, "Import folder");
+    EXPECT_EQ(r[2].drillDown, r[3].id);
+    EXPECT_EQ(r[3].type, ObjectTypeDiagram);
+    EXPECT_EQ(r[3].diagram, r[2].id);
+    EXPECT_EQ(r[4].name, "My first diagram");
+    EXPECT_EQ(r[4].type, ObjectTypeFolder);
+    EXPECT_EQ((std::vector<double>{r[4].x, r[4].y, r[4].w, r[4].h}), (std::vector<double>{62, 92, 150, 120}));
+    EXPECT_EQ(r[4].drillDown, r[5].id);
+    // Every diagram row carries its GUID.
+    for (const auto& row : r) EXPECT_FALSE(row.guid.empty()) << row.id;
+
+    platform::Database db;
+    ASSERT_TRUE(db.open(AppDelegate_Base::applicationDatabase(), platform::Database::OpenMode::ReadOnly).ok());
+    auto flags = static_cast<uint64_t>(coretest::scalar(db, "SELECT settings_flags FROM kiv_settings").value_or(0));
+    EXPECT_TRUE(flags & SettingsFlagGrid);
+    EXPECT_TRUE(flags & SettingsFlagUserGuideInLists);
+    EXPECT_FALSE(flags & SettingsFlagObjectPadOff);
+    EXPECT_TRUE(flags & SettingsFlagVersion);  // no news panel on the first launch
+    EXPECT_EQ(coretest::scalar(db, "SELECT page_format_id FROM kiv_settings"), 0);
+    EXPECT_FALSE(coretest::text(db, "SELECT base_guid FROM kiv_settings").value_or("").empty());
+    EXPECT_EQ(platform::UserDefaults::standard().stringForKey(kLastVersion), "2.0");
+
+    // The first screen is the diagram screen on the Desktop, and the guide job has ended.
+    ASSERT_TRUE(d->diagCont());
+    EXPECT_EQ(d->diagCont()->rootViewType(), RootViewTypeDiagram);
+    EXPECT_EQ(d->diagCont()->diagramm()->kivID(), 1u);
+    EXPECT_EQ(d->window()->rootViewController(), d->diagCont());
+    EXPECT_EQ(d->diagCont()->dataFor(), JobNone);
+    EXPECT_FALSE(d->startDiagramm());
+    EXPECT_TRUE(d->reportedErrors().empty());
+}
+
+TEST_F(LaunchTest, LaterLaunchLoadsTheStoreAndCreatesNothing) {
+    launch();
+    const std::vector<Row> before = rows();
+    quit();
+
+    auto d = launch();
+    EXPECT_FALSE(d->isFirstLaunch());
+    EXPECT_EQ(rows().size(), before.size());
+    EXPECT_EQ(d->rootDiagramm()->kivID(), 1u);
+    EXPECT_EQ(d->rootDiagramm()->kivObjects().size(), 3u);
+    // The same version: no news, the flag kept.
+    EXPECT_TRUE(d->isVersionFlag());
+    EXPECT_EQ(d->diagCont()->diagramm(), d->rootDiagramm());
+}
+
+TEST_F(LaunchTest, NewVersionClearsTheReviewFlagAndShowsNewsOnce) {
+    auto d = launch();
+    d->setIsReviewWritten(true);
+    d->saveState();
+    quit();
+
+    platform::Bundle::setVersionForTesting(std::string("2.1"));
+    d = launch();
+    EXPECT_FALSE(d->isReviewWritten());
+    // The news panel was offered (and the flag set again for this version).
+    EXPECT_TRUE(d->isVersionFlag());
+    EXPECT_EQ(platform::UserDefaults::standard().stringForKey(kLastVersion), "2.1");
+}
+
+TEST_F(LaunchTest, StartDiagramOfLastRunOrTheRootWhenItIsGone) {
+    auto d = launch();
+    auto folder = d->rootDiagramm()->kivObjects().back();
+    const uint64_t inner = folder->drillDown()->kivID();
+    d->setRootViewTo(RootViewTypeGantt);
+    d->diagCont()->setDiagramm(folder->drillDown());  // as if the screen had navigated there
+    quit();
+
+    d = launch();
+    EXPECT_EQ(d->diagCont()->rootViewType(), RootViewTypeGantt);
+    EXPECT_EQ(d->diagCont()->diagramm()->kivID(), inner);
+    // The start diagram goes away: the next launch opens the Desktop.
+    coretest::exec(d->database(), "DELETE FROM kiv_object WHERE object_id=" + std::to_string(inner));
+    d->setRootViewTypeToOpen(RootViewTypeReport);
+    quit();
+
+    d = launch();
+    EXPECT_EQ(d->diagCont()->rootViewType(), RootViewTypeDiagram);  // 3 is never reopened
+    EXPECT_EQ(d->diagCont()->diagramm()->kivID(), 1u);
+}
+
+TEST_F(LaunchTest, SwitchingToTheShownTypeOnlyRemembersIt) {
+    auto d = launch();
+    auto screen = d->diagCont();
+    d->setRootViewTo(RootViewTypeDiagram);
+    EXPECT_EQ(d->diagCont(), screen);
+    d->setRootViewTo(RootViewTypeReport);
+    EXPECT_EQ(d->diagCont()->rootViewType(), RootViewTypeReport);
+    EXPECT_EQ(d->rootViewType(), RootViewTypeDiagram);  // the report screen answers the type to open
+    EXPECT_EQ(d->rootViewTypeToOpen(), RootViewTypeDiagram);
+}
+
+// A store the launch must not write: it is reported, and its bytes stay as they were.
+TEST_F(LaunchTest, DamagedOrNewerStoreIsRefusedAndLeftUntouched) {
+    launch();
+    quit();
+    const std::string path = AppDelegate_Base::applicationDatabase();
+    for (int newer = 0; newer < 2; ++newer) {
+        {
+            platform::Database db;
+            ASSERT_TRUE(db.open(path).ok());
+            if (newer) {
+                coretest::exec(db, "UPDATE kiv_settings SET data_version=99");
+            } else {
+                coretest::exec(db, "PRAGMA journal_mode=DELETE");
+            }
+        }
+        if (!newer) {
+            // Damage the header of the second page.
+            std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(4096);
+            std::string junk(600, '\x5a');
+            f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+        auto d = launch();
+        EXPECT_FALSE(d->reportedErrors().empty()) << "newer=" << newer;
+        ASSERT_TRUE(d->diagCont());  // the application still shows a screen
+        d->applicationWillResignActive();
+        quit();
+        std::ifstream again(path, std::ios::binary);
+        const std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(after == bytes) << "the store was written; newer=" << newer;
+        {
+            // A good store again for the next round.
+            std::filesystem::remove(path);
+            std::filesystem::remove(path + "-wal");
+            std::filesystem::remove(path + "-shm");
+            launch();
+            quit();
+        }
+    }
+}
+
+TEST_F(LaunchTest, ErrorFromAnotherThreadShowsItsAlertOnTheMainThread) {
+    auto d = launch();
+    std::thread([d] { d->ReportError("Failed to execute with message 'x'."); }).join();
+    EXPECT_TRUE(platform::ui::AlertController::visibleAlerts().empty());
+    platform::RunLoop::main().runUntilIdle();
+    auto alerts = platform::ui::AlertController::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->alertTitle(), "Error");
+    EXPECT_EQ(alerts[0]->message(), "Failed to execute with message 'x'.");
+}
+
+TEST_F(LaunchTest, SavingIndicatorLeavesAfterItsAnimation) {
+    auto d = launch();
+    const std::size_t views = d->window()->subviews().size();
+    d->indicateSavingProcess();
+    EXPECT_EQ(d->window()->subviews().size(), views + 1);
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(d->window()->subviews().size(), views);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LaunchTest, LaunchURLOpensTheResolvedDiagram) {
+    launch();
+    quit();
+    auto d = launch("plenvio://local/My_first_diagram/");
+    ASSERT_TRUE(d->diagCont());
+    EXPECT_EQ(d->diagCont()->diagramm()->kivID(), 6u);
+    EXPECT_TRUE(d->reportedErrors().empty());
+    quit();
+
+    // An object opens the diagram that holds it; a failing path leaves the start diagram.
+    d = launch("plenvio://local/ID:5");
+    EXPECT_EQ(d->diagCont()->diagramm()->kivID(), 1u);
+    auto& app = platform::ui::Application::shared();
+    EXPECT_TRUE(app.openURL("Plenvio://local/Nothing"));
+    EXPECT_EQ(d->reportedErrors().size(), 1u);
+    EXPECT_FALSE(app.openURL("https://example.org/"));
+    EXPECT_FALSE(app.openURL("file:///nonexistent/file.pvd"));
+}
+
+TEST_F(LaunchTest, WidgetDataWithoutAFocusObject) {
+    auto d = launch();
+    d->applicationWillResignActive();
+    auto suite = platform::UserDefaults::suite(kivAppGroupSuite);
+    ASSERT_TRUE(suite);
+    EXPECT_EQ(suite->integerForKey("focusObjectID"), 0);
+    EXPECT_EQ(suite->stringForKey("focusObjectFolderName"), "No context object");
+    EXPECT_FALSE(suite->objectIsPresent("focusObjectImage"));
+    EXPECT_FALSE(suite->objectIsPresent("focusObjectDiagamName"));
+}
+
+TEST(WidgetImage, SizeKeepsTheDrawnAreaWithinLimits) {
+    struct Case {
+        platform::Size object, picture;
+    };
+    for (const Case& c : {Case{{100, 60}, {130, 90}}, Case{{460, 100}, {260, 230}}, Case{{300, 300}, {260, 260}},
+                          Case{{230, 500}, {260, 260}}}) {
+        platform::Size s = AppDelegate_Shared::focusImageSize(c.object);
+        EXPECT_EQ(s.width, c.picture.width) << c.object.width << "x" << c.object.height;
+        EXPECT_EQ(s.height, c.picture.height) << c.object.width << "x" << c.object.height;
+    }
+}
+
+}  // namespace
