@@ -322,7 +322,8 @@ const rowtable::Table<kivLink>& kivLink::rowTable() {
                  l.count_ = 0;
                  return;
              }
-             l.unpackPoints(st.columnBlob(c), st.columnInt64(kivLink::rowTable().column("points_count")), false);
+             static const int countColumn = kivLink::rowTable().column("points_count");
+             l.unpackPoints(st.columnBlob(c), st.columnInt64(countColumn), false);
          }},
         {"layer", [](L& l, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(l.layer_)); },
          [](L& l, const St& st, int c) { l.setLayer(static_cast<uint64_t>(st.columnInt64(c))); }},

@@ -241,7 +241,8 @@ void kivObjectLink::save() {
 
 std::shared_ptr<kivObjectLink> kivObjectLink::loadFrom(platform::Statement* st) {
     if (st == nullptr) return nullptr;
-    auto link = objectLinkByType(static_cast<int32_t>(st->columnInt64(rowTable().column("link_type"))));
+    static const int typeColumn = rowTable().column("link_type");
+    auto link = objectLinkByType(static_cast<int32_t>(st->columnInt64(typeColumn)));
     link->setKivID(static_cast<uint64_t>(st->columnInt64(rowtable::kRowIDColumn)));
     rowTable().read(*link, *st);
     link->setIsNeedSave(false);
@@ -277,9 +278,10 @@ void kivObjectLink::loadDiagramObjectLinks(
         return;
     }
     use->bindInt64(1, static_cast<int64_t>(diagramID));
+    const int ownerColumn = rowTable().column("ol_object_id");
     platform::SqlResult step;
     while ((step = use->step()).isRow()) {
-        const auto owner = static_cast<uint64_t>(use->columnInt64(rowTable().column("ol_object_id")));
+        const auto owner = static_cast<uint64_t>(use->columnInt64(ownerColumn));
         if (auto link = loadFrom(&*use)) visit(owner, link);
     }
     rowsupport::endOfRows(step);

@@ -260,8 +260,10 @@ void kivObject::save() {
 
 std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st, bool withObjectLinks) {
     if (st == nullptr) return nullptr;
-    const auto& table = rowTable();
-    const int typeColumn = table.column("kiv_type");
+    // Looked up once: a diagram load reads every object through here.
+    static const int typeColumn = rowTable().column("kiv_type");
+    static const int rectColumns[] = {rowTable().column("rect_x"), rowTable().column("rect_y"),
+                                      rowTable().column("rect_width"), rowTable().column("rect_height")};
     auto obj = kivObjectByType(static_cast<int32_t>(st->columnInt64(typeColumn)));
     if (!obj) {
         // The row stays in the file untouched; the user learns that part of a diagram is missing.
@@ -272,11 +274,10 @@ std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st, bool wit
     obj->isLoadingInProcess_ = true;
 
     obj->setKivID(static_cast<uint64_t>(st->columnInt64(rowtable::kRowIDColumn)));
-    table.read(*obj, *st);
+    rowTable().read(*obj, *st);
     // The rectangle last, once every field it may depend on is in place.
-    obj->setRect(platform::Rect{st->columnDouble(table.column("rect_x")), st->columnDouble(table.column("rect_y")),
-                                st->columnDouble(table.column("rect_width")),
-                                st->columnDouble(table.column("rect_height"))});
+    obj->setRect(platform::Rect{st->columnDouble(rectColumns[0]), st->columnDouble(rectColumns[1]),
+                                st->columnDouble(rectColumns[2]), st->columnDouble(rectColumns[3])});
 
     obj->loadTimings();
     if (withObjectLinks && obj->kivID() != 0) obj->loadObjectLinks();
@@ -334,6 +335,7 @@ uint64_t kivObject::kivIDbyObjectGID(const OptString& guid) {
         return 0;
     }
     use->bindText(1, *guid);
+    static const int diagramColumn = rowTable().column("diagramm_id");
     uint64_t first = 0, inDiagram = 0;
     int rows = 0;
     platform::SqlResult step;
@@ -345,7 +347,7 @@ uint64_t kivObject::kivIDbyObjectGID(const OptString& guid) {
             systemLog(platform::format(kDuplicateGUID, *guid));
             systemLog(platform::format(kDuplicateChosen, static_cast<int64_t>(first)));
         }
-        if (inDiagram == 0 && use->columnInt64(rowTable().column("diagramm_id")) != 0) inDiagram = id;
+        if (inDiagram == 0 && use->columnInt64(diagramColumn) != 0) inDiagram = id;
     }
     if (!rowsupport::endOfRows(step)) return 0;
     return inDiagram != 0 ? inDiagram : first;
