@@ -227,15 +227,21 @@ void BM_ScaleArchiveRoundTrip(benchmark::State& state) {
             data = platform::KeyedArchiver::archivedData(platform::ArchiveValue(std::static_pointer_cast<platform::Coding>(g.diagram)));
         });
         bytes = data.size();
-        std::shared_ptr<kivDiagramm> back;
-        readMs += benchtime::cpuMsOf([&] { back = kivDiagramm::unarchiveDiagramm(data); });
-        if (!back || back->kivObjects().size() != g.objects.size()) state.SkipWithError("the archive did not read back");
-        rawReadMs += benchtime::cpuMsOf([&] {
+        auto rawRead = [&] {
             plist_t tree = nullptr;
             plist_from_bin(reinterpret_cast<const char*>(data.data()), static_cast<uint32_t>(data.size()), &tree);
             benchmark::DoNotOptimize(tree);
             plist_free(tree);
-        });
+        };
+        // Both reads on a heap already grown to the tree's size: the first tree a process reads
+        // pays for the fresh pages it touches (on this class of machine most of its time).
+        state.PauseTiming();
+        rawRead();
+        state.ResumeTiming();
+        rawReadMs += benchtime::cpuMsOf(rawRead);
+        std::shared_ptr<kivDiagramm> back;
+        readMs += benchtime::cpuMsOf([&] { back = kivDiagramm::unarchiveDiagramm(data); });
+        if (!back || back->kivObjects().size() != g.objects.size()) state.SkipWithError("the archive did not read back");
         state.PauseTiming();
         if (back) kivDiagramm::removeDiagramm(back);
         back.reset();

@@ -63,7 +63,7 @@ std::string_view BinaryPlistWriter::scalarView(Ref ref) const {
 
 BinaryPlistWriter::Ref BinaryPlistWriter::internScalar(std::size_t start) {
     const std::string_view encoding = std::string_view(scalarBytes_).substr(start);
-    const std::uint64_t hash = std::hash<std::string_view>()(encoding);
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(encoding));
     const std::size_t mask = scalarTable_.size() - 1;
     std::size_t i = hash & mask;
     for (;; i = (i + 1) & mask) {

@@ -48,11 +48,11 @@ private:
         std::uint8_t marker;  // 0 for a scalar (its marker is in its bytes), else 0xA0 or 0xD0
     };
     // A slot of the scalar table: open addressing with linear probing, no allocation per
-    // entry (an archive holds millions of scalars); the hash is kept so that probing and
-    // growing compare and move slots without reading the encodings.
+    // entry (an archive holds millions of scalars); 32 bits of the hash are kept so that
+    // probing and growing compare and move slots without reading the encodings.
     static constexpr Ref kNoRef = ~Ref{0};
     struct Slot {
-        std::uint64_t hash = 0;
+        std::uint32_t hash = 0;
         Ref ref = kNoRef;
     };
 
