@@ -7,6 +7,7 @@
 #include <plist/plist.h>
 
 #include "bench/CpuTime.h"
+#include "canvas/kivObjectSet.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "objects/kivProcess.h"
@@ -128,6 +129,92 @@ void BM_ScaleLookups(benchmark::State& state) {
 }
 BENCHMARK(BM_ScaleLookups)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Pasting a tenth of the diagram again: every pasted object carries a list number the
+// diagram already uses (so each is asked whether its number is taken), and the place is
+// searched on a canvas of the diagram's size.
+void BM_ScalePasteNumbered(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    double ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Grid g = buildGrid(n);
+        for (int i = 0; i < n; ++i) g.objects[static_cast<size_t>(i)]->setListOrderDirect(i + 1);
+        kivDiagramm::ObjectList pasted;
+        for (int i = 0; i < n / 10; ++i) {
+            double x = 22 + (i % kColumns) * 200.0, y = 62 + (i / kColumns) * 200.0;
+            auto o = makeRecord<kivProcess>("Pasted " + std::to_string(i), platform::Rect{x, y, 150, 100});
+            o->setListOrderDirect(i + 1);
+            pasted.push_back(o);
+        }
+        kivObjectSet set(pasted, {});
+        const platform::Point below{200.0 * kColumns / 2, 200.0 * (n / kColumns) + 300};
+        state.ResumeTiming();
+        ms += benchtime::cpuMsOf([&] { g.diagram->addObjectSet(set, below); });
+        state.PauseTiming();
+        if (g.diagram->kivObjects().size() != static_cast<size_t>(n + n / 10)) state.SkipWithError("the paste lost objects");
+        release(g);
+        state.ResumeTiming();
+    }
+    report(state, ms);
+}
+BENCHMARK(BM_ScalePasteNumbered)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Deleting a selection of a tenth of the objects (every tenth one) with their links.
+void BM_ScaleRemoveSet(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    double ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Grid g = buildGrid(n);
+        kivDiagramm::ObjectList chosen;
+        for (int i = 0; i < n; i += 10) chosen.push_back(g.objects[static_cast<size_t>(i)]);
+        kivObjectSet set(chosen, {});
+        set.setDiagramm(g.diagram);
+        state.ResumeTiming();
+        ms += benchtime::cpuMsOf([&] { g.diagram->removeObjectSet(set); });
+        state.PauseTiming();
+        if (g.diagram->kivObjects().size() != static_cast<size_t>(n - n / 10)) state.SkipWithError("the delete missed objects");
+        release(g);
+        state.ResumeTiming();
+    }
+    report(state, ms);
+}
+BENCHMARK(BM_ScaleRemoveSet)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Whether the last object depends on the first: the walk crosses the whole grid, as deep as
+// the grid has objects.
+void BM_ScaleDependsOn(benchmark::State& state) {
+    Grid g = buildGrid(static_cast<int>(state.range(0)));
+    double ms = 0;
+    for (auto _ : state) {
+        ms += benchtime::cpuMsOf([&] {
+            std::vector<std::shared_ptr<kivObject>> visited;
+            if (!g.objects.back()->dependsOn(g.objects.front(), visited)) state.SkipWithError("the walk missed the first");
+        });
+    }
+    report(state, ms);
+    release(g);
+}
+BENCHMARK(BM_ScaleDependsOn)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Moving a tenth of the objects by 20 points, snapped, with their links' ends.
+void BM_ScaleMoveObjects(benchmark::State& state) {
+    Grid g = buildGrid(static_cast<int>(state.range(0)));
+    double ms = 0, shift = 20;
+    for (auto _ : state) {
+        ms += benchtime::cpuMsOf([&] {
+            for (size_t i = 0; i < g.objects.size(); i += 10) {
+                const auto& o = g.objects[i];
+                g.diagram->sizeObject(o, o->rect().offset(shift, 0), true, nullptr);
+            }
+        });
+        shift = -shift;
+    }
+    report(state, ms);
+    release(g);
+}
+BENCHMARK(BM_ScaleMoveObjects)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The keyed archive of the whole diagram and back (copy and paste, exchange, drill-down
 // deletion), beside libplist reading the same bytes into its tree.
 void BM_ScaleArchiveRoundTrip(benchmark::State& state) {
@@ -140,15 +227,21 @@ void BM_ScaleArchiveRoundTrip(benchmark::State& state) {
             data = platform::KeyedArchiver::archivedData(platform::ArchiveValue(std::static_pointer_cast<platform::Coding>(g.diagram)));
         });
         bytes = data.size();
-        std::shared_ptr<kivDiagramm> back;
-        readMs += benchtime::cpuMsOf([&] { back = kivDiagramm::unarchiveDiagramm(data); });
-        if (!back || back->kivObjects().size() != g.objects.size()) state.SkipWithError("the archive did not read back");
-        rawReadMs += benchtime::cpuMsOf([&] {
+        auto rawRead = [&] {
             plist_t tree = nullptr;
             plist_from_bin(reinterpret_cast<const char*>(data.data()), static_cast<uint32_t>(data.size()), &tree);
             benchmark::DoNotOptimize(tree);
             plist_free(tree);
-        });
+        };
+        // Both reads on a heap already grown to the tree's size: the first tree a process reads
+        // pays for the fresh pages it touches (on this class of machine most of its time).
+        state.PauseTiming();
+        rawRead();
+        state.ResumeTiming();
+        rawReadMs += benchtime::cpuMsOf(rawRead);
+        std::shared_ptr<kivDiagramm> back;
+        readMs += benchtime::cpuMsOf([&] { back = kivDiagramm::unarchiveDiagramm(data); });
+        if (!back || back->kivObjects().size() != g.objects.size()) state.SkipWithError("the archive did not read back");
         state.PauseTiming();
         if (back) kivDiagramm::removeDiagramm(back);
         back.reset();

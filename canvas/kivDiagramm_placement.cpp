@@ -2,6 +2,7 @@
 // moving an object with the ends of its links.
 #include <algorithm>
 
+#include "canvas/PlacementGrid.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "objects/kivGroup.h"
@@ -10,7 +11,7 @@ namespace {
 
 // Clearance around a candidate place and around the other objects.
 constexpr double kCandidateMargin = 16;
-constexpr double kObjectMargin = 20;
+constexpr double kObjectMargin = kPlacementObjectMargin;
 // Smallest object, and how far it keeps from the diagram's left and top edges.
 constexpr double kMinWidth = 100, kMinHeight = 80, kMinX = 17, kMinTop = 42;
 // The same limits for a group's area.
@@ -39,15 +40,31 @@ bool kivDiagramm::checkNewRect(const platform::Rect& rect, const std::shared_ptr
     if (!kivLayers_) mask = 0;
     platform::Rect e = grow(rect, kCandidateMargin);
     if (skip && skip->kivType() == ObjectTypeGroup) {
-        // SEAM: kivGroup::rectForRect, kivGroup::labelRectForRect (the group's area is the
-        // rectangle itself until group areas are built)
-        platform::Rect g = rect;
+        auto* group = dynamic_cast<const kivGroup*>(skip.get());
+        platform::Rect g = group ? group->rectForRect(rect) : rect;
         if (g.height < kGroupMinSide || g.width < kGroupMinSide || g.x < kGroupMinX || g.y < kMinTop) return false;
-        e = grow(g, -kGroupLabelShrink);
+        e = grow(group ? group->labelRectForRect(g) : g, -kGroupLabelShrink);
     } else {
         if (rect.height < kMinHeight) return false;
         if (rect.width < kMinWidth || rect.x < kMinX) return false;
         if (e.y < kMinTop) return false;
+    }
+    if (PlacementSession* session = PlacementSession::of(this)) {
+        // Within a run of checks: the objects near the candidate, then the groups.
+        bool free = true;
+        session->grid().forEachNear(e, [&](const PlacementGrid::Entry& entry) {
+            if (entry.object == skip.get() || !meets(e, entry.taken)) return true;
+            if (!entry.object->isCommonLayersFor(mask)) return true;
+            if (session->skips(skipSet, entry.object)) return true;
+            free = false;
+            return false;
+        });
+        if (!free) return false;
+        for (const auto& g : groups_) {
+            if (g == skip || !g->isCommonLayersFor(mask) || session->skips(skipSet, g.get())) continue;
+            if (meets(e, g->selectRect())) return false;
+        }
+        return true;
     }
     for (const auto& o : kivObjects_) {
         if (o == skip || !o->isCommonLayersFor(mask)) continue;
@@ -76,34 +93,38 @@ bool kivDiagramm::sizeObject(const std::shared_ptr<kivObject>& obj, const platfo
     if (!obj) return false;
     platform::Rect r = rect;
     if (!skipLinks && !fit) {
-        // SEAM: kivDiagramm::getNewRectFor (the nudging search of the canvas): the rectangle is
-        // taken when it is free and refused otherwise
-        if (!checkNewRect(r, obj, nullptr, placementMask(obj))) return false;
+        r = getNewRectFor(r, obj, nullptr, placementMask(obj));
+        if (r.isEmpty()) return false;
     }
     platform::Rect old = obj->rect();
     if (old == r) return true;
     obj->setRect(r);
     obj->setIsNeedSave(true);
     double dx = r.x - old.x, dy = r.y - old.y, dw = r.width - old.width, dh = r.height - old.height;
-    for (const auto& l : kivLinks_) {
+    auto movedEnd = [&](platform::Point p) {
+        // Ends on the right or bottom edge follow the growth of that edge.
+        if (p.x == old.maxX()) p.x += dw;
+        if (p.y == old.maxY()) p.y += dh;
+        p.x += dx;
+        p.y += dy;
+        if (fit) {
+            p.x = toGird(static_cast<float>(p.x));
+            p.y = toGird(static_cast<float>(p.y));
+        }
+        return p;
+    };
+    // Only the links at the object's ends move: taken from the index, not from every link.
+    LinkList touching = linksFrom(obj.get());
+    for (const auto& l : linksTo(obj.get()))
+        if (l->from() != obj) touching.push_back(l);
+    for (const auto& l : touching) {
         if (l->count() == 0) continue;
         if (skipLinks && std::find(skipLinks->begin(), skipLinks->end(), l) != skipLinks->end()) continue;
-        auto moveEnd = [&](kivLinkPoint& p) {
-            // Ends on the right or bottom edge follow the growth of that edge.
-            if (p.point.x == old.maxX()) p.point.x += dw;
-            if (p.point.y == old.maxY()) p.point.y += dh;
-            p.point.x += dx;
-            p.point.y += dy;
-            if (fit) {
-                p.point.x = toGird(static_cast<float>(p.point.x));
-                p.point.y = toGird(static_cast<float>(p.point.y));
-            }
-        };
-        // SEAM: kivLink::moveOutPortTo, kivLink::moveInPortTo, kivLink::resetLink (routing):
-        // the end points move and the rest of the route stays
-        if (l->from() == obj) moveEnd(l->points()[0]);
-        if (l->to() == obj) moveEnd(l->points()[l->count() - 1]);
-        if (l->from() == obj || l->to() == obj) l->linkChanged();
+        if (l->from() == obj) l->moveOutPortTo(movedEnd(l->points()[0].point));
+        if (l->to() == obj) l->moveInPortTo(movedEnd(l->points()[l->count() - 1].point));
+        l->linkChanged();
+        // A route the user has not shaped is laid out afresh.
+        if (fit && !l->isLinkTouched()) l->resetLink();
     }
     if (fit) resetGroups();
     return true;

@@ -18,6 +18,10 @@
 #include "platform/foundation/database/Database.h"
 #include "platform/foundation/geometry/Geometry.h"
 
+namespace rowtable {
+template <class Record>
+class Table;
+}  // namespace rowtable
 namespace platform {
 class Timer;
 }
@@ -198,6 +202,8 @@ protected:
     // Writes the settings row; `dataVersion` is 18 except inside the upgrade chain, and a
     // higher version found in the file is kept. Only "done" is Written.
     RowWrite saveSettingsRow(int64_t dataVersion);
+    // The settings row's columns (core/RowTable.h).
+    static const rowtable::Table<AppDelegate_Base>& rowTable();
     // Looks at an existing file through a read-only connection before anything writes to
     // it; NO when it must not be written (damaged, newer, unreadable), which is reported.
     bool checkExistingStore(const std::string& path);

@@ -4,6 +4,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/DatabaseSchema.h"
 #include "core/ErrorTexts.h"
+#include "core/RowTable.h"
 #include "core/SaveJournal.h"
 #include "core/kivLocation.h"
 #include "core/kivMaterialResource.h"
@@ -18,13 +19,6 @@
 
 namespace {
 
-constexpr const char* kSelectSettings =
-    "SELECT settings_flags,start_diagram_id,post_calendar_name,color_scheme,diagram_type,last_report_type,"
-    "autosave_level,page_format_id,default_calendar_id,copyright_text,base_guid FROM kiv_settings";
-constexpr const char* kUpdateSettings =
-    "UPDATE kiv_settings SET data_version=?,settings_flags=?,start_diagram_id=?,post_calendar_name=?,"
-    "color_scheme=?,diagram_type=?,last_report_type=?,autosave_level=?,page_format_id=?,default_calendar_id=?,"
-    "copyright_text=?,base_guid=?";
 constexpr const char* kSaveReports = "UPDATE kiv_settings SET report_descriptions=?";
 constexpr const char* kSaveCalendars = "UPDATE kiv_settings SET calendars_data=?";
 constexpr const char* kLoadReports = "SELECT report_descriptions FROM kiv_settings";
@@ -90,24 +84,47 @@ void AppDelegate_Base::applySettingsFlags(uint64_t f) {
     kivObject::setUseAutoThumbnails(!on(SettingsFlagAutoThumbnailsOff));
 }
 
+const rowtable::Table<AppDelegate_Base>& AppDelegate_Base::rowTable() {
+    using St = platform::Statement;
+    using A = AppDelegate_Base;
+    // The data version is bound by each save; the flags are read and applied by loadState.
+    static const rowtable::Table<AppDelegate_Base> table("kiv_settings", nullptr, {
+        {"data_version", nullptr, nullptr},
+        {"settings_flags", [](A& a, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(a.settingsFlags())); },
+         nullptr},
+        {"start_diagram_id", [](A& a, St& st, int i) { st.bindInt64(i, a.startDiagrammID_); },
+         [](A& a, const St& st, int c) { a.startDiagrammID_ = st.columnInt64(c); }},
+        {"post_calendar_name", nullptr, nullptr},
+        {"color_scheme", [](A&, St& st, int i) { st.bindInt64(i, kivObject::diagramStyle()); },
+         [](A&, const St& st, int c) { kivObject::setDiagramStyle(static_cast<int32_t>(st.columnInt64(c))); }},
+        {"diagram_type", [](A& a, St& st, int i) { st.bindInt64(i, a.rootViewTypeToOpen_); },
+         [](A& a, const St& st, int c) { a.rootViewTypeToOpen_ = st.columnInt64(c); }},
+        {"last_report_type", [](A&, St& st, int i) { st.bindInt64(i, kivReportCurator::lastReportNumb()); },
+         [](A&, const St& st, int c) { kivReportCurator::setLastReportNumb(st.columnInt64(c)); }},
+        {"autosave_level", [](A& a, St& st, int i) { st.bindInt64(i, a.autoSaveLevel_); },
+         [](A& a, const St& st, int c) { a.autoSaveLevel_ = st.columnInt64(c); }},
+        {"page_format_id", [](A& a, St& st, int i) { st.bindInt64(i, a.prefferedFormat_); },
+         [](A& a, const St& st, int c) { a.prefferedFormat_ = static_cast<int32_t>(st.columnInt64(c)); }},
+        {"default_calendar_id", [](A&, St& st, int i) { st.bindInt64(i, kivCalendar::defaultCalendarId()); },
+         [](A&, const St& st, int c) { kivCalendar::setDefaultCalendarId(st.columnInt64(c)); }},
+        {"copyright_text", [](A& a, St& st, int i) { st.bindTextOrNull(i, a.copyrightString_); },
+         [](A& a, const St& st, int c) { a.copyrightString_ = st.columnText(c); }},
+        {"base_guid", [](A& a, St& st, int i) { st.bindTextOrNull(i, a.kivGUID_); },
+         [](A& a, const St& st, int c) { a.kivGUID_ = st.columnText(c); }},
+    });
+    return table;
+}
+
 void AppDelegate_Base::loadState() {
     uint64_t flags = 0;
     {
         platform::DatabaseLock lock;
-        platform::Statement st = database_.prepare(kSelectSettings);
+        platform::Statement st = database_.prepare(rowTable().selectSQL());
         if (!st) {
             reportPrepare(st);
         } else if (st.step().isRow()) {
-            flags = static_cast<uint64_t>(st.columnInt64(0));
-            startDiagrammID_ = st.columnInt64(1);
-            kivObject::setDiagramStyle(static_cast<int32_t>(st.columnInt64(3)));
-            rootViewTypeToOpen_ = st.columnInt64(4);
-            kivReportCurator::setLastReportNumb(st.columnInt64(5));
-            autoSaveLevel_ = st.columnInt64(6);
-            prefferedFormat_ = static_cast<int32_t>(st.columnInt64(7));
-            kivCalendar::setDefaultCalendarId(st.columnInt64(8));
-            copyrightString_ = st.columnText(9);
-            kivGUID_ = st.columnText(10);
+            flags = static_cast<uint64_t>(st.columnInt64(rowTable().column("settings_flags")));
+            rowTable().read(*this, st);
         }
     }
     if (!kivGUID_) kivGUID_ = platform::newUUIDString();
@@ -126,25 +143,15 @@ void AppDelegate_Base::loadDefaultsState() {
 
 AppDelegate_Base::RowWrite AppDelegate_Base::saveSettingsRow(int64_t dataVersion) {
     platform::DatabaseLock lock;
-    platform::Statement st = database_.prepare(kUpdateSettings);
+    platform::Statement st = database_.prepare(rowTable().updateSQL());
     if (!st) {
         reportPrepare(st);
         return RowWrite::NotPrepared;
     }
     if (!SaveJournal::canWrite()) return RowWrite::Failed;
+    rowTable().bind(*this, st);
     // A version above ours stays: the file is never marked older than it is.
-    st.bindInt64(1, std::max(dataVersion, storedDataVersion_));
-    st.bindInt64(2, static_cast<int64_t>(settingsFlags()));
-    st.bindInt64(3, startDiagrammID_);
-    st.bindNull(4);
-    st.bindInt64(5, kivObject::diagramStyle());
-    st.bindInt64(6, rootViewTypeToOpen_);
-    st.bindInt64(7, kivReportCurator::lastReportNumb());
-    st.bindInt64(8, autoSaveLevel_);
-    st.bindInt64(9, prefferedFormat_);
-    st.bindInt64(10, kivCalendar::defaultCalendarId());
-    st.bindTextOrNull(11, copyrightString_);
-    st.bindTextOrNull(12, kivGUID_);
+    st.bindInt64(rowTable().parameter("data_version"), std::max(dataVersion, storedDataVersion_));
     if (auto r = st.execute(); !r) {
         ReportError(errortext::make(errortext::kUpdate, r.message()));
         return RowWrite::Failed;

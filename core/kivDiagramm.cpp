@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
+#include "canvas/PlacementGrid.h"
 #include "canvas/kivObjectSet.h"
 #include "core/OrderedLinks.h"
 #include "core/kivDiagramLayer.h"
@@ -113,9 +115,13 @@ void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) 
             if (!c) c = kivCalendar::defaultCalendar();
             if (c) obj->setCalendar(c);
         }
-        // SEAM: kivGroup::setStoredObjects (a group starts with an empty member list once
-        // group membership is built)
-        if (obj->kivType() != ObjectTypeGroup) {
+        if (obj->kivType() == ObjectTypeGroup) {
+            if (auto g = std::dynamic_pointer_cast<kivGroup>(obj)) {
+                std::vector<std::shared_ptr<kivObject>> members;
+                members.reserve(10);
+                g->setStoredObjects(std::move(members));
+            }
+        } else {
             obj->reassignParent(parent());
             const ObjectList groups = groups_;  // a group's reset may change the diagram
             for (const auto& o : groups) {
@@ -158,7 +164,9 @@ void kivDiagramm::addNewObject(const std::shared_ptr<kivObject>& obj) {
             }
         }
     }
-    // SEAM: kivObject::bestListOrderForRect (automatic list order)
+    if (kivObject::isAutoOrder()) {
+        if (int64_t order = bestListOrderForRect(obj->rect()); order != 0) setListOrder(order, obj);
+    }
     resetGroups();
     isNeedCheckStatus_ = true;
     checkCompleteStatusFull();
@@ -288,6 +296,8 @@ bool kivDiagramm::persentListOrder(int64_t listOrder) const {
 // ---- pasted object sets ----
 
 platform::Point kivDiagramm::objectSetPasteOffset(kivObjectSet& set, const platform::Point& location) {
+    // Nothing moves during the search: its checks share one grid of the places taken.
+    PlacementSession placement(*this);
     platform::Rect r = set.rect();
     double dx = toGirdInterval(static_cast<float>(location.x - (r.x + r.width * 0.5)));
     double dy = toGirdInterval(static_cast<float>(location.y - r.y));
@@ -322,12 +332,26 @@ void kivDiagramm::addObjectSet(kivObjectSet& set, const platform::Point& locatio
 
 void kivDiagramm::addObjectSet(kivObjectSet& set) {
     if (set.diagramm().get() != this) return;
-    // SEAM: kivObject::bestListOrderForRect (automatic list order: no starting order yet)
+    int64_t order = kivObject::isAutoOrder() ? bestListOrderForRect(set.rect()) : 0;
+    // The numbers taken in the diagram, gathered once rather than asked per pasted object; a
+    // renumbering (which may shift other numbers) gathers them again.
+    std::unordered_set<int64_t> taken;
+    auto gatherTaken = [&] {
+        taken.clear();
+        for (const auto& member : kivObjects_)
+            if (member->listOrder() != 0) taken.insert(member->listOrder());
+    };
+    gatherTaken();
     for (const auto& o : set.kivObjects()) {
-        if (o->listOrder() != 0 && persentListOrder(o->listOrder())) o->setListOrder(0);
+        if (o->listOrder() != 0 && taken.count(o->listOrder())) o->setListOrder(0);
         addObject(o);
+        if (o->listOrder() != 0) taken.insert(o->listOrder());
         // The single bit of the active layer (layer 31 also sets the high word).
         if (kivLayers_) o->setLayers(layerBit(activeLayer()));
+        if (order != 0) {
+            setListOrder(order++, o);
+            gatherTaken();
+        }
         o->setIsNeedSave(true);
     }
     for (const auto& l : set.kivLinks()) {
@@ -353,8 +377,33 @@ void kivDiagramm::addObjectSet(kivObjectSet& set) {
 
 void kivDiagramm::removeObjectSet(kivObjectSet& set) {
     if (set.diagramm().get() != this) return;
-    for (const auto& o : set.kivObjects()) deleteObject(o);
+    // Each object is deleted as deleteObject does, but the lists are rewritten once for the
+    // whole set instead of once per object and per link.
+    const ObjectList& objects = set.kivObjects();
+    std::unordered_set<const kivObject*> gone;
+    gone.reserve(objects.size());
+    for (const auto& o : objects)
+        if (o) gone.insert(o.get());
+    LinkList touching;
+    for (const auto& l : kivLinks_) {
+        if (gone.count(l->from().get()) || gone.count(l->to().get())) touching.push_back(l);
+    }
+    eraseLinks(touching);
+    for (const auto& l : touching) {
+        checkObjectFull(l->to(), nullptr);
+        l->deleteFromBase();
+    }
+    for (const auto& o : objects) {
+        if (!o) continue;
+        if (lastRun_.lock() == o) lastRun_.reset();
+        clearFocusObject(o);
+        o->deleteFromBase();
+    }
+    eraseMembers(gone);
+    sortedObjects_.reset();
     resetGroups();
+    isNeedCheckStatus_ = true;
+    checkCompleteStatusFull();
 }
 
 // ---- transient state and change recording ----

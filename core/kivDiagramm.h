@@ -71,6 +71,12 @@ public:
     OptString kivRefGUID() override;
     void resetGroups();
     bool persentListOrder(int64_t listOrder) const;
+    // ---- list order (navigation/kivDiagramm_listOrder.cpp) ----
+    // The list order that suits an object placed at `rect`; 0 while there is none to propose.
+    int64_t bestListOrderForRect(const platform::Rect& rect);
+    // Gives `obj` the list order `order`, shifting the others when it is taken.
+    using kivObject::setListOrder;
+    void setListOrder(int64_t order, const std::shared_ptr<kivObject>& obj);
     // The offset that places a pasted set at the point (its top middle), searched outward
     // in 20-point rings on a full canvas, up to a bound.
     platform::Point objectSetPasteOffset(kivObjectSet& set, const platform::Point& location);
@@ -143,6 +149,10 @@ public:
     platform::Rect safeRectForRect(const platform::Rect& rect);
     // Grows the canvas to hold its objects; YES when it changed.
     bool extendSize();
+    // `rect` corrected to a free place for `obj` (skipping `skipSet`) in the layers of `mask`;
+    // the empty rectangle when none is acceptable.
+    platform::Rect getNewRectFor(const platform::Rect& rect, const std::shared_ptr<kivObject>& obj,
+                                 const ObjectList* skipSet, uint64_t mask);
 
     // ---- run engine: entry points (execution/kivDiagramm_run.cpp) ----
     void checkObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex);
@@ -265,6 +275,9 @@ private:
     void eraseMember(const std::shared_ptr<kivObject>& obj);
     void appendLink(const std::shared_ptr<kivLink>& link);
     void eraseLink(const std::shared_ptr<kivLink>& link);
+    // One pass over the lists for many members or links (each at most once in `links`).
+    void eraseMembers(const std::unordered_set<const kivObject*>& members);
+    void eraseLinks(const LinkList& links);
     void indexLinkEnds(const std::shared_ptr<kivLink>& link, uint64_t order);
     void buildLookups();
 

@@ -11,7 +11,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
-#include "core/ObjectColumns.h"
+#include "core/RowTable.h"
 #include "core/RowSupport.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -22,10 +22,7 @@
 
 namespace {
 
-constexpr const char* kSelectObjects = "SELECT object_id," KIV_OBJECT_COLUMNS " FROM kiv_object WHERE diagramm_id=?";
-constexpr const char* kSelectLinks =
-    "SELECT link_id,from_id,to_id,diagramm_id,link_flags,out_port,in_port,points_count,points,layer FROM kiv_link "
-    "WHERE diagramm_id=?";
+constexpr const char* kByDiagram = "WHERE diagramm_id=?";
 
 constexpr const char* kCacheResetKey = "kivDiagramm.cache";
 
@@ -49,12 +46,12 @@ CacheState& state() {
 }
 
 platform::HeldStatement& selectObjectsStatement() {
-    static platform::HeldStatement st(kSelectObjects);
+    static platform::HeldStatement st(kivObject::rowTable().selectSQL(kByDiagram));
     return st;
 }
 
 platform::HeldStatement& selectLinksStatement() {
-    static platform::HeldStatement st(kSelectLinks);
+    static platform::HeldStatement st(kivLink::rowTable().selectSQL(kByDiagram));
     return st;
 }
 

@@ -36,8 +36,10 @@ bool kivDiagramm::initWithCoder(platform::KeyedUnarchiver& coder) {
         l->setDiagramm(self);
         relinkLink(l);
     }
-    // SEAM: kivGroup::hierarchyReassign (a group with assignments passes them on to its
-    // members once groups carry assignments)
+    // A group with assignments passes them on to its members.
+    for (const auto& o : kivObjects()) {
+        if (o->kivType() == ObjectTypeGroup && o->assignments() && !o->assignments()->empty()) o->hierarchyReassign();
+    }
     if (kivLayers()) {
         for (const auto& l : *kivLayers()) l->setObject(self);
     }

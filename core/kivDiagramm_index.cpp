@@ -8,6 +8,7 @@
 // hold the first member per key while lookupsValid_; a change of membership or of a
 // member's id or GUID clears that flag and the next look-up builds them again.
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -32,6 +33,16 @@ void kivDiagramm::eraseMember(const std::shared_ptr<kivObject>& obj) {
     if (gone == kivObjects_.end()) return;
     kivObjects_.erase(gone, kivObjects_.end());
     if (obj->kivType() == ObjectTypeGroup) groups_.erase(std::remove(groups_.begin(), groups_.end(), obj), groups_.end());
+    lookupsValid_ = false;
+}
+
+void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& members) {
+    if (members.empty()) return;
+    auto leaving = [&](const auto& o) { return members.count(o.get()) != 0; };
+    const auto before = kivObjects_.size();
+    std::erase_if(kivObjects_, leaving);
+    if (kivObjects_.size() == before) return;
+    std::erase_if(groups_, leaving);
     lookupsValid_ = false;
 }
 
@@ -120,6 +131,21 @@ void kivDiagramm::eraseLink(const std::shared_ptr<kivLink>& link) {
     dropEnd(ends_, it->second.from, link.get(), true);
     dropEnd(ends_, it->second.to, link.get(), false);
     linkEntries_.erase(it);
+}
+
+void kivDiagramm::eraseLinks(const LinkList& links) {
+    if (links.empty()) return;
+    std::unordered_set<const kivLink*> leaving;
+    leaving.reserve(links.size());
+    for (const auto& l : links) leaving.insert(l.get());
+    std::erase_if(kivLinks_, [&](const auto& l) { return leaving.count(l.get()) != 0; });
+    for (const kivLink* link : leaving) {
+        auto it = linkEntries_.find(link);
+        if (it == linkEntries_.end()) continue;
+        dropEnd(ends_, it->second.from, link, true);
+        dropEnd(ends_, it->second.to, link, false);
+        linkEntries_.erase(it);
+    }
 }
 
 void kivDiagramm::setKivLinks(const LinkList& v) {

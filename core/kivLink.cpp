@@ -8,6 +8,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
 #include "core/RowSupport.h"
+#include "core/RowTable.h"
 #include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
@@ -18,15 +19,6 @@
 
 namespace {
 
-constexpr const char* kInsert =
-    "INSERT INTO kiv_link (from_id,to_id,diagramm_id,link_flags,out_port,in_port,points_count,points,layer)"
-    "VALUES(?,?,?,?,?,?,?,?,?)";
-constexpr const char* kUpdate =
-    "UPDATE kiv_link SET from_id=?,to_id=?,diagramm_id=?,link_flags=?,out_port=?,in_port=?,points_count=?,"
-    "points=?,layer=? where link_id=?";
-constexpr const char* kSelectByID =
-    "SELECT link_id,from_id,to_id,diagramm_id,link_flags,out_port,in_port,points_count,points,layer FROM kiv_link "
-    "WHERE link_id=?";
 constexpr const char* kDelete = "DELETE FROM kiv_link WHERE link_id=?";
 constexpr const char* kDefaultPortLabel = "Default";
 
@@ -42,15 +34,15 @@ constexpr const char* points = "kivLink-points";
 }  // namespace key
 
 platform::HeldStatement& insertStatement() {
-    static platform::HeldStatement st(kInsert);
+    static platform::HeldStatement st(kivLink::rowTable().insertSQL());
     return st;
 }
 platform::HeldStatement& updateStatement() {
-    static platform::HeldStatement st(kUpdate);
+    static platform::HeldStatement st(kivLink::rowTable().updateSQL());
     return st;
 }
 platform::HeldStatement& selectByIDStatement() {
-    static platform::HeldStatement st(kSelectByID);
+    static platform::HeldStatement st(kivLink::rowTable().selectSQL("WHERE link_id=?"));
     return st;
 }
 platform::HeldStatement& deleteStatement() {
@@ -302,6 +294,43 @@ void kivLink::unpackPoints(const std::vector<uint8_t>& bytes, int64_t count, boo
 
 // ---- database ----
 
+const rowtable::Table<kivLink>& kivLink::rowTable() {
+    using St = platform::Statement;
+    using L = kivLink;
+    // The route is saved with its point count: both come from one read of "points".
+    static const rowtable::Table<kivLink> table("kiv_link", "link_id", {
+        {"from_id", [](L& l, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(l.from_->kivID())); },
+         [](L& l, const St& st, int c) { l.kivFromID_ = static_cast<uint64_t>(st.columnInt64(c)); }},
+        {"to_id", [](L& l, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(l.to_->kivID())); },
+         [](L& l, const St& st, int c) { l.kivToID_ = static_cast<uint64_t>(st.columnInt64(c)); }},
+        {"diagramm_id",
+         [](L& l, St& st, int i) {
+             auto d = l.diagramm_.lock();
+             st.bindInt64(i, static_cast<int64_t>(d ? d->kivID() : l.diagrammID_));
+         },
+         [](L& l, const St& st, int c) { l.diagrammID_ = static_cast<uint64_t>(st.columnInt64(c)); }},
+        {"link_flags", [](L& l, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(l.flags())); },
+         [](L& l, const St& st, int c) { l.setFlags(static_cast<uint64_t>(st.columnInt64(c))); }},
+        {"out_port", [](L& l, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(l.port_)); },
+         [](L& l, const St& st, int c) { l.setPort(static_cast<uint64_t>(st.columnInt64(c))); }},
+        {"in_port", [](L& l, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(l.outPort_)); },
+         [](L& l, const St& st, int c) { l.setOutPort(static_cast<uint64_t>(st.columnInt64(c))); }},
+        {"points_count", [](L& l, St& st, int i) { st.bindInt64(i, l.count_); }, nullptr},
+        {"points", [](L& l, St& st, int i) { st.bindBlob(i, l.packedPoints()); },
+         [](L& l, const St& st, int c) {
+             if (st.columnIsNull(c)) {
+                 l.count_ = 0;
+                 return;
+             }
+             static const int countColumn = kivLink::rowTable().column("points_count");
+             l.unpackPoints(st.columnBlob(c), st.columnInt64(countColumn), false);
+         }},
+        {"layer", [](L& l, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(l.layer_)); },
+         [](L& l, const St& st, int c) { l.setLayer(static_cast<uint64_t>(st.columnInt64(c))); }},
+    });
+    return table;
+}
+
 void kivLink::save() {
     if (!isNeedSave_ || !from_ || !to_ || from_->kivID() == 0 || to_->kivID() == 0) return;
     platform::Database* db = database();
@@ -313,17 +342,8 @@ void kivLink::save() {
         return;
     }
     platform::Statement& st = *use;
-    auto d = diagramm_.lock();
-    st.bindInt64(1, static_cast<int64_t>(from_->kivID()));
-    st.bindInt64(2, static_cast<int64_t>(to_->kivID()));
-    st.bindInt64(3, static_cast<int64_t>(d ? d->kivID() : diagrammID_));
-    st.bindInt64(4, static_cast<int64_t>(flags()));
-    st.bindInt64(5, static_cast<int64_t>(port_));
-    st.bindInt64(6, static_cast<int64_t>(outPort_));
-    st.bindInt64(7, count_);
-    st.bindBlob(8, packedPoints());
-    st.bindInt64(9, static_cast<int64_t>(layer_));
-    auto id = rowsupport::runSave(st, update, 10, kivID_);
+    rowTable().bind(*this, st);
+    auto id = rowsupport::runSave(st, update, rowTable().idParameter(), kivID_);
     if (!id) return;
     // Undone when the save's transaction does not commit.
     SaveJournal::remember([weak = weak_from_this(), oldID = kivID_] {
@@ -339,20 +359,8 @@ void kivLink::save() {
 std::shared_ptr<kivLink> kivLink::loadFrom(platform::Statement* st) {
     if (st == nullptr) return nullptr;
     auto link = create();
-    link->kivID_ = static_cast<uint64_t>(st->columnInt64(0));
-    link->kivFromID_ = static_cast<uint64_t>(st->columnInt64(1));
-    link->kivToID_ = static_cast<uint64_t>(st->columnInt64(2));
-    link->diagrammID_ = static_cast<uint64_t>(st->columnInt64(3));
-    link->setFlags(static_cast<uint64_t>(st->columnInt64(4)));
-    link->setPort(static_cast<uint64_t>(st->columnInt64(5)));
-    link->setOutPort(static_cast<uint64_t>(st->columnInt64(6)));
-    int64_t count = st->columnInt64(7);
-    if (!st->columnIsNull(8)) {
-        link->unpackPoints(st->columnBlob(8), count, false);
-    } else {
-        link->count_ = 0;
-    }
-    link->setLayer(static_cast<uint64_t>(st->columnInt64(9)));
+    link->kivID_ = static_cast<uint64_t>(st->columnInt64(rowtable::kRowIDColumn));
+    rowTable().read(*link, *st);
     link->isNeedSave_ = false;
     link->isNeedLink_ = true;
     return link;

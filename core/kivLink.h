@@ -20,6 +20,10 @@
 #include "platform/foundation/archives/Coding.h"
 #include "platform/foundation/geometry/Geometry.h"
 
+namespace rowtable {
+template <class Record>
+class Table;
+}  // namespace rowtable
 namespace platform {
 class KeyedArchiver;
 class KeyedUnarchiver;
@@ -87,6 +91,13 @@ public:
     std::vector<uint8_t> packedPoints() const;
     // Takes the whole records of `bytes` (at most `count` of them, never more than present).
     void unpackPoints(const std::vector<uint8_t>& bytes, int64_t count, bool exactCapacity);
+
+    // ---- routing (canvas) ----
+    // Move the start / end point to `p`, dragging the route behind it.
+    void moveOutPortTo(const platform::Point& p);
+    void moveInPortTo(const platform::Point& p);
+    // Forgets the hand-made route and routes the link afresh.
+    void resetLink();
     const kivLinkPoint* points() const { return points_.empty() ? nullptr : points_.data(); }
     kivLinkPoint* points() { return points_.empty() ? nullptr : points_.data(); }
     int64_t capacity() const { return static_cast<int64_t>(points_.size()); }
@@ -101,6 +112,8 @@ public:
     // ---- database ----
     void save();
     static std::shared_ptr<kivLink> loadFrom(platform::Statement* st);
+    // The row's columns: their names, binds and reads (core/RowTable.h).
+    static const rowtable::Table<kivLink>& rowTable();
     static std::shared_ptr<kivLink> loadByID(uint64_t id);
     static void deleteLinkByID(uint64_t id);
     void deleteFromBase();

@@ -10,6 +10,7 @@
 
 #include "core/RegistryList.h"
 #include "core/RegistrySupport.h"
+#include "core/RowTable.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
@@ -17,16 +18,7 @@
 
 namespace {
 
-constexpr const char* kSelect =
-    "SELECT location_id,parent_location_id,location_type,location_roles,location_flags,l_name,l_short_name,l_key,"
-    "l_address,l_latitude,l_longitude,l_accuracy,l_icon,l_timestamp FROM kiv_location ORDER BY l_name";
-constexpr const char* kUpdate =
-    "UPDATE kiv_location SET parent_location_id=?,location_type=?,location_roles=?,location_flags=?,l_name=?,"
-    "l_short_name=?,l_key=?,l_address=?,l_latitude=?,l_longitude=?,l_accuracy=?,l_icon=?,l_timestamp=? "
-    "where location_id=?";
-constexpr const char* kInsert =
-    "INSERT INTO kiv_location (parent_location_id,location_type,location_roles,location_flags,l_name,l_short_name,"
-    "l_key,l_address,l_latitude,l_longitude,l_accuracy,l_icon,l_timestamp)VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)";
+constexpr const char* kOrder = "ORDER BY l_name";
 constexpr const char* kDelete = "DELETE FROM kiv_location WHERE location_id=?";
 constexpr const char* kUsages =
     "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
@@ -66,6 +58,40 @@ void kivLocation::registerCodingClass() {
     std::call_once(once, [] { platform::CodingRegistry::registerClass<kivLocation>("kivLocation", {"NSObject"}); });
 }
 
+const rowtable::Table<kivLocation>& kivLocation::rowTable() {
+    using St = platform::Statement;
+    using R = kivLocation;
+    static const rowtable::Table<kivLocation> table("kiv_location", "location_id", {
+        {"parent_location_id", [](R& l, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(l.kivParentLocationID_)); },
+         [](R& l, const St& st, int c) { l.setKivParentLocationID(static_cast<uint64_t>(st.columnInt64(c))); }},
+        {"location_type", [](R& l, St& st, int i) { st.bindInt64(i, l.locationType_); },
+         [](R& l, const St& st, int c) { l.setLocationType(static_cast<int32_t>(st.columnInt64(c))); }},
+        {"location_roles", [](R& l, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(l.locationRoles_)); },
+         [](R& l, const St& st, int c) { l.setLocationRoles(static_cast<uint64_t>(st.columnInt64(c))); }},
+        {"location_flags", [](R& l, St& st, int i) { st.bindInt64(i, l.flags_); },
+         [](R& l, const St& st, int c) { l.setFlags(st.columnInt64(c)); }},
+        {"l_name", [](R& l, St& st, int i) { st.bindTextOrNull(i, l.name_); },
+         [](R& l, const St& st, int c) { l.setName(st.columnText(c)); }},
+        {"l_short_name", [](R& l, St& st, int i) { st.bindTextOrNull(i, l.shortName_); },
+         [](R& l, const St& st, int c) { l.setShortName(st.columnText(c)); }},
+        {"l_key", [](R& l, St& st, int i) { st.bindTextOrNull(i, l.key_); },
+         [](R& l, const St& st, int c) { l.setKey(st.columnText(c)); }},
+        {"l_address", [](R& l, St& st, int i) { st.bindTextOrNull(i, l.address_); },
+         [](R& l, const St& st, int c) { l.setAddress(st.columnText(c)); }},
+        {"l_latitude", [](R& l, St& st, int i) { st.bindDouble(i, l.latitude_); },
+         [](R& l, const St& st, int c) { l.setLatitude(st.columnDouble(c)); }},
+        {"l_longitude", [](R& l, St& st, int i) { st.bindDouble(i, l.longitude_); },
+         [](R& l, const St& st, int c) { l.setLongitude(st.columnDouble(c)); }},
+        {"l_accuracy", [](R& l, St& st, int i) { st.bindDouble(i, l.accuracy_); },
+         [](R& l, const St& st, int c) { l.setAccuracy(st.columnDouble(c)); }},
+        {"l_icon", [](R& l, St& st, int i) { registry::bindIcon(st, i, l.icon_); },
+         [](R& l, const St& st, int c) { l.setIcon(registry::readIcon(st, c)); }},
+        {"l_timestamp", [](R& l, St& st, int i) { registry::bindDate(st, i, l.timestamp_); },
+         [](R& l, const St& st, int c) { l.setTimestamp(registry::readDate(st, c)); }},
+    });
+    return table;
+}
+
 // ---- registry ----
 
 const kivLocation::List& kivLocation::locations() {
@@ -73,25 +99,15 @@ const kivLocation::List& kivLocation::locations() {
     return *registryList();
 }
 
-void kivLocation::loadLocations() { registry::loadEntries<kivLocation>(registryList(), kSelect); }
+void kivLocation::loadLocations() {
+    registry::loadEntries<kivLocation>(registryList(), rowTable().selectSQL(kOrder).c_str());
+}
 
 std::shared_ptr<kivLocation> kivLocation::loadFrom(platform::Statement* st) {
     if (st == nullptr) return nullptr;
     auto l = create();
-    l->setKivID(static_cast<uint64_t>(st->columnInt64(0)));
-    l->setKivParentLocationID(static_cast<uint64_t>(st->columnInt64(1)));
-    l->setLocationType(static_cast<int32_t>(st->columnInt64(2)));
-    l->setLocationRoles(static_cast<uint64_t>(st->columnInt64(3)));
-    l->setFlags(st->columnInt64(4));
-    l->setName(st->columnText(5));
-    l->setShortName(st->columnText(6));
-    l->setKey(st->columnText(7));
-    l->setAddress(st->columnText(8));
-    l->setLatitude(st->columnDouble(9));
-    l->setLongitude(st->columnDouble(10));
-    l->setAccuracy(st->columnDouble(11));
-    l->setIcon(registry::readIcon(*st, 12));
-    l->setTimestamp(registry::readDate(*st, 13));
+    l->setKivID(static_cast<uint64_t>(st->columnInt64(rowtable::kRowIDColumn)));
+    rowTable().read(*l, *st);
     l->setIsNeedSave(false);
     return l;
 }
@@ -148,21 +164,9 @@ std::string kivLocation::shortestName() const {
 
 void kivLocation::save() {
     if (!isNeedSave_ && kivID_ != 0) return;
-    auto id = registry::saveRow(kInsert, kUpdate, kivID_, 14, [&](platform::Statement& st) {
-        st.bindInt64(1, static_cast<int64_t>(kivParentLocationID_));
-        st.bindInt64(2, locationType_);
-        st.bindInt64(3, static_cast<int64_t>(locationRoles_));
-        st.bindInt64(4, flags_);
-        st.bindTextOrNull(5, name_);
-        st.bindTextOrNull(6, shortName_);
-        st.bindTextOrNull(7, key_);
-        st.bindTextOrNull(8, address_);
-        st.bindDouble(9, latitude_);
-        st.bindDouble(10, longitude_);
-        st.bindDouble(11, accuracy_);
-        registry::bindIcon(st, 12, icon_);
-        registry::bindDate(st, 13, timestamp_);
-    });
+    const auto& table = rowTable();
+    auto id = registry::saveRow(table.insertSQL().c_str(), table.updateSQL().c_str(), kivID_, table.idParameter(),
+                                [this](platform::Statement& st) { rowTable().bind(*this, st); });
     if (!id) return;
     // Undone when the save's transaction does not commit.
     SaveJournal::remember([weak = weak_from_this(), oldID = kivID_] {

@@ -17,6 +17,10 @@
 #include "platform/foundation/archives/Coding.h"
 #include "platform/foundation/geometry/Geometry.h"
 
+namespace rowtable {
+template <class Record>
+class Table;
+}  // namespace rowtable
 namespace platform {
 class Image;
 class Statement;
@@ -49,6 +53,8 @@ public:
     static const List& locations();
     static void loadLocations();
     static std::shared_ptr<kivLocation> loadFrom(platform::Statement* st);
+    // The row's columns: their names, binds and reads (core/RowTable.h).
+    static const rowtable::Table<kivLocation>& rowTable();
     static std::shared_ptr<kivLocation> locationByID(uint64_t id);
     // mode 1 name, 2 short name, any other the GUID; exact comparison.
     static std::shared_ptr<kivLocation> locationByString(const OptString& text, int32_t mode);

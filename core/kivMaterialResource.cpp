@@ -10,6 +10,7 @@
 
 #include "core/RegistryList.h"
 #include "core/RegistrySupport.h"
+#include "core/RowTable.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
@@ -17,17 +18,7 @@
 
 namespace {
 
-constexpr const char* kSelect =
-    "SELECT resource_id,resource_type,resource_flags,mr_name,mr_short_name,mr_key,mr_units,mr_units_name,mr_icon,"
-    "mr_base_resource_id,mr_base_rate,mr_fraction_digits,mr_timestamp FROM kiv_material_resource ORDER BY mr_name";
-constexpr const char* kUpdate =
-    "UPDATE kiv_material_resource SET resource_type=?,resource_flags=?,mr_name=?,mr_short_name=?,mr_key=?,"
-    "mr_units=?,mr_units_name=?,mr_icon=?,mr_base_resource_id=?,mr_base_rate=?,mr_fraction_digits=?,"
-    "mr_timestamp=? where resource_id=?";
-constexpr const char* kInsert =
-    "INSERT INTO kiv_material_resource (resource_type,resource_flags,mr_name,mr_short_name,mr_key,mr_units,"
-    "mr_units_name,mr_icon,mr_base_resource_id,mr_base_rate,mr_fraction_digits,mr_timestamp)"
-    "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)";
+constexpr const char* kOrder = "ORDER BY mr_name";
 constexpr const char* kDelete = "DELETE FROM kiv_material_resource WHERE resource_id=?";
 constexpr const char* kUsages =
     "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
@@ -69,6 +60,40 @@ void kivMaterialResource::registerCodingClass() {
     });
 }
 
+const rowtable::Table<kivMaterialResource>& kivMaterialResource::rowTable() {
+    using St = platform::Statement;
+    using R = kivMaterialResource;
+    static const rowtable::Table<kivMaterialResource> table("kiv_material_resource", "resource_id", {
+        {"resource_type", [](R& r, St& st, int i) { st.bindInt64(i, r.resourceType_); },
+         [](R& r, const St& st, int c) { r.setResourceType(static_cast<int32_t>(st.columnInt64(c))); }},
+        {"resource_flags", [](R& r, St& st, int i) { st.bindInt64(i, r.flags_); },
+         [](R& r, const St& st, int c) { r.setFlags(st.columnInt64(c)); }},
+        {"mr_name", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.name_); },
+         [](R& r, const St& st, int c) { r.setName(st.columnText(c)); }},
+        {"mr_short_name", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.shortName_); },
+         [](R& r, const St& st, int c) { r.setShortName(st.columnText(c)); }},
+        {"mr_key", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.key_); },
+         [](R& r, const St& st, int c) { r.setKey(st.columnText(c)); }},
+        {"mr_units", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.units_); },
+         [](R& r, const St& st, int c) { r.setUnits(st.columnText(c)); }},
+        {"mr_units_name", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.unitsName_); },
+         [](R& r, const St& st, int c) { r.setUnitsName(st.columnText(c)); }},
+        {"mr_icon", [](R& r, St& st, int i) { registry::bindIcon(st, i, r.icon_); },
+         [](R& r, const St& st, int c) { r.setIcon(registry::readIcon(st, c)); }},
+        {"mr_base_resource_id", [](R& r, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(r.kivBaseMtID_)); },
+         [](R& r, const St& st, int c) { r.setKivBaseMtID(static_cast<uint64_t>(st.columnInt64(c))); }},
+        {"mr_base_rate", [](R& r, St& st, int i) { st.bindDouble(i, r.baseRate_); },
+         [](R& r, const St& st, int c) { r.setBaseRate(st.columnDouble(c)); }},
+        {"mr_fraction_digits", [](R& r, St& st, int i) { st.bindInt64(i, r.fractionDigits_); },
+         [](R& r, const St& st, int c) {
+             r.setFractionDigits(static_cast<int64_t>(st.columnDouble(c)));  // truncated toward zero
+         }},
+        {"mr_timestamp", [](R& r, St& st, int i) { registry::bindDate(st, i, r.timestamp_); },
+         [](R& r, const St& st, int c) { r.setTimestamp(registry::readDate(st, c)); }},
+    });
+    return table;
+}
+
 // ---- registry ----
 
 const kivMaterialResource::List& kivMaterialResource::materialResources() {
@@ -77,25 +102,14 @@ const kivMaterialResource::List& kivMaterialResource::materialResources() {
 }
 
 void kivMaterialResource::loadMaterialResources() {
-    registry::loadEntries<kivMaterialResource>(registryList(), kSelect);
+    registry::loadEntries<kivMaterialResource>(registryList(), rowTable().selectSQL(kOrder).c_str());
 }
 
 std::shared_ptr<kivMaterialResource> kivMaterialResource::loadFrom(platform::Statement* st) {
     if (st == nullptr) return nullptr;
     auto r = create();
-    r->setKivID(static_cast<uint64_t>(st->columnInt64(0)));
-    r->setResourceType(static_cast<int32_t>(st->columnInt64(1)));
-    r->setFlags(st->columnInt64(2));
-    r->setName(st->columnText(3));
-    r->setShortName(st->columnText(4));
-    r->setKey(st->columnText(5));
-    r->setUnits(st->columnText(6));
-    r->setUnitsName(st->columnText(7));
-    r->setIcon(registry::readIcon(*st, 8));
-    r->setKivBaseMtID(static_cast<uint64_t>(st->columnInt64(9)));
-    r->setBaseRate(st->columnDouble(10));
-    r->setFractionDigits(static_cast<int64_t>(st->columnDouble(11)));  // truncated toward zero
-    r->setTimestamp(registry::readDate(*st, 12));
+    r->setKivID(static_cast<uint64_t>(st->columnInt64(rowtable::kRowIDColumn)));
+    rowTable().read(*r, *st);
     r->setIsNeedSave(false);
     return r;
 }
@@ -164,20 +178,9 @@ std::string kivMaterialResource::shortestName() const {
 
 void kivMaterialResource::save() {
     if (!isNeedSave_ && kivID_ != 0) return;
-    auto id = registry::saveRow(kInsert, kUpdate, kivID_, 13, [&](platform::Statement& st) {
-        st.bindInt64(1, resourceType_);
-        st.bindInt64(2, flags_);
-        st.bindTextOrNull(3, name_);
-        st.bindTextOrNull(4, shortName_);
-        st.bindTextOrNull(5, key_);
-        st.bindTextOrNull(6, units_);
-        st.bindTextOrNull(7, unitsName_);
-        registry::bindIcon(st, 8, icon_);
-        st.bindInt64(9, static_cast<int64_t>(kivBaseMtID_));
-        st.bindDouble(10, baseRate_);
-        st.bindInt64(11, fractionDigits_);
-        registry::bindDate(st, 12, timestamp_);
-    });
+    const auto& table = rowTable();
+    auto id = registry::saveRow(table.insertSQL().c_str(), table.updateSQL().c_str(), kivID_, table.idParameter(),
+                                [this](platform::Statement& st) { rowTable().bind(*this, st); });
     if (!id) return;
     // Undone when the save's transaction does not commit.
     SaveJournal::remember([weak = weak_from_this(), oldID = kivID_] {

@@ -17,6 +17,10 @@
 #include "platform/foundation/geometry/Geometry.h"
 #include "platform/foundation/time/NumberFormatter.h"
 
+namespace rowtable {
+template <class Record>
+class Table;
+}  // namespace rowtable
 namespace platform {
 class Image;
 class Statement;
@@ -39,6 +43,8 @@ public:
     static const List& materialResources();
     static void loadMaterialResources();
     static std::shared_ptr<kivMaterialResource> loadFrom(platform::Statement* st);
+    // The row's columns: their names, binds and reads (core/RowTable.h).
+    static const rowtable::Table<kivMaterialResource>& rowTable();
     static std::shared_ptr<kivMaterialResource> mtResourceByID(uint64_t id);
     // mode 1 name, 2 short name, 3 units name, any other the GUID; exact comparison.
     static std::shared_ptr<kivMaterialResource> mtResourceByString(const OptString& text, int32_t mode);

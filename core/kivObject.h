@@ -22,6 +22,10 @@
 #include "platform/foundation/geometry/Geometry.h"
 #include "platform/graphics/Paint.h"
 
+namespace rowtable {
+template <class Record>
+class Table;
+}  // namespace rowtable
 namespace platform {
 class KeyedArchiver;
 class KeyedUnarchiver;
@@ -182,6 +186,8 @@ public:
     // Without `withObjectLinks` the caller loads the object links (a diagram does, for all
     // its objects in one query).
     static std::shared_ptr<kivObject> loadFrom(platform::Statement* st, bool withObjectLinks = true);
+    // The row's columns: their names, binds and reads (core/RowTable.h).
+    static const rowtable::Table<kivObject>& rowTable();
     void loadObjectLinks();
     virtual bool loadObjectLink(const std::shared_ptr<kivObjectLink>& link);
     static std::shared_ptr<kivObject> loadByID(uint64_t id);

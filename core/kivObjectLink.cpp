@@ -6,6 +6,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
 #include "core/RowSupport.h"
+#include "core/RowTable.h"
 #include "core/SaveJournal.h"
 #include "core/kivAllocation.h"
 #include "core/kivAssignment.h"
@@ -18,28 +19,11 @@
 
 namespace {
 
-#define KIV_OBJECT_LINK_COLUMNS                                                                          \
-    "ol_object_id,link_type,link_subtype,linked_id,linked_guid,flags,ol_int_parm,ol_int_parm1,"         \
-    "ol_int_parm2,ol_int_parm3,ol_int_parm4,ol_int_parm5,ol_float_parm,ol_float_parm1,ol_float_parm2," \
-    "ol_float_parm3,ol_float_parm4,ol_float_parm5,ol_string,ol_string1,ol_string2,ol_string3"
-
-constexpr const char* kInsert = "INSERT INTO kiv_object_link (" KIV_OBJECT_LINK_COLUMNS
-                                ")VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-constexpr const char* kUpdate =
-    "UPDATE kiv_object_link SET ol_object_id=?,link_type=?,link_subtype=?,linked_id=?,linked_guid=?,flags=?,"
-    "ol_int_parm=?,ol_int_parm1=?,ol_int_parm2=?,ol_int_parm3=?,ol_int_parm4=?,ol_int_parm5=?,ol_float_parm=?,"
-    "ol_float_parm1=?,ol_float_parm2=?,ol_float_parm3=?,ol_float_parm4=?,ol_float_parm5=?,ol_string=?,"
-    "ol_string1=?,ol_string2=?,ol_string3=? where object_link_id=?";
-constexpr const char* kSelectByOwner =
-    "SELECT object_link_id," KIV_OBJECT_LINK_COLUMNS
-    " FROM kiv_object_link WHERE ol_object_id=? ORDER BY link_type,link_subtype,flags&1,linked_id";
-constexpr const char* kSelectByDiagram =
-    "SELECT object_link_id," KIV_OBJECT_LINK_COLUMNS
-    " FROM kiv_object_link WHERE ol_object_id IN (SELECT object_id FROM kiv_object WHERE diagramm_id=?)"
+constexpr const char* kByOwner = "WHERE ol_object_id=? ORDER BY link_type,link_subtype,flags&1,linked_id";
+constexpr const char* kByDiagram =
+    "WHERE ol_object_id IN (SELECT object_id FROM kiv_object WHERE diagramm_id=?)"
     " ORDER BY ol_object_id,link_type,link_subtype,flags&1,linked_id";
 constexpr const char* kDelete = "DELETE FROM kiv_object_link WHERE object_link_id=?";
-
-#undef KIV_OBJECT_LINK_COLUMNS
 
 namespace key {
 constexpr const char* kivID = "kivObjectLink-kivID";
@@ -59,19 +43,19 @@ constexpr const char* strParm[4] = {"kivObjectLink-strParm", "kivObjectLink-strP
 }  // namespace key
 
 platform::HeldStatement& insertStatement() {
-    static platform::HeldStatement st(kInsert);
+    static platform::HeldStatement st(kivObjectLink::rowTable().insertSQL());
     return st;
 }
 platform::HeldStatement& updateStatement() {
-    static platform::HeldStatement st(kUpdate);
+    static platform::HeldStatement st(kivObjectLink::rowTable().updateSQL());
     return st;
 }
 platform::HeldStatement& selectByOwnerStatement() {
-    static platform::HeldStatement st(kSelectByOwner);
+    static platform::HeldStatement st(kivObjectLink::rowTable().selectSQL(kByOwner));
     return st;
 }
 platform::HeldStatement& selectByDiagramStatement() {
-    static platform::HeldStatement st(kSelectByDiagram);
+    static platform::HeldStatement st(kivObjectLink::rowTable().selectSQL(kByDiagram));
     return st;
 }
 platform::HeldStatement& deleteStatement() {
@@ -171,6 +155,59 @@ uint64_t kivObjectLink::kivObjectID() const {
 
 // ---- database ----
 
+const rowtable::Table<kivObjectLink>& kivObjectLink::rowTable() {
+    using St = platform::Statement;
+    using L = kivObjectLink;
+    // The numbered slots: the column's digit is the slot (none for slot 0).
+    static const rowtable::Table<kivObjectLink> table("kiv_object_link", "object_link_id", {
+        {"ol_object_id", [](L& l, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(l.kivObjectID())); },
+         [](L& l, const St& st, int c) { l.setKivObjectID(static_cast<uint64_t>(st.columnInt64(c))); }},
+        // The type is read before the record exists: it chooses the record's class.
+        {"link_type", [](L& l, St& st, int i) { st.bindInt64(i, l.linkType_); }, nullptr},
+        {"link_subtype", [](L& l, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(l.subtype_)); },
+         [](L& l, const St& st, int c) { l.setSubtype(static_cast<uint64_t>(st.columnInt64(c))); }},
+        {"linked_id", [](L& l, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(l.linkID_)); },
+         [](L& l, const St& st, int c) { l.setLinkID(static_cast<uint64_t>(st.columnInt64(c))); }},
+        {"linked_guid", [](L& l, St& st, int i) { st.bindTextOrNull(i, l.linkGUID_); },
+         [](L& l, const St& st, int c) { l.setLinkGUID(st.columnText(c)); }},
+        {"flags", [](L& l, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(l.flags())); },
+         [](L& l, const St& st, int c) { l.setFlags(static_cast<uint64_t>(st.columnInt64(c))); }},
+        {"ol_int_parm", [](L& l, St& st, int i) { st.bindInt64(i, l.intParm_[0]); },
+         [](L& l, const St& st, int c) { l.intParm_[0] = st.columnInt64(c); }},
+        {"ol_int_parm1", [](L& l, St& st, int i) { st.bindInt64(i, l.intParm_[1]); },
+         [](L& l, const St& st, int c) { l.intParm_[1] = st.columnInt64(c); }},
+        {"ol_int_parm2", [](L& l, St& st, int i) { st.bindInt64(i, l.intParm_[2]); },
+         [](L& l, const St& st, int c) { l.intParm_[2] = st.columnInt64(c); }},
+        {"ol_int_parm3", [](L& l, St& st, int i) { st.bindInt64(i, l.intParm_[3]); },
+         [](L& l, const St& st, int c) { l.intParm_[3] = st.columnInt64(c); }},
+        {"ol_int_parm4", [](L& l, St& st, int i) { st.bindInt64(i, l.intParm_[4]); },
+         [](L& l, const St& st, int c) { l.intParm_[4] = st.columnInt64(c); }},
+        {"ol_int_parm5", [](L& l, St& st, int i) { st.bindInt64(i, l.intParm_[5]); },
+         [](L& l, const St& st, int c) { l.intParm_[5] = st.columnInt64(c); }},
+        {"ol_float_parm", [](L& l, St& st, int i) { st.bindDouble(i, l.floatParm_[0]); },
+         [](L& l, const St& st, int c) { l.floatParm_[0] = st.columnDouble(c); }},
+        {"ol_float_parm1", [](L& l, St& st, int i) { st.bindDouble(i, l.floatParm_[1]); },
+         [](L& l, const St& st, int c) { l.floatParm_[1] = st.columnDouble(c); }},
+        {"ol_float_parm2", [](L& l, St& st, int i) { st.bindDouble(i, l.floatParm_[2]); },
+         [](L& l, const St& st, int c) { l.floatParm_[2] = st.columnDouble(c); }},
+        {"ol_float_parm3", [](L& l, St& st, int i) { st.bindDouble(i, l.floatParm_[3]); },
+         [](L& l, const St& st, int c) { l.floatParm_[3] = st.columnDouble(c); }},
+        {"ol_float_parm4", [](L& l, St& st, int i) { st.bindDouble(i, l.floatParm_[4]); },
+         [](L& l, const St& st, int c) { l.floatParm_[4] = st.columnDouble(c); }},
+        {"ol_float_parm5", [](L& l, St& st, int i) { st.bindDouble(i, l.floatParm_[5]); },
+         [](L& l, const St& st, int c) { l.floatParm_[5] = st.columnDouble(c); }},
+        {"ol_string", [](L& l, St& st, int i) { st.bindTextOrNull(i, l.strParm_[0]); },
+         [](L& l, const St& st, int c) { l.strParm_[0] = st.columnText(c); }},
+        {"ol_string1", [](L& l, St& st, int i) { st.bindTextOrNull(i, l.strParm_[1]); },
+         [](L& l, const St& st, int c) { l.strParm_[1] = st.columnText(c); }},
+        {"ol_string2", [](L& l, St& st, int i) { st.bindTextOrNull(i, l.strParm_[2]); },
+         [](L& l, const St& st, int c) { l.strParm_[2] = st.columnText(c); }},
+        {"ol_string3", [](L& l, St& st, int i) { st.bindTextOrNull(i, l.strParm_[3]); },
+         [](L& l, const St& st, int c) { l.strParm_[3] = st.columnText(c); }},
+    });
+    return table;
+}
+
 void kivObjectLink::save() {
     prepareToSave();
     if (!isNeedSave_ && kivID_ != 0) return;
@@ -184,17 +221,9 @@ void kivObjectLink::save() {
         return;
     }
     platform::Statement& st = *use;
-    st.bindInt64(1, static_cast<int64_t>(kivObjectID()));
-    st.bindInt64(2, linkType_);
-    st.bindInt64(3, static_cast<int64_t>(subtype_));
-    st.bindInt64(4, static_cast<int64_t>(linkID_));
-    st.bindTextOrNull(5, linkGUID_);
-    st.bindInt64(6, static_cast<int64_t>(flags()));
-    for (int i = 0; i < 6; ++i) st.bindInt64(7 + i, intParm_[i]);
-    for (int i = 0; i < 6; ++i) st.bindDouble(13 + i, floatParm_[i]);
-    for (int i = 0; i < 4; ++i) st.bindTextOrNull(19 + i, strParm_[i]);
+    rowTable().bind(*this, st);
 
-    auto id = rowsupport::runSave(st, update, 23, kivID_);
+    auto id = rowsupport::runSave(st, update, rowTable().idParameter(), kivID_);
     if (!id) return;
     // Undone when the save's transaction does not commit; the owner and item ids that the
     // row took are read afresh from the records at the next save.
@@ -212,16 +241,10 @@ void kivObjectLink::save() {
 
 std::shared_ptr<kivObjectLink> kivObjectLink::loadFrom(platform::Statement* st) {
     if (st == nullptr) return nullptr;
-    auto link = objectLinkByType(static_cast<int32_t>(st->columnInt64(2)));
-    link->setKivID(static_cast<uint64_t>(st->columnInt64(0)));
-    link->setKivObjectID(static_cast<uint64_t>(st->columnInt64(1)));
-    link->setSubtype(static_cast<uint64_t>(st->columnInt64(3)));
-    link->setLinkID(static_cast<uint64_t>(st->columnInt64(4)));
-    link->setLinkGUID(st->columnText(5));
-    link->setFlags(static_cast<uint64_t>(st->columnInt64(6)));
-    for (int i = 0; i < 6; ++i) link->intParm_[i] = st->columnInt64(7 + i);
-    for (int i = 0; i < 6; ++i) link->floatParm_[i] = st->columnDouble(13 + i);
-    for (int i = 0; i < 4; ++i) link->strParm_[i] = st->columnText(19 + i);
+    static const int typeColumn = rowTable().column("link_type");
+    auto link = objectLinkByType(static_cast<int32_t>(st->columnInt64(typeColumn)));
+    link->setKivID(static_cast<uint64_t>(st->columnInt64(rowtable::kRowIDColumn)));
+    rowTable().read(*link, *st);
     link->setIsNeedSave(false);
     return link;
 }
@@ -255,9 +278,10 @@ void kivObjectLink::loadDiagramObjectLinks(
         return;
     }
     use->bindInt64(1, static_cast<int64_t>(diagramID));
+    const int ownerColumn = rowTable().column("ol_object_id");
     platform::SqlResult step;
     while ((step = use->step()).isRow()) {
-        const auto owner = static_cast<uint64_t>(use->columnInt64(1));
+        const auto owner = static_cast<uint64_t>(use->columnInt64(ownerColumn));
         if (auto link = loadFrom(&*use)) visit(owner, link);
     }
     rowsupport::endOfRows(step);

@@ -20,6 +20,10 @@
 #include "core/Vocabulary.h"
 #include "platform/foundation/archives/Coding.h"
 
+namespace rowtable {
+template <class Record>
+class Table;
+}  // namespace rowtable
 namespace platform {
 class KeyedArchiver;
 class KeyedUnarchiver;
@@ -64,6 +68,8 @@ public:
     // ---- database ----
     // A record from a row whose columns are those of the select of loadObjectLinks.
     static std::shared_ptr<kivObjectLink> loadFrom(platform::Statement* st);
+    // The row's columns: their names, binds and reads (core/RowTable.h).
+    static const rowtable::Table<kivObjectLink>& rowTable();
     // The owner's records, ordered by link type, subtype, consumption before production,
     // then by linked item; empty when the owner has none.
     static std::vector<std::shared_ptr<kivObjectLink>> loadObjectLinks(uint64_t objectID);

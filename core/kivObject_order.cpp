@@ -131,29 +131,47 @@ bool kivObject::dependsOn(const std::shared_ptr<kivObject>& other, std::vector<s
 
 bool kivObject::dependsOn(const std::shared_ptr<kivObject>& other, std::vector<std::shared_ptr<kivObject>>& visited,
                           std::unordered_set<const kivObject*>& seen) {
-    // The visited list bounds the walk: every object is entered at most once.
-    for (const auto& link : inputs()) {
-        const auto& source = link->from();
-        if (!source) continue;
-        if (source == other) {
-            visited.push_back(other);
-            seen.insert(other.get());
+    // A depth-first walk over the sources of the inputs, then up to the holder of the diagram,
+    // kept on an explicit stack so that a long chain cannot exhaust the call stack. Every
+    // object is entered at most once: sources through `seen`, holders through `holders`.
+    struct Frame {
+        kivObject* object;
+        std::vector<std::shared_ptr<kivLink>> inputs;
+        size_t next = 0;
+    };
+    std::unordered_set<const kivObject*> holders;
+    std::vector<Frame> stack;
+    stack.push_back(Frame{this, inputs()});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next < top.inputs.size()) {
+            const auto source = top.inputs[top.next++]->from();
+            if (!source) continue;
+            if (source == other) {
+                visited.push_back(other);
+                seen.insert(other.get());
+                return true;
+            }
+            if (!seen.insert(source.get()).second) continue;
+            visited.push_back(source);
+            stack.push_back(Frame{source.get(), source->inputs()});
+            continue;
+        }
+        // Inputs done: the walk goes on from the holder of the object's diagram, in place.
+        auto d = top.object->diagramm_.lock();
+        auto p = d ? d->parent() : nullptr;
+        if (!p || seen.count(p.get()) || !holders.insert(p.get()).second) {
+            stack.pop_back();
+            continue;
+        }
+        if (p == other) {
+            visited.push_back(p);
+            seen.insert(p.get());
             return true;
         }
-        if (!seen.insert(source.get()).second) continue;
-        visited.push_back(source);
-        if (source->dependsOn(other, visited, seen)) return true;
+        top = Frame{p.get(), p->inputs()};
     }
-    auto d = diagramm_.lock();
-    if (!d) return false;
-    auto p = d->parent();
-    if (!p || seen.count(p.get())) return false;
-    if (p == other) {
-        visited.push_back(p);
-        seen.insert(p.get());
-        return true;
-    }
-    return p->dependsOn(other, visited, seen);
+    return false;
 }
 
 RecordSet<kivObject> kivObject::localInfluenceList(RecordSet<kivObject> set) {

@@ -8,9 +8,9 @@
 #include "core/AppDelegate_Base.h"
 #include "platform/foundation/log/Log.h"
 #include "core/ErrorTexts.h"
-#include "core/ObjectColumns.h"
 #include "core/RegistrySupport.h"
 #include "core/RowSupport.h"
+#include "core/RowTable.h"
 #include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
@@ -24,44 +24,28 @@
 
 namespace {
 
-constexpr const char* kInsert =
-    "INSERT INTO kiv_object (" KIV_OBJECT_COLUMNS ")VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-    "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-constexpr const char* kUpdate =
-    "UPDATE kiv_object SET kiv_type=?,diagramm_id=?,name=?,description=?,timing=?,plan_timing=?,"
-    "object_flags=?,complete_bonus=?,alt_count=?,string_a=?,string_b=?,string_c=?,string_d=?,object_date=?,"
-    "object_period_type=?,object_period_length=?,drilldown_id=?,rect_x=?,rect_y=?,rect_width=?,rect_height=?,"
-    "calendar_event_id=?,time_units=?,expected_time=?,optimistic_time=?,pessimistic_time=?,most_likely_time=?,"
-    "late_start_time=?,calendar_id=?,link_title=?,link_ref=?,number_parm1=?,number_parm2=?,color_red=?,"
-    "color_green=?,color_blue=?,color_alpha=?,list_order=?,name_font_name=?,name_font_size=?,desc_font_name=?,"
-    "desc_font_size=?,desc_label_font_name=?,desc_label_font_size=?,image=?,object_guid=?,ref_object_guid=?,"
-    "queue_priority=?,object_timestamp=?,layers=?,flow_mode=? where object_id=?";
-constexpr const char* kSelectByID = "SELECT object_id," KIV_OBJECT_COLUMNS " FROM kiv_object WHERE object_id=?";
-constexpr const char* kSelectByGUID = "SELECT object_id," KIV_OBJECT_COLUMNS " FROM kiv_object WHERE object_guid=?";
-constexpr const char* kSelectByRefGUID =
-    "SELECT object_id," KIV_OBJECT_COLUMNS " FROM kiv_object WHERE ref_object_guid=?";
 constexpr const char* kDelete = "DELETE FROM kiv_object WHERE object_id=?";
 constexpr const char* kDuplicateGUID = "GUID Have dublicates: %@";
 constexpr const char* kDuplicateChosen = "D ID: %li";
 
 platform::HeldStatement& insertStatement() {
-    static platform::HeldStatement st(kInsert);
+    static platform::HeldStatement st(kivObject::rowTable().insertSQL());
     return st;
 }
 platform::HeldStatement& updateStatement() {
-    static platform::HeldStatement st(kUpdate);
+    static platform::HeldStatement st(kivObject::rowTable().updateSQL());
     return st;
 }
 platform::HeldStatement& selectByIDStatement() {
-    static platform::HeldStatement st(kSelectByID);
+    static platform::HeldStatement st(kivObject::rowTable().selectSQL("WHERE object_id=?"));
     return st;
 }
 platform::HeldStatement& selectByGUIDStatement() {
-    static platform::HeldStatement st(kSelectByGUID);
+    static platform::HeldStatement st(kivObject::rowTable().selectSQL("WHERE object_guid=?"));
     return st;
 }
 platform::HeldStatement& selectByRefGUIDStatement() {
-    static platform::HeldStatement st(kSelectByRefGUID);
+    static platform::HeldStatement st(kivObject::rowTable().selectSQL("WHERE ref_object_guid=?"));
     return st;
 }
 platform::HeldStatement& deleteStatement() {
@@ -78,6 +62,146 @@ using registry::readDate;
 void systemLog(const std::string& text) { platform::log::warning(text); }
 
 }  // namespace
+
+const rowtable::Table<kivObject>& kivObject::rowTable() {
+    using St = platform::Statement;
+    using O = kivObject;
+    static const rowtable::Table<kivObject> table("kiv_object", "object_id", {
+        // The type is read before the record exists: it chooses the record's class.
+        {"kiv_type", [](O& o, St& st, int i) { st.bindInt64(i, o.kivType_); }, nullptr},
+        {"diagramm_id",
+         [](O& o, St& st, int i) {
+             // A diagram row names its parent object's diagram, any other its own diagram.
+             uint64_t containerID;
+             if (o.kivType_ == ObjectTypeDiagram) {
+                 auto p = o.parent_.lock();
+                 containerID = (p && p->kivID() != 0) ? p->kivID() : o.diagrammID_;
+             } else {
+                 auto attached = o.diagramm_.lock();
+                 containerID = attached ? attached->kivID() : o.diagrammID_;
+             }
+             st.bindInt64(i, static_cast<int64_t>(containerID));
+         },
+         [](O& o, const St& st, int c) { o.setDiagrammID(static_cast<uint64_t>(st.columnInt64(c))); }},
+        {"name", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.name_); },
+         [](O& o, const St& st, int c) { o.setName(st.columnText(c).value_or("")); }},
+        {"description", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.description_); },
+         [](O& o, const St& st, int c) { o.setDescription(st.columnText(c).value_or("")); }},
+        {"timing",
+         [](O& o, St& st, int i) { st.bindInt64(i, o.realTiming_ ? static_cast<int64_t>(o.realTiming_->kivID()) : 0); },
+         [](O& o, const St& st, int c) { o.setTimingID(static_cast<uint64_t>(st.columnInt64(c))); }},
+        {"plan_timing",
+         [](O& o, St& st, int i) { st.bindInt64(i, o.planTiming_ ? static_cast<int64_t>(o.planTiming_->kivID()) : 0); },
+         [](O& o, const St& st, int c) { o.setPlanTimingID(static_cast<uint64_t>(st.columnInt64(c))); }},
+        {"object_flags", [](O& o, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(o.flags())); },
+         [](O& o, const St& st, int c) { o.setFlags(static_cast<uint64_t>(st.columnInt64(c))); }},
+        {"complete_bonus", [](O& o, St& st, int i) { st.bindInt64(i, o.completeBonus_); },
+         [](O& o, const St& st, int c) { o.setCompleteBonusDirect(st.columnInt64(c)); }},
+        {"alt_count", [](O& o, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(o.altCount())); },
+         [](O& o, const St& st, int c) { o.setAltCount(static_cast<uint64_t>(st.columnInt64(c))); }},
+        {"string_a", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.stringA()); },
+         [](O& o, const St& st, int c) { o.setStringA(st.columnText(c)); }},
+        {"string_b", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.stringB_); },
+         [](O& o, const St& st, int c) { o.setStringB(st.columnText(c)); }},
+        {"string_c", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.stringC_); },
+         [](O& o, const St& st, int c) { o.setStringC(st.columnText(c)); }},
+        {"string_d", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.stringD_); },
+         [](O& o, const St& st, int c) { o.setStringD(st.columnText(c)); }},
+        {"object_date", [](O& o, St& st, int i) { bindDate(st, i, o.objectDate_); },
+         [](O& o, const St& st, int c) {
+             if (auto d = readDate(st, c)) o.setObjectDate(d);
+         }},
+        {"object_period_type", [](O& o, St& st, int i) { st.bindInt64(i, o.objectPeriodType_); },
+         [](O& o, const St& st, int c) { o.setObjectPeriodType(static_cast<int32_t>(st.columnInt64(c))); }},
+        {"object_period_length", [](O& o, St& st, int i) { st.bindDouble(i, o.objectPeriodLenght_); },
+         [](O& o, const St& st, int c) { o.setObjectPeriodLenght(static_cast<float>(st.columnDouble(c))); }},
+        {"drilldown_id",
+         [](O& o, St& st, int i) {
+             st.bindInt64(i, static_cast<int64_t>(o.drillDown_ ? o.drillDown_->kivID() : o.drillDownID_));
+         },
+         [](O& o, const St& st, int c) { o.setDrillDownID(static_cast<uint64_t>(st.columnInt64(c))); }},
+        // The rectangle is read whole by loadFrom.
+        {"rect_x", [](O& o, St& st, int i) { st.bindDouble(i, o.rect_.x); }, nullptr},
+        {"rect_y", [](O& o, St& st, int i) { st.bindDouble(i, o.rect_.y); }, nullptr},
+        {"rect_width", [](O& o, St& st, int i) { st.bindDouble(i, o.rect_.width); }, nullptr},
+        {"rect_height", [](O& o, St& st, int i) { st.bindDouble(i, o.rect_.height); }, nullptr},
+        {"calendar_event_id", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.calendarEventID_); },
+         [](O& o, const St& st, int c) { o.setCalendarEventID(st.columnText(c)); }},
+        {"time_units", [](O& o, St& st, int i) { st.bindInt64(i, o.timeUnitType_); },
+         [](O& o, const St& st, int c) { o.setTimeUnitType(static_cast<int32_t>(st.columnInt64(c))); }},
+        {"expected_time", [](O& o, St& st, int i) { st.bindDouble(i, o.expectedTime_); },
+         [](O& o, const St& st, int c) { o.setExpectedTimeDirect(st.columnDouble(c)); }},
+        {"optimistic_time", [](O& o, St& st, int i) { st.bindDouble(i, o.optimisticTime_); },
+         [](O& o, const St& st, int c) { o.setOptimisticTimeDirect(st.columnDouble(c)); }},
+        {"pessimistic_time", [](O& o, St& st, int i) { st.bindDouble(i, o.pessimisticTime_); },
+         [](O& o, const St& st, int c) { o.setPessimisticTimeDirect(st.columnDouble(c)); }},
+        {"most_likely_time", [](O& o, St& st, int i) { st.bindDouble(i, o.mostLikelyTime_); },
+         [](O& o, const St& st, int c) { o.setMostLikelyTimeDirect(st.columnDouble(c)); }},
+        {"late_start_time", [](O& o, St& st, int i) { st.bindDouble(i, o.lateStartTime_); },
+         [](O& o, const St& st, int c) { o.setLateStartTimeDirect(st.columnDouble(c)); }},
+        {"calendar_id", [](O& o, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(o.calendarID_)); },
+         [](O& o, const St& st, int c) { o.setCalendarID(static_cast<uint64_t>(st.columnInt64(c))); }},
+        {"link_title", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.linkTitle_); },
+         [](O& o, const St& st, int c) { o.setLinkTitleDirect(st.columnText(c)); }},
+        {"link_ref", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.linkRef_); },
+         [](O& o, const St& st, int c) { o.setLinkRefDirect(st.columnText(c)); }},
+        {"number_parm1", [](O& o, St& st, int i) { st.bindDouble(i, o.numberParm1_); },
+         [](O& o, const St& st, int c) { o.setNumberParm1(st.columnDouble(c)); }},
+        {"number_parm2", [](O& o, St& st, int i) { st.bindDouble(i, o.numberParm2_); },
+         [](O& o, const St& st, int c) { o.setNumberParm2(st.columnDouble(c)); }},
+        {"color_red", [](O& o, St& st, int i) { st.bindDouble(i, o.colorRed_); },
+         [](O& o, const St& st, int c) { o.setColorRed(st.columnDouble(c)); }},
+        {"color_green", [](O& o, St& st, int i) { st.bindDouble(i, o.colorGreen_); },
+         [](O& o, const St& st, int c) { o.setColorGreen(st.columnDouble(c)); }},
+        {"color_blue", [](O& o, St& st, int i) { st.bindDouble(i, o.colorBlue_); },
+         [](O& o, const St& st, int c) { o.setColorBlue(st.columnDouble(c)); }},
+        {"color_alpha", [](O& o, St& st, int i) { st.bindDouble(i, o.colorAlpha_); },
+         [](O& o, const St& st, int c) { o.setColorAlpha(st.columnDouble(c)); }},
+        {"list_order", [](O& o, St& st, int i) { st.bindInt64(i, o.listOrder_); },
+         [](O& o, const St& st, int c) { o.setListOrderDirect(st.columnInt64(c)); }},
+        {"name_font_name", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.nameFontFace_); },
+         [](O& o, const St& st, int c) { o.setNameFontFace(st.columnText(c)); }},
+        {"name_font_size", [](O& o, St& st, int i) { st.bindInt64(i, o.nameFontSize_); },
+         [](O& o, const St& st, int c) { o.setNameFontSize(st.columnInt64(c)); }},
+        {"desc_font_name", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.descriptionFontFace_); },
+         [](O& o, const St& st, int c) { o.setDescriptionFontFace(st.columnText(c)); }},
+        {"desc_font_size", [](O& o, St& st, int i) { st.bindInt64(i, o.descriptionFontSize_); },
+         [](O& o, const St& st, int c) { o.setDescriptionFontSize(st.columnInt64(c)); }},
+        {"desc_label_font_name", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.descriptionLabelFontFace_); },
+         [](O& o, const St& st, int c) { o.setDescriptionLabelFontFace(st.columnText(c)); }},
+        {"desc_label_font_size", [](O& o, St& st, int i) { st.bindInt64(i, o.descriptionLabelFontSize_); },
+         [](O& o, const St& st, int c) { o.setDescriptionLabelFontSize(st.columnInt64(c)); }},
+        {"image",
+         [](O& o, St& st, int i) {
+             if (o.image_) {
+                 st.bindBlob(i, o.image_->pngData());
+             } else {
+                 st.bindNull(i);
+             }
+         },
+         [](O& o, const St& st, int c) {
+             if (st.columnIsNull(c)) return;
+             if (auto img = platform::Image::fromPNG(st.columnBlob(c))) {
+                 o.setImage(std::make_shared<platform::Image>(*img));
+             }
+         }},
+        {"object_guid", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.kivGUID()); },
+         [](O& o, const St& st, int c) { o.setKivGUID(st.columnText(c)); }},
+        {"ref_object_guid", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.kivRefGUID()); },
+         [](O& o, const St& st, int c) { o.setKivRefGUID(st.columnText(c)); }},
+        {"queue_priority", [](O& o, St& st, int i) { st.bindInt64(i, o.queuePriority_); },
+         [](O& o, const St& st, int c) { o.setQueuePriority(st.columnInt64(c)); }},
+        {"object_timestamp", [](O& o, St& st, int i) { bindDate(st, i, o.objectTimestamp_); },
+         [](O& o, const St& st, int c) {
+             if (auto d = readDate(st, c)) o.setObjectTimestamp(d);
+         }},
+        {"layers", [](O& o, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(o.layers_)); },
+         [](O& o, const St& st, int c) { o.setLayers(static_cast<uint64_t>(st.columnInt64(c))); }},
+        {"flow_mode", [](O& o, St& st, int i) { st.bindInt64(i, o.flowMode_); },
+         [](O& o, const St& st, int c) { o.setFlowMode(static_cast<int32_t>(st.columnInt64(c))); }},
+    });
+    return table;
+}
 
 void kivObject::save() {
     if (isTransientObject_) return;
@@ -96,70 +220,9 @@ void kivObject::save() {
         }
         platform::Statement& st = *use;
 
-        uint64_t containerID;
-        if (kivType_ == ObjectTypeDiagram) {
-            auto p = parent_.lock();
-            containerID = (p && p->kivID() != 0) ? p->kivID() : diagrammID_;
-        } else {
-            containerID = attached ? attached->kivID() : diagrammID_;
-        }
-        st.bindInt64(1, kivType_);
-        st.bindInt64(2, static_cast<int64_t>(containerID));
-        st.bindTextOrNull(3, name_);
-        st.bindTextOrNull(4, description_);
-        st.bindInt64(5, realTiming_ ? static_cast<int64_t>(realTiming_->kivID()) : 0);
-        st.bindInt64(6, planTiming_ ? static_cast<int64_t>(planTiming_->kivID()) : 0);
-        st.bindInt64(7, static_cast<int64_t>(flags()));
-        st.bindInt64(8, completeBonus_);
-        st.bindInt64(9, static_cast<int64_t>(altCount()));
-        st.bindTextOrNull(10, stringA());
-        st.bindTextOrNull(11, stringB_);
-        st.bindTextOrNull(12, stringC_);
-        st.bindTextOrNull(13, stringD_);
-        bindDate(st, 14, objectDate_);
-        st.bindInt64(15, objectPeriodType_);
-        st.bindDouble(16, objectPeriodLenght_);
-        st.bindInt64(17, static_cast<int64_t>(drillDown_ ? drillDown_->kivID() : drillDownID_));
-        st.bindDouble(18, rect_.x);
-        st.bindDouble(19, rect_.y);
-        st.bindDouble(20, rect_.width);
-        st.bindDouble(21, rect_.height);
-        st.bindTextOrNull(22, calendarEventID_);
-        st.bindInt64(23, timeUnitType_);
-        st.bindDouble(24, expectedTime_);
-        st.bindDouble(25, optimisticTime_);
-        st.bindDouble(26, pessimisticTime_);
-        st.bindDouble(27, mostLikelyTime_);
-        st.bindDouble(28, lateStartTime_);
-        st.bindInt64(29, static_cast<int64_t>(calendarID_));
-        st.bindTextOrNull(30, linkTitle_);
-        st.bindTextOrNull(31, linkRef_);
-        st.bindDouble(32, numberParm1_);
-        st.bindDouble(33, numberParm2_);
-        st.bindDouble(34, colorRed_);
-        st.bindDouble(35, colorGreen_);
-        st.bindDouble(36, colorBlue_);
-        st.bindDouble(37, colorAlpha_);
-        st.bindInt64(38, listOrder_);
-        st.bindTextOrNull(39, nameFontFace_);
-        st.bindInt64(40, nameFontSize_);
-        st.bindTextOrNull(41, descriptionFontFace_);
-        st.bindInt64(42, descriptionFontSize_);
-        st.bindTextOrNull(43, descriptionLabelFontFace_);
-        st.bindInt64(44, descriptionLabelFontSize_);
-        if (image_) {
-            st.bindBlob(45, image_->pngData());
-        } else {
-            st.bindNull(45);
-        }
-        st.bindTextOrNull(46, kivGUID());
-        st.bindTextOrNull(47, kivRefGUID());
-        st.bindInt64(48, queuePriority_);
-        bindDate(st, 49, objectTimestamp_);
-        st.bindInt64(50, static_cast<int64_t>(layers_));
-        st.bindInt64(51, flowMode_);
+        rowTable().bind(*this, st);
 
-        auto id = rowsupport::runSave(st, update, 52, kivID_);
+        auto id = rowsupport::runSave(st, update, rowTable().idParameter(), kivID_);
         if (!id) {
             if (!update) {
                 if (realTiming_) realTiming_->deleteFromBase();
@@ -197,68 +260,24 @@ void kivObject::save() {
 
 std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st, bool withObjectLinks) {
     if (st == nullptr) return nullptr;
-    auto obj = kivObjectByType(static_cast<int32_t>(st->columnInt64(1)));
+    // Looked up once: a diagram load reads every object through here.
+    static const int typeColumn = rowTable().column("kiv_type");
+    static const int rectColumns[] = {rowTable().column("rect_x"), rowTable().column("rect_y"),
+                                      rowTable().column("rect_width"), rowTable().column("rect_height")};
+    auto obj = kivObjectByType(static_cast<int32_t>(st->columnInt64(typeColumn)));
     if (!obj) {
         // The row stays in the file untouched; the user learns that part of a diagram is missing.
-        AppDelegate_Base::reportShared(
-            errortext::make(errortext::kUnknownObjectType, st->columnInt64(1), st->columnInt64(0)));
+        AppDelegate_Base::reportShared(errortext::make(errortext::kUnknownObjectType, st->columnInt64(typeColumn),
+                                                       st->columnInt64(rowtable::kRowIDColumn)));
         return nullptr;
     }
     obj->isLoadingInProcess_ = true;
 
-    obj->setKivID(static_cast<uint64_t>(st->columnInt64(0)));
-    obj->setDiagrammID(static_cast<uint64_t>(st->columnInt64(2)));
-    obj->setName(st->columnText(3).value_or(""));
-    obj->setDescription(st->columnText(4).value_or(""));
-    obj->setTimingID(static_cast<uint64_t>(st->columnInt64(5)));
-    obj->setPlanTimingID(static_cast<uint64_t>(st->columnInt64(6)));
-    obj->setFlags(static_cast<uint64_t>(st->columnInt64(7)));
-    obj->setCompleteBonusDirect(st->columnInt64(8));
-    obj->setAltCount(static_cast<uint64_t>(st->columnInt64(9)));
-    obj->setStringA(st->columnText(10));
-    obj->setStringB(st->columnText(11));
-    obj->setStringC(st->columnText(12));
-    obj->setStringD(st->columnText(13));
-    if (auto d = readDate(*st, 14)) obj->setObjectDate(d);
-    obj->setObjectPeriodType(static_cast<int32_t>(st->columnInt64(15)));
-    obj->setObjectPeriodLenght(static_cast<float>(st->columnDouble(16)));
-    obj->setDrillDownID(static_cast<uint64_t>(st->columnInt64(17)));
-    obj->setCalendarEventID(st->columnText(22));
-    obj->setTimeUnitType(static_cast<int32_t>(st->columnInt64(23)));
-    obj->setExpectedTimeDirect(st->columnDouble(24));
-    obj->setOptimisticTimeDirect(st->columnDouble(25));
-    obj->setPessimisticTimeDirect(st->columnDouble(26));
-    obj->setMostLikelyTimeDirect(st->columnDouble(27));
-    obj->setLateStartTimeDirect(st->columnDouble(28));
-    obj->setCalendarID(static_cast<uint64_t>(st->columnInt64(29)));
-    obj->setLinkTitleDirect(st->columnText(30));
-    obj->setLinkRefDirect(st->columnText(31));
-    obj->setNumberParm1(st->columnDouble(32));
-    obj->setNumberParm2(st->columnDouble(33));
-    obj->setColorRed(st->columnDouble(34));
-    obj->setColorGreen(st->columnDouble(35));
-    obj->setColorBlue(st->columnDouble(36));
-    obj->setColorAlpha(st->columnDouble(37));
-    obj->setListOrderDirect(st->columnInt64(38));
-    obj->setNameFontFace(st->columnText(39));
-    obj->setNameFontSize(st->columnInt64(40));
-    obj->setDescriptionFontFace(st->columnText(41));
-    obj->setDescriptionFontSize(st->columnInt64(42));
-    obj->setDescriptionLabelFontFace(st->columnText(43));
-    obj->setDescriptionLabelFontSize(st->columnInt64(44));
-    if (!st->columnIsNull(45)) {
-        if (auto img = platform::Image::fromPNG(st->columnBlob(45))) {
-            obj->setImage(std::make_shared<platform::Image>(*img));
-        }
-    }
-    obj->setKivGUID(st->columnText(46));
-    obj->setKivRefGUID(st->columnText(47));
-    obj->setQueuePriority(st->columnInt64(48));
-    if (auto d = readDate(*st, 49)) obj->setObjectTimestamp(d);
-    obj->setLayers(static_cast<uint64_t>(st->columnInt64(50)));
-    obj->setFlowMode(static_cast<int32_t>(st->columnInt64(51)));
-    obj->setRect(platform::Rect{st->columnDouble(18), st->columnDouble(19), st->columnDouble(20),
-                                st->columnDouble(21)});
+    obj->setKivID(static_cast<uint64_t>(st->columnInt64(rowtable::kRowIDColumn)));
+    rowTable().read(*obj, *st);
+    // The rectangle last, once every field it may depend on is in place.
+    obj->setRect(platform::Rect{st->columnDouble(rectColumns[0]), st->columnDouble(rectColumns[1]),
+                                st->columnDouble(rectColumns[2]), st->columnDouble(rectColumns[3])});
 
     obj->loadTimings();
     if (withObjectLinks && obj->kivID() != 0) obj->loadObjectLinks();
@@ -302,8 +321,8 @@ uint64_t kivObject::diagramIDbyObjectID(uint64_t id) {
     }
     use->bindInt64(1, static_cast<int64_t>(id));
     if (!use->step().isRow()) return 0;
-    if (use->columnInt64(1) == 1) return id;
-    return static_cast<uint64_t>(use->columnInt64(2));
+    if (use->columnInt64(rowTable().column("kiv_type")) == ObjectTypeDiagram) return id;
+    return static_cast<uint64_t>(use->columnInt64(rowTable().column("diagramm_id")));
 }
 
 uint64_t kivObject::kivIDbyObjectGID(const OptString& guid) {
@@ -316,18 +335,19 @@ uint64_t kivObject::kivIDbyObjectGID(const OptString& guid) {
         return 0;
     }
     use->bindText(1, *guid);
+    static const int diagramColumn = rowTable().column("diagramm_id");
     uint64_t first = 0, inDiagram = 0;
     int rows = 0;
     platform::SqlResult step;
     while ((step = use->step()).isRow()) {
         ++rows;
-        auto id = static_cast<uint64_t>(use->columnInt64(0));
+        auto id = static_cast<uint64_t>(use->columnInt64(rowtable::kRowIDColumn));
         if (rows == 1) first = id;
         if (rows == 2) {
             systemLog(platform::format(kDuplicateGUID, *guid));
             systemLog(platform::format(kDuplicateChosen, static_cast<int64_t>(first)));
         }
-        if (inDiagram == 0 && use->columnInt64(2) != 0) inDiagram = id;
+        if (inDiagram == 0 && use->columnInt64(diagramColumn) != 0) inDiagram = id;
     }
     if (!rowsupport::endOfRows(step)) return 0;
     return inDiagram != 0 ? inDiagram : first;
@@ -344,7 +364,7 @@ uint64_t kivObject::kivIDbyRefObjectGID(const OptString& guid) {
     }
     use->bindText(1, *guid);
     if (!use->step().isRow()) return 0;
-    return static_cast<uint64_t>(use->columnInt64(0));
+    return static_cast<uint64_t>(use->columnInt64(rowtable::kRowIDColumn));
 }
 
 std::shared_ptr<kivObject> kivObject::objectByID(uint64_t id) {

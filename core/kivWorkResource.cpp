@@ -10,6 +10,7 @@
 
 #include "core/RegistryList.h"
 #include "core/RegistrySupport.h"
+#include "core/RowTable.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
@@ -17,18 +18,7 @@
 
 namespace {
 
-constexpr const char* kSelect =
-    "SELECT resource_id,resource_type,resource_flags,wr_name,wr_short_name,wr_key,wr_mail,contacts_id,wr_icon,"
-    "wr_calendar_id,wr_calendar_exceptions,wr_color_red,wr_color_green,wr_color_blue,wr_color_alpha,wr_timestamp "
-    "FROM kiv_work_resource ORDER BY wr_name";
-constexpr const char* kUpdate =
-    "UPDATE kiv_work_resource SET resource_type=?,resource_flags=?,wr_name=?,wr_short_name=?,wr_key=?,wr_mail=?,"
-    "contacts_id=?,wr_icon=?,wr_calendar_id=?,wr_calendar_exceptions=?,wr_color_red=?,wr_color_green=?,"
-    "wr_color_blue=?,wr_color_alpha=?,wr_timestamp=? where resource_id=?";
-constexpr const char* kInsert =
-    "INSERT INTO kiv_work_resource (resource_type,resource_flags,wr_name,wr_short_name,wr_key,wr_mail,contacts_id,"
-    "wr_icon,wr_calendar_id,wr_calendar_exceptions,wr_color_red,wr_color_green,wr_color_blue,wr_color_alpha,"
-    "wr_timestamp)VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+constexpr const char* kOrder = "ORDER BY wr_name";
 constexpr const char* kDelete = "DELETE FROM kiv_work_resource WHERE resource_id=?";
 constexpr const char* kUsages =
     "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
@@ -72,6 +62,50 @@ void kivWorkResource::registerCodingClass() {
     std::call_once(once, [] { platform::CodingRegistry::registerClass<kivWorkResource>("kivWorkResource", {"NSObject"}); });
 }
 
+const rowtable::Table<kivWorkResource>& kivWorkResource::rowTable() {
+    using St = platform::Statement;
+    using R = kivWorkResource;
+    static const rowtable::Table<kivWorkResource> table("kiv_work_resource", "resource_id", {
+        {"resource_type", [](R& r, St& st, int i) { st.bindInt64(i, r.resourceType_); },
+         [](R& r, const St& st, int c) { r.setResourceType(static_cast<int32_t>(st.columnInt64(c))); }},
+        {"resource_flags", [](R& r, St& st, int i) { st.bindInt64(i, r.flags()); },
+         [](R& r, const St& st, int c) { r.setFlags(st.columnInt64(c)); }},
+        {"wr_name", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.name_); },
+         [](R& r, const St& st, int c) { r.setName(st.columnText(c)); }},
+        {"wr_short_name", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.shortName_); },
+         [](R& r, const St& st, int c) { r.setShortName(st.columnText(c)); }},
+        {"wr_key", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.key_); },
+         [](R& r, const St& st, int c) { r.setKey(st.columnText(c)); }},
+        {"wr_mail", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.eMail_); },
+         [](R& r, const St& st, int c) { r.setEMail(st.columnText(c)); }},
+        {"contacts_id", [](R& r, St& st, int i) { st.bindInt64(i, r.addressBookPersonID_); },
+         [](R& r, const St& st, int c) {
+             const auto person = static_cast<int32_t>(st.columnInt64(c));
+             r.setAddressBookPersonID(person == 0 ? -1 : person);
+         }},
+        {"wr_icon", [](R& r, St& st, int i) { registry::bindIcon(st, i, r.icon_); },
+         [](R& r, const St& st, int c) { r.setIcon(registry::readIcon(st, c)); }},
+        {"wr_calendar_id", [](R& r, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(r.calendarID_)); },
+         [](R& r, const St& st, int c) { r.setCalendarID(static_cast<uint64_t>(st.columnInt64(c))); }},
+        {"wr_calendar_exceptions", [](R& r, St& st, int i) { st.bindBlobOrNull(i, r.exceptionsData()); },
+         [](R& r, const St& st, int c) {
+             auto bytes = st.columnBlob(c);
+             if (!bytes.empty()) r.setExceptions(exceptionsFromData(bytes));
+         }},
+        {"wr_color_red", [](R& r, St& st, int i) { st.bindDouble(i, r.colorRed_); },
+         [](R& r, const St& st, int c) { r.setColorRed(st.columnDouble(c)); }},
+        {"wr_color_green", [](R& r, St& st, int i) { st.bindDouble(i, r.colorGreen_); },
+         [](R& r, const St& st, int c) { r.setColorGreen(st.columnDouble(c)); }},
+        {"wr_color_blue", [](R& r, St& st, int i) { st.bindDouble(i, r.colorBlue_); },
+         [](R& r, const St& st, int c) { r.setColorBlue(st.columnDouble(c)); }},
+        {"wr_color_alpha", [](R& r, St& st, int i) { st.bindDouble(i, r.colorAlpha_); },
+         [](R& r, const St& st, int c) { r.setColorAlpha(st.columnDouble(c)); }},
+        {"wr_timestamp", [](R& r, St& st, int i) { registry::bindDate(st, i, r.timestamp_); },
+         [](R& r, const St& st, int c) { r.setTimestamp(registry::readDate(st, c)); }},
+    });
+    return table;
+}
+
 // ---- registry ----
 
 const kivWorkResource::List& kivWorkResource::workResources() {
@@ -79,29 +113,15 @@ const kivWorkResource::List& kivWorkResource::workResources() {
     return *registryList();
 }
 
-void kivWorkResource::loadWorkResources() { registry::loadEntries<kivWorkResource>(registryList(), kSelect); }
+void kivWorkResource::loadWorkResources() {
+    registry::loadEntries<kivWorkResource>(registryList(), rowTable().selectSQL(kOrder).c_str());
+}
 
 std::shared_ptr<kivWorkResource> kivWorkResource::loadFrom(platform::Statement* st) {
     if (st == nullptr) return nullptr;
     auto r = create();
-    r->setKivID(static_cast<uint64_t>(st->columnInt64(0)));
-    r->setResourceType(static_cast<int32_t>(st->columnInt64(1)));
-    r->setFlags(st->columnInt64(2));
-    r->setName(st->columnText(3));
-    r->setShortName(st->columnText(4));
-    r->setKey(st->columnText(5));
-    r->setEMail(st->columnText(6));
-    int32_t person = static_cast<int32_t>(st->columnInt64(7));
-    r->setAddressBookPersonID(person == 0 ? -1 : person);
-    r->setIcon(registry::readIcon(*st, 8));
-    r->setCalendarID(static_cast<uint64_t>(st->columnInt64(9)));
-    auto exceptionBytes = st->columnBlob(10);
-    if (!exceptionBytes.empty()) r->setExceptions(exceptionsFromData(exceptionBytes));
-    r->setColorRed(st->columnDouble(11));
-    r->setColorGreen(st->columnDouble(12));
-    r->setColorBlue(st->columnDouble(13));
-    r->setColorAlpha(st->columnDouble(14));
-    r->setTimestamp(registry::readDate(*st, 15));
+    r->setKivID(static_cast<uint64_t>(st->columnInt64(rowtable::kRowIDColumn)));
+    rowTable().read(*r, *st);
     r->setIsNeedSave(false);
     return r;
 }
@@ -161,23 +181,9 @@ void kivWorkResource::save() {
         if (isNeedUpdate_) updateObjects();
         return;
     }
-    auto id = registry::saveRow(kInsert, kUpdate, kivID_, 16, [&](platform::Statement& st) {
-        st.bindInt64(1, resourceType_);
-        st.bindInt64(2, flags());
-        st.bindTextOrNull(3, name_);
-        st.bindTextOrNull(4, shortName_);
-        st.bindTextOrNull(5, key_);
-        st.bindTextOrNull(6, eMail_);
-        st.bindInt64(7, addressBookPersonID_);
-        registry::bindIcon(st, 8, icon_);
-        st.bindInt64(9, static_cast<int64_t>(calendarID_));
-        st.bindBlobOrNull(10, exceptionsData());
-        st.bindDouble(11, colorRed_);
-        st.bindDouble(12, colorGreen_);
-        st.bindDouble(13, colorBlue_);
-        st.bindDouble(14, colorAlpha_);
-        registry::bindDate(st, 15, timestamp_);
-    });
+    const auto& table = rowTable();
+    auto id = registry::saveRow(table.insertSQL().c_str(), table.updateSQL().c_str(), kivID_, table.idParameter(),
+                                [this](platform::Statement& st) { rowTable().bind(*this, st); });
     if (!id) return;
     // Undone when the save's transaction does not commit.
     SaveJournal::remember([weak = weak_from_this(), oldID = kivID_] {

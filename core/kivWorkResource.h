@@ -21,6 +21,10 @@
 #include "platform/foundation/archives/Coding.h"
 #include "platform/foundation/geometry/Geometry.h"
 
+namespace rowtable {
+template <class Record>
+class Table;
+}  // namespace rowtable
 namespace platform {
 class Image;
 class Statement;
@@ -48,6 +52,8 @@ public:
     static const List& workResources();
     static void loadWorkResources();
     static std::shared_ptr<kivWorkResource> loadFrom(platform::Statement* st);
+    // The row's columns: their names, binds and reads (core/RowTable.h).
+    static const rowtable::Table<kivWorkResource>& rowTable();
     static std::shared_ptr<kivWorkResource> workResourceByID(uint64_t id);
     // mode 1 name, 2 short name, any other the GUID; exact comparison.
     static std::shared_ptr<kivWorkResource> workResourceByString(const OptString& text, int32_t mode);

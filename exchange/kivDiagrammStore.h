@@ -2,14 +2,24 @@
 // The root record of a diagram archive (single-diagram file or cloud file). While it codes a
 // diagram it is the coder's delegate, so folders and versions can ask for the sharing mode of
 // the file being read or written.
-// SEAM: kivDiagrammStore (only its sharing mode is here; the store's archive and its used
-// registries come with file exchange)
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "platform/foundation/archives/Coding.h"
 
-class kivDiagrammStore : public platform::CoderDelegate {
+class kivDiagramm;
+
+class kivDiagrammStore : public platform::CoderDelegate, public platform::Coding {
 public:
+    // The diagram the archive carries.
+    std::shared_ptr<kivDiagramm> storedDiagramm() const;
+
+    // ---- keyed archive ----
+    std::string codingClassName() const override { return "kivDiagrammStore"; }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver& coder) override;
+
     // 0 file export, 1 cloud catalog, 2 cloud versions.
     int32_t syncMode() const { return syncMode_; }
     void setSyncMode(int32_t mode) { syncMode_ = mode; }

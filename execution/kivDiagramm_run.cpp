@@ -133,9 +133,10 @@ std::vector<std::string> kivDiagramm::contextsListFor(const std::shared_ptr<kivO
     if (!obj) return out;
     add(obj->contextsFor(mode));
     bool hasInput = false;
-    for (const auto& link : kivLinks_) {
+    // The links into the object, in list order, from the index rather than from every link.
+    for (const auto& link : linksTo(obj.get())) {
         const auto& from = link->from();
-        if (link->to() != obj || !from || from->isSkipClass()) continue;
+        if (!from || from->isSkipClass()) continue;
         hasInput = true;
         add(from->contextsFor(mode));
     }
@@ -182,9 +183,9 @@ OptDate kivDiagramm::runDateFor(const std::shared_ptr<kivObject>& obj, int64_t p
                                 const OptString& context) {
     if (!obj || (obj->isSkipClass() && obj->kivType() != ObjectTypeFolder)) return std::nullopt;
     OptDate latest;
-    for (const auto& link : kivLinks_) {
+    for (const auto& link : linksTo(obj.get())) {
         const auto& from = link->from();
-        if (link->to() != obj || static_cast<int64_t>(link->port()) != port || !from || from->isSkipClass()) continue;
+        if (static_cast<int64_t>(link->port()) != port || !from || from->isSkipClass()) continue;
         if (from->timingStateForPort(static_cast<int64_t>(link->outPort()), mode, context) != kStateDone)
             return std::nullopt;
         if (auto t = from->timingFor(context, mode)) keepLater(latest, t->end());
@@ -213,9 +214,9 @@ OptDate kivDiagramm::minStartDateForObject(const std::shared_ptr<kivObject>& obj
     const uint64_t port = own ? static_cast<uint64_t>(own->port()) : 0;
     std::vector<std::shared_ptr<kivObject>> sources;
     bool iterated = false;
-    for (const auto& link : kivLinks_) {
+    for (const auto& link : linksTo(obj.get())) {
         const auto& from = link->from();
-        if (link->to() != obj || link->port() != port || !from || from->isSkipClass()) continue;
+        if (link->port() != port || !from || from->isSkipClass()) continue;
         sources.push_back(from);
         if (link->forsedLink()) iterated = true;
     }

@@ -9,8 +9,17 @@ public:
     void setKivType(int32_t t) override;
     bool isSkipClass() override { return true; }
 
+    // ---- geometry ----
+    // The rectangle the group takes when asked for `rect`, and its label rectangle there.
+    platform::Rect rectForRect(const platform::Rect& rect) const;
+    platform::Rect labelRectForRect(const platform::Rect& rect) const;
+
     // ---- membership ----
     void resetGroup();
+    // The members as last computed; the diagram gives a new group an empty list.
+    void setStoredObjects(std::optional<std::vector<std::shared_ptr<kivObject>>> objects);
+    // Rebuilds the member list and hands the group's assignments on to its members.
+    void hierarchyReassign() override;
     // The members in diagram order; nothing without a diagram.
     std::optional<std::vector<std::shared_ptr<kivObject>>> kivObjects();
 };

@@ -2,6 +2,10 @@
 // paste placement search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
+#include "canvas/PlacementGrid.h"
 #include "canvas/kivObjectSet.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivDiagramm.h"
@@ -232,6 +236,48 @@ TEST_F(Paste, AddObjectSetPlacesOnTheActiveLayerAndClearsTakenListOrders) {
     EXPECT_EQ(d->kivObjects().size(), 3u);
     d->removeObjectSet(set);
     EXPECT_EQ(d->kivObjects(), kivDiagramm::ObjectList{existing});
+}
+
+}  // namespace
+
+namespace {
+
+// A run of checks that shares one grid answers as the checks one by one: objects of two
+// layers spread over several cells, a group, a skipped object and a skipped set, with
+// candidates at, across and just off the cell borders.
+TEST_F(Placement, ChecksOfASessionAnswerAsSingleChecks) {
+    d->loadObjectLink(kivDiagramLayer::create());
+    auto top = kivDiagramLayer::create();
+    top->setOrderNo(1);
+    d->loadObjectLink(top);
+    std::vector<std::shared_ptr<kivObject>> placed{other};
+    for (int i = 0; i < 40; ++i) {
+        auto o = process(platform::Rect{60.0 + (i % 8) * 233, 90.0 + (i / 8) * 251, 100.0 + (i % 3) * 40, 80});
+        o->setLayers(kivObject::layerBit(i % 3 == 0 ? 1 : 0));
+        d->addObject(o);
+        placed.push_back(o);
+    }
+    auto group = makeRecord<kivGroup>("G", platform::Rect{1200, 1200, 300, 200});
+    d->addObject(group);
+    kivDiagramm::ObjectList skipSet{placed[3], placed[17]};
+
+    std::vector<std::tuple<platform::Rect, std::shared_ptr<kivObject>, const kivDiagramm::ObjectList*, uint64_t>> checks;
+    for (double x = 20; x < 2000; x += 61)
+        for (double y = 60; y < 1800; y += 67) {
+            checks.emplace_back(platform::Rect{x, y, 100, 80}, nullptr, nullptr, kivObject::layerBit(0));
+            checks.emplace_back(platform::Rect{x, y, 180, 120}, placed[5], &skipSet, kivObject::layerBit(0) | kivObject::layerBit(1));
+            checks.emplace_back(platform::Rect{x, y, 100, 80}, nullptr, &skipSet, kivObject::layerBit(1));
+        }
+    std::vector<bool> single;
+    for (const auto& [r, skip, set, mask] : checks) single.push_back(d->checkNewRect(r, skip, set, mask));
+    ASSERT_NE(std::count(single.begin(), single.end(), true), 0);
+    ASSERT_NE(std::count(single.begin(), single.end(), false), 0);
+
+    PlacementSession session(*d);
+    for (size_t i = 0; i < checks.size(); ++i) {
+        const auto& [r, skip, set, mask] = checks[i];
+        EXPECT_EQ(d->checkNewRect(r, skip, set, mask), single[i]) << "check " << i;
+    }
 }
 
 }  // namespace

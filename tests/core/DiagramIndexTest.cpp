@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "canvas/kivObjectSet.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
@@ -79,6 +80,33 @@ TEST(DiagramIndex, LinkEndsFollowEveryChangeInListOrder) {
     cb->setFrom(b);
     EXPECT_TRUE(d->linksFrom(b.get()).empty());
     EXPECT_TRUE(indexMatchesLinks(*d));
+}
+
+// Deleting a selection rewrites the lists once: what stays keeps its order, no link at a
+// deleted member stays listed or indexed, and the look-ups forget the deleted members.
+TEST(DiagramIndex, DeletingASelectionKeepsTheRestInOrder) {
+    auto d = modeltest::diagram("D");
+    std::vector<std::shared_ptr<kivObject>> o;
+    for (const char* name : {"A", "B", "C", "D", "E"}) o.push_back(modeltest::add(d, 100, name));
+    modeltest::connect(d, o[0], o[1]);
+    modeltest::connect(d, o[1], o[2]);
+    modeltest::connect(d, o[2], o[3]);
+    modeltest::connect(d, o[3], o[4]);
+    auto ea = modeltest::connect(d, o[4], o[0]);
+    modeltest::connect(d, o[1], o[1]);
+    for (size_t i = 0; i < o.size(); ++i) o[i]->setKivID(i + 1);
+    ASSERT_EQ(d->objectByID(2), o[1]);
+
+    kivObjectSet selection({o[1], o[3]}, {});
+    selection.setDiagramm(d);
+    d->removeObjectSet(selection);
+    EXPECT_EQ(d->kivObjects(), (kivDiagramm::ObjectList{o[0], o[2], o[4]}));
+    EXPECT_EQ(d->kivLinks(), (LinkList{ea}));
+    EXPECT_TRUE(indexMatchesLinks(*d));
+    EXPECT_TRUE(d->linksFrom(o[1].get()).empty());
+    EXPECT_TRUE(d->linksTo(o[3].get()).empty());
+    EXPECT_EQ(d->objectByID(2), nullptr);
+    EXPECT_EQ(d->objectByID(3), o[2]);
 }
 
 TEST(DiagramIndex, CopiesAndDecodedDiagramsIndexTheirOwnLinks) {

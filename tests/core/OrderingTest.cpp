@@ -181,6 +181,24 @@ TEST(Ordering, DependenciesFollowLinksAndParents) {
     EXPECT_EQ(kivObject::create()->localInfluenceList(std::nullopt), std::nullopt);
 }
 
+// A long chain is walked without recursion: 100,000 steps deep would exhaust the stack.
+TEST(Ordering, DependencyWalkOfALongChainKeepsToTheHeap) {
+    auto d = modeltest::diagram("Chain");
+    constexpr int kLength = 100000;
+    std::vector<std::shared_ptr<kivObject>> chain;
+    chain.reserve(kLength);
+    for (int i = 0; i < kLength; ++i) {
+        chain.push_back(modeltest::add(d, 100, "step"));
+        if (i > 0) modeltest::connect(d, chain[i - 1], chain[i]);
+    }
+    std::vector<std::shared_ptr<kivObject>> visited;
+    EXPECT_TRUE(chain.back()->dependsOn(chain.front(), visited));
+    EXPECT_EQ(visited.size(), static_cast<size_t>(kLength - 1));
+    EXPECT_EQ(visited.back(), chain.front());
+    visited.clear();
+    EXPECT_FALSE(chain.front()->dependsOn(chain.back(), visited));
+}
+
 TEST(Ordering, OPMLNestsDrillDowns) {
     auto d = modeltest::diagram("D");
     auto p = modeltest::add(d, 100, "P");

@@ -120,6 +120,17 @@ TEST(ArchiveValues, MissingKeysReadAsEmpty) {
     EXPECT_FALSE(in.failed()) << in.error();
 }
 
+// Past the keys a frame scans, a key written again still replaces its value in place, and
+// every other key keeps its own.
+TEST(ArchiveValues, KeysWrittenAgainInALargeFrameReplace) {
+    KeyedArchiver out;
+    for (int i = 0; i < 300; ++i) out.encodeInt64("key " + std::to_string(i), i);
+    for (int i = 0; i < 300; i += 7) out.encodeInt64("key " + std::to_string(i), -i);
+    KeyedUnarchiver in(out.finishEncoding(), {"TestNode"});
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(in.decodeInt64("key " + std::to_string(i)), i % 7 ? i : -i) << i;
+    EXPECT_FALSE(in.failed()) << in.error();
+}
+
 TEST(ArchiveValues, HeterogeneousRootArrayRoundTrips) {
     registerTestClasses();
     auto node = makeNode("in an array");

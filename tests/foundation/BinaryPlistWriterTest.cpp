@@ -227,3 +227,16 @@ TEST(BinaryPlistWriter, EqualScalarsAreSharedAndContainersAreNot) {
     const Ref items[] = {one};
     EXPECT_NE(writer.array(items), writer.array(items));
 }
+
+// Sharing holds across the growth of the table of scalars: every value written again, after
+// tens of thousands of others, finds its first reference and adds no object.
+TEST(BinaryPlistWriter, SharingSurvivesManyDistinctScalars) {
+    BinaryPlistWriter writer;
+    std::vector<Ref> first;
+    for (int i = 0; i < 30000; ++i) first.push_back(i % 2 ? writer.string("s" + std::to_string(i)) : writer.uid(i));
+    const std::size_t count = writer.objectCount();
+    EXPECT_EQ(count, 30000u);
+    for (int i = 0; i < 30000; ++i)
+        ASSERT_EQ(i % 2 ? writer.string("s" + std::to_string(i)) : writer.uid(i), first[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(writer.objectCount(), count);
+}

@@ -54,15 +54,7 @@ void appendMarker(Out& out, std::uint8_t kind, std::uint64_t count) {
 
 }  // namespace
 
-std::size_t BinaryPlistWriter::ScalarHash::operator()(Ref ref) const {
-    return std::hash<std::string_view>()(writer->scalarView(ref));
-}
-
-bool BinaryPlistWriter::ScalarEqual::operator()(Ref a, Ref b) const {
-    return writer->scalarView(a) == writer->scalarView(b);
-}
-
-BinaryPlistWriter::BinaryPlistWriter() : scalars_(64, ScalarHash{this}, ScalarEqual{this}) {}
+BinaryPlistWriter::BinaryPlistWriter() : scalarTable_(1024) {}
 
 std::string_view BinaryPlistWriter::scalarView(Ref ref) const {
     const Object& o = objects_[ref];
@@ -70,14 +62,35 @@ std::string_view BinaryPlistWriter::scalarView(Ref ref) const {
 }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::internScalar(std::size_t start) {
-    Ref ref = static_cast<Ref>(objects_.size());
-    objects_.push_back(Object{start, static_cast<std::uint32_t>(scalarBytes_.size() - start), 0});
-    auto [it, added] = scalars_.insert(ref);
-    if (!added) {
-        objects_.pop_back();
-        scalarBytes_.resize(start);
+    const std::string_view encoding = std::string_view(scalarBytes_).substr(start);
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(encoding));
+    const std::size_t mask = scalarTable_.size() - 1;
+    std::size_t i = hash & mask;
+    for (;; i = (i + 1) & mask) {
+        Slot& slot = scalarTable_[i];
+        if (slot.ref == kNoRef) break;
+        if (slot.hash == hash && scalarView(slot.ref) == encoding) {
+            scalarBytes_.resize(start);
+            return slot.ref;
+        }
     }
-    return *it;
+    const Ref ref = static_cast<Ref>(objects_.size());
+    objects_.push_back(Object{start, static_cast<std::uint32_t>(encoding.size()), 0});
+    scalarTable_[i] = Slot{hash, ref};
+    if (++scalarCount_ * 2 > scalarTable_.size()) growScalarTable();
+    return ref;
+}
+
+void BinaryPlistWriter::growScalarTable() {
+    std::vector<Slot> table(scalarTable_.size() * 2);
+    const std::size_t mask = table.size() - 1;
+    for (const Slot& slot : scalarTable_) {
+        if (slot.ref == kNoRef) continue;
+        std::size_t i = slot.hash & mask;
+        while (table[i].ref != kNoRef) i = (i + 1) & mask;
+        table[i] = slot;
+    }
+    scalarTable_.swap(table);
 }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::boolean(bool value) {

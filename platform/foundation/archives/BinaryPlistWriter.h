@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -48,23 +47,25 @@ private:
         std::uint32_t length; // scalars: encoded bytes; containers: references held
         std::uint8_t marker;  // 0 for a scalar (its marker is in its bytes), else 0xA0 or 0xD0
     };
-    struct ScalarHash {
-        const BinaryPlistWriter* writer;
-        std::size_t operator()(Ref ref) const;
-    };
-    struct ScalarEqual {
-        const BinaryPlistWriter* writer;
-        bool operator()(Ref a, Ref b) const;
+    // A slot of the scalar table: open addressing with linear probing, no allocation per
+    // entry (an archive holds millions of scalars); 32 bits of the hash are kept so that
+    // probing and growing compare and move slots without reading the encodings.
+    static constexpr Ref kNoRef = ~Ref{0};
+    struct Slot {
+        std::uint32_t hash = 0;
+        Ref ref = kNoRef;
     };
 
     std::string_view scalarView(Ref ref) const;
     // Shares the scalar whose encoding was just appended to scalarBytes_ from `start` on.
     Ref internScalar(std::size_t start);
+    void growScalarTable();
 
     std::string scalarBytes_;
     std::vector<Ref> refs_;
     std::vector<Object> objects_;
-    std::unordered_set<Ref, ScalarHash, ScalarEqual> scalars_;
+    std::vector<Slot> scalarTable_;  // a power of two in size, at most half full
+    std::size_t scalarCount_ = 0;
 };
 
 }  // namespace platform

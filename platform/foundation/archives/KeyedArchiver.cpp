@@ -1,5 +1,6 @@
 #include "platform/foundation/archives/KeyedArchiver.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <unordered_map>
 
@@ -12,18 +13,24 @@ using namespace archive_format;
 using Ref = BinaryPlistWriter::Ref;
 
 struct KeyedArchiver::Impl {
-    // The keys of a dictionary being filled, in the order they were first written.
+    // The keys of a dictionary being filled, in the order they were first written. A key
+    // written again replaces its value: small frames scan their keys, larger ones (a record
+    // of 50 keys) probe a table of positions kept with the frame and reused for the next
+    // record, so filling a frame allocates nothing once the frames have grown.
     struct Frame {
+        static constexpr std::size_t kScanLimit = 16;
+        static constexpr std::uint32_t kFree = ~std::uint32_t{0};
         std::vector<Ref> keys, values;
-        std::unordered_map<Ref, std::size_t> index;  // made once the frame has many keys
+        std::vector<std::uint32_t> index;  // positions in keys, by key; a power of two in size
+        bool indexed = false;
 
         void clear() {
             keys.clear();
             values.clear();
-            index.clear();
+            if (indexed) std::fill(index.begin(), index.end(), kFree);
+            indexed = false;
         }
         void set(Ref key, Ref value) {
-            constexpr std::size_t kScanLimit = 16;
             if (keys.size() < kScanLimit) {
                 for (std::size_t i = 0; i < keys.size(); ++i)
                     if (keys[i] == key) {
@@ -31,16 +38,30 @@ struct KeyedArchiver::Impl {
                         return;
                     }
             } else {
-                if (index.empty())
-                    for (std::size_t i = 0; i < keys.size(); ++i) index.emplace(keys[i], i);
-                auto [it, added] = index.emplace(key, keys.size());
-                if (!added) {
-                    values[it->second] = value;
-                    return;
-                }
+                if (!indexed || (keys.size() + 1) * 2 > index.size()) reindex(std::max<std::size_t>(64, 4 * keys.size()));
+                const std::size_t mask = index.size() - 1;
+                std::size_t i = key * std::size_t{0x9E3779B1} & mask;
+                for (; index[i] != kFree; i = (i + 1) & mask)
+                    if (keys[index[i]] == key) {
+                        values[index[i]] = value;
+                        return;
+                    }
+                index[i] = static_cast<std::uint32_t>(keys.size());
             }
             keys.push_back(key);
             values.push_back(value);
+        }
+        void reindex(std::size_t atLeast) {
+            std::size_t size = index.empty() ? 64 : index.size();
+            while (size < atLeast) size *= 2;
+            index.assign(size, kFree);
+            const std::size_t mask = size - 1;
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                std::size_t i = keys[k] * std::size_t{0x9E3779B1} & mask;
+                while (index[i] != kFree) i = (i + 1) & mask;
+                index[i] = static_cast<std::uint32_t>(k);
+            }
+            indexed = true;
         }
     };
 
@@ -51,7 +72,7 @@ struct KeyedArchiver::Impl {
     std::unordered_map<const Coding*, std::uint64_t> recordUids;
     std::vector<std::shared_ptr<const Coding>> keepAlive;
     std::unordered_map<std::string, std::uint64_t> classUids;
-    std::unordered_map<std::string, std::uint64_t> stringUids;
+    std::vector<std::uint64_t> uidOfString;  // by the writer's reference of the string; 0: none
     Ref classKey, objectsField, keysField;
     bool finished = false;
 
@@ -85,11 +106,13 @@ struct KeyedArchiver::Impl {
         return writer.dictionary(frame.keys, frame.values);
     }
 
+    // The writer shares equal strings, so its reference names the text: no second table of
+    // the texts themselves.
     std::uint64_t stringUid(const std::string& s) {
-        auto it = stringUids.find(s);
-        if (it != stringUids.end()) return it->second;
-        std::uint64_t uid = add(writer.string(s));
-        stringUids.emplace(s, uid);
+        const Ref ref = writer.string(s);
+        if (ref >= uidOfString.size()) uidOfString.resize(std::max<std::size_t>(2 * uidOfString.size(), ref + 1u), 0);
+        std::uint64_t& uid = uidOfString[ref];
+        if (uid == 0) uid = add(ref);
         return uid;
     }
 

@@ -1,0 +1,109 @@
+#pragma once
+// One record's row as a single table of columns: each column's name, how the record binds it
+// and how a loaded row gives it back. Every SQL text of the record's row statements and every
+// column index comes from the table, so texts, binds and reads cannot drift apart.
+//
+// Invariant: a select made by select() has the row id at column 0 (when the table has one) and
+// the table's columns after it in table order; insert and update bind the columns from
+// parameter 1 in table order, and the update binds the row id after them (idParameter()).
+#include <cstddef>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/database/Database.h"
+
+namespace rowtable {
+
+// The result column of the row id in a select made by Table::selectSQL().
+constexpr int kRowIDColumn = 0;
+
+template <class Record>
+struct Column {
+    const char* name;
+    // Binds the record's value to parameter `index`; nullptr binds NULL.
+    void (*bind)(Record& r, platform::Statement& st, int index);
+    // Gives result column `column` back to the record; nullptr for a column the record reads
+    // itself through column().
+    void (*read)(Record& r, const platform::Statement& st, int column);
+};
+
+template <class Record>
+class Table {
+public:
+    // `idColumn` nullptr: a single-row table, selected and updated whole.
+    Table(const char* table, const char* idColumn, std::initializer_list<Column<Record>> columns)
+        : table_(table), idColumn_(idColumn), columns_(columns) {
+        std::string marks, sets;
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            const char* sep = i == 0 ? "" : ",";
+            list_ += sep;
+            list_ += columns_[i].name;
+            marks += sep;
+            marks += '?';
+            sets += sep;
+            sets += columns_[i].name;
+            sets += "=?";
+        }
+        // Appended piece by piece (GCC 12 misreads chains of + on strings at -O3).
+        insert_.append("INSERT INTO ").append(table_).append(" (").append(list_).append(")VALUES(").append(marks);
+        insert_ += ')';
+        update_.append("UPDATE ").append(table_).append(" SET ").append(sets);
+        if (idColumn_) update_.append(" where ").append(idColumn_).append("=?");
+    }
+
+    // "a,b,c": the table's columns in order.
+    const std::string& columnList() const { return list_; }
+    const std::string& insertSQL() const { return insert_; }
+    const std::string& updateSQL() const { return update_; }
+    // "SELECT id,a,b,c FROM t" followed by `tail` (a WHERE or ORDER clause, or nothing).
+    std::string selectSQL(std::string_view tail = {}) const {
+        std::string sql = "SELECT ";
+        if (idColumn_) sql.append(idColumn_).append(",");
+        sql.append(list_).append(" FROM ").append(table_);
+        if (!tail.empty()) sql.append(" ").append(tail);
+        return sql;
+    }
+
+    int size() const { return static_cast<int>(columns_.size()); }
+    // The update's parameter for the row id.
+    int idParameter() const { return size() + 1; }
+    // The parameter of the named column in insert and update.
+    int parameter(std::string_view name) const { return position(name) + 1; }
+    // The result column of the named column in a select made by selectSQL().
+    int column(std::string_view name) const { return position(name) + firstColumn(); }
+
+    void bind(Record& r, platform::Statement& st) const {
+        for (int i = 0; i < size(); ++i) {
+            if (columns_[static_cast<std::size_t>(i)].bind) {
+                columns_[static_cast<std::size_t>(i)].bind(r, st, i + 1);
+            } else {
+                st.bindNull(i + 1);
+            }
+        }
+    }
+    void read(Record& r, const platform::Statement& st) const {
+        for (int i = 0; i < size(); ++i) {
+            const auto& c = columns_[static_cast<std::size_t>(i)];
+            if (c.read) c.read(r, st, i + firstColumn());
+        }
+    }
+
+private:
+    int firstColumn() const { return idColumn_ ? kRowIDColumn + 1 : 0; }
+    int position(std::string_view name) const {
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            if (name == columns_[i].name) return static_cast<int>(i);
+        }
+        throw std::logic_error("no column " + std::string(name) + " in " + table_);
+    }
+
+    std::string table_;
+    const char* idColumn_;
+    std::vector<Column<Record>> columns_;
+    std::string list_, insert_, update_;
+};
+
+}  // namespace rowtable
