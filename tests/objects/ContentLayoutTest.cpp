@@ -2,6 +2,10 @@
 // line height, the image fit and the timing area, checked by structure.
 #include <gtest/gtest.h>
 
+#include "core/kivAllocation.h"
+#include "core/kivAssignment.h"
+#include "core/kivLocation.h"
+#include "core/kivWorkResource.h"
 #include "execution/kivTiming.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/files/Image.h"
@@ -157,6 +161,41 @@ TEST(ContentLayout, TimingAreaTakesTheBottomAndRunCount) {
     EXPECT_EQ(texts[0].values[1], 100 - 24 + 7);
     // The editing rect leaves the timing strip out.
     EXPECT_LE(o->nameRect().height, 100 - 25);
+}
+
+TEST(ContentLayout, AssignmentRowsThenTheOwnAllocation) {
+    auto o = object();
+    auto ann = kivWorkResource::create();
+    ann->setName(std::string("Ann Lee"));
+    auto a = kivAssignment::create();
+    a->setResource(ann);
+    a->setUnits(50);
+    o->addAssignment(a);
+    auto copied = kivAssignment::create();  // copied from a parent: not shown
+    copied->setResource(ann);
+    copied->setSubtype(1);
+    o->addAssignment(copied);
+    auto store = kivLocation::create();
+    store->setName(std::string("Store"));
+    auto allocation = kivAllocation::create();
+    allocation->setLocation(store);
+    allocation->setObject(o);
+    o->setAllocation(allocation);
+
+    RecordingContext ctx;
+    o->drawContent(ctx, Rect{0, 0, 180, 120});
+    std::vector<std::string> texts;
+    for (const auto& op : ctx.ops("drawText")) texts.push_back(op.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Ann Lee", "50%", "Store"}));
+    // With assignments above, a thin separator divides the allocation from them.
+    bool separator = false;
+    for (const auto& op : ctx.ops("setLineWidth")) separator = separator || op.values[0] == 0.5;
+    EXPECT_TRUE(separator);
+
+    // Too little room: each block is one overflow mark.
+    RecordingContext tight;
+    o->drawContent(tight, Rect{0, 0, 180, 20});
+    EXPECT_EQ(marks(tight), (std::vector<double>{172, 164}));
 }
 
 TEST(ContentLayout, EditingRectsWithoutTexts) {
