@@ -4,6 +4,7 @@
 
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "execution/kivTiming.h"
 #include "objects/ColorIdentifiers.h"
 #include "objects/PathPainting.h"
 #include "objects/kivIconView.h"
@@ -19,8 +20,6 @@ using platform::gfx::Path;
 namespace {
 constexpr const char* kStyleKeys[] = {"General comment", "Thin border comment", "No border comment",
                                       "Border only comment", "Transparent comment"};
-// Both timing modes at once.
-constexpr int32_t kBothModes = 100;
 }  // namespace
 
 void kivComment::initWithName(const OptString& name, const platform::Rect& rect) {
@@ -32,7 +31,7 @@ void kivComment::initWithName(const OptString& name, const platform::Rect& rect)
 
 void kivComment::setKivType(int32_t) { kivType_ = ObjectTypeComment; }
 
-void kivComment::completeTransform() { removeAllTimings(kBothModes); }
+void kivComment::completeTransform() { removeAllTimings(kivTiming::kBothModes); }
 
 std::string kivComment::commentStyleString(uint64_t style) {
     return platform::localized(kStyleKeys[style >= 1 && style <= 4 ? style : 0]);
