@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/CpuTime.h"
+#include "bench/RawCairoTarget.h"
 #include "platform/graphics/ImageContext.h"
 
 using namespace platform;
@@ -88,26 +89,13 @@ void drawRaw(cairo_t* cr, PangoContext* pango, PangoFontDescription* font) {
 }
 
 struct Raw {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
-    PangoFontMap* map = pango_cairo_font_map_new();
-    PangoContext* pango = pango_font_map_create_context(map);
+    benchraw::RawCairoTarget target{kWidth, kHeight};
+    cairo_surface_t* surface = target.surface;
+    cairo_t* cr = target.cr;
+    PangoContext* pango = target.pango;
     PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans 11px");
-    Raw() {
-        cairo_font_options_t* o = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(pango, o);
-        cairo_font_options_destroy(o);
-    }
-    ~Raw() {
-        pango_font_description_free(font);
-        g_object_unref(pango);
-        g_object_unref(map);
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
+    Raw() = default;
+    ~Raw() { pango_font_description_free(font); }
     void draw() {
         drawRaw(cr, pango, font);
         cairo_surface_flush(surface);

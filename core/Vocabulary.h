@@ -34,6 +34,15 @@ enum ObjectType : int32_t {
     ObjectTypeVarious = 10000,         // a mixed selection in pickers
 };
 
+// States of an object's current timing (`timingState`); they pick the drawing colours.
+enum TimingState : int32_t {
+    TimingStateNone = 0,     // no timing: idle
+    TimingStateRunning = 1,  // started, not complete
+    TimingStateDone = 2,     // complete
+    TimingStateStopped = 3,  // stopped before its end
+    TimingStateFailed = 4,   // failed
+};
+
 // Palette sections (`kivTypeSection`): the hundreds of a type code.
 enum ObjectSection : int32_t {
     ObjectSectionObject = 0,      // codes below 100

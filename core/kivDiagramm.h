@@ -42,6 +42,20 @@ public:
     static std::shared_ptr<kivDiagramm> getFocusDiagramm();
     static bool isGrid();
 
+    // ---- background drawing (objects/kivDiagramm_drawing.cpp) ----
+    using kivObject::draw;
+    using kivObject::drawPreview;
+    // Grid and frame in the diagram's own space (only the rect's size counts).
+    void draw(platform::gfx::Context& ctx, const platform::Rect& r) override;
+    // The header band; answers the width the name takes, at least 300.
+    float drawHeader(platform::gfx::Context& ctx);
+    void drawFooter(platform::gfx::Context& ctx);
+    // Whether the footer band shows, and its height (20 or 0).
+    bool isFooter();
+    double footerHeight() { return isFooter() ? 20 : 0; }
+    // The diagram's thumbnail drawn into `r`; answers the rectangle it used.
+    platform::Rect drawPreview(platform::gfx::Context& ctx, const platform::Rect& r);
+
     bool isSyncPlan() const { return isStartDateFixed_; }
     void setIsSyncPlan(bool v);
     int64_t activeLayer() const { return static_cast<int64_t>(layers_); }

@@ -32,6 +32,9 @@ class Statement;
 
 class kivObject;
 class kivDiagramm;
+namespace platform::gfx {
+class Context;
+}
 
 // One route point: the routing's type bits and a point in diagram coordinates.
 struct kivLinkPoint {
@@ -108,6 +111,31 @@ public:
     // ---- copy ----
     // A new link with the same ports, layer, flags, ends and route; no diagram, no row.
     std::shared_ptr<kivLink> copy() const;
+    // Takes over another link's ends, ports, layer, route and iterator flag (undo); the
+    // emergency flag and the analysis marks stay.
+    void setupLinkFrom(const std::shared_ptr<kivLink>& other);
+
+    // ---- geometry (core/kivLink_geometry.cpp) ----
+    // The strongest class of the two ends (a missing target counts as class 1, a missing
+    // source as class 0).
+    int32_t linkClass() const;
+    std::string linkClassDescription() const;
+    bool isHidden() const;
+    // Route length as the sum of |dx| + |dy|.
+    float length() const;
+    // The point `d` back from the route's end, walking the segments.
+    platform::Point moveFromEnd(float d) const;
+    platform::Point middlePoint() const { return moveFromEnd(length() / 2); }
+    platform::Rect bounds() const;
+
+    // ---- drawing (core/kivLink_drawing.cpp) ----
+    void draw();
+    void draw(platform::gfx::Context& ctx);
+    void drawPreview(platform::gfx::Context& ctx, const platform::Point& at, double scale,
+                     const platform::Point& shift);
+    // The x positions (ascending, no duplicates, at most 10) where vertical segments of the
+    // diagram's other links in this link's layer cross the horizontal segment a-b.
+    std::vector<double> jumpsOn(const platform::Point& a, const platform::Point& b) const;
 
     // ---- database ----
     void save();

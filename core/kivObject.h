@@ -49,6 +49,8 @@ class Timer;
 namespace platform::gfx {
 class Context;
 class Font;
+class Path;
+enum class LineCap;
 }
 
 // Posted (when idle, coalesced per sender) after an object changed; the sender is the object.
@@ -430,16 +432,67 @@ public:
     void setLateStartTimeDirect(double v);
     void setCompleteBonusDirect(int64_t v);
 
-    // ---- drawing contract ----
-    virtual platform::Rect contentRectFor(const platform::Rect& r);
-    // Draws the object into `r` of the context.
+    // ---- drawing contract (objects/kivObject_drawing.cpp) ----
+    // Entry points: the object at its own rect into a context (or the current one).
+    void draw();
+    void draw(platform::gfx::Context& ctx);
+    // What each type replaces.
     virtual void draw(platform::gfx::Context& ctx, const platform::Rect& r);
+    virtual void drawPreview(platform::gfx::Context& ctx, const platform::Point& at, double scale,
+                             const platform::Point& shift);
+    virtual platform::Rect contentRectFor(const platform::Rect& r);
+    platform::Rect contentRect() { return contentRectFor(rect_); }
+    virtual platform::Rect timingForcedRectFor(const platform::Rect& r);
+    platform::Rect timingForcedRect() { return timingForcedRectFor(rect_); }
+    virtual void drawTiming(platform::gfx::Context& ctx, const platform::Rect& r);
+    virtual void drawIcon(platform::gfx::Context& ctx, const platform::Rect& r);
+    virtual bool isShowTiming() { return true; }
+    virtual void drawContent(platform::gfx::Context& ctx, const platform::Rect& r);
+    virtual platform::Rect listOrderRect(const platform::Rect& r);
+    platform::Rect listOrderRect() { return listOrderRect(rect_); }
+    // Helpers the types call.
+    void drawCompleteBonus(platform::gfx::Context& ctx, const platform::Rect& r);
+    void drawCycles(platform::gfx::Context& ctx, const platform::Rect& r);
+    void drawResourceTiming(platform::gfx::Context& ctx, const platform::Rect& r);
+    void drawDrillDownInPreview(platform::gfx::Context& ctx, const platform::Rect& r, double scale);
+    // The state stroke and fill colour identifiers of a timing state.
+    static int32_t stateStrokeColorID(int32_t state);
+    static int32_t stateFillColorID(int32_t state);
+    // The outline steps every type shares: halo, shadowed fill, own colour, border. The path
+    // is replayed for each step; `haloCap` is the line cap of the halo.
+    void drawOutline(platform::gfx::Context& ctx, const platform::gfx::Path& outline, int32_t state,
+                     platform::gfx::LineCap haloCap);
+    // The preview steps: halo, fill without shadow, own colour, 1-point border.
+    void drawPreviewOutline(platform::gfx::Context& ctx, const platform::gfx::Path& outline, int32_t state,
+                            platform::gfx::LineCap haloCap);
+
+    // Fonts: the standard, style and object levels.
     static int64_t standartNameFontSize();
     static int64_t standartDescriptionFontSize();
     static int64_t standartBoldDescriptionFontSize();
     static platform::gfx::Font standartNameFont();
     static platform::gfx::Font standartDescriptionFont();
     static platform::gfx::Font standartBoldDescriptionFont();
+    static int64_t defaultNameFontSize();
+    static int64_t defaultDescriptionFontSize();
+    static int64_t defaultBoldDescriptionFontSize();
+    static platform::gfx::Font defaultNameFont();
+    static platform::gfx::Font defaultDescriptionFont();
+    static platform::gfx::Font defaultBoldDescriptionFont();
+    platform::gfx::Font nameFont() const;
+    platform::gfx::Font descriptionFont() const;
+    platform::gfx::Font boldDescriptionFont() const;
+
+    // ---- content layout (objects/kivObject_content.cpp) ----
+    // The editing rectangles of the name and the description.
+    virtual platform::Rect nameRect();
+    virtual platform::Rect descriptionRect();
+    const platform::Rect& previewRect() const { return previewRect_; }
+    const platform::Rect& storedNameRect() const { return nameRect_; }
+    const platform::Rect& storedDescriptionRect() const { return descriptionRect_; }
+    // The assignment rows of the layout at the cursor (y, h); YES when a row was drawn.
+    bool drawAssignments(platform::gfx::Context& ctx, double x, double& y, double w, double& h, double lh,
+                         int& dropped);
 
     // ---- ports, inputs and outputs ----
     platform::Point portFor(const platform::Point& p) const;
@@ -474,7 +527,7 @@ public:
     virtual void setProgress(float progress);
     void setProgress(float progress, int32_t mode);
     void setProgress(float progress, const OptDate& date, int32_t mode);
-    bool setProgressByPoint(const platform::Point& p);
+    virtual bool setProgressByPoint(const platform::Point& p);
     virtual bool setProgressByPoint(const platform::Point& p, const platform::Rect& r);
     void runOn(const OptDate& date, int32_t mode);
     virtual bool isTimingPress(const platform::Point& p);

@@ -374,6 +374,8 @@ void CairoContext::setFillColor(const Color& c) {
     state().pattern.reset();
 }
 void CairoContext::setStrokeColor(const Color& c) { state().stroke = c; }
+Color CairoContext::fillColor() const { return state().fill; }
+Color CairoContext::strokeColor() const { return state().stroke; }
 void CairoContext::setFillPattern(const Image& tile) { state().pattern = tile; }
 void CairoContext::setAlpha(double alpha) { state().alpha = std::clamp(alpha, 0.0, 1.0); }
 void CairoContext::setShadow(Size offset, double blur, const Color& color) {

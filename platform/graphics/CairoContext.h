@@ -52,6 +52,8 @@ public:
     void setLineJoin(LineJoin join) override;
     void setLineDash(double phase, const std::vector<double>& lengths) override;
     void setFillColor(const Color& c) override;
+    Color fillColor() const override;
+    Color strokeColor() const override;
     void setStrokeColor(const Color& c) override;
     void setFillPattern(const Image& tile) override;
     void setAlpha(double alpha) override;

@@ -83,6 +83,10 @@ public:
     virtual void setLineDash(double phase, const std::vector<double>& lengths) = 0;
     virtual void setFillColor(const Color& c) = 0;
     virtual void setStrokeColor(const Color& c) = 0;
+    // The colours in force (a pattern fill answers its plain colour): texts drawn "in the
+    // current fill colour" take this.
+    virtual Color fillColor() const = 0;
+    virtual Color strokeColor() const = 0;
     // Fill with the image repeated from the user-space origin (a pattern colour) until the
     // next setFillColor.
     virtual void setFillPattern(const Image& tile) = 0;

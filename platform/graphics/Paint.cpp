@@ -24,6 +24,8 @@ Paint Paint::patternFrom(const Image& tile) {
 
 void Paint::setFill(Context& ctx) const {
     if (pattern) {
+        // The plain colour first, so fillColor() answers the tile's mean.
+        ctx.setFillColor(color);
         ctx.setFillPattern(*pattern);
     } else {
         ctx.setFillColor(color);

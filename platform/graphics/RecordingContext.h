@@ -57,6 +57,8 @@ public:
     void setLineJoin(LineJoin join) override;
     void setLineDash(double phase, const std::vector<double>& lengths) override;
     void setFillColor(const Color& c) override;
+    Color fillColor() const override { return state_.fill; }
+    Color strokeColor() const override { return state_.stroke; }
     void setStrokeColor(const Color& c) override;
     void setFillPattern(const Image& tile) override;
     void setAlpha(double alpha) override;

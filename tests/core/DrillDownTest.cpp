@@ -119,15 +119,17 @@ TEST_F(DrillDown, LoadedOnDemandButNeverForATemporaryID) {
 }
 
 TEST_F(DrillDown, MarkerHitTest) {
-    a->setRect({100, 100, 150, 120});
-    a->setGH(10);
-    EXPECT_FALSE(a->isDrillDownPress({230, 95}));  // no drill-down yet
-    a->setDrillDownID(5);
+    // The base rule; a process answers with its own square (see the process shape's tests).
+    auto o = kivObject::create();
+    o->setRect({100, 100, 150, 120});
+    o->setGH(10);
+    EXPECT_FALSE(o->isDrillDownPress({230, 95}));  // no drill-down yet
+    o->setDrillDownID(5);
     // The 60 by 60 marker starts 50 left of the right edge and 10 above the top.
-    EXPECT_TRUE(a->isDrillDownPress({230, 95}));
-    EXPECT_TRUE(a->isDrillDownPress({200, 90}));
-    EXPECT_FALSE(a->isDrillDownPress({199, 95}));
-    EXPECT_FALSE(a->isDrillDownPress({230, 150}));
+    EXPECT_TRUE(o->isDrillDownPress({230, 95}));
+    EXPECT_TRUE(o->isDrillDownPress({200, 90}));
+    EXPECT_FALSE(o->isDrillDownPress({199, 95}));
+    EXPECT_FALSE(o->isDrillDownPress({230, 150}));
     EXPECT_FALSE(kivObject::create()->parent());  // only a diagram has a parent
 }
 

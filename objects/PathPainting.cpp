@@ -1,0 +1,29 @@
+#include "objects/PathPainting.h"
+
+#include "platform/graphics/Context.h"
+#include "platform/graphics/Path.h"
+
+void fillPolygon(platform::gfx::Context& ctx, std::initializer_list<platform::Point> points) {
+    ctx.beginPath();
+    bool first = true;
+    for (const auto& p : points) {
+        if (first) ctx.moveTo(p.x, p.y);
+        else ctx.lineTo(p.x, p.y);
+        first = false;
+    }
+    ctx.closePath();
+    ctx.fill();
+}
+
+void fillPath(platform::gfx::Context& ctx, const platform::gfx::Path& path) {
+    ctx.beginPath();
+    ctx.addPath(path);
+    ctx.fill();
+}
+
+void strokePath(platform::gfx::Context& ctx, const platform::gfx::Path& path) {
+    ctx.beginPath();
+    ctx.addPath(path);
+    ctx.stroke();
+}
+
