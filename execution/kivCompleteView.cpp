@@ -9,6 +9,7 @@
 #include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/text/Localization.h"
+#include "platform/graphics/Context.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/views/Animations.h"
@@ -54,6 +55,23 @@ public:
         setTag(static_cast<int>(diagramId));
         setImage(bundleImage(kRollUpImage));
         setUserInteractionEnabled(true);
+    }
+    // Without its artwork: a white ring around an upward chevron.
+    void drawRect(platform::gfx::Context& ctx, const Rect& dirty) override {
+        if (image()) {
+            ImageView::drawRect(ctx, dirty);
+            return;
+        }
+        const Rect b = bounds();
+        const double cx = b.x + b.width / 2, cy = b.y + b.height / 2, r = std::min(b.width, b.height) / 2 - 2;
+        ctx.setStrokeColor(Color::white(1));
+        ctx.setLineWidth(2);
+        ctx.beginPath();
+        ctx.addEllipse(Rect{cx - r, cy - r, 2 * r, 2 * r});
+        ctx.moveTo(cx - r / 2, cy + r / 4);
+        ctx.lineTo(cx, cy - r / 4);
+        ctx.lineTo(cx + r / 2, cy + r / 4);
+        ctx.stroke();
     }
     // Taken here, so the overlay behind does not close on the touch down.
     void touchesBegan(const platform::ui::TouchSet&, const platform::ui::Event&) override {}

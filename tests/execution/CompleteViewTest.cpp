@@ -141,6 +141,22 @@ TEST_F(CompleteView, AJumpShowsItsDiagramAndATouchElsewhereOnlyCloses) {
     EXPECT_EQ(overlay->superview(), nullptr);
 }
 
+TEST_F(CompleteView, ThePanelShowsGreenOverTheHost) {
+    Device::setIdiom(Idiom::Tablet);
+    complete(2);
+    auto overlay = show(1024, 768);
+    window->setBackgroundColor(platform::gfx::Color::white(1));
+    const auto shot = window->snapshot();
+    const Rect panel = panelOf(overlay)->frame();
+    // Inside the rounded rectangle: 0.12, 0.6, 0.12 at 0.9 over white.
+    const auto inside = shot.pixel(static_cast<int>(panel.x + 45), static_cast<int>(panel.y + panel.height / 2));
+    EXPECT_NEAR(inside.r, 0.9 * 0.12 * 255 + 0.1 * 255, 3);
+    EXPECT_NEAR(inside.g, 0.9 * 0.6 * 255 + 0.1 * 255, 3);
+    // The panel's outer margin and its rounded corner stay clear.
+    EXPECT_EQ(shot.pixel(static_cast<int>(panel.x + 10), static_cast<int>(panel.y + 10)), (platform::Rgba8{255, 255, 255, 255}));
+    EXPECT_EQ(shot.pixel(static_cast<int>(panel.x + 32), static_cast<int>(panel.y + 32)), (platform::Rgba8{255, 255, 255, 255}));
+}
+
 TEST_F(CompleteView, PanelIsARoundedRectangleInsetByThirty) {
     kivCompleteForeView panel(Rect{0, 0, 200, 150});
     platform::gfx::RecordingContext ctx;

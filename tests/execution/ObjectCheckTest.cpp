@@ -153,6 +153,26 @@ TEST_F(ObjectCheck, AModalFlowObjectRunsOncePerParentContext) {
     EXPECT_EQ(m->realTiming()->start(), monday(10));
 }
 
+TEST_F(ObjectCheck, APlanBufferInFrontOfTheCriticalChainLendsItsStart) {
+    auto buffer = object("Buffer", kTimeBufferType);
+    auto x = object("X");
+    x->setIsTOCCriticalPath(true);
+    link(buffer, x);
+    buffer->runOn(monday(9), kPlan, std::nullopt);
+    buffer->setProgress(1.0f, monday(12), kPlan, std::nullopt);
+    // X need not wait for the buffer's end, and the buffer ends where X starts.
+    ASSERT_NE(x->planTiming(), nullptr);
+    EXPECT_EQ(x->planTiming()->start(), monday(9));
+    EXPECT_EQ(buffer->planTiming()->end(), monday(9));
+
+    // Off the critical chain the buffer's end counts.
+    auto y = object("Y");
+    link(buffer, y);
+    buffer->planTiming()->setEnd(monday(12));
+    diagram->checkObject(y, nullptr, kPlan, std::nullopt);
+    EXPECT_EQ(y->planTiming()->start(), monday(12));
+}
+
 // ---- completion weights ----
 
 class Completion : public RunEngineTest {
