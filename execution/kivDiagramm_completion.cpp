@@ -22,7 +22,6 @@ void keepLater(OptDate& held, const OptDate& candidate) {
 
 void kivDiagramm::checkCompleteStatus(int32_t mode, const OptString& parentContext) {
     if (!isNeedCheckStatus_) return;
-    isNeedCheckStatus_ = false;
     auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
     const ObjectList objects = kivObjects_;
     auto p = parent();
