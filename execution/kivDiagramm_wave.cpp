@@ -22,9 +22,9 @@ void kivDiagramm::waveFromObject(const std::shared_ptr<kivObject>& object, Exclu
 
     // The links leaving and entering the object, merged back into link-list order. Copies:
     // the checks below may change runs, never links, but nothing here relies on that.
-    const LinkList out = linksFrom(obj.get());
-    const LinkList in = linksTo(obj.get());
     const bool feedsBuffers = mode == kivTiming::kPlan && obj->isTOCCriticalPath();
+    const LinkList out = linksFrom(obj.get());
+    const LinkList in = feedsBuffers ? linksTo(obj.get()) : LinkList();
     auto orderOf = [&](const std::shared_ptr<kivLink>& l) { return linkEntries_.at(l.get()).order; };
     size_t i = 0, j = 0;
     while (i < out.size() || (feedsBuffers && j < in.size())) {
