@@ -80,6 +80,25 @@ enum ObjectFlag : uint64_t {
     ObjectFlagPreview = 0x10000,         // shows a preview image
 };
 
+// States of a run record (`timingState:`); a port asked for as TimingPortAny accepts a run
+// completed on any output option.
+enum TimingState : int32_t {
+    TimingStateNone = 0,     // no run
+    TimingStateRunning = 1,  // running, or done on another output option than the one asked
+    TimingStateDone = 2,     // done
+    TimingStateStopped = 3,  // stopped without an end
+    TimingStateFailed = 4,   // stopped with an end
+};
+inline constexpr int64_t TimingPortAny = 1000;
+
+// Kinds of trigger (a trigger's `altCount`).
+enum TriggerType : int64_t {
+    TriggerTypeManual = 1,  // fired by hand
+    TriggerTypeDate = 2,    // fires at a date
+    TriggerTypeDelay = 3,   // fires a delay after its start
+    TriggerTypePort = 4,    // activated by a port
+};
+
 // Bits of a link's flags word ("link_flags"); 0x4 is unused.
 enum LinkFlag : uint64_t {
     LinkFlagForsed = 0x1,          // iterator input

@@ -3,6 +3,7 @@
 // parent object. The class keeps the process-wide cache of diagrams in memory.
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/kivObject.h"
 
@@ -169,10 +170,14 @@ public:
                                  const ObjectList* skipSet, uint64_t mask);
 
     // ---- run engine: entry points (execution/kivDiagramm_run.cpp) ----
-    void checkObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex);
-    void checkObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex, int32_t mode);
-    void checkObjectFull(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex);
-    void waveFromObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex, int32_t mode);
+    // The objects whose wave runs now, by context key ("" for the empty context): a check
+    // leaves them alone, which ends cycles. One map serves a whole cascade; a null map
+    // starts a new one.
+    using ExclusionMap = std::unordered_map<std::string, std::unordered_set<const kivObject*>>;
+    void checkObject(const std::shared_ptr<kivObject>& obj, ExclusionMap* ex);
+    void checkObject(const std::shared_ptr<kivObject>& obj, ExclusionMap* ex, int32_t mode);
+    void checkObjectFull(const std::shared_ptr<kivObject>& obj, ExclusionMap* ex);
+    void waveFromObject(const std::shared_ptr<kivObject>& obj, ExclusionMap* ex, int32_t mode);
     void checkCompleteStatus(int32_t mode);
     void checkCompleteStatusFull();
     void diagrammRun(int32_t mode);
@@ -200,11 +205,10 @@ public:
     OptDate maxEndDateForMode(int32_t mode);
     OptDate maxEndDateForMode(int32_t mode, const OptString& parentContext);
 
-    // ---- run engine: object check, waves and completion (execution/kivDiagramm_engine.cpp) ----
-    void checkObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex, int32_t mode,
-                     const OptString& context);
-    void waveFromObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex, int32_t mode,
-                        const OptString& context);
+    // ---- run engine: object check, waves and completion (execution/kivDiagramm_check.cpp,
+    // kivDiagramm_wave.cpp, kivDiagramm_completion.cpp) ----
+    void checkObject(const std::shared_ptr<kivObject>& obj, ExclusionMap* ex, int32_t mode, const OptString& context);
+    void waveFromObject(const std::shared_ptr<kivObject>& obj, ExclusionMap* ex, int32_t mode, const OptString& context);
     void processCompleted(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& context);
     void processRollback(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& context);
     void checkCompleteStatus(int32_t mode, const OptString& parentContext);
@@ -214,6 +218,8 @@ public:
     void diagrammRollback(int32_t mode, const OptString& parentContext);
     void setDiagrammStart(const OptDate& date, int32_t mode, const OptString& parentContext);
     void forceSyncPlan(const OptString& parentContext);
+    void setDiagrammProgress(float progress, const OptDate& date, int32_t mode, const OptString& parentContext);
+    void checkPortTriggers(int32_t mode, const OptString& parentContext);
 
     // ---- exports and imports of the main screens' jobs ----
     // PDF pages of the diagram (reports/kivDiagramm_pdf.cpp); empty when none were made.

@@ -44,21 +44,20 @@ void keepLater(OptDate& held, const OptDate& candidate) {
 
 // ---- entry points ----
 
-void kivDiagramm::checkObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>&) {
+void kivDiagramm::checkObject(const std::shared_ptr<kivObject>& obj, ExclusionMap*) {
     checkObject(obj, nullptr, timingMode());
 }
 
-void kivDiagramm::checkObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex, int32_t mode) {
+void kivDiagramm::checkObject(const std::shared_ptr<kivObject>& obj, ExclusionMap* ex, int32_t mode) {
     for (const auto& c : contextsListFor(obj, mode)) checkObject(obj, ex, mode, kivTiming::trueContext(c));
 }
 
-void kivDiagramm::checkObjectFull(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex) {
+void kivDiagramm::checkObjectFull(const std::shared_ptr<kivObject>& obj, ExclusionMap* ex) {
     checkObject(obj, ex, kivTiming::kReal);
     checkObject(obj, ex, kivTiming::kPlan);
 }
 
-void kivDiagramm::waveFromObject(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivObject>& ex,
-                                 int32_t mode) {
+void kivDiagramm::waveFromObject(const std::shared_ptr<kivObject>& obj, ExclusionMap* ex, int32_t mode) {
     for (const auto& c : contextsListFor(obj, mode)) waveFromObject(obj, ex, mode, kivTiming::trueContext(c));
 }
 

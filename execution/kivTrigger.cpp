@@ -7,3 +7,6 @@ void kivTrigger::initWithName(const OptString& name, const platform::Rect& rect)
     gH_ = 20;
     gR_ = 10;
 }
+
+// SEAM: kivTrigger::checkTrigger (the trigger's firing is not built yet: it never fires)
+void kivTrigger::checkTrigger(int32_t, const OptString&) {}

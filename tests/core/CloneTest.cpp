@@ -243,6 +243,10 @@ TEST_F(Transform, TakesTheRunsThemselves) {
     auto real = std::make_shared<kivTiming>();
     auto plan = std::make_shared<kivTiming>();
     plan->setMode(1);
+    // Started runs: the new object is examined by the run engine, which drops a run without
+    // a start in a diagram without parent.
+    real->setStart(1000.0);
+    plan->setStart(1000.0);
     s->setKivTimings(TimingList{real, plan});
     s->setRealTiming(real);
     s->setPlanTiming(plan);

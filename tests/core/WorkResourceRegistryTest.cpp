@@ -352,7 +352,9 @@ TEST_F(WorkResourceUsage, DeletingAResourceRemovesItsAssignments) {
     kivWorkResource::deleteWorkResource(used);
     ASSERT_TRUE(delegate->reportedErrors().empty()) << delegate->reportedErrors()[0];
     for (const auto& o : objects) {
-        EXPECT_EQ(o->validations, 1);
+        // At least the delete's own validation; the run engine's re-check of the object reads
+        // its actual calendar, which validates too.
+        EXPECT_GE(o->validations, 1);
         if (o == objects[0]) {
             ASSERT_TRUE(o->assignments().has_value());
             ASSERT_EQ(o->assignments()->size(), 1u);

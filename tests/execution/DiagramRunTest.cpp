@@ -88,7 +88,9 @@ TEST_F(DiagramRun, RunDateOfAPort) {
     b->setProgress(1.0f, monday(10), kReal, std::nullopt);
     EXPECT_EQ(diagram->runDateFor(c, 1, kReal, std::nullopt), monday(11));
     EXPECT_EQ(diagram->runDateFor(c, 2, kReal, std::nullopt), std::nullopt);  // no link on port B
-    EXPECT_EQ(diagram->minStartDateForObject(c, kReal, std::nullopt), std::nullopt);  // it waits on port 0
+    // C runs on port A, where its inputs ended at 11:00 at the latest.
+    EXPECT_EQ(c->realTiming()->port(), 1);
+    EXPECT_EQ(diagram->minStartDateForObject(c, kReal, std::nullopt), monday(11));
 
     // A run left by another option than the link's is not done for it.
     auto d = object("D");

@@ -199,8 +199,9 @@ TEST_F(ObjectRun, LateStartChangeMovesTheRunsOfAFreeObject) {
     EXPECT_EQ(a->lateStartTime(), 2 * kHour);
     EXPECT_EQ(a->realTiming()->start(), monday(11));
     EXPECT_EQ(local(*a->planTiming()->start()), local(monday(11)));
-    b->setLateStartTime(kHour);  // has an input: its dates stay
-    EXPECT_EQ(b->realTiming()->start(), monday(10));
+    // B has an input: its dates are not moved; examined again, its run goes, as A still runs.
+    b->setLateStartTime(kHour);
+    EXPECT_EQ(b->realTiming(), nullptr);
     a->setLateStartTime(kHour);
     EXPECT_EQ(a->realTiming()->start(), monday(10));
 }

@@ -165,9 +165,13 @@ TEST_F(PlanSync, AnObjectWithInputsUnderAProcessKeepsItsPlanStart) {
     auto first = object("First", kProcessType, sub);
     auto second = object("Second", kProcessType, sub);
     link(first, second);
+    // First done in both modes, two hours each: Second starts at its ends, 10:00 and 11:00.
+    first->runOn(monday(8), kPlan, std::nullopt);
+    first->setProgress(1.0f, monday(10), kPlan, std::nullopt);
+    first->runOn(monday(9), kReal, std::nullopt);
+    first->setProgress(1.0f, monday(11), kReal, std::nullopt);
     sub->setIsSyncPlan(true);
-    second->runOn(monday(10), kPlan, std::nullopt);
-    second->runOn(monday(11), kReal, std::nullopt);
+    EXPECT_EQ(second->realTiming()->start(), monday(11));
     EXPECT_EQ(second->planTiming()->start(), monday(10));
     second->setIsStartDateFixed(true);
     second->syncTimings(std::nullopt);
