@@ -98,6 +98,12 @@ enum ObjectLinkType : int32_t {
     ObjectLinkTypeDiagramLayer = 5,   // layer of a diagram
 };
 
+// Bits of a material usage's flags word.
+enum MaterialUsageFlag : uint64_t {
+    MaterialUsageFlagProducing = 0x1,  // the object produces the material instead of consuming it
+    MaterialUsageFlagInTotal = 0x2,    // set on roll-up usages
+};
+
 // Bits of the settings flags word ("settings_flags"); the "Off" bits are set when their
 // setting is off.
 enum SettingsFlag : uint64_t {

@@ -157,6 +157,7 @@ void kivDiagramm::addNewObject(const std::shared_ptr<kivObject>& obj) {
                 if (auto date = isNeedRunNewObjectOnParentContext(mode, parentContext)) obj->runOn(date, mode, context);
             }
         }
+        if (obj->useMaterials()) obj->setIsMaterialsChanghed(true);
     }
     // SEAM: kivObject::bestListOrderForRect (automatic list order)
     resetGroups();
@@ -206,6 +207,8 @@ void kivDiagramm::removeObject(const std::shared_ptr<kivObject>& obj) {
 void kivDiagramm::deleteObject(const std::shared_ptr<kivObject>& obj) {
     if (!obj) return;
     detachObject(obj);
+    // The parent's roll-up must lose what the deleted object used.
+    if (obj->useMaterials()) setIsMaterialsChanghed(true);
     obj->deleteFromBase();
     eraseMember(obj);
     sortedObjects_.reset();

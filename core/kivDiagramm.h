@@ -189,6 +189,14 @@ public:
     void setDiagrammStart(const OptDate& date, int32_t mode, const OptString& parentContext);
     void forceSyncPlan(const OptString& parentContext);
 
+    // ---- material roll-up (scheduling/materials/kivDiagramm_materials.cpp) ----
+    // The mark that the materials of the objects changed, kept in the record's
+    // isTOCNeedBuffer flag so that it is stored with the row.
+    bool isMaterialsChanghed() const override { return isTOCNeedBuffer_; }
+    void setIsMaterialsChanghed(bool v) override;
+    // Rebuilds the parent object's roll-up usages from the objects and clears the mark.
+    void composeDiagramMaterialUsages();
+
     // ---- project analysis (scheduling/analysis/kivDiagramm_projectStart.cpp) ----
     // The start of the project the diagram forms: the start of the plan timing of the first
     // object of its critical chain, as the analysis finds it; nothing without one.
