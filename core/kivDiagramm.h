@@ -219,7 +219,8 @@ public:
     RecordSet<kivWorkResource> usedWorkResources(RecordSet<kivWorkResource> set) override;
     RecordSet<kivMaterialResource> usedMaterialResources(RecordSet<kivMaterialResource> set) override;
     RecordSet<kivLocation> usedLocations(RecordSet<kivLocation> set) override;
-    // The material resources the diagram's own objects use (not through drill-downs).
+    // The material resources of the usages of the diagram's own objects, their roll-ups
+    // included; the drill-downs are not walked.
     RecordSet<kivMaterialResource> usedMaterialResources();
 
     // ---- archive coding and moving objects ----

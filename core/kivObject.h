@@ -617,6 +617,8 @@ public:
     void replaceMaterialResourceID(uint64_t oldID, uint64_t newID);
     // Adds the material resources of the usages (not those of the drill-down).
     RecordSet<kivMaterialResource> addOwnMaterialResources(RecordSet<kivMaterialResource> set);
+    // Drops the roll-ups (with their rows) once there is no drill-down to sum.
+    void removeComposedMaterialUsages();
 
     // ---- plain accessors ----
     uint64_t kivID() const { return kivID_; }

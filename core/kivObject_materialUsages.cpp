@@ -62,6 +62,15 @@ void kivObject::setIsMaterialsChanghedMt(bool v) {
     if (auto d = diagramm()) d->setIsMaterialsChanghed(true);
 }
 
+void kivObject::removeComposedMaterialUsages() {
+    if (!materialUsages_) return;
+    MaterialUsageList composed;
+    for (const auto& u : *materialUsages_) {
+        if (u->isComposed()) composed.push_back(u);
+    }
+    for (const auto& u : composed) removeMaterialUsage(u);
+}
+
 // ---- row and archive ----
 
 void kivObject::saveMaterialUsages() {

@@ -113,6 +113,26 @@ TEST_F(MaterialRollUp, RollUpsVanishWithTheirSources) {
     EXPECT_FALSE(sub->useMaterials());
 }
 
+TEST_F(MaterialRollUp, MovesAndDrillDownChangesReachTheRollUps) {
+    ASSERT_EQ(rollUps(project).size(), 2u);
+    inner->move(a, deep);  // A's flour now counts through Sub
+    EXPECT_EQ(rollUps(sub), (Rows{{"Flour", false, 9, 2}}));
+    EXPECT_EQ(rollUps(project), (Rows{{"Flour", false, 12, 2}, {"Bread", true, 2, 1}}));
+
+    // Without its drill-down Sub sums nothing.
+    sub->deleteDrillDown();
+    EXPECT_FALSE(sub->useMaterials());
+    EXPECT_EQ(rollUps(project), (Rows{{"Flour", false, 3, 1}, {"Bread", true, 2, 1}}));
+
+    // A drill-down attached later is summed at the next read, marked or not.
+    auto later = modeltest::diagram("Later");
+    uses(modeltest::add(later, ObjectTypeCommonProcess, "D"), bread, 6);
+    later->setIsMaterialsChanghed(false);
+    sub->addDrillDown(later);
+    EXPECT_EQ(rollUps(sub), (Rows{{"Bread", false, 6, 1}}));
+    EXPECT_EQ(rollUps(project), (Rows{{"Flour", false, 3, 1}, {"Bread", false, 6, 1}, {"Bread", true, 2, 1}}));
+}
+
 TEST_F(MaterialRollUp, ConsumedAndProducedMaterialGetARollUpEach) {
     ASSERT_EQ(rollUps(project).size(), 2u);
     uses(a, bread, 1);  // a consumes what b produces
