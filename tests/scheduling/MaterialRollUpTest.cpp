@@ -119,6 +119,13 @@ TEST_F(MaterialRollUp, MovesAndDrillDownChangesReachTheRollUps) {
     EXPECT_EQ(rollUps(sub), (Rows{{"Flour", false, 9, 2}}));
     EXPECT_EQ(rollUps(project), (Rows{{"Flour", false, 12, 2}, {"Bread", true, 2, 1}}));
 
+    // A new object brings its usages along.
+    auto fresh = kivObject::kivObjectByType(ObjectTypeCommonProcess);
+    uses(fresh, flour, 1);
+    inner->addNewObject(fresh);
+    EXPECT_EQ(rollUps(project), (Rows{{"Flour", false, 13, 3}, {"Bread", true, 2, 1}}));
+    inner->deleteObject(fresh);
+
     // Without its drill-down Sub sums nothing.
     sub->deleteDrillDown();
     EXPECT_FALSE(sub->useMaterials());
