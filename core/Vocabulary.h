@@ -34,15 +34,6 @@ enum ObjectType : int32_t {
     ObjectTypeVarious = 10000,         // a mixed selection in pickers
 };
 
-// States of an object's current timing (`timingState`); they pick the drawing colours.
-enum TimingState : int32_t {
-    TimingStateNone = 0,     // no timing: idle
-    TimingStateRunning = 1,  // started, not complete
-    TimingStateDone = 2,     // complete
-    TimingStateStopped = 3,  // stopped before its end
-    TimingStateFailed = 4,   // failed
-};
-
 // Palette sections (`kivTypeSection`): the hundreds of a type code.
 enum ObjectSection : int32_t {
     ObjectSectionObject = 0,      // codes below 100
@@ -80,8 +71,8 @@ enum ObjectFlag : uint64_t {
     ObjectFlagPreview = 0x10000,         // shows a preview image
 };
 
-// States of a run record (`timingState:`); a port asked for as TimingPortAny accepts a run
-// completed on any output option.
+// States of a run record and of an object's current timing (`timingState:`); they pick the
+// drawing colours. A port asked for as TimingPortAny accepts a run completed on any output option.
 enum TimingState : int32_t {
     TimingStateNone = 0,     // no run
     TimingStateRunning = 1,  // running, or done on another output option than the one asked
@@ -160,6 +151,12 @@ enum JobCode : int32_t {
     JobSendCSV = 12,           // CSV file
     JobSendXML = 13,           // XML file
     JobSendHTML = 14,          // HTML file
+};
+
+// Bits of a material usage's flags word.
+enum MaterialUsageFlag : uint64_t {
+    MaterialUsageFlagProducing = 0x1,  // the object produces the material instead of consuming it
+    MaterialUsageFlagInTotal = 0x2,    // set on roll-up usages
 };
 
 // Bits of the settings flags word ("settings_flags"); the "Off" bits are set when their

@@ -163,6 +163,7 @@ void kivDiagramm::addNewObject(const std::shared_ptr<kivObject>& obj) {
                 if (auto date = isNeedRunNewObjectOnParentContext(mode, parentContext)) obj->runOn(date, mode, context);
             }
         }
+        if (obj->useMaterials()) obj->setIsMaterialsChanghed(true);
     }
     if (kivObject::isAutoOrder()) {
         if (int64_t order = bestListOrderForRect(obj->rect()); order != 0) setListOrder(order, obj);
@@ -214,6 +215,8 @@ void kivDiagramm::removeObject(const std::shared_ptr<kivObject>& obj) {
 void kivDiagramm::deleteObject(const std::shared_ptr<kivObject>& obj) {
     if (!obj) return;
     detachObject(obj);
+    // The parent's roll-up must lose what the deleted object used.
+    if (obj->useMaterials()) setIsMaterialsChanghed(true);
     obj->deleteFromBase();
     eraseMember(obj);
     sortedObjects_.reset();

@@ -234,6 +234,14 @@ public:
     // Analyses the diagram as a project (scheduling/analysis/kivDiagramm_analysis.cpp).
     void tocAnalyseAsProject();
 
+    // ---- material roll-up (scheduling/materials/kivDiagramm_materials.cpp) ----
+    // The mark that the materials of the objects changed, kept in the record's
+    // isTOCNeedBuffer flag so that it is stored with the row.
+    bool isMaterialsChanghed() const override { return isTOCNeedBuffer_; }
+    void setIsMaterialsChanghed(bool v) override;
+    // Rebuilds the parent object's roll-up usages from the objects and clears the mark.
+    void composeDiagramMaterialUsages();
+
     // ---- project analysis (scheduling/analysis/kivDiagramm_projectStart.cpp) ----
     // The start of the project the diagram forms: the start of the plan timing of the first
     // object of its critical chain, as the analysis finds it; nothing without one.
@@ -256,7 +264,8 @@ public:
     RecordSet<kivWorkResource> usedWorkResources(RecordSet<kivWorkResource> set) override;
     RecordSet<kivMaterialResource> usedMaterialResources(RecordSet<kivMaterialResource> set) override;
     RecordSet<kivLocation> usedLocations(RecordSet<kivLocation> set) override;
-    // The material resources the diagram's own objects use (not through drill-downs).
+    // The material resources of the usages of the diagram's own objects, their roll-ups
+    // included; the drill-downs are not walked.
     RecordSet<kivMaterialResource> usedMaterialResources();
 
     // ---- archive coding and moving objects ----

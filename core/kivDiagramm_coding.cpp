@@ -72,5 +72,7 @@ void kivDiagramm::move(const std::shared_ptr<kivObject>& obj, const std::shared_
     obj->setIsNeedSave(true);
     obj->setRect(to->safeRectForRect(platform::Rect{kMovePlace.x, kMovePlace.y, obj->rect().width, obj->rect().height}));
     to->addObject(obj);
+    // The target's roll-up above gains what the object uses.
+    if (obj->useMaterials()) obj->setIsMaterialsChanghed(true);
     obj->save();
 }

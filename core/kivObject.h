@@ -43,6 +43,7 @@ class kivMaterialResource;
 class kivWorkResource;
 class kivAssignment;
 class kivAllocation;
+class kivMaterialUsage;
 namespace platform {
 class Timer;
 }
@@ -352,8 +353,12 @@ public:
     void removeFromTaskQueue();
 
     // ---- material usages kept from the timings (core/kivObject_usages.cpp) ----
+    // Recomputes one usage's real (0) or planned (1) amount from the timings.
+    void validateMtUsage(const std::shared_ptr<kivMaterialUsage>& usage, int32_t mode);
     void validateUsagesInMode(int32_t mode);
     void usagesRollbackInMode(int32_t mode);
+    // In a diagram that keeps its plan in step, equal run counts copy the real amount.
+    void validateSyncOfMtUsage(const std::shared_ptr<kivMaterialUsage>& usage);
 
     // ---- actual calendar (used by the calendar registry and the estimates) ----
     void setCalendar(const std::shared_ptr<kivCalendar>& calendar);
@@ -653,9 +658,27 @@ public:
     // Gives a clone copies of the own assignments and of the allocations, owned by the clone.
     void copyAssignmentsTo(const std::shared_ptr<kivObject>& clone);
 
-    // ---- material usages (the hooks the other features call) ----
-    bool useMaterials();
+    // ---- material usages (core/kivObject_materialUsages.cpp) ----
+    // Own usages first, then the roll-ups of the drill-down (subtype 2), each kind in
+    // insertion order; absent while empty.
+    using MaterialUsageList = std::vector<std::shared_ptr<kivMaterialUsage>>;
+    bool useMaterials() const { return materialUsages_.has_value(); }
+    const std::optional<MaterialUsageList>& materialUsagesDirect() const { return materialUsages_; }
+    // The list after the drill-down, when its materials changed, rolled its usages up.
+    const std::optional<MaterialUsageList>& materialUsagesMt();
+    const std::optional<MaterialUsageList>& materialUsages() { return materialUsagesMt(); }
+    void addMaterialUsage(const std::shared_ptr<kivMaterialUsage>& usage);
+    void removeMaterialUsage(const std::shared_ptr<kivMaterialUsage>& usage);
+    // A diagram answers (and sets) the mark of its roll-up instead.
+    virtual bool isMaterialsChanghed() const { return isMaterialsChanghed_; }
+    virtual void setIsMaterialsChanghed(bool v) { setIsMaterialsChanghedMt(v); }
+    // Folders never take the mark; a set mark also marks the holding diagram.
+    void setIsMaterialsChanghedMt(bool v);
+    // What hangs on the row: saved after it, deleted with it, archived with the record.
+    void saveMaterialUsages();
+    void deleteMaterialUsagesFromBase();
     void encodeMaterialUsagesWithCoder(platform::KeyedArchiver& coder);
+    void decodeMaterialUsagesWithCoder(platform::KeyedUnarchiver& coder);
     // Attaches a loaded material usage; NO for other records.
     bool loadMaterialUsageLink(const std::shared_ptr<kivObjectLink>& link);
     // Gives a clone copies of the own material usages, owned by the clone.
@@ -663,9 +686,10 @@ public:
     // Forgets the usages' owner ids (their rows are written again under the new id).
     void clearMaterialUsagesID();
     void replaceMaterialResourceID(uint64_t oldID, uint64_t newID);
-    // Adds the material resources of the own usages (not those of the drill-down).
+    // Adds the material resources of the usages (not those of the drill-down).
     RecordSet<kivMaterialResource> addOwnMaterialResources(RecordSet<kivMaterialResource> set);
-    void setIsMaterialsChanghed(bool v);
+    // Drops the roll-ups (with their rows) once there is no drill-down to sum.
+    void removeComposedMaterialUsages();
 
     // ---- plain accessors ----
     uint64_t kivID() const { return kivID_; }
@@ -870,6 +894,9 @@ protected:
     bool isAssignmentsChanghed_ = false, isAllocationsChanghed_ = false;
     std::shared_ptr<platform::Timer> objectValidatorTimer_;
     std::shared_ptr<kivAllocation> allocation_, destinationAllocation_;
+    // material usages
+    std::optional<MaterialUsageList> materialUsages_;
+    bool isMaterialsChanghed_ = false;
 };
 
 // Creates a record of class T through the two-phase rule.

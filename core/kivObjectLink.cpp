@@ -12,6 +12,7 @@
 #include "core/kivAssignment.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivFolderVersion.h"
+#include "core/kivMaterialUsage.h"
 #include "core/kivObject.h"
 #include "platform/foundation/database/Database.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
@@ -79,7 +80,7 @@ std::shared_ptr<kivObjectLink> kivObjectLink::objectLinkByType(int32_t linkType)
         case ObjectLinkTypeFolderVersion:
             return kivFolderVersion::create();
         case ObjectLinkTypeMaterialUsage:
-            return createMaterialUsage();
+            return kivMaterialUsage::create();
         case ObjectLinkTypeAllocation:
             return kivAllocation::create();
         case ObjectLinkTypeDiagramLayer:
@@ -97,6 +98,7 @@ void kivObjectLink::registerCodingClasses() {
         platform::CodingRegistry::registerClass<kivFolderVersion>("kivFolderVersion", {"kivObjectLink", "NSObject"});
         platform::CodingRegistry::registerClass<kivAssignment>("kivAssignment", {"kivObjectLink", "NSObject"});
         platform::CodingRegistry::registerClass<kivAllocation>("kivAllocation", {"kivObjectLink", "NSObject"});
+        platform::CodingRegistry::registerClass<kivMaterialUsage>("kivMaterialUsage", {"kivObjectLink", "NSObject"});
     });
 }
 

@@ -44,7 +44,6 @@ public:
     static std::shared_ptr<kivObjectLink> create();
     // A new record of the kind's class for a link type; any other type gives a plain record.
     static std::shared_ptr<kivObjectLink> objectLinkByType(int32_t linkType);
-    static std::shared_ptr<kivObjectLink> createMaterialUsage();
     virtual void init();
     // Copy construction for the kinds' copies: slots only; no row, no owner, dirty.
     void initWithLink(const kivObjectLink& other);

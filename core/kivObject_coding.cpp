@@ -255,6 +255,7 @@ bool kivObject::initWithCoder(platform::KeyedUnarchiver& coder) {
     }
 
     decodeAssignmentsWithCoder(coder);
+    decodeMaterialUsagesWithCoder(coder);
     decodeDrillDownWithCoder(coder);
 
     imageRect_ = platform::Rect{};

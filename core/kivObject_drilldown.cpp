@@ -66,6 +66,7 @@ void kivObject::deleteDrillDown() {
     drillDown_.reset();
     drillDownID_ = 0;
     isExpandedInGantt_ = false;
+    removeComposedMaterialUsages();
     // Its work is no longer done inside the drill-down.
     if (kivType_ != ObjectTypeFolder) addToTaskQueue();
 }
@@ -103,6 +104,8 @@ void kivObject::addDrillDown(const std::shared_ptr<kivDiagramm>& d, bool checkTi
     setDrillDown(d);
     d->setParent(self);
     d->setDiagrammID(kivID_);
+    // This object's roll-up follows the new contents at the next read.
+    d->setIsMaterialsChanghed(true);
     d->objectChanged();
     d->save();
     reassignChilds();

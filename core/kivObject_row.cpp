@@ -248,6 +248,7 @@ void kivObject::save() {
     }
     saveTimings();
     saveAssignments();
+    saveMaterialUsages();
     // A current timing that got its row only now is named by the object's row in a second
     // write; otherwise a reload would take an older timing as the current one.
     const uint64_t realID = realTiming_ ? realTiming_->kivID() : 0;
@@ -393,6 +394,7 @@ void kivObject::deleteFromBase() {
     deleteAllTimings();
     clearFocusObject(self);
     deleteAssignmentsFromBase();
+    deleteMaterialUsagesFromBase();
     if (haveDrillDown()) {
         // Kept so that the drill-down comes back if the object is added to a diagram again.
         if (drillDown_) drillDownData_ = platform::KeyedArchiver::archivedData(platform::ArchiveValue(drillDown_));

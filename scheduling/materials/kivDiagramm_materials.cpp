@@ -1,0 +1,90 @@
+// The material roll-up of a diagram into its parent object: one roll-up usage (subtype 2)
+// per material and direction, summing the usages of the diagram's objects, folders left out.
+// Reading an object's usages rolls its drill-down up first when that one is marked, so the
+// totals flow up level by level.
+//
+// Invariants: after a roll-up the parent holds exactly one roll-up per (material, direction)
+// that something in the diagram uses, and the diagram's mark is clear. Marking a diagram
+// marks the diagrams above it up to a folder, which never takes the mark.
+#include "core/kivDiagramm.h"
+#include "core/kivMaterialResource.h"
+#include "core/kivMaterialUsage.h"
+
+namespace {
+
+std::shared_ptr<kivMaterialUsage> rollUpFor(const std::shared_ptr<kivObject>& parent,
+                                            const std::shared_ptr<kivMaterialResource>& resource, bool producing) {
+    const auto& list = parent->materialUsagesDirect();
+    if (!list) return nullptr;
+    for (const auto& u : *list) {
+        if (u->isComposed() && u->resource() == resource && u->isProducing() == producing) return u;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void kivDiagramm::setIsMaterialsChanghed(bool v) {
+    if (v != isTOCNeedBuffer_) {
+        isTOCNeedBuffer_ = v;
+        // The mark is stored with the row, so it outlives the session.
+        setIsNeedSave(true);
+    }
+    // Every roll-up above must recompose, not only the parent's: a change deep down would
+    // otherwise reach the top only after each level between had been read.
+    if (v) {
+        if (auto parentObject = parent()) parentObject->setIsMaterialsChanghed(true);
+    }
+}
+
+void kivDiagramm::composeDiagramMaterialUsages() {
+    auto parentObject = parent();
+    if (!parentObject) return;
+
+    if (const auto& existing = parentObject->materialUsagesDirect()) {
+        const MaterialUsageList list = *existing;
+        for (const auto& u : list) {
+            if (!u->isComposed()) continue;
+            u->clearAmounts();
+            u->setIsProducing(false);
+            u->setIsInTotal(false);
+        }
+    }
+
+    const ObjectList objects = kivObjects_;  // a nested roll-up may reach this diagram
+    for (const auto& obj : objects) {
+        if (obj->kivType() == ObjectTypeFolder) continue;
+        const auto usages = obj->materialUsages();
+        if (!usages) continue;
+        for (const auto& u : *usages) {
+            auto resource = u->resource();
+            if (auto sum = rollUpFor(parentObject, resource, u->isProducing())) {
+                sum->setAmountDirect(sum->amountDirect() + u->absoluteAmount());
+                sum->setBuffer(sum->buffer() + u->buffer());
+                sum->setAmountPlanDirect(sum->amountPlanDirect() + u->amountPlan());
+                sum->setAmountRealDirect(sum->amountRealDirect() + u->amountReal());
+                sum->setUsagesCount(sum->usagesCount() + 1);
+                continue;
+            }
+            auto sum = kivMaterialUsage::create();
+            sum->setSubtype(kivMaterialUsage::kComposed);
+            sum->setIsProducing(u->isProducing());
+            sum->setResource(resource);
+            sum->setAmountDirect(u->absoluteAmount());
+            sum->setAmountPlanDirect(u->amountPlan());
+            sum->setAmountRealDirect(u->amountReal());
+            sum->setBuffer(u->buffer());
+            sum->setUsagesCount(1);
+            parentObject->addMaterialUsage(sum);
+        }
+    }
+
+    if (const auto& now = parentObject->materialUsagesDirect()) {
+        MaterialUsageList unfed;
+        for (const auto& u : *now) {
+            if (u->isComposed() && u->usagesCount() == 0) unfed.push_back(u);
+        }
+        for (const auto& u : unfed) parentObject->removeMaterialUsage(u);
+    }
+    setIsMaterialsChanghed(false);
+}
