@@ -9,6 +9,8 @@
 class kivLink;
 class kivDiagramLayer;
 class kivObjectSet;
+class VtxPolygon;
+using VtxPolygonList = std::vector<std::shared_ptr<VtxPolygon>>;
 
 // Posted (when idle) for a stored diagram that leaves the cache; the sender is the diagram.
 inline constexpr const char* DiagramDeletedNotification = "zendrak.Plenvio:diagramDeleted";
@@ -42,6 +44,10 @@ public:
     static std::shared_ptr<kivDiagramm> getFocusDiagramm();
     static bool isGrid();
 
+    // Whether the footer band shows, and its height (20 or 0).
+    bool isFooter();
+    double footerHeight() { return isFooter() ? 20 : 0; }
+
     bool isSyncPlan() const { return isStartDateFixed_; }
     void setIsSyncPlan(bool v);
     int64_t activeLayer() const { return static_cast<int64_t>(layers_); }
@@ -70,6 +76,19 @@ public:
     int32_t syncMode();
     OptString kivRefGUID() override;
     void resetGroups();
+
+    // ---- timing-state regions (objects/kivDiagramm_regions.cpp) ----
+    // The ground nearest to done and running objects, tinted while tactical colouring is on.
+    std::shared_ptr<VtxPolygon> vorDiagrammArea();
+    // The part of the canvas on b's side of the separator between a and b.
+    std::shared_ptr<VtxPolygon> vorAreaFor(const platform::Rect& a, const platform::Rect& b);
+    int32_t vorTimingState(const std::shared_ptr<kivObject>& obj, int32_t mode);
+    // The region of the layer's objects in `state`; nothing when none is in it.
+    std::optional<VtxPolygonList> vorAreaForTimingState(int32_t state, int32_t mode, int64_t layer);
+    std::optional<VtxPolygonList> vorAreaForTimingState(int32_t state);
+    static void vorPathForAreas(const VtxPolygonList& areas, platform::gfx::Context& ctx);
+    void vorPathDraw(platform::gfx::Context& ctx, int64_t layer);
+    void vorPathDraw(platform::gfx::Context& ctx) { vorPathDraw(ctx, activeLayer()); }
     bool persentListOrder(int64_t listOrder) const;
     // The offset that places a pasted set at the point (its top middle), searched outward
     // in 20-point rings on a full canvas, up to a bound.

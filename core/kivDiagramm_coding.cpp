@@ -36,8 +36,10 @@ bool kivDiagramm::initWithCoder(platform::KeyedUnarchiver& coder) {
         l->setDiagramm(self);
         relinkLink(l);
     }
-    // SEAM: kivGroup::hierarchyReassign (a group with assignments passes them on to its
-    // members once groups carry assignments)
+    // A group with assignments passes them on to its members again.
+    for (const auto& g : groups()) {
+        if (g->assignments()) g->hierarchyReassign();
+    }
     if (kivLayers()) {
         for (const auto& l : *kivLayers()) l->setObject(self);
     }
