@@ -39,11 +39,11 @@ bool kivDiagramm::checkNewRect(const platform::Rect& rect, const std::shared_ptr
                                const ObjectList* skipSet, uint64_t mask) {
     if (!kivLayers_) mask = 0;
     platform::Rect e = grow(rect, kCandidateMargin);
-    if (skip && skip->kivType() == ObjectTypeGroup) {
-        auto* group = dynamic_cast<const kivGroup*>(skip.get());
-        platform::Rect g = group ? group->rectForRect(rect) : rect;
+    if (auto group = std::dynamic_pointer_cast<kivGroup>(skip)) {
+        // A group occupies only its label box; the area may cover other objects.
+        platform::Rect g = group->rectForRect(rect);
         if (g.height < kGroupMinSide || g.width < kGroupMinSide || g.x < kGroupMinX || g.y < kMinTop) return false;
-        e = grow(group ? group->labelRectForRect(g) : g, -kGroupLabelShrink);
+        e = grow(group->labelRectForRect(g), -kGroupLabelShrink);
     } else {
         if (rect.height < kMinHeight) return false;
         if (rect.width < kMinWidth || rect.x < kMinX) return false;

@@ -115,12 +115,9 @@ void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) 
             if (!c) c = kivCalendar::defaultCalendar();
             if (c) obj->setCalendar(c);
         }
-        if (obj->kivType() == ObjectTypeGroup) {
-            if (auto g = std::dynamic_pointer_cast<kivGroup>(obj)) {
-                std::vector<std::shared_ptr<kivObject>> members;
-                members.reserve(10);
-                g->setStoredObjects(std::move(members));
-            }
+        if (auto g = std::dynamic_pointer_cast<kivGroup>(obj)) {
+            // Starts from an empty member list, so everything it covers is told it joined.
+            g->setStoredObjects(kivGroup::ObjectList{});
         } else {
             obj->reassignParent(parent());
             const ObjectList groups = groups_;  // a group's reset may change the diagram

@@ -10,6 +10,8 @@
 class kivLink;
 class kivDiagramLayer;
 class kivObjectSet;
+class VtxPolygon;
+using VtxPolygonList = std::vector<std::shared_ptr<VtxPolygon>>;
 
 // Posted (when idle) for a stored diagram that leaves the cache; the sender is the diagram.
 inline constexpr const char* DiagramDeletedNotification = "zendrak.Plenvio:diagramDeleted";
@@ -85,6 +87,19 @@ public:
     int32_t syncMode();
     OptString kivRefGUID() override;
     void resetGroups();
+
+    // ---- timing-state regions (objects/kivDiagramm_regions.cpp) ----
+    // The ground nearest to done and running objects, tinted while tactical colouring is on.
+    std::shared_ptr<VtxPolygon> vorDiagrammArea();
+    // The part of the canvas on b's side of the separator between a and b.
+    std::shared_ptr<VtxPolygon> vorAreaFor(const platform::Rect& a, const platform::Rect& b);
+    int32_t vorTimingState(const std::shared_ptr<kivObject>& obj, int32_t mode);
+    // The region of the layer's objects in `state`; nothing when none is in it.
+    std::optional<VtxPolygonList> vorAreaForTimingState(int32_t state, int32_t mode, int64_t layer);
+    std::optional<VtxPolygonList> vorAreaForTimingState(int32_t state);
+    static void vorPathForAreas(const VtxPolygonList& areas, platform::gfx::Context& ctx);
+    void vorPathDraw(platform::gfx::Context& ctx, int64_t layer);
+    void vorPathDraw(platform::gfx::Context& ctx) { vorPathDraw(ctx, activeLayer()); }
     bool persentListOrder(int64_t listOrder) const;
     // ---- list order (navigation/kivDiagramm_listOrder.cpp) ----
     // The list order that suits an object placed at `rect`; 0 while there is none to propose.

@@ -36,9 +36,9 @@ bool kivDiagramm::initWithCoder(platform::KeyedUnarchiver& coder) {
         l->setDiagramm(self);
         relinkLink(l);
     }
-    // A group with assignments passes them on to its members.
-    for (const auto& o : kivObjects()) {
-        if (o->kivType() == ObjectTypeGroup && o->assignments() && !o->assignments()->empty()) o->hierarchyReassign();
+    // A group with assignments passes them on to its members again.
+    for (const auto& g : groups()) {
+        if (g->assignments()) g->hierarchyReassign();
     }
     if (kivLayers()) {
         for (const auto& l : *kivLayers()) l->setObject(self);

@@ -224,7 +224,7 @@ public:
 
     // ---- drill-down and containing diagram ----
     virtual std::shared_ptr<kivDiagramm> diagramm();
-    void setDiagramm(const std::shared_ptr<kivDiagramm>& d) { diagramm_ = d; }
+    virtual void setDiagramm(const std::shared_ptr<kivDiagramm>& d) { diagramm_ = d; }
     std::shared_ptr<kivObject> parent();
     void setParent(const std::shared_ptr<kivObject>& p) { parent_ = p; }
     std::shared_ptr<kivDiagramm> drillDown();

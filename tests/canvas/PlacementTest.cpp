@@ -88,12 +88,15 @@ TEST_F(Placement, OnlyObjectsOfTheTestedLayersBlock) {
 TEST_F(Placement, GroupsBlockWithTheirSelectionFrame) {
     auto group = makeRecord<kivGroup>("G", platform::Rect{1000, 1000, 300, 300});
     d->addObject(group);
-    // Without the 20-point clearance of ordinary objects: touching its frame is enough.
-    EXPECT_TRUE(d->checkNewRect(platform::Rect{1000, 1317, 100, 80}, nullptr));
-    EXPECT_FALSE(d->checkNewRect(platform::Rect{1000, 1316, 100, 80}, nullptr));
-    EXPECT_TRUE(d->checkNewRect(platform::Rect{1317, 1000, 100, 80}, nullptr));
-    EXPECT_FALSE(d->checkNewRect(platform::Rect{1316, 1000, 100, 80}, nullptr));
-    EXPECT_FALSE(d->checkNewRect(platform::Rect{1100, 1100, 100, 80}, nullptr));
+    group->setLabelWidth(100);
+    group->setLabelHeight(40);  // the label box: 1010...1110 x 1010...1050
+    // Only the label box blocks, without the 20-point clearance of ordinary objects:
+    // touching it is enough.
+    EXPECT_TRUE(d->checkNewRect(platform::Rect{1000, 1067, 100, 80}, nullptr));
+    EXPECT_FALSE(d->checkNewRect(platform::Rect{1000, 1066, 100, 80}, nullptr));
+    EXPECT_TRUE(d->checkNewRect(platform::Rect{1127, 1000, 100, 80}, nullptr));
+    EXPECT_FALSE(d->checkNewRect(platform::Rect{1126, 1000, 100, 80}, nullptr));
+    EXPECT_TRUE(d->checkNewRect(platform::Rect{1150, 1150, 100, 80}, nullptr));  // inside the area
 }
 
 TEST_F(Placement, MoveCheckRecordsTheMembersThatCannotGo) {
