@@ -248,6 +248,9 @@ public:
     static uint64_t importFile(const std::string& path);
     // Analyses the diagram as a project (scheduling/analysis/kivDiagramm_analysis.cpp).
     void tocAnalyseAsProject();
+    // Whether any object or link carries an analysis mark; the diagram's own flags do not
+    // count (its buffer flag holds the materials mark).
+    bool isHaveTOCMark() override;
 
     // ---- material roll-up (scheduling/materials/kivDiagramm_materials.cpp) ----
     // The mark that the materials of the objects changed, kept in the record's
