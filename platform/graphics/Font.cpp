@@ -4,6 +4,7 @@
 #include <pango/pango.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <set>
 

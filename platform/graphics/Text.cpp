@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/foundation/runtime/Reset.h"

@@ -280,6 +280,12 @@ void WindowedHost::handle(const SDL_Event& event) {
             double dx = sign * event.wheel.x * kWheelStep;
             double dy = -sign * event.wheel.y * kWheelStep;
             Point p{static_cast<double>(mx), static_cast<double>(my)};
+            if ((SDL_GetModState() & KMOD_CTRL) != 0) {
+                // Ctrl and the wheel zoom where zooming is on: a notch away from the user enlarges.
+                double factor = std::pow(kWheelZoomStep, sign * event.wheel.y);
+                postEvent([p, factor](ui::Window& w) { w.sendMagnify(p, factor); });
+                break;
+            }
             postEvent([p, dx, dy](ui::Window& w) { w.sendScrollWheel(p, dx, dy); });
             break;
         }

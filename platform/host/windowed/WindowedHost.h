@@ -3,7 +3,7 @@
 // (or the one asked for). The mouse acts as one finger; with Ctrl (or Alt) held, a drag is a
 // pinch of two fingers mirrored about the window's centre; the wheel scrolls the view under
 // the pointer. Keys and typed text go to the first responder; plain text goes to and from
-// the desktop clipboard.
+// the desktop clipboard. Ctrl and the wheel zoom a zooming scroll view.
 //
 // The host lives on the main run loop: a timer polls SDL and posts what it reads as run-loop
 // events (in order with the timers), then redraws the dirty area of the key window. Redraw and
@@ -32,6 +32,7 @@ class WindowedHost : public Host {
 public:
     static constexpr double kPollInterval = 1.0 / 60;
     static constexpr double kWheelStep = 40;  // points per wheel notch
+    static constexpr double kWheelZoomStep = 1.1;  // zoom factor per notch with Ctrl
 
     WindowedHost();
     ~WindowedHost() override;
