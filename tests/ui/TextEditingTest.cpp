@@ -346,3 +346,18 @@ TEST(SearchBarInput, TypingReportsEachChangeAndReturnSearches) {
     EXPECT_EQ(log->searches, 1);
     EXPECT_FALSE(bar->searchField().isEditing());
 }
+
+TEST_F(Editing, ALongPressOpensTheEditMenuWhoseCommandsActOnTheField) {
+    driver::typeInto(*field, "copy me");
+    Pasteboard::general().setString(" pasted");
+    Clock::advance(1);
+    ASSERT_TRUE(driver::longPress(*field));
+    MenuController& menu = MenuController::shared();
+    ASSERT_TRUE(menu.isMenuVisible());
+    std::vector<std::string> titles;
+    for (const auto& item : menu.shownItems()) titles.push_back(item.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Paste"}));  // nothing selected: nothing to cut or copy
+    ASSERT_TRUE(menu.choose("Paste"));
+    EXPECT_EQ(field->text(), "copy me pasted");
+    EXPECT_FALSE(menu.isMenuVisible());
+}

@@ -323,6 +323,20 @@ bool tapIn(View& view, Point local, int taps) {
     return true;
 }
 
+bool longPress(View& view, double seconds) {
+    auto keep = view.shared_from_this();
+    if (Window* w = view.window()) w->layoutIfNeeded();
+    auto p = reachable(view, view.bounds().center());
+    if (!p) return false;
+    Window* w = keyWindow();
+    auto keepWindow = w->shared_from_this();
+    send(*w, TouchPhase::Began, *p);
+    RunLoop::main().advance(seconds);
+    send(*w, TouchPhase::Ended, *p);
+    settle();
+    return true;
+}
+
 bool dragIn(View& view, Point from, Point to) {
     auto keep = view.shared_from_this();
     auto start = reachable(view, from);

@@ -131,6 +131,8 @@ bool tapOutsidePopover();
 // A tap at `local` (the view's coordinates); `taps` quick taps in a row make a double or
 // triple tap.
 bool tapIn(View& view, Point local, int taps = 1);
+// A finger held still at the view's centre for `seconds` (the main loop's clock runs on).
+bool longPress(View& view, double seconds = 0.6);
 // A finger from `from` to `to` (the view's coordinates) in small steps.
 bool dragIn(View& view, Point from, Point to);
 // Two fingers about the view's centre spreading (scale > 1) or closing.

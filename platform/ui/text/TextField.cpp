@@ -6,6 +6,7 @@
 #include "platform/graphics/Context.h"
 #include "platform/graphics/TextPositions.h"
 #include "platform/ui/controllers/MenuController.h"
+#include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/text/KeyViewLoop.h"
 #include "platform/ui/text/TextBoundaries.h"
 #include "platform/ui/views/Look.h"
@@ -28,6 +29,12 @@ TextField::TextField(const Rect& frame) : Control(frame), font_(look::bodyFont()
         auto d = delegate();
         return !d || d->shouldChangeCharacters(*this, range, with);
     };
+    // A long press (a right click on the desktop) opens the edit menu at the caret.
+    auto press = std::make_shared<LongPressGestureRecognizer>();
+    press->addAction([this](GestureRecognizer& g) {
+        if (g.state() == GestureState::Began) showEditMenu();
+    }, this);
+    addGestureRecognizer(press);
 }
 
 void TextField::setText(const std::string& text) {
@@ -391,6 +398,13 @@ void TextField::drawRect(gfx::Context& ctx, const Rect&) {
         ctx.lineTo(c.midX() - k, c.midY() + k);
         ctx.stroke();
     }
+}
+
+void TextField::showEditMenu() {
+    if (!isFirstResponder() && !becomeFirstResponder()) return;
+    MenuController& menu = MenuController::shared();
+    menu.setTargetRect(caretRect(), this);
+    menu.setMenuVisible(true);
 }
 
 }  // namespace platform::ui

@@ -98,6 +98,8 @@ public:
     bool keyDown(const KeyEvent& event) override;
     bool insertText(const std::string& text) override;
     bool canPerformAction(const std::string& action) const override;
+    // The edit menu (cut, copy, paste, delete as they apply) at the caret; begins editing.
+    void showEditMenu();
     void performAction(const std::string& action) override;
 
     Size sizeThatFits(Size size) const override;

@@ -7,6 +7,7 @@
 #include "platform/graphics/Context.h"
 #include "platform/graphics/TextPositions.h"
 #include "platform/ui/controllers/MenuController.h"
+#include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/text/KeyViewLoop.h"
 #include "platform/ui/views/Look.h"
@@ -26,6 +27,12 @@ TextView::TextView(const Rect& frame) : ScrollView(frame), font_(look::bodyFont(
         auto d = textDelegate();
         return !d || d->shouldChangeText(*this, range, with);
     };
+    // A long press (a right click on the desktop) opens the edit menu at the caret.
+    auto press = std::make_shared<LongPressGestureRecognizer>();
+    press->addAction([this](GestureRecognizer& g) {
+        if (g.state() == GestureState::Began) showEditMenu();
+    }, this);
+    addGestureRecognizer(press);
     // A drag that starts while editing selects text instead of scrolling.
     panGestureRecognizer().shouldReceiveTouch = [this](GestureRecognizer&, const Touch&) { return !editing_; };
     panGestureRecognizer().setDelaysTouchesBegan(false);
@@ -259,6 +266,13 @@ void TextView::drawRect(gfx::Context& ctx, const Rect&) {
         ctx.setFillColor(look::tint());
         ctx.fillRect(caretRect());
     }
+}
+
+void TextView::showEditMenu() {
+    if (!isFirstResponder() && !becomeFirstResponder()) return;
+    MenuController& menu = MenuController::shared();
+    menu.setTargetRect(caretRect(), this);
+    menu.setMenuVisible(true);
 }
 
 }  // namespace platform::ui
