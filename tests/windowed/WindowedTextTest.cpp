@@ -12,6 +12,7 @@
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/host/windowed/WindowedHost.h"
+#include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/views/Animations.h"
@@ -129,4 +130,24 @@ TEST_F(WindowedText, PasteComesFromTheDesktopClipboardAndCopyGoesToIt) {
     frames(2);
     EXPECT_EQ(host::WindowedHost::clipboardText(), "desktop");
     EXPECT_EQ(Pasteboard::general().string(), "desktop");
+}
+
+TEST_F(WindowedText, ARightClickOpensTheEditMenuOnTheField) {
+    TextField& field = *screen_->field;
+    Pasteboard::general().setString("something to paste");  // so the menu has a command
+    Point p = field.convertPoint(field.bounds().center(), nullptr);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = static_cast<Sint32>(p.x);
+    e.button.y = static_cast<Sint32>(p.y);
+    push(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    push(e);
+    frames(60);
+    EXPECT_TRUE(field.isEditing());
+    EXPECT_TRUE(MenuController::shared().isMenuVisible());
+    MenuController::shared().setMenuVisible(false);
 }
