@@ -23,6 +23,7 @@
 #include "platform/ui/views/Look.h"
 #include "tests/common/TestHome.h"
 #include "tests/ui/ControllerTestSupport.h"
+#include "tests/ui/ReferenceImage.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -170,35 +171,6 @@ public:
     std::shared_ptr<Days> days = std::make_shared<Days>();
 };
 
-int differingPixels(const Image& shot, const Image& expected) {
-    auto near = [](Rgba8 a, Rgba8 b) {
-        return std::abs(a.r - b.r) <= 24 && std::abs(a.g - b.g) <= 24 && std::abs(a.b - b.b) <= 24;
-    };
-    int off = 0;
-    for (int y = 0; y < shot.pixelHeight(); ++y)
-        for (int x = 0; x < shot.pixelWidth(); ++x)
-            if (!near(shot.pixel(x, y), expected.pixel(x, y))) ++off;
-    return off;
-}
-
-// The screen against tests/fixtures/ui/<name>; PLENVIO_UPDATE_FIXTURES writes it instead.
-void compareWithReference(const std::string& name) {
-    driver::settle();
-    auto shot = host::HeadlessHost::screenshot();
-    ASSERT_TRUE(shot);
-    const auto reference = plenvio_test::fixture("ui/" + name);
-    if (std::getenv("PLENVIO_UPDATE_FIXTURES") != nullptr) {
-        ASSERT_TRUE(shot->writeToFile(reference)) << reference;
-        return;
-    }
-    auto expected = Image::fromFile(reference, shot->scale());
-    ASSERT_TRUE(expected) << reference;
-    ASSERT_EQ(expected->pixelWidth(), shot->pixelWidth());
-    ASSERT_EQ(expected->pixelHeight(), shot->pixelHeight());
-    int off = differingPixels(*shot, *expected);
-    EXPECT_LE(off, shot->pixelWidth() * shot->pixelHeight() / 200) << off << " pixels differ from " << reference;
-}
-
 }  // namespace
 
 TEST(ControlsPageScreens, EveryControlOnTheTabletThenUsed) {
@@ -208,7 +180,7 @@ TEST(ControlsPageScreens, EveryControlOnTheTabletThenUsed) {
     screen.show(page);
     // One field editing, to show the caret and the clear button.
     ASSERT_TRUE(driver::typeInto(*page->name, "Order process"));
-    compareWithReference("controls-tablet.png");
+    uitest::compareWithReference("controls-tablet.png");
 
     driver::toggle(*page->on);
     EXPECT_FALSE(page->on->isOn());
@@ -229,6 +201,6 @@ TEST(ControlsPageScreens, EveryControlOnThePhone) {
     uitest::Screen screen(Idiom::Phone, true);
     auto page = std::make_shared<ControlsPage>();
     screen.show(page);
-    compareWithReference("controls-phone.png");
+    uitest::compareWithReference("controls-phone.png");
     EXPECT_EQ(page->search->bounds().height, look::kSearchBarHeight);
 }
