@@ -3,10 +3,12 @@
 
 #include "platform/foundation/time/Calendar.h"
 #include "platform/foundation/time/Locale.h"
+#include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/controls/DatePicker.h"
 #include "platform/ui/controls/PickerView.h"
 #include "platform/ui/testing/UiDriver.h"
 #include "platform/ui/views/Label.h"
+#include "tests/ui/ControllerTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 
 using namespace platform;
@@ -206,4 +208,45 @@ TEST_F(DateWheels, MinutesTurnInTheirIntervalAndTheDayWheelCentresOnTheValue) {
     EXPECT_EQ(c.minute, 30);
     EXPECT_EQ(picker->wheels().selectedRow(0), DatePicker::kDaysAround);
     EXPECT_EQ(changes, 2);
+}
+
+namespace {
+
+class DateScreen : public ViewController {
+public:
+    void viewDidLoad() override {
+        picker = std::make_shared<DatePicker>(Rect{0, 0, 320, 216});
+        picker->setDatePickerMode(DatePickerMode::Time);
+        picker->setDate(1'800'000'000);
+        view()->addSubview(picker);
+    }
+    std::shared_ptr<DatePicker> picker;
+};
+
+}  // namespace
+
+TEST(DatePickerInAPopover, TurnsWithTheFingerTheWheelAndTheKeys) {
+    setCurrentTimeZoneIdentifier("UTC");
+    uitest::Screen screen(Idiom::Tablet);
+    auto root = std::make_shared<ViewController>();
+    screen.show(root);
+    auto content = std::make_shared<DateScreen>();
+    content->setPreferredContentSize({320, 216});
+    auto popover = PopoverController::create(content);
+    popover->presentFromRect({500, 300, 10, 10}, root->view().get(), ArrowAny, false);
+    driver::settle();
+    ASSERT_TRUE(content->picker);
+    int changes = 0;
+    content->picker->addTarget(&changes, [&](Control&) { ++changes; }, ControlEventValueChanged);
+    PickerView& wheels = content->picker->wheels();
+    ASSERT_TRUE(driver::turnPicker(wheels, 0, 2));  // 8 -> 10 o'clock
+    driver::scrollWheel(wheels, 40);                // over the middle, the hour column is nearest: 11
+    Clock::advance(1);
+    driver::tapIn(wheels, {wheels.rectForComponent(1).midX(), wheels.bounds().midY()});
+    driver::pressKey(Key::Down);
+    DateComponents c = Calendar::current().components(CalendarUnit::Hour | CalendarUnit::Minute, content->picker->date());
+    EXPECT_EQ(c.hour, 11);
+    EXPECT_EQ(c.minute, 1);  // the tap focused the minutes; Down turned them
+    EXPECT_EQ(changes, 3);
+    EXPECT_TRUE(popover->isPopoverVisible());
 }
