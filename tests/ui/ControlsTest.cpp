@@ -256,3 +256,16 @@ TEST_F(Controls, ValuesSetFromCodeFireNothing) {
     EXPECT_EQ(slider->value(), 1);
     EXPECT_EQ(seg->selectedSegmentIndex(), 1);
 }
+
+TEST_F(Controls, AHeldStepperRepeatsUntilItsLimit) {
+    auto stepper = add(std::make_shared<Stepper>(Rect{20, 20, 0, 0}));
+    stepper->setMaximumValue(5);
+    driver::longPress(*stepper, Stepper::kRepeatDelay + 2 * Stepper::kRepeatInterval + 0.01);
+    // Across the plus half's centre: one after the delay and two more, none on release.
+    EXPECT_EQ(stepper->value(), 3);
+    EXPECT_EQ(log[ControlEventValueChanged], 3);
+    Clock::advance(1);
+    driver::longPress(*stepper, 5);
+    EXPECT_EQ(stepper->value(), 5);
+    EXPECT_EQ(log[ControlEventValueChanged], 5);
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/runtime/Timer.h"
 #include "platform/graphics/Context.h"
 #include "platform/ui/views/Look.h"
 #include "platform/ui/views/Touch.h"
@@ -11,6 +12,13 @@ namespace platform::ui {
 Stepper::Stepper(const Rect& frame) : Control(frame) {
     setFrame({frame.x, frame.y, look::kStepperWidth, look::kStepperHeight});
     setContentMode(ContentMode::Redraw);
+}
+
+Stepper::~Stepper() { stopRepeating(); }
+
+void Stepper::stopRepeating() {
+    if (repeat_) repeat_->invalidate();
+    repeat_.reset();
 }
 
 void Stepper::setValue(double value) {
@@ -61,25 +69,48 @@ Size Stepper::sizeThatFits(Size) const { return {look::kStepperWidth, look::kSte
 bool Stepper::beginTracking(const Touch& touch) {
     pressed_ = touch.locationInView(this).x < bounds().midX() ? -1 : 1;
     if ((pressed_ < 0 && !canDecrement()) || (pressed_ > 0 && !canIncrement())) pressed_ = 0;
+    repeated_ = false;
     setNeedsDisplay();
+    if (pressed_ != 0 && autorepeat_) {
+        std::weak_ptr<View> weak = weak_from_this();
+        repeat_ = Timer::scheduled(kRepeatDelay, false, [weak](Timer&) {
+            auto self = std::static_pointer_cast<Stepper>(weak.lock());
+            if (!self || self->pressed_ == 0) return;
+            self->repeated_ = true;
+            self->stepOnce();
+            self->repeat_ = Timer::scheduled(kRepeatInterval, true, [weak](Timer&) {
+                auto me = std::static_pointer_cast<Stepper>(weak.lock());
+                if (me && me->pressed_ != 0 && !me->stepOnce()) me->stopRepeating();
+            });
+        });
+    }
     return pressed_ != 0;
 }
 
-void Stepper::endTracking(const Touch& touch) {
-    int side = pressed_;
-    pressed_ = 0;
-    setNeedsDisplay();
-    Rect half = side < 0 ? decrementRect() : incrementRect();
-    if (side == 0 || !half.inset(-10, -10).contains(touch.locationInView(this))) return;
-    double next = value_ + side * step_;
+bool Stepper::stepOnce() {
+    double next = value_ + pressed_ * step_;
     if (next > max_) next = wraps_ ? min_ : max_;
     if (next < min_) next = wraps_ ? max_ : min_;
-    if (next == value_) return;
+    if (next == value_) return false;
     value_ = next;
+    setNeedsDisplay();
     sendActionsForControlEvents(ControlEventValueChanged);
+    return true;
+}
+
+void Stepper::endTracking(const Touch& touch) {
+    stopRepeating();
+    int side = pressed_;
+    Rect half = side < 0 ? decrementRect() : incrementRect();
+    bool inside = side != 0 && half.inset(-10, -10).contains(touch.locationInView(this));
+    // A press that already stepped while held does not step again on release.
+    if (inside && !repeated_) stepOnce();
+    pressed_ = 0;
+    setNeedsDisplay();
 }
 
 void Stepper::cancelTracking() {
+    stopRepeating();
     pressed_ = 0;
     setNeedsDisplay();
 }
