@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/text/Localization.h"
 #include "platform/foundation/time/Calendar.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/foundation/time/DateFormatter.h"
@@ -72,7 +73,7 @@ public:
             case Kind::Year: return std::to_string(kFirstYear + row);
             case Kind::DayOfRange: {
                 double day = dayRow(row);
-                if (Calendar::current().isDateInSameDay(day, Clock::now())) return std::string(kTodayTitle);
+                if (Calendar::current().isDateInSameDay(day, Clock::now())) return localized(kTodayTitle);
                 return DateFormatter::withPattern("EEE MMM d").format(day);
             }
             case Kind::Hour: return std::to_string(row);

@@ -1,5 +1,6 @@
 #include "platform/ui/controls/SearchBar.h"
 
+#include "platform/foundation/text/Localization.h"
 #include "platform/graphics/Context.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/text/TextField.h"
@@ -38,7 +39,7 @@ SearchBar::SearchBar(const Rect& frame) : View(frame) {
         if (auto d = delegate()) d->textDidEndEditing(*this);
     }, ControlEventEditingDidEnd);
     cancel_ = Button::create(ButtonType::System);
-    cancel_->setTitle(kCancelTitle);
+    cancel_->setTitle(localized(kCancelTitle));
     cancel_->addTarget(this, [this](Control&) {
         if (auto d = delegate()) d->cancelButtonClicked(*this);
     }, ControlEventTouchUpInside);
