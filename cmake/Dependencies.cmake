@@ -14,6 +14,7 @@ pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
 pkg_check_modules(LIBICAL REQUIRED IMPORTED_TARGET libical)
 pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 # Debian's libcups2-dev ships no pkg-config file; CMake's own module finds it.
 find_package(Cups REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)

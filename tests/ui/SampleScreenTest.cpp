@@ -13,6 +13,7 @@
 #include "platform/ui/views/Look.h"
 #include "tests/common/TestHome.h"
 #include "tests/ui/ControllerTestSupport.h"
+#include "tests/ui/ReferenceImage.h"
 #include "tests/ui/TableTestSupport.h"
 
 using namespace platform;
@@ -47,36 +48,6 @@ std::shared_ptr<ListScreen> detail(const std::string& name) {
     auto screen = std::make_shared<ListScreen>(std::vector<SectionData>{facts, options});
     screen->setTitle(name);
     return screen;
-}
-
-int differingPixels(const Image& shot, const Image& expected) {
-    auto near = [](Rgba8 a, Rgba8 b) {
-        return std::abs(a.r - b.r) <= 24 && std::abs(a.g - b.g) <= 24 && std::abs(a.b - b.b) <= 24;
-    };
-    int off = 0;
-    for (int y = 0; y < shot.pixelHeight(); ++y)
-        for (int x = 0; x < shot.pixelWidth(); ++x)
-            if (!near(shot.pixel(x, y), expected.pixel(x, y))) ++off;
-    return off;
-}
-
-// The screen against tests/fixtures/ui/<name>; PLENVIO_UPDATE_FIXTURES writes it instead.
-void compareWithReference(const std::string& name) {
-    driver::settle();
-    auto shot = host::HeadlessHost::screenshot();
-    ASSERT_TRUE(shot);
-    const auto reference = plenvio_test::fixture("ui/" + name);
-    if (std::getenv("PLENVIO_UPDATE_FIXTURES") != nullptr) {
-        ASSERT_TRUE(shot->writeToFile(reference)) << reference;
-        return;
-    }
-    auto expected = Image::fromFile(reference, shot->scale());
-    ASSERT_TRUE(expected) << reference;
-    ASSERT_EQ(expected->pixelWidth(), shot->pixelWidth());
-    ASSERT_EQ(expected->pixelHeight(), shot->pixelHeight());
-    // Text edges may differ by a little antialiasing between library versions.
-    int off = differingPixels(*shot, *expected);
-    EXPECT_LE(off, shot->pixelWidth() * shot->pixelHeight() / 200) << off << " pixels differ from " << reference;
 }
 
 }  // namespace
@@ -119,7 +90,7 @@ TEST(SampleScreens, ListDetailPopoverAndAlertOnTheTablet) {
     ASSERT_EQ(driver::popovers().size(), 1u);
     EXPECT_EQ(driver::frontController(), menu.get());
     EXPECT_EQ(shown->appearanceState(), AppearanceState::Appeared);
-    compareWithReference("sample-tablet.png");
+    uitest::compareWithReference("sample-tablet.png");
 
     std::string answer;
     menu->onSelect = [&](const IndexPath&) {
@@ -155,7 +126,7 @@ TEST(SampleScreens, DetailWithAnAlertOnThePhone) {
     auto alert = AlertController::create("Error", "The diagram could not be saved.");
     alert->addAction({"Ok", AlertActionStyle::Cancel, {}});
     alert->show(false);
-    compareWithReference("sample-phone.png");
+    uitest::compareWithReference("sample-phone.png");
     ASSERT_TRUE(driver::tapAlertButton("Ok"));
     EXPECT_EQ(driver::frontAlert(), nullptr);
 }

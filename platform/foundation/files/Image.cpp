@@ -5,6 +5,7 @@
 #include <cstring>
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/JpegDecoder.h"
 
 namespace platform {
 
@@ -72,6 +73,7 @@ std::optional<Image> Image::fromPNG(const std::vector<std::uint8_t>& png, double
 std::optional<Image> Image::fromFile(const std::filesystem::path& path, double scale) {
     auto bytes = FileManager::contents(path.string());
     if (!bytes) return std::nullopt;
+    if (looksLikeJPEG(*bytes.value)) return decodeJPEG(*bytes.value, scale);
     return fromPNG(*bytes.value, scale);
 }
 

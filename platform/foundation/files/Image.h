@@ -28,6 +28,7 @@ class Image {
 public:
     // Nothing when the bytes are not a PNG that decodes, or the scale is not positive.
     static std::optional<Image> fromPNG(const std::vector<std::uint8_t>& png, double scale = 1);
+    // A PNG or JPEG file (a JPEG is kept as PNG from then on).
     static std::optional<Image> fromFile(const std::filesystem::path& path, double scale = 1);
     // Takes the pixels of an ARGB32 cairo image surface (a reference is kept) and encodes them.
     static std::optional<Image> fromCairoSurface(_cairo_surface* surface, double scale = 1);

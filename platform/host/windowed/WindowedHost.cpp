@@ -176,6 +176,9 @@ void WindowedHost::importClipboard() {
 }
 
 void WindowedHost::close() {
+    if (rightRelease_) rightRelease_->invalidate();
+    rightRelease_.reset();
+    rightHeld_ = false;
     if (pollTimer_) {
         Pasteboard::general().setChangeHandler({});
         pollTimer_->invalidate();
@@ -254,7 +257,20 @@ void WindowedHost::handle(const SDL_Event& event) {
             importClipboard();
             break;
         case SDL_MOUSEBUTTONDOWN: {
-            if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
+            if (event.button.button == SDL_BUTTON_RIGHT && event.button.which != SDL_TOUCH_MOUSEID && !mouseDown_ &&
+                !rightHeld_) {
+                // A right click is a press held as long as a long press needs, where it was made.
+                rightHeld_ = true;
+                Point p{double(event.button.x), double(event.button.y)};
+                postMouseTouch(ui::TouchPhase::Began, p, false);
+                rightRelease_ = Timer::scheduled(kRightClickHold, false, [this, p](Timer&) {
+                    rightHeld_ = false;
+                    rightRelease_.reset();
+                    postMouseTouch(ui::TouchPhase::Ended, p, false);
+                });
+                break;
+            }
+            if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID || rightHeld_) break;
             if (mouseDown_) break;
             mouseDown_ = true;
             pinching_ = (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) != 0;
@@ -280,6 +296,12 @@ void WindowedHost::handle(const SDL_Event& event) {
             double dx = sign * event.wheel.x * kWheelStep;
             double dy = -sign * event.wheel.y * kWheelStep;
             Point p{static_cast<double>(mx), static_cast<double>(my)};
+            if ((SDL_GetModState() & KMOD_CTRL) != 0) {
+                // Ctrl and the wheel zoom where zooming is on: a notch away from the user enlarges.
+                double factor = std::pow(kWheelZoomStep, sign * event.wheel.y);
+                postEvent([p, factor](ui::Window& w) { w.sendMagnify(p, factor); });
+                break;
+            }
             postEvent([p, dx, dy](ui::Window& w) { w.sendScrollWheel(p, dx, dy); });
             break;
         }

@@ -2,8 +2,9 @@
 // The desktop host (SDL2): a resizable window showing the key window at the display's scale
 // (or the one asked for). The mouse acts as one finger; with Ctrl (or Alt) held, a drag is a
 // pinch of two fingers mirrored about the window's centre; the wheel scrolls the view under
-// the pointer. Keys and typed text go to the first responder; plain text goes to and from
-// the desktop clipboard.
+// the pointer; a right click is a long press (the edit menu). Keys and typed text go to the
+// first responder; plain text goes to and from
+// the desktop clipboard. Ctrl and the wheel zoom a zooming scroll view.
 //
 // The host lives on the main run loop: a timer polls SDL and posts what it reads as run-loop
 // events (in order with the timers), then redraws the dirty area of the key window. Redraw and
@@ -32,6 +33,9 @@ class WindowedHost : public Host {
 public:
     static constexpr double kPollInterval = 1.0 / 60;
     static constexpr double kWheelStep = 40;  // points per wheel notch
+    static constexpr double kWheelZoomStep = 1.1;  // zoom factor per notch with Ctrl
+    // A right click holds its touch this long: the edit menu opens where a long press would.
+    static constexpr double kRightClickHold = 0.55;
 
     WindowedHost();
     ~WindowedHost() override;
@@ -67,6 +71,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     _cairo_surface* surface_ = nullptr;
     std::shared_ptr<Timer> pollTimer_;
+    std::shared_ptr<Timer> rightRelease_;
     double scale_ = 1;
     bool fixedScale_ = false;
     bool sdlStarted_ = false;
@@ -74,6 +79,7 @@ private:
     bool pinching_ = false;
     bool present_ = false;
     bool importing_ = false;
+    bool rightHeld_ = false;
     std::string lastDesktopText_;
 };
 

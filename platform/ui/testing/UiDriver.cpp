@@ -6,6 +6,9 @@
 #include "platform/foundation/time/Clock.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controllers/BarItemsView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextView.h"
 #include "platform/ui/views/Label.h"
 
 namespace platform::ui::driver {
@@ -26,17 +29,17 @@ void visit(ViewController* vc, std::vector<ViewController*>& out) {
 
 Point windowPoint(const View& view, Point local) { return view.convertPoint(local, nullptr); }
 
-// Taps `local` in `view` if a tap there reaches the view (or something inside it).
-bool tapIn(View& view, Point local) {
+// Where `local` in `view` lies in the window, if a touch there reaches the view (or
+// something inside it).
+std::optional<Point> reachable(View& view, Point local) {
     Window* w = view.window();
-    if (w == nullptr || w != keyWindow()) return false;
-    auto keep = view.shared_from_this();
+    if (w == nullptr || w != keyWindow()) return std::nullopt;
     w->layoutIfNeeded();
-    if (view.window() != w) return false;
+    if (view.window() != w) return std::nullopt;
     Point p = windowPoint(view, local);
     View* hit = w->hitTest(p);
-    if (hit == nullptr || !hit->isDescendantOf(&view)) return false;
-    return tapAt(p);
+    if (hit == nullptr || !hit->isDescendantOf(&view)) return std::nullopt;
+    return p;
 }
 
 std::shared_ptr<TableViewCell> cellOnScreen(TableView& table, const IndexPath& ip) {
@@ -92,6 +95,9 @@ View* findById(const std::string& id, View* root) {
 
 std::optional<std::string> textOf(const View& view) {
     if (auto* label = dynamic_cast<const Label*>(&view)) return label->text();
+    if (auto* button = dynamic_cast<const Button*>(&view)) return button->currentTitle();
+    if (auto* field = dynamic_cast<const TextField*>(&view)) return field->text();
+    if (auto* textView = dynamic_cast<const TextView*>(&view)) return textView->text();
     if (auto* button = dynamic_cast<const BarItemButton*>(&view)) return button->item()->title();
     // Alert buttons and section titles carry their text as their identifier.
     if (!view.accessibilityIdentifier().empty()) return view.accessibilityIdentifier();
@@ -188,7 +194,11 @@ bool tapAt(Point p) {
     return true;
 }
 
-bool tapView(View& view) { return tapIn(view, view.bounds().center()); }
+bool tapView(View& view) {
+    // Laid out first: a view placed by its superview's layout has its size only then.
+    if (Window* w = view.window()) w->layoutIfNeeded();
+    return tapIn(view, view.bounds().center());
+}
 
 bool tapText(const std::string& text) {
     View* v = findByText(text);
@@ -294,6 +304,154 @@ bool tapOutsidePopover() {
         if (!inside) return tapAt(p);
     }
     return false;
+}
+
+// --- controls ---
+
+bool tapIn(View& view, Point local, int taps) {
+    auto keep = view.shared_from_this();
+    auto p = reachable(view, local);
+    if (!p) return false;
+    Window* w = keyWindow();
+    auto keepWindow = w->shared_from_this();
+    for (int i = 0; i < taps; ++i) {
+        if (i > 0) Clock::advance(0.05);
+        send(*w, TouchPhase::Began, *p);
+        send(*w, TouchPhase::Ended, *p);
+    }
+    settle();
+    return true;
+}
+
+bool longPress(View& view, double seconds) {
+    auto keep = view.shared_from_this();
+    if (Window* w = view.window()) w->layoutIfNeeded();
+    auto p = reachable(view, view.bounds().center());
+    if (!p) return false;
+    Window* w = keyWindow();
+    auto keepWindow = w->shared_from_this();
+    send(*w, TouchPhase::Began, *p);
+    RunLoop::main().advance(seconds);
+    send(*w, TouchPhase::Ended, *p);
+    settle();
+    return true;
+}
+
+bool dragIn(View& view, Point from, Point to) {
+    auto keep = view.shared_from_this();
+    auto start = reachable(view, from);
+    if (!start) return false;
+    Window* w = keyWindow();
+    auto keepWindow = w->shared_from_this();
+    Point end = windowPoint(view, to);
+    double distance = std::hypot(end.x - start->x, end.y - start->y);
+    int steps = std::max(3, static_cast<int>(distance / 8));
+    send(*w, TouchPhase::Began, *start);
+    for (int i = 1; i <= steps; ++i) {
+        Clock::advance(0.01);
+        double f = double(i) / steps;
+        send(*w, TouchPhase::Moved, {start->x + (end.x - start->x) * f, start->y + (end.y - start->y) * f});
+    }
+    // Held still before the lift: no fling.
+    Clock::advance(0.2);
+    send(*w, TouchPhase::Moved, end);
+    send(*w, TouchPhase::Ended, end);
+    settle();
+    return true;
+}
+
+bool pinch(View& view, double scale) {
+    auto keep = view.shared_from_this();
+    auto c = reachable(view, view.bounds().center());
+    if (!c || scale <= 0) return false;
+    Window* w = keyWindow();
+    auto keepWindow = w->shared_from_this();
+    constexpr std::int64_t kSecond = kFinger + 1;
+    double r0 = 40;
+    auto at = [&](double r, TouchPhase phase) {
+        w->sendTouches({{kFinger, phase, {c->x - r, c->y}}, {kSecond, phase, {c->x + r, c->y}}}, Clock::now());
+    };
+    at(r0, TouchPhase::Began);
+    for (int i = 1; i <= 10; ++i) {
+        Clock::advance(0.01);
+        at(r0 * (1 + (scale - 1) * i / 10.0), TouchPhase::Moved);
+    }
+    at(r0 * scale, TouchPhase::Ended);
+    settle();
+    return true;
+}
+
+bool toggle(Switch& control) { return tapView(control); }
+
+bool slide(Slider& slider, double value) {
+    Rect thumb = slider.thumbRect();
+    double span = slider.bounds().width - thumb.width;
+    double f = slider.maximumValue() > slider.minimumValue()
+                   ? (value - slider.minimumValue()) / (slider.maximumValue() - slider.minimumValue())
+                   : 0;
+    double x = slider.bounds().x + thumb.width / 2 + std::clamp(f, 0.0, 1.0) * span;
+    return dragIn(slider, thumb.center(), {x, thumb.midY()});
+}
+
+bool selectSegment(SegmentedControl& control, long index) {
+    Rect r = control.rectForSegment(index);
+    return !r.isEmpty() && tapIn(control, r.center());
+}
+
+bool step(Stepper& stepper, bool up) {
+    return tapIn(stepper, (up ? stepper.incrementRect() : stepper.decrementRect()).center());
+}
+
+bool turnPicker(PickerView& picker, long component, long rows) {
+    Rect col = picker.rectForComponent(component);
+    if (col.isEmpty()) return false;
+    double rh = picker.rowSizeForComponent(component).height;
+    double y = picker.bounds().midY();
+    if (rows == 0) return true;
+    // The finger pulls later rows up. Long turns go in strokes that stay on the wheel.
+    long left = rows;
+    while (left != 0) {
+        long now = std::clamp(left, -2L, 2L);
+        if (!dragIn(picker, {col.midX(), y + now * rh}, {col.midX(), y})) return false;
+        left -= now;
+    }
+    return true;
+}
+
+bool selectPickerRow(PickerView& picker, long row, long component) {
+    long current = picker.selectedRow(component);
+    if (current < 0) return false;
+    return turnPicker(picker, component, row - current);
+}
+
+// --- keys and text ---
+
+bool typeText(const std::string& text) {
+    Window* w = keyWindow();
+    if (w == nullptr) return false;
+    bool handled = w->sendText(text);
+    settle();
+    return handled;
+}
+
+bool pressKey(Key key, std::uint32_t modifiers, char character) {
+    Window* w = keyWindow();
+    if (w == nullptr) return false;
+    KeyEvent e;
+    e.key = key;
+    e.modifiers = modifiers;
+    e.character = character;
+    e.timestamp = Clock::now();
+    bool handled = w->sendKey(e);
+    settle();
+    return handled;
+}
+
+bool pressShortcut(char letter) { return pressKey(Key::Character, ModifierControl, letter); }
+
+bool typeInto(View& input, const std::string& text) {
+    if (!input.isFirstResponder() && !tapView(input)) return false;
+    return input.isFirstResponder() && typeText(text);
 }
 
 }  // namespace platform::ui::driver

@@ -14,6 +14,11 @@
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/PopoverController.h"
+#include "platform/ui/controls/PickerView.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controls/Slider.h"
+#include "platform/ui/controls/Stepper.h"
+#include "platform/ui/controls/Switch.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/views/Window.h"
 
@@ -48,7 +53,7 @@ View* findById(const std::string& accessibilityIdentifier, View* root = nullptr)
 // A visible label, bar button, alert button, tab or section title showing exactly `text`
 // (the front-most one).
 View* findByText(const std::string& text, View* root = nullptr);
-// The text a view shows, where it shows one.
+// The text a view shows, where it shows one (labels, buttons, text fields and views, search bars).
 std::optional<std::string> textOf(const View& view);
 
 // --- controllers ---
@@ -121,5 +126,33 @@ bool tapBackButton();
 bool tapAlertButton(const std::string& title);
 // A tap at a point outside every popover (the top-left corner of the screen below the status area).
 bool tapOutsidePopover();
+
+// --- controls: each acts through real touches, keys or the wheel, then settles ---
+// A tap at `local` (the view's coordinates); `taps` quick taps in a row make a double or
+// triple tap.
+bool tapIn(View& view, Point local, int taps = 1);
+// A finger held still at the view's centre for `seconds` (the main loop's clock runs on).
+bool longPress(View& view, double seconds = 0.6);
+// A finger from `from` to `to` (the view's coordinates) in small steps.
+bool dragIn(View& view, Point from, Point to);
+// Two fingers about the view's centre spreading (scale > 1) or closing.
+bool pinch(View& view, double scale);
+bool toggle(Switch& control);
+// Drags the thumb to where the value lies.
+bool slide(Slider& slider, double value);
+bool selectSegment(SegmentedControl& control, long index);
+bool step(Stepper& stepper, bool up);
+// Drags a component by whole rows (positive: to later rows), as a finger turns the wheel.
+bool turnPicker(PickerView& picker, long component, long rows);
+// Turns the component to the row (through turnPicker).
+bool selectPickerRow(PickerView& picker, long row, long component);
+
+// --- keys and text, to the first responder ---
+bool typeText(const std::string& text);
+bool pressKey(Key key, std::uint32_t modifiers = ModifierNone, char character = 0);
+// Ctrl and a letter (the editing shortcuts: 'a', 'c', 'x', 'v').
+bool pressShortcut(char letter);
+// Taps the input (which begins editing), then types.
+bool typeInto(View& input, const std::string& text);
 
 }  // namespace platform::ui::driver

@@ -31,10 +31,28 @@ void ImageView::setTintColor(const gfx::Color& color) {
 
 Size ImageView::sizeThatFits(Size) const { return image_ ? image_->size() : Size{}; }
 
+Rect ImageView::imageFrame() const {
+    if (!image_) return {};
+    Rect b = bounds();
+    Size s = image_->size();
+    switch (contentMode()) {
+        case ContentMode::Center: return {b.midX() - s.width / 2, b.midY() - s.height / 2, s.width, s.height};
+        case ContentMode::TopLeft: return {b.x, b.y, s.width, s.height};
+        default: return gfx::imageRect(s, b, fit_);
+    }
+}
+
 void ImageView::drawRect(gfx::Context& ctx, const Rect&) {
     if (!image_) return;
-    if (template_) ctx.drawTintedImage(*image_, gfx::imageRect(image_->size(), bounds(), fit_), tint_);
-    else ctx.drawImage(*image_, bounds(), fit_);
+    Rect r = imageFrame();
+    bool fitted = contentMode() != ContentMode::Center && contentMode() != ContentMode::TopLeft;
+    if (fit_ == gfx::ImageFit::AspectFill || !fitted) {
+        ctx.save();
+        ctx.clipToRect(bounds());
+    }
+    if (template_) ctx.drawTintedImage(*image_, r, tint_);
+    else ctx.drawImage(*image_, r);
+    if (fit_ == gfx::ImageFit::AspectFill || !fitted) ctx.restore();
 }
 
 }  // namespace platform::ui

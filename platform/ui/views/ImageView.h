@@ -22,6 +22,9 @@ public:
     const gfx::Color& tintColor() const { return tint_; }
     void setTintColor(const gfx::Color& color);
 
+    // Where the image is drawn: fitted by fit() (content modes ScaleToFill and Redraw), or at
+    // its own size centred (Center) or at the top left (TopLeft); clipped to the bounds.
+    Rect imageFrame() const;
     Size sizeThatFits(Size size) const override;
     void drawRect(gfx::Context& ctx, const Rect& dirty) override;
 

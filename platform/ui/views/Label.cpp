@@ -14,8 +14,25 @@ Label::Label(const Rect& frame) : View(frame), font_(look::bodyFont()), textColo
 }
 
 void Label::setText(std::string text) {
-    if (text == text_) return;
+    if (text == text_ && !attributed_) return;
+    attributed_.reset();
     text_ = std::move(text);
+    setNeedsDisplay();
+}
+
+void Label::setAttributedText(std::optional<gfx::AttributedText> text) {
+    attributed_ = std::move(text);
+    text_ = attributed_ ? attributed_->string() : std::string();
+    setNeedsDisplay();
+}
+
+void Label::setShadowColor(const gfx::Color& color) {
+    shadowColor_ = color;
+    setNeedsDisplay();
+}
+
+void Label::setShadowOffset(Size offset) {
+    shadowOffset_ = offset;
     setNeedsDisplay();
 }
 
@@ -91,6 +108,10 @@ gfx::Color Label::displayedTextColor() const {
 
 Size Label::sizeThatFits(Size size) const {
     if (text_.empty()) return {0, 0};
+    if (attributed_) {
+        Size s = gfx::measureText(*attributed_, {numberOfLines_ == 1 ? 0 : size.width, 0});
+        return {std::ceil(s.width), std::ceil(s.height)};
+    }
     Size constraint{numberOfLines_ == 1 ? 0 : size.width, 0};
     Size s = gfx::measureText(text_, font_, constraint);
     if (numberOfLines_ > 1) {
@@ -103,6 +124,20 @@ Size Label::sizeThatFits(Size size) const {
 void Label::drawRect(gfx::Context& ctx, const Rect& dirty) {
     if (text_.empty()) return;
     Rect b = bounds();
+    bool shadow = shadowColor_.a > 0;
+    if (shadow) {
+        ctx.save();
+        ctx.setShadow(shadowOffset_, 0, shadowColor_);
+    }
+    if (attributed_) {
+        bool one = numberOfLines_ == 1;
+        Size used = gfx::measureText(*attributed_, {b.width, one ? 0 : b.height}, gfx::LineBreakMode::TruncateTail);
+        double height = std::min(used.height, b.height);
+        ctx.drawText(*attributed_, {b.x, b.y + std::max(0.0, (b.height - height) / 2), b.width, height},
+                     alignment_, gfx::LineBreakMode::TruncateTail);
+        if (shadow) ctx.restore();
+        return;
+    }
     gfx::Font f = fittedFont();
     bool oneLine = numberOfLines_ == 1;
     Size used = gfx::measureText(text_, f, {b.width, oneLine ? 0 : b.height}, gfx::LineBreakMode::TruncateTail);
@@ -111,6 +146,7 @@ void Label::drawRect(gfx::Context& ctx, const Rect& dirty) {
     if (numberOfLines_ > 1) height = std::min(height, lineHeight * numberOfLines_);
     Rect r{b.x, b.y + std::max(0.0, (b.height - height) / 2), b.width, oneLine ? lineHeight : height};
     ctx.drawText(text_, r, f, displayedTextColor(), alignment_, gfx::LineBreakMode::TruncateTail);
+    if (shadow) ctx.restore();
 }
 
 }  // namespace platform::ui

@@ -2,7 +2,9 @@
 // A read-only text: one font and colour, aligned in its bounds, vertically centred, on one
 // line or wrapped over several. With adjustsFontSizeToFitWidth, a single line that would not
 // fit is drawn in a smaller font, down to minimumScaleFactor of the size, and truncated at the
-// tail only below that.
+// tail only below that. Attributed text (runs of their own font and colour) replaces the
+// plain text while set; a shadow, where given, is drawn under the text.
+#include <optional>
 #include <string>
 
 #include "platform/graphics/Font.h"
@@ -17,6 +19,13 @@ public:
 
     const std::string& text() const { return text_; }
     void setText(std::string text);
+    // Runs of their own font and colour (a two-font title); text() then reads their string.
+    const std::optional<gfx::AttributedText>& attributedText() const { return attributed_; }
+    void setAttributedText(std::optional<gfx::AttributedText> text);
+    const gfx::Color& shadowColor() const { return shadowColor_; }
+    void setShadowColor(const gfx::Color& color);
+    Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(Size offset);
     const gfx::Font& font() const { return font_; }
     void setFont(const gfx::Font& font);
     const gfx::Color& textColor() const { return textColor_; }
@@ -46,6 +55,9 @@ public:
 
 private:
     std::string text_;
+    std::optional<gfx::AttributedText> attributed_;
+    gfx::Color shadowColor_ = gfx::Color::clear();
+    Size shadowOffset_{0, -1};
     gfx::Font font_;
     gfx::Color textColor_;
     gfx::Color highlightedColor_;

@@ -37,6 +37,21 @@ inline constexpr double kAlertWidth = 270;
 inline constexpr double kAlertCorner = 13;
 inline constexpr double kAlertButtonHeight = 44;
 
+inline constexpr double kSwitchWidth = 51;
+inline constexpr double kSwitchHeight = 31;
+inline constexpr double kSliderTrackHeight = 2;
+inline constexpr double kSliderThumb = 28;
+inline constexpr double kSegmentedHeight = 29;
+inline constexpr double kSegmentedCorner = 4;
+inline constexpr double kTextFieldHeight = 30;
+inline constexpr double kTextFieldCorner = 5;
+inline constexpr double kStepperWidth = 94;
+inline constexpr double kStepperHeight = 29;
+inline constexpr double kPickerHeight = 216;
+inline constexpr double kPickerRowHeight = 32;
+inline constexpr double kSearchBarHeight = 44;
+inline constexpr double kPageControlHeight = 37;
+
 // --- motion (seconds) ---
 inline constexpr double kPushDuration = 0.35;
 inline constexpr double kModalDuration = 0.3;
@@ -50,6 +65,9 @@ inline gfx::Font headerFont() { return gfx::Font::systemFont(13); }
 inline gfx::Font plainHeaderFont() { return gfx::Font::boldSystemFont(15); }
 inline gfx::Font titleFont() { return gfx::Font::boldSystemFont(17); }  // navigation title, alert title
 inline gfx::Font smallFont() { return gfx::Font::systemFont(11); }
+inline gfx::Font buttonFont() { return gfx::Font::systemFont(17); }
+inline gfx::Font segmentFont() { return gfx::Font::systemFont(13); }
+inline gfx::Font pickerFont() { return gfx::Font::systemFont(21); }
 
 // --- colours ---
 inline gfx::Color tint() { return gfx::Color::rgba(0, 0.48, 1); }
@@ -64,5 +82,10 @@ inline gfx::Color destructive() { return gfx::Color::rgba(1, 0.23, 0.19); }
 inline gfx::Color insertGreen() { return gfx::Color::rgba(0.30, 0.85, 0.39); }
 inline gfx::Color bar() { return gfx::Color::white(0.97); }
 inline gfx::Color disabledText() { return gfx::Color::white(0.7); }
+inline gfx::Color switchOn() { return gfx::Color::rgba(0.30, 0.85, 0.39); }
+inline gfx::Color controlTrack() { return gfx::Color::rgba(0.71, 0.71, 0.71); }
+inline gfx::Color controlBorder() { return gfx::Color::rgba(0.90, 0.90, 0.90); }
+inline gfx::Color placeholderText() { return gfx::Color::rgba(0.78, 0.78, 0.80); }
+inline gfx::Color textSelection() { return gfx::Color::rgba(0, 0.48, 1, 0.25); }
 
 }  // namespace platform::ui::look

@@ -34,6 +34,11 @@ bool Responder::scrollWheel(Point location, double dx, double dy) {
     return next != nullptr && next->scrollWheel(location, dx, dy);
 }
 
+bool Responder::magnify(Point location, double factor) {
+    Responder* next = nextResponder();
+    return next != nullptr && next->magnify(location, factor);
+}
+
 bool Responder::becomeFirstResponder() {
     if (isFirstResponder()) return true;
     if (!canBecomeFirstResponder()) return false;

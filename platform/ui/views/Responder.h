@@ -36,6 +36,8 @@ public:
     virtual bool insertText(const std::string& text);
     // `location` in the window; deltas in points (positive dy scrolls the content up).
     virtual bool scrollWheel(Point location, double dx, double dy);
+    // A zoom step (Ctrl and the wheel): scale by `factor` about `location` in the window.
+    virtual bool magnify(Point location, double factor);
 
     // Edit actions by name ("copy:", "cut:", "delete:", "paste:", or a menu item's own): the
     // edit menu offers an action only where the first responder can perform it.

@@ -5,6 +5,9 @@
 
 #include "platform/foundation/runtime/Timer.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/PinchGestureRecognizer.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/views/Touch.h"
 #include "platform/ui/views/Animations.h"
 
 namespace platform::ui {
@@ -20,7 +23,16 @@ ScrollView::ScrollView(const Rect& frame) : View(frame) {
     pan_ = std::make_shared<PanGestureRecognizer>();
     pan_->setMaximumNumberOfTouches(1);
     pan_->addAction([this](GestureRecognizer&) { panned(); }, this);
+    // A drag on a control that follows drags (a slider, a switch) is the control's.
+    pan_->shouldReceiveTouch = [](GestureRecognizer&, const Touch& touch) {
+        auto* control = dynamic_cast<const Control*>(touch.view().get());
+        return control == nullptr || !control->tracksDrags() || !control->isEnabled();
+    };
     addGestureRecognizer(pan_);
+    pinch_ = std::make_shared<PinchGestureRecognizer>();
+    pinch_->addAction([this](GestureRecognizer&) { pinched(); }, this);
+    pinch_->setEnabled(false);
+    addGestureRecognizer(pinch_);
 }
 
 ScrollView::~ScrollView() {
@@ -59,6 +71,10 @@ Point ScrollView::clampOffset(Point offset) const {
 
 void ScrollView::setContentOffset(Point offset, bool animated) {
     Point target = clampOffset(offset);
+    if (internalMove_) {
+        applyOffset(target);
+        return;
+    }
     stopScrolling();
     if (!animated || !Animations::enabled()) {
         applyOffset(target);
@@ -75,6 +91,13 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
 
 void ScrollView::applyOffset(Point offset) {
     if (offset == contentOffset()) return;
+    if (!internalMove_ && (dragging_ || decelerationTimer_ || zooming_)) {
+        // The user's moves go through the overridable setter.
+        internalMove_ = true;
+        setContentOffset(offset, false);
+        internalMove_ = false;
+        return;
+    }
     Rect b = bounds();
     setBounds({offset.x, offset.y, b.width, b.height});
     contentOffsetChanged();
@@ -109,7 +132,9 @@ bool ScrollView::scrollWheel(Point location, double dx, double dy) {
     Point target = clampOffset({before.x + dx, before.y + dy});
     if (target == before) return View::scrollWheel(location, dx, dy);  // at the edge: an outer view may scroll
     stopScrolling();
-    applyOffset(target);
+    internalMove_ = true;
+    setContentOffset(target, false);
+    internalMove_ = false;
     return true;
 }
 
@@ -120,13 +145,18 @@ void ScrollView::panned() {
             stopScrolling();
             dragging_ = true;
             panStartOffset_ = contentOffset();
+            lockedAxis_ = 0;
             if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
             [[fallthrough]];
         case GestureState::Changed: {
             // Measured in the window's axes: the view's own move with the bounds it scrolls.
             Point tw = pan.translationInView(nullptr);
+            if (directionalLock_ && lockedAxis_ == 0 && (tw.x != 0 || tw.y != 0))
+                lockedAxis_ = std::abs(tw.x) > std::abs(tw.y) ? 1 : 2;
             bool horizontal = contentSize_.width + contentInset_.left + contentInset_.right > bounds().width;
-            applyOffset(clampOffset({horizontal ? panStartOffset_.x - tw.x : contentOffset().x, panStartOffset_.y - tw.y}));
+            double x = horizontal && lockedAxis_ != 2 ? panStartOffset_.x - tw.x : contentOffset().x;
+            double y = lockedAxis_ != 1 ? panStartOffset_.y - tw.y : contentOffset().y;
+            applyOffset(clampOffset({x, y}));
             break;
         }
         case GestureState::Ended:
@@ -145,6 +175,8 @@ void ScrollView::panned() {
 
 void ScrollView::startDeceleration(Point velocity) {
     velocity_ = velocity;
+    if (lockedAxis_ == 1) velocity_.y = 0;
+    if (lockedAxis_ == 2) velocity_.x = 0;
     decelerationTimer_ = Timer::scheduled(kFrameInterval, true, [this](Timer&) { step(kFrameInterval); });
 }
 
@@ -172,6 +204,92 @@ void ScrollView::step(double dt) {
         stopScrolling();
         if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
     }
+}
+
+// --- zooming ---
+
+View* ScrollView::zoomView() {
+    auto d = delegate();
+    return d ? d->viewForZooming(*this) : nullptr;
+}
+
+void ScrollView::setMinimumZoomScale(double scale) {
+    minZoom_ = std::max(scale, 1e-3);
+    if (maxZoom_ < minZoom_) maxZoom_ = minZoom_;
+    pinch_->setEnabled(maxZoom_ > minZoom_);
+}
+
+void ScrollView::setMaximumZoomScale(double scale) {
+    maxZoom_ = std::max(scale, 1e-3);
+    if (minZoom_ > maxZoom_) minZoom_ = maxZoom_;
+    pinch_->setEnabled(maxZoom_ > minZoom_);
+}
+
+void ScrollView::zoomAbout(double scale, Point anchor) {
+    View* v = zoomView();
+    scale = std::clamp(scale, minZoom_, maxZoom_);
+    if (v == nullptr || v->superview() != this) return;
+    double old = zoomScale_;
+    Point offset = contentOffset();
+    // The content point under the anchor, in the zoomed view's own (unscaled) units.
+    Point unscaled{anchor.x / old, anchor.y / old};
+    zoomScale_ = scale;
+    Rect vb = v->bounds();
+    v->setTransform(AffineTransform::scaling(scale, scale));
+    v->setCenter({vb.width * scale / 2, vb.height * scale / 2});
+    contentSize_ = {vb.width * scale, vb.height * scale};
+    Point next{unscaled.x * scale - (anchor.x - offset.x), unscaled.y * scale - (anchor.y - offset.y)};
+    bool was = internalMove_;
+    internalMove_ = true;
+    setContentOffset(clampOffset(next), false);
+    internalMove_ = was;
+    if (auto d = delegate()) d->scrollViewDidZoom(*this);
+}
+
+void ScrollView::setZoomScale(double scale, bool) {
+    if (zoomView() == nullptr) return;
+    zoomAbout(scale, bounds().center());
+}
+
+void ScrollView::zoomToRect(const Rect& rect, bool animated) {
+    View* v = zoomView();
+    if (v == nullptr || rect.isEmpty()) return;
+    Rect b = bounds();
+    double scale = std::clamp(std::min(b.width / rect.width, b.height / rect.height), minZoom_, maxZoom_);
+    setZoomScale(scale, animated);
+    Point c = rect.center();
+    setContentOffset({c.x * scale - b.width / 2, c.y * scale - b.height / 2}, false);
+}
+
+void ScrollView::pinched() {
+    auto& pinch = *pinch_;
+    switch (pinch.state()) {
+        case GestureState::Began:
+            stopScrolling();
+            zooming_ = true;
+            pinchStartScale_ = zoomScale_;
+            if (auto d = delegate()) d->scrollViewWillBeginZooming(*this, zoomView());
+            [[fallthrough]];
+        case GestureState::Changed:
+            zoomAbout(pinchStartScale_ * pinch.scale(), pinch.locationInView(this));
+            break;
+        case GestureState::Ended:
+        case GestureState::Cancelled:
+            zooming_ = false;
+            if (auto d = delegate()) d->scrollViewDidEndZooming(*this, zoomView(), zoomScale_);
+            break;
+        default: break;
+    }
+}
+
+bool ScrollView::magnify(Point location, double factor) {
+    if (maxZoom_ <= minZoom_ || zoomView() == nullptr || factor <= 0) return View::magnify(location, factor);
+    std::shared_ptr<View> keep = shared_from_this();
+    stopScrolling();
+    if (auto d = delegate()) d->scrollViewWillBeginZooming(*this, zoomView());
+    zoomAbout(zoomScale_ * factor, convertFromWindow(location));
+    if (auto d = delegate()) d->scrollViewDidEndZooming(*this, zoomView(), zoomScale_);
+    return true;
 }
 
 }  // namespace platform::ui

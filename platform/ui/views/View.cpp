@@ -476,6 +476,19 @@ View* View::hitTest(Point p) {
     return this;
 }
 
+bool View::endEditing(bool force) {
+    Window* w = window();
+    if (w == nullptr) return true;
+    auto* active = dynamic_cast<View*>(w->firstResponder());
+    if (active == nullptr || !active->isDescendantOf(this)) return true;
+    if (active->resignFirstResponder()) return true;
+    if (!force) return false;
+    std::shared_ptr<View> keep = active->shared_from_this();
+    w->forgetFirstResponder(active);
+    active->didResignFirstResponder();
+    return true;
+}
+
 // --- gesture recognizers ---
 
 void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {

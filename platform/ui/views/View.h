@@ -164,6 +164,11 @@ public:
     void setOwningController(std::weak_ptr<Responder> controller) { controller_ = std::move(controller); }
     std::shared_ptr<Responder> owningController() const { return controller_.lock(); }
 
+    // Ends editing in this view's subtree: the first responder inside it resigns, which
+    // commits a text input's value. With `force` it resigns even where it would refuse.
+    // Answers whether no first responder is left inside.
+    bool endEditing(bool force);
+
     // --- tree callbacks ---
     virtual void willMoveToSuperview(View* newSuperview) {}
     virtual void didMoveToSuperview() {}

@@ -354,6 +354,13 @@ bool Window::sendScrollWheel(Point location, double dx, double dy) {
     return target->scrollWheel(location, dx, dy);
 }
 
+bool Window::sendMagnify(Point location, double factor) {
+    std::shared_ptr<View> keep = shared_from_this();
+    View* hit = hitTest(location);
+    Responder* target = hit != nullptr ? hit : this;
+    return target->magnify(location, factor);
+}
+
 // --- display ---
 
 void Window::addDirtyRect(const Rect& rect) {

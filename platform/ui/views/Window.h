@@ -61,6 +61,7 @@ public:
     bool sendText(const std::string& text);
     // To the view under `location` and up its responder chain.
     bool sendScrollWheel(Point location, double dx, double dy);
+    bool sendMagnify(Point location, double factor);
     std::size_t activeTouchCount() const { return touches_.size(); }
 
     // --- display ---

@@ -1,0 +1,136 @@
+// "Pick an image": the file chooser over a folder of pictures, driven by taps.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <jpeglib.h>
+
+#include "platform/foundation/files/JpegDecoder.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/ui/controllers/FileChooserController.h"
+#include "platform/ui/controllers/ImagePickerController.h"
+#include "platform/ui/testing/UiDriver.h"
+#include "tests/common/TestHome.h"
+#include "tests/ui/ControllerTestSupport.h"
+
+using namespace platform;
+using namespace platform::ui;
+
+namespace {
+
+// A small JPEG of one colour, made with libjpeg's encoder.
+std::vector<std::uint8_t> jpeg(int w, int h) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = static_cast<JDIMENSION>(w);
+    c.image_height = static_cast<JDIMENSION>(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
+    for (int x = 0; x < w; ++x) {
+        row[3 * x] = 200;
+        row[3 * x + 1] = 40;
+        row[3 * x + 2] = 40;
+    }
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r[1] = {row.data()};
+        jpeg_write_scanlines(&c, r, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::vector<std::uint8_t> bytes(out, out + size);
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return bytes;
+}
+
+void write(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream f(p, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class Picked : public ImagePickerControllerDelegate {
+public:
+    void didFinishPickingMedia(ImagePickerController&, const ImagePickerInfo& info) override { infos.push_back(info); }
+    void didCancel(ImagePickerController&) override { ++cancels; }
+    std::vector<ImagePickerInfo> infos;
+    int cancels = 0;
+};
+
+std::vector<std::string> listed(TableView& table) {
+    std::vector<std::string> out;
+    auto model = driver::tableModel(table);
+    for (auto& row : model[0].rows) out.push_back(row.text);
+    return out;
+}
+
+}  // namespace
+
+TEST(ImagePicking, TheChooserListsFoldersAndPicturesAndReturnsTheChosenImage) {
+    auto folder = plenvio_test::home() / "Pictures";
+    std::filesystem::create_directories(folder / "Trips");
+    gfx::ImageContext ctx({30, 20}, 1);
+    ctx.setFillColor(gfx::Color::rgba(0, 0, 1));
+    ctx.fillRect({0, 0, 30, 20});
+    ASSERT_TRUE(ctx.image().writeToFile(folder / "blue.png"));
+    write(folder / "Red.JPG", jpeg(16, 8));
+    write(folder / "broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+    write(folder / "notes.txt", {'h', 'i'});
+    write(folder / ".hidden.png", {});
+
+    uitest::Screen screen(Idiom::Tablet);
+    std::vector<std::string> log;
+    auto root = std::make_shared<uitest::LogController>("Root", &log);
+    screen.show(root);
+    ASSERT_TRUE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary));
+    EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera));
+    auto picker = ImagePickerController::create();
+    auto picked = std::make_shared<Picked>();
+    picker->setPickerDelegate(picked);
+    picker->setStartFolder(folder);
+    root->presentViewController(picker, false);
+    driver::settle();
+
+    TableView& table = picker->chooser().tableView();
+    EXPECT_EQ(listed(table), (std::vector<std::string>{"Trips", "blue.png", "broken.png", "Red.JPG"}));
+    EXPECT_EQ(driver::rowModel(table, {0, 0})->accessory, AccessoryType::DisclosureIndicator);
+
+    // Into the empty folder and back.
+    ASSERT_TRUE(driver::tapRow(table, {0, 0}));
+    EXPECT_EQ(picker->chooser().folder(), folder / "Trips");
+    EXPECT_EQ(driver::tableModel(picker->chooser().tableView())[0].footer, "No pictures here.");
+    ASSERT_TRUE(driver::tapBackButton());
+
+    // A damaged file: an alert, nothing picked.
+    ASSERT_TRUE(driver::tapRow(picker->chooser().tableView(), {0, 2}));
+    ASSERT_TRUE(driver::frontAlert());
+    driver::tapAlertButton("Ok");
+    EXPECT_TRUE(picked->infos.empty());
+
+    ASSERT_TRUE(driver::tapRow(picker->chooser().tableView(), {0, 3}));
+    ASSERT_EQ(picked->infos.size(), 1u);
+    ASSERT_TRUE(picked->infos[0].originalImage);
+    EXPECT_EQ(picked->infos[0].originalImage->size(), (Size{16, 8}));
+    EXPECT_FALSE(picked->infos[0].editedImage);
+    Rgba8 px = picked->infos[0].originalImage->pixel(8, 4);
+    EXPECT_NEAR(px.r, 200, 8);
+    EXPECT_NEAR(px.b, 40, 8);
+
+    ASSERT_TRUE(driver::tapBarItem("Cancel"));
+    EXPECT_EQ(picked->cancels, 1);
+}
+
+TEST(ImagePicking, DamagedJpegDataGivesNoImage) {
+    auto good = jpeg(4, 4);
+    EXPECT_TRUE(decodeJPEG(good));
+    auto cut = std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    EXPECT_FALSE(decodeJPEG(cut));
+    EXPECT_FALSE(decodeJPEG({0xFF, 0xD8, 0xFF, 0x00, 0x01}));
+    EXPECT_FALSE(decodeJPEG({}));
+}

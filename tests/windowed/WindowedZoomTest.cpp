@@ -1,0 +1,75 @@
+// Zooming in the desktop window: Ctrl and the wheel over a zooming scroll view.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/host/windowed/WindowedHost.h"
+#include "platform/ui/views/Animations.h"
+#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/views/Window.h"
+
+using namespace platform;
+using namespace platform::ui;
+
+namespace {
+
+class Zoomed : public ScrollViewDelegate {
+public:
+    View* viewForZooming(ScrollView&) override { return content.get(); }
+    std::shared_ptr<View> content = std::make_shared<View>(Rect{0, 0, 1600, 1200});
+};
+
+void wheel(Point p, int notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = notches;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.mouseX = static_cast<Sint32>(p.x);
+    e.wheel.mouseY = static_cast<Sint32>(p.y);
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+void frames(int n) {
+    for (int i = 0; i < n; ++i) RunLoop::main().advance(host::WindowedHost::kPollInterval);
+}
+
+}  // namespace
+
+TEST(WindowedZoom, CtrlAndTheWheelZoomAndTheWheelAloneScrolls) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    Clock::set(1'700'000'000);
+    host::HostSettings settings;
+    settings.scale = 1;
+    settings.applyToDevice();
+    host::WindowedHost host;
+    std::string error;
+    if (!host.open(settings, &error)) GTEST_SKIP() << "no SDL window here: " << error;
+    auto window = std::make_shared<Window>(Rect{0, 0, 1024, 768});
+    auto scroll = std::make_shared<ScrollView>(Rect{0, 0, 1024, 768});
+    auto zoomed = std::make_shared<Zoomed>();
+    scroll->setDelegate(zoomed);
+    scroll->addSubview(zoomed->content);
+    scroll->setContentSize({1600, 1200});
+    scroll->setMaximumZoomScale(4);
+    window->addSubview(scroll);
+    window->makeKeyAndVisible();
+    host.start();
+    frames(2);
+
+    SDL_SetModState(KMOD_LCTRL);
+    wheel({100, 100}, 2);
+    frames(2);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_NEAR(scroll->zoomScale(), host::WindowedHost::kWheelZoomStep * host::WindowedHost::kWheelZoomStep, 1e-9);
+    double before = scroll->contentOffset().y;
+    wheel({100, 100}, -1);
+    frames(2);
+    EXPECT_NEAR(scroll->zoomScale(), 1.21, 1e-9);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, before + host::WindowedHost::kWheelStep);
+    host.close();
+    Animations::setEnabled(false);
+}
