@@ -40,11 +40,23 @@ public:
     void setSyncMode(int32_t mode);
 
     // ---- the folder's own timing ----
-    bool isShowTiming() const { return !isFlagA_; }
+    bool isShowTiming() override { return !isFlagA_; }
     void setIsShowTiming(bool v);
     using kivObject::isTimingPress;
     bool isTimingPress(const platform::Point& p, const platform::Rect& r) override;
     platform::Rect timingRectFor(const platform::Rect& r) override;
+
+    // ---- drawing (objects/kivFolder_drawing.cpp) ----
+    using kivObject::draw;
+    using kivObject::drawPreview;
+    void draw(platform::gfx::Context& ctx, const platform::Rect& r) override;
+    void drawPreview(platform::gfx::Context& ctx, const platform::Point& at, double scale,
+                     const platform::Point& shift) override;
+    platform::Rect contentRectFor(const platform::Rect& r) override;
+    void drawIcon(platform::gfx::Context& ctx, const platform::Rect& r) override;
+    // The state the colours follow: a hidden timing shows only a failure, a running folder
+    // keeps the base colours.
+    int32_t drawingState();
     bool isTiming() const;
     bool isUseTiming() const { return isTiming(); }
     void setIsTiming(bool v);

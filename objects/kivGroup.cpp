@@ -157,11 +157,10 @@ platform::Rect kivGroup::frameRect() {
 
 platform::Rect kivGroup::contentRectFor(const platform::Rect&) {
     if (altCount_ == ModeHorizontalLane) return {};  // its content is drawn turned
-    const platform::Rect l = labelRect();
-    return {l.x + 6, l.y + 4.2, l.width - 12 - gH_, l.height - 8.4 - gH_};
+    return contentRectInLabel(labelRect());
 }
 
-platform::Rect kivGroup::listOrderRectFor(const platform::Rect& r) {
+platform::Rect kivGroup::listOrderRect(const platform::Rect& r) {
     if (!isListOrders()) return {};
     const platform::Rect l = labelRectForRect(r);
     constexpr double w = 30, h = 14;

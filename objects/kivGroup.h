@@ -50,7 +50,8 @@ public:
     platform::Rect frameRect() override;
     platform::Rect contentRectFor(const platform::Rect& r) override;
     // Where the list-order number goes; zero while list orders are not shown.
-    platform::Rect listOrderRectFor(const platform::Rect& r);
+    using kivObject::listOrderRect;
+    platform::Rect listOrderRect(const platform::Rect& r) override;
     void extendCanvasWidthAt(double x, double amount) override;
     void extendCanvasHeightAt(double y, double amount) override;
 
@@ -89,7 +90,17 @@ public:
     void drawArea(platform::gfx::Context& ctx, const platform::Rect& r) { drawArea(ctx, -1, r); }
     void drawArea(platform::gfx::Context& ctx, int64_t layer, const platform::Rect& r);
 
+    // ---- label box, miniature and icon (objects/kivGroup_drawing.cpp) ----
+    using kivObject::draw;
+    using kivObject::drawPreview;
+    void draw(platform::gfx::Context& ctx, const platform::Rect& r) override;
+    void drawPreview(platform::gfx::Context& ctx, const platform::Point& at, double scale,
+                     const platform::Point& shift) override;
+    void drawIcon(platform::gfx::Context& ctx, const platform::Rect& r) override;
+
 private:
+    // The content rectangle inside a label rectangle.
+    platform::Rect contentRectInLabel(const platform::Rect& label) const;
     void markNeedSave() { isNeedSave_ = true; }
     // The stored member list, else a fresh computation.
     ObjectList membersForPropagation();
