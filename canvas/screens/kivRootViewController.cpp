@@ -6,7 +6,6 @@
 #include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
 #include "exchange/kivCloudCoordinator.h"
-#include "exchange/kivFilesController.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/PopoverController.h"
@@ -112,8 +111,3 @@ void kivRootViewController::dismissOptionsAnimate(bool animated) {
 
 void kivRootViewController::popoverControllerDidDismissPopover() { presentPopover_.reset(); }
 
-void kivRootViewController::openFiles(bool showLast) {
-    dismissOptionsAnimate(platform::ui::Device::isTablet());
-    auto self = std::dynamic_pointer_cast<kivRootViewController>(shared_from_this());
-    if (auto files = kivFilesController::initWithDelegate(self, showLast)) presentViewController(files, true);
-}

@@ -88,6 +88,22 @@ public:
     // The document-file screen (after the options panel is closed).
     virtual void openFiles(bool showLast);
 
+    // ---- opening panels (canvas/screens/kivRootViewController_panels.cpp) ----
+    // The options panel: a popover from the options item on the tablet, modal on the phone.
+    void openOptions();
+    // The outline list and the task queues: saved first, then full screen.
+    void openList();
+    void openQueues();
+    // The chain of parent diagrams; the long-press handler asks for it on every call.
+    void rollUpHierarhy();
+    void handleRollUpHierarhy() { rollUpHierarhy(); }
+    // The centres and the new-project wizard, after the options panel is closed.
+    void openCalendars();
+    void openWorkResources();
+    void openMaterialResources();
+    void openLocations();
+    void openNewProject();
+
     // ---- notifications ----
     void objectCangedNotification(const void* sender);
     void diagramReplacedNotification(const std::shared_ptr<kivDiagramm>& replacing);

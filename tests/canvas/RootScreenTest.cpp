@@ -229,3 +229,24 @@ TEST_F(RootScreenTest, WaitScreenFadesInLateAndGoesAfterClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// Panels whose screens cannot be made yet open nothing, on either device, and the outline
+// list and the queues save the diagram first.
+TEST_F(RootScreenTest, PanelsThatCannotBeMadeOpenNothing) {
+    auto o = kivObject::createWithName(std::string("Unsaved"), Rect{100, 100, 150, 120});
+    diagram->addObject(o);
+    screen->openList();
+    EXPECT_NE(o->kivID(), 0u);
+    for (auto open : {&kivRootViewController::openOptions, &kivRootViewController::openQueues,
+                      &kivRootViewController::rollUpHierarhy, &kivRootViewController::openCalendars,
+                      &kivRootViewController::openWorkResources, &kivRootViewController::openMaterialResources,
+                      &kivRootViewController::openLocations, &kivRootViewController::openNewProject}) {
+        ((*screen).*open)();
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+        EXPECT_EQ(screen->presentPopover(), nullptr);
+    }
+}
+
+}  // namespace
