@@ -13,8 +13,11 @@
 #include "execution/kivTiming.h"
 #include "objects/kivComment.h"
 #include "objects/kivDecisionStep.h"
+#include "objects/kivFolder.h"
+#include "objects/kivGroup.h"
 #include "objects/kivProcess.h"
 #include "objects/kivResource.h"
+#include "platform/foundation/time/Clock.h"
 #include "platform/graphics/ImageContext.h"
 #include "tests/common/TestHome.h"
 
@@ -172,6 +175,45 @@ TEST_F(ReferenceImages, DiagramWithLinks) {
     for (const auto& o : d->kivObjects()) o->draw(ctx);
     for (const auto& l : d->kivLinks()) l->draw(ctx);
     compareWithReference(ctx, "diagram.png");
+}
+
+
+// A box group with a member sticking out of its top and a lane, over tactical colouring of
+// a done and a running object.
+TEST_F(ReferenceImages, GroupsAndRegions) {
+    auto d = kivDiagramm::diagrammWithName(std::string("Groups"), {0, 0, 640, 400});
+    auto box = makeRecord<kivGroup>("Review", Rect{40, 140, 260, 200});
+    auto lane = makeRecord<kivGroup>("Shipping", Rect{40, 60, 300, 60});
+    auto done = makeRecord<kivProcess>("Checked", Rect{90, 110, 140, 80});
+    auto running = makeRecord<kivProcess>("Packing", Rect{420, 240, 140, 80});
+    for (const auto& o : std::initializer_list<std::shared_ptr<kivObject>>{box, lane, done, running}) d->addObject(o);
+    lane->setAltCount(kivGroup::ModeVerticalLane);
+    box->setLabelWidth(120);
+    box->setLabelHeight(30);
+    applyLook(*done, Look::Done);
+    applyLook(*running, Look::Running);
+    kivObject::setTacticalColoring(true);
+    ImageContext ctx({640, 400}, 1, true);
+    d->draw(ctx);
+    d->vorPathDraw(ctx, 0);
+    for (const auto& o : d->groups()) std::static_pointer_cast<kivGroup>(o)->drawArea(ctx, 0);
+    for (const auto& o : d->kivObjects()) o->draw(ctx);
+    kivObject::setTacticalColoring(false);
+    compareWithReference(ctx, "groups.png");
+}
+
+// Folders: plain, with contents and shared as a catalogue, shared by versions, failed.
+TEST_F(ReferenceImages, Folders) {
+    platform::Clock::set(kStart);  // a drill-down's run starts now: keep its date fixed
+    ImageContext ctx({kCell * 4, 160}, 1, true);
+    for (int i = 0; i < 4; ++i) {
+        auto f = makeRecord<kivFolder>("Projects", Rect{kCell * i + 20, 30, 170, 110});
+        if (i == 1 || i == 2) f->setAltCount(static_cast<uint64_t>(i));
+        if (i == 1) f->addDrillDownUsing(0);
+        if (i == 3) applyLook(*f, Look::Failed);
+        f->draw(ctx);
+    }
+    compareWithReference(ctx, "folders.png");
 }
 
 }  // namespace
