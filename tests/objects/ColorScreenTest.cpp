@@ -259,3 +259,21 @@ TEST_F(ColorScreens, LooksOnThePhone) {
     scroll->setContentOffset(scroll->maximumContentOffset());
     uitest::compareWithReference("colors-phone.png");
 }
+
+TEST_F(ColorScreens, ThePaletteFollowsARotation) {
+    auto screen = std::make_shared<kivColorSelectionController>(nullptr);
+    open(Idiom::Phone, screen);
+    auto* palette = screen->paletteView();
+    const auto landscapeColumns = palette->columns();
+    ViewController::rotateInterface(Orientation::Portrait);
+    driver::settle();
+    const double width = screen->scrollView()->bounds().width;
+    ASSERT_LT(width, 400);
+    EXPECT_EQ(palette->columns(), static_cast<int64_t>(width) / 40);
+    EXPECT_NE(palette->columns(), landscapeColumns);
+    EXPECT_EQ(screen->scrollView()->contentSize(), palette->bounds().size());
+    // Without a delegate the screen works on its own colour and sends nothing.
+    ASSERT_TRUE(tapEntry(*screen, 139));
+    EXPECT_EQ(screen->colorName()->text(), "snow");
+    EXPECT_DOUBLE_EQ(screen->color().green, 250 / 255.0);
+}
