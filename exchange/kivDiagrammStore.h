@@ -3,23 +3,11 @@
 // diagram it is the coder's delegate, so folders and versions can ask for the sharing mode of
 // the file being read or written.
 #include <cstdint>
-#include <memory>
-#include <string>
 
 #include "platform/foundation/archives/Coding.h"
 
-class kivDiagramm;
-
-class kivDiagrammStore : public platform::CoderDelegate, public platform::Coding {
+class kivDiagrammStore : public platform::CoderDelegate {
 public:
-    // The diagram the archive carries.
-    std::shared_ptr<kivDiagramm> storedDiagramm() const;
-
-    // ---- keyed archive ----
-    std::string codingClassName() const override { return "kivDiagrammStore"; }
-    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
-    bool initWithCoder(platform::KeyedUnarchiver& coder) override;
-
     // 0 file export, 1 cloud catalog, 2 cloud versions.
     int32_t syncMode() const { return syncMode_; }
     void setSyncMode(int32_t mode) { syncMode_ = mode; }
