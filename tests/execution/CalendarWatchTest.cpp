@@ -4,6 +4,8 @@
 #include <libical/ical.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "core/kivAllocation.h"
@@ -13,9 +15,11 @@
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/services/calendar/FakeCalendarStore.h"
 #include "platform/services/calendar/IcsCalendarStore.h"
+#include "tests/core/LaunchedStore.h"
 #include "tests/execution/RunEngineFixture.h"
 #include "tests/foundation/FileTestSupport.h"
 #include "tests/services/ServicesTestSupport.h"
@@ -419,55 +423,121 @@ TEST_F(CalendarWatchNoStoreRun, PostingChoiceAndRunsTouchNoStore) {
     EXPECT_FALSE(std::filesystem::exists(platform::services::IcsCalendarStore::defaultPath()));
 }
 
-// Through the iCalendar file: another program ticks off the reminder in the file.
-class CalendarWatchFileTest : public RunEngineTest {};
+// Through the iCalendar file: another program ticks off reminders in the file.
+class CalendarWatchFileTest : public RunEngineTest {
+protected:
+    // The watch's store: the file store of the data folder.
+    static platform::services::IcsCalendarStore& store() {
+        return dynamic_cast<platform::services::IcsCalendarStore&>(kivCalendarWatch::calendarWatch()->eventStore());
+    }
+    static icaltimetype utc(double t) {
+        return icaltime_from_timet_with_zone(static_cast<time_t>(t), 0, icaltimezone_get_utc_timezone());
+    }
+    // Rewrites the file as another program would, after `edit` of each reminder.
+    static void editFile(const std::string& path, const std::function<void(icalcomponent*)>& edit) {
+        icalcomponent* root = icalparser_parse_string(plenvio_test::readText(path).c_str());
+        ASSERT_NE(root, nullptr);
+        for (icalcomponent* todo = icalcomponent_get_first_component(root, ICAL_VTODO_COMPONENT); todo;
+             todo = icalcomponent_get_next_component(root, ICAL_VTODO_COMPONENT))
+            edit(todo);
+        char* text = icalcomponent_as_ical_string_r(root);
+        icalcomponent_free(root);
+        ASSERT_TRUE(platform::AtomicFile::write(path, std::string(text)));
+        std::free(text);
+    }
+};
 
-TEST_F(CalendarWatchFileTest, ReminderTickedOffInTheFileCompletesTheRun) {
+TEST_F(CalendarWatchFileTest, RemindersTickedOffInTheFileCompleteTheirRuns) {
     const std::string path = platform::services::IcsCalendarStore::defaultPath();
     auto o = object("Deliver");
     o->runOn(monday(9), kReal, std::nullopt);
+    o->runOn(monday(9), kReal, std::string("a"));
     o->setExtAppPostType(kReminders);
-    const auto id = o->realTiming()->calendarEventID();
-    ASSERT_TRUE(id);
+    auto top = o->timingFor(std::nullopt, kReal);
+    auto pass = o->timingFor(std::string("a"), kReal);
+    ASSERT_TRUE(top->calendarEventID() && pass->calendarEventID());
     ASSERT_TRUE(std::filesystem::exists(path));
 
-    // The other program marks it done at 9:40 and stamps its change (an hour on).
-    icalcomponent* root = icalparser_parse_string(plenvio_test::readText(path).c_str());
-    ASSERT_NE(root, nullptr);
-    icalcomponent* todo = icalcomponent_get_first_component(root, ICAL_VTODO_COMPONENT);
-    ASSERT_NE(todo, nullptr);
-    ASSERT_EQ(std::string(icalcomponent_get_uid(todo)), *id);
-    auto utc = [](double t) {
-        return icaltime_from_timet_with_zone(static_cast<time_t>(t), 0, icaltimezone_get_utc_timezone());
-    };
-    icalcomponent_set_status(todo, ICAL_STATUS_COMPLETED);
-    icalcomponent_add_property(todo, icalproperty_new_completed(utc(monday(9) + 2400)));
-    icalproperty* modified = icalcomponent_get_first_property(todo, ICAL_LASTMODIFIED_PROPERTY);
-    ASSERT_NE(modified, nullptr);
-    icalproperty_set_lastmodified(modified, utc(monday(10)));
-    char* text = icalcomponent_as_ical_string_r(root);
-    icalcomponent_free(root);
+    // The other program marks both done (at 9:40 and 9:50) in one write, stamped at 10:00.
     setNow(monday(10) + 60);
-    ASSERT_TRUE(platform::AtomicFile::write(path, std::string(text)));
-    std::free(text);
+    std::map<std::string, double> doneAt = {{*top->calendarEventID(), monday(9) + 2400},
+                                            {*pass->calendarEventID(), monday(9) + 3000}};
+    editFile(path, [&](icalcomponent* todo) {
+        icalcomponent_set_status(todo, ICAL_STATUS_COMPLETED);
+        icalcomponent_add_property(todo, icalproperty_new_completed(utc(doneAt.at(icalcomponent_get_uid(todo)))));
+        icalproperty* modified = icalcomponent_get_first_property(todo, ICAL_LASTMODIFIED_PROPERTY);
+        ASSERT_NE(modified, nullptr);
+        icalproperty_set_lastmodified(modified, utc(monday(10)));
+    });
 
-    auto timing = o->realTiming();
-    ASSERT_TRUE(services_test::runUntil([&] { return timing->progress() == 1.0f; }));
-    EXPECT_EQ(timing->end(), monday(9) + 2400);
-    EXPECT_EQ(o->realTiming()->calendarEventID(), id) << "the same reminder stays posted";
-    // Our posting of the completed run left the file completed, with no due date.
-    root = icalparser_parse_string(plenvio_test::readText(path).c_str());
-    ASSERT_NE(root, nullptr);
-    todo = icalcomponent_get_first_component(root, ICAL_VTODO_COMPONENT);
-    ASSERT_NE(todo, nullptr);
-    EXPECT_EQ(icalcomponent_get_status(todo), ICAL_STATUS_COMPLETED);
-    EXPECT_EQ(icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY), nullptr);
-    icalcomponent_free(root);
+    ASSERT_TRUE(services_test::runUntil([&] { return top->progress() == 1.0f && pass->progress() == 1.0f; }));
+    EXPECT_EQ(top->end(), monday(9) + 2400);
+    EXPECT_EQ(pass->end(), monday(9) + 3000);
+    EXPECT_EQ(o->realTiming()->calendarEventID(), pass->calendarEventID()) << "the same reminders stay posted";
+    EXPECT_EQ(store().allItems().size(), 2u);
 
-    // Read once: settling further file events changes nothing.
-    services_test::settle();
-    EXPECT_EQ(timing->end(), monday(9) + 2400);
-    EXPECT_EQ(timing->progress(), 1.0f);
+    // Read once: a later edit of another field changes nothing of the runs.
+    setNow(monday(11));
+    editFile(path, [&](icalcomponent* todo) {
+        icalcomponent_set_summary(todo, "Renamed elsewhere");
+        icalproperty_set_lastmodified(icalcomponent_get_first_property(todo, ICAL_LASTMODIFIED_PROPERTY),
+                                      utc(monday(10) + 1800));
+    });
+    ASSERT_TRUE(services_test::runUntil([&] { return store().allItems().front()->title == "Renamed elsewhere"; }));
+    EXPECT_EQ(top->end(), monday(9) + 2400);
+    EXPECT_EQ(top->progress(), 1.0f);
+    EXPECT_EQ(pass->progress(), 1.0f);
+}
+
+// Objects posted before a restart are watched again from the database.
+class CalendarWatchLaunchTest : public coretest::LaunchedStore {};
+
+TEST_F(CalendarWatchLaunchTest, PostedObjectsAreWatchedAgainAfterARestart) {
+    auto store = FakeCalendarStore::make();
+    CalendarStore::setFactory([store] { return store; });
+    auto root = delegate->rootDiagramm();
+    auto posted = add(root, "Posted");
+    add(root, "Quiet")->runOn(coretest::kNow, kReal, std::nullopt);
+    posted->runOn(coretest::kNow, kReal, std::nullopt);
+    posted->setExtAppPostType(kReminders);
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(delegate->isCalendarPostInited()) << "the access grant is remembered";
+    const auto id = posted->realTiming()->calendarEventID();
+    ASSERT_TRUE(id);
+    delegate->save();
+    ASSERT_TRUE(delegate->reportedErrors().empty()) << delegate->reportedErrors()[0];
+    posted.reset();
+    root.reset();
+    delegate.reset();
+
+    // Closed; meanwhile the user ticks the reminder off.
+    platform::resetProcessState();
+    CalendarStore::setFactory([store] { return store; });
+    platform::Clock::set(coretest::kNow + 3600);
+    ASSERT_TRUE(store->userCompletesReminder(*id, true, coretest::kNow + 600));
+
+    delegate = AppDelegate_Base::create();
+    delegate->applicationDidFinishLaunchingBase();
+    auto* watch = kivCalendarWatch::calendarWatch();
+    ASSERT_NE(watch, nullptr);
+    auto watched = watch->objects();
+    ASSERT_EQ(watched.size(), 1u);
+    EXPECT_EQ(watched[0]->name(), "Posted");
+    auto timing = watched[0]->realTiming();
+    ASSERT_NE(timing, nullptr);
+    EXPECT_EQ(timing->calendarEventID(), id);
+    EXPECT_EQ(timing->progress(), 1.0f) << "the tick made while closed is read at launch";
+    EXPECT_EQ(timing->end(), coretest::kNow + 600);
+}
+
+TEST_F(CalendarWatchLaunchTest, UnreadableObjectTableIsReported) {
+    CalendarStore::setFactory([] { return FakeCalendarStore::make(); });
+    coretest::exec(delegate->database(), "ALTER TABLE kiv_object RENAME TO kiv_object_moved");
+    ASSERT_NE(kivCalendarWatch::calendarWatch(), nullptr);
+    ASSERT_FALSE(delegate->reportedErrors().empty());
+    EXPECT_NE(delegate->reportedErrors().back().find("Failed to prepare statement with message 'no such table"),
+              std::string::npos)
+        << delegate->reportedErrors().back();
 }
 
 }  // namespace
