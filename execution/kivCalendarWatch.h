@@ -69,11 +69,10 @@ private:
     // ---- posting (execution/kivCalendarWatch_posting.cpp) ----
     // What one context's item shows: texts, link, location and dates.
     struct Posting;
-    Item postReminder(const std::shared_ptr<kivTiming>& real, const std::shared_ptr<kivTiming>& plan, const Posting& posting,
-                      std::shared_ptr<platform::services::Reminder> reminder);
-    Item postEvent(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivTiming>& real,
-                   const std::shared_ptr<kivTiming>& plan, const Posting& posting,
-                   std::shared_ptr<platform::services::Event> event);
+    Item postReminder(const std::shared_ptr<kivTiming>& real, const std::shared_ptr<kivTiming>& plan,
+                      const Posting& posting, std::shared_ptr<platform::services::Reminder> reminder);
+    Item postEvent(const std::shared_ptr<kivTiming>& real, const std::shared_ptr<kivTiming>& plan,
+                   const Posting& posting, std::shared_ptr<platform::services::Event> event);
     void removeEvent(const std::shared_ptr<platform::services::Event>& event);
     void removeReminder(const std::shared_ptr<platform::services::Reminder>& reminder);
 

@@ -30,31 +30,22 @@ namespace {
 
 constexpr const char* kContextTitleSuffix = " (%@)";
 
-// Marks the watch as writing for as long as it lives.
+// Marks the watch as writing for as long as it lives (a nested scope leaves it marked).
 class WritingScope {
 public:
-    explicit WritingScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~WritingScope() { flag_ = false; }
+    explicit WritingScope(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
+    ~WritingScope() { flag_ = before_; }
     WritingScope(const WritingScope&) = delete;
     WritingScope& operator=(const WritingScope&) = delete;
 
 private:
     bool& flag_;
+    bool before_;
 };
 
-void clearIdentifiers(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivTiming>& real,
-                      const std::shared_ptr<kivTiming>& plan) {
+void clearIdentifiers(const std::shared_ptr<kivTiming>& real, const std::shared_ptr<kivTiming>& plan) {
     for (const auto& t : {real, plan})
         if (t && t->calendarEventID()) t->setCalendarEventID(std::nullopt);
-    // The object's copy names any item still posted, so another context keeps its read-back.
-    if (obj->calendarEventID()) return;
-    for (const auto& t : obj->timingsForMode(kivTiming::kBothModes)) {
-        if (t->calendarEventID()) {
-            obj->setCalendarEventID(t->calendarEventID());
-            obj->parmChanged();
-            return;
-        }
-    }
 }
 
 void setIdentifier(const std::shared_ptr<kivTiming>& real, const std::shared_ptr<kivTiming>& plan,
@@ -104,7 +95,7 @@ kivCalendarWatch::Item kivCalendarWatch::checkObject(const std::shared_ptr<kivOb
     if (identifier) {
         auto items = eventStore_->calendarItemsWithExternalIdentifier(*identifier);
         if (items.empty()) {
-            clearIdentifiers(obj, real, plan);
+            clearIdentifiers(real, plan);
         } else {
             event = std::dynamic_pointer_cast<Event>(items.front());
             reminder = std::dynamic_pointer_cast<Reminder>(items.front());
@@ -115,7 +106,7 @@ kivCalendarWatch::Item kivCalendarWatch::checkObject(const std::shared_ptr<kivOb
     if (!obj->isCalendarPost()) {
         if (event) removeEvent(event);
         if (reminder) removeReminder(reminder);
-        clearIdentifiers(obj, real, plan);
+        clearIdentifiers(real, plan);
         return nullptr;
     }
     // A context without any run has nothing to show; posting it would leave an item that no
@@ -133,8 +124,10 @@ kivCalendarWatch::Item kivCalendarWatch::checkObject(const std::shared_ptr<kivOb
     if (auto c = kivTiming::trueContext(context)) posting.title += platform::format(kContextTitleSuffix, *c);
     posting.notes = obj->stringFromPattern(notesTemplate).value_or("");
     if (auto allocation = obj->allocation()) {
-        if (auto location = allocation->location())
-            posting.location = location->address() ? location->address() : location->name();
+        if (auto location = allocation->location()) {
+            const auto& address = location->address();
+            posting.location = address && !address->empty() ? address : location->name();
+        }
     }
     posting.url = obj->urlToObject();
     const auto& dated = real ? real : plan;
@@ -149,15 +142,15 @@ kivCalendarWatch::Item kivCalendarWatch::checkObject(const std::shared_ptr<kivOb
     if (obj->isRemindersPost()) {
         if (event) {
             removeEvent(event);
-            clearIdentifiers(obj, real, plan);
+            clearIdentifiers(real, plan);
         }
         return postReminder(real, plan, posting, std::move(reminder));
     }
     if (reminder) {
         removeReminder(reminder);
-        clearIdentifiers(obj, real, plan);
+        clearIdentifiers(real, plan);
     }
-    return postEvent(obj, real, plan, posting, std::move(event));
+    return postEvent(real, plan, posting, std::move(event));
 }
 
 kivCalendarWatch::Item kivCalendarWatch::postReminder(const std::shared_ptr<kivTiming>& real,
@@ -194,14 +187,13 @@ kivCalendarWatch::Item kivCalendarWatch::postReminder(const std::shared_ptr<kivT
     return reminder;
 }
 
-kivCalendarWatch::Item kivCalendarWatch::postEvent(const std::shared_ptr<kivObject>& obj,
-                                                   const std::shared_ptr<kivTiming>& real,
+kivCalendarWatch::Item kivCalendarWatch::postEvent(const std::shared_ptr<kivTiming>& real,
                                                    const std::shared_ptr<kivTiming>& plan, const Posting& posting,
                                                    std::shared_ptr<Event> event) {
     if (!posting.start || !posting.end) {
         if (event) {
             removeEvent(event);
-            clearIdentifiers(obj, real, plan);
+            clearIdentifiers(real, plan);
         }
         return nullptr;
     }

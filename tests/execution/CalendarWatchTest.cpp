@@ -183,6 +183,20 @@ TEST_F(CalendarWatchTest, SwitchingPostingTypeReplacesTheItem) {
     }
 }
 
+TEST_F(CalendarWatchTest, DeletedObjectTakesItsItemsAlong) {
+    for (int type : {kEvents, kReminders}) {
+        SCOPED_TRACE(type);
+        auto o = finishedRun("Doomed" + std::to_string(type));
+        o->runOn(monday(12), kReal, std::string("a"));
+        o->setExpectedTime(kHour);
+        o->setExtAppPostType(type);
+        ASSERT_EQ(store->allItems().size(), 2u);
+        diagram->deleteObject(o);
+        EXPECT_TRUE(store->allItems().empty());
+        EXPECT_TRUE(watch().objects().empty());
+    }
+}
+
 TEST_F(CalendarWatchTest, OneItemPerContextSharedByBothModes) {
     delegate->setCalendarEventTitleTemplate(std::string("{n}"));
     auto o = object("Loop");
