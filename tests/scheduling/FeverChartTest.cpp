@@ -1,6 +1,8 @@
+#include "platform/foundation/text/Localization.h"
 #include "platform/graphics/RecordingContext.h"
 #include "scheduling/analysis/kivFeverChart.h"
 #include "scheduling/analysis/kivFeverChartData.h"
+#include "scheduling/analysis/kivFeverChartView.h"
 #include "tests/scheduling/AnalysisTestSupport.h"
 
 namespace {
@@ -196,6 +198,24 @@ TEST_F(FeverChartTest, OnTheCanvasOnlyBuffersLinkedThroughAPortHaveMarkers) {
             if (seenLine && op.name == c.op) ++after;
         }
         EXPECT_EQ(after, c.count);
+    }
+}
+
+TEST_F(FeverChartTest, TheViewDrawsItsChartWithATitleIntoItsBounds) {
+    kivFeverChartView view(platform::Rect{0, 0, 300, 200});
+    EXPECT_TRUE(view.feverChart()->onCanva());
+    EXPECT_EQ(view.backgroundColor(), Color::white(1));
+    for (int i = 0; i < 2; ++i) {
+        auto b = buffer("B" + std::to_string(i));
+        b->setFeverChartData(series({0, 0.5}));
+        view.feverChart()->addBuffer(b, 0);
+        RecordingContext ctx;
+        view.drawRect(ctx, view.bounds());
+        auto texts = ctx.ops("drawText");
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front().text, platform::localized(i == 0 ? FeverChartTitleKey : FeverChartsTitleKey));
+        // The title stands 5 above the chart area's top (10 inside the bounds).
+        EXPECT_EQ(texts.front().values[1], 5);
     }
 }
 
