@@ -219,4 +219,24 @@ TEST_F(FeverChartTest, TheViewDrawsItsChartWithATitleIntoItsBounds) {
     }
 }
 
+TEST_F(FeverChartTest, ACommentDrawsTheChartOfTheBuffersLinkedIntoIt) {
+    auto b = buffer("B");
+    b->setFeverChartData(series({0, 0.3, 0.6}));
+    auto note = object("Note", runtest::kCommentType);
+    link(b, note, 2);
+    const struct {
+        double height;
+        bool drawn;
+    } cases[] = {{300, true}, {90, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        note->setRect(platform::Rect{100, 300, 400, c.height});
+        RecordingContext ctx;
+        note->draw(ctx);
+        bool title = false;
+        for (const auto& op : ctx.ops("drawText")) title = title || op.text == platform::localized(FeverChartTitleKey);
+        EXPECT_EQ(title, c.drawn);
+    }
+}
+
 }  // namespace

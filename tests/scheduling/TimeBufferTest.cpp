@@ -1,3 +1,4 @@
+#include "gantt/kivGanttCacheItem.h"
 #include "objects/ColorIdentifiers.h"
 #include "platform/graphics/RecordingContext.h"
 #include "scheduling/analysis/kivFeverChartData.h"
@@ -179,6 +180,28 @@ TEST_F(TimeBufferTest, ConsumptionMarkerFollowsTheUseLevelWithinTheBar) {
         EXPECT_EQ(rects[1].values, (std::vector<double>{3, 18, 24, 6}));
         EXPECT_EQ(rects[2].values, (std::vector<double>{28, 18, 24, 6}));
     }
+}
+
+TEST_F(TimeBufferTest, GanttNameCellShowsTheListNumberAndTheUseLevel) {
+    auto b = buffer("B");
+    b->setExpectedTimeDirect(8 * kHour);
+    plan(b, monday(9), monday(20));
+    b->setObjectDate(monday(11));
+    b->setListOrderDirect(3);
+    kivGanttCacheItem item;
+    item.setIndentLevel(2);
+    platform::gfx::RecordingContext ctx;
+    b->ganttDrawName(ctx, 400, 30, item);
+    const auto texts = ctx.ops("drawText");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, "3");
+    EXPECT_EQ(std::vector<double>(texts[0].values.begin(), texts[0].values.begin() + 4),
+              (std::vector<double>{78, 38, 22, 18}));
+    // A quarter left: the warning colour.
+    EXPECT_EQ(texts[1].text, "25%");
+    EXPECT_EQ(std::vector<double>(texts[1].values.begin(), texts[1].values.begin() + 4),
+              (std::vector<double>{109, 34, 282, 22}));
+    EXPECT_EQ(texts[1].fillColor, kivObject::getColor(ctBufferWarning).color);
 }
 
 }  // namespace
