@@ -16,9 +16,16 @@ TEST_F(FocusObjectTest, StoredIdentifierIsResolvedOnFirstUse) {
     kivObject::setFocusObjectID(a->kivID());
     EXPECT_EQ(kivObject::focusObject(), a);
 
-    // The identifier of an object that is gone resolves to none, and stays none.
-    kivObject::setFocusObjectID(a->kivID() + 1000);
+    // The identifier of an object that is gone resolves to none and is forgotten: an object
+    // saved later under the same identifier does not become the focus.
+    const auto next = coretest::scalar(db(), "SELECT max(object_id) FROM kiv_object");
+    ASSERT_TRUE(next);
+    const uint64_t gone = static_cast<uint64_t>(*next) + 1;
+    kivObject::setFocusObjectID(gone);
     EXPECT_EQ(kivObject::focusObject(), nullptr);
+    auto later = object("Later");
+    diagram->hierarchySave();
+    ASSERT_EQ(later->kivID(), gone);
     EXPECT_EQ(kivObject::focusObject(), nullptr);
 }
 
@@ -85,8 +92,7 @@ TEST_F(FocusObjectTest, RemovedRunsAndDeletedObjectsLoseTheFocus) {
     auto a = object("A"), b = object("B");
     start(a);
     EXPECT_EQ(kivObject::focusObject(), a);
-    auto run = a->realTiming();  // a copy: the removal resets the member it would refer to
-    a->removeTiming(run);
+    a->removeTiming(a->realTiming());
     EXPECT_EQ(kivObject::focusObject(), nullptr);
     EXPECT_FALSE(manager().isQueued(a));
 
