@@ -4,6 +4,7 @@
 // (`realQueuePriority`) routes to this queue, ordered by that priority; a change to the
 // tasks drops the filtered view, which is rebuilt when next asked for. The first task of the
 // To Do queue is the focus object whenever that queue is renumbered or its head changes.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
