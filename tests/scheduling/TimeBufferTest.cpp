@@ -204,4 +204,31 @@ TEST_F(TimeBufferTest, GanttNameCellShowsTheListNumberAndTheUseLevel) {
     EXPECT_EQ(texts[1].fillColor, kivObject::getColor(ctBufferWarning).color);
 }
 
+TEST_F(TimeBufferTest, MiniatureWarnsWithADotWhenLessThanHalfIsLeft) {
+    const struct {
+        double restHours;  // of 8
+        std::optional<int32_t> dot;
+    } cases[] = {{-2, ctBufferAlert}, {1, ctBufferAlert}, {3, ctBufferWarning}, {4, std::nullopt}, {8, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.restHours);
+        auto b = buffer("B");
+        b->setRect(platform::Rect{100, 100, 200, 100});
+        b->setExpectedTimeDirect(8 * kHour);
+        plan(b, monday(9), monday(20));
+        b->setObjectDate(monday(9) + c.restHours * kHour);
+        platform::gfx::RecordingContext ctx;
+        b->drawPreview(ctx, platform::Point{0, 0}, 0.5, platform::Point{0, 0});
+        const auto dots = ctx.ops("addEllipse");
+        if (!c.dot) {
+            EXPECT_TRUE(dots.empty());
+            continue;
+        }
+        ASSERT_EQ(dots.size(), 1u);
+        EXPECT_EQ(dots[0].fillColor, kivObject::getColor(*c.dot).color);
+        // Between the 10-point bars of the miniature (50, 50, 100, 50): a 15-point square
+        // centred there, inset by 3.
+        EXPECT_EQ(dots[0].values, (std::vector<double>{95.5, 70.5, 9, 9}));
+    }
+}
+
 }  // namespace
