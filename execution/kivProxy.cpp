@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/kivDiagramm.h"
+#include "core/kivLink.h"
 #include "execution/kivProxyWatch.h"
 #include "execution/kivTiming.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -99,6 +100,22 @@ void kivProxy::setMaster(uint64_t objectID, uint64_t diagramID) {
 bool kivProxy::dependsOn(const std::shared_ptr<kivObject>& other, std::vector<std::shared_ptr<kivObject>>& visited,
                          std::unordered_set<const kivObject*>& seen) {
     if (kivObject::dependsOn(other, visited, seen)) return true;
+    if (isSkipClass()) {
+        // Without a master the proxy lists no inputs; a master about to be set must still
+        // be checked against what feeds it.
+        for (const auto& link : inputsFull()) {
+            const auto source = link->from();
+            if (!source || source->isSkipClass()) continue;
+            if (source == other) {
+                visited.push_back(source);
+                seen.insert(source.get());
+                return true;
+            }
+            if (!seen.insert(source.get()).second) continue;
+            visited.push_back(source);
+            if (source->dependsOn(other, visited, seen)) return true;
+        }
+    }
     auto m = master();
     if (!m || seen.count(m.get())) return false;
     if (m == other) {
