@@ -13,6 +13,9 @@
 namespace {
 // Room for the objects a cycle test visits, before it grows.
 constexpr size_t kVisitedCapacity = 50;
+// Set while a master is looked up: the look-up may load diagrams whose own proxies would look
+// up again (a diagram that is not cached yet loads once more), so nested look-ups wait.
+bool lookingUp = false;
 }  // namespace
 
 void kivProxy::initWithName(const OptString& name, const platform::Rect& rect) {
@@ -31,11 +34,10 @@ void kivProxy::setKivType(int32_t) {
 
 std::shared_ptr<kivObject> kivProxy::master() {
     if (auto m = master_.lock()) return m;
-    // Looking the master up may load diagrams, which may ask this proxy again.
-    if (altCount_ == 0 || isTemporaryID_ || isResolving_) return nullptr;
-    isResolving_ = true;
+    if (altCount_ == 0 || isTemporaryID_ || lookingUp) return nullptr;
+    lookingUp = true;
     auto found = kivObject::objectByID(altCount_);
-    isResolving_ = false;
+    lookingUp = false;
     setMaster(found);
     return master_.lock();
 }

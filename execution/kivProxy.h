@@ -43,6 +43,7 @@ public:
     void deleteTiming(const std::shared_ptr<kivTiming>& t) override;
 
     // ---- drawing (execution/kivProxy_drawing.cpp) ----
+    using kivObject::draw;
     using kivObject::isTimingPress;
     void draw(platform::gfx::Context& ctx, const platform::Rect& r) override;
     platform::Rect contentRectFor(const platform::Rect& r) override;
@@ -60,5 +61,4 @@ private:
     platform::Rect fullContentRectFor(const platform::Rect& r);
 
     std::weak_ptr<kivObject> master_;
-    bool isResolving_ = false;
 };

@@ -45,6 +45,7 @@ public:
     void deleteFromBase() override;
 
     // ---- drawing (execution/kivTrigger_drawing.cpp) ----
+    using kivObject::draw;
     void draw(platform::gfx::Context& ctx, const platform::Rect& r) override;
     void drawPreview(platform::gfx::Context& ctx, const platform::Point& at, double scale,
                      const platform::Point& shift) override;

@@ -5,6 +5,7 @@
 #include "core/AppDelegate_Base.h"
 #include "execution/kivProxy.h"
 #include "execution/kivProxyWatch.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "tests/execution/RunEngineFixture.h"
 
@@ -257,6 +258,51 @@ TEST_F(Proxy, CopiesKeepOutsideMastersAndGetTheirOwnPair) {
     copied->hierarchyLinkObject(copied);
     EXPECT_EQ(qc->master(), mc);
     EXPECT_EQ(q->master(), m);
+}
+
+TEST_F(Proxy, AfterARestartTheStoredPairsJoinAgain) {
+    // Run: X; Other: S -> P (proxy of X). Stored, then the process starts again.
+    auto x = object("X");
+    auto s = object("S", kProcessType, other);
+    auto p = proxy("P", other);
+    link(s, p);
+    p->setNewMaster(x);
+    diagram->save();
+    other->save();
+    const uint64_t xID = x->kivID(), sID = s->kivID(), pID = p->kivID();
+    ASSERT_NE(pID, 0u);
+    x.reset();
+    s.reset();
+    p.reset();
+    diagram.reset();
+    other.reset();
+    platform::resetProcessState();
+    setNow(monday(9));
+    delegate = AppDelegate_Base::create();
+    delegate->beginBaseLaunch();
+    delegate->loadState();
+    delegate->setIsCanSave(true);
+    watch().initFromBase();
+    ASSERT_EQ(watch().proxyPairs().size(), 1u);
+
+    // Only the master's diagram is loaded; it may not start before its proxy is reached.
+    auto x2 = kivObject::objectByID(xID);
+    ASSERT_NE(x2, nullptr);
+    EXPECT_TRUE(x2->isHaveProxy());
+    EXPECT_EQ(watch().checkObject(x2, monday(10), false, kReal), std::nullopt);
+    // The proxy's side runs: S completes, P is reached, the master may start at P's start.
+    auto s2 = kivObject::objectByID(sID);
+    s2->runOn(monday(9), kReal, std::nullopt);
+    s2->setProgress(1.0f, monday(11), kReal, std::nullopt);
+    auto p2 = std::dynamic_pointer_cast<kivProxy>(kivObject::objectByID(pID));
+    ASSERT_NE(p2, nullptr);
+    EXPECT_EQ(p2->master(), x2);
+    EXPECT_EQ(watch().checkObject(x2, monday(10), false, kReal), monday(11));
+    // The master completes: the stored pair finds the proxy and completes it.
+    x2->runOn(monday(11), kReal, std::nullopt);
+    x2->setProgress(1.0f, monday(12), kReal, std::nullopt);
+    EXPECT_EQ(p2->realTiming()->progress(), 1.0f);
+    EXPECT_EQ(p2->realTiming()->end(), monday(12));
 }
 
 TEST_F(Proxy, LaunchLoadsOnePairPerProxyRow) {
