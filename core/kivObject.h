@@ -319,7 +319,7 @@ public:
     void runOn(const OptDate& date, int32_t mode, const OptString& context);
     void runsWithPort(int64_t port, const OptDate& date, int32_t mode);
     void setProgress(float progress, int32_t mode, const OptString& context);
-    void setProgress(float progress, const OptDate& date, int32_t mode, const OptString& context);
+    virtual void setProgress(float progress, const OptDate& date, int32_t mode, const OptString& context);
     virtual void processCompletedInMode(int32_t mode, const OptString& context);
     virtual void processRollbackInMode(int32_t mode, const OptString& context);
     void checkForTaskQueue();
@@ -465,9 +465,10 @@ public:
     static int32_t stateStrokeColorID(int32_t state);
     static int32_t stateFillColorID(int32_t state);
     // The outline steps every type shares: halo, shadowed fill, own colour, border. The path
-    // is replayed for each step; `haloCap` is the line cap of the halo.
+    // is replayed for each step; `haloCap` is the line cap of the halo. The border (and the
+    // shadow) take the state's stroke colour unless `strokeID` names another.
     void drawOutline(platform::gfx::Context& ctx, const platform::gfx::Path& outline, int32_t state,
-                     platform::gfx::LineCap haloCap);
+                     platform::gfx::LineCap haloCap, std::optional<int32_t> strokeID = std::nullopt);
     // The preview steps: halo, fill without shadow, own colour, 1-point border.
     void drawPreviewOutline(platform::gfx::Context& ctx, const platform::gfx::Path& outline, int32_t state,
                             platform::gfx::LineCap haloCap);
