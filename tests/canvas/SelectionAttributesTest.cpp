@@ -7,6 +7,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLocation.h"
 #include "objects/kivGroup.h"
+#include "platform/foundation/files/Opener.h"
 #include "platform/graphics/Font.h"
 #include "tests/core/CoreTestSupport.h"
 
@@ -234,6 +235,21 @@ TEST_F(SelectionAttributes, AllocationsOwnedByEveryMember) {
     EXPECT_EQ(set->allocation()->location(), yard);
     set->setAllocation(nullptr);
     EXPECT_EQ(a->allocation(), nullptr);
+}
+
+TEST_F(SelectionAttributes, OnlyTheFirstLinkOpensAndItsCompletedAddressSpreads) {
+    auto plain = process("Plain", 112), linked = process("Linked", 312), other = process("Other", 512);
+    linked->setLinkRef(std::string("example.com"));
+    other->setLinkRef(std::string("other.org"));
+    EXPECT_EQ(set->linkRef(), std::nullopt);
+    const size_t before = platform::Opener::recorded().size();
+    set->activateLink();
+    const auto opened = platform::Opener::recorded();
+    ASSERT_EQ(opened.size(), before + 1);
+    EXPECT_EQ(opened.back(), "http://example.com");
+    // Opening completed the address, so every member takes it.
+    for (const auto& o : {plain, linked, other}) EXPECT_EQ(o->linkRef(), "http://example.com");
+    EXPECT_EQ(set->linkRef(), "http://example.com");
 }
 
 }  // namespace

@@ -341,4 +341,35 @@ TEST_F(SelectionArchive, LinksToMembersWithoutRowsAreLeftOut) {
     EXPECT_TRUE(log.contains("without both ends"));
 }
 
+TEST_F(SelectionArchive, PastedDrillDownsAreNewTreesEachTime) {
+    a->addDrillDownUsing(0);
+    auto inner = a->drillDown();
+    ASSERT_NE(inner, nullptr);
+    auto deep = process("Deep", {112, 112, 150, 100});
+    inner->addNewObject(deep);
+    d->hierarchySave();
+    ASSERT_NE(deep->kivID(), 0u);
+    auto selection = kivObjectSet::setFor(d);
+    selection->addObject(a);
+    const auto data = kivObjectSet::archivedData(selection);
+
+    std::set<uint64_t> diagrams{inner->kivID()}, deepRows{deep->kivID()};
+    for (int paste = 0; paste < 2; ++paste) {
+        auto set = kivObjectSet::unarchiveObjectSet(data);
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->kivObjects().size(), 1u);
+        auto pasted = set->kivObjects()[0];
+        d->addObjectSet(*set, platform::Point{1200, 400.0 + 300 * paste});
+        auto pastedInner = pasted->drillDown();
+        ASSERT_NE(pastedInner, nullptr);
+        ASSERT_NE(pastedInner, inner);
+        ASSERT_EQ(pastedInner->kivObjects().size(), 1u);
+        EXPECT_EQ(pastedInner->kivObjects()[0]->name(), "Deep");
+        EXPECT_TRUE(diagrams.insert(pastedInner->kivID()).second);
+        EXPECT_TRUE(deepRows.insert(pastedInner->kivObjects()[0]->kivID()).second);
+        EXPECT_EQ(pastedInner->parent(), pasted);
+    }
+    EXPECT_EQ(inner->kivObjects(), kivDiagramm::ObjectList{deep});
+}
+
 }  // namespace
