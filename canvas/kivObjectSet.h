@@ -34,15 +34,15 @@ class Font;
 }  // namespace platform::gfx
 
 // The pasteboard type under which a set is archived.
-inline constexpr const char* kivObjectSetPasteboardType = "com.zendrak.Plenvio.diagram";
+inline constexpr const char* ObjectSetPasteboardType = "com.zendrak.Plenvio.diagram";
 
-class kivObjectSet : public platform::Coding, public std::enable_shared_from_this<kivObjectSet> {
+class kivObjectSet : public platform::Coding {
 public:
     using ObjectList = std::vector<std::shared_ptr<kivObject>>;
     using LinkList = std::vector<std::shared_ptr<kivLink>>;
 
     // ---- creation ----
-    static std::string kivDiagramUTI() { return kivObjectSetPasteboardType; }
+    static std::string kivDiagramUTI() { return ObjectSetPasteboardType; }
     // A new empty set for the diagram; nothing gives a detached set.
     static std::shared_ptr<kivObjectSet> setFor(const std::shared_ptr<kivDiagramm>& d);
     // initWithDiagramm: an empty set.

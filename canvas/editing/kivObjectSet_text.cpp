@@ -3,8 +3,10 @@
 //
 // The count of objectsCountInText always equals the number of objects setFromText makes
 // for the same text and layout: both walk the lines with the same rules.
+#include <algorithm>
 #include <cmath>
 
+#include "canvas/PlacementGrid.h"
 #include "canvas/kivObjectSet.h"
 #include "core/kivObject.h"
 #include "platform/foundation/text/Strings.h"
@@ -125,12 +127,19 @@ void kivObjectSet::addObjectWithName(const OptString& name, const OptString& des
     const float height = kLattice * std::round(static_cast<float>(area) / width / kLattice);
 
     const platform::Rect b = bounds_;
+    // The members near a candidate come from a grid, so a long text does not test every
+    // candidate against every member; groups (not in the grid) are tested one by one.
+    const PlacementGrid grid(kivObjects_, 0);
+    ObjectList groups;
+    for (const auto& o : kivObjects_) {
+        if (o->kivType() == ObjectTypeGroup) groups.push_back(o);
+    }
     auto isFree = [&](double x, double y) {
         const platform::Rect grown{x - kClearance, y - kClearance, width + 2 * kClearance, height + 2 * kClearance};
-        for (const auto& o : kivObjects_) {
-            if (grown.intersects(o->rect())) return false;
-        }
-        return true;
+        bool free = true;
+        grid.forEachNear(grown, [&](const PlacementGrid::Entry& e) { return free = !grown.intersects(e.taken); });
+        if (!free) return false;
+        return std::none_of(groups.begin(), groups.end(), [&](const auto& g) { return grown.intersects(g->rect()); });
     };
     std::optional<platform::Point> place;
     for (double y = kFirst; !place && y < b.y + b.height - kStep; y += kStep) {

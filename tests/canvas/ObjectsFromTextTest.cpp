@@ -108,4 +108,23 @@ TEST(ObjectsFromText, ObjectsPackIntoABlock) {
     EXPECT_EQ(set->rect(), (platform::Rect{12, 12, 350, 400}));
 }
 
+TEST(ObjectsFromText, LongListsKeepTheClearanceBetweenAllObjects) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "Task " + std::to_string(i) + (i % 7 == 0 ? " with a longer name here\n" : "\n");
+    auto set = kivObjectSet::setFromText(text, Layout::TextLayoutNames);
+    ASSERT_NE(set, nullptr);
+    const auto& objects = set->kivObjects();
+    ASSERT_EQ(objects.size(), 300u);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const platform::Rect r = objects[i]->rect();
+        const platform::Rect grown{r.x - 39, r.y - 39, r.width + 78, r.height + 78};
+        for (size_t j = 0; j < i; ++j) {
+            ASSERT_FALSE(grown.intersects(objects[j]->rect())) << i << " is too near " << j;
+        }
+    }
+    // Compact: about as wide as tall.
+    EXPECT_LT(set->rect().width, 2 * set->rect().height);
+    EXPECT_LT(set->rect().height, 2 * set->rect().width);
+}
+
 }  // namespace

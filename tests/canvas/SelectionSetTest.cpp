@@ -11,6 +11,7 @@
 #include "objects/kivGroup.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/files/Pasteboard.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/graphics/RecordingContext.h"
 #include "tests/core/CoreTestSupport.h"
@@ -263,7 +264,10 @@ TEST_F(SelectionArchive, PastingThreeTimesGivesIndependentRowsLinkedAmongThemsel
     selection->addObject(a);
     selection->addObject(b);
     ASSERT_EQ(a->kivID(), 0u);
-    const std::vector<uint8_t> data = kivObjectSet::archivedData(selection);
+    // Copy: the archive goes to the pasteboard under the application's own type.
+    platform::Pasteboard::general().setData(kivObjectSet::archivedData(selection), kivObjectSet::kivDiagramUTI());
+    ASSERT_TRUE(platform::Pasteboard::general().containsType(kivObjectSet::kivDiagramUTI()));
+    const std::vector<uint8_t> data = platform::Pasteboard::general().dataForType(kivObjectSet::kivDiagramUTI()).value();
     ASSERT_FALSE(data.empty());
     // Archiving saved the diagram first, so the archived link names its ends by row.
     ASSERT_NE(a->kivID(), 0u);
