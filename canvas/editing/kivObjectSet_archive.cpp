@@ -1,5 +1,6 @@
 // The keyed archive that carries a selection set on the pasteboard: the members and the links
 // between them, relinked by identifier when read and reset so that a paste stores new rows.
+#include <algorithm>
 #include <mutex>
 
 #include "canvas/kivObjectSet.h"
@@ -36,6 +37,10 @@ void kivObjectSet::encodeWithCoder(platform::KeyedArchiver& coder) const {
 
 bool kivObjectSet::initWithCoder(platform::KeyedUnarchiver& coder) {
     kivObjects_ = coder.decodeObjects<kivObject>(kObjectsKey).value_or(ObjectList{});
+    // Pasteboard data comes from outside: a diagram is never a member of another diagram.
+    const size_t decoded = kivObjects_.size();
+    std::erase_if(kivObjects_, [](const auto& o) { return std::dynamic_pointer_cast<kivDiagramm>(o) != nullptr; });
+    if (kivObjects_.size() != decoded) platform::log::warning("Pasted selection: a diagram among the objects is left out");
     rebuildMembers();
     LinkList links = coder.decodeObjects<kivLink>(kLinksKey).value_or(LinkList{});
     if (coder.failed()) return false;

@@ -325,6 +325,14 @@ TEST_F(SelectionArchive, DamagedDataPastesNothing) {
     EXPECT_EQ(kivObjectSet::unarchiveObjectSet(data), nullptr);
     EXPECT_EQ(kivObjectSet::unarchiveObjectSet({'n', 'o'}), nullptr);
     EXPECT_TRUE(log.contains("no readable selection"));
+    // A diagram is never pasted as an object.
+    auto stray = kivDiagramm::diagrammWithName("Stray", Rect{0, 0, 500, 500});
+    auto crafted = std::make_shared<kivObjectSet>(ObjectList{stray, process("Kept", {12, 12, 150, 100})}, LinkList{});
+    auto pasted = kivObjectSet::unarchiveObjectSet(kivObjectSet::archivedData(crafted));
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_EQ(pasted->kivObjects().size(), 1u);
+    EXPECT_EQ(pasted->kivObjects()[0]->name(), "Kept");
+    EXPECT_TRUE(log.contains("a diagram among the objects"));
     // An archived diagram is not a selection.
     auto other = kivDiagramm::diagrammWithName("Other", Rect{0, 0, 500, 500});
     EXPECT_EQ(kivObjectSet::unarchiveObjectSet(platform::KeyedArchiver::archivedData(platform::ArchiveValue(other))),
