@@ -41,6 +41,19 @@ private:
     float left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
 };
 
+// Stands for a set as the root object of the tree walks.
+class SetWalkRoot : public kivObject {
+public:
+    explicit SetWalkRoot(kivObjectSet& set) : set_(set) {}
+    std::shared_ptr<kivObject> hierarchyFindObject(uint64_t id) override { return set_.hierarchyFindObject(id); }
+    std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source) override {
+        return set_.hierarchyFindCopy(source);
+    }
+
+private:
+    kivObjectSet& set_;
+};
+
 template <class T>
 bool contains(const std::vector<std::shared_ptr<T>>& list, const std::shared_ptr<T>& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -335,9 +348,9 @@ void kivObjectSet::hierarchyLinkObject(const std::shared_ptr<kivObject>& root) {
     for (const auto& o : kivObjects_) o->hierarchyLinkObject(root);
 }
 
-void kivObjectSet::linkMemberTrees() {
-    for (const auto& o : kivObjects_) o->hierarchyLinkObject(o);
-}
+std::shared_ptr<kivObject> kivObjectSet::walkRoot() { return std::make_shared<SetWalkRoot>(*this); }
+
+void kivObjectSet::linkMemberTrees() { hierarchyLinkObject(walkRoot()); }
 
 void kivObjectSet::hierarchyReassign() {
     for (const auto& o : kivObjects_) {

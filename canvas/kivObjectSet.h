@@ -114,6 +114,9 @@ public:
     // Groups first, so their members take the groups' assignments.
     void hierarchyReassign();
     void hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID);
+    // The set where the walks want an object as the root of a tree: it finds objects and
+    // copies among all members. Use it only while the set lives.
+    std::shared_ptr<kivObject> walkRoot();
 
     // ---- copies and the pasteboard archive ----
     // A detached deep copy: copied members with their drill-downs, copied links joining them.
@@ -248,8 +251,7 @@ private:
     void rebuildMembers();
     // Links of the diagram that enter (input) or leave the members from or to outside.
     LinkList borderLinks(bool input) const;
-    // Relinks the trees of copied or decoded members. The walks take an object as their
-    // root, so each member's tree is relinked under the member.
+    // Relinks the trees of copied or decoded members with the whole set as their root.
     void linkMemberTrees();
     // Completion changed: an attached set's diagram re-checks its status.
     void checkStatus() const;

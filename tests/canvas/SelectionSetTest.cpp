@@ -210,6 +210,12 @@ TEST_F(SelectionSet, CopyIsDetachedWithLinksBetweenTheCopies) {
     EXPECT_EQ(copied->kivLinks()[0]->to(), cb);
     EXPECT_EQ(copied->rect(), (Rect{112, 112, 400, 100}));
     EXPECT_EQ(copied->hierarchyFindCopy(b), cb);
+    // The set stands as one root for the walks over its members' trees.
+    auto root = copied->walkRoot();
+    EXPECT_EQ(root->hierarchyFindCopy(b), cb);
+    cb->setKivID(77);
+    EXPECT_EQ(root->hierarchyFindObject(77), cb);
+    EXPECT_EQ(root->hierarchyFindObject(0), nullptr);
     EXPECT_EQ(ab->from(), a);  // the original is untouched
 }
 
