@@ -8,6 +8,7 @@
 #include "core/kivDiagramLayer.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "execution/kivProxy.h"
 #include "objects/kivGroup.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
@@ -269,7 +270,6 @@ TEST_F(SelectionArchive, PastingThreeTimesGivesIndependentRowsLinkedAmongThemsel
     auto selection = kivObjectSet::setFor(d);
     selection->addObject(a);
     selection->addObject(b);
-    ASSERT_EQ(a->kivID(), 0u);
     // Copy: the archive goes to the pasteboard under the application's own type.
     platform::Pasteboard::general().setData(kivObjectSet::archivedData(selection), kivObjectSet::kivDiagramUTI());
     ASSERT_TRUE(platform::Pasteboard::general().containsType(kivObjectSet::kivDiagramUTI()));
@@ -320,6 +320,21 @@ TEST_F(SelectionArchive, PastingThreeTimesGivesIndependentRowsLinkedAmongThemsel
     }
     EXPECT_EQ(d->kivObjects().size(), 9u);
     EXPECT_EQ(a->rect(), (Rect{112, 112, 150, 100}));  // the originals stay put
+}
+
+TEST_F(SelectionArchive, AFreshSelectionIsSavedBeforeItIsArchived) {
+    auto fresh = process("Fresh", {112, 612, 150, 100});
+    d->addObject(fresh);
+    ASSERT_EQ(fresh->kivID(), 0u);
+    auto selection = kivObjectSet::setFor(d);
+    selection->addObject(fresh);
+    ASSERT_FALSE(kivObjectSet::archivedData(selection).empty());
+    ASSERT_NE(fresh->kivID(), 0u);
+    EXPECT_EQ(coretest::scalar(db(), "SELECT count(*) FROM kiv_object WHERE object_id=" + std::to_string(fresh->kivID())), 1);
+    // A detached set is written as it stands.
+    auto other = process("Other", {12, 12, 150, 100});
+    kivObjectSet::archivedData(std::make_shared<kivObjectSet>(ObjectList{other}, LinkList{}));
+    EXPECT_EQ(other->kivID(), 0u);
 }
 
 TEST_F(SelectionArchive, DamagedDataPastesNothing) {
@@ -388,6 +403,40 @@ TEST_F(SelectionArchive, PastedDrillDownsAreNewTreesEachTime) {
         EXPECT_EQ(pastedInner->parent(), pasted);
     }
     EXPECT_EQ(inner->kivObjects(), kivDiagramm::ObjectList{deep});
+}
+
+TEST_F(SelectionArchive, PastedProxiesStandForThePastedMasters) {
+    auto proxy = std::static_pointer_cast<kivProxy>(kivObject::kivObjectByType(ObjectTypeProxy));
+    proxy->setRect({112, 412, 150, 100});
+    d->addNewObject(proxy);
+    d->save();
+    proxy->setMaster(a);
+    auto lone = std::static_pointer_cast<kivProxy>(kivObject::kivObjectByType(ObjectTypeProxy));
+    lone->setRect({412, 412, 150, 100});
+    d->addNewObject(lone);
+    lone->setMaster(c);
+    d->save();
+    auto selection = kivObjectSet::setFor(d);
+    for (const auto& o : {a, std::shared_ptr<kivObject>(proxy), std::shared_ptr<kivObject>(lone)}) selection->addObject(o);
+    const auto data = kivObjectSet::archivedData(selection);
+
+    auto set = kivObjectSet::unarchiveObjectSet(data);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->kivObjects().size(), 3u);
+    auto pastedMaster = set->kivObjects()[0];
+    auto pastedProxy = std::dynamic_pointer_cast<kivProxy>(set->kivObjects()[1]);
+    auto pastedLone = std::dynamic_pointer_cast<kivProxy>(set->kivObjects()[2]);
+    ASSERT_NE(pastedProxy, nullptr);
+    ASSERT_NE(pastedLone, nullptr);
+    // The master pasted along is found among the other members.
+    EXPECT_EQ(pastedProxy->master(), pastedMaster);
+    d->addObjectSet(*set, platform::Point{1200, 600});
+    d->save();
+    EXPECT_NE(pastedMaster->kivID(), a->kivID());
+    EXPECT_EQ(pastedProxy->altCount(), pastedMaster->kivID());
+    EXPECT_EQ(proxy->master(), a);
+    // A master outside the selection is not among the members: that proxy keeps none.
+    EXPECT_EQ(pastedLone->master(), nullptr);
 }
 
 }  // namespace
