@@ -125,6 +125,24 @@ enum RootViewType : int64_t {
     RootViewTypeReport = 3,   // the report screen (never reopened at launch)
 };
 
+// Edit modes of the canvas (`editMode`): what a touch on the diagram does.
+enum EditMode : int32_t {
+    EditModeView = 0,             // taps open, drill and show; no editing
+    EditModeEdit = 1,             // editing, nothing selected
+    EditModeNewObject = 2,        // a drag draws a new object
+    EditModeNewObjectRect = 3,    // the new object's rectangle is being drawn
+    EditModeObjectSelected = 4,   // one object selected; a drag moves it
+    EditModeHandleDrag = 5,       // a handle of the selected object is dragged
+    EditModeNewLink = 6,          // a drag from an object draws a link
+    EditModeLinkDrawn = 7,        // a link is being drawn
+    EditModeLinkEdit = 8,         // one link selected for editing
+    EditModeDelete = 9,           // a tap deletes
+    EditModeSelectionFrame = 11,  // a selection frame is being drawn
+    EditModeSelectionMove = 12,   // the selection is being moved
+    EditModeQuickLink = 14,       // a link is drawn from the link handle
+    EditModeListOrderDrag = 15,   // a list-order badge is dragged
+};
+
 // Export formats a main screen is asked about (`canExportFormat`).
 enum ExportFormat : int32_t {
     ExportFormatPrint = 0,  // printing

@@ -9,4 +9,6 @@ public:
     void setKivType(int32_t t) override;
     // Without a master (its id in altCount) a proxy takes no part in the flow.
     bool isSkipClass() override { return altCount() == 0; }
+    // The object the proxy stands for; nothing without one.
+    std::shared_ptr<kivObject> master();
 };
