@@ -328,3 +328,4 @@ TEST_F(DiagramScreen, TheDesktopAfterAFirstLaunch) {
     open();
     uitest::compareWithReference("diagram-desktop-tablet.png");
 }
+
