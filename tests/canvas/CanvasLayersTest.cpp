@@ -303,3 +303,22 @@ TEST(FlashLayer, FlashesWhereTheTouchLandsAndLetsTouchesThrough) {
     ASSERT_EQ(ctx.ops("addEllipse").size(), 1u);
     EXPECT_EQ(ctx.ops("addEllipse")[0].values, (std::vector<double>{5, 5, 90, 90}));
 }
+
+TEST_F(CanvasTest, AViewModeTapOnTheHeaderTakesTheDiagramAndOnEmptyCanvasNothing) {
+    auto window = std::make_shared<platform::ui::Window>(Rect{0, 0, 1024, 768});
+    window->addSubview(canvas);
+    window->makeKeyAndVisible();
+    double now = 0;
+    auto tap = [&](Point p) {
+        using platform::ui::TouchPhase;
+        window->sendTouches({{0, TouchPhase::Began, canvas->convertToWindow(p)}}, now += 1);
+        window->sendTouches({{0, TouchPhase::Ended, canvas->convertToWindow(p)}}, now += 0.05);
+    };
+    tap({700, 700});
+    EXPECT_FALSE(canvas->editedObject());
+    EXPECT_FALSE(canvas->touchTimer());  // no long press over empty canvas
+    tap({100, 20});
+    EXPECT_EQ(canvas->editedObject(), diagram);
+    EXPECT_EQ(canvas->editMode(), EditModeView);
+    EXPECT_EQ(screen.editingDone, 0);  // the view mode never ends an edit
+}

@@ -329,3 +329,8 @@ TEST_F(DiagramScreen, TheDesktopAfterAFirstLaunch) {
     uitest::compareWithReference("diagram-desktop-tablet.png");
 }
 
+TEST_F(DiagramScreen, TheDesktopOnAPhone) {
+    open(Idiom::Phone, true);
+    uitest::compareWithReference("diagram-desktop-phone.png");
+}
+
