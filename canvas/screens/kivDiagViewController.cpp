@@ -74,6 +74,10 @@ kivDiagViewController::~kivDiagViewController() {
     if (scrollView_) scrollView_->setDelegate({});
 }
 
+std::weak_ptr<kivDiagViewController> kivDiagViewController::weakSelf() {
+    return std::static_pointer_cast<kivDiagViewController>(shared_from_this());
+}
+
 kivDiagScrollView* kivDiagViewController::scrollView() const { return scrollView_.get(); }
 
 Toolbar* kivDiagViewController::toolbar() const { return toolbar_.get(); }
@@ -217,9 +221,8 @@ void kivDiagViewController::viewDidLayoutSubviews() {
         if (offset.y + toolbarBottom() < 65) scrollView_->setContentOffset({offset.x, -toolbarBottom()});
     }
     // Deferred: the toolbar is rebuilt once the layout pass is over.
-    std::weak_ptr<platform::ui::ViewControllerBase> weak = weak_from_this();
-    platform::RunLoop::main().dispatch([weak] {
-        if (auto self = std::dynamic_pointer_cast<kivDiagViewController>(weak.lock())) self->setupToolbar();
+    platform::RunLoop::main().dispatch([weak = weakSelf()] {
+        if (auto self = weak.lock()) self->setupToolbar();
     });
 }
 
@@ -456,11 +459,12 @@ void kivDiagViewController::hidePadView() {
             if (hidePadButton_) hidePadButton_->setFrame(buttonFrame);
             layoutPad(o);
         },
-        [this](bool) {
+        [weak = weakSelf()](bool) {
+            auto self = weak.lock();
             // Shown again meanwhile: the pad stays.
-            if (isPadViewShown_) return;
-            if (padView_) padView_->setHidden(true);
-            if (hidePadButton_) hidePadButton_->setHidden(true);
+            if (!self || self->isPadViewShown_) return;
+            if (self->padView_) self->padView_->setHidden(true);
+            if (self->hidePadButton_) self->hidePadButton_->setHidden(true);
         });
 }
 

@@ -142,6 +142,8 @@ private:
     platform::Rect firstRunningTarget() const;
     platform::Rect padOffScreenFrame(bool portrait, double buttonThickness, platform::Rect* button) const;
     void makeItems();
+    // For work that runs later (animation ends, deferred calls): the screen may be gone.
+    std::weak_ptr<kivDiagViewController> weakSelf();
     // The first half of a switch to `target`: saved, made the screen's diagram and, unless
     // memory is low, given a second canvas (not yet placed). Answers the outgoing canvas, or
     // nothing when the switch was made in place.

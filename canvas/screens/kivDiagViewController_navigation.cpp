@@ -161,7 +161,9 @@ void kivDiagViewController::drillDownTo(const std::shared_ptr<kivDiagramm>& inne
             outgoing->setAlpha(0);
             incoming->setAlpha(1);
         },
-        [this](bool) { drillAnimationDidStop(); });
+        [weak = weakSelf()](bool) {
+            if (auto self = weak.lock()) self->drillAnimationDidStop();
+        });
 }
 
 void kivDiagViewController::rollUpTo(const std::shared_ptr<kivDiagramm>& outer, const Rect& to) {
@@ -184,7 +186,9 @@ void kivDiagViewController::rollUpTo(const std::shared_ptr<kivDiagramm>& outer, 
             outgoing->setAlpha(0);
             incoming->setAlpha(1);
         },
-        [this](bool) { drillAnimationDidStop(); });
+        [weak = weakSelf()](bool) {
+            if (auto self = weak.lock()) self->drillAnimationDidStop();
+        });
 }
 
 void kivDiagViewController::drillAnimationDidStop() {
