@@ -107,6 +107,24 @@ enum LinkPointType : int64_t {
     LinkPointStart = 8,       // the point starts the route
 };
 
+// Sides of an object and directions of a route, combined as bit sets.
+enum Direction : int64_t {
+    DirectionNone = 0,
+    DirectionLeft = 1,         // left side; toward smaller x
+    DirectionRight = 2,        // right side; toward larger x
+    DirectionTop = 4,          // top side; upward, toward smaller y
+    DirectionBottom = 8,       // bottom side; downward, toward larger y
+    DirectionHorizontal = 3,   // left or right
+    DirectionVertical = 12,    // top or bottom
+    DirectionAny = 15,         // every direction
+};
+
+// Extra bits of the side flags of a port (kivObject::portFlags), beside the Direction bit.
+enum PortSide : int64_t {
+    PortSideTopOrBottom = 0x10,  // the point lies on the top or bottom edge
+    PortSideLeftOrRight = 0x20,  // the point lies on the left or right edge
+};
+
 // Kinds of object link ("link_type" of kiv_object_link).
 enum ObjectLinkType : int32_t {
     ObjectLinkTypePlain = 0,          // a record of no kind
