@@ -226,15 +226,6 @@ public:
     platform::Rect getNewRectFor(const platform::Rect& rect, const std::shared_ptr<kivObject>& obj,
                                  const ObjectList* skipSet, uint64_t mask);
 
-    // ---- layout and hit testing (canvas) ----
-    // Sets the canvas to the size that holds its content, at origin 0, 0.
-    void fitSize();
-    // Snaps the object (and its links) to the grid.
-    void fitToGird(const std::shared_ptr<kivObject>& obj);
-    // The first object of the active layer whose select rectangle holds the point; nothing
-    // when none does.
-    std::shared_ptr<kivObject> objectForPoint(const platform::Point& p);
-
     // ---- run engine: entry points (execution/kivDiagramm_run.cpp) ----
     // The objects whose wave runs now, by context key ("" for the empty context): a check
     // leaves them alone, which ends cycles. One map serves a whole cascade; a null map
