@@ -115,6 +115,24 @@ TEST_F(DiagramScreen, DrillingIntoAnEmptyFolderOpensItForTheFirstObjectAndRollin
     EXPECT_FALSE(screen->rollUpItem()->isEnabled());  // the Desktop is the root
 }
 
+TEST_F(DiagramScreen, ATapOnTheDrillDownMarkOpensTheFolderAndTheRollUpButtonComesBack) {
+    open();
+    auto folder = object("My first diagram");
+    const Rect r = folder->rect();
+    ASSERT_TRUE(driver::tapIn(*screen->diagView(), {r.x + r.width - 15, r.y + 15}));
+    driver::settle();
+    EXPECT_EQ(screen->diagramm(), folder->drillDown());
+    EXPECT_EQ(screen->diagView()->diagramm(), folder->drillDown());
+    auto* rollUpButton = screen->rollUpItem()->customView().get();
+    ASSERT_TRUE(rollUpButton);
+    ASSERT_TRUE(driver::tapView(*rollUpButton));
+    driver::settle();
+    EXPECT_EQ(screen->diagramm(), desktop);
+    // Back on the Desktop, the folder is in view again.
+    const Rect visible = screen->scrollView()->bounds();
+    EXPECT_TRUE(visible.contains(Rect{r.x, r.y, r.width, r.height}));
+}
+
 TEST_F(DiagramScreen, ShowingByIdentifier) {
     open();
     auto inner = object("My first diagram")->drillDown();
