@@ -1,5 +1,6 @@
 #include "canvas/PlacementGrid.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/kivDiagramm.h"
@@ -11,26 +12,72 @@ thread_local PlacementSession* current = nullptr;
 
 }  // namespace
 
-PlacementGrid::PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects, double margin) {
+PlacementGrid::PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects) {
     entries_.reserve(objects.size());
-    for (const auto& o : objects) {
-        if (!o || o->kivType() == ObjectTypeGroup) continue;
-        const platform::Rect& r = o->rect();
-        entries_.push_back(Entry{o.get(), {r.x - margin, r.y - margin, r.width + 2 * margin, r.height + 2 * margin}});
-    }
-    for (uint32_t i = 0; i < entries_.size(); ++i) {
-        const platform::Rect& t = entries_[i].taken;
-        for (int64_t cx = cellOf(t.minX()); cx <= cellOf(t.maxX()); ++cx)
-            for (int64_t cy = cellOf(t.minY()); cy <= cellOf(t.maxY()); ++cy) cells_[key(cx, cy)].push_back(i);
+    for (const auto& o : objects)
+        if (o) insert(o.get());
+}
+
+int64_t PlacementGrid::cellOf(double v) {
+    // Far-off coordinates share the outermost cells rather than overflow.
+    const double c = std::floor(v / kCell);
+    return static_cast<int64_t>(std::clamp(c, -1e9, 1e9));
+}
+
+void PlacementGrid::bucket(Entry& e) {
+    e.bucketed = e.object->kivType() != ObjectTypeGroup;
+    e.rect = e.bucketed ? e.object->rect() : platform::Rect{};
+    if (!e.bucketed) return;
+    const platform::Rect& r = e.rect;
+    for (int64_t cx = cellOf(r.minX()); cx <= cellOf(r.maxX()); ++cx)
+        for (int64_t cy = cellOf(r.minY()); cy <= cellOf(r.maxY()); ++cy) cells_[key(cx, cy)].push_back(e.object);
+}
+
+void PlacementGrid::unbucket(const Entry& e) {
+    if (!e.bucketed) return;
+    const platform::Rect& r = e.rect;
+    for (int64_t cx = cellOf(r.minX()); cx <= cellOf(r.maxX()); ++cx) {
+        for (int64_t cy = cellOf(r.minY()); cy <= cellOf(r.maxY()); ++cy) {
+            auto it = cells_.find(key(cx, cy));
+            if (it == cells_.end()) continue;
+            auto& list = it->second;
+            auto at = std::find(list.begin(), list.end(), e.object);
+            if (at != list.end()) list.erase(at);
+            if (list.empty()) cells_.erase(it);
+        }
     }
 }
 
-int64_t PlacementGrid::cellOf(double v) { return static_cast<int64_t>(std::floor(v / kCell)); }
-
-PlacementSession::PlacementSession(kivDiagramm& diagram)
-    : diagram_(diagram), outer_(current), grid_(diagram.kivObjects(), kPlacementObjectMargin) {
-    current = this;
+void PlacementGrid::insert(kivObject* object) {
+    // A member listed twice keeps its first place.
+    auto [it, added] = entries_.try_emplace(object, Entry{object, {}, nextOrder_, false});
+    if (!added) return;
+    ++nextOrder_;
+    bucket(it->second);
 }
+
+void PlacementGrid::erase(const kivObject* object) {
+    auto it = entries_.find(object);
+    if (it == entries_.end()) return;
+    unbucket(it->second);
+    entries_.erase(it);
+}
+
+void PlacementGrid::moved(kivObject* object) {
+    auto it = entries_.find(object);
+    if (it == entries_.end()) return;
+    Entry& e = it->second;
+    if (e.bucketed == (object->kivType() != ObjectTypeGroup) && e.rect == object->rect()) return;
+    unbucket(e);
+    bucket(e);
+}
+
+const PlacementGrid::Entry* PlacementGrid::entry(const kivObject* object) const {
+    auto it = entries_.find(object);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+PlacementSession::PlacementSession(kivDiagramm& diagram) : diagram_(diagram), outer_(current) { current = this; }
 
 PlacementSession::~PlacementSession() { current = outer_; }
 

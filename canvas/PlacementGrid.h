@@ -1,12 +1,14 @@
 #pragma once
-// The places taken in a diagram, bucketed by grid cell, for a run of placement checks in which
-// nothing moves (the ring search of a paste): each check then looks at the objects near the
-// candidate instead of at every object.
+// The places taken in a diagram, bucketed by grid cell, so that a placement check or a hit
+// test looks at the objects near a rectangle or point instead of at every object.
 //
-// Invariant: while a PlacementSession of a diagram is alive, its grid holds every non-group
-// member of the diagram with the rectangle the member had when the session began; groups
-// (few, and whose select rectangle follows more than their rectangle) are not in the grid
-// and are checked one by one from the diagram's group list.
+// Invariants, kept by the diagram that owns the grid (core/kivDiagramm_index.cpp):
+// - every member of the diagram has an entry, whose `order` increases along kivObjects;
+// - a member that is not a group is bucketed under every cell its current rect meets;
+//   groups (few, and whose select rectangle follows more than their rect) are not bucketed
+//   and are looked at one by one from the diagram's group list;
+// - an entry's `rect` is the rect under which it is bucketed: the diagram re-buckets a
+//   member whenever its rect changes (kivObject::setRect tells it).
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -25,12 +27,23 @@ class PlacementGrid {
 public:
     struct Entry {
         kivObject* object;
-        platform::Rect taken;
+        platform::Rect rect;  // the rect it is bucketed under (empty for a group)
+        uint64_t order;       // increases along the diagram's object list
+        bool bucketed;
     };
 
-    PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects, double margin);
+    explicit PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects);
 
-    // Calls f(entry) for every entry whose cell meets `rect` (an entry may come more than once).
+    // A member appended at the end of the list.
+    void insert(kivObject* object);
+    void erase(const kivObject* object);
+    // The member's rect changed: it goes to the cells of its current rect.
+    void moved(kivObject* object);
+    // The member's place in the list, or nullptr for an object that is not a member.
+    const Entry* entry(const kivObject* object) const;
+
+    // Calls f(entry) for bucketed entries whose cell meets `rect` (an entry may come more than
+    // once); f answers false to stop.
     template <class F>
     void forEachNear(const platform::Rect& rect, F&& f) const {
         const int64_t x0 = cellOf(rect.minX()), x1 = cellOf(rect.maxX());
@@ -39,8 +52,8 @@ public:
             for (int64_t cy = y0; cy <= y1; ++cy) {
                 auto it = cells_.find(key(cx, cy));
                 if (it == cells_.end()) continue;
-                for (uint32_t i : it->second)
-                    if (!f(entries_[i])) return;
+                for (const kivObject* o : it->second)
+                    if (!f(entries_.at(o))) return;
             }
         }
     }
@@ -51,13 +64,17 @@ private:
     static uint64_t key(int64_t cx, int64_t cy) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
     }
+    void bucket(Entry& e);
+    void unbucket(const Entry& e);
 
-    std::vector<Entry> entries_;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
+    std::unordered_map<const kivObject*, Entry> entries_;
+    std::unordered_map<uint64_t, std::vector<const kivObject*>> cells_;
+    uint64_t nextOrder_ = 0;
 };
 
-// A run of placement checks on one diagram while nothing in it moves. Sessions do not nest
-// per diagram; the main thread owns them.
+// A run of placement checks on one diagram with the same skip sets (the ring search of a
+// paste): the members of a skip set are looked up in a hash set made once per list. The
+// lists a session is asked about must not change while it runs; the main thread owns it.
 class PlacementSession {
 public:
     explicit PlacementSession(kivDiagramm& diagram);
@@ -68,15 +85,12 @@ public:
     // The running session of the diagram, or nullptr.
     static PlacementSession* of(const kivDiagramm* diagram);
 
-    const PlacementGrid& grid() const { return grid_; }
-    // Whether the object is in `skipSet`, from a set made once per list (the lists a session
-    // is asked about do not change while it runs).
+    // Whether the object is in `skipSet`.
     bool skips(const std::vector<std::shared_ptr<kivObject>>* skipSet, const kivObject* object);
 
 private:
     kivDiagramm& diagram_;
     PlacementSession* outer_;
-    PlacementGrid grid_;
     const std::vector<std::shared_ptr<kivObject>>* skipList_ = nullptr;
     std::unordered_set<const kivObject*> skipSet_;
 };

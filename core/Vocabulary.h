@@ -119,6 +119,24 @@ enum LinkPointType : int64_t {
     LinkPointStart = 8,       // the point starts the route
 };
 
+// Sides of an object and directions of a route, combined as bit sets.
+enum Direction : int64_t {
+    DirectionNone = 0,
+    DirectionLeft = 1,         // left side; toward smaller x
+    DirectionRight = 2,        // right side; toward larger x
+    DirectionTop = 4,          // top side; upward, toward smaller y
+    DirectionBottom = 8,       // bottom side; downward, toward larger y
+    DirectionHorizontal = 3,   // left or right
+    DirectionVertical = 12,    // top or bottom
+    DirectionAny = 15,         // every direction
+};
+
+// Extra bits of the side flags of a port (kivObject::portFlags), beside the Direction bit.
+enum PortSide : int64_t {
+    PortSideTopOrBottom = 0x10,  // the point lies on the top or bottom edge
+    PortSideLeftOrRight = 0x20,  // the point lies on the left or right edge
+};
+
 // Kinds of object link ("link_type" of kiv_object_link).
 enum ObjectLinkType : int32_t {
     ObjectLinkTypePlain = 0,          // a record of no kind
@@ -135,6 +153,24 @@ enum RootViewType : int64_t {
     RootViewTypeDiagram = 1,  // the diagram screen
     RootViewTypeGantt = 2,    // the Gantt screen
     RootViewTypeReport = 3,   // the report screen (never reopened at launch)
+};
+
+// Edit modes of the canvas (`editMode`): what a touch on the diagram does.
+enum EditMode : int32_t {
+    EditModeView = 0,             // taps open, drill and show; no editing
+    EditModeEdit = 1,             // editing, nothing selected
+    EditModeNewObject = 2,        // a drag draws a new object
+    EditModeNewObjectRect = 3,    // the new object's rectangle is being drawn
+    EditModeObjectSelected = 4,   // one object selected; a drag moves it
+    EditModeHandleDrag = 5,       // a handle of the selected object is dragged
+    EditModeNewLink = 6,          // a drag from an object draws a link
+    EditModeLinkDrawn = 7,        // a link is being drawn
+    EditModeLinkEdit = 8,         // one link selected for editing
+    EditModeDelete = 9,           // a tap deletes
+    EditModeSelectionFrame = 11,  // a selection frame is being drawn
+    EditModeSelectionMove = 12,   // the selection is being moved
+    EditModeQuickLink = 14,       // a link is drawn from the link handle
+    EditModeListOrderDrag = 15,   // a list-order badge is dragged
 };
 
 // Export formats a main screen is asked about (`canExportFormat`).

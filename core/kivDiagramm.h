@@ -10,6 +10,7 @@
 class kivLink;
 class kivDiagramLayer;
 class kivObjectSet;
+class PlacementGrid;
 class VtxPolygon;
 using VtxPolygonList = std::vector<std::shared_ptr<VtxPolygon>>;
 
@@ -126,6 +127,8 @@ public:
     // The links leaving / entering the object, in the order of kivLinks.
     const LinkList& linksFrom(const kivObject* obj) const;
     const LinkList& linksTo(const kivObject* obj) const;
+    // The links leaving or entering the object, each once, in the order of kivLinks.
+    LinkList linksAt(const kivObject* obj) const;
     // Told by a member link whose `from` or `to` changed, so the link index follows.
     void linkEndsChanged(kivLink& link);
     // Told by a member whose id or GUID changed: the look-ups are built again when next asked.
@@ -163,6 +166,45 @@ public:
     void excludeObject(const std::shared_ptr<kivObject>& obj, int64_t layer);
     bool canIncludeObject(const std::shared_ptr<kivObject>& obj, int64_t layer);
     void includeObject(const std::shared_ptr<kivObject>& obj, int64_t layer);
+
+    // ---- ports and new links (canvas/geometry/kivDiagramm_ports.cpp) ----
+    // The port position on `side` of `obj` nearest the side's middle that no other link uses,
+    // looked for first toward `directions` (where the other end lies).
+    platform::Point findPort(int64_t side, const std::shared_ptr<kivObject>& obj, int64_t directions);
+    // NO when `p` is the last point of an incoming or the first point of an outgoing link.
+    static bool isClearPortPoint(const platform::Point& p, const LinkList& in, const LinkList& out);
+    // A new routed link between two different objects; nil when either is missing or they are one.
+    std::shared_ptr<kivLink> linkFrom(const std::shared_ptr<kivObject>& from, const std::shared_ptr<kivObject>& to);
+
+    // ---- layout and hit testing (canvas/geometry) ----
+    bool checkNewRectPoint(const platform::Point& p);
+    bool checkNewRectPoint(const platform::Point& p, uint64_t mask);
+    platform::Rect getNewRectFor(const platform::Rect& rect, const std::shared_ptr<kivObject>& obj,
+                                 const ObjectList* skipSet);
+    bool sizeObject(const std::shared_ptr<kivObject>& obj, const platform::Rect& rect, bool fit) {
+        return sizeObject(obj, rect, fit, nullptr);
+    }
+    // Snaps the object and its links to the grid.
+    void fitToGird(const std::shared_ptr<kivObject>& obj);
+    // Repairs and snaps the links at `obj`, every link for nil.
+    void normalizeLinks(const std::shared_ptr<kivObject>& obj);
+    // The canvas size that holds the content.
+    platform::Size getfitSize();
+    // Sets the canvas to the fitted size.
+    void fitSize();
+    // The rectangle covering every object and link; (0, 0, 0, 0) for an empty diagram.
+    platform::Rect contentRect();
+    // The first object, in list order, of layer `layer` whose select rectangle holds `p`.
+    std::shared_ptr<kivObject> objectForPoint(const platform::Point& p);
+    std::shared_ptr<kivObject> objectForPoint(const platform::Point& p, int64_t layer);
+    // The first link of the active layer that `p` touches.
+    std::shared_ptr<kivLink> linkForPoint(const platform::Point& p);
+    platform::Rect safeRectForRect(const platform::Rect& rect, uint64_t mask);
+    // The index of the members' places, built when first asked and kept up to date by the
+    // changes of the object list and of the members' rects.
+    const PlacementGrid& placementGrid();
+    // Told by a member whose rect changed.
+    void memberRectChanged(kivObject& obj);
 
     // ---- placement checks (canvas) ----
     // YES when `rect` is a free place for an object in the layers of `mask`, skipping `skip`
@@ -382,6 +424,12 @@ private:
     bool lookupsValid_ = false;
     std::optional<LayerList> kivLayers_;
     std::optional<ObjectList> sortedObjects_;
+    // Built on demand; shared_ptr so that the header needs no complete type.
+    std::shared_ptr<PlacementGrid> placementGrid_;
     std::weak_ptr<kivObject> lastRun_;
     bool isNeedCheckStatus_ = false, isBlockSync_ = false;
+
+protected:
+    // The canvas takes a new size: the groups lay themselves out again.
+    void applyRect(const platform::Rect& r) override;
 };

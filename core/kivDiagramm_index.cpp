@@ -1,15 +1,20 @@
-// The indexes of a diagram: its groups, its links by the objects at their ends, and its
-// members by id and by GUID, so that adding, the port questions, the walks and the look-ups
-// cost no scan of the whole diagram.
+// The indexes of a diagram: its groups, its links by the objects at their ends, its members
+// by id and by GUID, and the places of its members, so that adding, the port questions, the
+// walks, the look-ups, the placement checks and the hit tests cost no scan of the whole
+// diagram.
 //
 // Invariant: groups_, linkEntries_ and ends_ always describe kivObjects_ and kivLinks_, since
 // every change of the two lists and of a member link's ends passes through here; a list of
 // ends_ keeps the order of kivLinks_ and no empty entry stays in ends_. byID_ and byGUID_
 // hold the first member per key while lookupsValid_; a change of membership or of a
-// member's id or GUID clears that flag and the next look-up builds them again.
+// member's id or GUID clears that flag and the next look-up builds them again. Once built,
+// placementGrid_ follows every change of membership and of a member's rect (see
+// canvas/PlacementGrid.h).
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
+#include "canvas/PlacementGrid.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 
@@ -22,6 +27,7 @@ const kivDiagramm::LinkList kNoLinks;
 void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
     kivObjects_.push_back(obj);
     if (obj->kivType() == ObjectTypeGroup) groups_.push_back(obj);
+    if (placementGrid_) placementGrid_->insert(obj.get());
     if (lookupsValid_) {
         byID_.emplace(obj->kivID(), obj.get());
         if (auto g = obj->kivGUID()) byGUID_.emplace(*g, obj.get());
@@ -33,6 +39,7 @@ void kivDiagramm::eraseMember(const std::shared_ptr<kivObject>& obj) {
     if (gone == kivObjects_.end()) return;
     kivObjects_.erase(gone, kivObjects_.end());
     if (obj->kivType() == ObjectTypeGroup) groups_.erase(std::remove(groups_.begin(), groups_.end(), obj), groups_.end());
+    if (placementGrid_) placementGrid_->erase(obj.get());
     lookupsValid_ = false;
 }
 
@@ -43,12 +50,15 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
     std::erase_if(kivObjects_, leaving);
     if (kivObjects_.size() == before) return;
     std::erase_if(groups_, leaving);
+    if (placementGrid_)
+        for (const kivObject* m : members) placementGrid_->erase(m);
     lookupsValid_ = false;
 }
 
 void kivDiagramm::setKivObjects(const ObjectList& v) {
     kivObjects_.clear();
     groups_.clear();
+    placementGrid_.reset();
     lookupsValid_ = false;
     kivObjects_.reserve(v.size());
     for (const auto& o : v)
@@ -56,6 +66,15 @@ void kivDiagramm::setKivObjects(const ObjectList& v) {
 }
 
 void kivDiagramm::memberIdentityChanged() { lookupsValid_ = false; }
+
+const PlacementGrid& kivDiagramm::placementGrid() {
+    if (!placementGrid_) placementGrid_ = std::make_shared<PlacementGrid>(kivObjects_);
+    return *placementGrid_;
+}
+
+void kivDiagramm::memberRectChanged(kivObject& obj) {
+    if (placementGrid_) placementGrid_->moved(&obj);
+}
 
 void kivDiagramm::buildLookups() {
     byID_.clear();
@@ -146,6 +165,19 @@ void kivDiagramm::eraseLinks(const LinkList& links) {
         dropEnd(ends_, it->second.to, link, false);
         linkEntries_.erase(it);
     }
+}
+
+kivDiagramm::LinkList kivDiagramm::linksAt(const kivObject* obj) const {
+    const LinkList& out = linksFrom(obj);
+    const LinkList& in = linksTo(obj);
+    LinkList all;
+    all.reserve(out.size() + in.size());
+    auto order = [this](const std::shared_ptr<kivLink>& l) { return linkEntries_.at(l.get()).order; };
+    std::merge(out.begin(), out.end(), in.begin(), in.end(), std::back_inserter(all),
+               [&](const auto& a, const auto& b) { return order(a) < order(b); });
+    // A link from the object to itself comes from both lists.
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    return all;
 }
 
 void kivDiagramm::setKivLinks(const LinkList& v) {

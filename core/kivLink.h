@@ -95,12 +95,73 @@ public:
     // Takes the whole records of `bytes` (at most `count` of them, never more than present).
     void unpackPoints(const std::vector<uint8_t>& bytes, int64_t count, bool exactCapacity);
 
-    // ---- routing (canvas) ----
+    // ---- direction helpers (canvas/geometry/kivLink_directions.cpp) ----
+    // The side of the object's rect that the point lies on (top, left, bottom, right tested
+    // in that order, exactly), DirectionNone when on none.
+    static int64_t directionForPort(const platform::Point& p, const std::shared_ptr<kivObject>& obj);
+    // The directions that lead from a toward b; DirectionNone for equal points.
+    static int64_t directionsFrom(const platform::Point& a, const platform::Point& b);
+    // The dominant direction from a toward b; DirectionAny for equal points.
+    static int64_t prefferedDirectionFrom(const platform::Point& a, const platform::Point& b);
+    // The side of rectangle a from which to head for rectangle b.
+    static int64_t prefferedRectDirectionFrom(const platform::Rect& a, const platform::Rect& b);
+    // Left and right swapped, top and bottom swapped.
+    static int64_t reverseDirections(int64_t directions);
+
+    // ---- route points (canvas/geometry/kivLink_points.cpp) ----
+    // Opens `n` undefined records after index k (never after the last point); no change mark.
+    void addEmptyPointsAfter(int64_t k, int64_t n);
+    // Removes the points a...b (b cut to the last point); nothing when a > b.
+    void removePointsFrom(int64_t a, int64_t b);
+    // Extends a route under construction toward `p` (snapped to the grid), sliding the last
+    // point along the segment that arrived at it instead of adding a bend where it can.
+    void addPoint(const platform::Point& p);
+    // Ends the route on the target's edge facing the last point, near `port`.
+    void closeTo(const std::shared_ptr<kivObject>& target, const platform::Point& port);
+    // An orthogonal jog of two points between point k and point k+1.
+    void addPairAfter(int64_t k);
+    // Two coincident points in the middle of segment k, to be dragged apart.
+    void addSplitPairAfter(int64_t k);
+    // Shifts every point.
+    void moveBy(double dx, double dy);
+    // Whether `p` lies within 12 points of a segment.
+    bool touched(const platform::Point& p) const;
+
+    // ---- route shaping (canvas/geometry/kivLink_shaping.cpp) ----
+    // Put the start / end on a new place of its object's edge and route the link afresh.
+    void setOutPortTo(const platform::Point& p);
+    void setInPortTo(const platform::Point& p);
     // Move the start / end point to `p`, dragging the route behind it.
     void moveOutPortTo(const platform::Point& p);
     void moveInPortTo(const platform::Point& p);
+    // The band within which point k may move; a width or height of 0 fixes that coordinate.
+    platform::Rect restrictionOf(int64_t k) const;
+    // Moves point k within its band and drags its two neighbours along.
+    void movePoint(int64_t k, const platform::Point& p);
+    // Snaps point k to the grid, then repairs the port stubs and removes duplicate bends.
+    void fitToGird(int64_t k);
+    // Snaps every point but the last to the grid, then removes duplicate bends.
+    void fitToGird();
+    // Removes pairs of coincident interior points.
+    void normalize();
+    // Repairs a start or end whose first or last segment does not leave its object properly.
+    void normalizePorts();
+
+    // ---- router (canvas/geometry/kivLink_routing.cpp) ----
+    // Routes the link between its ends (from its start to its last point when it has points).
+    void buildLink();
+    // Routes a link without points to the target's port nearest to `p`.
+    void buildLinkForInPort(const platform::Point& p);
     // Forgets the hand-made route and routes the link afresh.
     void resetLink();
+    // Extends the route from its last point to `goal`, into the target's port when one is given.
+    void buildTo(const platform::Point& goal, const std::shared_ptr<kivObject>& target, int64_t count);
+    void buildTo(const platform::Point& goal, const std::shared_ptr<kivObject>& target, int64_t preffered,
+                 int64_t count);
+    // Other port positions the canvas offers for one end: `end` LinkPointStart is the out port,
+    // anything else the in port.
+    int64_t numberOfAlternativesFor(int64_t end) const;
+    platform::Point alternativeAtIndex(int64_t index, int64_t end) const;
     const kivLinkPoint* points() const { return points_.empty() ? nullptr : points_.data(); }
     kivLinkPoint* points() { return points_.empty() ? nullptr : points_.data(); }
     int64_t capacity() const { return static_cast<int64_t>(points_.size()); }

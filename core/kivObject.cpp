@@ -62,6 +62,13 @@ void kivObject::setKivGUID(const OptString& g) {
     identityChanged();
 }
 
+void kivObject::setRect(const platform::Rect& r) {
+    const platform::Rect old = rect_;
+    applyRect(r);
+    if (rect_ == old) return;
+    if (auto d = diagramm_.lock()) d->memberRectChanged(*this);
+}
+
 void kivObject::identityChanged() {
     if (auto d = diagramm_.lock()) d->memberIdentityChanged();
     if (kivType_ == 1) kivDiagramm::cachedIdentityChanged();

@@ -708,7 +708,9 @@ public:
     void setIsTemporaryID(bool v) { isTemporaryID_ = v; }
 
     const platform::Rect& rect() const { return rect_; }
-    virtual void setRect(const platform::Rect& r) { rect_ = r; }
+    // Takes the rectangle (through applyRect) and tells the holding diagram that its member
+    // moved, so the diagram's index of places follows.
+    void setRect(const platform::Rect& r);
     float gR() const { return gR_; }
     void setGR(float v) { gR_ = v; }
     float gH() const { return gH_; }
@@ -832,6 +834,8 @@ public:
     int64_t sourceObjectID() const { return sourceObjectID_; }
 
 protected:
+    // How a kind of object takes a new rectangle.
+    virtual void applyRect(const platform::Rect& r) { rect_ = r; }
     // After kivID_ or kivGUID_ changed: the holding diagram's look-ups (and, for a diagram,
     // the cache's) are out of date.
     void identityChanged();

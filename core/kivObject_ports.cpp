@@ -8,11 +8,11 @@
 
 namespace {
 
-// Side codes: 0x10 horizontal edge, 0x20 vertical edge; 0x4 top, 0x8 bottom, 0x1 left, 0x2 right.
-constexpr int64_t kSideTop = 0x14;
-constexpr int64_t kSideBottom = 0x18;
-constexpr int64_t kSideLeft = 0x21;
-constexpr int64_t kSideRight = 0x22;
+// Side codes: the edge's kind and its direction.
+constexpr int64_t kSideTop = int64_t{PortSideTopOrBottom} | DirectionTop;
+constexpr int64_t kSideBottom = int64_t{PortSideTopOrBottom} | DirectionBottom;
+constexpr int64_t kSideLeft = int64_t{PortSideLeftOrRight} | DirectionLeft;
+constexpr int64_t kSideRight = int64_t{PortSideLeftOrRight} | DirectionRight;
 
 // The 10-point grid whose origin is 12, halves rounded away from zero.
 double snapToGrid(double v) { return std::round((v - 12.0) / 10.0) * 10.0 + 12.0; }

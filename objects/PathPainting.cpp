@@ -3,15 +3,22 @@
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Path.h"
 
-void fillPolygon(platform::gfx::Context& ctx, std::initializer_list<platform::Point> points) {
-    ctx.beginPath();
+void addPolyline(platform::gfx::Context& ctx, std::initializer_list<platform::Point> points, bool close) {
     bool first = true;
     for (const auto& p : points) {
-        if (first) ctx.moveTo(p.x, p.y);
-        else ctx.lineTo(p.x, p.y);
+        if (first) {
+            ctx.moveTo(p.x, p.y);
+        } else {
+            ctx.lineTo(p.x, p.y);
+        }
         first = false;
     }
-    ctx.closePath();
+    if (close) ctx.closePath();
+}
+
+void fillPolygon(platform::gfx::Context& ctx, std::initializer_list<platform::Point> points) {
+    ctx.beginPath();
+    addPolyline(ctx, points, true);
     ctx.fill();
 }
 

@@ -100,7 +100,7 @@ double kivDecisionStep::altSectionHeight() {
     return altSectionHeight_;
 }
 
-void kivDecisionStep::setRect(const platform::Rect& r) {
+void kivDecisionStep::applyRect(const platform::Rect& r) {
     rect_ = r;
     altSectionHeight_ = 0;
 }

@@ -18,7 +18,7 @@ public:
     platform::Rect altRect(uint64_t index);
     double altSectionHeight();
     void setAltSectionHeight(double v) { altSectionHeight_ = v; }
-    void setRect(const platform::Rect& r) override;
+    void applyRect(const platform::Rect& r) override;
     void setAltCount(uint64_t v) override;
     // The option under x: the first column whose right edge is at or right of x; none when x
     // lies right of every column or there are no options.

@@ -92,7 +92,7 @@ void kivGroup::setIsColorMix(bool v) {
     isFillColorActual_ = false;
 }
 
-void kivGroup::setRect(const platform::Rect& r) {
+void kivGroup::applyRect(const platform::Rect& r) {
     if (r == rect_) return;
     rect_ = rectForRect(r);
     resetGroup();

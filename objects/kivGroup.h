@@ -36,7 +36,7 @@ public:
     void fitLabelToGird();
     bool isColorMix() const { return !isFlagA_; }
     void setIsColorMix(bool v);
-    void setRect(const platform::Rect& r) override;
+    void applyRect(const platform::Rect& r) override;
 
     // ---- geometry ----
     platform::Rect labelRectForRect(const platform::Rect& r);

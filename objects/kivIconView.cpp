@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "core/kivObject.h"
+#include "objects/PathPainting.h"
 #include "objects/kivRoundedRectPath.h"
 #include "platform/graphics/Context.h"
 
@@ -26,15 +27,7 @@ void roundedFrame(Context& ctx, const Frame& f) {
 
 void polyline(Context& ctx, std::initializer_list<platform::Point> points) {
     ctx.beginPath();
-    bool first = true;
-    for (const auto& p : points) {
-        if (first) {
-            ctx.moveTo(p.x, p.y);
-        } else {
-            ctx.lineTo(p.x, p.y);
-        }
-        first = false;
-    }
+    addPolyline(ctx, points);
     ctx.stroke();
 }
 

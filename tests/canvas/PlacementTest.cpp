@@ -151,9 +151,13 @@ TEST_F(Placement, MovingASetMovesMembersAndRoutes) {
     EXPECT_EQ(b->rect(), (platform::Rect{130, 290, 150, 100}));
     EXPECT_EQ(inner->points()[0].point, (platform::Point{205, 240}));
     EXPECT_EQ(inner->points()[1].point, (platform::Point{205, 290}));
-    // A link to a non-member keeps its far end and takes the member's end along.
+    // A link to a non-member keeps its far end and takes the member's end along, with a
+    // jog between them.
+    ASSERT_EQ(outer->count(), 4);
     EXPECT_EQ(outer->points()[0].point, (platform::Point{280, 190}));
-    EXPECT_EQ(outer->points()[1].point, (platform::Point{1000, 150}));
+    EXPECT_EQ(outer->points()[1].point, (platform::Point{642, 190}));
+    EXPECT_EQ(outer->points()[2].point, (platform::Point{642, 150}));
+    EXPECT_EQ(outer->points()[3].point, (platform::Point{1000, 150}));
     EXPECT_EQ(set.rect(), (platform::Rect{130, 140, 150, 250}));
 }
 

@@ -22,7 +22,8 @@ TEST_F(SystemFolderTest, MadeOnceThenFound) {
     ASSERT_TRUE(shared);
     EXPECT_EQ(shared->kivType(), ObjectTypeFolder);
     EXPECT_EQ(shared->name(), "Shared folders");
-    EXPECT_EQ(shared->rect().x, 62);
+    // The import folder already takes the place it wishes for: the next free one to the right.
+    EXPECT_EQ(shared->rect().x, 262);
     EXPECT_EQ(shared->rect().y, 492);
     EXPECT_EQ(shared->rect().width, 150);
     EXPECT_NE(shared->kivID(), 0u);  // the root diagram was saved

@@ -9,6 +9,7 @@
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/host/windowed/WindowedHost.h"
+#include "tests/windowed/SdlEvents.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/tables/TableViewController.h"
 #include "platform/ui/testing/UiDriver.h"
@@ -16,6 +17,7 @@
 
 using namespace platform;
 using namespace platform::ui;
+using namespace sdltest;
 
 namespace {
 
@@ -32,42 +34,6 @@ public:
     void didSelectRow(TableView&, const IndexPath& ip) override { selected.push_back(ip.row); }
     std::vector<long> selected;
 };
-
-void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-
-void mouseButton(Uint32 type, Point p) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = static_cast<Sint32>(p.x);
-    e.button.y = static_cast<Sint32>(p.y);
-    push(e);
-}
-
-void mouseMotion(Point p) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = static_cast<Sint32>(p.x);
-    e.motion.y = static_cast<Sint32>(p.y);
-    e.motion.state = SDL_BUTTON_LMASK;
-    push(e);
-}
-
-void wheel(Point p, int notches) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.y = notches;
-    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    e.wheel.mouseX = static_cast<Sint32>(p.x);
-    e.wheel.mouseY = static_cast<Sint32>(p.y);
-    push(e);
-}
-
-// Lets the host read its events and the loop handle them.
-void frames(int n) {
-    for (int i = 0; i < n; ++i) RunLoop::main().advance(host::WindowedHost::kPollInterval);
-}
 
 class WindowedTable : public ::testing::Test {
 protected:

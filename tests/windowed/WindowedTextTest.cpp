@@ -12,6 +12,7 @@
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/host/windowed/WindowedHost.h"
+#include "tests/windowed/SdlEvents.h"
 #include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/text/TextField.h"
@@ -20,6 +21,7 @@
 
 using namespace platform;
 using namespace platform::ui;
+using namespace sdltest;
 
 namespace {
 
@@ -33,18 +35,9 @@ public:
     std::shared_ptr<TextField> field;
 };
 
-void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-
 void click(Point p) {
-    for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = static_cast<Sint32>(p.x);
-        e.button.y = static_cast<Sint32>(p.y);
-        push(e);
-    }
+    mouseButton(SDL_MOUSEBUTTONDOWN, p);
+    mouseButton(SDL_MOUSEBUTTONUP, p);
 }
 
 void text(const char* utf8) {
@@ -61,10 +54,6 @@ void key(SDL_Keycode code, Uint16 mod = KMOD_NONE) {
     e.key.keysym.sym = code;
     e.key.keysym.mod = mod;
     push(e);
-}
-
-void frames(int n) {
-    for (int i = 0; i < n; ++i) RunLoop::main().advance(host::WindowedHost::kPollInterval);
 }
 
 class WindowedText : public ::testing::Test {

@@ -8,12 +8,14 @@
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/host/windowed/WindowedHost.h"
+#include "tests/windowed/SdlEvents.h"
 #include "platform/ui/views/Animations.h"
 #include "platform/ui/views/ScrollView.h"
 #include "platform/ui/views/Window.h"
 
 using namespace platform;
 using namespace platform::ui;
+using namespace sdltest;
 
 namespace {
 
@@ -22,20 +24,6 @@ public:
     View* viewForZooming(ScrollView&) override { return content.get(); }
     std::shared_ptr<View> content = std::make_shared<View>(Rect{0, 0, 1600, 1200});
 };
-
-void wheel(Point p, int notches) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.y = notches;
-    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    e.wheel.mouseX = static_cast<Sint32>(p.x);
-    e.wheel.mouseY = static_cast<Sint32>(p.y);
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
-
-void frames(int n) {
-    for (int i = 0; i < n; ++i) RunLoop::main().advance(host::WindowedHost::kPollInterval);
-}
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // Placement checks of the canvas: whether a rectangle is a free place for an object, and
-// moving an object with the ends of its links.
+// giving an object a rectangle while the ends of its links follow.
 #include <algorithm>
 
 #include "canvas/PlacementGrid.h"
@@ -27,6 +27,10 @@ bool meets(const platform::Rect& a, const platform::Rect& b) {
            std::max(a.minY(), b.minY()) <= std::min(a.maxY(), b.maxY());
 }
 
+bool listed(const kivDiagramm::ObjectList* list, const kivObject* o) {
+    return list && std::any_of(list->begin(), list->end(), [o](const auto& m) { return m.get() == o; });
+}
+
 }  // namespace
 
 uint64_t kivDiagramm::placementMask(const std::shared_ptr<kivObject>& obj) const {
@@ -49,29 +53,22 @@ bool kivDiagramm::checkNewRect(const platform::Rect& rect, const std::shared_ptr
         if (rect.width < kMinWidth || rect.x < kMinX) return false;
         if (e.y < kMinTop) return false;
     }
-    if (PlacementSession* session = PlacementSession::of(this)) {
-        // Within a run of checks: the objects near the candidate, then the groups.
-        bool free = true;
-        session->grid().forEachNear(e, [&](const PlacementGrid::Entry& entry) {
-            if (entry.object == skip.get() || !meets(e, entry.taken)) return true;
-            if (!entry.object->isCommonLayersFor(mask)) return true;
-            if (session->skips(skipSet, entry.object)) return true;
-            free = false;
-            return false;
-        });
-        if (!free) return false;
-        for (const auto& g : groups_) {
-            if (g == skip || !g->isCommonLayersFor(mask) || session->skips(skipSet, g.get())) continue;
-            if (meets(e, g->selectRect())) return false;
-        }
-        return true;
-    }
-    for (const auto& o : kivObjects_) {
-        if (o == skip || !o->isCommonLayersFor(mask)) continue;
-        if (skipSet && std::find(skipSet->begin(), skipSet->end(), o) != skipSet->end()) continue;
-        platform::Rect taken = o->kivType() == ObjectTypeGroup ? o->selectRect() : grow(o->rect(), kObjectMargin);
-        if (meets(e, taken)) return false;
-    }
+    PlacementSession* session = PlacementSession::of(this);
+    auto skipped = [&](const kivObject* o) {
+        if (o == skip.get() || !o->isCommonLayersFor(mask)) return true;
+        return session ? session->skips(skipSet, o) : listed(skipSet, o);
+    };
+    // The objects near the candidate, from the index of places; then the groups.
+    bool free = true;
+    placementGrid().forEachNear(grow(e, kObjectMargin), [&](const PlacementGrid::Entry& entry) {
+        const kivObject* o = entry.object;
+        if (o->kivType() == ObjectTypeGroup || !meets(e, grow(o->rect(), kObjectMargin)) || skipped(o)) return true;
+        free = false;
+        return false;
+    });
+    if (!free) return false;
+    for (const auto& g : groups_)
+        if (!skipped(g.get()) && meets(e, g->selectRect())) return false;
     return true;
 }
 
@@ -88,6 +85,12 @@ bool kivDiagramm::checkNewRect(const platform::Rect& rect, const std::shared_ptr
     return checkNewRect(rect, skip, skipSet, placementMask(skip));
 }
 
+bool kivDiagramm::checkNewRectPoint(const platform::Point& p) { return checkNewRectPoint(p, layerBit(activeLayer())); }
+
+bool kivDiagramm::checkNewRectPoint(const platform::Point& p, uint64_t mask) {
+    return checkNewRect(platform::Rect{p.x, p.y, kMinWidth, kMinHeight}, nullptr, nullptr, mask);
+}
+
 bool kivDiagramm::sizeObject(const std::shared_ptr<kivObject>& obj, const platform::Rect& rect, bool fit,
                              const LinkList* skipLinks) {
     if (!obj) return false;
@@ -96,36 +99,53 @@ bool kivDiagramm::sizeObject(const std::shared_ptr<kivObject>& obj, const platfo
         r = getNewRectFor(r, obj, nullptr, placementMask(obj));
         if (r.isEmpty()) return false;
     }
-    platform::Rect old = obj->rect();
+    const platform::Rect old = obj->rect();
     if (old == r) return true;
     obj->setRect(r);
     obj->setIsNeedSave(true);
-    double dx = r.x - old.x, dy = r.y - old.y, dw = r.width - old.width, dh = r.height - old.height;
-    auto movedEnd = [&](platform::Point p) {
-        // Ends on the right or bottom edge follow the growth of that edge.
-        if (p.x == old.maxX()) p.x += dw;
-        if (p.y == old.maxY()) p.y += dh;
+    const double dx = r.x - old.x, dy = r.y - old.y, dw = r.width - old.width, dh = r.height - old.height;
+    const double sx = old.width != 0 ? r.width / old.width - 1 : 0;
+    const double sy = old.height != 0 ? r.height / old.height - 1 : 0;
+    const double gR = obj->gR(), gH = obj->gH();
+    // A link end on the object's edge follows the edge, scaled along it when the object
+    // scales its ports, and keeps off the corner insets of the new rectangle.
+    auto movedEnd = [&](platform::Point p, bool scaled) {
+        const int64_t side = kivObject::portFlags(p, old);
+        if (side & PortSideLeftOrRight) {
+            if (side & DirectionRight) p.x += dw;
+            if (scaled) p.y += sy * (p.y - old.y);
+        } else {
+            if (side & DirectionBottom) p.y += dh;
+            if (scaled) p.x += sx * (p.x - old.x);
+        }
         p.x += dx;
         p.y += dy;
         if (fit) {
             p.x = toGird(static_cast<float>(p.x));
             p.y = toGird(static_cast<float>(p.y));
         }
+        const double right = r.x + r.width, bottom = r.y + r.height;
+        if (side & PortSideTopOrBottom) p.x = std::min(p.x, (side & DirectionTop) ? right - gR - gH : right - gR);
+        else if (side & DirectionLeft) p.y = std::min(p.y, bottom - gR - gH);
+        else if (side & DirectionRight) p.y = std::min(p.y, bottom - gR);
         return p;
     };
-    // Only the links at the object's ends move: taken from the index, not from every link.
-    LinkList touching = linksFrom(obj.get());
-    for (const auto& l : linksTo(obj.get()))
-        if (l->from() != obj) touching.push_back(l);
-    for (const auto& l : touching) {
+    for (const auto& l : linksAt(obj.get())) {
         if (l->count() == 0) continue;
         if (skipLinks && std::find(skipLinks->begin(), skipLinks->end(), l) != skipLinks->end()) continue;
-        if (l->from() == obj) l->moveOutPortTo(movedEnd(l->points()[0].point));
-        if (l->to() == obj) l->moveInPortTo(movedEnd(l->points()[l->count() - 1].point));
-        l->linkChanged();
-        // A route the user has not shaped is laid out afresh.
-        if (fit && !l->isLinkTouched()) l->resetLink();
+        if (l->from() == obj) {
+            l->moveOutPortTo(movedEnd(l->points()[0].point, obj->scaleOutPorts()));
+            // A route the user has not shaped is laid out afresh.
+            if (fit && !l->isLinkTouched()) l->resetLink();
+        }
+        if (l->to() == obj && l->count() > 0) {
+            l->moveInPortTo(movedEnd(l->points()[l->count() - 1].point, obj->scaleInPorts()));
+            if (fit && !l->isLinkTouched()) l->resetLink();
+        }
     }
-    if (fit) resetGroups();
+    if (fit) {
+        if (auto group = std::dynamic_pointer_cast<kivGroup>(obj)) group->fitLabelToGird();
+        resetGroups();
+    }
     return true;
 }

@@ -1,0 +1,10 @@
+#pragma once
+// Draws what the canvas is editing: the moving copy of the edited object, link or selection.
+#include "canvas/layers/CanvasLayer.h"
+
+class kivDiagEditLayer : public CanvasLayer<kivDiagEditLayer> {
+public:
+    using CanvasLayer::CanvasLayer;
+
+    void drawRect(platform::gfx::Context& ctx, const platform::Rect& dirty) override;
+};

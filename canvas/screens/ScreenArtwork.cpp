@@ -1,0 +1,145 @@
+#include "canvas/screens/ScreenArtwork.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "objects/PathPainting.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/ui/app/Device.h"
+
+using platform::Rect;
+using platform::gfx::Context;
+
+namespace {
+
+constexpr double kSide = 22;
+
+void clock(Context& ctx, bool dashed) {
+    if (dashed) ctx.setLineDash(0, {3, 2});
+    ctx.strokeEllipse(Rect{3, 3, 16, 16});
+    ctx.setLineDash(0, {});
+    ctx.beginPath();
+    addPolyline(ctx, {{11, 6}, {11, 11}, {15, 13}});
+    ctx.stroke();
+}
+
+// Each glyph in a 22 x 22 box, stroked 1.5 wide in black.
+const std::map<std::string, std::function<void(Context&)>>& glyphs() {
+    static const std::map<std::string, std::function<void(Context&)>> table{
+        {"dveRollUp", [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{4, 12}, {4, 19}, {18, 19}, {18, 12}});
+             addPolyline(c, {{11, 15}, {11, 3}});
+             addPolyline(c, {{6, 8}, {11, 3}, {16, 8}});
+             c.stroke();
+         }},
+        {"dveRoot", [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{3, 11}, {11, 3}, {19, 11}});
+             addPolyline(c, {{5, 9}, {5, 19}, {17, 19}, {17, 9}});
+             c.stroke();
+         }},
+        {"dveList", [](Context& c) {
+             c.beginPath();
+             for (double y : {6.0, 11.0, 16.0}) {
+                 c.addRect(Rect{3, y - 1, 2, 2});
+                 addPolyline(c, {{8, y}, {19, y}});
+             }
+             c.stroke();
+         }},
+        {"dveOptions7", [](Context& c) {
+             c.beginPath();
+             for (auto [y, knob] : {std::pair{6.0, 14.0}, std::pair{11.0, 7.0}, std::pair{16.0, 12.0}}) {
+                 addPolyline(c, {{3, y}, {19, y}});
+                 c.addEllipse(Rect{knob - 2, y - 2, 4, 4});
+             }
+             c.stroke();
+         }},
+        {"realTiming", [](Context& c) { clock(c, false); }},
+        {"planTiming", [](Context& c) { clock(c, true); }},
+        {"dveGantt", [](Context& c) {
+             c.beginPath();
+             c.addRect(Rect{3, 4, 9, 3});
+             c.addRect(Rect{8, 10, 9, 3});
+             c.addRect(Rect{12, 16, 7, 3});
+             c.stroke();
+         }},
+        {"dveQueue", [](Context& c) {
+             c.beginPath();
+             for (double y : {4.0, 9.5, 15.0}) c.addRoundedRect(Rect{4, y, 14, 4}, 1.5);
+             c.stroke();
+         }},
+        {"dveObject", [](Context& c) {
+             c.beginPath();
+             c.addRoundedRect(Rect{3, 5, 16, 12}, 3);
+             c.stroke();
+         }},
+        {"dveLink", [](Context& c) {
+             c.beginPath();
+             c.addRect(Rect{2, 3, 7, 6});
+             c.addRect(Rect{13, 13, 7, 6});
+             addPolyline(c, {{5.5, 9}, {5.5, 16}, {13, 16}});
+             addPolyline(c, {{10, 13}, {13, 16}, {10, 19}});
+             c.stroke();
+         }},
+        {"dveDelete", [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{5, 5}, {17, 17}});
+             addPolyline(c, {{17, 5}, {5, 17}});
+             c.stroke();
+         }},
+        {"dveEdit", [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{4, 18}, {5, 14}, {15, 4}, {18, 7}, {8, 17}}, true);
+             addPolyline(c, {{13, 6}, {16, 9}});
+             c.stroke();
+         }},
+        {"dveView", [](Context& c) {
+             c.beginPath();
+             c.moveTo(2, 11);
+             c.quadCurveTo(11, 2, 20, 11);
+             c.quadCurveTo(11, 20, 2, 11);
+             c.closePath();
+             c.addEllipse(Rect{8, 8, 6, 6});
+             c.stroke();
+         }},
+        {"slidePad7", [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{14, 5}, {8, 11}, {14, 17}});
+             c.stroke();
+         }},
+        {"slidePadV7", [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{5, 8}, {11, 14}, {17, 8}});
+             c.stroke();
+         }},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::optional<platform::Image> screenArtwork(const std::string& name) {
+    // Drawn once per name and scale (tests and hosts change the scale).
+    static std::map<std::pair<std::string, double>, std::optional<platform::Image>> cache;
+    const std::string stem = name.size() > 4 && name.ends_with(".png") ? name.substr(0, name.size() - 4) : name;
+    const double scale = platform::ui::Device::scale();
+    if (auto it = cache.find({stem, scale}); it != cache.end()) return it->second;
+    std::optional<platform::Image> image;
+    if (auto path = platform::Bundle::pathForResource(stem, "png")) image = platform::Image::fromFile(*path);
+    if (!image) {
+        if (auto it = glyphs().find(stem); it != glyphs().end()) {
+            platform::gfx::ImageContext ctx({kSide, kSide}, scale);
+            ctx.setStrokeColor(platform::gfx::Color::black());
+            ctx.setLineWidth(1.5);
+            ctx.setLineCap(platform::gfx::LineCap::Round);
+            ctx.setLineJoin(platform::gfx::LineJoin::Round);
+            it->second(ctx);
+            image = ctx.image();
+        }
+    }
+    cache.emplace(std::pair{stem, scale}, image);
+    return image;
+}

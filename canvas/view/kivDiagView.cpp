@@ -1,0 +1,348 @@
+// The canvas: construction and reset, the view stack and its frames, the redraw paths, the
+// delayed change timer, the placement of the edit views and the cancelling of an edit.
+#include "canvas/view/kivDiagView.h"
+
+#include "canvas/kivObjectSet.h"
+#include "canvas/layers/kivDiagEditFrameLayer.h"
+#include "canvas/layers/kivDiagEditGuidesLayer.h"
+#include "canvas/layers/kivDiagEditLayer.h"
+#include "canvas/layers/kivDiagFitControlsLayer.h"
+#include "canvas/layers/kivDiagFlashLayer.h"
+#include "canvas/layers/kivDiagFooterLayer.h"
+#include "canvas/layers/kivDiagHeaderLayer.h"
+#include "canvas/layers/kivDiagObjectLayer.h"
+#include "canvas/layers/kivDiagTextEditLayer.h"
+#include "canvas/view/kivDiagViewDelegate.h"
+#include "core/kivDiagramm.h"
+#include "core/kivLink.h"
+#include "objects/ColorIdentifiers.h"
+#include "platform/foundation/runtime/Timer.h"
+#include "platform/foundation/runtime/UndoManager.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/graphics/Context.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/MenuController.h"
+#include "platform/ui/controllers/PopoverController.h"
+#include "platform/ui/controllers/ViewController.h"
+
+using platform::Rect;
+using namespace platform::ui;
+
+namespace {
+Rect grown(const Rect& r, double by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
+}  // namespace
+
+std::shared_ptr<kivDiagView> kivDiagView::initWithDiagramm(const std::shared_ptr<kivDiagramm>& diagramm,
+                                                           kivDiagViewDelegate* delegate) {
+    if (!diagramm) return nullptr;
+    auto canvas = std::make_shared<kivDiagView>(diagramm->rect());
+    canvas->build(diagramm, delegate);
+    return canvas;
+}
+
+kivDiagView::kivDiagView(const Rect& frame) : View(frame), undoManager_(std::make_unique<platform::UndoManager>()) {}
+
+kivDiagView::~kivDiagView() {
+    stopTouchTimer();
+    stopObjectChangedTimer();
+    for (auto* layer : objectViews()) layer->setParent(nullptr);
+}
+
+void kivDiagView::build(const std::shared_ptr<kivDiagramm>& diagramm, kivDiagViewDelegate* delegate) {
+    diagramm_ = diagramm;
+    delegate_ = delegate;
+    undoManager_->setLevelsOfUndo(kUndoLevels);
+    const Rect r = diagramm->rect();
+    const double x = r.x, y = r.y, w = r.width, h = r.height, f = diagramm->footerHeight();
+
+    headerLayer_ = kivDiagHeaderLayer::initWithParent(this, Rect{x, y, w, kHeaderHeight});
+    headerLayer_->setAutoresizingMask(FlexibleAll);
+    footerLayer_ = kivDiagFooterLayer::initWithParent(this, Rect{x, h - (f + 2) - kDrawingInset, w, f + 2});
+    footerLayer_->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
+    fitLayer_ = kivDiagFitControlsLayer::initWithParent(
+        this, Rect{w - kFitPanelCorner, h - kFitPanelCorner - f, kFitPanelSize, kFitPanelSize});
+    fitLayer_->setAutoresizingMask(FlexibleAll);
+    fitLayer_->setAlpha(0);
+    fitLayer_->setUserInteractionEnabled(false);
+    objectLayer_ = kivDiagObjectLayer::initWithParent(this, Rect{x, y, w, h});
+    objectLayer_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    objectLayer_->setActiveLayer(diagramm->activeLayer());
+    editLayer_ = kivDiagEditLayer::initWithParent(this, Rect{x, y, w, h});
+    editLayer_->setAutoresizingMask(FlexibleAll);
+    guidesLayer_ = kivDiagEditGuidesLayer::initWithParent(this, Rect{x, y, w, h});
+    guidesLayer_->setAutoresizingMask(FlexibleAll);
+    editFrameLayer_ = kivDiagEditFrameLayer::initWithParent(this, Rect{x, y, w, h});
+    editFrameLayer_->setAutoresizingMask(FlexibleAll);
+    textLayer_ = kivDiagTextEditLayer::initWithParent(this, Rect{});
+    textLayer_->setHidden(true);
+    flashLayer_ = std::make_shared<kivDiagFlashLayer>(Rect{0, 0, 100, 100});
+    // Back to front.
+    for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>>{
+             headerLayer_, footerLayer_, fitLayer_, objectLayer_, editLayer_, guidesLayer_, editFrameLayer_, textLayer_,
+             flashLayer_}) {
+        addSubview(v);
+    }
+    // The layer views only draw; touches are the canvas's (the fit panel gets its share).
+    for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>>{
+             headerLayer_, footerLayer_, objectLayer_, editLayer_, guidesLayer_, editFrameLayer_}) {
+        v->setUserInteractionEnabled(false);
+    }
+    layersDidChanged(false);
+    editedLinkPoint_ = -1;
+    isPointDrag_ = false;
+    setupTOCButtons();
+}
+
+std::vector<kivDiagObjectLayer*> kivDiagView::objectViews() const {
+    std::vector<kivDiagObjectLayer*> out;
+    for (const auto& l : {objectLayer_, objectSubLayer_, objectSub2Layer_, objectOverLayer_}) {
+        if (l) out.push_back(l.get());
+    }
+    return out;
+}
+
+void kivDiagView::resetDiagramm(const std::shared_ptr<kivDiagramm>& diagramm) {
+    if (!diagramm) return;
+    if (Device::isTablet() && presentPopover_) {
+        presentPopover_->dismiss(false);
+        presentPopover_.reset();
+    } else if (delegate_ != nullptr) {
+        if (auto* vc = delegate_->viewController(); vc != nullptr && vc->presentedViewController()) {
+            vc->dismissViewController(false);
+        }
+    }
+    cancelCurrentMode();
+    undoObjects_.clear();
+    undoManager_->removeAllActions();
+
+    diagramm_ = diagramm;
+    editMode_ = EditModeView;
+    editedObject_.reset();
+    editedLink_.reset();
+    editedSet_.reset();
+    editedLinkPoint_ = -1;
+    isPointDrag_ = false;
+    fitLayer_->setAlpha(0);
+    fitLayer_->setUserInteractionEnabled(false);
+    setupTOCButtons();
+    if (delegate_ != nullptr) delegate_->setUndoState(isUndoRedoActive());
+    resetDiagrammFrame();
+}
+
+void kivDiagView::resetDiagrammFrame() {
+    if (!diagramm_) return;
+    setFrame(diagramm_->rect());
+    const Rect f = frame();
+    objectLayer_->setFrame(f);
+    objectLayer_->setActiveLayer(diagramm_->activeLayer());
+    headerLayer_->setFrame(Rect{f.x, f.y, f.width, kHeaderHeight});
+    setupFooter();
+    if (editedObject_ && editedObject_->kivType() == ObjectTypeGroup) editRect_ = editedObject_->rect();
+    layersDidChanged(false);
+    if (delegate_ != nullptr) delegate_->fitToDiagramm();
+    fitEditLayers();
+    setNeedsDisplay();
+    for (auto* layer : objectViews()) layer->setNeedsDisplay();
+    editLayer_->setNeedsDisplay();
+    editFrameLayer_->setNeedsDisplay();
+    headerLayer_->setNeedsDisplay();
+    footerLayer_->setNeedsDisplay();
+}
+
+void kivDiagView::setupFooter() {
+    const Rect f = frame();
+    const double footer = diagramm_ ? diagramm_->footerHeight() : 0;
+    footerLayer_->setFrame(Rect{f.x, f.height - (footer + 2) - kDrawingInset, f.width, footer + 2});
+    fitLayer_->setFrame(Rect{f.width - kFitPanelCorner, f.height - kFitPanelCorner - footer, kFitPanelSize, kFitPanelSize});
+}
+
+void kivDiagView::updateObjectsLayers() {
+    objectLayer_->setNeedsDisplay();
+    for (const auto& l : {objectSubLayer_, objectSub2Layer_, objectOverLayer_}) {
+        if (l && l->alpha() != 0) l->setNeedsDisplay();
+    }
+}
+
+void kivDiagView::update() {
+    editLayer_->setNeedsDisplay();
+    editFrameLayer_->setNeedsDisplay();
+    updateObjectsLayers();
+    if (delegate_ != nullptr) delegate_->updateDiagrammProgress();
+    headerLayer_->setNeedsDisplay();
+}
+
+void kivDiagView::fullUpdate() {
+    // The paper is painted by drawRect (it may be a pattern), so the backing is redrawn.
+    setNeedsDisplay();
+    fitLayer_->setNeedsDisplay();
+    footerLayer_->setNeedsDisplay();
+    update();
+}
+
+void kivDiagView::drawRect(platform::gfx::Context& ctx, const Rect& dirty) {
+    if (!diagramm_) return;
+    ctx.save();
+    kivObject::getColor(ctBaseFill).setFill(ctx);
+    ctx.fillRect(dirty);
+    ctx.restore();
+    diagramm_->draw(ctx, bounds());
+}
+
+void kivDiagView::objectChanged() {
+    // On the phone the card covers the canvas, which redraws when the card closes.
+    if (!Device::isTablet()) return;
+    if (editedObject_ && editedObject_->kivType() == ObjectTypeGroup) {
+        if (editMode_ != EditModeView) {
+            editRect_ = editedObject_->rect();
+            editFrameLayer_->setNeedsDisplay();
+        }
+        fitEditLayers();
+    } else if (editedObject_ && editedObject_->kivType() == ObjectTypeDiagram) {
+        setupFooter();
+        footerLayer_->setNeedsDisplay();
+    }
+    editLayer_->setNeedsDisplay();
+    updateObjectsLayers();
+    headerLayer_->setNeedsDisplay();
+    if (delegate_ != nullptr) delegate_->updateDiagrammProgress();
+}
+
+void kivDiagView::objectChangedWithDelay(double seconds) {
+    if (objectChangeTimer_ && objectChangeTimer_->isValid()) {
+        objectChangeTimer_->setFireDate(platform::Clock::now() + seconds);
+        return;
+    }
+    objectChangeTimer_ = platform::Timer::scheduled(seconds, false, [this](platform::Timer&) {
+        stopObjectChangedTimer();
+        objectChanged();
+    });
+}
+
+void kivDiagView::stopObjectChangedTimer() {
+    if (objectChangeTimer_) objectChangeTimer_->invalidate();
+    objectChangeTimer_.reset();
+}
+
+void kivDiagView::fitEditLayers() {
+    const double a = 30;
+    if (editMode_ == EditModeListOrderDrag) {
+        editFrameLayer_->setFrame(bounds().inset(kDrawingInset, kDrawingInset));
+        return;
+    }
+    if (editMode_ == EditModeNewObjectRect || isRectDrag_) {
+        editFrameLayer_->setFrame(grown(editRect_, a));
+        if (diagramm_) editFrameLayer_->setIsWrong(!diagramm_->checkNewRect(editRect_, nullptr));
+    }
+    if (editedObject_ && editMode_ != EditModeQuickLink) {
+        const Rect fr = editedObject_->frameRect();
+        editLayer_->setFrame(grown(fr, a));
+        Rect frameArea = grown(editRect_, a);
+        frameArea.width += 20;
+        editFrameLayer_->setFrame(frameArea);
+        editFrameLayer_->setIsWrong(editRect_ != editedObject_->rect());
+    }
+    if (editedLink_) {
+        editRect_ = editedLink_->bounds();
+        editLayer_->setFrame(grown(editRect_, a));
+        Rect area = editLayer_->frame();
+        if (editMode_ == EditModeLinkDrawn) {
+            area = area.unionWith(Rect{ancorPoint_.x - 40, ancorPoint_.y - 40, 80, 80});
+            if (previousLocation_.x != 0 || previousLocation_.y != 0)
+                area = area.unionWith(Rect{previousLocation_.x - 40, previousLocation_.y - 40, 80, 80});
+        } else {
+            if (editedLink_->from()) area = area.unionWith(grown(editedLink_->from()->rect(), a));
+            if (editedLink_->to()) area = area.unionWith(grown(editedLink_->to()->rect(), a));
+        }
+        editFrameLayer_->setFrame(area);
+        editFrameLayer_->setIsWrong(false);
+    }
+}
+
+void kivDiagView::cancelCurrentModeInUndo(bool inUndo) {
+    pointedObject_.reset();
+    stopTextEditing();
+    if (editedObject_) {
+        if (diagramm_) diagramm_->fitToGird(editedObject_);
+        editedObject_.reset();
+    }
+    if (!inUndo && editedSet_) removeSelection();
+    isRectDrag_ = false;
+    editedLink_.reset();
+    editedLinkPoint_ = -1;
+    isPointDrag_ = false;
+    fitEditLayers();
+    editLayer_->setNeedsDisplay();
+    editFrameLayer_->setNeedsDisplay();
+    updateObjectsLayers();
+    if (delegate_ != nullptr) delegate_->objectEditingDone();
+    if (editMode_ != EditModeView) editMode_ = EditModeEdit;
+}
+
+bool kivDiagView::isObjectInEdit(const kivObject* obj) const {
+    if (obj == nullptr || isDrawEdited_ || editMode_ == EditModeListOrderDrag) return false;
+    if (editedObject_.get() == obj) return true;
+    if (editedSet_) {
+        for (const auto& o : editedSet_->kivObjects())
+            if (o.get() == obj) return true;
+    }
+    return false;
+}
+
+bool kivDiagView::isLinkInEdit(const kivLink* link) const {
+    if (link == nullptr) return false;
+    if (editedLink_.get() == link) return true;
+    if (editedSet_) {
+        for (const auto& l : editedSet_->kivLinks())
+            if (l.get() == link) return true;
+    }
+    return false;
+}
+
+void kivDiagView::stopTouchTimer() {
+    if (touchTimer_) touchTimer_->invalidate();
+    touchTimer_.reset();
+}
+
+void kivDiagView::touchTimerFire() {
+    stopTouchTimer();
+    if (editMode_ != EditModeView) return;
+    // A long press in view mode selects what lies under it.
+    editMode_ = EditModeObjectSelected;
+    if (!diagramm_) return;
+    if (auto obj = diagramm_->objectForPoint(ancorPoint_)) {
+        editModeChanged();
+        if (delegate_ != nullptr) delegate_->editModeChanged();
+        startEditObject(obj);
+    }
+}
+
+void kivDiagView::stopTextEditing() {
+    if (textLayer_ && textLayer_->isEditing()) textLayer_->endEditing();
+}
+
+void kivDiagView::setScrollEnabled(bool enabled) {
+    if (delegate_ == nullptr) return;
+    if (enabled) {
+        delegate_->objectEditingDone();
+    } else {
+        delegate_->willStartEditObject();
+    }
+}
+
+void kivDiagView::viewDidScrolled() {
+    auto& menu = MenuController::shared();
+    if (menu.isMenuVisible()) menu.setMenuVisible(false, true);
+    if (editedSet_ && editedSet_->isEmpty()) removeSelection();
+}
+
+void kivDiagView::showCorner() {
+    if (delegate_ != nullptr) delegate_->showCorner();
+}
+
+void kivDiagView::analyseAsProject() {
+    if (delegate_ != nullptr) delegate_->analyseAsProject();
+}
+
+void kivDiagView::showDiagrammFor(const std::shared_ptr<kivObject>& obj) {
+    if (delegate_ != nullptr) delegate_->showDiagrammFor(obj);
+}

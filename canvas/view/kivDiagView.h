@@ -1,0 +1,235 @@
+#pragma once
+// The canvas: one diagram shown at its own size, inside the diagram screen's zooming scroll
+// view. It owns the stack of layer views that paint the diagram and what is being edited,
+// the edit state, the undo manager and the delayed change timer, and reports to the screen
+// through kivDiagViewDelegate.
+//
+// Invariants: at most one of editedObject, editedLink and editedSet is the focus of editing;
+// editedLinkPoint is -1 whenever no link is edited; the object views show distinct diagram
+// layers. Edit state: the edit mode together with which of the three is present;
+// cancelCurrentMode brings any edit back to EditModeEdit (or leaves EditModeView), and
+// resetDiagramm brings the canvas to EditModeView with an empty undo history.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/Vocabulary.h"
+#include "platform/ui/views/View.h"
+
+class kivDiagramm;
+class kivObject;
+class kivLink;
+class kivObjectSet;
+class kivDiagViewDelegate;
+class kivDiagObjectLayer;
+class kivDiagEditLayer;
+class kivDiagEditFrameLayer;
+class kivDiagHeaderLayer;
+class kivDiagFooterLayer;
+class kivDiagFitControlsLayer;
+class kivDiagFlashLayer;
+class kivDiagEditGuidesLayer;
+class kivDiagTextEditLayer;
+
+namespace platform {
+class Timer;
+class UndoManager;
+}  // namespace platform
+namespace platform::ui {
+class PopoverController;
+class BarButtonItem;
+}
+
+class kivDiagView : public platform::ui::View {
+public:
+    // Height of the header view at the top of the canvas.
+    static constexpr double kHeaderHeight = 54;
+    // Inset of the drawing area from the diagram's border.
+    static constexpr double kDrawingInset = 12;
+    // Size of the fit-controls panel and its distance from the drawing area's corner.
+    static constexpr double kFitPanelSize = 100;
+    static constexpr double kFitPanelCorner = 112;
+    static constexpr int kUndoLevels = 7;
+    // Long press in view mode.
+    static constexpr double kLongPressDelay = 0.5;
+    // A view-mode move beyond this (in x or y) is no press.
+    static constexpr double kPressSlop = 3;
+    // How the fit controls fade in and out with the edit mode.
+    static constexpr double kFitFadeDuration = 0.7;
+
+    // The canvas for the diagram, reporting to `delegate` (unowned).
+    static std::shared_ptr<kivDiagView> initWithDiagramm(const std::shared_ptr<kivDiagramm>& diagramm,
+                                                         kivDiagViewDelegate* delegate);
+    explicit kivDiagView(const platform::Rect& frame);
+    ~kivDiagView() override;
+
+    // Shows another diagram: closes what is shown over the canvas, ends the edit, clears the
+    // undo history. Nothing for a null diagram.
+    void resetDiagramm(const std::shared_ptr<kivDiagramm>& diagramm);
+    // Re-reads the diagram's rectangle and lays everything out again.
+    void resetDiagrammFrame();
+    void setupFooter();
+
+    // ---- redraw paths ----
+    // The object view and the other visible object views.
+    void updateObjectsLayers();
+    void update();
+    // After a style change: the paper colour, the fit controls, then update.
+    void fullUpdate();
+    void drawRect(platform::gfx::Context& ctx, const platform::Rect& dirty) override;
+
+    // ---- changes reported by cards and pages ----
+    void objectChanged();
+    // Coalesces a burst of changes into one objectChanged `seconds` after the last.
+    void objectChangedWithDelay(double seconds);
+    void stopObjectChangedTimer();
+
+    // ---- edit state ----
+    void fitEditLayers();
+    void cancelCurrentMode() { cancelCurrentModeInUndo(false); }
+    void cancelCurrentModeInUndo(bool inUndo);
+    bool isObjectInEdit(const kivObject* obj) const;
+    bool isLinkInEdit(const kivLink* link) const;
+    void stopTouchTimer();
+    void touchTimerFire();
+    void stopTextEditing();
+    // NO: the screen stops scrolling for the edit; YES: it may scroll again.
+    void setScrollEnabled(bool enabled);
+    // Sent by the screen when its scroll view scrolls.
+    void viewDidScrolled();
+    void showCorner();
+    void analyseAsProject();
+    void showDiagrammFor(const std::shared_ptr<kivObject>& obj);
+    // The edited object (what the card shows).
+    std::shared_ptr<kivObject> object() const { return editedObject_; }
+    bool canBecomeFirstResponder() const override { return true; }
+
+    // ---- mode switches and the mode display (kivDiagView_commands.cpp) ----
+    void newObject();
+    void newLink();
+    void edit();
+    void view();
+    void deleteMode();
+    // Shows or hides the fit controls for the mode.
+    void editModeChanged();
+
+    // ---- drill-down (kivDiagView_drill.cpp) ----
+    void drillDown();
+    void rollUp();
+
+    // ---- touches (kivDiagView_touches.cpp) ----
+    void touchesBegan(const platform::ui::TouchSet& touches, const platform::ui::Event& event) override;
+    void touchesMoved(const platform::ui::TouchSet& touches, const platform::ui::Event& event) override;
+    void touchesEnded(const platform::ui::TouchSet& touches, const platform::ui::Event& event) override;
+    void touchesCancelled(const platform::ui::TouchSet& touches, const platform::ui::Event& event) override;
+
+    // ---- operations of later features, reached through their own files ----
+    // Undo (kivDiagView_undo.cpp).
+    bool isUndoRedoActive();
+    void showUndoMenu(const std::shared_ptr<platform::ui::BarButtonItem>& item);
+    // Selection, new objects and insertion (kivDiagView_selection.cpp).
+    void startEditObject(const std::shared_ptr<kivObject>& obj);
+    void highliteObject(const std::shared_ptr<kivObject>& obj);
+    void dragNewObjectOn(const platform::Point& p);
+    bool addNewObjectOfType(int32_t type, const platform::Point& p);
+    void cancelDragNewObject();
+    void removeSelection();
+    // Cards and timing popovers (kivDiagView_cards.cpp).
+    void openObject();
+    void openTiming(const platform::Point& p);
+    void showChecklist();
+    // Diagram layers (kivDiagView_layers.cpp).
+    void layersDidChanged(bool animated);
+    // Project-analysis marks (kivDiagView_toc.cpp).
+    void setupTOCButtons();
+    void showTOCButtons(bool show);
+    void updateTOCState();
+    void gloabalAnimationWillStart();
+    void gloabalAnimationDidEnd();
+
+    // ---- properties ----
+    const std::shared_ptr<kivDiagramm>& diagramm() const { return diagramm_; }
+    kivDiagViewDelegate* delegate() const { return delegate_; }
+    void setDelegate(kivDiagViewDelegate* d) { delegate_ = d; }
+    int32_t editMode() const { return editMode_; }
+    const std::shared_ptr<kivObject>& editedObject() const { return editedObject_; }
+    const std::shared_ptr<kivLink>& editedLink() const { return editedLink_; }
+    const std::shared_ptr<kivObjectSet>& editedSet() const { return editedSet_; }
+    int64_t editedLinkPoint() const { return editedLinkPoint_; }
+    const platform::Rect& editRect() const { return editRect_; }
+    void setEditRect(const platform::Rect& r) { editRect_ = r; }
+    platform::Point ancorPoint() const { return ancorPoint_; }
+    platform::Point previousLocation() const { return previousLocation_; }
+    platform::Size moveOffset() const { return moveOffset_; }
+    bool isDragSignificant() const { return isDragSignificant_; }
+    bool isDrawEdited() const { return isDrawEdited_; }
+    bool isRectDrag() const { return isRectDrag_; }
+    bool isHeaderTouch() const { return isHeaderTouch_; }
+    int32_t textMode() const { return textMode_; }
+    int32_t activeMarker() const { return activeMarker_; }
+    platform::UndoManager& undoManager() { return *undoManager_; }
+    const std::shared_ptr<platform::ui::PopoverController>& presentPopover() const { return presentPopover_; }
+    const std::shared_ptr<platform::Timer>& objectChangeTimer() const { return objectChangeTimer_; }
+    const std::shared_ptr<platform::Timer>& touchTimer() const { return touchTimer_; }
+
+    const std::shared_ptr<kivDiagObjectLayer>& objectLayer() const { return objectLayer_; }
+    const std::shared_ptr<kivDiagObjectLayer>& objectSubLayer() const { return objectSubLayer_; }
+    const std::shared_ptr<kivDiagObjectLayer>& objectSub2Layer() const { return objectSub2Layer_; }
+    const std::shared_ptr<kivDiagObjectLayer>& objectOverLayer() const { return objectOverLayer_; }
+    const std::shared_ptr<kivDiagEditLayer>& editLayer() const { return editLayer_; }
+    const std::shared_ptr<kivDiagEditFrameLayer>& editFrameLayer() const { return editFrameLayer_; }
+    const std::shared_ptr<kivDiagHeaderLayer>& headerLayer() const { return headerLayer_; }
+    const std::shared_ptr<kivDiagFooterLayer>& footerLayer() const { return footerLayer_; }
+    const std::shared_ptr<kivDiagFitControlsLayer>& fitLayer() const { return fitLayer_; }
+    const std::shared_ptr<kivDiagFlashLayer>& flashLayer() const { return flashLayer_; }
+    const std::shared_ptr<kivDiagEditGuidesLayer>& guidesLayer() const { return guidesLayer_; }
+    const std::shared_ptr<kivDiagTextEditLayer>& textLayer() const { return textLayer_; }
+
+private:
+    void build(const std::shared_ptr<kivDiagramm>& diagramm, kivDiagViewDelegate* delegate);
+    void setEditMode(int32_t mode) { editMode_ = mode; }
+    // Every object view that is there.
+    std::vector<kivDiagObjectLayer*> objectViews() const;
+    // The view-mode gesture (the only one handled here yet).
+    void viewModeBegan(platform::Point p);
+    void viewModeMoved(platform::Point p);
+    void viewModeEnded(platform::Point p);
+
+    std::shared_ptr<kivDiagramm> diagramm_;
+    std::shared_ptr<kivObject> editedObject_;
+    std::weak_ptr<kivObject> pointedObject_;
+    std::shared_ptr<kivLink> editedLink_;
+    int64_t editedLinkPoint_ = -1;
+    std::shared_ptr<kivObjectSet> editedSet_;
+    kivDiagViewDelegate* delegate_ = nullptr;  // unretained: the screen owns the canvas
+    std::shared_ptr<kivDiagObjectLayer> objectLayer_, objectSubLayer_, objectSub2Layer_, objectOverLayer_;
+    platform::Rect editRect_;
+    std::shared_ptr<kivDiagEditLayer> editLayer_;
+    std::shared_ptr<kivDiagEditFrameLayer> editFrameLayer_;
+    std::shared_ptr<kivDiagHeaderLayer> headerLayer_;
+    std::shared_ptr<kivDiagFooterLayer> footerLayer_;
+    std::shared_ptr<kivDiagFitControlsLayer> fitLayer_;
+    std::shared_ptr<kivDiagFlashLayer> flashLayer_;
+    std::shared_ptr<kivDiagEditGuidesLayer> guidesLayer_;
+    int32_t textMode_ = 0;
+    std::shared_ptr<kivDiagTextEditLayer> textLayer_;
+    int32_t editMode_ = EditModeView;
+    platform::Point ancorPoint_;
+    platform::Point previousLocation_;
+    platform::Size moveOffset_;
+    bool isPointDrag_ = false;
+    bool isHeaderTouch_ = false;
+    bool isSelectionTouch_ = false;
+    bool isDrawEdited_ = false;
+    bool isLayerShiftTouch_ = false;
+    bool isDragSignificant_ = false;
+    bool isRectDrag_ = false;
+    int32_t activeMarker_ = 0;
+    std::shared_ptr<platform::ui::PopoverController> presentPopover_;
+    std::unique_ptr<platform::UndoManager> undoManager_;
+    std::vector<std::shared_ptr<kivObject>> undoObjects_;
+    std::shared_ptr<platform::Timer> touchTimer_;
+    std::shared_ptr<platform::Timer> objectChangeTimer_;
+};

@@ -1,0 +1,18 @@
+// Going down into the edited object's diagram and back up to the parent diagram; the screen
+// does the switch and its zoom.
+#include "canvas/view/kivDiagView.h"
+
+#include "canvas/view/kivDiagViewDelegate.h"
+#include "core/kivDiagramm.h"
+
+void kivDiagView::drillDown() {
+    if (!editedObject_ || delegate_ == nullptr) return;
+    if (auto inner = editedObject_->drillDown()) delegate_->drillDownTo(inner, editedObject_->rect());
+}
+
+void kivDiagView::rollUp() {
+    if (!diagramm_ || delegate_ == nullptr) return;
+    auto holder = diagramm_->parent();
+    if (!holder) return;
+    if (auto outer = holder->diagramm()) delegate_->rollUpTo(outer, holder->rect());
+}

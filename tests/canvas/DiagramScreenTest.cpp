@@ -1,0 +1,354 @@
+// The diagram screen after a first launch: moving between diagrams (drill-down into an empty
+// folder, roll-up, by identifier, from the list), the toolbar's width budget, the edit-mode
+// segments and the scroll-lock control, and how the Desktop looks.
+#include <gtest/gtest.h>
+
+#include "canvas/screens/kivDiagScrollControlView.h"
+#include "canvas/screens/kivDiagViewController.h"
+#include "canvas/layers/kivDiagFitControlsLayer.h"
+#include "canvas/view/kivDiagObjectPadView.h"
+#include "canvas/view/kivDiagView.h"
+#include "core/AppDelegate_Shared.h"
+#include "core/kivDiagramm.h"
+#include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/graphics/RecordingContext.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controllers/Toolbar.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/views/Event.h"
+#include "platform/ui/views/Touch.h"
+#include "tests/core/CoreTestSupport.h"
+#include "tests/ui/ControllerTestSupport.h"
+#include "tests/ui/ReferenceImage.h"
+
+using namespace platform;
+using namespace platform::ui;
+
+namespace {
+
+// The toolbar's items by role.
+std::vector<std::string> toolbarRoles(kivDiagViewController& screen) {
+    std::vector<std::string> out;
+    for (const auto& item : screen.toolbar()->items()) {
+        if (item == screen.rollUpItem()) out.push_back("rollUp");
+        else if (item == screen.undoItem()) out.push_back("undo");
+        else if (item->tag() == kivDiagViewController::kEditModesItemTag) out.push_back("segments");
+        else if (item->isFlexibleSpace()) out.push_back("flex");
+        else if (item->isFixedSpace()) out.push_back("spacer");
+        else out.push_back("item");
+    }
+    return out;
+}
+
+// A first launch (the Desktop with its system folders and "My first diagram") and the
+// diagram screen on the Desktop in a headless window.
+class DiagramScreen : public ::testing::Test {
+protected:
+    void open(Idiom idiom = Idiom::Tablet, bool portrait = false) {
+        ui = std::make_unique<uitest::Screen>(idiom, portrait);
+        Clock::set(coretest::kNow);
+        delegate = AppDelegate_Shared::create();
+        delegate->applicationDidFinishLaunchingBase();
+        desktop = delegate->rootDiagramm();
+        ASSERT_TRUE(desktop);
+        screen = kivRootViewController::initWithDiagramm<kivDiagViewController>(desktop);
+        delegate->setWindow(ui->window);
+        delegate->setDiagCont(screen);
+        ui->show(screen);
+    }
+    void TearDown() override {
+        screen.reset();
+        ui.reset();
+    }
+    // The object of the Desktop with that name.
+    std::shared_ptr<kivObject> object(const std::string& name) {
+        for (const auto& o : desktop->kivObjects())
+            if (o->name() == name) return o;
+        return nullptr;
+    }
+    int canvasesInScrollView() {
+        int n = 0;
+        for (const auto& v : screen->scrollView()->subviews()) n += dynamic_cast<kivDiagView*>(v.get()) != nullptr;
+        return n;
+    }
+
+    std::unique_ptr<uitest::Screen> ui;
+    std::shared_ptr<AppDelegate_Shared> delegate;
+    std::shared_ptr<kivDiagramm> desktop;
+    std::shared_ptr<kivDiagViewController> screen;
+};
+
+}  // namespace
+
+TEST_F(DiagramScreen, DrillingIntoAnEmptyFolderOpensItForTheFirstObjectAndRollingUpComesBack) {
+    open();
+    auto folder = object("My first diagram");
+    ASSERT_TRUE(folder && folder->haveDrillDown());
+    auto inner = folder->drillDown();
+    ASSERT_TRUE(inner && inner->kivObjects().empty());
+    auto firstCanvas = screen->diagView();
+
+    screen->drillDownTo(inner, folder->rect());
+    driver::settle();
+    EXPECT_EQ(screen->diagramm(), inner);
+    EXPECT_NE(screen->diagView(), firstCanvas);
+    EXPECT_EQ(screen->diagView()->diagramm(), inner);
+    EXPECT_EQ(screen->diagView()->tag(), kivDiagViewController::kCanvasTag);
+    EXPECT_EQ(canvasesInScrollView(), 1);  // the outgoing canvas is gone
+    EXPECT_TRUE(screen->view()->isUserInteractionEnabled());
+    // Empty and unlocked: ready for the first object.
+    EXPECT_EQ(screen->diagView()->editMode(), EditModeNewObject);
+    EXPECT_TRUE(screen->isPadViewShown());
+    EXPECT_EQ(screen->editModes()->selectedSegmentIndex(), kivDiagViewController::SegmentNewObject);
+    EXPECT_EQ(screen->diagView()->fitLayer()->alpha(), 1);
+    EXPECT_TRUE(screen->rollUpItem()->isEnabled());
+
+    screen->rollUp();
+    driver::settle();
+    EXPECT_EQ(screen->diagramm(), desktop);
+    EXPECT_EQ(screen->diagView()->diagramm(), desktop);
+    EXPECT_EQ(canvasesInScrollView(), 1);
+    EXPECT_FALSE(screen->isFocusRect());
+    EXPECT_FALSE(screen->isPadViewShown());
+    EXPECT_EQ(screen->diagView()->editMode(), EditModeView);
+    EXPECT_FALSE(screen->rollUpItem()->isEnabled());  // the Desktop is the root
+}
+
+TEST_F(DiagramScreen, ATapOnTheDrillDownMarkOpensTheFolderAndTheRollUpButtonComesBack) {
+    open();
+    auto folder = object("My first diagram");
+    const Rect r = folder->rect();
+    ASSERT_TRUE(driver::tapIn(*screen->diagView(), {r.x + r.width - 15, r.y + 15}));
+    driver::settle();
+    EXPECT_EQ(screen->diagramm(), folder->drillDown());
+    EXPECT_EQ(screen->diagView()->diagramm(), folder->drillDown());
+    auto* rollUpButton = screen->rollUpItem()->customView().get();
+    ASSERT_TRUE(rollUpButton);
+    ASSERT_TRUE(driver::tapView(*rollUpButton));
+    driver::settle();
+    EXPECT_EQ(screen->diagramm(), desktop);
+    // Back on the Desktop, the folder is in view again.
+    const Rect visible = screen->scrollView()->bounds();
+    EXPECT_TRUE(visible.contains(Rect{r.x, r.y, r.width, r.height}));
+}
+
+TEST_F(DiagramScreen, ShowingByIdentifier) {
+    open();
+    auto inner = object("My first diagram")->drillDown();
+    screen->drillDownTo(inner, object("My first diagram")->rect());
+    driver::settle();
+
+    // The parent's identifier rolls up (with the animation, through the canvas).
+    screen->showDiagramm(desktop->kivID());
+    driver::settle();
+    EXPECT_EQ(screen->diagramm(), desktop);
+
+    // An identifier that loads nothing keeps the diagram.
+    screen->showDiagramm(987654);
+    EXPECT_EQ(screen->diagramm(), desktop);
+    screen->showDiagramm(0);
+    EXPECT_EQ(screen->diagramm(), desktop);
+
+    // Another diagram resets the canvas in place: no new canvas, view mode, pad hidden.
+    auto canvas = screen->diagView();
+    screen->showDiagramm(inner->kivID());
+    driver::settle();
+    EXPECT_EQ(screen->diagramm(), inner);
+    EXPECT_EQ(screen->diagView(), canvas);
+    EXPECT_EQ(canvas->diagramm(), inner);
+    EXPECT_EQ(canvas->editMode(), EditModeView);
+    EXPECT_FALSE(screen->isPadViewShown());
+
+    // Its own identifier scrolls to the top-left corner.
+    screen->scrollView()->setContentOffset({0, 200});
+    screen->showDiagramm(inner->kivID());
+    driver::settle();
+    EXPECT_LE(screen->scrollView()->contentOffset().y, 0);
+}
+
+TEST_F(DiagramScreen, DrillingIntoAnEmptyLockedDiagramStaysInViewMode) {
+    open();
+    auto folder = object("Import folder");
+    ASSERT_TRUE(folder && folder->haveDrillDown());
+    auto inner = folder->drillDown();
+    inner->setIsHiddenOrLocked(true);
+    screen->drillDownTo(inner, folder->rect());
+    driver::settle();
+    EXPECT_EQ(screen->diagView()->editMode(), EditModeView);
+    EXPECT_FALSE(screen->isPadViewShown());
+    // A locked diagram offers neither undo nor the segments.
+    auto roles = toolbarRoles(*screen);
+    EXPECT_EQ(std::count(roles.begin(), roles.end(), "segments"), 0);
+    EXPECT_EQ(std::count(roles.begin(), roles.end(), "undo"), 0);
+}
+
+TEST_F(DiagramScreen, LowMemoryModeSwitchesWithoutASecondCanvas) {
+    open();
+    delegate->setIsLowMemoryMode(true);
+    auto canvas = screen->diagView();
+    auto folder = object("My first diagram");
+    screen->drillDownTo(folder->drillDown(), folder->rect());
+    EXPECT_EQ(screen->diagView(), canvas);
+    EXPECT_EQ(canvas->diagramm(), folder->drillDown());
+    EXPECT_EQ(canvasesInScrollView(), 1);
+}
+
+TEST_F(DiagramScreen, AListChoiceInAnotherDiagramSwitchesToIt) {
+    open();
+    auto folder = object("My first diagram");
+    auto inner = folder->drillDown();
+    auto task = kivObject::createWithName(std::string("Task"), Rect{300, 300, 150, 120});
+    inner->addObject(task);
+    inner->save();
+    screen->selectedItem(task);
+    EXPECT_EQ(screen->diagramm(), inner);
+    EXPECT_EQ(screen->diagView()->diagramm(), inner);
+    // An item of the shown diagram stays there.
+    screen->selectedItem(task);
+    EXPECT_EQ(screen->diagramm(), inner);
+}
+
+TEST(DiagramScreenToolbar, TheWidthBudgetDecidesWhatFits) {
+    struct Case {
+        Idiom idiom;
+        bool portrait;
+        Size size;
+        std::vector<std::string> roles;
+    } cases[] = {
+        // 768 - 40 - 110 - 250 = 368: everything.
+        {Idiom::Tablet, true, {768, 1024}, {"rollUp", "item", "item", "item", "spacer", "item", "item", "flex", "undo", "segments"}},
+        // 375 - 20 - 110 - 160 = 85: no queues, no Gantt, the timing button after a spacer.
+        {Idiom::Phone, true, {375, 667}, {"rollUp", "item", "item", "spacer", "item", "flex", "segments"}},
+        // 320 - 20 - 110 - 160 = 30: only the fixed items.
+        {Idiom::Phone, true, {320, 568}, {"rollUp", "item", "item", "flex", "segments"}},
+    };
+    for (const auto& c : cases) {
+        uitest::Screen ui(c.idiom, c.portrait);
+        Device::setScreenSize(c.size);
+        ui.window->setFrame(Rect{{0, 0}, c.size});
+        Clock::set(coretest::kNow);
+        auto delegate = AppDelegate_Shared::create();
+        delegate->applicationDidFinishLaunchingBase();
+        auto screen = kivRootViewController::initWithDiagramm<kivDiagViewController>(delegate->rootDiagramm());
+        ui.show(screen);
+        EXPECT_EQ(toolbarRoles(*screen), c.roles) << c.size.width;
+        EXPECT_EQ(screen->editModes()->frame().width, c.size.width > 450 ? 250 : 160);
+        screen.reset();
+        delegate.reset();
+        platform::resetProcessState();
+    }
+}
+
+TEST_F(DiagramScreen, SegmentsFollowTheCanvasAndSwitchItsMode) {
+    open();
+    auto canvas = screen->diagView();
+    EXPECT_EQ(screen->editModes()->selectedSegmentIndex(), kivDiagViewController::SegmentView);
+    struct Case {
+        long segment;
+        int32_t mode;
+    } cases[] = {
+        {kivDiagViewController::SegmentEdit, EditModeEdit},
+        {kivDiagViewController::SegmentNewLink, EditModeNewLink},
+        {kivDiagViewController::SegmentDelete, EditModeDelete},
+        {kivDiagViewController::SegmentNewObject, EditModeNewObject},
+        {kivDiagViewController::SegmentView, EditModeView},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(driver::selectSegment(*screen->editModes(), c.segment)) << c.segment;
+        EXPECT_EQ(canvas->editMode(), c.mode) << c.segment;
+        EXPECT_EQ(screen->editModes()->selectedSegmentIndex(), c.segment);
+        // The fit controls show in every edit mode.
+        EXPECT_EQ(canvas->fitLayer()->alpha(), c.mode == EditModeView ? 0 : 1) << c.segment;
+    }
+    EXPECT_FALSE(screen->isPadViewShown());  // view mode hides the pad the new-object segment showed
+}
+
+TEST_F(DiagramScreen, TheTimingModeSwapsItsButtonAndTheToolbarTint) {
+    open(Idiom::Tablet, true);
+    auto has = [&](const std::shared_ptr<BarButtonItem>& wanted) {
+        for (const auto& item : screen->toolbar()->items())
+            if (item == wanted) return true;
+        return false;
+    };
+    const auto before = screen->toolbar()->items();
+    screen->switchTiming();
+    EXPECT_EQ(kivObject::timingMode(), 1);
+    const auto after = screen->toolbar()->items();
+    ASSERT_EQ(before.size(), after.size());
+    int changed = 0;
+    for (size_t i = 0; i < before.size(); ++i) changed += before[i] != after[i];
+    EXPECT_EQ(changed, 1);
+    screen->switchTiming();
+    EXPECT_EQ(kivObject::timingMode(), 0);
+    EXPECT_TRUE(has(before[6]));
+}
+
+TEST_F(DiagramScreen, ScrollLockFollowsWhatCanScrollAndTheMode) {
+    open();
+    auto* control = screen->scrollControl().get();
+    auto* scroll = screen->scrollView();
+    // The Desktop (1024 x 768) under the toolbar scrolls up and down only.
+    control->setHV();
+    EXPECT_FALSE(control->isH());
+    EXPECT_TRUE(control->isV());
+    EXPECT_EQ(control->alpha(), 0);  // view mode hides it
+    screen->editModeAction(kivDiagViewController::SegmentEdit);
+    driver::settle();
+    EXPECT_EQ(control->alpha(), 1);
+    EXPECT_TRUE(screen->isScrollEnabled());
+
+    // A tap locks scrolling; the canvas's edit end then leaves it off.
+    ASSERT_TRUE(driver::tapView(*control));
+    EXPECT_TRUE(control->isBlock());
+    EXPECT_FALSE(scroll->isScrollEnabled());
+    screen->objectEditingDone();
+    EXPECT_FALSE(scroll->isScrollEnabled());
+    EXPECT_FALSE(screen->isScrollEnabled());
+    // View mode unlocks.
+    screen->editModeAction(kivDiagViewController::SegmentView);
+    driver::settle();
+    EXPECT_FALSE(control->isBlock());
+    EXPECT_TRUE(scroll->isScrollEnabled());
+    EXPECT_EQ(control->alpha(), 0);
+
+    // A diagram that fits keeps the control invisible even in edit mode, and nothing scrolls.
+    desktop->setRect(Rect{0, 0, 400, 300});
+    screen->diagView()->resetDiagrammFrame();
+    screen->editModeAction(kivDiagViewController::SegmentEdit);
+    driver::settle();
+    EXPECT_FALSE(control->isH());
+    EXPECT_FALSE(control->isV());
+    EXPECT_EQ(control->alpha(), 0);
+    EXPECT_FALSE(screen->isScrollEnabled());
+}
+
+TEST(ScrollLockControl, DrawsBracketsOnlyWhenLocked) {
+    auto scroll = std::make_shared<ScrollView>(Rect{0, 0, 300, 300});
+    scroll->setContentSize({600, 600});
+    kivDiagScrollControlView control(Rect{0, 0, 30, 30});
+    control.setScrollToControl(scroll);
+    control.setHV();
+    gfx::RecordingContext plain;
+    control.drawRect(plain, control.bounds());
+    EXPECT_TRUE(plain.ops("stroke").empty());
+    control.touchesEnded({}, Event(0, {}));
+    EXPECT_TRUE(control.isBlock());
+    gfx::RecordingContext locked;
+    control.drawRect(locked, control.bounds());
+    ASSERT_EQ(locked.ops("stroke").size(), 1u);
+    // Four brackets of three segments each, red.
+    EXPECT_EQ(locked.ops("moveTo").size() - plain.ops("moveTo").size(), 4u);
+    EXPECT_EQ(locked.ops("stroke")[0].strokeColor, gfx::Color::rgba(1.0, 0.2, 0.0, 1));
+}
+
+TEST_F(DiagramScreen, TheDesktopAfterAFirstLaunch) {
+    open();
+    uitest::compareWithReference("diagram-desktop-tablet.png");
+}
+
+TEST_F(DiagramScreen, TheDesktopOnAPhone) {
+    open(Idiom::Phone, true);
+    uitest::compareWithReference("diagram-desktop-phone.png");
+}
+

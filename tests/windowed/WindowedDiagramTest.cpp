@@ -1,0 +1,104 @@
+// The diagram screen in the desktop window (SDL's dummy video driver): the mouse pans the
+// diagram, Ctrl and the wheel zoom it, and a Ctrl-drag pinches it.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "canvas/screens/kivDiagViewController.h"
+#include "canvas/view/kivDiagView.h"
+#include "core/AppDelegate_Shared.h"
+#include "core/kivDiagramm.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/host/windowed/WindowedHost.h"
+#include "tests/windowed/SdlEvents.h"
+#include "platform/ui/views/Animations.h"
+#include "platform/ui/views/Window.h"
+
+using namespace platform;
+using namespace platform::ui;
+using namespace sdltest;
+
+namespace {
+
+// A slow drag, stopped before release (no momentum).
+void drag(Point from, Point to) {
+    mouseButton(SDL_MOUSEBUTTONDOWN, from);
+    frames(1);
+    for (int i = 1; i <= 10; ++i) {
+        mouseMotion({from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
+        frames(1);
+    }
+    frames(30);
+    mouseButton(SDL_MOUSEBUTTONUP, to);
+    frames(2);
+}
+
+class WindowedDiagram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        if (!openOnDummyDriver(host_, &error)) GTEST_SKIP() << "no SDL window here: " << error;
+        delegate_ = AppDelegate_Shared::create();
+        delegate_->applicationDidFinishLaunchingBase();
+        // Larger than the window both ways, so it pans in both directions.
+        delegate_->rootDiagramm()->setRect(Rect{0, 0, 2000, 1500});
+        window_ = std::make_shared<Window>(Rect{0, 0, 1024, 768});
+        screen_ = kivRootViewController::initWithDiagramm<kivDiagViewController>(delegate_->rootDiagramm());
+        window_->setRootViewController(screen_);
+        window_->makeKeyAndVisible();
+        host_.start();
+        frames(40);  // the opening scroll to the running object ends
+    }
+    void TearDown() override {
+        host_.close();
+        Animations::setEnabled(false);
+    }
+    host::WindowedHost host_;
+    std::shared_ptr<AppDelegate_Shared> delegate_;
+    std::shared_ptr<Window> window_;
+    std::shared_ptr<kivDiagViewController> screen_;
+};
+
+}  // namespace
+
+TEST_F(WindowedDiagram, TheMousePansTheDiagram) {
+    auto* scroll = screen_->scrollView();
+    const Point start = scroll->contentOffset();
+    // On empty canvas, up and to the left: the content follows the pointer.
+    drag({700, 600}, {500, 450});
+    EXPECT_NEAR(scroll->contentOffset().x - start.x, 200, 25);
+    EXPECT_NEAR(scroll->contentOffset().y - start.y, 150, 25);
+    EXPECT_EQ(screen_->diagView()->editMode(), EditModeView);
+}
+
+TEST_F(WindowedDiagram, CtrlAndTheWheelZoomWithinTheLimits) {
+    auto* scroll = screen_->scrollView();
+    EXPECT_DOUBLE_EQ(scroll->minimumZoomScale(), 1024.0 / 2000);
+    EXPECT_DOUBLE_EQ(scroll->maximumZoomScale(), kivDiagViewController::kMaximumZoomScale);
+    SDL_SetModState(KMOD_LCTRL);
+    wheel({500, 400}, 2);
+    frames(2);
+    EXPECT_NEAR(scroll->zoomScale(), 1.21, 1e-9);
+    wheel({500, 400}, 10);  // stops at the maximum
+    frames(2);
+    EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1.5);
+    wheel({500, 400}, -40);  // and at the minimum: the whole width in the window
+    frames(2);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1024.0 / 2000);
+    // The canvas is what zooms; its content size follows.
+    EXPECT_NEAR(scroll->contentSize().width, 1024, 1e-6);
+}
+
+TEST_F(WindowedDiagram, ACtrlDragPinchesTheDiagram) {
+    auto* scroll = screen_->scrollView();
+    SDL_SetModState(KMOD_LCTRL);
+    // Away from the window's centre: the fingers spread.
+    drag({600, 450}, {700, 550});
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_GT(scroll->zoomScale(), 1.05);
+    EXPECT_LE(scroll->zoomScale(), 1.5);
+}
