@@ -19,7 +19,9 @@ PlacementGrid::PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& obje
 }
 
 int64_t PlacementGrid::cellOf(double v) {
-    // Far-off coordinates share the outermost cells rather than overflow.
+    // Far-off coordinates share the outermost cells rather than overflow; a coordinate that
+    // is not a number goes to cell 0.
+    if (std::isnan(v)) return 0;
     const double c = std::floor(v / kCell);
     return static_cast<int64_t>(std::clamp(c, -1e9, 1e9));
 }
@@ -27,14 +29,25 @@ int64_t PlacementGrid::cellOf(double v) {
 void PlacementGrid::bucket(Entry& e) {
     e.bucketed = e.object->kivType() != ObjectTypeGroup;
     e.rect = e.bucketed ? e.object->rect() : platform::Rect{};
+    e.wide = false;
     if (!e.bucketed) return;
     const platform::Rect& r = e.rect;
-    for (int64_t cx = cellOf(r.minX()); cx <= cellOf(r.maxX()); ++cx)
-        for (int64_t cy = cellOf(r.minY()); cy <= cellOf(r.maxY()); ++cy) cells_[key(cx, cy)].push_back(e.object);
+    const int64_t x0 = cellOf(r.minX()), x1 = cellOf(r.maxX()), y0 = cellOf(r.minY()), y1 = cellOf(r.maxY());
+    if (spansTooMany(x0, x1, y0, y1)) {
+        e.wide = true;
+        wide_.push_back(e.object);
+        return;
+    }
+    for (int64_t cx = x0; cx <= x1; ++cx)
+        for (int64_t cy = y0; cy <= y1; ++cy) cells_[key(cx, cy)].push_back(e.object);
 }
 
 void PlacementGrid::unbucket(const Entry& e) {
     if (!e.bucketed) return;
+    if (e.wide) {
+        wide_.erase(std::find(wide_.begin(), wide_.end(), e.object));
+        return;
+    }
     const platform::Rect& r = e.rect;
     for (int64_t cx = cellOf(r.minX()); cx <= cellOf(r.maxX()); ++cx) {
         for (int64_t cy = cellOf(r.minY()); cy <= cellOf(r.maxY()); ++cy) {
@@ -50,7 +63,7 @@ void PlacementGrid::unbucket(const Entry& e) {
 
 void PlacementGrid::insert(kivObject* object) {
     // A member listed twice keeps its first place.
-    auto [it, added] = entries_.try_emplace(object, Entry{object, {}, nextOrder_, false});
+    auto [it, added] = entries_.try_emplace(object, Entry{object, {}, nextOrder_, false, false});
     if (!added) return;
     ++nextOrder_;
     bucket(it->second);

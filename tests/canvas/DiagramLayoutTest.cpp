@@ -3,6 +3,7 @@
 // places staying true to the diagram through adds, moves and removals.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -232,6 +233,23 @@ TEST_F(Layout, SafeRectFindsAFreePlaceElseBesideTheCanvas) {
     EXPECT_EQ(d->safeRectForRect({100, 100, 100, 80}), (Rect{98, 92, 100, 80}));
     d->setRect({0, 0, 0, 0});
     EXPECT_EQ(d->safeRectForRect({100, 100, 100, 80}), (Rect{12, 42, 100, 80}));
+}
+
+// A damaged rectangle (vast or not a number) neither hangs the index nor hides the object.
+TEST_F(Layout, VastAndBrokenRectanglesStayFindable) {
+    auto vast = box({-1e12, 500, 2e12, 80});
+    auto broken = box({std::nan(""), 100, 100, 80});
+    auto plain = box({1000, 1000, 100, 80});
+    EXPECT_EQ(d->objectForPoint({12345, 520}), vast);
+    EXPECT_EQ(d->objectForPoint({1010, 1010}), plain);
+    EXPECT_FALSE(d->checkNewRect({5000, 480, 100, 80}, nullptr));
+    EXPECT_TRUE(d->checkNewRect({2000, 2000, 100, 80}, nullptr));
+    EXPECT_FALSE(d->checkNewRect({20, 60, 1e12, 1e12}, nullptr));
+    vast->setRect({100, 2500, 100, 80});
+    EXPECT_EQ(d->objectForPoint({150, 2550}), vast);
+    EXPECT_EQ(d->objectForPoint({12345, 520}), nullptr);
+    d->removeObject(broken);
+    EXPECT_EQ(d->objectForPoint({1010, 1010}), plain);
 }
 
 // The index of places answers as a scan of every object would, through adds, moves,
