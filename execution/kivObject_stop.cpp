@@ -131,7 +131,9 @@ void kivObject::restoredOnMode(int32_t mode, const OptString& context) {
     runsteps::flow(self, mode, context);
 }
 
-void kivObject::removeTiming(const std::shared_ptr<kivTiming>& t) {
+void kivObject::removeTiming(const std::shared_ptr<kivTiming>& timing) {
+    // A copy: the caller may hand over realTiming_ or planTiming_ itself, which this resets.
+    const std::shared_ptr<kivTiming> t = timing;
     auto self = shared_from_this();
     const int32_t mode = t ? t->mode() : kivTiming::kReal;
     if (t) {

@@ -256,7 +256,9 @@ void kivObject::checkCalendarEventID() {
     if (planTiming_) planTiming_->setCalendarEventID(own);
 }
 
-void kivObject::deleteTiming(const std::shared_ptr<kivTiming>& t) {
+void kivObject::deleteTiming(const std::shared_ptr<kivTiming>& timing) {
+    // A copy: the caller may hand over realTiming_ or planTiming_ itself, which this resets.
+    const std::shared_ptr<kivTiming> t = timing;
     if (!t) return;
     bool held = false;
     if (t == realTiming_) {

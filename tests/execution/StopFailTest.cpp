@@ -120,6 +120,31 @@ TEST_F(StopFail, RemovingRuns) {
     EXPECT_FALSE(idle->isNeedSave());
 }
 
+// The current runs may be handed over as the object's own members, which the removal resets.
+TEST_F(StopFail, RemovingTheCurrentRunsThemselves) {
+    auto a = object("A");
+    a->runOn(monday(9), kReal, std::nullopt);
+    a->removeTiming(a->realTiming());
+    EXPECT_EQ(a->realTiming(), nullptr);
+    EXPECT_TRUE(a->realTimings().empty());
+
+    // An object whose current runs are known without the list of all its runs (as loaded).
+    auto b = object("B");
+    for (int32_t mode : {kReal, kPlan}) {
+        auto t = kivTiming::newTimingFor(b);
+        t->setMode(mode);
+        t->setStart(monday(9));
+        if (mode == kReal) {
+            b->setRealTiming(t);
+        } else {
+            b->setPlanTiming(t);
+        }
+    }
+    b->removeAllTimings(100);
+    EXPECT_EQ(b->realTiming(), nullptr);
+    EXPECT_EQ(b->planTiming(), nullptr);
+}
+
 class PlanSync : public RunEngineTest {
 protected:
     void SetUp() override {

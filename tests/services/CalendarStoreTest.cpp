@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -271,6 +272,43 @@ TEST(CalendarStoreErrors, SaveFailuresDescribeTheCause) {
     store->requestAccess(EntityType::Reminder, [&](bool ok, std::optional<StoreError>) { granted = ok; });
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(granted, false);
+}
+
+TEST(CalendarStoreErrors, FailedCommitOfOneChangeLeavesNothingForTheNext) {
+    auto store = FakeCalendarStore::make();
+    Event kept;
+    kept.title = "kept";
+    kept.calendar = store->defaultCalendarForNewEvents();
+    ASSERT_TRUE(store->saveEvent(kept, Span::ThisEvent, true));
+
+    // A failed new item and a failed removal ...
+    Event lost;
+    lost.title = "lost";
+    lost.calendar = store->defaultCalendarForNewEvents();
+    store->failNextSave("Disk full.");
+    EXPECT_FALSE(store->saveEvent(lost, Span::ThisEvent, true));
+    store->failNextSave("Disk full.");
+    EXPECT_FALSE(store->removeEvent(kept, Span::ThisEvent, true));
+
+    // ... are not carried in by the next commit, which the caller of those knows nothing of.
+    Event next;
+    next.title = "next";
+    next.calendar = store->defaultCalendarForNewEvents();
+    ASSERT_TRUE(store->saveEvent(next, Span::ThisEvent, true));
+    std::vector<std::string> titles;
+    for (const auto& item : store->allItems()) titles.push_back(item->title);
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"kept", "next"}));
+
+    // Changes saved without commit still wait for the commit that follows a failure.
+    Event waiting;
+    waiting.title = "waiting";
+    waiting.calendar = store->defaultCalendarForNewEvents();
+    ASSERT_TRUE(store->saveEvent(waiting, Span::ThisEvent, false));
+    store->failNextSave("Disk full.");
+    EXPECT_FALSE(store->commit());
+    ASSERT_TRUE(store->commit());
+    EXPECT_EQ(store->allItems().size(), 3u);
 }
 
 TEST(CalendarStoreFake, UserTickingOffAReminderIsSeenWithItsDate) {

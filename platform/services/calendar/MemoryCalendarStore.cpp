@@ -99,12 +99,7 @@ bool MemoryCalendarStore::save(CalendarItem& item, bool commit, StoreError* erro
                     type == EntityType::Event ? "The calendar does not take events." : "The calendar does not take reminders.");
     if (item.calendarItemExternalIdentifier.empty()) item.calendarItemExternalIdentifier = newUUIDString();
     item.lastModifiedDate = Clock::now();
-    pending_[item.calendarItemExternalIdentifier] = copyItem(item);
-    if (!commit) return true;
-    bool ok = commitLocked(error);
-    lock.unlock();
-    if (ok) postChanged();
-    return ok;
+    return stage(item.calendarItemExternalIdentifier, copyItem(item), commit, error, lock);
 }
 
 bool MemoryCalendarStore::remove(CalendarItem& item, bool commit, StoreError* error) {
@@ -113,12 +108,26 @@ bool MemoryCalendarStore::remove(CalendarItem& item, bool commit, StoreError* er
     bool pending = pending_.count(id) && pending_[id];
     if (id.empty() || (!items_.count(id) && !pending))
         return fail(error, NotInStore, "The item is not in the calendar store.");
-    pending_[id] = nullptr;
+    return stage(id, nullptr, commit, error, lock);
+}
+
+bool MemoryCalendarStore::stage(const std::string& id, std::shared_ptr<CalendarItem> change, bool commit,
+                                StoreError* error, std::unique_lock<std::mutex>& lock) {
+    auto earlier = pending_.find(id);
+    std::optional<std::shared_ptr<CalendarItem>> before;
+    if (earlier != pending_.end()) before = earlier->second;
+    pending_[id] = std::move(change);
     if (!commit) return true;
-    bool ok = commitLocked(error);
+    if (!commitLocked(error)) {
+        // The caller was told this change failed: it must not reach the store with a later
+        // commit (a new item would appear there that nobody knows the identifier of).
+        if (before) pending_[id] = *before;
+        else pending_.erase(id);
+        return false;
+    }
     lock.unlock();
-    if (ok) postChanged();
-    return ok;
+    postChanged();
+    return true;
 }
 
 bool MemoryCalendarStore::commitLocked(StoreError* error) {

@@ -3,7 +3,8 @@
 // calendars and their defaults, access, errors, pending changes until commit). Subclasses
 // keep the items somewhere (persist) and may refuse a commit. Thread-safe.
 // Invariant: items_ holds committed items by external identifier, each with a calendar of
-// its own entity type; pending_ holds saves and removals not yet committed.
+// its own entity type; pending_ holds saves and removals not yet committed. A save or removal
+// that commits and fails leaves nothing pending of its own.
 #include <map>
 #include <mutex>
 #include <set>
@@ -66,6 +67,10 @@ protected:
 private:
     bool save(CalendarItem& item, bool commit, StoreError* error);
     bool remove(CalendarItem& item, bool commit, StoreError* error);
+    // Puts a save (an item) or a removal (null) among the pending changes and, with commit,
+    // commits; a failed commit takes this change back out. `lock` holds mutex_.
+    bool stage(const std::string& id, std::shared_ptr<CalendarItem> change, bool commit, StoreError* error,
+               std::unique_lock<std::mutex>& lock);
     bool commitLocked(StoreError* error);
     std::optional<Calendar> defaultCalendar(EntityType type);
 

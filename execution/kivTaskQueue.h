@@ -1,0 +1,74 @@
+#pragma once
+// One task queue: the running objects of one priority band, in priority order.
+// Invariants: `tasks` holds each object once, only objects whose effective priority
+// (`realQueuePriority`) routes to this queue, ordered by that priority; a change to the
+// tasks drops the filtered view, which is rebuilt when next asked for. The first task of the
+// To Do queue is the focus object whenever that queue is renumbered or its head changes.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class kivObject;
+
+class kivTaskQueue {
+public:
+    using ObjectList = std::vector<std::shared_ptr<kivObject>>;
+
+    // Queue types, in the order of their priority bands (type * 1000 starts a band).
+    static constexpr int64_t kToDo = 0;
+    static constexpr int64_t kActive = 1;
+    static constexpr int64_t kWaiting = 2;
+    static constexpr int64_t kDeferred = 3;
+    static constexpr int64_t kBand = 1000;
+
+    explicit kivTaskQueue(int64_t type);
+
+    static std::string taskQueueNameForType(int64_t type);
+    static std::string taskQueueDescriptionForType(int64_t type);
+    // The queue type a priority routes to (0, that is no priority yet, goes to Active).
+    static int64_t queueTypeForPriority(int64_t priority);
+
+    int64_t queueType() const { return queueType_; }
+    std::string queueName() const { return taskQueueNameForType(queueType_); }
+    std::string queueDescription() const { return taskQueueDescriptionForType(queueType_); }
+    // "No task in queue", "One task in queue" or the count of all tasks, not of the view.
+    std::string queueStatus() const;
+
+    const ObjectList& tasks() const { return tasks_; }
+    bool containsObject(const std::shared_ptr<kivObject>& obj) const;
+
+    void addObject(const std::shared_ptr<kivObject>& obj);
+    void removeObject(const std::shared_ptr<kivObject>& obj);
+    // Empties the queue; the tasks keep their numbers.
+    void removeAllTasks();
+    void upObject(const std::shared_ptr<kivObject>& obj);
+    void downObject(const std::shared_ptr<kivObject>& obj);
+    void toTopObject(const std::shared_ptr<kivObject>& obj);
+    void toBottomObject(const std::shared_ptr<kivObject>& obj);
+
+    // Gives equal or missing numbers the next free one, in order.
+    void normalizePriority();
+    // Numbers the tasks type * 1000 + 1, + 2, ... in order.
+    void resetPriority();
+
+    // The tasks the screens show: the filtered view, or all tasks when no filter applies.
+    const ObjectList& taskList();
+    void buildTaskList();
+    void resetTaskList() { taskList_.reset(); }
+    bool hasTaskList() const { return taskList_.has_value(); }
+
+private:
+    // Index of the object in `tasks`, or -1.
+    std::ptrdiff_t indexOf(const std::shared_ptr<kivObject>& obj) const;
+    // Renumbers the queue when its last number has left the band, which would send the
+    // task to another queue at the next start.
+    void keepInBand();
+    void focusOnHead();
+
+    int64_t queueType_;
+    ObjectList tasks_;
+    std::optional<ObjectList> taskList_;
+};
