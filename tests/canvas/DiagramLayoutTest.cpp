@@ -108,6 +108,41 @@ TEST_F(Layout, LinksFollowAnObjectThatTakesARectangle) {
     EXPECT_GE(link->count(), count - 2);
 }
 
+TEST_F(Layout, EndsScaleWithAnObjectThatScalesItsPortsAndKeepOffItsCorners) {
+    struct Case {
+        const char* what;
+        bool scales;
+        Point start;
+        Rect to;
+        Point expected;
+    };
+    // The source is (102, 102, 200, 80) with corner insets gR 10 and gH 10.
+    const Case cases[] = {
+        {"on the bottom, scaled along it", true, {152, 182}, {102, 102, 400, 80}, {202, 182}},
+        {"on the bottom, not scaled", false, {152, 182}, {102, 102, 400, 80}, {152, 182}},
+        {"on the right, scaled down it", true, {302, 122}, {102, 102, 200, 160}, {302, 142}},
+        {"on the right, kept off the bottom corner", false, {302, 172}, {102, 102, 200, 60}, {302, 152}},
+        {"on the top, kept off the right corner", false, {282, 102}, {102, 102, 100, 80}, {182, 102}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        auto a = box({102, 102, 200, 80}, 10, 10);
+        if (c.scales) a->addDrillDown(kivDiagramm::diagrammWithName("Inside", Rect{0, 0, 500, 500}), false);
+        ASSERT_EQ(a->scaleOutPorts(), c.scales);
+        auto b = box({802, 602, 100, 80});
+        auto link = kivLink::createWithFrom(a, b);
+        d->addLink(link);
+        // Across from a side edge, else down (or up) from the top or bottom edge first.
+        const bool sideEdge = c.start.x == 302;
+        routecheck::setRoute(*link, sideEdge ? std::vector<routecheck::P>{{9, c.start.x, c.start.y}, {2, 852, c.start.y}, {5, 852, 602}}
+                                             : std::vector<routecheck::P>{{10, c.start.x, c.start.y}, {1, c.start.x, 400}, {2, 852, 400}, {5, 852, 602}});
+        link->setIsLinkTouched(true);
+        ASSERT_TRUE(d->sizeObject(a, c.to, true));
+        EXPECT_EQ(link->points()[0].point, c.expected);
+    }
+}
+
 TEST_F(Layout, FitToGridSnapsTheObjectAndItsLinks) {
     auto a = box({104, 97, 100, 80});
     auto b = box({402, 302, 100, 80});
