@@ -37,6 +37,14 @@ TEST_F(Layout, NewRectPointKeepsTheCanvasMargins) {
     EXPECT_FALSE(d->checkNewRectPoint({17, 57}));
 }
 
+TEST_F(Layout, WithoutALayerListOnlyObjectsWithoutLayersBlock) {
+    auto layered = box({300, 100, 100, 80});
+    layered->setLayers(kivObject::layerBit(1));
+    EXPECT_TRUE(d->checkNewRect({300, 100, 100, 80}, nullptr, kivObject::layerBit(1)));
+    box({600, 100, 100, 80});
+    EXPECT_FALSE(d->checkNewRect({600, 100, 100, 80}, nullptr, kivObject::layerBit(1)));
+}
+
 TEST_F(Layout, CorrectedRectanglesForMovesAndResizes) {
     auto neighbour = box({300, 100, 100, 80});
     struct Case {
