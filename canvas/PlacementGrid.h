@@ -9,8 +9,8 @@
 //   and are looked at one by one from the diagram's group list; a member whose rect meets
 //   more than kMaxCells cells (a damaged or vast rect) is kept in `wide_` instead, which
 //   every look-up visits;
-// - an entry's `rect` is the rect under which it is bucketed: the diagram re-buckets a
-//   member whenever its rect changes (kivObject::setRect tells it).
+// - an entry's `taken` is the rect (grown by the margin) under which it is bucketed: the
+//   diagram re-buckets a member whenever its rect changes (kivObject::setRect tells it).
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -29,13 +29,14 @@ class PlacementGrid {
 public:
     struct Entry {
         kivObject* object;
-        platform::Rect rect;  // the rect it is bucketed under (empty for a group)
+        platform::Rect taken;  // the rect it is bucketed under, grown by the margin (empty for a group)
         uint64_t order;       // increases along the diagram's object list
         bool bucketed;
         bool wide;  // in wide_ rather than in cells_
     };
 
-    explicit PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects);
+    // `margin` grows every member's rect into the place it takes (0 for the diagram's own index).
+    explicit PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects, double margin = 0);
 
     // A member appended at the end of the list.
     void insert(kivObject* object);
@@ -86,6 +87,7 @@ private:
     std::unordered_map<uint64_t, std::vector<const kivObject*>> cells_;
     std::vector<const kivObject*> wide_;
     uint64_t nextOrder_ = 0;
+    double margin_ = 0;
 };
 
 // A run of placement checks on one diagram with the same skip sets (the ring search of a
