@@ -299,7 +299,7 @@ public:
     void selectTimingFor(int32_t mode);
     void checkIsHaveCycles();
     void checkCalendarEventID();
-    void deleteTiming(const std::shared_ptr<kivTiming>& t);
+    virtual void deleteTiming(const std::shared_ptr<kivTiming>& t);
     void deleteTimingFor(const OptString& context, int32_t mode);
     void deleteAllTimings();
     void loadTimings();
@@ -315,18 +315,18 @@ public:
     int32_t timingState(int32_t mode, const OptString& context);
     int32_t timingStateForPort(int64_t port, int32_t mode, const OptString& context);
     bool isRunning(int32_t mode);
-    void runWithPort(int64_t port, const OptDate& date, int32_t mode, const OptString& context);
+    virtual void runWithPort(int64_t port, const OptDate& date, int32_t mode, const OptString& context);
     void runOn(const OptDate& date, int32_t mode, const OptString& context);
     void runsWithPort(int64_t port, const OptDate& date, int32_t mode);
     void setProgress(float progress, int32_t mode, const OptString& context);
-    void setProgress(float progress, const OptDate& date, int32_t mode, const OptString& context);
+    virtual void setProgress(float progress, const OptDate& date, int32_t mode, const OptString& context);
     void processCompletedInMode(int32_t mode, const OptString& context);
     void processRollbackInMode(int32_t mode, const OptString& context);
     void checkForTaskQueue();
     bool isAutoPlanCompleteFor(const std::shared_ptr<kivTiming>& t);
     double bestTimingIntervalExp(bool preferExpected);
     void setStartDate(const OptDate& date, int32_t mode, const OptString& context);
-    void setStartDate(const OptDate& date, bool check, int32_t mode, const OptString& context);
+    virtual void setStartDate(const OptDate& date, bool check, int32_t mode, const OptString& context);
     void setEndDate(const OptDate& date, int32_t mode, const OptString& context);
 
     // ---- run feature: stop, fail, remove and plan sync (execution/kivObject_stop.cpp) ----
@@ -464,9 +464,10 @@ public:
     static int32_t stateStrokeColorID(int32_t state);
     static int32_t stateFillColorID(int32_t state);
     // The outline steps every type shares: halo, shadowed fill, own colour, border. The path
-    // is replayed for each step; `haloCap` is the line cap of the halo.
+    // is replayed for each step; `haloCap` is the line cap of the halo. The border (and the
+    // shadow) take the state's stroke colour unless `strokeID` names another.
     void drawOutline(platform::gfx::Context& ctx, const platform::gfx::Path& outline, int32_t state,
-                     platform::gfx::LineCap haloCap);
+                     platform::gfx::LineCap haloCap, std::optional<int32_t> strokeID = std::nullopt);
     // The preview steps: halo, fill without shadow, own colour, 1-point border.
     void drawPreviewOutline(platform::gfx::Context& ctx, const platform::gfx::Path& outline, int32_t state,
                             platform::gfx::LineCap haloCap);

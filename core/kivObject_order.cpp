@@ -5,6 +5,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "core/kivLink.h"
+#include "execution/kivProxy.h"
 #include "execution/kivTiming.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Strings.h"
@@ -154,6 +155,14 @@ bool kivObject::dependsOn(const std::shared_ptr<kivObject>& other, std::vector<s
             }
             if (!seen.insert(source.get()).second) continue;
             visited.push_back(source);
+            // A proxy on the way depends on its master as well.
+            if (auto* proxy = dynamic_cast<kivProxy*>(source.get())) {
+                auto m = proxy->master();
+                if (m && m == other && seen.insert(m.get()).second) {
+                    visited.push_back(m);
+                    return true;
+                }
+            }
             stack.push_back(Frame{source.get(), source->inputs()});
             continue;
         }

@@ -84,8 +84,9 @@ void strokeHalo(Context& ctx, const platform::gfx::Path& outline, LineCap cap, d
 }
 }  // namespace
 
-void kivObject::drawOutline(Context& ctx, const platform::gfx::Path& outline, int32_t state, LineCap haloCap) {
-    const int32_t strokeID = stateStrokeColorID(state);
+void kivObject::drawOutline(Context& ctx, const platform::gfx::Path& outline, int32_t state, LineCap haloCap,
+                            std::optional<int32_t> border) {
+    const int32_t strokeID = border.value_or(stateStrokeColorID(state));
     if (isTOCCriticalPath_) strokeHalo(ctx, outline, haloCap, 16);
     // Only the fill casts the shadow; the saved state brings the caller's fill colour back.
     ctx.save();

@@ -111,9 +111,15 @@ TEST(TimingState, SkipClasses) {
         ASSERT_NE(o, nullptr) << c.type;
         EXPECT_EQ(o->isSkipClass(), c.skip) << c.type;
     }
-    auto proxy = kivObject::kivObjectByType(401);
-    proxy->setAltCount(7);  // has a master
+    auto proxy = std::dynamic_pointer_cast<kivProxy>(kivObject::kivObjectByType(401));
+    ASSERT_NE(proxy, nullptr);
+    auto master = kivObject::kivObjectByType(100);
+    proxy->setMaster(master);  // has a master
     EXPECT_FALSE(proxy->isSkipClass());
+    auto lost = kivObject::kivObjectByType(401);
+    lost->setAltCount(7);  // a master id that names nothing is dropped on first use
+    EXPECT_TRUE(lost->isSkipClass());
+    EXPECT_EQ(lost->altCount(), 0u);
 }
 
 TEST(TimingState, CompleteBonusRecordsOnlyAChange) {
