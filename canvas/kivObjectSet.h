@@ -1,55 +1,267 @@
 #pragma once
-// The selection set: objects and links of one diagram taken together, for moving and for
-// the pasteboard. This holds the members, the move check and the move; the touch handling
-// around it lives with the canvas.
+// The selection set: objects of one diagram taken together with the links between them, the
+// unit of multiple selection, of copy and paste, of drag-and-drill and of text insertion.
 //
-// Invariant: `wrongObjects` lists exactly the members that failed the last move check.
+// Invariants:
+// - A member is listed once in `kivObjects`, a link once in `kivLinks`.
+// - In an attached set (one with a diagram) every link of `kivLinks` has both ends among the
+//   members; a member alone brings no link in.
+// - A member group brings its contained objects in with it and takes them out with it.
+// - `wrongObjects` lists exactly the members that failed the last move check.
+// - The set never keeps its diagram alive, and creating or destroying a set adds nothing to
+//   a diagram and removes nothing from one.
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "core/Vocabulary.h"
+#include "platform/foundation/archives/Coding.h"
 #include "platform/foundation/geometry/Geometry.h"
 
 class kivObject;
 class kivLink;
 class kivDiagramm;
+class kivAllocation;
+namespace platform {
+class Image;
+}
+namespace platform::gfx {
+class Context;
+class Font;
+}  // namespace platform::gfx
 
-class kivObjectSet {
+// The pasteboard type under which a set is archived.
+inline constexpr const char* ObjectSetPasteboardType = "com.zendrak.Plenvio.diagram";
+
+class kivObjectSet : public platform::Coding {
 public:
     using ObjectList = std::vector<std::shared_ptr<kivObject>>;
     using LinkList = std::vector<std::shared_ptr<kivLink>>;
 
-    kivObjectSet() = default;
+    // ---- creation ----
+    static std::string kivDiagramUTI() { return ObjectSetPasteboardType; }
+    // A new empty set for the diagram; nothing gives a detached set.
+    static std::shared_ptr<kivObjectSet> setFor(const std::shared_ptr<kivDiagramm>& d);
+    // initWithDiagramm: an empty set.
+    explicit kivObjectSet(const std::shared_ptr<kivDiagramm>& d = nullptr);
+    // A detached set of these objects and links, its frame and bounds computed.
     kivObjectSet(ObjectList objects, LinkList links);
+    ~kivObjectSet() override;
+    kivObjectSet(const kivObjectSet&) = delete;
+    kivObjectSet& operator=(const kivObjectSet&) = delete;
 
-    std::shared_ptr<kivDiagramm> diagramm() const { return diagramm_.lock(); }
-    void setDiagramm(const std::shared_ptr<kivDiagramm>& d) { diagramm_ = d; }
-    const ObjectList& kivObjects() const { return kivObjects_; }
-    const LinkList& kivLinks() const { return kivLinks_; }
-    void addObject(const std::shared_ptr<kivObject>& obj);
-    void addLink(const std::shared_ptr<kivLink>& link);
+    // ---- membership ----
     bool isEmpty() const { return kivObjects_.empty(); }
+    bool isMember(const kivObject* obj) const { return members_.count(obj) != 0; }
+    void addObject(const std::shared_ptr<kivObject>& obj);
+    void removeObject(const std::shared_ptr<kivObject>& obj);
+    // Appends a link as it is (decoded and built sets); nothing and repeats are ignored.
+    void addLink(const std::shared_ptr<kivLink>& link);
+    std::shared_ptr<kivDiagramm> diagramm() const { return diagramm_.lock(); }
+    // Attaches the set; on a diagram with layers the members and links go to its active layer.
+    void setDiagramm(const std::shared_ptr<kivDiagramm>& d);
+    const ObjectList& kivObjects() const { return kivObjects_; }
+    void setKivObjects(const ObjectList& objects);
+    const LinkList& kivLinks() const { return kivLinks_; }
+    void setKivLinks(const LinkList& links) { kivLinks_ = links; }
+    // The first member with that identifier; nothing for identifier 0.
+    std::shared_ptr<kivObject> objectByID(uint64_t id) const;
 
-    // The members' bounds and the frame around them.
+    // ---- frame and bounds ----
     const platform::Rect& rect() const { return rect_; }
+    void setRect(const platform::Rect& r) { rect_ = r; }
     const platform::Rect& bounds() const { return bounds_; }
+    // The members' frames and the links' bounds.
+    void checkBounds();
+    // The members' rectangles.
+    void resetFrame();
+    // The union of `rect` and `bounds`.
+    platform::Rect selectFrame() const;
+    // Sets `rect`; the membership follows it (members that leave it drop out, objects of the
+    // active layer whose selection rectangle meets it join).
+    void setSelectFrame(const platform::Rect& r);
+    bool isObjectsChanged() const { return isObjectsChanged_; }
 
+    // ---- moves ----
     // YES when every member, moved by the offset, passes its diagram's placement check; the
     // failing members go to `wrongObjects`. A set without diagram always passes.
     bool checkMove(double dx, double dy);
-    // Moves links and members by the offset.
+    bool isWrong(const std::shared_ptr<kivObject>& obj) const;
+    // Moves links and members by the offset through the diagram's placement.
     void moveBy(double dx, double dy);
-    void checkBounds();
-    void resetFrame();
-
+    // Moves the set so that its rectangle's origin lies on the grid.
+    void fitToGird();
     const std::optional<ObjectList>& wrongObjects() const { return wrongObjects_; }
+    void setWrongObjects(const std::optional<ObjectList>& v) { wrongObjects_ = v; }
     bool isWrongChanged() const { return isWrongChanged_; }
 
+    // ---- drawing ----
+    // Group areas first, then the members, then the links.
+    void draw();
+    void draw(platform::gfx::Context& ctx);
+
+    // ---- identities and walks over the members' trees ----
+    void clearID() { clearIDFull(true); }
+    void clearIDFull(bool full);
+    void hierarchySave() {}
+    void hierarchySetFlag(uint64_t flags);
+    std::shared_ptr<kivObject> hierarchyFindObject(uint64_t id);
+    std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source);
+    void hierarchyLinkObject(const std::shared_ptr<kivObject>& root);
+    // Groups first, so their members take the groups' assignments.
+    void hierarchyReassign();
+    void hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID);
+    // The set where the walks want an object as the root of a tree: it finds objects and
+    // copies among all members. Use it only while the set lives.
+    std::shared_ptr<kivObject> walkRoot();
+
+    // ---- copies and the pasteboard archive ----
+    // A detached deep copy: copied members with their drill-downs, copied links joining them.
+    std::shared_ptr<kivObjectSet> copy() const;
+    // Reattaches a decoded link to the members its end identifiers name.
+    void relinkLink(const std::shared_ptr<kivLink>& link);
+    std::string codingClassName() const override { return "kivObjectSet"; }
+    // Saves an attached set's diagram first when a member has no row yet, so the archived
+    // links can find their ends again.
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    // A detached set whose members and links will be stored as new rows.
+    bool initWithCoder(platform::KeyedUnarchiver& coder) override;
+    static void registerCodingClasses();
+    // The archive that carries a set on the pasteboard; empty when none was made.
+    static std::vector<uint8_t> archivedData(const std::shared_ptr<kivObjectSet>& set);
+    // The set archived in `data`; nothing (and a logged reason) for anything else.
+    static std::shared_ptr<kivObjectSet> unarchiveObjectSet(const std::vector<uint8_t>& data);
+
+    // ---- drag-and-drill ----
+    // The type a new object standing for the set takes: the most frequent process, resource,
+    // document or folder type; 100 when there is none.
+    int32_t typeToPresent() const;
+    // Links from outside into the members, and from the members to outside.
+    LinkList inputLinks() const { return borderLinks(true); }
+    LinkList outputLinks() const { return borderLinks(false); }
+
+    // ---- objects from text (canvas/editing/kivObjectSet_text.cpp) ----
+    // Text layouts: one object, one per line, name and description pairs, blocks.
+    enum TextLayout : int32_t {
+        TextLayoutOneObject = 0,
+        TextLayoutNames = 1,
+        TextLayoutNamesAndDescriptions = 2,
+        TextLayoutBlocks = 3,
+    };
+    static int64_t objectsCountInText(const OptString& text, int32_t layout);
+    // A detached set of processes made from the text; nothing when the text gives none.
+    static std::shared_ptr<kivObjectSet> setFromText(const OptString& text, int32_t layout);
+    // Adds a process sized for its texts at the first free place of the block.
+    void addObjectWithName(const OptString& name, const OptString& desc);
+
+    // ---- editing all members as one object (canvas/editing/kivObjectSet_attributes.cpp) ----
+    // Getters answer the value the members share, or the mixed answer below.
+    static constexpr int32_t kMixedType = ObjectTypeVarious;
+    static constexpr int32_t kMixedFlag = -1;
+    static constexpr double kMixedEstimate = -1;
+
+    int32_t kivType() const;
+    // Changes the members that can change, transforms those that can be transformed.
+    void setKivType(int32_t type);
+    bool typeCanChange(int32_t type) const;
+    bool typeCanTransform(int32_t type) const;
+
+    OptString name() const;
+    void setName(const OptString& name);
+    OptString description() const;
+    void setDescription(const OptString& desc);
+
+    // Tri-states: 1 YES, 0 NO, -1 mixed.
+    int32_t isCompleteBonusFixed() const;
+    void setIsCompleteBonusFixed(bool v);
+    int64_t completeBonus() const;
+    void setCompleteBonus(int64_t v);
+    int32_t isHidden() const;
+
+    bool isCanHaveAllocation() const;
+    // A new allocation of no object with the common location and the roles all members
+    // share; nothing when the members differ.
+    std::shared_ptr<kivAllocation> allocation() const;
+    void setAllocation(const std::shared_ptr<kivAllocation>& allocation);
+
+    OptString linkRef() const;
+    void setLinkRef(const OptString& ref);
+    OptString linkTitle() const;
+    void setLinkTitle(const OptString& title);
+    // Opens the link of the first member that has one.
+    void activateLink();
+
+    std::shared_ptr<platform::Image> image() const;
+    void setImage(const std::shared_ptr<platform::Image>& image);
+
+    double colorAlpha() const;
+    void setColorAlpha(double v);
+    double colorRed() const;
+    void setColorRed(double v);
+    double colorGreen() const;
+    void setColorGreen(double v);
+    double colorBlue() const;
+    void setColorBlue(double v);
+
+    OptString nameFontFace() const;
+    void setNameFontFace(const OptString& face);
+    int64_t nameFontSize() const;
+    void setNameFontSize(int64_t size);
+    OptString descriptionFontFace() const;
+    void setDescriptionFontFace(const OptString& face);
+    int64_t descriptionFontSize() const;
+    void setDescriptionFontSize(int64_t size);
+    OptString descriptionLabelFontFace() const;
+    void setDescriptionLabelFontFace(const OptString& face);
+    int64_t descriptionLabelFontSize() const;
+    void setDescriptionLabelFontSize(int64_t size);
+    platform::gfx::Font nameFont() const;
+    platform::gfx::Font descriptionFont() const;
+    platform::gfx::Font boldDescriptionFont() const;
+
+    int32_t timeUnitType() const;
+    void setTimeUnitType(int32_t unit);
+    double expectedTime() const;
+    void setExpectedTime(double v);
+    double optimisticTime() const;
+    void setOptimisticTime(double v);
+    double pessimisticTime() const;
+    void setPessimisticTime(double v);
+    double mostLikelyTime() const;
+    void setMostLikelyTime(double v);
+    double expectedTimeInUnits() const;
+    void setExpectedTimeInUnits(double v);
+    double optimisticTimeInUnits() const;
+    void setOptimisticTimeInUnits(double v);
+    double pessimisticTimeInUnits() const;
+    void setPessimisticTimeInUnits(double v);
+    double mostLikelyTimeInUnits() const;
+    void setMostLikelyTimeInUnits(double v);
+    double lateStartTime() const;
+    void setLateStartTime(double v);
+    double lateStartTimeInUnits() const;
+    void setLateStartTimeInUnits(double v);
+
 private:
+    // Whether the object is on the attached diagram's active layer (always, without layers).
+    bool inActiveLayer(const kivObject& obj) const;
+    void rebuildMembers();
+    // Links of the diagram that enter (input) or leave the members from or to outside.
+    LinkList borderLinks(bool input) const;
+    // Relinks the trees of copied or decoded members with the whole set as their root.
+    void linkMemberTrees();
+    // Completion changed: an attached set's diagram re-checks its status.
+    void checkStatus() const;
+
     std::weak_ptr<kivDiagramm> diagramm_;
     ObjectList kivObjects_;
     LinkList kivLinks_;
+    // The members of kivObjects_, for look-ups that must not scan the list.
+    std::unordered_set<const kivObject*> members_;
     platform::Rect rect_{}, bounds_{};
     std::optional<ObjectList> wrongObjects_;
-    bool isWrongChanged_ = false;
+    bool isObjectsChanged_ = false, isWrongChanged_ = false;
 };

@@ -10,6 +10,7 @@
 #include "execution/kivTiming.h"
 #include "objects/ColorIdentifiers.h"
 #include "objects/PathPainting.h"
+#include "objects/ObjectFont.h"
 #include "objects/kivIconView.h"
 #include "objects/kivStyle.h"
 #include "platform/foundation/text/Localization.h"
@@ -327,8 +328,8 @@ Font styleFont(const OptString& face, int64_t styleSize, int64_t standardSize, c
     return standard;
 }
 
-// The object level: the own face at the own size (or the default size), else the default
-// font resized to the own size.
+}  // namespace
+
 Font objectFont(const OptString& face, int64_t ownSize, int64_t defaultSize, const Font& fallback) {
     if (face && !face->empty()) {
         const int64_t size = ownSize != 0 ? ownSize : defaultSize;
@@ -337,7 +338,6 @@ Font objectFont(const OptString& face, int64_t ownSize, int64_t defaultSize, con
     if (ownSize != 0) return fallback.withSize(static_cast<double>(ownSize));
     return fallback;
 }
-}  // namespace
 
 int64_t kivObject::defaultNameFontSize() {
     auto s = kivStyle::used();

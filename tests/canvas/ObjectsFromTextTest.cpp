@@ -1,0 +1,130 @@
+// Objects made from text: the four layouts, the count the sheet shows, the sizes from the
+// texts' lengths and the packing into a block.
+#include <gtest/gtest.h>
+
+#include "canvas/kivObjectSet.h"
+#include "core/kivObject.h"
+
+namespace {
+
+using Layout = kivObjectSet::TextLayout;
+
+struct Made {
+    OptString name, description;
+};
+
+std::vector<Made> objectsOf(const std::shared_ptr<kivObjectSet>& set) {
+    std::vector<Made> out;
+    if (!set) return out;
+    for (const auto& o : set->kivObjects()) out.push_back({o->name(), o->description()});
+    return out;
+}
+
+TEST(ObjectsFromText, LayoutsCutTheTextAsCounted) {
+    const std::string abg = "Alpha\nBeta\n\nGamma";
+    struct Case {
+        OptString text;
+        int32_t layout;
+        std::vector<Made> made;
+        const char* why;
+    };
+    const Case cases[] = {
+        {abg, Layout::TextLayoutOneObject, {{"Alpha", "Beta\n\nGamma"}}, "one object: first line and the rest"},
+        {abg, Layout::TextLayoutNames, {{"Alpha", {}}, {"Beta", {}}, {"Gamma", {}}}, "a name per line"},
+        {abg, Layout::TextLayoutNamesAndDescriptions, {{"Alpha", "Beta"}, {"Gamma", {}}}, "pairs, the last alone"},
+        {abg, Layout::TextLayoutBlocks, {{"Alpha", "Beta"}, {"Gamma", {}}}, "blocks"},
+        {"One line", Layout::TextLayoutOneObject, {{"One line", {}}}, "no description without a break"},
+        {" \tTitle \n  first\n  second\t ", Layout::TextLayoutOneObject, {{"Title", "first\n  second"}},
+         "the description keeps inner breaks, loses spaces at both ends"},
+        {"A\n  \n\t\n\nB", Layout::TextLayoutBlocks, {{"A", {}}, {"B", {}}}, "blank lines of spaces separate once"},
+        {"Head\nl1\nl2\nl3", Layout::TextLayoutBlocks, {{"Head", "l1\nl2\nl3"}}, "a block's lines join by breaks"},
+        {"A\r\nB\u2028C\u2029D", Layout::TextLayoutNames, {{"A", {}}, {"B", {}}, {"C", {}}, {"D", {}}},
+         "every line break ends a line"},
+        {"A\r\nB", Layout::TextLayoutNamesAndDescriptions, {{"A", "B"}}, "CR LF gives a blank line in between"},
+        {"  \n \n ", Layout::TextLayoutOneObject, {{"", "\n"}}, "only spaces and breaks: one object"},
+        {"  \n \n ", Layout::TextLayoutNames, {}, "only spaces and breaks: none"},
+        {"  \n \n ", Layout::TextLayoutBlocks, {}, "only spaces and breaks: none in blocks"},
+        {"   ", Layout::TextLayoutOneObject, {}, "only spaces: nothing at all"},
+        {std::nullopt, Layout::TextLayoutOneObject, {}, "no text"},
+        {abg, 4, {}, "an unknown layout"},
+        {abg, -1, {}, "a negative layout"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto set = kivObjectSet::setFromText(c.text, c.layout);
+        EXPECT_EQ(kivObjectSet::objectsCountInText(c.text, c.layout), static_cast<int64_t>(c.made.size()));
+        EXPECT_EQ(set == nullptr, c.made.empty());
+        const auto made = objectsOf(set);
+        ASSERT_EQ(made.size(), c.made.size());
+        for (size_t i = 0; i < made.size(); ++i) {
+            EXPECT_EQ(made[i].name, c.made[i].name) << i;
+            EXPECT_EQ(made[i].description, c.made[i].description) << i;
+        }
+    }
+}
+
+TEST(ObjectsFromText, SizesFollowTheTextsLength) {
+    struct Case {
+        size_t nameLength, descriptionLength;
+        double width, height;
+    };
+    const Case cases[] = {
+        {5, 0, 150, 100},     // the smallest area
+        {20, 100, 200, 150},  //
+        {30, 300, 350, 200},  //
+        {0, 1000, 550, 350},  // 205000: √307500 = 554.5 → 550; 372.7 → 350
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.descriptionLength);
+        auto set = kivObjectSet::setFor(nullptr);
+        set->addObjectWithName(std::string(c.nameLength, 'n'),
+                               c.descriptionLength ? OptString(std::string(c.descriptionLength, 'd')) : std::nullopt);
+        ASSERT_EQ(set->kivObjects().size(), 1u);
+        const auto& o = set->kivObjects()[0];
+        EXPECT_EQ(o->kivType(), ObjectTypeCommonProcess);
+        EXPECT_EQ(o->rect().size(), (platform::Size{c.width, c.height}));
+    }
+    // Lengths count UTF-16 units: 60 two-byte letters weigh as 60, not 120.
+    auto set = kivObjectSet::setFor(nullptr);
+    std::string umlauts;
+    for (int i = 0; i < 60; ++i) umlauts += "\u00e4";
+    set->addObjectWithName(umlauts, std::nullopt);  // 19400: √29100 = 170.6 → 150; 129.3 → 150
+    EXPECT_EQ(set->kivObjects()[0]->rect().size(), (platform::Size{150, 150}));
+}
+
+TEST(ObjectsFromText, ObjectsPackIntoABlock) {
+    auto set = kivObjectSet::setFromText("One\nTwo\nThree\nFour\nFive", Layout::TextLayoutNames);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->diagramm(), nullptr);
+    std::vector<platform::Point> origins;
+    for (const auto& o : set->kivObjects()) {
+        origins.push_back(o->rect().origin());
+        EXPECT_EQ(o->kivID(), 0u);
+        EXPECT_EQ(o->layers(), 0u);
+    }
+    // Down while wider than tall, right once taller, then the holes of the lattice.
+    const std::vector<platform::Point> expected{{12, 12}, {12, 162}, {212, 12}, {212, 162}, {12, 312}};
+    EXPECT_EQ(origins, expected);
+    EXPECT_EQ(set->rect(), (platform::Rect{12, 12, 350, 400}));
+}
+
+TEST(ObjectsFromText, LongListsKeepTheClearanceBetweenAllObjects) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "Task " + std::to_string(i) + (i % 7 == 0 ? " with a longer name here\n" : "\n");
+    auto set = kivObjectSet::setFromText(text, Layout::TextLayoutNames);
+    ASSERT_NE(set, nullptr);
+    const auto& objects = set->kivObjects();
+    ASSERT_EQ(objects.size(), 300u);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const platform::Rect r = objects[i]->rect();
+        const platform::Rect grown{r.x - 39, r.y - 39, r.width + 78, r.height + 78};
+        for (size_t j = 0; j < i; ++j) {
+            ASSERT_FALSE(grown.intersects(objects[j]->rect())) << i << " is too near " << j;
+        }
+    }
+    // Compact: about as wide as tall.
+    EXPECT_LT(set->rect().width, 2 * set->rect().height);
+    EXPECT_LT(set->rect().height, 2 * set->rect().width);
+}
+
+}  // namespace
