@@ -82,6 +82,18 @@ enum TimingState : int32_t {
 };
 inline constexpr int64_t TimingPortAny = 1000;
 
+// Display units of durations (`timeUnitType`).
+enum TimeUnit : int32_t {
+    TimeUnitNone = 0,    // unset
+    TimeUnitSecond = 1,  // second
+    TimeUnitMinute = 2,  // minute
+    TimeUnitHour = 3,    // hour
+    TimeUnitDay = 4,     // day
+    TimeUnitMonth = 5,   // month
+    TimeUnitYear = 6,    // year
+    TimeUnitWeek = 7,    // week
+};
+
 // Kinds of trigger (a trigger's `altCount`).
 enum TriggerType : int64_t {
     TriggerTypeManual = 1,  // fired by hand

@@ -288,11 +288,44 @@ public:
     // Imports into the import folder; the new diagram's identifier, 0 on failure.
     static uint64_t importPVNFile(const std::string& path);
     static uint64_t importFile(const std::string& path);
-    // Analyses the diagram as a project (scheduling/analysis/kivDiagramm_analysis.cpp).
+    // ---- project analysis (scheduling/analysis/) ----
+    // Objects met by a walk of the analysis; it only guards against cycles.
+    using ObjectSet = std::unordered_set<const kivObject*>;
+    // The whole analysis, then the completion tracker forgets its diagrams.
     void tocAnalyseAsProject();
+    // The analysis of this diagram; `nested` when it runs for a drill-down on behalf of its
+    // parent (no project buffer hint, no plan, no milestone shift).
+    void tocAnalyseAsProjectAs(bool nested);
+    // Leaves isTOCNoETWarn set on the diagram when an object has no expected time.
+    void tocCheckET();
+    // The critical chain, first object first; nothing without an object to start from.
+    std::optional<ObjectList> tocFindCriticalPath();
+    // Extends `path` by the longest continuation from obj (objects already in `path` are never
+    // entered); answers its length in calendar seconds.
+    double tocAddCriticalPathFrom(const std::shared_ptr<kivObject>& obj, ObjectList& path);
+    // Appends obj, then the longest chain of predecessors off the critical chain (farthest last).
+    double tocAddReverseLocalCriticalPathFrom(const std::shared_ptr<kivObject>& obj, ObjectList& path);
+    // For a critical object: the critical chain from its start up to it; nothing otherwise.
+    std::optional<ObjectList> tocCollectCriticalPathFrom(const std::shared_ptr<kivObject>& obj);
+    // Pulls the expected starts of the object's non-critical predecessors earlier.
+    void reverseWaveFromObject(const std::shared_ptr<kivObject>& obj, ObjectSet* exclude);
+    // Lays planned timings through the diagram along the chain (found when not given).
+    void runAllPlanWithCrtPath(const std::optional<ObjectList>& chain, ObjectSet* ex);
+    // The largest milestone deviation on the critical chain, off it; -1.0 for none.
+    double criticalPathMilesoneShift();
+    double supplayPathMilesoneShift();
+    // Gathers into `set` the start objects of the feeding chains of obj; NO when one of them
+    // has no slack left.
+    bool collectStartSupplayObjectsFor(const std::shared_ptr<kivObject>& obj, ObjectList& set);
+    // Moves the planned (and unfinished real) start of every start object by `seconds`.
+    void shiftStartFor(double seconds);
+    void shiftToMilestones(bool nested);
     // Whether any object or link carries an analysis mark; the diagram's own flags do not
     // count (its buffer flag holds the materials mark).
     bool isHaveTOCMark() override;
+    // Clears the diagram's own marks, keeping the materials mark, then those of every object
+    // and link.
+    void clearTOCMarks() override;
 
     // ---- material roll-up (scheduling/materials/kivDiagramm_materials.cpp) ----
     // The mark that the materials of the objects changed, kept in the record's

@@ -320,8 +320,8 @@ public:
     void runsWithPort(int64_t port, const OptDate& date, int32_t mode);
     void setProgress(float progress, int32_t mode, const OptString& context);
     virtual void setProgress(float progress, const OptDate& date, int32_t mode, const OptString& context);
-    void processCompletedInMode(int32_t mode, const OptString& context);
-    void processRollbackInMode(int32_t mode, const OptString& context);
+    virtual void processCompletedInMode(int32_t mode, const OptString& context);
+    virtual void processRollbackInMode(int32_t mode, const OptString& context);
     void checkForTaskQueue();
     bool isAutoPlanCompleteFor(const std::shared_ptr<kivTiming>& t);
     double bestTimingIntervalExp(bool preferExpected);
@@ -394,7 +394,8 @@ public:
     double mostLikelyTimeR();
     double pessimisticTimeR();
     double expectedTimeR();
-    double expectedTimeRP() { return expectedTimeR(); }
+    // The length the object adds to a chain while the critical chain is searched.
+    virtual double expectedTimeRP() { return expectedTimeR(); }
     void calculateExpectedTime();
     double bufferTime();
     double bufferTimeR();
@@ -402,7 +403,7 @@ public:
     double mostLikelyTimeRT();
     double pessimisticTimeRT();
     double expectedTimeRT();
-    double expectedTimeRPT();
+    virtual double expectedTimeRPT();
     double bufferTimeRT();
     double expectedTimeDirectT();
     double optimisticTimeDirectT();
@@ -429,7 +430,7 @@ public:
     void removeMilestoneDate();
 
     // ---- scheduling feature (stores) ----
-    void setTimeUnitType(int32_t v);
+    virtual void setTimeUnitType(int32_t v);
     void setExpectedTimeDirect(double v);
     void setOptimisticTimeDirect(double v);
     void setPessimisticTimeDirect(double v);

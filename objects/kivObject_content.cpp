@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/kivDiagramm.h"
+#include "core/kivLink.h"
 #include "core/kivObject.h"
 #include "execution/kivTiming.h"
 #include "objects/ColorIdentifiers.h"
@@ -20,6 +21,8 @@
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Text.h"
+#include "scheduling/analysis/kivFeverChart.h"
+#include "scheduling/kivTimeBuffer.h"
 
 using platform::Rect;
 using platform::Size;
@@ -268,10 +271,24 @@ void kivObject::drawContent(Context& ctx, const Rect& content) {
         if (image_) ++dropped;
     }
 
-    // 14. A comment's fever chart takes the rest of the area.
-    if (kivType_ == ObjectTypeComment && h >= 100 && diagramm()) {
-        y += h - 3;
-        h = 3;
+    // 14. A comment's fever chart (of the buffers linked into it) takes the rest of the area.
+    if (kivType_ == ObjectTypeComment && h >= 100) {
+        if (auto holder = diagramm()) {
+            std::optional<kivFeverChart> chart;
+            for (const auto& link : holder->kivLinks()) {
+                if (link->to().get() != this || !link->from() || link->from()->kivType() != ObjectTypeTimeBuffer) continue;
+                auto buffer = std::dynamic_pointer_cast<kivTimeBuffer>(link->from());
+                if (!buffer) continue;
+                if (!chart) chart.emplace();
+                chart->addBuffer(buffer, static_cast<int64_t>(link->port()));
+            }
+            if (chart) {
+                chart->setOnCanva(true);
+                chart->draw(ctx, Rect{x, y + 5, w, h - 8});
+            }
+            y += h - 3;
+            h = 3;
+        }
     }
 
     // 15. Drill-down preview.

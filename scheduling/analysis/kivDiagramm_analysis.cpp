@@ -1,14 +1,488 @@
-// Project analysis of a diagram.
-#include "core/kivDiagramm.h"
-
+// Project analysis of a diagram: the expected-time check, the critical chain, buffer sizes and
+// hints, expected and late starts, the plan along the chain (milestone shifts live in
+// kivDiagramm_milestones.cpp).
+//
+// Every walk keeps the stored order of objects and links, and that order decides all ties.
+// The analysis starts from a clean slate, so running it twice gives the same marks.
 #include <algorithm>
+#include <unordered_map>
 
+#include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "execution/kivCompleteManager.h"
+#include "execution/kivTiming.h"
+#include "platform/foundation/log/Log.h"
+#include "scheduling/analysis/ChainGraphs.h"
 
-// SEAM: kivDiagramm::tocAnalyseAsProject (no project analysis yet: no marks are set)
-void kivDiagramm::tocAnalyseAsProject() {}
+namespace {
+
+constexpr double kUndefined = -1.0;
+
+bool isBuffer(const kivObject& o) { return o.kivType() == ObjectTypeTimeBuffer; }
+bool isDocument(const kivObject& o) { return kivObject::kivTypeSection(o.kivType()) == ObjectSectionResource; }
+
+void warnIfCut(const LongestChain& search, const char* what) {
+    if (search.exhausted())
+        platform::log::warning(std::string("Project analysis: the ") + what +
+                               " search through cycles was cut short; the chain found so far is used.");
+}
+
+std::vector<std::shared_ptr<kivObject>> objectsOf(const ChainGraph& g, const std::vector<int>& nodes) {
+    std::vector<std::shared_ptr<kivObject>> out;
+    out.reserve(nodes.size());
+    for (int n : nodes) out.push_back(g.objects[n]);
+    return out;
+}
+
+std::vector<int> nodesOf(const ChainGraph& g, const kivDiagramm::ObjectList& objects) {
+    std::vector<int> out;
+    for (const auto& o : objects) {
+        const int n = g.nodeOf(o.get());
+        if (n >= 0) out.push_back(n);
+    }
+    return out;
+}
+
+// The critical chain through a forward graph, as step by step from every start object.
+std::optional<kivDiagramm::ObjectList> findChain(const ChainGraph& g, LongestChain& search) {
+    std::optional<std::vector<int>> best;
+    double bestLength = kUndefined;
+    bool qualified = false;
+    for (size_t i = 0; i < g.objects.size(); ++i) {
+        const auto& o = g.objects[i];
+        if (o->isSkipClass() || o->numInputs() != 0) continue;
+        qualified = true;
+        std::vector<int> chain;
+        const double length = search.extend(static_cast<int>(i), chain);
+        if (length > bestLength) {
+            bestLength = length;
+            best = std::move(chain);
+        }
+    }
+    if (!qualified) {
+        // Every object has inputs (a cycle): the first one starts the chain.
+        for (size_t i = 0; i < g.objects.size(); ++i) {
+            if (g.objects[i]->isSkipClass()) continue;
+            std::vector<int> chain;
+            search.extend(static_cast<int>(i), chain);
+            best = std::move(chain);
+            break;
+        }
+    }
+    warnIfCut(search, "critical chain");
+    if (!best) return std::nullopt;
+    return objectsOf(g, *best);
+}
+
+// Sizes the buffers of a feeding chain (X first, farthest predecessor last): each buffer takes
+// the buffer shares of the objects between it and the previous buffer farther back.
+void sizeFeedingChain(const kivDiagramm::ObjectList& chain, int32_t diagramUnit) {
+    double sum = 0;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        auto& o = **it;
+        if (isBuffer(o)) {
+            o.setExpectedTimeDirect(o.workTimeFor(sum));
+            sum = 0;
+            if (o.timeUnitType() == 0) o.setTimeUnitType(diagramUnit);
+            o.setIsNeedSave(true);
+        } else {
+            sum += o.nativeTimeFor(o.bufferTime());
+        }
+    }
+}
+
+// A start object whose link into the chain wants a feeding buffer.
+bool isFeeder(kivObject* from) { return from && !from->isTOCCriticalPath() && !from->isSkipClass() && !isBuffer(*from); }
+
+}  // namespace
+
+// ---- entry points ----
+
+void kivDiagramm::tocAnalyseAsProject() {
+    tocAnalyseAsProjectAs(false);
+    kivCompleteManager::sharedManager().clearDiagramms();
+}
+
+void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
+    // 1. A clean slate.
+    for (const auto& o : kivObjects_) {
+        o->setIsTOCCriticalPath(false);
+        o->setIsTOCNeedBuffer(false);
+        o->setExpectedStartTime(kUndefined);
+        o->setLateStartTime(0.0);
+        o->setIsNeedSave(true);
+    }
+    for (const auto& l : kivLinks_) {
+        l->setIsTOCCriticalPath(false);
+        l->setIsTOCNeedBuffer(false);
+        l->setIsNeedSave(true);
+    }
+
+    // 2, 3. Every object needs an estimate.
+    tocCheckET();
+    auto parentObject = parent();
+    if (isTOCNoETWarn()) {
+        if (parentObject) {
+            parentObject->setOptimisticTimeDirect(kUndefined);
+            parentObject->setPessimisticTimeDirect(kUndefined);
+            parentObject->setMostLikelyTimeDirect(kUndefined);
+            parentObject->setExpectedTimeDirect(kUndefined);
+        }
+        shiftToMilestones(nested);
+        return;
+    }
+
+    // 4. The chain.
+    setIsSyncPlan(false);
+    setIsTOCCriticalPath(true);
+    setIsNeedSave(true);
+    ChainGraph forward = forwardChainGraph(*this);
+    LongestChain forwardSearch(forward.graph, LongestChain::Search::Fast);
+    const std::optional<ObjectList> found = findChain(forward, forwardSearch);
+    const ObjectList chain = found ? *found : ObjectList{};
+    if (timeUnitType_ == 0) setTimeUnitType(TimeUnitDay);
+    for (const auto& o : chain) o->setIsTOCCriticalPath(true);
+
+    // 5. Walk of the chain: starts, sums, buffer sizes and hints.
+    double start = 0, buffered = 0, se = 0, so = 0, sp = 0, sm = 0;
+    bool hintOnLink = false;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const auto& o = chain[i];
+        o->setIsTOCCriticalPath(true);
+        o->setExpectedStartTime(start);
+        double length;
+        if (isBuffer(*o)) {
+            if (o->timeUnitType() == 0) o->setTimeUnitType(timeUnitType_);
+            o->setExpectedTimeDirect(o->workTimeFor(buffered));
+            length = buffered;
+            buffered = 0;
+        } else {
+            se += o->expectedTimeRT();
+            so += o->optimisticTimeRT();
+            sp += o->pessimisticTimeRT();
+            sm += o->mostLikelyTimeRT();
+            buffered += o->bufferTimeRT();
+            length = o->expectedTimeRT();
+        }
+        o->setIsNeedSave(true);
+        if (i + 1 == chain.size()) {
+            if (!hintOnLink && !isBuffer(*o) && !nested) o->setIsTOCNeedBuffer(true);
+            for (const auto& l : linksTo(o.get())) {
+                if (l->isEmergencyLink() || l->forsedLink() || !isFeeder(l->from().get())) continue;
+                l->setIsTOCNeedBuffer(true);
+                l->setIsNeedSave(true);
+            }
+        } else {
+            const auto& next = chain[i + 1];
+            bool hint = false;
+            if (i + 2 == chain.size() && !nested && isDocument(*next) && next->numInputs() == 1) {
+                // A closing document: the project buffer belongs on the link into it.
+                hint = !isBuffer(*o);
+                hintOnLink = true;
+            }
+            for (const auto& l : linksFrom(o.get())) {
+                if (l->isEmergencyLink() || l->to() != next) continue;
+                l->setIsTOCCriticalPath(true);
+                l->setIsTOCNeedBuffer(hint);
+                l->setIsNeedSave(true);
+            }
+            for (const auto& l : linksTo(o.get())) {
+                if (l->isEmergencyLink() || l->forsedLink() || !isFeeder(l->from().get())) continue;
+                l->setIsTOCNeedBuffer(true);
+                l->setIsNeedSave(true);
+            }
+        }
+        start += length;
+    }
+    const double projectLength = start;
+
+    // 6. The diagram's estimates, and its parent's.
+    setExpectedTimeDirect(workTimeFor(se));
+    setOptimisticTimeDirect(workTimeFor(so));
+    setPessimisticTimeDirect(workTimeFor(sp));
+    setMostLikelyTimeDirect(workTimeFor(sm));
+    if (parentObject) {
+        if (parentObject->timeUnitType() == 0) parentObject->setTimeUnitType(timeUnitType_);
+        parentObject->setOptimisticTimeDirectT(so);
+        parentObject->setPessimisticTimeDirectT(sp);
+        parentObject->setMostLikelyTimeDirectT(sm);
+        parentObject->setExpectedTimeDirectT(se);
+    }
+
+    // 7. Feeding buffers, each with the buffers behind it.
+    {
+        ChainGraph feeding = feedingChainGraph(*this);
+        LongestChain feedingSearch(feeding.graph, LongestChain::Search::Fast);
+        for (size_t i = 0; i < feeding.objects.size(); ++i) {
+            const auto& o = feeding.objects[i];
+            if (!isBuffer(*o) || o->isTOCCriticalPath()) continue;
+            std::vector<int> nodes;
+            feedingSearch.extend(static_cast<int>(i), nodes);
+            sizeFeedingChain(objectsOf(feeding, nodes), timeUnitType_);
+        }
+        warnIfCut(feedingSearch, "feeding chain");
+    }
+
+    // 8. As late as possible.
+    for (const auto& o : kivObjects_) {
+        if (o->expectedStartTime() == kUndefined) o->setExpectedStartTime(projectLength - o->expectedTimeRPT());
+    }
+
+    // 9. Reverse wave: non-critical predecessors start early enough for their successors.
+    ObjectSet visited;
+    visited.reserve(10);
+    std::vector<const kivObject*> order;
+    bool acyclic;
+    {
+        // Successors before predecessors, over the links the wave follows.
+        std::unordered_map<const kivObject*, int> pending;
+        std::unordered_map<const kivObject*, std::vector<const kivObject*>> preds;
+        pending.reserve(kivObjects_.size());
+        for (const auto& o : kivObjects_) pending.emplace(o.get(), 0);
+        for (const auto& l : kivLinks_) {
+            kivObject* from = l->from().get();
+            const kivObject* to = l->to().get();
+            if (l->isEmergencyLink() || !from || from == to || from->isTOCCriticalPath() || from->isSkipClass() ||
+                !pending.count(from) || !pending.count(to))
+                continue;
+            ++pending[from];
+            preds[to].push_back(from);
+        }
+        std::vector<const kivObject*> ready;
+        for (const auto& o : kivObjects_) {
+            if (pending[o.get()] == 0) ready.push_back(o.get());
+        }
+        while (!ready.empty()) {
+            const kivObject* t = ready.back();
+            ready.pop_back();
+            order.push_back(t);
+            for (const kivObject* f : preds[t]) {
+                if (--pending[f] == 0) ready.push_back(f);
+            }
+        }
+        acyclic = order.size() == kivObjects_.size();
+    }
+    if (acyclic) {
+        // Each object is final when its turn comes, so one relaxation per link reaches what
+        // the recursive wave reaches.
+        for (const kivObject* t : order) {
+            const double tStart = t->expectedStartTime();
+            for (const auto& l : linksTo(t)) {
+                const auto& f = l->from();
+                if (l->isEmergencyLink() || !f || f.get() == t || f->isTOCCriticalPath() || f->isSkipClass()) continue;
+                const double candidate = std::max(tStart - f->expectedTimeRT(), 0.0);
+                if (candidate < f->expectedStartTime()) f->setExpectedStartTime(candidate);
+            }
+        }
+    } else {
+        for (const auto& o : kivObjects_) reverseWaveFromObject(o, &visited);
+    }
+
+    // 10. The project start.
+    OptDate projectStart;
+    if (!chain.empty()) {
+        if (auto plan = chain.front()->stdPlanTiming()) projectStart = plan->start();
+    }
+
+    // 11. Late starts of objects that hang only on the critical chain.
+    const ObjectList objects = kivObjects_;
+    for (const auto& o : objects) {
+        if (o->isTOCCriticalPath() || o->isSkipClass()) continue;
+        double latestEnd = 0;
+        bool offChain = false;
+        for (const auto& l : linksTo(o.get())) {
+            const auto& f = l->from();
+            if (l->isEmergencyLink() || !f || f->isSkipClass()) continue;
+            if (!f->isTOCCriticalPath()) {
+                offChain = true;
+                break;
+            }
+            latestEnd = std::max(latestEnd, f->expectedStartTime() + f->expectedTimeRT());
+        }
+        if (offChain) continue;
+        if (latestEnd == 0) {
+            o->setLateStartTime(0);
+            auto plan = o->stdPlanTiming();
+            if (projectStart && plan && plan->start() != projectStart)
+                o->setStartDate(projectStart, true, kivTiming::kPlan, std::nullopt);
+        }
+        const double slack = std::max(o->expectedStartTime() - latestEnd, 0.0);
+        if (slack != o->lateStartTime()) o->setLateStartTime(o->workTimeFor(slack));
+    }
+
+    // 12, 13. The plan along the chain, then the milestones.
+    visited.clear();
+    if (!nested) runAllPlanWithCrtPath(chain, &visited);
+    setIsSyncPlan(true);
+    shiftToMilestones(nested);
+}
+
+// ---- expected-time check ----
+
+void kivDiagramm::tocCheckET() {
+    setIsTOCNoETWarn(false);
+    const ObjectList objects = kivObjects_;
+    for (const auto& o : objects) {
+        if (o->isSkipClass() || isBuffer(*o)) continue;
+        if (o->haveDrillDown()) {
+            if (auto d = o->drillDown()) d->tocAnalyseAsProjectAs(true);
+        }
+        o->reverseExpectedTime();
+        if (!o->isHaveExpectedTime()) {
+            o->setIsTOCNoETWarn(true);
+            setIsTOCNoETWarn(true);
+        } else {
+            o->setIsTOCNoETWarn(false);
+        }
+        o->setIsNeedSave(true);
+    }
+}
+
+// ---- chains ----
+
+std::optional<kivDiagramm::ObjectList> kivDiagramm::tocFindCriticalPath() {
+    ChainGraph forward = forwardChainGraph(*this);
+    LongestChain search(forward.graph, LongestChain::Search::Fast);
+    return findChain(forward, search);
+}
+
+double kivDiagramm::tocAddCriticalPathFrom(const std::shared_ptr<kivObject>& obj, ObjectList& path) {
+    ChainGraph forward = forwardChainGraph(*this);
+    const int start = forward.nodeOf(obj.get());
+    if (start < 0) return kUndefined;
+    LongestChain search(forward.graph, LongestChain::Search::Fast);
+    std::vector<int> nodes = nodesOf(forward, path);
+    const size_t given = nodes.size();
+    const double length = search.extend(start, nodes);
+    warnIfCut(search, "critical chain");
+    for (size_t i = given; i < nodes.size(); ++i) path.push_back(forward.objects[nodes[i]]);
+    return length;
+}
+
+double kivDiagramm::tocAddReverseLocalCriticalPathFrom(const std::shared_ptr<kivObject>& obj, ObjectList& path) {
+    ChainGraph feeding = feedingChainGraph(*this);
+    const int start = feeding.nodeOf(obj.get());
+    if (start < 0) return kUndefined;
+    LongestChain search(feeding.graph, LongestChain::Search::Fast);
+    std::vector<int> nodes = nodesOf(feeding, path);
+    const size_t given = nodes.size();
+    const double length = search.extend(start, nodes);
+    warnIfCut(search, "feeding chain");
+    for (size_t i = given; i < nodes.size(); ++i) path.push_back(feeding.objects[nodes[i]]);
+    return length;
+}
+
+std::optional<kivDiagramm::ObjectList> kivDiagramm::tocCollectCriticalPathFrom(const std::shared_ptr<kivObject>& obj) {
+    if (!obj || !obj->isTOCCriticalPath()) return std::nullopt;
+    ObjectList chain{obj};
+    ObjectSet seen{obj.get()};
+    for (auto current = obj;;) {
+        std::shared_ptr<kivObject> previous;
+        for (const auto& l : linksTo(current.get())) {
+            if (l->isEmergencyLink() || !l->from() || !l->from()->isTOCCriticalPath()) continue;
+            previous = l->from();
+            break;
+        }
+        // A critical cycle would lead back round for ever.
+        if (!previous || !seen.insert(previous.get()).second) break;
+        chain.insert(chain.begin(), previous);
+        current = previous;
+    }
+    return chain;
+}
+
+// ---- reverse wave ----
+
+void kivDiagramm::reverseWaveFromObject(const std::shared_ptr<kivObject>& obj, ObjectSet* exclude) {
+    if (exclude) exclude->insert(obj.get());
+    const LinkList incoming = linksTo(obj.get());
+    for (const auto& l : incoming) {
+        const auto& f = l->from();
+        if (l->isEmergencyLink() || !f || f->isTOCCriticalPath() || (exclude && exclude->count(f.get())) ||
+            f->isSkipClass())
+            continue;
+        const double candidate = std::max(obj->expectedStartTime() - f->expectedTimeRT(), 0.0);
+        if (candidate < f->expectedStartTime()) {
+            f->setExpectedStartTime(candidate);
+            reverseWaveFromObject(f, exclude);
+        }
+    }
+    if (exclude) exclude->erase(obj.get());
+}
+
+// ---- plan along the chain ----
+
+void kivDiagramm::runAllPlanWithCrtPath(const std::optional<ObjectList>& givenChain, ObjectSet* ex) {
+    const ObjectList chain = givenChain ? *givenChain : tocFindCriticalPath().value_or(ObjectList{});
+    ObjectSet own;
+    ObjectSet& done = ex ? *ex : own;
+    std::unordered_map<const kivObject*, size_t> onChain;
+    for (size_t i = 0; i < chain.size(); ++i) onChain.emplace(chain[i].get(), i);
+    const int32_t plan = kivTiming::kPlan;
+    for (bool completed = true; completed;) {
+        completed = false;
+        const ObjectList objects = kivObjects_;
+        for (const auto& o : objects) {
+            const int32_t type = o->kivType();
+            if (o->isSkipClass() || type == ObjectTypeProxy || (type == ObjectTypeTrigger && o->altCount() != 1) ||
+                done.count(o.get()))
+                continue;
+            auto t = o->timingFor(std::nullopt, plan);
+            if (isBuffer(*o)) {
+                if (!t || !t->start()) continue;
+                o->setEndDate(o->dateByAddingTo(*t->start(), o->expectedTimeR()), plan, std::nullopt);
+                o->setObjectDate(t->end());
+                o->setIsNeedSave(true);
+                waveFromObject(o, nullptr, plan, std::nullopt);
+                done.insert(o.get());
+                continue;
+            }
+            if (!t || t->isStopped()) continue;
+            const double duration = o->expectedTimeR();
+            int64_t port = t->outPort();
+            if (auto it = onChain.find(o.get()); it != onChain.end() && it->second + 1 < chain.size()) {
+                const auto& next = chain[it->second + 1];
+                for (const auto& l : linksFrom(o.get())) {
+                    if (l->to() != next) continue;
+                    port = static_cast<int64_t>(l->outPort());
+                    break;
+                }
+            }
+            if (o->haveDrillDown()) {
+                if (auto d = o->drillDown()) d->runAllPlanWithCrtPath(std::nullopt, &done);
+            } else if (t->end()) {
+                if (t->timingInterval() != duration || t->outPort() != port) {
+                    t->setOutPort(port);
+                    if (t->start()) o->setEndDate(o->dateByAddingTo(*t->start(), duration), plan, std::nullopt);
+                    waveFromObject(o, nullptr, plan, std::nullopt);
+                }
+            } else {
+                t->setOutPort(port);
+                OptDate end;
+                if (t->start()) end = o->dateByAddingTo(*t->start(), duration);
+                o->setProgress(1.0f, end, plan, std::nullopt);
+                completed = true;
+                waveFromObject(o, nullptr, plan, std::nullopt);
+            }
+            done.insert(o.get());
+        }
+    }
+}
+
+// ---- marks ----
 
 bool kivDiagramm::isHaveTOCMark() {
     return std::any_of(kivObjects().begin(), kivObjects().end(), [](const auto& o) { return o->isHaveTOCMark(); }) ||
            std::any_of(kivLinks().begin(), kivLinks().end(), [](const auto& l) { return l->isHaveTOCMark(); });
+}
+
+void kivDiagramm::clearTOCMarks() {
+    // The diagram's buffer flag is its materials mark, which must outlive the analysis marks.
+    for (bool* mark : {&isTOCNoETWarn_, &isTOCCriticalPath_}) {
+        if (!*mark) continue;
+        *mark = false;
+        parmChanged();
+    }
+    for (const auto& o : kivObjects_) o->clearTOCMarks();
+    for (const auto& l : kivLinks_) l->clearTOCMarks();
 }

@@ -1,4 +1,9 @@
 #include "core/kivDiagramm.h"
+#include "execution/kivTiming.h"
 
-// SEAM: kivDiagramm::projectStartDate (no project analysis yet: no chain, so no start)
-OptDate kivDiagramm::projectStartDate() { return std::nullopt; }
+OptDate kivDiagramm::projectStartDate() {
+    auto chain = tocFindCriticalPath();
+    if (!chain || chain->empty()) return std::nullopt;
+    auto plan = chain->front()->stdPlanTiming();
+    return plan ? plan->start() : std::nullopt;
+}

@@ -74,7 +74,8 @@ TEST(TypeRegistry, TableOfCodes) {
         EXPECT_EQ(made->gR(), t.gR);
         EXPECT_EQ(made->gH(), t.gH);
         EXPECT_TRUE(made->isNeedSave());
-        EXPECT_EQ(made->expectedTime(), -1.0);
+        // A fresh time buffer holds one working day; every other object starts without an estimate.
+        EXPECT_EQ(made->expectedTime(), t.code == ObjectTypeTimeBuffer ? 86400.0 : -1.0);
     }
 }
 

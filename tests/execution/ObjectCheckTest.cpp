@@ -154,7 +154,10 @@ TEST_F(ObjectCheck, AModalFlowObjectRunsOncePerParentContext) {
 }
 
 TEST_F(ObjectCheck, APlanBufferInFrontOfTheCriticalChainLendsItsStart) {
+    // A buffer runs only behind something it protects.
+    auto before = object("Before");
     auto buffer = object("Buffer", kTimeBufferType);
+    link(before, buffer);
     auto x = object("X");
     x->setIsTOCCriticalPath(true);
     link(buffer, x);

@@ -176,7 +176,9 @@ TEST_F(ObjectRun, StartAndEndDates) {
 }
 
 TEST_F(ObjectRun, TimeBufferStartMovesAloneAndKeepsItsExpectedLength) {
+    // A buffer runs only behind something it protects.
     auto buffer = object("Buffer", kTimeBufferType);
+    link(object("Before"), buffer);
     buffer->setTimeUnitType(3);
     buffer->setExpectedTimeDirect(2 * kHour);
     buffer->runOn(monday(9), kPlan, std::nullopt);

@@ -1,0 +1,166 @@
+// Milestone shifts of an analysed plan: the deviation of the milestone dates from the planned
+// ends, on the critical chain and off it (after the feeding chains' slack is used up), moves
+// the starts of the plan.
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/kivDiagramm.h"
+#include "core/kivLink.h"
+#include "execution/kivTiming.h"
+
+namespace {
+
+constexpr double kNone = -1.0;
+constexpr double kNudge = 60.0;
+
+bool isDocument(const kivObject& o) { return kivObject::kivTypeSection(o.kivType()) == ObjectSectionResource; }
+
+// The larger of two deviations, kNone standing for none.
+double larger(double a, double b) {
+    if (a == kNone) return b;
+    if (b == kNone) return a;
+    return std::max(a, b);
+}
+
+// A milestone's deviation: its date against the end of its plan timing, else of its real one.
+double milestoneDeviation(kivObject& o) {
+    if (!isDocument(o) || !o.objectDate()) return kNone;
+    auto plan = o.stdPlanTiming();
+    auto real = o.stdRealTiming();
+    OptDate end;
+    if (plan && plan->end())
+        end = plan->end();
+    else if (real && real->end())
+        end = real->end();
+    if (!end) return kNone;
+    return *o.objectDate() - *end;
+}
+
+// The recursion of collectStartSupplayObjectsFor; `visited` keeps a cycle of feeding objects
+// from leading round for ever (each predecessor is collected once).
+bool collectStarts(kivDiagramm& d, const std::shared_ptr<kivObject>& obj, kivDiagramm::ObjectList& starts,
+                   std::unordered_set<const kivObject*>& visited) {
+    int predecessors = 0;
+    for (const auto& l : d.linksTo(obj.get())) {
+        const auto& f = l->from();
+        if (l->isEmergencyLink() || !f || f->isSkipClass() || f->isTOCCriticalPath()) continue;
+        ++predecessors;
+        if (!visited.insert(f.get()).second) continue;
+        if (!collectStarts(d, f, starts, visited)) return false;
+    }
+    if (predecessors > 0) return true;
+    if (obj->lateStartTime() == 0) return false;
+    if (std::find(starts.begin(), starts.end(), obj) == starts.end()) starts.push_back(obj);
+    return true;
+}
+
+}  // namespace
+
+void kivDiagramm::shiftToMilestones(bool nested) {
+    if (nested) return;
+    const bool topLevel = !isNotFolder();
+    double cs = kNone;
+    if (topLevel) {
+        cs = criticalPathMilesoneShift();
+        if (cs != 0 && cs != kNone) {
+            if (cs < 0) {
+                shiftStartFor(cs - kNudge);
+                shiftStartFor(kNudge);
+            } else {
+                shiftStartFor(cs);
+            }
+        }
+    }
+    const double ss = supplayPathMilesoneShift();
+    if (ss == kNone || ss == 0 || !topLevel) return;
+    if (ss < 0) {
+        shiftStartFor(ss - kNudge);
+        shiftStartFor(kNudge);
+    } else if (cs == kNone || cs >= 0) {
+        shiftStartFor(ss);
+    }
+}
+
+double kivDiagramm::criticalPathMilesoneShift() {
+    double result = kNone;
+    const ObjectList objects = kivObjects_;
+    for (const auto& o : objects) {
+        if (!o->isTOCCriticalPath() || o->isSkipClass()) continue;
+        if (o->haveDrillDown()) {
+            if (auto d = o->drillDown()) result = larger(result, d->criticalPathMilesoneShift());
+        }
+        result = larger(result, milestoneDeviation(*o));
+    }
+    return result;
+}
+
+double kivDiagramm::supplayPathMilesoneShift() {
+    double result = kNone;
+    ObjectList starts;
+    starts.reserve(10);
+    const ObjectList objects = kivObjects_;
+    for (const auto& x : objects) {
+        if (x->isSkipClass()) continue;
+        double v = kNone;
+        if (x->haveDrillDown()) {
+            if (auto d = x->drillDown()) v = d->supplayPathMilesoneShift();
+            if (x->isTOCCriticalPath() && v != kNone) result = larger(result, v);
+        }
+        v = larger(v, milestoneDeviation(*x));
+        if (v == kNone) continue;
+        starts.clear();
+        if (v < 0 && collectStartSupplayObjectsFor(x, starts) && !starts.empty()) {
+            double available = -1;
+            for (const auto& s : starts) {
+                const double slack = s->nativeTimeFor(s->lateStartTime());
+                if (available < 0 || slack < available) available = slack;
+            }
+            if (available > 0) {
+                const double need = -x->nativeTimeFor(v);
+                double used;
+                if (available < need) {
+                    v += available;
+                    used = available;
+                } else {
+                    v = 0;
+                    used = need;
+                }
+                for (const auto& s : starts) s->setLateStartTime(s->lateStartTime() - s->workTimeFor(used));
+            }
+        }
+        result = larger(result, v);
+    }
+    return result;
+}
+
+bool kivDiagramm::collectStartSupplayObjectsFor(const std::shared_ptr<kivObject>& obj, ObjectList& starts) {
+    std::unordered_set<const kivObject*> visited{obj.get()};
+    return collectStarts(*this, obj, starts, visited);
+}
+
+void kivDiagramm::shiftStartFor(double seconds) {
+    const ObjectList objects = kivObjects_;
+    for (const auto& o : objects) {
+        if (o->isSkipClass()) continue;
+        bool hasInput = false;
+        for (const auto& l : linksTo(o.get())) {
+            if (!l->isEmergencyLink() && l->from() && !l->from()->isSkipClass()) {
+                hasInput = true;
+                break;
+            }
+        }
+        if (hasInput) continue;
+        const double work = o->workTimeFor(seconds);
+        auto plan = o->stdPlanTiming();
+        auto real = o->stdRealTiming();
+        const bool realOpen = real && real->start() && !real->end();
+        if (plan) {
+            if (!plan->start()) continue;
+            const double start = o->dateByAddingTo(*plan->start(), work);
+            o->setStartDate(start, true, kivTiming::kPlan, std::nullopt);
+            if (realOpen) o->setStartDate(start, true, kivTiming::kReal, std::nullopt);
+        } else if (realOpen) {
+            o->setStartDate(o->dateByAddingTo(*real->start(), work), true, kivTiming::kReal, std::nullopt);
+        }
+    }
+}
