@@ -12,30 +12,46 @@ thread_local PlacementSession* current = nullptr;
 
 }  // namespace
 
-PlacementGrid::PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects) {
+PlacementGrid::PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects, double margin)
+    : margin_(margin) {
     entries_.reserve(objects.size());
     for (const auto& o : objects)
         if (o) insert(o.get());
 }
 
 int64_t PlacementGrid::cellOf(double v) {
-    // Far-off coordinates share the outermost cells rather than overflow.
+    // Far-off coordinates share the outermost cells rather than overflow; a coordinate that
+    // is not a number goes to cell 0.
+    if (std::isnan(v)) return 0;
     const double c = std::floor(v / kCell);
     return static_cast<int64_t>(std::clamp(c, -1e9, 1e9));
 }
 
 void PlacementGrid::bucket(Entry& e) {
     e.bucketed = e.object->kivType() != ObjectTypeGroup;
-    e.rect = e.bucketed ? e.object->rect() : platform::Rect{};
+    const platform::Rect& o = e.object->rect();
+    e.taken = e.bucketed ? platform::Rect{o.x - margin_, o.y - margin_, o.width + 2 * margin_, o.height + 2 * margin_}
+                         : platform::Rect{};
+    e.wide = false;
     if (!e.bucketed) return;
-    const platform::Rect& r = e.rect;
-    for (int64_t cx = cellOf(r.minX()); cx <= cellOf(r.maxX()); ++cx)
-        for (int64_t cy = cellOf(r.minY()); cy <= cellOf(r.maxY()); ++cy) cells_[key(cx, cy)].push_back(e.object);
+    const platform::Rect& r = e.taken;
+    const int64_t x0 = cellOf(r.minX()), x1 = cellOf(r.maxX()), y0 = cellOf(r.minY()), y1 = cellOf(r.maxY());
+    if (spansTooMany(x0, x1, y0, y1)) {
+        e.wide = true;
+        wide_.push_back(e.object);
+        return;
+    }
+    for (int64_t cx = x0; cx <= x1; ++cx)
+        for (int64_t cy = y0; cy <= y1; ++cy) cells_[key(cx, cy)].push_back(e.object);
 }
 
 void PlacementGrid::unbucket(const Entry& e) {
     if (!e.bucketed) return;
-    const platform::Rect& r = e.rect;
+    if (e.wide) {
+        wide_.erase(std::find(wide_.begin(), wide_.end(), e.object));
+        return;
+    }
+    const platform::Rect& r = e.taken;
     for (int64_t cx = cellOf(r.minX()); cx <= cellOf(r.maxX()); ++cx) {
         for (int64_t cy = cellOf(r.minY()); cy <= cellOf(r.maxY()); ++cy) {
             auto it = cells_.find(key(cx, cy));
@@ -50,7 +66,7 @@ void PlacementGrid::unbucket(const Entry& e) {
 
 void PlacementGrid::insert(kivObject* object) {
     // A member listed twice keeps its first place.
-    auto [it, added] = entries_.try_emplace(object, Entry{object, {}, nextOrder_, false});
+    auto [it, added] = entries_.try_emplace(object, Entry{object, {}, nextOrder_, false, false});
     if (!added) return;
     ++nextOrder_;
     bucket(it->second);
@@ -67,7 +83,9 @@ void PlacementGrid::moved(kivObject* object) {
     auto it = entries_.find(object);
     if (it == entries_.end()) return;
     Entry& e = it->second;
-    if (e.bucketed == (object->kivType() != ObjectTypeGroup) && e.rect == object->rect()) return;
+    const platform::Rect& r = object->rect();
+    const platform::Rect taken{r.x - margin_, r.y - margin_, r.width + 2 * margin_, r.height + 2 * margin_};
+    if (e.bucketed == (object->kivType() != ObjectTypeGroup) && (!e.bucketed || e.taken == taken)) return;
     unbucket(e);
     bucket(e);
 }

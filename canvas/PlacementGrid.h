@@ -6,9 +6,11 @@
 // - every member of the diagram has an entry, whose `order` increases along kivObjects;
 // - a member that is not a group is bucketed under every cell its current rect meets;
 //   groups (few, and whose select rectangle follows more than their rect) are not bucketed
-//   and are looked at one by one from the diagram's group list;
-// - an entry's `rect` is the rect under which it is bucketed: the diagram re-buckets a
-//   member whenever its rect changes (kivObject::setRect tells it).
+//   and are looked at one by one from the diagram's group list; a member whose rect meets
+//   more than kMaxCells cells (a damaged or vast rect) is kept in `wide_` instead, which
+//   every look-up visits;
+// - an entry's `taken` is the rect (grown by the margin) under which it is bucketed: the
+//   diagram re-buckets a member whenever its rect changes (kivObject::setRect tells it).
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -27,12 +29,14 @@ class PlacementGrid {
 public:
     struct Entry {
         kivObject* object;
-        platform::Rect rect;  // the rect it is bucketed under (empty for a group)
+        platform::Rect taken;  // the rect it is bucketed under, grown by the margin (empty for a group)
         uint64_t order;       // increases along the diagram's object list
         bool bucketed;
+        bool wide;  // in wide_ rather than in cells_
     };
 
-    explicit PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects);
+    // `margin` grows every member's rect into the place it takes (0 for the diagram's own index).
+    explicit PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects, double margin = 0);
 
     // A member appended at the end of the list.
     void insert(kivObject* object);
@@ -46,8 +50,16 @@ public:
     // once); f answers false to stop.
     template <class F>
     void forEachNear(const platform::Rect& rect, F&& f) const {
+        for (const kivObject* o : wide_)
+            if (!f(entries_.at(o))) return;
         const int64_t x0 = cellOf(rect.minX()), x1 = cellOf(rect.maxX());
         const int64_t y0 = cellOf(rect.minY()), y1 = cellOf(rect.maxY());
+        if (spansTooMany(x0, x1, y0, y1)) {
+            // A vast rectangle: every entry rather than every cell.
+            for (const auto& [o, e] : entries_)
+                if (e.bucketed && !e.wide && !f(e)) return;
+            return;
+        }
         for (int64_t cx = x0; cx <= x1; ++cx) {
             for (int64_t cy = y0; cy <= y1; ++cy) {
                 auto it = cells_.find(key(cx, cy));
@@ -60,7 +72,11 @@ public:
 
 private:
     static constexpr double kCell = 256;
+    static constexpr int64_t kMaxCells = 4096;
     static int64_t cellOf(double v);
+    static bool spansTooMany(int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+        return x1 - x0 >= kMaxCells || y1 - y0 >= kMaxCells || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCells;
+    }
     static uint64_t key(int64_t cx, int64_t cy) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
     }
@@ -69,7 +85,9 @@ private:
 
     std::unordered_map<const kivObject*, Entry> entries_;
     std::unordered_map<uint64_t, std::vector<const kivObject*>> cells_;
+    std::vector<const kivObject*> wide_;
     uint64_t nextOrder_ = 0;
+    double margin_ = 0;
 };
 
 // A run of placement checks on one diagram with the same skip sets (the ring search of a

@@ -59,12 +59,12 @@ OptString kivObject::stringFromPattern(const OptString& pattern) {
 
 void kivObject::extendCanvasWidthAt(double x, double amount) {
     if (rect_.x < x) return;
-    rect_.x += amount;
+    setRect(rect_.offset(amount, 0));
     objectChanged();
 }
 
 void kivObject::extendCanvasHeightAt(double y, double amount) {
     if (rect_.y < y) return;
-    rect_.y += amount;
+    setRect(rect_.offset(0, amount));
     objectChanged();
 }

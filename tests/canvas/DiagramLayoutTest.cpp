@@ -3,6 +3,7 @@
 // places staying true to the diagram through adds, moves and removals.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -34,6 +35,14 @@ TEST_F(Layout, NewRectPointKeepsTheCanvasMargins) {
     EXPECT_TRUE(d->checkNewRectPoint({17, 58}));
     EXPECT_FALSE(d->checkNewRectPoint({16, 58}));
     EXPECT_FALSE(d->checkNewRectPoint({17, 57}));
+}
+
+TEST_F(Layout, WithoutALayerListOnlyObjectsWithoutLayersBlock) {
+    auto layered = box({300, 100, 100, 80});
+    layered->setLayers(kivObject::layerBit(1));
+    EXPECT_TRUE(d->checkNewRect({300, 100, 100, 80}, nullptr, kivObject::layerBit(1)));
+    box({600, 100, 100, 80});
+    EXPECT_FALSE(d->checkNewRect({600, 100, 100, 80}, nullptr, kivObject::layerBit(1)));
 }
 
 TEST_F(Layout, CorrectedRectanglesForMovesAndResizes) {
@@ -105,6 +114,41 @@ TEST_F(Layout, LinksFollowAnObjectThatTakesARectangle) {
     EXPECT_TRUE(link->isLinkTouched());
     EXPECT_EQ(link->points()[1].point, bend);
     EXPECT_GE(link->count(), count - 2);
+}
+
+TEST_F(Layout, EndsScaleWithAnObjectThatScalesItsPortsAndKeepOffItsCorners) {
+    struct Case {
+        const char* what;
+        bool scales;
+        Point start;
+        Rect to;
+        Point expected;
+    };
+    // The source is (102, 102, 200, 80) with corner insets gR 10 and gH 10.
+    const Case cases[] = {
+        {"on the bottom, scaled along it", true, {152, 182}, {102, 102, 400, 80}, {202, 182}},
+        {"on the bottom, not scaled", false, {152, 182}, {102, 102, 400, 80}, {152, 182}},
+        {"on the right, scaled down it", true, {302, 122}, {102, 102, 200, 160}, {302, 142}},
+        {"on the right, kept off the bottom corner", false, {302, 172}, {102, 102, 200, 60}, {302, 152}},
+        {"on the top, kept off the right corner", false, {282, 102}, {102, 102, 100, 80}, {182, 102}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        auto a = box({102, 102, 200, 80}, 10, 10);
+        if (c.scales) a->addDrillDown(kivDiagramm::diagrammWithName("Inside", Rect{0, 0, 500, 500}), false);
+        ASSERT_EQ(a->scaleOutPorts(), c.scales);
+        auto b = box({802, 602, 100, 80});
+        auto link = kivLink::createWithFrom(a, b);
+        d->addLink(link);
+        // Across from a side edge, else down (or up) from the top or bottom edge first.
+        const bool sideEdge = c.start.x == 302;
+        routecheck::setRoute(*link, sideEdge ? std::vector<routecheck::P>{{9, c.start.x, c.start.y}, {2, 852, c.start.y}, {5, 852, 602}}
+                                             : std::vector<routecheck::P>{{10, c.start.x, c.start.y}, {1, c.start.x, 400}, {2, 852, 400}, {5, 852, 602}});
+        link->setIsLinkTouched(true);
+        ASSERT_TRUE(d->sizeObject(a, c.to, true));
+        EXPECT_EQ(link->points()[0].point, c.expected);
+    }
 }
 
 TEST_F(Layout, FitToGridSnapsTheObjectAndItsLinks) {
@@ -232,6 +276,23 @@ TEST_F(Layout, SafeRectFindsAFreePlaceElseBesideTheCanvas) {
     EXPECT_EQ(d->safeRectForRect({100, 100, 100, 80}), (Rect{98, 92, 100, 80}));
     d->setRect({0, 0, 0, 0});
     EXPECT_EQ(d->safeRectForRect({100, 100, 100, 80}), (Rect{12, 42, 100, 80}));
+}
+
+// A damaged rectangle (vast or not a number) neither hangs the index nor hides the object.
+TEST_F(Layout, VastAndBrokenRectanglesStayFindable) {
+    auto vast = box({-1e12, 500, 2e12, 80});
+    auto broken = box({std::nan(""), 100, 100, 80});
+    auto plain = box({1000, 1000, 100, 80});
+    EXPECT_EQ(d->objectForPoint({12345, 520}), vast);
+    EXPECT_EQ(d->objectForPoint({1010, 1010}), plain);
+    EXPECT_FALSE(d->checkNewRect({5000, 480, 100, 80}, nullptr));
+    EXPECT_TRUE(d->checkNewRect({2000, 2000, 100, 80}, nullptr));
+    EXPECT_FALSE(d->checkNewRect({20, 60, 1e12, 1e12}, nullptr));
+    vast->setRect({100, 2500, 100, 80});
+    EXPECT_EQ(d->objectForPoint({150, 2550}), vast);
+    EXPECT_EQ(d->objectForPoint({12345, 520}), nullptr);
+    d->removeObject(broken);
+    EXPECT_EQ(d->objectForPoint({1010, 1010}), plain);
 }
 
 // The index of places answers as a scan of every object would, through adds, moves,

@@ -244,8 +244,12 @@ TEST_F(RoutePoints, GridSnapsEveryPointButTheLast) {
     setRoute(*link, {{9, 122, 104}, {2, 174.9, 104}, {1, 174.9, 301}, {6, 222, 301}});
     link->fitToGird();
     EXPECT_EQ(route(*link), (std::vector<P>{{9, 122, 102}, {2, 172, 102}, {1, 172, 302}, {6, 222, 301}}));
+    // One bend to the grid, through its band.
+    setRoute(*link, {{9, 122, 102}, {2, 175, 104}, {1, 175, 302}, {6, 222, 302}});
+    link->fitToGird(1);
+    EXPECT_EQ(route(*link), (std::vector<P>{{9, 122, 102}, {2, 172, 102}, {1, 172, 302}, {6, 222, 302}}));
     link->moveBy(10, -10);
-    EXPECT_EQ(link->points()[3].point, (Point{232, 291}));
+    EXPECT_EQ(link->points()[3].point, (Point{232, 292}));
 }
 
 }  // namespace

@@ -174,6 +174,30 @@ TEST_F(Router, ResetForgetsTheHandMadeRoute) {
     EXPECT_EQ(route(*link), (std::vector<P>{{9, 122, 102}, {6, 222, 102}}));
 }
 
+TEST_F(Router, APortMovedToAnotherSideIsRoutedAfresh) {
+    auto a = box({22, 62, 100, 80});
+    auto b = box({222, 62, 100, 80});
+    auto link = d->linkFrom(a, b);
+    // The end onto the target's bottom: the route comes round from below.
+    link->setInPortTo({272, 142});
+    const auto r = route(*link);
+    EXPECT_EQ(r.front(), (P{9, 122, 102}));
+    EXPECT_EQ(r.back().x, 272);
+    EXPECT_EQ(r.back().y, 142);
+    EXPECT_NE(r.back().type & LinkPointEnd, 0);
+    EXPECT_TRUE(routecheck::orthogonal(*link));
+    // The start onto the source's bottom.
+    link->setOutPortTo({72, 142});
+    EXPECT_EQ(route(*link).front(), (P{10, 72, 142}));
+    EXPECT_EQ(route(*link).back().y, 142);
+    EXPECT_TRUE(routecheck::orthogonal(*link));
+    // A position on no edge changes nothing.
+    const auto before = route(*link);
+    link->setOutPortTo({50, 100});
+    link->setInPortTo({250, 100});
+    EXPECT_EQ(route(*link), before);
+}
+
 TEST_F(Router, ARouteDroppedOnTheTargetEndsAtThePortNearestTheDrop) {
     auto a = box({22, 62, 100, 80});
     auto b = box({222, 262, 100, 80});

@@ -142,9 +142,12 @@ TEST_F(SelectionSet, MoveShiftsInnerLinksWholeAndSnapsToTheGrid) {
     EXPECT_EQ(b->rect(), (Rect{367, 116, 150, 100}));
     EXPECT_EQ(ab->points()[0].point, (platform::Point{267, 166}));
     EXPECT_EQ(ab->points()[1].point, (platform::Point{367, 166}));
-    // The link to a non-member keeps its far end.
+    // The link to a non-member keeps its far end; a jog halfway takes up the offset.
+    ASSERT_EQ(bc->count(), 4);
     EXPECT_EQ(bc->points()[0].point, (platform::Point{517, 166}));
-    EXPECT_EQ(bc->points()[1].point, (platform::Point{812, 162}));
+    EXPECT_EQ(bc->points()[1].point, (platform::Point{662, 166}));
+    EXPECT_EQ(bc->points()[2].point, (platform::Point{662, 162}));
+    EXPECT_EQ(bc->points()[3].point, (platform::Point{812, 162}));
     EXPECT_EQ(set->rect(), (Rect{117, 116, 400, 100}));
     EXPECT_TRUE(a->isNeedSave());
 
