@@ -136,6 +136,57 @@ TEST_F(JobTest, MainLoopHandlersDeferWhileAJobHoldsTheModel) {
     EXPECT_EQ(log.back(), "now");
 }
 
+// A finisher touches the model: at the poll it keeps its place behind the model work queued
+// before it, even when that work is still waiting for the model (a job's last instant, played
+// here by another holder of the lock).
+TEST_F(JobTest, APolledFinisherNeverOvertakesModelWorkQueuedBeforeIt) {
+    jobs.submit([&] { note("job"); }, [&] { note("finish"); });
+    jobs.waitForWork();
+    Gate held, release;
+    std::thread holder([&] {
+        platform::lockModel();
+        held.open();
+        release.wait();
+        platform::unlockModel();
+    });
+    held.wait();
+    loop.postEvent([&] { note("touch"); });
+    loop.advance(Jobs::pollInterval);
+    EXPECT_EQ(log, (std::vector<std::string>{"job"}));
+    EXPECT_TRUE(jobs.isBusy());
+
+    release.open();
+    holder.join();
+    loop.runUntilIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"job", "touch", "finish"}));
+    EXPECT_FALSE(jobs.isBusy());
+}
+
+// waitForJob finishes a job as the poll would: what the job held back runs first, even when the
+// job lets go of the model only after waitForJob found that work waiting.
+TEST_F(JobTest, WaitForJobRunsTheWorkAJobHeldBackBeforeItsFinisher) {
+    Gate started, release;
+    jobs.submit(
+        [&] {
+            started.open();
+            release.wait();
+            note("job");
+        },
+        [&] { note("finish"); });
+    started.wait();
+    loop.postEvent([&] { note("touch"); });
+    bool opened = false;
+    auto observer = loop.addIdleObserver([&] {
+        if (opened) return;
+        opened = true;
+        release.open();  // the touch has just been refused the model
+    });
+    jobs.waitForJob();
+    loop.removeIdleObserver(observer);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(log, (std::vector<std::string>{"job", "touch", "finish"}));
+}
+
 TEST_F(JobTest, AFailingJobStillFinishesAndReleasesTheModel) {
     bool finished = false;
     jobs.submit([] { throw std::runtime_error("damaged file"); }, [&] { finished = true; });

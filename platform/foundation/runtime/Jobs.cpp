@@ -53,6 +53,10 @@ void Jobs::ensureThread() {
 void Jobs::ensurePollTimer() {
     if (pollTimer_ && pollTimer_->isValid()) return;
     pollTimer_ = Timer::scheduled(pollInterval, true, [this](Timer&) { poll(); });
+    // The finisher touches the model. As a model item the poll keeps its place behind the model
+    // work the job held back (a dismissal's completion, a touch): a plain timer would overtake
+    // it and the finisher would run against screens that are already on their way out.
+    pollTimer_->setUsesModel(true);
 }
 
 void Jobs::threadMain() {
@@ -121,7 +125,9 @@ void Jobs::waitForJob() {
             cv_.wait(lock, [this] { return ready_.load() || stop_; });
             if (stop_) break;
         }
-        // What the poll timer would do at its next firing, without moving the clock.
+        // The job has let go of the model: the work it held back goes first, as it would before
+        // the poll timer's next firing; then what that firing does, without moving the clock.
+        loop.runUntilIdle();
         poll();
     }
     loop.runUntilIdle();

@@ -3,7 +3,8 @@
 // the job thread. A job holds the model lock for its whole run; its finisher runs afterwards on
 // the main thread, found by a repeating main-loop timer that polls the job's ready flag every
 // pollInterval seconds. The next job starts only after the previous finisher ran, so a
-// finisher sees the model without a job in it.
+// finisher sees the model without a job in it. The poll is a model item of the loop: a finisher
+// runs after the model work that waited for the job, never ahead of it.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
