@@ -759,6 +759,10 @@ public:
     void setColorAlpha(double v) { colorAlpha_ = v; }
     int64_t queuePriority() const { return queuePriority_; }
     void setQueuePriority(int64_t v) { queuePriority_ = v; }
+    // Stores the priority and marks the object for saving when it changes.
+    void resetQueuePriority(int64_t priority);
+    // The priority the task queues route by: an object never queued counts as 1001.
+    int64_t realQueuePriority() const;
     uint64_t layers() const { return layers_; }
     void setLayers(uint64_t v) { layers_ = v; }
     int64_t nameFontSize() const { return nameFontSize_; }

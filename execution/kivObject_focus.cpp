@@ -4,7 +4,6 @@
 // set, the identifier is the object's.
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
-#include "execution/QueuePriority.h"
 #include "execution/kivTaskQueueManager.h"
 #include "execution/kivTiming.h"
 #include "platform/foundation/runtime/Reset.h"
@@ -91,14 +90,14 @@ void kivObject::checkCompletedFocusObject(const std::shared_ptr<kivObject>& obj)
     f.clear();
 }
 
-void resetQueuePriority(kivObject& obj, int64_t priority) {
-    if (priority == obj.queuePriority()) return;
-    obj.setQueuePriority(priority);
-    obj.setIsNeedSave(true);
+void kivObject::resetQueuePriority(int64_t priority) {
+    if (priority == queuePriority_) return;
+    queuePriority_ = priority;
+    setIsNeedSave(true);
 }
 
-int64_t realQueuePriority(const kivObject& obj) {
-    return obj.queuePriority() == 0 ? kUnsetQueuePriority : obj.queuePriority();
+int64_t kivObject::realQueuePriority() const {
+    return queuePriority_ == 0 ? kUnsetQueuePriority : queuePriority_;
 }
 
 void kivObject::addToTaskQueue() {
@@ -115,5 +114,5 @@ void kivObject::removeFromTaskQueue() {
     // Before the manager is made no object is queued; making it here would load the store
     // in the middle of the caller's change.
     if (auto* manager = kivTaskQueueManager::managerIfMade()) manager->removeObject(shared_from_this());
-    resetQueuePriority(*this, 0);
+    resetQueuePriority(0);
 }

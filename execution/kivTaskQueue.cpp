@@ -4,7 +4,6 @@
 
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
-#include "execution/QueuePriority.h"
 #include "execution/ResourceFilter.h"
 #include "execution/kivTaskQueueManager.h"
 #include "platform/foundation/text/Format.h"
@@ -63,19 +62,19 @@ void kivTaskQueue::focusOnHead() {
 
 void kivTaskQueue::keepInBand() {
     if (queueType_ >= kDeferred || tasks_.empty()) return;
-    if (realQueuePriority(*tasks_.back()) >= (queueType_ + 1) * kBand) resetPriority();
+    if (tasks_.back()->realQueuePriority() >= (queueType_ + 1) * kBand) resetPriority();
 }
 
 void kivTaskQueue::addObject(const std::shared_ptr<kivObject>& obj) {
     if (!obj) return;
-    const int64_t priority = realQueuePriority(*obj);
+    const int64_t priority = obj->realQueuePriority();
     if (queueTypeForPriority(priority) != queueType_ || containsObject(obj)) return;
     if (queueType_ == kToDo) kivObject::setFocusObject(obj);
     // A task without a number of its own is new: it queues behind the others. One with a
     // number (kept from an earlier run, or given by a move) takes its place by that number.
     if (obj->queuePriority() != 0) {
         for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
-            if (realQueuePriority(**it) >= priority) {
+            if ((*it)->realQueuePriority() >= priority) {
                 tasks_.insert(it, obj);
                 normalizePriority();
                 keepInBand();
@@ -83,7 +82,7 @@ void kivTaskQueue::addObject(const std::shared_ptr<kivObject>& obj) {
             }
         }
     } else {
-        resetQueuePriority(*obj, tasks_.empty() ? queueType_ * kBand + 1 : realQueuePriority(*tasks_.back()) + 1);
+        obj->resetQueuePriority(tasks_.empty() ? queueType_ * kBand + 1 : tasks_.back()->realQueuePriority() + 1);
     }
     tasks_.push_back(obj);
     keepInBand();
@@ -106,9 +105,9 @@ void kivTaskQueue::upObject(const std::shared_ptr<kivObject>& obj) {
     const std::ptrdiff_t i = indexOf(obj);
     if (i <= 0) return;
     auto before = tasks_[i - 1];
-    const int64_t mine = realQueuePriority(*obj);
-    resetQueuePriority(*obj, realQueuePriority(*before));
-    resetQueuePriority(*before, mine);
+    const int64_t mine = obj->realQueuePriority();
+    obj->resetQueuePriority(before->realQueuePriority());
+    before->resetQueuePriority(mine);
     std::swap(tasks_[i - 1], tasks_[i]);
     if (i == 1) focusOnHead();
     resetTaskList();
@@ -118,9 +117,9 @@ void kivTaskQueue::downObject(const std::shared_ptr<kivObject>& obj) {
     const std::ptrdiff_t i = indexOf(obj);
     if (i < 0 || i + 1 >= static_cast<std::ptrdiff_t>(tasks_.size())) return;
     auto after = tasks_[i + 1];
-    const int64_t mine = realQueuePriority(*obj);
-    resetQueuePriority(*obj, realQueuePriority(*after));
-    resetQueuePriority(*after, mine);
+    const int64_t mine = obj->realQueuePriority();
+    obj->resetQueuePriority(after->realQueuePriority());
+    after->resetQueuePriority(mine);
     std::swap(tasks_[i], tasks_[i + 1]);
     if (i == 0) focusOnHead();
     resetTaskList();
@@ -129,7 +128,7 @@ void kivTaskQueue::downObject(const std::shared_ptr<kivObject>& obj) {
 void kivTaskQueue::toTopObject(const std::shared_ptr<kivObject>& obj) {
     const std::ptrdiff_t i = indexOf(obj);
     if (i <= 0) return;
-    resetQueuePriority(*obj, realQueuePriority(*tasks_.front()));
+    obj->resetQueuePriority(tasks_.front()->realQueuePriority());
     tasks_.erase(tasks_.begin() + i);
     tasks_.insert(tasks_.begin(), obj);
     normalizePriority();
@@ -139,7 +138,7 @@ void kivTaskQueue::toTopObject(const std::shared_ptr<kivObject>& obj) {
 void kivTaskQueue::toBottomObject(const std::shared_ptr<kivObject>& obj) {
     const std::ptrdiff_t i = indexOf(obj);
     if (i < 0 || i + 1 >= static_cast<std::ptrdiff_t>(tasks_.size())) return;
-    resetQueuePriority(*obj, realQueuePriority(*tasks_.back()) + 1);
+    obj->resetQueuePriority(tasks_.back()->realQueuePriority() + 1);
     tasks_.erase(tasks_.begin() + i);
     tasks_.push_back(obj);
     normalizePriority();
@@ -157,7 +156,7 @@ void kivTaskQueue::normalizePriority() {
                 resetPriority();
                 return;
             }
-            resetQueuePriority(*task, prev + 1);
+            task->resetQueuePriority(prev + 1);
         }
         if (i == 0) focusOnHead();
         prev = task->queuePriority();
@@ -167,7 +166,7 @@ void kivTaskQueue::normalizePriority() {
 
 void kivTaskQueue::resetPriority() {
     for (std::size_t i = 0; i < tasks_.size(); ++i)
-        resetQueuePriority(*tasks_[i], queueType_ * kBand + 1 + static_cast<int64_t>(i));
+        tasks_[i]->resetQueuePriority(queueType_ * kBand + 1 + static_cast<int64_t>(i));
     resetTaskList();
 }
 

@@ -3,7 +3,6 @@
 #include "core/RowSupport.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
-#include "execution/QueuePriority.h"
 #include "core/kivWorkResource.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/database/HeldStatement.h"
@@ -102,7 +101,7 @@ bool kivTaskQueueManager::isQueued(const std::shared_ptr<kivObject>& obj) const 
 
 void kivTaskQueueManager::addObject(const std::shared_ptr<kivObject>& obj, bool post) {
     if (!obj) return;
-    auto queue = queueForPriority(realQueuePriority(*obj));
+    auto queue = queueForPriority(obj->realQueuePriority());
     queue->addObject(obj);
     if (post) queueChangedPost(queue.get());
 }
@@ -122,7 +121,7 @@ void kivTaskQueueManager::setupPriority(int64_t priority, const std::shared_ptr<
     auto from = queueForPriority(obj->queuePriority());
     auto to = queueForPriority(priority);
     from->removeObject(obj);
-    resetQueuePriority(*obj, priority);
+    obj->resetQueuePriority(priority);
     to->addObject(obj);
     queueChangedPost(to.get());
     if (from != to) queueChangedPost(from.get());
@@ -130,7 +129,7 @@ void kivTaskQueueManager::setupPriority(int64_t priority, const std::shared_ptr<
 
 void kivTaskQueueManager::moveToNextQueue(const std::shared_ptr<kivObject>& obj) {
     if (!obj) return;
-    const int64_t priority = realQueuePriority(*obj);
+    const int64_t priority = obj->realQueuePriority();
     if (priority >= kivTaskQueue::kDeferred * kivTaskQueue::kBand) return;
     const int64_t band = priority / kivTaskQueue::kBand;
     setupPriority(band * kivTaskQueue::kBand + kivTaskQueue::kBand + 1, obj);
@@ -138,7 +137,7 @@ void kivTaskQueueManager::moveToNextQueue(const std::shared_ptr<kivObject>& obj)
 
 void kivTaskQueueManager::moveToPreviousQueue(const std::shared_ptr<kivObject>& obj) {
     if (!obj) return;
-    const int64_t priority = realQueuePriority(*obj);
+    const int64_t priority = obj->realQueuePriority();
     if (priority < kivTaskQueue::kBand) return;
     const int64_t band = priority / kivTaskQueue::kBand;
     setupPriority(band * kivTaskQueue::kBand - kivTaskQueue::kBand + 1, obj);

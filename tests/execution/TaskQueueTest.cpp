@@ -6,7 +6,6 @@
 #include "core/kivAssignment.h"
 #include "core/kivFolderVersion.h"
 #include "core/kivWorkResource.h"
-#include "execution/QueuePriority.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
@@ -77,7 +76,7 @@ TEST_F(TaskQueueTest, InsertionAndRenumbering) {
         for (std::size_t i = 0; i < c.existing.size(); ++i)
             made.push_back(queued("T" + std::to_string(i), c.existing[i]));
         auto x = queued("X", c.added);
-        auto q = manager().queueForPriority(realQueuePriority(*x));
+        auto q = manager().queueForPriority(x->realQueuePriority());
         EXPECT_EQ(names(q), c.order) << c.what;
         EXPECT_EQ(numbers(q), c.numbers) << c.what;
         if (q->queueType() == kivTaskQueue::kToDo) {
@@ -176,7 +175,7 @@ TEST_F(TaskQueueTest, RunsMoveThroughTheQueues) {
 // Which objects the queues take.
 TEST_F(TaskQueueTest, MembershipFollowsTheObjectKind) {
     auto& m = manager();
-    EXPECT_EQ(realQueuePriority(*object("Never")), 1001);
+    EXPECT_EQ(object("Never")->realQueuePriority(), 1001);
 
     // A process with a drill-down is represented by the objects inside it.
     auto process = object("Process");
