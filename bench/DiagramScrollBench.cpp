@@ -42,15 +42,19 @@ struct Scene {
                                                 Rect{0, 0, kColumns * kCellW + 40, kRows * kCellH + 80});
         std::vector<std::shared_ptr<kivObject>> objects;
         for (int i = 0; i < kColumns * kRows; ++i) {
-            auto o = kivObject::createWithName("Task " + std::to_string(i + 1),
-                                               Rect{32 + (i % kColumns) * kCellW, 72 + (i / kColumns) * kCellH, 120, 90});
+            // A typed object: the plain base class has no face of its own to draw.
+            auto o = kivObject::kivObjectByType(ObjectTypeCommonProcess);
+            o->setRect(Rect{32 + (i % kColumns) * kCellW, 72 + (i / kColumns) * kCellH, 120, 90});
+            o->setName("Task " + std::to_string(i + 1));
             diagram->addObject(o);
             objects.push_back(o);
         }
         // A link to the right-hand neighbour along each row.
         for (int i = 0; i < kColumns * kRows; ++i) {
             if (i % kColumns == kColumns - 1) continue;
-            diagram->addLink(kivLink::createWithFrom(objects[i], objects[i + 1]));
+            auto link = kivLink::createWithFrom(objects[i], objects[i + 1]);
+            diagram->addLink(link);
+            link->resetLink();  // routed, so it has a line to draw
         }
         window = std::make_shared<Window>(Rect{0, 0, 1024, 768});
         screen = kivRootViewController::initWithDiagramm<kivDiagViewController>(diagram);
