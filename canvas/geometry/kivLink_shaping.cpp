@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "core/kivLink.h"
 #include "core/kivObject.h"
@@ -30,23 +31,22 @@ bool onTopEdge(const std::shared_ptr<kivObject>& o, const platform::Point& p) { 
 platform::Rect portBand(const kivObject& o, const platform::Point& p, bool sideEdge) {
     const platform::Rect& r = o.rect();
     const double gR = o.gR(), gH = o.gH();
-    if (sideEdge) {
-        double top = r.y + gR + (p.x == r.x ? 0 : gH);
-        double length = r.height - 2 * gR - gH;
-        if (top == r.y) {
-            top += kBandTrim;
+    // The span along the edge, trimmed where it would reach a corner of the rectangle.
+    auto span = [&](double edgeStart, double edgeLength, bool onFirstEdge) {
+        double start = edgeStart + gR + (onFirstEdge ? 0 : gH);
+        double length = edgeLength - 2 * gR - gH;
+        if (start == edgeStart) {
+            start += kBandTrim;
             length -= kBandTrim;
         }
-        if (top + length == r.y + r.height) length -= kBandTrim;
+        if (start + length == edgeStart + edgeLength) length -= kBandTrim;
+        return std::pair{start, length};
+    };
+    if (sideEdge) {
+        const auto [top, length] = span(r.y, r.height, p.x == r.x);
         return {p.x, top, 0, length};
     }
-    double left = r.x + gR + (p.y == r.y ? 0 : gH);
-    double length = r.width - 2 * gR - gH;
-    if (left == r.x) {
-        left += kBandTrim;
-        length -= kBandTrim;
-    }
-    if (left + length == r.x + r.width) length -= kBandTrim;
+    const auto [left, length] = span(r.x, r.width, p.y == r.y);
     return {left, p.y, length, 0};
 }
 

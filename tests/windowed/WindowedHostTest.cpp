@@ -38,13 +38,9 @@ public:
 class WindowedTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        Clock::set(1'700'000'000);
-        host::HostSettings settings;
-        settings.scale = 1;
-        settings.applyToDevice();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);  // always the dummy driver here
         std::string error;
-        if (!host_.open(settings, &error)) GTEST_SKIP() << "no SDL window here: " << error;
+        if (!openOnDummyDriver(host_, &error)) GTEST_SKIP() << "no SDL window here: " << error;
         window_ = std::make_shared<Window>(Rect{0, 0, 1024, 768});
         rows_ = std::make_shared<Rows>();
         window_->setRootViewController(std::make_shared<NavigationController>(rows_));

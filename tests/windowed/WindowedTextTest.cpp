@@ -59,13 +59,8 @@ void key(SDL_Keycode code, Uint16 mod = KMOD_NONE) {
 class WindowedText : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        Clock::set(1'700'000'000);
-        host::HostSettings settings;
-        settings.scale = 1;
-        settings.applyToDevice();
         std::string error;
-        if (!host_.open(settings, &error)) GTEST_SKIP() << "no SDL window here: " << error;
+        if (!openOnDummyDriver(host_, &error)) GTEST_SKIP() << "no SDL window here: " << error;
         window_ = std::make_shared<Window>(Rect{0, 0, 1024, 768});
         screen_ = std::make_shared<FieldScreen>();
         window_->setRootViewController(screen_);
