@@ -236,6 +236,23 @@ double kivReportCurator::fitColumns(double total) {
     return total;
 }
 
+platform::Size kivReportCurator::setupPageGeometry(double total) {
+    reportWidth_ = total + reportcurator::kTableMargin;
+    const double w = std::max(reportWidth_, reportcurator::kMinPageWidth);
+    auto delegate = AppDelegate_Base::sharedDelegate();
+    const platform::Size paper = delegate ? delegate->pageSize() : AppDelegate_Base::pageSizeForFormat(0);
+    if (w > reportcurator::kLandscapeFactor * paper.width) {
+        isPortrait_ = false;
+        scale_ = std::max(w / paper.height, 1.0);
+        pageSize_ = {w, paper.width * scale_};
+        return {paper.height, paper.width};
+    }
+    isPortrait_ = true;
+    scale_ = std::max(w / paper.width, 1.0);
+    pageSize_ = {w, paper.height * scale_};
+    return paper;
+}
+
 void kivReportCurator::prepareReport() {
     clearReport();
     if (!diagramm_ || !haveFields()) {
@@ -251,23 +268,8 @@ void kivReportCurator::prepareReport() {
     for (size_t i = 0; i < n; ++i) total += fieldWidths_[i] + reportcurator::kColumnGap;
     total = fitColumns(total);
 
-    reportWidth_ = total + reportcurator::kTableMargin;
-    const double w = std::max(reportWidth_, reportcurator::kMinPageWidth);
+    const platform::Size pdfPage = setupPageGeometry(total);
     auto delegate = AppDelegate_Base::sharedDelegate();
-    const platform::Size paper = delegate ? delegate->pageSize() : AppDelegate_Base::pageSizeForFormat(0);
-    platform::Size pdfPage;
-    if (w > reportcurator::kLandscapeFactor * paper.width) {
-        isPortrait_ = false;
-        scale_ = std::max(w / paper.height, 1.0);
-        pageSize_ = {w, paper.width * scale_};
-        pdfPage = {paper.height, paper.width};
-    } else {
-        isPortrait_ = true;
-        scale_ = std::max(w / paper.width, 1.0);
-        pageSize_ = {w, paper.height * scale_};
-        pdfPage = paper;
-    }
-
     platform::gfx::PdfContext ctx(platform::Rect{0, 0, pdfPage.width, pdfPage.height});
     ctx.beginPage();
     ctx.scale(1 / scale_, 1 / scale_);

@@ -106,6 +106,15 @@ public:
     void calculateInitWidthHeading();
     void calculateInitWidthForDiagram(const std::shared_ptr<kivDiagramm>& d, int64_t indentLevel);
     void calculateInitWidthForObject(const std::shared_ptr<kivObject>& obj, int64_t indentLevel);
+    // The preparation's fitting of the measured widths: merges a name column directly followed
+    // by a description and shrinks wide ones while the table exceeds 1000; answers the total.
+    double fitColumns(double total);
+    // The page geometry for a table of that total: reportWidth, orientation, scale and the
+    // report page size; answers the PDF page size in points.
+    platform::Size setupPageGeometry(double total);
+    void setFieldWidth(size_t column, double width) {
+        if (column < kMaxFields) fieldWidths_[column] = width;
+    }
     std::shared_ptr<kivObject> objectForLocation(const platform::Point& p, int64_t page) const {
         return kivReportObjectHint::objectFrom(hints_, p, page);
     }
@@ -172,8 +181,6 @@ private:
     void raiseNeedCalculate();
     // Widens a column to a value's wrapped width.
     void widenColumn(size_t column, const std::string& text, int32_t fieldType);
-    // The merge and shrink of wide name and description columns; answers the total.
-    double fitColumns(double total);
 
     std::shared_ptr<kivDiagramm> diagramm_;
     std::shared_ptr<kivReportDescription> report_;
