@@ -3,6 +3,7 @@
 #include "tests/reports/ReportTestSupport.h"
 
 #include "platform/foundation/text/Strings.h"
+#include "platform/graphics/RecordingContext.h"
 
 using reporttest::ReportTest;
 
@@ -227,4 +228,28 @@ TEST_F(ReportTest, WideTreeReportIsLandscapeWithMergedDescription) {
     EXPECT_NE(text.find("qqqq"), std::string::npos);
     ASSERT_EQ(cur.hints().size(), 2u);
     EXPECT_GT(cur.hints()[1]->rect().height, cur.hints()[0]->rect().height / 4);
+}
+
+TEST_F(ReportTest, StoredPagesAreReplayedOrThePlaceholderShown) {
+    add(root, "Alpha", 1);
+    auto& cur = curatorFor(reporttest::makeReport("R", ReportStructDiagram, {{ReportFieldName}}));
+    platform::gfx::RecordingContext before;
+    cur.drawPage(1, before);
+    ASSERT_EQ(before.ops("drawText").size(), 1u);
+    EXPECT_EQ(before.ops("drawText")[0].text, "Preparing the report");  // a preparation is due
+    cur.setIsNeedCalculate(false);
+    platform::gfx::RecordingContext empty;
+    cur.drawPage(1, empty);
+    EXPECT_EQ(empty.ops("drawText").at(0).text, "Report is empty");
+
+    cur.prepareReport();
+    platform::gfx::RecordingContext page;
+    cur.drawPage(1, page, 0.5);
+    auto replay = page.ops("drawPdfPage");
+    ASSERT_EQ(replay.size(), 1u);
+    // The stored page goes back into report units at the factor.
+    EXPECT_DOUBLE_EQ(replay[0].values.at(replay[0].values.size() - 2), 612 * cur.scale() * 0.5);
+    platform::gfx::RecordingContext none;
+    cur.drawPage(2, none);
+    EXPECT_TRUE(none.ops().empty());
 }
