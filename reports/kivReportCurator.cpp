@@ -99,12 +99,18 @@ void kivReportCurator::deleteReport(const std::shared_ptr<kivReportDescription>&
 
 // ---- filters and skip rules ----
 
+void kivReportCurator::setSearchString(const std::optional<std::string>& s) {
+    searchString_ = s;
+    // An invalid pattern finds nothing in names; the description is still searched.
+    searchPattern_.reset();
+    if (s && !s->empty()) searchPattern_ = platform::Regex::make(*s, platform::RegexOptions{.caseInsensitive = true});
+}
+
 bool kivReportCurator::isSkipObject(const std::shared_ptr<kivObject>& obj) {
     if (!obj) return true;
     if (!reportcurator::passesState(*obj, filterObjectState_)) return true;
     if (searchString_ && !searchString_->empty()) {
-        const auto pattern = platform::Regex::make(*searchString_, platform::RegexOptions{.caseInsensitive = true});
-        const bool inName = pattern && obj->name() && pattern->contains(*obj->name());
+        const bool inName = searchPattern_ && obj->name() && searchPattern_->contains(*obj->name());
         const auto description = obj->description();
         const bool inDescription = description && description->find(*searchString_) != std::string::npos;
         if (!inName && !inDescription) return true;

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/foundation/geometry/Geometry.h"
+#include "platform/foundation/text/Regex.h"
 #include "platform/foundation/time/DateFormatter.h"
 #include "platform/graphics/Font.h"
 #include "reports/kivReportDescription.h"
@@ -166,7 +167,8 @@ public:
     const platform::gfx::Font& smallFont() const { return smallFont_; }
     platform::DateFormatter& dateFormatter() { return dateFormatter_; }
     const std::optional<std::string>& searchString() const { return searchString_; }
-    void setSearchString(const std::optional<std::string>& s) { searchString_ = s; }
+    // Also compiles the pattern the name filter searches with.
+    void setSearchString(const std::optional<std::string>& s);
     const std::shared_ptr<kivWorkResource>& searchResource() const { return searchResource_; }
     void setSearchResource(const std::shared_ptr<kivWorkResource>& r) { searchResource_ = r; }
     const std::shared_ptr<kivMaterialResource>& searchMtResource() const { return searchMtResource_; }
@@ -198,6 +200,7 @@ private:
     platform::gfx::Font headerFont_;
     platform::gfx::Font smallFont_;
     std::optional<std::string> searchString_;
+    std::optional<platform::Regex> searchPattern_;
     std::shared_ptr<kivWorkResource> searchResource_;
     std::shared_ptr<kivMaterialResource> searchMtResource_;
     std::shared_ptr<kivLocation> searchLocation_;
