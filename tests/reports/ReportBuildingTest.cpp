@@ -253,3 +253,26 @@ TEST_F(ReportTest, StoredPagesAreReplayedOrThePlaceholderShown) {
     cur.drawPage(2, none);
     EXPECT_TRUE(none.ops().empty());
 }
+
+TEST_F(ReportTest, ListOrderNumbersFirstThenAlongTheLinks) {
+    auto at = [&](const std::string& n, double x, int64_t order) {
+        auto o = modeltest::add(root, ObjectTypeCommonProcess, n, platform::Rect{x, 100, 130, 90});
+        o->setListOrderDirect(order);
+        return o;
+    };
+    auto f = at("F", 1000, 0);
+    auto d = at("D", 600, 0);
+    auto a = at("A", 200, 0);
+    auto b = at("B", 400, 2);
+    auto c = at("C", 300, 1);
+    auto e = at("E", 800, 0);
+    modeltest::connect(root, a, d);
+    modeltest::connect(root, e, f);
+    modeltest::connect(root, f, e);  // a loop that no start object reaches
+    std::vector<std::string> names;
+    for (const auto& o : root->sortedObjects()) names.push_back(*o->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"C", "B", "A", "D", "E", "F"}));
+    EXPECT_EQ(&root->sortedObjects(), &root->sortedObjects());  // kept until the members change
+    root->removeObject(e);
+    EXPECT_EQ(root->sortedObjects().size(), 5u);
+}

@@ -2,6 +2,12 @@
 // an RFC 4180 reader and libxml2 where a reader's view matters.
 #include "tests/reports/ReportTestSupport.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/common/TestHome.h"
+
 using reporttest::ReportTest;
 
 TEST(ReportCSV, ValuesJoinAndQuote) {
@@ -150,4 +156,30 @@ TEST_F(ReportTest, XMLWritesPresentValuesOnly) {
     std::vector<std::string> tags;
     for (auto e : reporttest::elements(object)) tags.push_back(reporttest::name(e));
     EXPECT_EQ(tags, (std::vector<std::string>{"UID", "name"}));
+}
+
+// A small tree report in all three texts, against committed files.
+TEST_F(ReportTest, TreeReportTextsMatchTheirFiles) {
+    auto survey = add(root, "Survey & plan", 1);
+    survey->setDescription("Walk the <site>\nmeasure");
+    auto nested = modeltest::nest(survey);
+    add(nested, "Order \"steel\"", 1);
+    add(nested, "Check, sign", 2)->setDescription("twice");
+    add(root, "Build", 2);
+    auto& cur = curatorFor(reporttest::makeReport(
+        "Tree", ReportStructTree, {{ReportFieldWBS}, {ReportFieldName}, {ReportFieldDescription}, {ReportFieldIndentLevel}}));
+    auto expected = [](const std::string& name) {
+        std::ifstream in(plenvio_test::fixture("reports/" + name), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    if (const char* dir = std::getenv("PLENVIO_WRITE_FIXTURES")) {
+        std::ofstream(std::string(dir) + "/tree-report.csv", std::ios::binary) << *cur.csvFormat();
+        std::ofstream(std::string(dir) + "/tree-report.xml", std::ios::binary) << *cur.xmlFormat();
+        std::ofstream(std::string(dir) + "/tree-report.html", std::ios::binary) << *cur.htmlFormat();
+    }
+    EXPECT_EQ(cur.csvFormat(), expected("tree-report.csv"));
+    EXPECT_EQ(cur.xmlFormat(), expected("tree-report.xml"));
+    EXPECT_EQ(cur.htmlFormat(), expected("tree-report.html"));
 }
