@@ -40,6 +40,7 @@ public:
         setWaitedData(fakeData);
     }
     void makeOPML() override { setWaitedData(fakeData); }
+    void makePDF() override { setWaitedData(fakeData); }
     using kivRootViewController::importFile;
     void importFile() override { setPwID(fakeImportID); }
 };
@@ -150,7 +151,7 @@ TEST_F(RootScreenTest, EmptyExportsFailWithTheirAlertAndWriteNothing) {
     EXPECT_EQ(alertTexts(), (std::vector<std::string>{"Can't save OPML file|diagram.opml"}));
     platform::ui::AlertController::visibleAlerts()[0]->cancel();
 
-    screen->sendPDF(false, true);  // the PDF producer of the drawing is not there yet
+    screen->sendPDF(false, true);  // the fake producer makes no pages
     finishJob();
     EXPECT_EQ(alertTexts(), (std::vector<std::string>{"Reports|No PDF data."}));
     platform::ui::AlertController::visibleAlerts()[0]->cancel();
