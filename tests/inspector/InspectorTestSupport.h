@@ -92,6 +92,13 @@ struct CardScreen {
         }
         platform::ui::driver::settle();
     }
+    // As a host re-presents a card (needModalCard) or opens the checklist: a form sheet of
+    // 500 x 600 on the tablet.
+    void openFormSheet(const std::shared_ptr<kivCardController>& card) {
+        card->setPreferredContentSize({500, 600});
+        root->presentViewController(card, false);
+        platform::ui::driver::settle();
+    }
     // Takes the card off the screen (popover dismissed, presentation ended).
     void close() {
         if (popover) popover->dismiss(false);

@@ -304,6 +304,19 @@ TEST_F(LinksPage, LooksOnTheTablet) {
     uitest::compareWithReference("inspector-links-tablet.png");
 }
 
+TEST_F(LinksPage, LooksAsAFormSheetOnTheTablet) {
+    screen = std::make_unique<CardScreen>(Idiom::Tablet);
+    host->modal = true;
+    card = std::make_shared<kivCardController>(host, true, CardStageNone);
+    screen->openFormSheet(card);
+    inspector = dynamic_cast<kivInspectorController*>(card->viewControllers().front().get());
+    ASSERT_TRUE(inspector);
+    EXPECT_EQ(inspector->navigationItem().leftBarButtonItems().size(), 1u);  // no form button
+    EXPECT_TRUE(inspector->tableView()->isEditing());
+    EXPECT_EQ(host->count("needModalCard 1 0"), 0);  // opened in editing: no second card asked
+    uitest::compareWithReference("inspector-links-formsheet.png");
+}
+
 TEST_F(LinksPage, LooksOnThePhone) {
     open(Idiom::Phone, false);
     uitest::compareWithReference("inspector-links-phone.png");
