@@ -112,6 +112,10 @@ std::shared_ptr<kivInspectorPageDelegate> kivInspectorController::pageForTag(int
     }
 }
 
+std::shared_ptr<kivInspectorPageDelegate> kivInspectorController::newPage(int32_t tag) {
+    return pageForTag(tag, std::static_pointer_cast<kivInspectorController>(shared_from_this()));
+}
+
 // ---- creation ----
 
 kivInspectorController::kivInspectorController(std::weak_ptr<kivCardDelegate> host, bool editing)
@@ -254,7 +258,7 @@ void kivInspectorController::setPage(int32_t tag) {
     if (tag == currentPageTag_) return;
     if (pageDelegate_) pageDelegate_->saveFields();
     currentPageTag_ = tag;
-    pageDelegate_ = pageForTag(tag, std::static_pointer_cast<kivInspectorController>(shared_from_this()));
+    pageDelegate_ = newPage(tag);
     if (toolbar_) {
         // An item of the tag becomes the selected one; without one the selection stays.
         for (const auto& item : toolbar_->items())

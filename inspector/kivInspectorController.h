@@ -60,6 +60,8 @@ public:
     // A new page of the tag's class (a tag outside 1 to 4 makes a General page).
     static std::shared_ptr<kivInspectorPageDelegate> pageForTag(int32_t tag,
                                                                 std::weak_ptr<kivInspectorController> inspector);
+    // The page setPage shows for a tag: pageForTag with this inspector.
+    virtual std::shared_ptr<kivInspectorPageDelegate> newPage(int32_t tag);
 
     // NO only for an object inside a locked diagram.
     bool isCanEdit() const;

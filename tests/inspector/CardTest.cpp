@@ -14,6 +14,7 @@
 #include "inspector/kivCardTypeController.h"
 #include "inspector/kivGeneralPageDelegate.h"
 #include "inspector/kivInspectorController.h"
+#include "inspector/kivInspectorPageDelegate.h"
 #include "inspector/kivLinksPageDelegate.h"
 #include "inspector/kivProjectPageDelegate.h"
 #include "inspector/kivTimingPageDelegate.h"
@@ -341,6 +342,74 @@ TEST_F(Card, EditContractAndItsButtons) {
     inspector->dismissSelf();
     EXPECT_EQ(host->count("dismissCard"), 2);
     EXPECT_FALSE(inspector->kivDelegate());
+}
+
+// Pages that log their edit hooks with their tag and whether the table was editing then.
+class HookPage : public kivInspectorPageDelegate {
+public:
+    HookPage(std::weak_ptr<kivInspectorController> inspector, int32_t tag, std::vector<std::string>* log)
+        : kivInspectorPageDelegate(std::move(inspector)), tag_(tag), log_(log) {}
+    void startEdit() override { note("startEdit"); }
+    void saveEdited() override { note("saveEdited"); }
+    void cancelEdited() override { note("cancelEdited"); }
+    void saveFields() override { note("saveFields"); }
+
+private:
+    void note(const char* hook) {
+        log_->push_back(std::to_string(tag_) + " " + hook + (isEditing() ? " editing" : ""));
+    }
+    int32_t tag_;
+    std::vector<std::string>* log_;
+};
+
+class HookInspector : public kivInspectorController {
+public:
+    HookInspector(std::weak_ptr<kivCardDelegate> host, std::vector<std::string>* log)
+        : kivInspectorController(std::move(host)), log_(log) {}
+    std::shared_ptr<kivInspectorPageDelegate> newPage(int32_t tag) override {
+        return std::make_shared<HookPage>(std::static_pointer_cast<kivInspectorController>(shared_from_this()), tag,
+                                          log_);
+    }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+TEST_F(Card, PagesHearTheEditHooksInOrder) {
+    using Log = std::vector<std::string>;
+    host->item = add(ObjectTypeCommonProcess, std::string("Pack"));
+    host->modal = true;
+    Log log;
+    screen = std::make_unique<CardScreen>(Idiom::Phone);
+    auto inspector = std::make_shared<HookInspector>(host, &log);
+    auto nav = std::make_shared<platform::ui::NavigationController>(inspector);
+    screen->root->presentViewController(nav, false);
+    platform::ui::driver::settle();
+    EXPECT_TRUE(log.empty());
+
+    ASSERT_TRUE(platform::ui::driver::tapBarItem("Edit"));
+    EXPECT_EQ(log, (Log{"0 startEdit editing"}));
+    // A tab switched to during an edit shows editing without startEdit; the old page saves.
+    ASSERT_TRUE(inspectortest::tapTab(*inspector->tabBar(), "Links"));
+    EXPECT_EQ(log, (Log{"0 startEdit editing", "0 saveFields editing"}));
+    log.clear();
+    ASSERT_TRUE(platform::ui::driver::tapBarItem("Done"));
+    EXPECT_EQ(log, (Log{"3 saveFields editing", "3 saveEdited"}));
+    log.clear();
+    inspector->startEdit();
+    inspector->cancelEdited();
+    EXPECT_EQ(log, (Log{"3 startEdit editing", "3 cancelEdited"}));
+    log.clear();
+
+    // A push over the inspector while editing saves; closing through a page saves too.
+    inspector->startEdit();
+    nav->pushViewController(std::make_shared<platform::ui::ViewController>(), false);
+    platform::ui::driver::settle();
+    ASSERT_TRUE(platform::ui::driver::tapBackButton());
+    inspector->dismissSelf();
+    EXPECT_EQ(log, (Log{"3 startEdit editing", "3 saveFields editing", "3 saveFields editing"}));
+    EXPECT_EQ(host->count("dismissCard"), 1);
+    screen->close();
 }
 
 TEST_F(Card, StartingAnEditAsksForTheFormSheetOnlyOnATabletInLandscape) {
