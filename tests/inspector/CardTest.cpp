@@ -244,6 +244,8 @@ TEST_F(Card, StagesPushTheirCardOnlyWhenTheyMay) {
         {"three-point time", process, CardStageTime, 2, true},
         {"checklist of a process", process, CardStageChecklist, 0, false},
         {"checklist of the diagram", host->shown, CardStageChecklist, 0, true},
+        // A stage of no page still shows the first page (the remembered one), pushing nothing.
+        {"an unknown stage", process, 9, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
