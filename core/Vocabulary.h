@@ -288,4 +288,26 @@ enum ReportFormatBit : int64_t {
     ReportFormatAddMode = 0x2,      // work resources: the assignment-mode letter
     ReportFormatUnits = 0x4,        // work resources: percentage; locations: role letters
     ReportFormatOnePerLine = 0x80,  // resources, material: one entry per line
+// How an object passes a run on (`flowMode`).
+enum FlowMode : int32_t {
+    FlowModeNormal = 0,  // the run goes on when the object completes
+    FlowModeModal = 1,   // the object holds the flow while it runs
+};
+
+// Stages a card opens at: a page of the inspector and a detail card pushed over it.
+enum CardStage : int32_t {
+    CardStageNone = 0,       // the inspector only
+    CardStageTiming = 1,     // Schedule page and the timing card
+    CardStageDecision = 2,   // General page and the decision card
+    CardStageTime = 3,       // Project page and the three-point time editor
+    CardStageChecklist = 4,  // General page and the checklist card
+};
+
+// Tabs of the inspector (tags; the remembered tab in "zendrak.Plenvio:inspector_page").
+enum InspectorPage : int32_t {
+    InspectorPageGeneral = 0,    // name, type and the object's own rows
+    InspectorPageSchedule = 1,   // timings and dates
+    InspectorPageProject = 2,    // estimates, resources, materials
+    InspectorPageLinks = 3,      // inputs and outputs
+    InspectorPageAuxiliary = 4,  // location, links out, extras
 };
