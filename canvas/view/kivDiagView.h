@@ -143,12 +143,15 @@ public:
     void undoRestoreLink(const std::shared_ptr<kivLink>& link, const std::shared_ptr<kivLink>& saved);
     void undoRestoreSelection(const std::shared_ptr<kivObjectSet>& set, const platform::Rect& r);
     void undoAddObject(const std::shared_ptr<kivObject>& obj);
+    // undoAddObject for each of the objects, their deletion done in one pass over the diagram.
+    void undoAddObjects(const std::vector<std::shared_ptr<kivObject>>& objects);
     void undoDeleteObject(const std::shared_ptr<kivObject>& obj);
     void undoAddLink(const std::shared_ptr<kivLink>& link);
     void undoDeleteLink(const std::shared_ptr<kivLink>& link);
     void undoDragAndDrill();
     // Registers a restore operation as the undo of what was just done, without running it.
     void registerUndoAddObject(const std::shared_ptr<kivObject>& obj);
+    void registerUndoAddObjects(const std::vector<std::shared_ptr<kivObject>>& objects);
     void registerUndoDeleteLink(const std::shared_ptr<kivLink>& link);
     void registerUndoAddLink(const std::shared_ptr<kivLink>& link);
     // Names the step being recorded by a localisation key.
@@ -211,6 +214,8 @@ public:
     const platform::Rect& editRect() const { return editRect_; }
     void setEditRect(const platform::Rect& r) { editRect_ = r; }
     platform::Point ancorPoint() const { return ancorPoint_; }
+    // Where the last touch began (pasted objects land there).
+    void setAncorPoint(const platform::Point& p) { ancorPoint_ = p; }
     platform::Point previousLocation() const { return previousLocation_; }
     platform::Size moveOffset() const { return moveOffset_; }
     bool isDragSignificant() const { return isDragSignificant_; }

@@ -115,11 +115,9 @@ void kivDiagView::deleteSelected() {
         becomeFirstResponder();
         editedObject_.reset();
     } else if (editedSet_) {
-        auto set = editedSet_;
-        for (const auto& obj : set->kivObjects()) {
-            removeTOCButtonForObject(obj);
-            undoAddObject(obj);
-        }
+        const auto objects = editedSet_->kivObjects();
+        for (const auto& obj : objects) removeTOCButtonForObject(obj);
+        undoAddObjects(objects);
         removeSelection();
         setUndoActionName("deleting selected objects");
         sendUndoState();
@@ -149,7 +147,7 @@ void kivDiagView::paste() {
         }
         if (set->isEmpty()) return;
         diagramm_->addObjectSet(*set, ancorPoint_);
-        for (const auto& obj : set->kivObjects()) registerUndoAddObject(obj);
+        registerUndoAddObjects(set->kivObjects());
         if (set->kivObjects().size() == 1) {
             selectObject(set->kivObjects().front());
         } else {

@@ -46,6 +46,11 @@ void kivDiagView::registerUndoAddObject(const std::shared_ptr<kivObject>& obj) {
     undoManager_->registerUndo(this, [this, obj] { undoAddObject(obj); });
 }
 
+void kivDiagView::registerUndoAddObjects(const std::vector<std::shared_ptr<kivObject>>& objects) {
+    if (objects.empty()) return;
+    undoManager_->registerUndo(this, [this, objects] { undoAddObjects(objects); });
+}
+
 void kivDiagView::registerUndoDeleteLink(const std::shared_ptr<kivLink>& link) {
     if (!link) return;
     undoManager_->registerUndo(this, [this, link] { undoDeleteLink(link); });
@@ -96,6 +101,29 @@ void kivDiagView::undoAddObject(const std::shared_ptr<kivObject>& obj) {
     }
     undoManager_->registerUndo(this, [this, obj] { undoDeleteObject(obj); });
     if (diagramm_) diagramm_->deleteObject(obj);
+}
+
+void kivDiagView::undoAddObjects(const std::vector<std::shared_ptr<kivObject>>& objects) {
+    if (objects.size() == 1) {
+        undoAddObject(objects.front());
+        return;
+    }
+    if (objects.empty() || !diagramm_) return;
+    // The same registrations as one undoAddObject after the other; a link between two of the
+    // objects is registered once, as it would be gone when the second one is deleted.
+    std::unordered_set<const kivLink*> registered;
+    bool materials = false;
+    for (const auto& obj : objects) {
+        for (const auto& link : diagramm_->linksAt(obj.get()))
+            if (registered.insert(link.get()).second) registerUndoDeleteLink(link);
+        undoManager_->registerUndo(this, [this, obj] { undoDeleteObject(obj); });
+        materials = materials || obj->useMaterials();
+    }
+    // The parent's roll-up loses what the deleted objects used.
+    if (materials) diagramm_->setIsMaterialsChanghed(true);
+    kivObjectSet gone(diagramm_);
+    gone.setKivObjects(objects);
+    diagramm_->removeObjectSet(gone);
 }
 
 void kivDiagView::undoDeleteObject(const std::shared_ptr<kivObject>& obj) {
