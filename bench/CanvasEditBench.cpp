@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kEditColumns = 100;
 
-class BenchScreen : public kivDiagViewDelegate {
+class CutPasteScreen : public kivDiagViewDelegate {
 public:
     void willStartEditObject() override {}
     void objectEditingDone() override {}
@@ -50,7 +50,7 @@ struct EditScene {
 
 // A grid of n processes, each linked to its right and lower neighbour, on a canvas in edit
 // mode (no store: the rows are not the subject here).
-EditScene buildEditScene(int n, BenchScreen& screen) {
+EditScene buildEditScene(int n, CutPasteScreen& screen) {
     EditScene s;
     s.diagram = kivDiagramm::diagrammWithName(std::string("Edit"),
                                               platform::Rect{0, 0, 200.0 * kEditColumns + 100, 200.0 * n / kEditColumns + 200});
@@ -73,14 +73,14 @@ EditScene buildEditScene(int n, BenchScreen& screen) {
     return s;
 }
 
-void endEvent() { platform::RunLoop::main().runUntilIdle(); }
+void endCanvasEvent() { platform::RunLoop::main().runUntilIdle(); }
 
 // Steps: 0 cut, 1 paste, 2 undo of the paste, 3 undo of the cut.
 void BM_CanvasCutPasteUndo(benchmark::State& state) {
     const int selected = static_cast<int>(state.range(0));
     const int total = static_cast<int>(state.range(1));
     const int step = static_cast<int>(state.range(2));
-    BenchScreen screen;
+    CutPasteScreen screen;
     double ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -91,14 +91,14 @@ void BM_CanvasCutPasteUndo(benchmark::State& state) {
         const platform::Rect r = set->rect();
         s.canvas->setAncorPoint({r.x + r.width / 2, r.y});
         s.canvas->setSelection(set);
-        endEvent();
+        endCanvasEvent();
         auto timed = [&](int which, auto&& fn) {
             if (which == step) {
                 ms += benchtime::cpuMsOf(fn);
             } else {
                 fn();
             }
-            endEvent();
+            endCanvasEvent();
         };
         timed(0, [&] { s.canvas->cut(); });
         timed(1, [&] { s.canvas->paste(); });

@@ -14,14 +14,14 @@ constexpr const char* kGeneralName = "general";
 // A type named in an envelope: printable ASCII without spaces, of bounded length.
 constexpr std::size_t kMaxEnvelopeType = 200;
 
-bool isEnvelopeType(std::string_view type) {
+bool isDesktopEnvelopeType(std::string_view type) {
     if (type.empty() || type.size() > kMaxEnvelopeType) return false;
     for (char c : type)
         if (c <= ' ' || c > '~') return false;
     return true;
 }
 
-bool isBase64Text(std::string_view text) {
+bool isDesktopBase64Text(std::string_view text) {
     for (char c : text) {
         const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
                         c == '/' || c == '=';
@@ -162,7 +162,7 @@ std::optional<std::string> Pasteboard::desktopText() const {
     if (auto text = item.find(kPasteboardTypePlainText); text != item.end())
         return std::string(text->second.begin(), text->second.end());
     const auto& [type, bytes] = *item.begin();
-    if (!isEnvelopeType(type)) return std::nullopt;
+    if (!isDesktopEnvelopeType(type)) return std::nullopt;
     gchar* encoded = g_base64_encode(bytes.data(), bytes.size());
     std::string out = std::string(kDesktopEnvelopePrefix) + type + "\n" + (encoded != nullptr ? encoded : "");
     g_free(encoded);
@@ -176,7 +176,7 @@ void Pasteboard::setDesktopText(const std::string& text) {
         if (lineEnd != std::string::npos) {
             const std::string type = text.substr(prefix.size(), lineEnd - prefix.size());
             const std::string body = text.substr(lineEnd + 1);
-            if (isEnvelopeType(type) && isBase64Text(body)) {
+            if (isDesktopEnvelopeType(type) && isDesktopBase64Text(body)) {
                 gsize length = 0;
                 guchar* decoded = g_base64_decode(body.c_str(), &length);
                 std::vector<std::uint8_t> bytes(decoded, decoded + length);
