@@ -169,9 +169,23 @@ void kivDiagView::selectAll() {
     if (editedObject_) startEditObject(nullptr);
     editedLink_.reset();
     editedLinkPoint_ = -1;
+    // Every object of the active layer and every link between two of them, gathered in one
+    // pass each (joining them one by one would scan the links once per object).
+    kivObjectSet::ObjectList objects;
+    objects.reserve(diagramm_->kivObjects().size());
+    const int64_t layer = diagramm_->activeLayer();
+    const bool layered = diagramm_->kivLayers().has_value();
+    for (const auto& o : diagramm_->kivObjects())
+        if (!layered || o->isInLayer(layer)) objects.push_back(o);
+    if (objects.empty()) return;
     auto set = kivObjectSet::setFor(diagramm_);
-    set->setSelectFrame(diagramm_->rect());
-    if (set->isEmpty()) return;
+    set->setKivObjects(objects);
+    kivObjectSet::LinkList links;
+    for (const auto& l : diagramm_->kivLinks()) {
+        if (l->from() && l->to() && set->isMember(l->from().get()) && set->isMember(l->to().get())) links.push_back(l);
+    }
+    set->setKivLinks(links);
+    set->checkBounds();
     set->resetFrame();
     setSelection(set);
 }

@@ -104,8 +104,7 @@ public:
         b = undoProcess("B", {412, 112, 150, 100});
         c = undoProcess("C", {112, 412, 150, 100});
         for (const auto& o : {a, b, c}) d->addNewObject(o);
-        ab = d->linkFrom(a, b);
-        d->addNewLink(ab);
+        ab = d->linkFrom(a, b);  // routed and added
         d->save();
         // A GUID is formed from the id when first asked: asked now and stored, so that every
         // row has one from the start.
@@ -192,7 +191,6 @@ TEST_F(CanvasUndo, EveryEditUndoesAndRedoesToTheSameRows) {
         {"link", "adding link",
          [](CanvasUndo& t) {
              auto l = t.d->linkFrom(t.b, t.c);
-             t.d->addNewLink(l);
              t.canvas->linkDidAdded(l);
          }},
         {"delete link", "deleting link",
@@ -494,6 +492,18 @@ TEST_F(CanvasUndo, KeyboardShortcutsRunTheCommandsThroughTheResponderChain) {
     EXPECT_FALSE(key('q', ctrl));
 }
 
+TEST_F(CanvasUndo, SelectAllTakesEveryObjectAndTheLinksBetweenThemWhileEditing) {
+    ASSERT_TRUE(canvas->canPerformAction(platform::ui::kSelectAllAction));
+    canvas->selectAll();
+    ASSERT_TRUE(canvas->editedSet());
+    EXPECT_EQ(canvas->editedSet()->kivObjects().size(), 3u);
+    EXPECT_EQ(canvas->editedSet()->kivLinks(), (std::vector<std::shared_ptr<kivLink>>{ab}));
+    EXPECT_EQ(canvas->editedSet()->rect(), (Rect{112, 112, 450, 400}));
+    // Not in view mode.
+    canvas->view();
+    EXPECT_FALSE(canvas->canPerformAction(platform::ui::kSelectAllAction));
+}
+
 // ---- the clipboard between two stores ----
 
 TEST(CanvasClipboard, ASelectionCopiedInOneStorePastesAsNewRowsInAnother) {
@@ -514,7 +524,7 @@ TEST(CanvasClipboard, ASelectionCopiedInOneStorePastesAsNewRowsInAnother) {
         auto x = undoProcess("X", {112, 112, 150, 100}), y = undoProcess("Y", {412, 112, 150, 100});
         d->addNewObject(x);
         d->addNewObject(y);
-        d->addNewLink(d->linkFrom(x, y));
+        d->linkFrom(x, y);
         d->save();
         firstGUIDs = {*x->kivGUID(), *y->kivGUID()};
         auto canvas = kivDiagView::initWithDiagramm(d, &screen);
