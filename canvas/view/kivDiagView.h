@@ -177,6 +177,9 @@ public:
     // Plain text pasted: the add-from-text sheet opens with it at the anchor point.
     void showInsertSheet(const std::string& text);
 
+    // Deletion by touch (kivDiagView_deletion.cpp): offers the confirmation sheet for what
+    // is selected; YES when it was offered.
+    bool deleteAction();
     // ---- selection (kivDiagView_selection.cpp) ----
     void startEditObject(const std::shared_ptr<kivObject>& obj);
     // Drops a selection set, mode 4, then startEditObject; nothing for nil.

@@ -215,10 +215,23 @@ void kivDiagView::deleteMode() {
         editModeChanged();
         return;
     }
-    // With nothing selected the mode deletes what a tap then hits; the confirmation of a
-    // selection comes with deletion by touch.
-    cancelCurrentMode();
-    editMode_ = EditModeDelete;
+    const bool selected = editMode_ == EditModeObjectSelected || editMode_ == EditModeHandleDrag ||
+                          editMode_ == EditModeLinkEdit || editedSet_;
+    if (selected) {
+        // What is selected is offered for deletion at once.
+        isRectDrag_ = false;
+        editMode_ = EditModeDelete;
+        if (deleteAction()) {
+            fitEditLayers();
+            editLayer_->setNeedsDisplay();
+            editFrameLayer_->setNeedsDisplay();
+            updateObjectsLayers();
+        }
+    } else {
+        // Nothing selected: the mode deletes what a tap then hits.
+        cancelCurrentMode();
+        editMode_ = EditModeDelete;
+    }
     editModeChanged();
 }
 

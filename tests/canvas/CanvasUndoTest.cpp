@@ -504,6 +504,24 @@ TEST_F(CanvasUndo, SelectAllTakesEveryObjectAndTheLinksBetweenThemWhileEditing) 
     EXPECT_FALSE(canvas->canPerformAction(platform::ui::kSelectAllAction));
 }
 
+TEST_F(CanvasUndo, TheDeleteSwitchKeepsWhatIsSelectedForItsConfirmation) {
+    // Nothing selected: mode 9, a tap then deletes.
+    canvas->deleteMode();
+    EXPECT_EQ(canvas->editMode(), EditModeDelete);
+    // An object selected: mode 9 with the object still selected, nothing deleted yet.
+    canvas->edit();
+    canvas->selectObject(a);
+    canvas->deleteMode();
+    EXPECT_EQ(canvas->editMode(), EditModeDelete);
+    EXPECT_EQ(canvas->editedObject(), a);
+    EXPECT_EQ(d->kivObjects().size(), 3u);
+    // A locked diagram refuses the switch.
+    canvas->edit();
+    d->setIsHiddenOrLocked(true);
+    canvas->deleteMode();
+    EXPECT_EQ(canvas->editMode(), EditModeEdit);
+}
+
 // ---- the clipboard between two stores ----
 
 TEST(CanvasClipboard, ASelectionCopiedInOneStorePastesAsNewRowsInAnother) {
