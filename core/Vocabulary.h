@@ -288,6 +288,8 @@ enum ReportFormatBit : int64_t {
     ReportFormatAddMode = 0x2,      // work resources: the assignment-mode letter
     ReportFormatUnits = 0x4,        // work resources: percentage; locations: role letters
     ReportFormatOnePerLine = 0x80,  // resources, material: one entry per line
+};
+
 // How an object passes a run on (`flowMode`).
 enum FlowMode : int32_t {
     FlowModeNormal = 0,  // the run goes on when the object completes
