@@ -204,10 +204,15 @@ void readDecision(kivObject& obj, const Json& j) {
     if (a == nullptr) return;
     // The model holds two to four options, whatever the file's list.
     obj.setAltCount(std::clamp<uint64_t>(a->size(), kMinOptions, kMaxOptions));
-    void (kivObject::*setters[])(const OptString&) = {&kivObject::setStringA, &kivObject::setStringB,
-                                                       &kivObject::setStringC, &kivObject::setStringD};
-    for (size_t i = 0; i < 4 && i < a->size(); ++i) {
-        if ((*a)[i].is_string()) (obj.*setters[i])((*a)[i].get<std::string>());
+    for (size_t i = 0; i < kMaxOptions && i < a->size(); ++i) {
+        if (!(*a)[i].is_string()) continue;
+        const std::string& option = (*a)[i].get_ref<const std::string&>();
+        switch (i) {
+            case 0: obj.setStringA(option); break;
+            case 1: obj.setStringB(option); break;
+            case 2: obj.setStringC(option); break;
+            default: obj.setStringD(option); break;
+        }
     }
 }
 
@@ -415,19 +420,6 @@ void setupFromJsonCollection(kivObject& obj, const Json& j, kivLntArchiver& arch
     const double estimates[] = {obj.expectedTimeDirect(), obj.optimisticTimeDirect(), obj.mostLikelyTimeDirect(),
                                 obj.pessimisticTimeDirect(), obj.lateStartTimeDirect()};
 
-    if (const Json* t = object(j, k::timing)) {
-        if (const Json* p = object(*t, k::plan)) {
-            auto timing = initWithJsonCollection(*p, self);
-            timing->setMode(kivTiming::kPlan);
-            obj.setPlanTiming(timing);
-        }
-        if (const Json* r = object(*t, k::real)) {
-            auto timing = initWithJsonCollection(*r, self);
-            timing->setMode(kivTiming::kReal);
-            obj.setRealTiming(timing);
-        }
-    }
-
     if (const std::string* s = text(j, k::illustrationId)) obj.setImage(archiver.getImage(*s));
     if (const std::string* s = nonEmptyText(j, k::externalLink)) {
         std::string link = oj::trimmed(*s);
@@ -502,6 +494,21 @@ void setupFromJsonCollection(kivObject& obj, const Json& j, kivLntArchiver& arch
             a->setObject(self);
             a->setSubtype(kivAllocation::kDestination);
             obj.setDestinationAllocation(a);
+        }
+    }
+
+    // The runs come after the calendar and the assignments: set earlier, the calendar's
+    // arrival would move the file's dates to its working time.
+    if (const Json* t = object(j, k::timing)) {
+        if (const Json* p = object(*t, k::plan)) {
+            auto timing = initWithJsonCollection(*p, self);
+            timing->setMode(kivTiming::kPlan);
+            obj.setPlanTiming(timing);
+        }
+        if (const Json* r = object(*t, k::real)) {
+            auto timing = initWithJsonCollection(*r, self);
+            timing->setMode(kivTiming::kReal);
+            obj.setRealTiming(timing);
         }
     }
 
