@@ -172,14 +172,17 @@ void writeGroup(kivGroup& g, Json& j) {
 }
 
 void readGroup(kivGroup& g, const Json& j) {
-    if (const Json* a = array(j, k::groupBoundaries)) g.setRect(arrayRect(*a));
-    const platform::Rect r = g.rect();
+    // The mode follows from the rectangle as the file gives it, and is set first: the group
+    // shapes a rectangle by its mode.
+    const Json* a = array(j, k::groupBoundaries);
+    const platform::Rect r = a != nullptr ? arrayRect(*a) : g.rect();
     const uint64_t mode = r.width == 0    ? kivGroup::ModeHorizontalLane
                           : r.height == 0 ? kivGroup::ModeVerticalLane
                                           : kivGroup::ModeBox;
     g.setAltCount(mode);
-    if (const Json* a = array(j, k::boundaries)) {
-        const platform::Rect label = arrayRect(*a);
+    if (a != nullptr) g.setRect(r);
+    if (const Json* b = array(j, k::boundaries)) {
+        const platform::Rect label = arrayRect(*b);
         if (mode == kivGroup::ModeHorizontalLane) {
             g.setLabelWidth(label.height);
             g.setLabelHeight(label.width);

@@ -12,10 +12,11 @@ namespace {
 
 using RoundTripTest = ExchangeTest;
 
-// The tree as read back from the store, not from memory.
+// The tree and the calendars as read back from the store, not from memory.
 std::shared_ptr<kivDiagramm> reloadedTree(uint64_t rootID) {
     kivDiagramm::saveDiagramms();
     kivDiagramm::releaseDiagramms();
+    kivCalendar::releaseCalendars();
     return kivDiagramm::loadByID(rootID);
 }
 
