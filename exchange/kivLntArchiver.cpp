@@ -18,6 +18,8 @@
 #include <unordered_map>
 
 #include "core/AppDelegate_Base.h"
+#include "core/ErrorTexts.h"
+#include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLocation.h"
 #include "core/kivMaterialResource.h"
@@ -527,6 +529,10 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
         return nullptr;
     }
 
+    // From here on the file is merged: every row it adds is written in one transaction.
+    std::optional<SaveJournal> journal;
+    if (app->database().isOpen()) journal.emplace(app->database());
+
     // Calendars: an equal local calendar stands for the read one; else the read one is added.
     if (const Json* calendars = lntjson::array(doc, la::kCalendars)) {
         bool added = false;
@@ -600,5 +606,12 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
     folder->setIsNeedSave(true);
     folder->save();
     importFolder->save();
+    if (journal) {
+        // Not committed: the records keep their need to be saved and the next save writes them.
+        if (auto done = journal->commit(); !done) {
+            error_ = errortext::make(errortext::kSaveNotCommitted, done.message());
+            return nullptr;
+        }
+    }
     return root;
 }
