@@ -245,7 +245,11 @@ void readColor(const Json& v, double& red, double& green, double& blue, double& 
 
 kivLntArchiver::kivLntArchiver(const std::string& path, bool import) : path_(path), isImport_(import) {
     // The archive is opened when it is used: an import reads and checks it whole first.
+}
+
+void kivLntArchiver::clearAttachments() {
     filesData_.clear();
+    filesByHash_.clear();
 }
 
 kivLntArchiver::~kivLntArchiver() = default;
@@ -296,10 +300,14 @@ std::string kivLntArchiver::addImage(const std::shared_ptr<platform::Image>& ima
 }
 
 std::string kivLntArchiver::addFile(const std::string& extension, const std::vector<uint8_t>& content) {
-    for (size_t i = 0; i < filesData_.size(); ++i) {
-        if (filesData_[i] == content)
-            return platform::format(lntarchiver::kItemFormat, static_cast<int64_t>(i + 1), extension);
+    // Equal content is looked for among the blocks of equal hash, compared byte for byte.
+    const size_t hash = lntarchiver::hashBytes(content);
+    auto [first, last] = filesByHash_.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        if (filesData_[it->second] == content)
+            return platform::format(lntarchiver::kItemFormat, static_cast<int64_t>(it->second + 1), extension);
     }
+    filesByHash_.emplace(hash, filesData_.size());
     filesData_.push_back(content);
     const std::string name =
         platform::format(lntarchiver::kItemFormat, static_cast<int64_t>(filesData_.size()), extension);
@@ -382,12 +390,25 @@ lntjson::Json recordArray(const RecordSet<Record>& set, kivLntArchiver& archiver
     return a;
 }
 
+// Records get their GUIDs with their first save: the tree is saved first (in one transaction),
+// so every object, link end and drill-down is named in the file. A transient tree is not.
+void saveForIdentity(const std::vector<kivLntArchiver::LeveledDiagram>& list) {
+    auto app = AppDelegate_Base::sharedDelegate();
+    if (!app || !app->database().isOpen() || app->isReadOnly()) return;
+    SaveJournal journal(app->database());
+    for (const auto& e : list) e.diagram->save();
+    if (auto done = journal.commit(); !done) {
+        AppDelegate_Base::reportShared(errortext::make(errortext::kSaveNotCommitted, done.message()));
+    }
+}
+
 // The document for the diagram ("diagrams", "resources", "calendars").
 lntjson::Json jsonCollection(const std::shared_ptr<kivDiagramm>& diagram, kivLntArchiver& archiver) {
     using lntjson::Json;
     Json doc = Json::object();
     std::vector<kivLntArchiver::LeveledDiagram> list;
     kivLntArchiver::addDiagramm(diagram, 0, list);
+    saveForIdentity(list);
     Json diagrams = Json::array();
     for (const auto& e : list) diagrams.push_back(lntjson::jsonCollection(*e.diagram, archiver));
     doc[kDiagrams] = std::move(diagrams);
@@ -436,9 +457,9 @@ std::optional<std::string> kivLntArchiver::exportText(const std::shared_ptr<kivD
         return std::nullopt;
     }
     if (!diagram) return std::nullopt;
-    filesData_.clear();
+    clearAttachments();
     auto text = lntarchiver::serialise(lntarchiver::jsonCollection(diagram, *this), error_);
-    filesData_.clear();
+    clearAttachments();
     return text;
 }
 
@@ -449,7 +470,7 @@ bool kivLntArchiver::exportDiagram(const std::shared_ptr<kivDiagramm>& diagram) 
         return false;
     }
     if (!diagram) return false;
-    filesData_.clear();
+    clearAttachments();
     writer_ = std::make_unique<LntZipWriter>(path_);
     if (!writer_->isOpen()) {
         error_ = writer_->error();
@@ -457,7 +478,7 @@ bool kivLntArchiver::exportDiagram(const std::shared_ptr<kivDiagramm>& diagram) 
         return false;
     }
     auto text = lntarchiver::serialise(lntarchiver::jsonCollection(diagram, *this), error_);
-    filesData_.clear();
+    clearAttachments();
     bool ok = text && writer_->addEntry(lntarchiver::kDocumentEntry, *text) && writer_->finish();
     if (!ok && error_.empty()) error_ = writer_->error();
     writer_.reset();

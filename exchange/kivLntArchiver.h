@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Vocabulary.h"
@@ -96,12 +97,14 @@ public:
 
 private:
     std::shared_ptr<kivDiagramm> importDocument(const std::string& text);
+    void clearAttachments();
 
     std::string path_;
     bool isImport_;
     std::unique_ptr<LntZipWriter> writer_;
     std::unique_ptr<LntZipReader> reader_;
     std::vector<std::vector<uint8_t>> filesData_;
+    std::unordered_multimap<size_t, size_t> filesByHash_;  // content hash -> index in filesData_
     std::map<std::string, std::shared_ptr<kivCalendar>> calendars_;
     std::map<std::string, std::shared_ptr<kivWorkResource>> workResources_;
     std::map<std::string, std::shared_ptr<kivMaterialResource>> materialResources_;

@@ -128,6 +128,21 @@ TEST_F(RoundTripTest, NewerRegistryRecordWinsTheMerge) {
     EXPECT_TRUE(sawPerson);
 }
 
+TEST_F(RoundTripTest, NewRecordsAreSavedBeforeTheyAreWritten) {
+    auto holder = addObject(delegate->rootDiagramm(), ObjectTypeCommonProcess, "Holder", {42, 42, 150, 120});
+    auto d = nest(holder);
+    auto a = addObject(d, ObjectTypeCommonProcess, "A", {42, 42, 120, 90});
+    auto b = addObject(d, ObjectTypeCommonProcess, "B", {242, 42, 120, 90});
+    d->addLink(kivLink::createWithFrom(a, b));
+    ASSERT_EQ(a->kivID(), 0u);
+    kivLntArchiver out(lntPath(), false);
+    auto text = out.exportText(d);
+    ASSERT_TRUE(text);
+    ASSERT_NE(a->kivID(), 0u);
+    EXPECT_NE(text->find("\"from_id\":\"" + *a->kivGUID() + "\""), std::string::npos) << *text;
+    EXPECT_NE(text->find("\"to_id\":\"" + *b->kivGUID() + "\""), std::string::npos);
+}
+
 TEST_F(RoundTripTest, ExportOrderAndOptionalSections) {
     // root -> A, B (both with drill-downs); A's drill-down holds C with a drill-down.
     auto root = kivDiagramm::diagrammWithName("root", platform::Rect{0, 0, 1024, 954});
