@@ -1,10 +1,12 @@
 // The JSON forms of objects (with timings, triggers, groups, decisions and folders), of
 // diagrams and of links.
 //
-// Reading keeps to what the model holds: option counts clamp to 2-4, progress to 0-1, a
-// link whose end matches no object of its diagram is dropped, a route point that the file
-// leaves undefined copies its neighbour, and a diagram is taken as the drill-down of one
-// object only (a second object naming it gets none).
+// Reading keeps to what the model holds: option counts clamp to 2-4, progress, colour
+// components and alpha to 0-1, bonuses to 0-100; a link whose end matches no object of its
+// diagram is dropped, a route point that the file leaves undefined copies its neighbour, a
+// diagram is taken as the drill-down of one object only (a second object naming it gets none)
+// and never as a member object. Runs are read after the calendar and the assignments, so
+// that their arrival does not move the file's dates; the estimates are kept as read.
 #include <algorithm>
 #include <cmath>
 
@@ -388,7 +390,8 @@ void setupFromJsonCollection(kivObject& obj, const Json& j, kivLntArchiver& arch
     if (const std::string* s = nonEmptyText(j, k::name)) obj.setName(*s);
     if (const std::string* s = nonEmptyText(j, k::description)) obj.setDescription(*s);
     if (auto n = number(j, k::listOrder)) obj.setListOrderDirect(std::max<int64_t>(toInt64(*n), 0));
-    if (auto n = number(j, k::completeBonus)) obj.setCompleteBonusDirect(toInt64(*n));
+    // A bonus is a share of 100, as the editor keeps it.
+    if (auto n = number(j, k::completeBonus)) obj.setCompleteBonusDirect(std::clamp<int64_t>(toInt64(*n), 0, 100));
     oj::readFlag(j, k::isCompleteBonusFixed, &kivObject::setIsCompleteBonusFixed, obj);
     if (type != ObjectTypeDiagram) oj::readFlag(j, k::isHidden, &kivObject::setIsHiddenOrLocked, obj);
     oj::readFlag(j, k::isStartDateFixed, &kivObject::setIsStartDateFixed, obj);

@@ -122,7 +122,7 @@ TEST_F(DamagedFileTest, OtherExtensionsAreNotImported) {
 TEST_F(DamagedFileTest, HostileValuesAreClampedOrDropped) {
     const std::string doc = R"({"diagrams":[{"id":"D","kiv_type":1,"name":"Hostile","boundaries":[0,0,"w",null],
       "objects":[
-        {"id":"P","kiv_type":100,"name":"Process","boundaries":[33,40,100,57],"list_order":-5,
+        {"id":"P","kiv_type":100,"name":"Process","boundaries":[33,40,100,57],"list_order":-5,"complete_bonus":1e9,
          "color":[1e300,-5,"x",2],
          "timing":{"plan":{"start_date":"2023-11-14T22:13:20.000Z","progress":250,"state":3},
                    "real":{"progress":-3,"out_port":-4}},
@@ -159,6 +159,7 @@ TEST_F(DamagedFileTest, HostileValuesAreClampedOrDropped) {
     auto p = byName["Process"];
     EXPECT_EQ(p->rect(), (platform::Rect{42, 52, 100, 60})) << "decoded (45, 52, 100, 57), snapped";
     EXPECT_EQ(p->listOrder(), 0);
+    EXPECT_LE(p->completeBonus(), 100);
     EXPECT_EQ(p->colorRed(), 1);
     EXPECT_EQ(p->colorGreen(), 0);
     EXPECT_EQ(p->colorAlpha(), 1);
