@@ -66,6 +66,7 @@ constexpr const char* kNotObject = "The exchange document is not a JSON object."
 constexpr const char* kNoDiagrams = "The exchange document holds no diagram.";
 constexpr const char* kNoRoot = "The exchange document's first diagram is not a JSON object.";
 constexpr const char* kNoImportFolder = "There is no import folder.";
+constexpr const char* kTooMany = "The exchange document holds more than %li elements in \"%@\".";
 constexpr const char* kDamaged = "The file is not a readable exchange file: %@";
 
 const platform::DateFormatter& writeFormatter() {
@@ -337,10 +338,8 @@ std::shared_ptr<platform::Image> kivLntArchiver::getImage(const OptString& name)
 // ---- look-ups during an import ----
 
 std::shared_ptr<kivDiagramm> kivLntArchiver::diagByGUID(const std::string& guid) const {
-    for (const auto& d : diagrams_) {
-        if (d->kivGUID() == guid) return d;
-    }
-    return nullptr;
+    auto it = diagramsByGUID_.find(guid);
+    return it == diagramsByGUID_.end() ? nullptr : it->second;
 }
 
 namespace lntarchiver {
@@ -543,6 +542,23 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
         error_ = la::kNoRoot;
         return nullptr;
     }
+    if (diagrams->size() > kMaxDiagrams) {
+        error_ = platform::format(la::kTooMany, static_cast<int64_t>(kMaxDiagrams), std::string(la::kDiagrams));
+        return nullptr;
+    }
+    const Json* calendarList = lntjson::array(doc, la::kCalendars);
+    const Json* resources = lntjson::object(doc, la::kResources);
+    for (const char* key : {la::kLocationResources, la::kMaterialResources, la::kWorkResources}) {
+        const Json* list = resources != nullptr ? lntjson::array(*resources, key) : nullptr;
+        if (list != nullptr && list->size() > kMaxRecords) {
+            error_ = platform::format(la::kTooMany, static_cast<int64_t>(kMaxRecords), std::string(key));
+            return nullptr;
+        }
+    }
+    if (calendarList != nullptr && calendarList->size() > kMaxRecords) {
+        error_ = platform::format(la::kTooMany, static_cast<int64_t>(kMaxRecords), std::string(la::kCalendars));
+        return nullptr;
+    }
     auto app = AppDelegate_Base::sharedDelegate();
     auto importFolder = app ? app->importFolderDiagramm() : nullptr;
     if (!importFolder) {
@@ -555,9 +571,9 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
     if (app->database().isOpen()) journal.emplace(app->database());
 
     // Calendars: an equal local calendar stands for the read one; else the read one is added.
-    if (const Json* calendars = lntjson::array(doc, la::kCalendars)) {
+    if (calendarList != nullptr) {
         bool added = false;
-        for (const Json& element : *calendars) {
+        for (const Json& element : *calendarList) {
             if (!element.is_object()) continue;
             auto read = lntjson::calendarWithJsonCollection(element);
             auto local = kivCalendar::equalCalendar(read);
@@ -572,7 +588,7 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
     }
 
     // Registries: locations, materials, then work resources.
-    if (const Json* resources = lntjson::object(doc, la::kResources)) {
+    if (resources != nullptr) {
         if (const Json* list = lntjson::array(*resources, la::kLocationResources)) {
             for (const Json& element : *list) {
                 if (!element.is_object()) continue;
@@ -608,11 +624,13 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
         auto d = kivDiagramm::diagrammWithName(std::nullopt, platform::Rect{});
         lntjson::setupFromJsonCollection(*d, *it, *this);
         diagrams_.push_back(d);
+        if (auto guid = d->kivGUID()) diagramsByGUID_.emplace(*guid, d);
         if (std::next(it) == diagrams->rend()) root = d;
     }
-    // Diagrams that no object took hang nowhere: they leave the cache unsaved.
+    // The tree enters the diagram cache; a diagram that no object took hangs nowhere and
+    // stays out, unsaved.
     for (const auto& d : diagrams_) {
-        if (d != root && !d->parent()) kivDiagramm::removeDiagramm(d);
+        if (d == root || d->parent()) kivDiagramm::addDiagrammToCache(d);
     }
 
     // A new folder in the import folder, named after the root, holds the tree.

@@ -12,6 +12,8 @@
 //   booleans as 0/1, and values outside what the model holds are clamped.
 // - Calendars, then locations, materials and work resources are merged before the diagrams
 //   are read, so that objects find the local record that stands for each GUID of the file.
+// - Counts are bounded (kMaxRecords per registry list and for the calendars, kMaxDiagrams),
+//   so that the merges, whose look-ups are linear, stay bounded too.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +37,9 @@ class Image;
 
 class kivLntArchiver {
 public:
+    static constexpr size_t kMaxRecords = 10000;
+    static constexpr size_t kMaxDiagrams = 100000;
+
     // A diagram and its nesting level, as the export orders them.
     struct LeveledDiagram {
         std::shared_ptr<kivDiagramm> diagram;
@@ -83,13 +88,6 @@ public:
     std::shared_ptr<kivMaterialResource> materialResourceByGUID(const std::string& guid) const;
     std::shared_ptr<kivLocation> locationByGUID(const std::string& guid) const;
 
-    // For the import's readers (exchange/ only): the document reader records the maps here.
-    std::map<std::string, std::shared_ptr<kivCalendar>>& calendarMap() { return calendars_; }
-    std::map<std::string, std::shared_ptr<kivWorkResource>>& workResourceMap() { return workResources_; }
-    std::map<std::string, std::shared_ptr<kivMaterialResource>>& materialResourceMap() { return materialResources_; }
-    std::map<std::string, std::shared_ptr<kivLocation>>& locationMap() { return locations_; }
-    std::vector<std::shared_ptr<kivDiagramm>>& diagrams() { return diagrams_; }
-
     // The document without the container, for tests and the benchmark: the JSON text of the
     // export (attachments collected but not written), and the import from such a text.
     std::optional<std::string> exportText(const std::shared_ptr<kivDiagramm>& diagram);
@@ -110,5 +108,6 @@ private:
     std::map<std::string, std::shared_ptr<kivMaterialResource>> materialResources_;
     std::map<std::string, std::shared_ptr<kivLocation>> locations_;
     std::vector<std::shared_ptr<kivDiagramm>> diagrams_;
+    std::unordered_map<std::string, std::shared_ptr<kivDiagramm>> diagramsByGUID_;  // first of each GUID
     std::string error_;
 };

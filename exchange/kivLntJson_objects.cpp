@@ -663,7 +663,6 @@ Json jsonCollection(kivDiagramm& diagram, kivLntArchiver& archiver) {
 }
 
 void setupFromJsonCollection(kivDiagramm& diagram, const Json& j, kivLntArchiver& archiver) {
-    auto self = std::static_pointer_cast<kivDiagramm>(diagram.shared_from_this());
     setupFromJsonCollection(static_cast<kivObject&>(diagram), j, archiver);
     diagram.setIsLoadingInProcess(true);
     diagram.setIsTOCNeedBuffer(true);
@@ -705,7 +704,7 @@ void setupFromJsonCollection(kivDiagramm& diagram, const Json& j, kivLntArchiver
     }
     diagram.setIsLoadingInProcess(false);
     diagram.setIsNeedSave(true);
-    kivDiagramm::addDiagrammToCache(self);
+    // The archiver enters the diagrams of the tree into the cache once all are read.
 }
 
 }  // namespace lntjson

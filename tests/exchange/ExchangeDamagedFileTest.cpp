@@ -90,6 +90,13 @@ TEST_F(DamagedFileTest, RefusedFilesChangeNothingInTheStore) {
          "first diagram is not a JSON object"},
         {"deep nesting", [&] { return writeDocument(std::string(100000, '[') + std::string(100000, ']')); },
          "nested too deeply"},
+        {"too many calendars",
+         [&] {
+             std::string many = R"({"diagrams":[{}],"calendars":[{})";
+             for (size_t i = 0; i < kivLntArchiver::kMaxRecords; ++i) many += ",{}";
+             return writeDocument(many + "]}");
+         },
+         "more than 10000 elements in \"calendars\""},
     };
     const std::string before = storeFingerprint(*delegate);
     const auto registries = describeRegistries();
