@@ -2,6 +2,7 @@
 // format fixes.
 #include <gtest/gtest.h>
 
+#include "core/kivDiagramLayer.h"
 #include "exchange/LntJson.h"
 #include "objects/kivGroup.h"
 #include "tests/exchange/ExchangeTestSupport.h"
@@ -122,6 +123,35 @@ TEST_F(FormTest, ObjectKeysFollowTheirConditions) {
     ASSERT_TRUE(f);
     EXPECT_FALSE(f->isShowTiming());
     EXPECT_FALSE(f->isUseTiming());
+}
+
+TEST_F(FormTest, LayersWriteTheActiveLayerOnly) {
+    kivLntArchiver archiver("", false);
+    auto d = kivDiagramm::diagrammWithName("Layered", platform::Rect{0, 0, 1024, 954});
+    kivDiagramm::LayerList layers;
+    for (int64_t n = 0; n < 3; ++n) {
+        auto l = kivDiagramLayer::create();
+        l->setOrderNo(n);
+        layers.push_back(l);
+    }
+    d->setKivLayers(layers);
+    d->setActiveLayer(2);
+    auto in = addObject(d, ObjectTypeCommonProcess, "In", {42, 42, 120, 90});
+    in->setLayers(kivObject::layerBit(2));
+    auto out = addObject(d, ObjectTypeCommonProcess, "Out", {242, 42, 120, 90});
+    out->setLayers(kivObject::layerBit(1));
+    auto hidden = nest(out);  // not a member of the file's diagram, still one of its diagrams
+    auto l1 = kivLink::createWithFrom(in, out);
+    d->addLink(l1);
+    l1->setLayer(1);
+    Json j = lntjson::jsonCollection(*d, archiver);
+    ASSERT_EQ(j["objects"].size(), 1u);
+    EXPECT_EQ(j["objects"][0]["name"], "In");
+    EXPECT_EQ(j["links"].dump(), "[]") << "a link list, empty: no link of layer 2";
+    std::vector<kivLntArchiver::LeveledDiagram> list;
+    kivLntArchiver::addDiagramm(d, 0, list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].diagram, hidden);
 }
 
 TEST_F(FormTest, LinkRoutesAndDecisionOptionsAreRebuilt) {
