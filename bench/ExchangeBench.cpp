@@ -32,7 +32,8 @@
 #include "objects/kivProcess.h"
 #include "scheduling/calendars/kivCalendar.h"
 
-namespace {
+// Named for this file: the bench folder is compiled in unity batches.
+namespace exchangebench {
 
 constexpr int kTopObjects = 100;
 constexpr int kResources = 10;
@@ -184,7 +185,7 @@ void BM_ExchangeImport(benchmark::State& state) {
     report(state, layerMs, jsonMs);
 }
 
-}  // namespace
+}  // namespace exchangebench
 
-BENCHMARK(BM_ExchangeExport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExchangeImport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(exchangebench::BM_ExchangeExport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(exchangebench::BM_ExchangeImport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

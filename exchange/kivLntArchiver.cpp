@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
@@ -66,6 +67,7 @@ constexpr const char* kNotObject = "The exchange document is not a JSON object."
 constexpr const char* kNoDiagrams = "The exchange document holds no diagram.";
 constexpr const char* kNoRoot = "The exchange document's first diagram is not a JSON object.";
 constexpr const char* kNoImportFolder = "There is no import folder.";
+constexpr const char* kTooDeepTree = "The exchange document's drill-downs nest more than %li levels deep.";
 constexpr const char* kTooMany = "The exchange document holds more than %li elements in \"%@\".";
 constexpr const char* kDamaged = "The file is not a readable exchange file: %@";
 
@@ -103,6 +105,38 @@ bool nestingWithin(const std::string& text, int limit) {
         }
     }
     return true;
+}
+
+// How many levels deep the drill-downs of the document nest, as the reader will take them:
+// diagrams read last to first, each taken by the first object that names it.
+int64_t drillDownHeight(const lntjson::Json& diagrams) {
+    std::unordered_map<std::string, int64_t> heights;  // of the diagrams read so far, by GUID
+    std::unordered_set<std::string> taken;
+    int64_t highest = 0;
+    for (auto it = diagrams.rbegin(); it != diagrams.rend(); ++it) {
+        int64_t height = 1;
+        if (const lntjson::Json* objects = lntjson::array(*it, "objects")) {
+            for (const auto& o : *objects) {
+                const lntjson::Json* inner = lntjson::array(o, "inner_diagrams");
+                if (inner == nullptr || inner->empty() || !inner->front().is_string()) continue;
+                const std::string& guid = inner->front().get_ref<const std::string&>();
+                auto h = heights.find(guid);
+                if (h == heights.end() || !taken.insert(guid).second) continue;
+                height = std::max(height, h->second + 1);
+            }
+        }
+        highest = std::max(highest, height);
+        if (const std::string* guid = lntjson::text(*it, kId)) heights.emplace(*guid, height);
+    }
+    return highest;
+}
+
+// Enters the diagram and the drill-downs below it into the diagram cache.
+void enterIntoCache(const std::shared_ptr<kivDiagramm>& d) {
+    kivDiagramm::addDiagrammToCache(d);
+    for (const auto& o : d->kivObjects()) {
+        if (auto inner = o->drillDown()) enterIntoCache(inner);
+    }
 }
 
 size_t hashBytes(const std::vector<uint8_t>& bytes) {
@@ -546,6 +580,11 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
         error_ = platform::format(la::kTooMany, static_cast<int64_t>(kMaxDiagrams), std::string(la::kDiagrams));
         return nullptr;
     }
+    // The model walks a tree level by level: a deeper one is refused.
+    if (la::drillDownHeight(*diagrams) > kMaxNesting) {
+        error_ = platform::format(la::kTooDeepTree, static_cast<int64_t>(kMaxNesting));
+        return nullptr;
+    }
     const Json* calendarList = lntjson::array(doc, la::kCalendars);
     const Json* resources = lntjson::object(doc, la::kResources);
     for (const char* key : {la::kLocationResources, la::kMaterialResources, la::kWorkResources}) {
@@ -627,11 +666,9 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
         if (auto guid = d->kivGUID()) diagramsByGUID_.emplace(*guid, d);
         if (std::next(it) == diagrams->rend()) root = d;
     }
-    // The tree enters the diagram cache; a diagram that no object took hangs nowhere and
-    // stays out, unsaved.
-    for (const auto& d : diagrams_) {
-        if (d == root || d->parent()) kivDiagramm::addDiagrammToCache(d);
-    }
+    // The tree enters the diagram cache; a diagram that no object of the tree took hangs
+    // nowhere and stays out, unsaved.
+    la::enterIntoCache(root);
 
     // A new folder in the import folder, named after the root, holds the tree.
     auto folder = makeRecord<kivFolder>(root->safeName(), importFolder->safeRectForRect(la::kFolderRect));

@@ -13,7 +13,8 @@
 // - Calendars, then locations, materials and work resources are merged before the diagrams
 //   are read, so that objects find the local record that stands for each GUID of the file.
 // - Counts are bounded (kMaxRecords per registry list and for the calendars, kMaxDiagrams),
-//   so that the merges, whose look-ups are linear, stay bounded too.
+//   so that the merges, whose look-ups are linear, stay bounded too; so is the nesting of
+//   drill-downs (kMaxNesting), which the model's tree walks descend level by level.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -39,6 +40,7 @@ class kivLntArchiver {
 public:
     static constexpr size_t kMaxRecords = 10000;
     static constexpr size_t kMaxDiagrams = 100000;
+    static constexpr int64_t kMaxNesting = 100;
 
     // A diagram and its nesting level, as the export orders them.
     struct LeveledDiagram {

@@ -90,6 +90,17 @@ TEST_F(DamagedFileTest, RefusedFilesChangeNothingInTheStore) {
          "first diagram is not a JSON object"},
         {"deep nesting", [&] { return writeDocument(std::string(100000, '[') + std::string(100000, ']')); },
          "nested too deeply"},
+        {"drill-downs too deep",
+         [&] {
+             // Diagram i holds an object whose drill-down is diagram i + 1, 150 levels down.
+             std::string many = R"({"diagrams":[)";
+             for (int i = 0; i < 150; ++i) {
+                 many += (i ? "," : "") + std::string(R"({"id":"D)") + std::to_string(i) +
+                         R"(","objects":[{"inner_diagrams":["D)" + std::to_string(i + 1) + R"("]}]})";
+             }
+             return writeDocument(many + R"(,{"id":"D150"}]})");
+         },
+         "nest more than 100 levels"},
         {"too many calendars",
          [&] {
              std::string many = R"({"diagrams":[{}],"calendars":[{})";
