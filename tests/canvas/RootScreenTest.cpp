@@ -156,16 +156,22 @@ TEST_F(RootScreenTest, EmptyExportsFailWithTheirAlertAndWriteNothing) {
     EXPECT_EQ(alertTexts(), (std::vector<std::string>{"Reports|No PDF data."}));
     platform::ui::AlertController::visibleAlerts()[0]->cancel();
 
+    EXPECT_TRUE(screen->calls.empty());
+
+    // The exchange file is written by its archiver: the file is there and the files open.
     screen->saveLNT();
     finishJob();
-    EXPECT_EQ(alertTexts(), (std::vector<std::string>{"Can't save LNT file|"}));
-    EXPECT_TRUE(screen->calls.empty());
+    EXPECT_TRUE(alertTexts().empty());
+    EXPECT_TRUE(std::filesystem::exists(document("diagram.lnt")));
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"files"}));
 }
 
 TEST_F(RootScreenTest, ImportsShowTheNewDiagramOrStayPut) {
     screen->importFile("/nonexistent/file.lnt");
     finishJob();
     EXPECT_TRUE(screen->calls.empty());
+    EXPECT_EQ(alertTexts(), (std::vector<std::string>{"Can't import file|file.lnt"}));
+    platform::ui::AlertController::visibleAlerts()[0]->cancel();
     screen->fakeImportID = 42;
     screen->importFile("/some/file.lnt");
     finishJob();
