@@ -10,7 +10,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 # The compiler cache's settings are in CMakeLists.txt, so every way of building shares them.
 
-.PHONY: deps build build-debug run test bench clean
+.PHONY: deps build build-debug run test test-threads bench clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -35,6 +35,13 @@ run: build
 
 test: build-debug
 	cd build/debug && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The same tests under ThreadSanitizer, in a build folder of their own. Run it after a change
+# to jobs, watchers, timers, locks or anything a job touches.
+test-threads: deps
+	cmake --preset threads >/dev/null
+	cmake --build --preset threads -j $(JOBS)
+	cd build/threads && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build
 	./build/release/bin/plenvio_bench

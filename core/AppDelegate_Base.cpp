@@ -52,8 +52,15 @@ std::shared_ptr<AppDelegate_Base> AppDelegate_Base::create() {
 }
 
 void AppDelegate_Base::init() {
-    std::lock_guard<std::mutex> lock(sharedMutex());
-    sharedSlot() = shared_from_this();
+    // A delegate this one replaces is let go outside the lock: its destructor closes its
+    // database, which takes the database lock, and savers ask for the shared delegate while
+    // they hold that one.
+    std::shared_ptr<AppDelegate_Base> replaced = shared_from_this();
+    {
+        std::lock_guard<std::mutex> lock(sharedMutex());
+        replaced.swap(sharedSlot());
+    }
+    replaced.reset();
     platform::registerReset("AppDelegate_Base.shared", [] {
         std::shared_ptr<AppDelegate_Base> old;
         {

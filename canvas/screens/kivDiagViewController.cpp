@@ -220,8 +220,9 @@ void kivDiagViewController::viewDidLayoutSubviews() {
         const auto offset = scrollView_->contentOffset();
         if (offset.y + toolbarBottom() < 65) scrollView_->setContentOffset({offset.x, -toolbarBottom()});
     }
-    // Deferred: the toolbar is rebuilt once the layout pass is over.
-    platform::RunLoop::main().dispatch([weak = weakSelf()] {
+    // Deferred: the toolbar is rebuilt once the layout pass is over. The rebuild reads the
+    // model, so like every main-loop event it waits while a job holds the model.
+    platform::RunLoop::main().postEvent([weak = weakSelf()] {
         if (auto self = weak.lock()) self->setupToolbar();
     });
 }

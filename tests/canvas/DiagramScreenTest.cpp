@@ -3,6 +3,9 @@
 // segments and the scroll-lock control, and how the Desktop looks.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "canvas/screens/kivDiagScrollControlView.h"
 #include "canvas/screens/kivDiagViewController.h"
 #include "canvas/layers/kivDiagFitControlsLayer.h"
@@ -10,6 +13,7 @@
 #include "canvas/view/kivDiagView.h"
 #include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
+#include "platform/foundation/runtime/ModelLock.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/runtime/UndoManager.h"
@@ -381,3 +385,44 @@ TEST_F(DiagramScreen, TheUndoMenuOnTheTablet) {
     EXPECT_EQ(canvas->presentPopover(), nullptr);
     EXPECT_FALSE(object("Import folder"));
 }
+
+namespace {
+
+// A job's hold on the model, taken and let go on a thread of its own.
+class HeldModel {
+public:
+    HeldModel() : thread_([this] {
+        platform::lockModel();
+        held_.set_value();
+        release_.get_future().wait();
+        platform::unlockModel();
+    }) {
+        held_.get_future().wait();
+    }
+    ~HeldModel() { release(); }
+    void release() {
+        if (!thread_.joinable()) return;
+        release_.set_value();
+        thread_.join();
+    }
+
+private:
+    std::promise<void> held_, release_;
+    std::thread thread_;
+};
+
+TEST_F(DiagramScreen, ADeferredToolbarRebuildWaitsWhileAJobHoldsTheModel) {
+    open();
+    // The segments show Edit while the canvas is in view mode: a rebuild puts them right.
+    screen->editModes()->setSelectedSegmentIndex(kivDiagViewController::SegmentEdit);
+    HeldModel job;
+    screen->viewDidLayoutSubviews();
+    RunLoop::main().runUntilIdle();
+    // The rebuild reads the model: it waits for the job.
+    EXPECT_EQ(screen->editModes()->selectedSegmentIndex(), kivDiagViewController::SegmentEdit);
+    job.release();
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(screen->editModes()->selectedSegmentIndex(), kivDiagViewController::SegmentView);
+}
+
+}  // namespace
