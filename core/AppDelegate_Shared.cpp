@@ -76,8 +76,8 @@ std::shared_ptr<AppDelegate_Shared> AppDelegate_Shared::shared() {
 
 bool AppDelegate_Shared::didFinishLaunching(platform::ui::Application& app, const platform::ui::LaunchOptions& options) {
     application(app, options);
-    // The launch URL was dealt with inside the launch (or, on a first launch, left alone):
-    // the application must not open it a second time.
+    // The launch URL was dealt with inside the launch: the application must not open it a
+    // second time.
     return options.url.empty();
 }
 
@@ -85,10 +85,10 @@ bool AppDelegate_Shared::openURL(platform::ui::Application& app, const std::stri
 
 bool AppDelegate_Shared::application(platform::ui::Application& app, const platform::ui::LaunchOptions& options) {
     applicationDidFinishLaunchingBase();
-    if (!isFirstLaunch_) {
-        initFromAppGroup();
-        if (!options.url.empty()) application(app, options.url);
-    }
+    if (!isFirstLaunch_) initFromAppGroup();
+    // A URL given at the very first start is opened as well, once the first content exists:
+    // it was asked for, and there is nothing it could clash with.
+    if (!options.url.empty()) application(app, options.url);
     if (!window_) {
         const platform::Size screen = platform::ui::Device::screenSize();
         window_ = std::make_shared<platform::ui::Window>(platform::Rect{0, 0, screen.width, screen.height});

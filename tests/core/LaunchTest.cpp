@@ -441,6 +441,15 @@ TEST_F(LaunchTest, LaunchURLOpensTheResolvedDiagram) {
     EXPECT_FALSE(app.openURL("file:///nonexistent/file.pvd"));
 }
 
+TEST_F(LaunchTest, ALaunchURLAtTheVeryFirstStartIsOpenedOnceTheFirstContentExists) {
+    auto d = launch("plenvio://local/My_first_diagram/");
+    EXPECT_TRUE(d->isFirstLaunch());
+    ASSERT_TRUE(d->diagCont());
+    EXPECT_EQ(d->diagCont()->diagramm()->kivID(), 6u);
+    EXPECT_TRUE(d->reportedErrors().empty()) << d->reportedErrors()[0];
+    EXPECT_EQ(rows().size(), 6u);  // nothing made twice
+}
+
 TEST_F(LaunchTest, WidgetDataWithoutAFocusObject) {
     auto d = launch();
     d->applicationWillResignActive();
