@@ -255,7 +255,8 @@ std::string AppDelegate_Base::keepDamagedCopy() {
         if (!fs::exists(copy, ec)) break;
     }
     fs::copy_file(source, copy, ec);
-    if (!ec && fs::exists(source.string() + kWalSuffix)) {
+    // An empty log (a reader's) holds nothing worth keeping.
+    if (!ec && fs::exists(source.string() + kWalSuffix) && fs::file_size(source.string() + kWalSuffix, ec) > 0) {
         fs::copy_file(source.string() + kWalSuffix, copy.string() + kWalSuffix, ec);
     }
     if (ec) {
