@@ -188,10 +188,7 @@ void AppDelegate_Shared::setRootViewTo(int64_t type, const std::shared_ptr<kivOb
         if (type != RootViewTypeReport) rootViewTypeToOpen_ = type;
         return;
     }
-    std::shared_ptr<kivDiagramm> d = object ? object->diagramm() : (diagCont_ ? diagCont_->diagramm() : nullptr);
-    if (!d) d = rootDiagramm_;
-    auto screen = rootScreenFor(type, d);
-    if (!screen || !screen->canBeShown()) {
+    if (!canShowRootViewType(type)) {
         // Switching would leave a page without a way back; the shown screen stays, and the
         // type is not remembered for the next start either.
         platform::log::warning("root screen " + std::to_string(type) + " cannot be shown; staying on the current one");
@@ -199,8 +196,12 @@ void AppDelegate_Shared::setRootViewTo(int64_t type, const std::shared_ptr<kivOb
     }
     if (type != RootViewTypeReport) rootViewTypeToOpen_ = type;
     save();
+    std::shared_ptr<kivDiagramm> d = object ? object->diagramm() : (diagCont_ ? diagCont_->diagramm() : nullptr);
+    if (!d) d = rootDiagramm_;
     startDiagramm_ = d;
     kivDiagramm::setFocusDiagramm(d);
+    auto screen = rootScreenFor(type, d);
+    if (!screen) return;
     setDiagCont(screen);
     if (object) screen->focusToObject(object);
 }

@@ -40,7 +40,8 @@ public:
     // Switches only to a screen that can be shown (kivRootViewController::canBeShown); a type
     // that cannot be shown changes nothing, not even the type remembered for the next start.
     void setRootViewTo(int64_t type, const std::shared_ptr<kivObject>& object);
-    // Whether a switch to that root view type would show a screen (the shown type: YES).
+    // Whether a switch to that root view type would show a screen (the shown type: YES). It
+    // asks a screen of that type made for the shown diagram and dropped again.
     bool canShowRootViewType(int64_t type) const;
     void updateDiagrammView() override;
     void saveState() override;
