@@ -221,7 +221,7 @@ protected:
     bool checkExistingStore(const std::string& path);
     // Copies the file (and its write-ahead log) aside; the copy's path or why there is none.
     std::string keepDamagedCopy();
-    // The store's folder cannot be written: an existing file is opened read-only, else an
+    // The store's file or folder cannot be written: an existing file is opened read-only, else an
     // empty store in memory stands in, so the launch makes its first content and nothing is
     // ever written. Told once either way.
     void openInUnwritableFolder(const std::string& path);

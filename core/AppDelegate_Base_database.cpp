@@ -102,7 +102,9 @@ void AppDelegate_Base::OpenDatabase(bool) {
     isStoreInMemory_ = false;
     storedDataVersion_ = 0;
     const std::string path = applicationDatabase();
-    if (!isWritableFolder(std::filesystem::path(path).parent_path().string())) {
+    std::error_code ec;
+    const bool fileRefused = std::filesystem::exists(path, ec) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+    if (fileRefused || !isWritableFolder(std::filesystem::path(path).parent_path().string())) {
         openInUnwritableFolder(path);
         return;
     }
@@ -149,7 +151,7 @@ void AppDelegate_Base::openInUnwritableFolder(const std::string& path) {
         if (!r) r = database_.open(path, platform::Database::OpenMode::Immutable);
         if (r) {
             database_.exec(kQueryOnly);
-            readOnlyReason_ = errortext::make(errortext::kStoreInReadOnlyFolder, folder);
+            readOnlyReason_ = errortext::make(errortext::kStoreInReadOnlyFolder, path);
             reportStoreFault(*readOnlyReason_, "");
             return;
         }

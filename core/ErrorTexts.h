@@ -28,8 +28,7 @@ inline constexpr const char* kFolderNotWritable =
     "The folder '%s' cannot be written, so nothing will be saved. Make it writable, or start Plenvio with PLENVIO_HOME "
     "set to a folder that is, and start it again.";
 inline constexpr const char* kStoreInReadOnlyFolder =
-    "The database file is in a folder that cannot be written ('%s'). It is opened read-only, so nothing is saved into "
-    "it.";
+    "The database file '%s' (or its folder) cannot be written. It is opened read-only, so nothing is saved into it.";
 inline constexpr const char* kNoCopyKept = "no copy could be made: %s";
 // Resolving the application's URLs.
 inline constexpr const char* kURLNameNotFound = "Not found object with name: %@";

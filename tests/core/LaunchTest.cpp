@@ -365,8 +365,8 @@ TEST_F(LaunchTest, AFreshHomeThatCannotBeWrittenSaysSoOnce) {
     EXPECT_TRUE(std::filesystem::is_empty(documents));
 }
 
-// An existing store in a folder that cannot be written opens read-only with everything in it,
-// says so once, and its file stays as it was.
+// An existing store in a folder (or a file) that cannot be written opens read-only with
+// everything in it, says so once, and its file stays as it was.
 TEST_F(LaunchTest, AStoreInAFolderThatCannotBeWrittenOpensReadOnly) {
     auto d = launch();
     d->rootDiagramm()->addObject(kivObject::createWithName(std::string("Kept"), Rect{300, 300, 150, 120}));
@@ -376,12 +376,19 @@ TEST_F(LaunchTest, AStoreInAFolderThatCannotBeWrittenOpensReadOnly) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     makeDataFolderReadOnly();
-    {
+    for (bool onlyTheFile : {false, true}) {
+        if (onlyTheFile) {
+            // The folder writable by all, the file by nobody but its owner.
+            std::filesystem::permissions(std::filesystem::path(path).parent_path(), std::filesystem::perms::all);
+            std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
+        }
         AsUserWithoutRights user;
         d = launch();
         auto alerts = platform::ui::AlertController::visibleAlerts();
         ASSERT_EQ(alerts.size(), 1u) << alerts.back()->message();
-        EXPECT_NE(alerts[0]->message().find("cannot be written"), std::string::npos) << alerts[0]->message();
+        EXPECT_NE(alerts[0]->message().find("'" + path + "' (or its folder) cannot be written"), std::string::npos)
+            << alerts[0]->message();
         EXPECT_NE(alerts[0]->message().find("It is opened read-only"), std::string::npos) << alerts[0]->message();
         EXPECT_TRUE(d->isReadOnly());
         EXPECT_FALSE(d->isFirstLaunch());
@@ -389,13 +396,13 @@ TEST_F(LaunchTest, AStoreInAFolderThatCannotBeWrittenOpensReadOnly) {
         d->rootDiagramm()->addObject(kivObject::createWithName(std::string("Not kept"), Rect{500, 300, 150, 120}));
         d->applicationWillResignActive();
         platform::RunLoop::main().runUntilIdle();
-        EXPECT_EQ(platform::ui::AlertController::visibleAlerts().size(), 1u);
+        EXPECT_EQ(platform::ui::AlertController::visibleAlerts().size(), 1u) << onlyTheFile;
         quit();
+        std::ifstream again(path, std::ios::binary);
+        const std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(after == bytes) << "the store was written; onlyTheFile=" << onlyTheFile;
+        EXPECT_FALSE(std::filesystem::exists(path + "-wal") && std::filesystem::file_size(path + "-wal") > 0);
     }
-    std::ifstream again(path, std::ios::binary);
-    const std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(after == bytes) << "the store was written";
-    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
 }
 
 TEST_F(LaunchTest, ErrorFromAnotherThreadShowsItsAlertOnTheMainThread) {
