@@ -50,7 +50,7 @@ PREFIX ?= $(HOME)/.local
 .PHONY: install
 install: build
 	cmake --install build/release --prefix "$(PREFIX)"
-	-command -v update-mime-database >/dev/null && update-mime-database "$(PREFIX)/share/mime"
-	-command -v update-desktop-database >/dev/null && update-desktop-database "$(PREFIX)/share/applications"
-	-command -v gtk-update-icon-cache >/dev/null && gtk-update-icon-cache -q -t "$(PREFIX)/share/icons/hicolor"
+	-if command -v update-mime-database >/dev/null; then update-mime-database "$(PREFIX)/share/mime"; fi
+	-if command -v update-desktop-database >/dev/null; then update-desktop-database "$(PREFIX)/share/applications"; fi
+	-if command -v gtk-update-icon-cache >/dev/null; then gtk-update-icon-cache -q -t "$(PREFIX)/share/icons/hicolor"; fi
 	@echo "Installed under $(PREFIX); $(PREFIX)/bin must be on PATH for the desktop entry."
