@@ -48,3 +48,16 @@ bench: build
 
 clean:
 	rm -rf build
+
+# Installs the application for this user (PREFIX=/usr/local with sudo for everyone): the
+# executable, its resources, the desktop entry (the plenvio URL scheme), the document types
+# and the icon; then refreshes the desktop's caches where their tools exist. `run` and `test`
+# never need it.
+PREFIX ?= $(HOME)/.local
+.PHONY: install
+install: build
+	cmake --install build/release --prefix "$(PREFIX)"
+	-if command -v update-mime-database >/dev/null; then update-mime-database "$(PREFIX)/share/mime"; fi
+	-if command -v update-desktop-database >/dev/null; then update-desktop-database "$(PREFIX)/share/applications"; fi
+	-if command -v gtk-update-icon-cache >/dev/null; then gtk-update-icon-cache -q -t "$(PREFIX)/share/icons/hicolor"; fi
+	@echo "Installed under $(PREFIX); $(PREFIX)/bin must be on PATH for the desktop entry."

@@ -96,6 +96,7 @@ void AppDelegate_Base::beginBaseLaunch() {
     isVersionFlag_ = false;
     isGanttWRSection_ = isGanttMRSection_ = isGanttLocationSection_ = true;
     isCalendarPostInited_ = false;
+    storeFaultReported_ = false;
     calendarEventTitleTemplate_ = kLaunchTitleTemplate;
     calendarEventNotesTemplate_ = kLaunchNotesTemplate;
 
@@ -197,4 +198,7 @@ void AppDelegate_Base::applicationWillTerminate() {
     save();
     saveState();
     kivDiagramm::releaseDiagramms();
+    // The last connection's close checkpoints the write-ahead log into the file and removes
+    // it, so a copy of the database file alone is a copy of everything.
+    if (auto r = database_.close(); !r) platform::log::error("closing the store: " + r.message());
 }

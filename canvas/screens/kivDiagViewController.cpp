@@ -106,6 +106,9 @@ void kivDiagViewController::makeItems() {
     planTimingModeItem_ = imageItem(kPlanTimingImage, [this] { switchTiming(); });
     spacerItem_ = BarButtonItem::fixedSpace(kSpacerWidth);
     ganttItem_ = imageItem(kGanttImage, [this] { openGantt(); });
+    // A Gantt screen that cannot be shown leaves its button greyed rather than dead.
+    auto app = AppDelegate_Shared::shared();
+    ganttItem_->setEnabled(app && app->canShowRootViewType(RootViewTypeGantt));
     queuesItem_ = imageItem(kQueueImage, [this] { openQueues(); });
     undoItem_ = BarButtonItem::withTitle(platform::localized(kUndoTitleKey), BarItemStyle::Bordered,
                                          [this](BarButtonItem&) { showUndoMenu(); });

@@ -21,6 +21,7 @@
 #include "platform/graphics/RecordingContext.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/Toolbar.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/views/Event.h"
 #include "platform/ui/views/Touch.h"
@@ -358,6 +359,27 @@ TEST_F(DiagramScreen, TheDesktopOnAPhone) {
     uitest::compareWithReference("diagram-desktop-phone.png");
 }
 
+// The drill-down into the empty first folder: the pad comes in with its hide button, whose
+// artwork shows at the button's outer end, on both form factors.
+TEST_F(DiagramScreen, TheDrillDownWithThePadOnATablet) {
+    open();
+    auto folder = object("My first diagram");
+    const Rect r = folder->rect();
+    ASSERT_TRUE(driver::tapIn(*screen->diagView(), {r.x + r.width - 15, r.y + 15}));
+    driver::settle();
+    ASSERT_TRUE(screen->isPadViewShown());
+    ASSERT_TRUE(screen->hidePadButton()->imageForState(ControlStateNormal));
+    uitest::compareWithReference("diagram-drilldown-pad-tablet.png");
+}
+
+TEST_F(DiagramScreen, TheDrillDownWithThePadOnAPhone) {
+    open(Idiom::Phone, true);
+    auto folder = object("My first diagram");
+    screen->drillDownTo(folder->drillDown(), folder->rect());
+    driver::settle();
+    ASSERT_TRUE(screen->isPadViewShown());
+    uitest::compareWithReference("diagram-drilldown-pad-phone.png");
+}
 
 TEST_F(DiagramScreen, TheUndoMenuOnTheTablet) {
     open();
