@@ -103,6 +103,9 @@ public:
     void vorPathDraw(platform::gfx::Context& ctx) { vorPathDraw(ctx, activeLayer()); }
     bool persentListOrder(int64_t listOrder) const;
     // ---- list order (navigation/kivDiagramm_listOrder.cpp) ----
+    // The objects in list order: numbered ones by number, then the start objects, then along
+    // the links, then the rest by compare; kept until the membership changes.
+    const ObjectList& sortedObjects();
     // The list order that suits an object placed at `rect`; 0 while there is none to propose.
     int64_t bestListOrderForRect(const platform::Rect& rect);
     // Gives `obj` the list order `order`, shifting the others when it is taken.
@@ -339,6 +342,11 @@ public:
     // The start of the project the diagram forms: the start of the plan timing of the first
     // object of its critical chain, as the analysis finds it; nothing without one.
     OptDate projectStartDate();
+
+    // ---- Gantt chart (gantt/kivDiagramm_gantt.cpp) ----
+    // The diagram's rows: those of a cycling parent's runs, else those of its objects.
+    void ganttAddTo(kivGanttCache& cache);
+    void ganttAddTo(kivGanttCache& cache, const OptString& parentContext) override;
 
     // ---- ordering, WBS and OPML ----
     std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) override;
