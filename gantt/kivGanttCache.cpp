@@ -50,6 +50,7 @@ void kivGanttCache::clear() {
         ganttItemsCache_.push_back(item);
     }
     ganttItems_.clear();
+    rowIndexValid_ = false;
     startOfTiming_ = GanttUnsetTime;
     endOfTiming_ = GanttUnsetTime;
 }
@@ -78,6 +79,7 @@ std::shared_ptr<kivGanttCacheItem> kivGanttCache::addObject(const std::shared_pt
             if (e != 0 && (endOfTiming_ == GanttUnsetTime || endOfTiming_ < e)) endOfTiming_ = e;
         }
     }
+    if (rowIndexValid_) rowIndex_[obj.get()].push_back(static_cast<int64_t>(ganttItems_.size()));
     ganttItems_.push_back(item);
     return item;
 }
@@ -131,54 +133,64 @@ void kivGanttCache::setItemTimingMode(const std::shared_ptr<kivGanttCacheItem>& 
 
 // ---- look-ups ----
 
-std::shared_ptr<kivGanttCacheItem> kivGanttCache::itemOfObject(const std::shared_ptr<kivObject>& obj) const {
-    for (const auto& item : ganttItems_) {
-        if (item->obj() == obj) return item;
+const std::vector<int64_t>* kivGanttCache::rowsOf(const kivObject* obj) const {
+    if (!rowIndexValid_) {
+        rowIndex_.clear();
+        for (size_t i = 0; i < ganttItems_.size(); ++i)
+            rowIndex_[ganttItems_[i]->obj().get()].push_back(static_cast<int64_t>(i));
+        rowIndexValid_ = true;
     }
-    return nullptr;
+    auto found = rowIndex_.find(obj);
+    return found == rowIndex_.end() ? nullptr : &found->second;
+}
+
+std::shared_ptr<kivGanttCacheItem> kivGanttCache::itemOfObject(const std::shared_ptr<kivObject>& obj) const {
+    const int64_t i = positionOfObject(obj);
+    return i < 0 ? nullptr : ganttItems_[static_cast<size_t>(i)];
 }
 
 std::optional<kivGanttCache::ItemList> kivGanttCache::itemsOfObject(const std::shared_ptr<kivObject>& obj) const {
-    std::optional<ItemList> out;
-    for (const auto& item : ganttItems_) {
-        if (item->obj() != obj) continue;
-        if (!out) out.emplace();
-        out->push_back(item);
-    }
+    const auto* rows = rowsOf(obj.get());
+    if (!rows) return std::nullopt;
+    ItemList out;
+    for (int64_t i : *rows) out.push_back(ganttItems_[static_cast<size_t>(i)]);
     return out;
 }
 
 std::shared_ptr<kivGanttCacheItem> kivGanttCache::itemOfObject(const std::shared_ptr<kivObject>& obj,
                                                                const OptString& context) const {
-    for (const auto& item : ganttItems_) {
-        if (item->obj() == obj && kivTiming::isContextEqual(item->context(), context)) return item;
-    }
-    return nullptr;
+    const int64_t i = positionOfObject(obj, context);
+    return i < 0 ? nullptr : ganttItems_[static_cast<size_t>(i)];
 }
 
 void kivGanttCache::transformObject(const std::shared_ptr<kivObject>& oldObject,
                                     const std::shared_ptr<kivObject>& newObject) {
-    if (auto item = itemOfObject(oldObject)) item->setObj(newObject);
+    if (auto item = itemOfObject(oldObject)) {
+        item->setObj(newObject);
+        rowIndexValid_ = false;
+    }
 }
 
 int64_t kivGanttCache::indexOfItem(const std::shared_ptr<kivGanttCacheItem>& item) const {
-    for (size_t i = 0; i < ganttItems_.size(); ++i) {
-        if (ganttItems_[i] == item) return static_cast<int64_t>(i);
+    if (!item) return -1;
+    if (const auto* rows = rowsOf(item->obj().get())) {
+        for (int64_t i : *rows) {
+            if (ganttItems_[static_cast<size_t>(i)] == item) return i;
+        }
     }
     return -1;
 }
 
 int64_t kivGanttCache::positionOfObject(const std::shared_ptr<kivObject>& obj) const {
-    for (size_t i = 0; i < ganttItems_.size(); ++i) {
-        if (ganttItems_[i]->obj() == obj) return static_cast<int64_t>(i);
-    }
-    return -1;
+    const auto* rows = rowsOf(obj.get());
+    return rows ? rows->front() : -1;
 }
 
 int64_t kivGanttCache::positionOfObject(const std::shared_ptr<kivObject>& obj, const OptString& context) const {
-    for (size_t i = 0; i < ganttItems_.size(); ++i) {
-        const auto& item = ganttItems_[i];
-        if (item->obj() == obj && kivTiming::isContextEqual(item->context(), context)) return static_cast<int64_t>(i);
+    if (const auto* rows = rowsOf(obj.get())) {
+        for (int64_t i : *rows) {
+            if (kivTiming::isContextEqual(ganttItems_[static_cast<size_t>(i)]->context(), context)) return i;
+        }
     }
     return -1;
 }

@@ -9,13 +9,16 @@
 // - Times are seconds since 1970; `GanttUnsetTime` (compared exactly) marks an unset one.
 // - Expansion lives in the object and timing records, never here, so every cache of a diagram
 //   (the screen's and the PDF maker's) shows the same drill-downs.
-// - Row records are reused across reloads through the reuse list; look-ups are linear scans by
-//   object identity.
+// - Row records are reused across reloads through the reuse list. Look-ups by object go
+//   through an index of the rows by object identity, rebuilt on first use after the rows
+//   changed, so the arrows of a whole chart cost time in proportion to its rows.
 // - Horizontal positions come only from `datePosition`; row i has its top at i × 30.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/Vocabulary.h"
@@ -127,7 +130,7 @@ public:
     double scaleUnitWidth() const { return scaleUnitWidth_; }
     int64_t dateUnitsInUnit() const { return dateUnitsInUnit_; }
     platform::Calendar& gregorian() { return gregorian_; }
-    const std::vector<double>& skipDates() const { return skipDates_; }
+    const std::unordered_set<double>& skipDates() const { return skipDates_; }
     void clearSkipDates() { skipDates_.clear(); }
     // Fits unit, unit width, start and end to the timing range.
     void setupScale();
@@ -161,6 +164,8 @@ public:
 private:
     // Index of the row, −1 when it is not one of the rows.
     int64_t indexOfItem(const std::shared_ptr<kivGanttCacheItem>& item) const;
+    // The row indexes of an object, ascending; null when it has no row.
+    const std::vector<int64_t>* rowsOf(const kivObject* obj) const;
     // Position of a row index on a page, as positionOfObject:page: answers it.
     int64_t positionOnPage(int64_t index, int64_t page) const;
     // The rows' height on the last row page, or the rows area height on the others.
@@ -179,6 +184,9 @@ private:
     bool isRealTimingOn_ = true, isPlanTimingOn_ = true;
     double startOfTiming_ = GanttUnsetTime, endOfTiming_ = GanttUnsetTime;
     int64_t indentLevel_ = 0;
+    // Row indexes by object; valid while rowIndexValid_.
+    mutable std::unordered_map<const kivObject*, std::vector<int64_t>> rowIndex_;
+    mutable bool rowIndexValid_ = false;
 
     double startOfScale_ = GanttUnsetTime, endOfScale_ = GanttUnsetTime;
     int32_t scaleUnits_ = GanttScaleDay;
@@ -187,5 +195,5 @@ private:
     int64_t dateUnitsInUnit_ = 0;
     platform::Calendar gregorian_ = platform::Calendar::current();
     platform::DateFormatter dateFormatter_;
-    std::vector<double> skipDates_;
+    std::unordered_set<double> skipDates_;
 };

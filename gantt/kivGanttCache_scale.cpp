@@ -232,11 +232,7 @@ std::string kivGanttCache::dateToString(double date) {
 }
 
 std::optional<std::string> kivGanttCache::dateString(const OptDate& date) {
-    if (!date) return std::nullopt;
-    for (double d : skipDates_) {
-        if (d == *date) return std::nullopt;
-    }
-    skipDates_.push_back(*date);
+    if (!date || !skipDates_.insert(*date).second) return std::nullopt;
     return dateToString(*date);
 }
 

@@ -5,6 +5,7 @@
 // enters, then breadth first along the links (successors in stored order), then what no
 // placed object reaches, by the objects' natural comparison. Kept until membership changes.
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/kivDiagramm.h"
@@ -15,45 +16,41 @@ const kivDiagramm::ObjectList& kivDiagramm::sortedObjects() {
     ObjectList placed;
     placed.reserve(kivObjects_.size());
     std::unordered_set<const kivObject*> isPlaced;
+    // Numbered objects, ascending; a stable sort keeps shared numbers in stored order.
     for (const auto& o : kivObjects_) {
-        if (o->listOrder() == 0) continue;
-        auto at = std::find_if(placed.begin(), placed.end(),
-                               [&](const std::shared_ptr<kivObject>& p) { return p->listOrder() > o->listOrder(); });
-        placed.insert(at, o);
-        isPlaced.insert(o.get());
+        if (o->listOrder() != 0) placed.push_back(o);
     }
-    ObjectList waiting;
-    for (const auto& o : kivObjects_) {
-        if (!isPlaced.count(o.get())) waiting.push_back(o);
-    }
+    std::stable_sort(placed.begin(), placed.end(), [](const std::shared_ptr<kivObject>& a, const std::shared_ptr<kivObject>& b) {
+        return a->listOrder() < b->listOrder();
+    });
+    for (const auto& o : placed) isPlaced.insert(o.get());
     auto place = [&](const std::shared_ptr<kivObject>& o) {
         placed.push_back(o);
         isPlaced.insert(o.get());
     };
-    auto dropPlaced = [&] {
-        waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
-                                     [&](const std::shared_ptr<kivObject>& o) { return isPlaced.count(o.get()) > 0; }),
-                      waiting.end());
-    };
-    if (!waiting.empty()) {
-        for (const auto& o : waiting) {
-            if (linksTo(o.get()).empty()) place(o);
-        }
-        if (placed.empty()) place(waiting.front());
-        dropPlaced();
-        for (size_t i = 0; i < placed.size() && !waiting.empty(); ++i) {
-            const auto& out = linksFrom(placed[i].get());
-            if (out.empty()) continue;
-            std::unordered_set<const kivObject*> next;
-            for (const auto& l : out) next.insert(l->to().get());
-            for (const auto& o : waiting) {
-                if (next.count(o.get()) && !isPlaced.count(o.get())) place(o);
-            }
-            dropPlaced();
-        }
-        sortByNaturalOrder(waiting);
-        for (const auto& o : waiting) placed.push_back(o);
+    // Stored positions, so that the successors of one object come in stored order.
+    std::unordered_map<const kivObject*, size_t> storedAt;
+    for (size_t i = 0; i < kivObjects_.size(); ++i) storedAt.emplace(kivObjects_[i].get(), i);
+    for (const auto& o : kivObjects_) {
+        if (!isPlaced.count(o.get()) && linksTo(o.get()).empty()) place(o);
     }
+    if (placed.empty() && !kivObjects_.empty()) place(kivObjects_.front());
+    for (size_t i = 0; i < placed.size() && placed.size() < kivObjects_.size(); ++i) {
+        std::vector<size_t> next;
+        for (const auto& l : linksFrom(placed[i].get())) {
+            auto at = storedAt.find(l->to().get());
+            if (at != storedAt.end() && !isPlaced.count(l->to().get())) next.push_back(at->second);
+        }
+        std::sort(next.begin(), next.end());
+        next.erase(std::unique(next.begin(), next.end()), next.end());
+        for (size_t k : next) place(kivObjects_[k]);
+    }
+    ObjectList rest;
+    for (const auto& o : kivObjects_) {
+        if (!isPlaced.count(o.get())) rest.push_back(o);
+    }
+    sortByNaturalOrder(rest);
+    for (const auto& o : rest) placed.push_back(o);
     sortedObjects_ = std::move(placed);
     return *sortedObjects_;
 }

@@ -35,6 +35,20 @@ TEST_F(GanttRows, NumberedObjectsComeFirst) {
     EXPECT_EQ(rows(*chart()), (Rows{"B:0", "A:0", "C:0"}));
 }
 
+TEST_F(GanttRows, ACycleWithoutEntryStartsAtTheFirstStoredObject) {
+    auto a = object("A"), b = object("B"), c = object("C");
+    link(b, c);
+    link(c, a);
+    link(a, b);
+    EXPECT_EQ(rows(*chart()), (Rows{"A:0", "B:0", "C:0"}));
+    // Successors come in stored order, not in link order.
+    diagram = kivDiagramm::diagrammWithName(std::string("Fan"), platform::Rect{0, 0, 500, 500});
+    auto s = object("S"), x = object("X"), y = object("Y");
+    link(s, y);
+    link(s, x);
+    EXPECT_EQ(rows(*chart()), (Rows{"S:0", "X:0", "Y:0"}));
+}
+
 TEST_F(GanttRows, EveryRunUnderTheParentContextIsARowAndLaterOnesAreCycles) {
     auto p = object("P");
     timing(p, kReal, monday(9), monday(10), 1);
