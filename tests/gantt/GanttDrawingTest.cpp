@@ -185,6 +185,20 @@ TEST_F(GanttDrawing, SummaryBarOfADrillDown) {
     EXPECT_EQ(rects[0].fillColor, kivObject::getColor(ctBase).color);
 }
 
+TEST_F(GanttDrawing, TimingsWithoutStartAreNeverDrawnOrDated) {
+    auto o = object("Unset");
+    auto t = std::make_shared<kivTiming>();
+    t->setMode(kPlan);
+    t->setProgress(1);
+    o->addTiming(t);
+    cache = chart();
+    EXPECT_EQ(cache->startOfTiming(), at(2026, 3, 2));  // only the frame's timing counts
+    EXPECT_FALSE(o->ganttEndDate(kPlan, std::nullopt));
+    draw(o);
+    EXPECT_TRUE(ctx.ops("drawText").empty());
+    EXPECT_TRUE(arcs().empty());
+}
+
 // ---- labels ----
 
 TEST_F(GanttDrawing, DateLabels) {
