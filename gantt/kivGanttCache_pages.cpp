@@ -128,7 +128,7 @@ void kivGanttCache::drawGraph(Context& ctx, int64_t page) {
             if (!obj || (!obj->realTiming() && !obj->planTiming())) continue;
             auto holder = obj->diagramm();
             if (!holder) continue;
-            const auto links = holder->linksFrom(obj.get());
+            const auto& links = holder->linksFrom(obj.get());
             for (const auto& link : links) link->ganttDrawTiming(ctx, *this, page, item->context());
         }
         const auto n = static_cast<int64_t>(ganttItems_.size());

@@ -7,6 +7,7 @@
 // moved one column further back when that leaves under 50 points before the first timing;
 // the end is rounded forward by one column, and one more when that leaves under 40 points.
 // All boundaries and steps are calendar arithmetic in `gregorian`.
+#include <algorithm>
 #include <cmath>
 #include <string>
 

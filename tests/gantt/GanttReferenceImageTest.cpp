@@ -1,12 +1,15 @@
 // A small plan drawn as a Gantt chart (scale band and graph) compared with the committed
 // picture tests/fixtures/gantt/plan.png (PLENVIO_UPDATE_FIXTURES writes it): plan and real
-// bars, a decision with its answer, a critical process, a time buffer and a stopped run.
+// bars, a decision with its answer, a critical process, a time buffer, a stopped run and the
+// strips of assigned resources.
 #include "tests/gantt/GanttTestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/kivAssignment.h"
 #include "core/kivDiagramm.h"
+#include "core/kivWorkResource.h"
 #include "objects/ColorIdentifiers.h"
 #include "platform/graphics/ImageContext.h"
 #include "tests/ui/ReferenceImage.h"
@@ -37,6 +40,19 @@ TEST_F(GanttReferenceImage, SmallPlan) {
     build->setIsTOCCriticalPath(true);
     timing(buffer, kPlan, at(2026, 3, 9, 15), at(2026, 3, 11, 15));
     timing(halted, kReal, at(2026, 3, 6, 9), at(2026, 3, 8, 9))->setIsStopped(true);
+
+    auto assign = [](const std::shared_ptr<kivObject>& o, const std::string& name, double units, uint64_t subtype) {
+        auto r = kivWorkResource::create();
+        r->setName(name);
+        auto a = kivAssignment::create();
+        a->setResource(r);
+        a->setUnits(units);
+        a->setSubtype(subtype);
+        o->addAssignment(a);
+    };
+    assign(design, "Ann", 100, 0);
+    assign(design, "Bob", 50, 2);
+    assign(skip, "Cleo", 100, 0);
 
     auto cache = chart();
     ASSERT_EQ(cache->ganttItems().size(), 6u);
