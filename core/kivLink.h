@@ -194,6 +194,8 @@ public:
     // The link's plan and real arrows on a page of the chart, from the source's row in the
     // context to the target's row.
     void ganttDrawTiming(platform::gfx::Context& ctx, kivGanttCache& cache, int64_t page, const OptString& context);
+    // The same for the current timings of source and target.
+    void ganttDrawTiming(platform::gfx::Context& ctx, kivGanttCache& cache, int64_t page);
 
     // ---- drawing (core/kivLink_drawing.cpp) ----
     void draw();

@@ -707,6 +707,8 @@ public:
     kivGanttTimingModeSet ganttTimingModesFor(const kivGanttCache& cache);
     // The graphics of a row with its labels: toning, date diamond, plan and real bars.
     void ganttDrawTiming(platform::gfx::Context& ctx, kivGanttCache& cache, double top, const OptString& context);
+    // The same for the object's current plan and real timings.
+    void ganttDrawTiming(platform::gfx::Context& ctx, kivGanttCache& cache, double top);
 
     // ---- plain accessors ----
     uint64_t kivID() const { return kivID_; }

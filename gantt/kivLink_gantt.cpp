@@ -65,41 +65,55 @@ double ganttArrowY(kivGanttCache& cache, double top, int32_t rowMode, bool plan)
 
 }  // namespace
 
-void kivLink::ganttDrawTiming(Context& ctx, kivGanttCache& cache, int64_t page, const OptString& context) {
-    const auto src = from_, dst = to_;
+namespace {
+
+// The arrows of a link; `context` is the source row's context, or null for the current
+// timings (no decision filter, the same context for the target, no chevron, and a dash only
+// for a target started through another port).
+void drawGanttArrows(const kivLink& link, Context& ctx, kivGanttCache& cache, int64_t page, const OptString* context) {
+    const auto& src = link.from();
+    const auto& dst = link.to();
     if (!src || !dst) return;
-    auto srcReal = src->timingFor(context, kivTiming::kReal);
-    auto srcPlan = src->timingFor(context, kivTiming::kPlan);
-    if (src->kivType() == ObjectTypeDecisionPoint) {
+    const bool current = context == nullptr;
+    const OptString rowContext = current ? OptString() : *context;
+    const auto linkPort = static_cast<int64_t>(link.port());
+    auto srcReal = current ? src->realTiming() : src->timingFor(rowContext, kivTiming::kReal);
+    auto srcPlan = current ? src->planTiming() : src->timingFor(rowContext, kivTiming::kPlan);
+    if (!current && src->kivType() == ObjectTypeDecisionPoint) {
         auto chosen = [&](const std::shared_ptr<kivTiming>& t) {
             return t && (kivObject::timingState(t) == TimingStateFailed ||
-                         t->outPort() == static_cast<int64_t>(outPort_));
+                         t->outPort() == static_cast<int64_t>(link.outPort()));
         };
         if (!chosen(srcReal)) srcReal.reset();
         if (!chosen(srcPlan)) srcPlan.reset();
     }
-    OptString targetContext = context;
-    if (dst->isModalFlow()) {
-        targetContext = kivTiming::childContextFor(kivTiming::parentContextFor(context));
-    } else if (forsedLink_) {
-        targetContext = kivTiming::add(kivTiming::portLetter(static_cast<int64_t>(port_)), context);
+    OptString targetContext = rowContext;
+    if (!current && dst->isModalFlow()) {
+        targetContext = kivTiming::childContextFor(kivTiming::parentContextFor(rowContext));
+    } else if (!current && link.forsedLink()) {
+        targetContext = kivTiming::add(kivTiming::portLetter(linkPort), rowContext);
     }
-    auto dstReal = dst->timingFor(targetContext, kivTiming::kReal);
-    auto dstPlan = dst->timingFor(targetContext, kivTiming::kPlan);
+    auto dstReal = current ? dst->realTiming() : dst->timingFor(targetContext, kivTiming::kReal);
+    auto dstPlan = current ? dst->planTiming() : dst->timingFor(targetContext, kivTiming::kPlan);
     bool planWanted = dstPlan && dstPlan->start() && srcPlan && srcPlan->end() && cache.isPlanTimingOn();
     const bool realWanted = dstReal && dstReal->start() && srcReal && srcReal->end() && cache.isRealTimingOn();
     if (!planWanted && !realWanted) return;
 
-    const double topFrom = cache.topOfObject(src, page, context);
-    const double topTo = cache.topOfObject(dst, page, targetContext);
+    const double topFrom = current ? cache.topOfObject(src, page) : cache.topOfObject(src, page, rowContext);
+    const double topTo = current ? cache.topOfObject(dst, page) : cache.topOfObject(dst, page, targetContext);
     if (topFrom == -1 || topTo == -1) return;
     if (topFrom < 0 && topFrom == topTo) return;
-    const kivGanttTimingModeSet fromModes = topFrom >= 0 ? src->ganttTimingModesFor(cache, context) : kivGanttTimingModeSet{};
-    const kivGanttTimingModeSet toModes = topTo >= 0 ? dst->ganttTimingModesFor(cache, targetContext) : kivGanttTimingModeSet{};
+    auto modesOf = [&](const std::shared_ptr<kivObject>& o, double top, const OptString& c) {
+        if (top < 0) return kivGanttTimingModeSet{};
+        return current ? o->ganttTimingModesFor(cache) : o->ganttTimingModesFor(cache, c);
+    };
+    const kivGanttTimingModeSet fromModes = modesOf(src, topFrom, rowContext);
+    const kivGanttTimingModeSet toModes = modesOf(dst, topTo, targetContext);
     if (planWanted && realWanted && std::fabs(*srcReal->end() - *srcPlan->end()) < 1.5) planWanted = false;
 
     const bool drilled = src->haveDrillDown();
-    const double s = forsedLink_ ? 15 : 10;
+    const bool forced = !current && link.forsedLink();
+    const double s = forced ? 15 : 10;
     auto draw = [&](const std::shared_ptr<kivTiming>& from, const std::shared_ptr<kivTiming>& to, bool plan) {
         const double xFrom = cache.datePosition(*from->end());
         double toStart = *to->start();
@@ -111,8 +125,8 @@ void kivLink::ganttDrawTiming(Context& ctx, kivGanttCache& cache, int64_t page, 
         const double xEnd = topTo >= 0 ? xTo : xFrom;
         const double yFrom = ganttArrowY(cache, topFrom, plan ? fromModes.planMode : fromModes.realMode, plan);
         const double yTo = ganttArrowY(cache, topTo, plan ? toModes.planMode : toModes.realMode, plan);
-        const bool dashed = to->port() != static_cast<int64_t>(port_) ||
-                            (kivObject::timingState(from) == TimingStateFailed && !isEmergencyLink_);
+        bool dashed = to->port() != linkPort;
+        if (!current && kivObject::timingState(from) == TimingStateFailed && !link.isEmergencyLink()) dashed = true;
         if (dashed) {
             ctx.setLineDash(0, {4, 4});
             ctx.setLineWidth(1);
@@ -145,11 +159,21 @@ void kivLink::ganttDrawTiming(Context& ctx, kivGanttCache& cache, int64_t page, 
         }
         ctx.stroke();
         ctx.setLineDash(0, {});
-        ganttArrowHead(ctx, heading, hx, hy, forsedLink_);
+        ganttArrowHead(ctx, heading, hx, hy, forced);
     };
     ctx.save();
     ctx.setLineCap(platform::gfx::LineCap::Butt);
     if (planWanted) draw(srcPlan, dstPlan, true);
     if (realWanted) draw(srcReal, dstReal, false);
     ctx.restore();
+}
+
+}  // namespace
+
+void kivLink::ganttDrawTiming(Context& ctx, kivGanttCache& cache, int64_t page, const OptString& context) {
+    drawGanttArrows(*this, ctx, cache, page, &context);
+}
+
+void kivLink::ganttDrawTiming(Context& ctx, kivGanttCache& cache, int64_t page) {
+    drawGanttArrows(*this, ctx, cache, page, nullptr);
 }

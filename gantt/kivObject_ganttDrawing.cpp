@@ -6,6 +6,10 @@
 // assignment strip. Plan and real that coincide draw only the real bar, in the middle lane;
 // differing ones take the upper (plan) and lower (real) lanes.
 //
+// A row drawn from the object's current timings (no context) differs only in small points: a
+// stopped run is a small cross at its start, predecessors are looked up by their current
+// timings, there is no decision answer and the strip's shares are fainter.
+//
 // Row extents: the bars and labels keep the leftmost and rightmost x they take (unset until
 // the first bar); later labels only widen them and use them to find free space. Each step
 // sets its own line width, dash, caps and colours; the alpha is left at 1.
@@ -43,9 +47,11 @@ struct GanttRowExtents {
     void widenRight(double v) { right = right ? std::max(*right, v) : v; }
 };
 
-// One bar of a row: its timing, mode, ends, lane and colours.
+// One bar of a row: its timing, mode, ends, lane and colours; `current` for a row drawn from
+// the object's current timings instead of a context's.
 struct GanttBar {
     std::shared_ptr<kivTiming> timing;
+    bool current = false;
     int32_t mode = 0;
     double x0 = 0, x1 = 0, y = 0;
     int32_t barColor = ctGanttBase, summaryColor = ctBase, dateColor = ctBase;
@@ -106,6 +112,15 @@ void drawGanttBar(kivObject& obj, Context& ctx, kivGanttCache& cache, const Gant
             ganttPolygon(ctx, {{lx, y + 1}, {lx + 4, y + 4}, {lx, y + 7}});
         }
         ext.widenLeft(lx - 8);
+    }
+    if (t->isStopped() && bar.current) {
+        // The current timings' form: a small cross at the start (a plan one only when ended).
+        if (bar.mode == kivTiming::kReal || t->end()) {
+            ctx.setLineWidth(2);
+            ganttLine(ctx, x0 - 3, y + 1, x0 + 3, y + 7);
+            ganttLine(ctx, x0 - 3, y + 7, x0 + 3, y + 1);
+        }
+        return;
     }
     if (t->isStopped()) {
         if (!t->end()) {
@@ -221,14 +236,20 @@ void drawGanttEndLabel(Context& ctx, kivGanttCache& cache, const GanttBar& bar, 
 
 void drawGanttStartLabel(kivObject& obj, Context& ctx, kivGanttCache& cache, const GanttBar& bar,
                          const OptString& context, GanttRowExtents& ext) {
+    // Predecessors: their timing in the row's context (a forced link's in the previous one),
+    // or their current timing of the mode.
+    auto predecessorTiming = [&](const kivLink& link) {
+        const auto& from = link.from();
+        if (bar.current) return bar.mode == kivTiming::kPlan ? from->planTiming() : from->realTiming();
+        return from->timingFor(link.forsedLink() ? kivTiming::previousContextFor(context) : context, bar.mode);
+    };
     if (!(bar.x0 > 60) || obj.lateStartTime() != 0) return;
     auto text = cache.dateString(bar.timing->start());
     if (!text) return;
     if (auto holder = obj.diagramm()) {
         for (const auto& link : holder->linksTo(&obj)) {
             if (!link->from()) continue;
-            const OptString c = link->forsedLink() ? kivTiming::previousContextFor(context) : context;
-            auto p = link->from()->timingFor(c, bar.mode);
+            auto p = predecessorTiming(*link);
             if (p && p->end() && *p->end() != *bar.timing->start()) {
                 text.reset();
                 ext.widenLeft(cache.datePosition(*p->end()) - 4);
@@ -293,7 +314,8 @@ std::string ganttShareText(const kivAssignment& a) {
     return mark.empty() ? std::string(text) : std::string(text) + " " + mark;
 }
 
-void drawGanttAssignmentStrip(kivObject& obj, Context& ctx, kivGanttCache& cache, double top, GanttRowExtents& ext) {
+void drawGanttAssignmentStrip(kivObject& obj, Context& ctx, kivGanttCache& cache, double top, GanttRowExtents& ext,
+                              double shareAlpha) {
     const auto& list = obj.assignments();
     if (!list || list->empty()) return;
     const Font nameFont = Font::systemFont(13), shareFont = Font::systemFont(10);
@@ -391,7 +413,7 @@ void drawGanttAssignmentStrip(kivObject& obj, Context& ctx, kivGanttCache& cache
             }
             cx += 14;
         }
-        ctx.setAlpha(0.6);
+        ctx.setAlpha(shareAlpha);
         if (!it.share.empty()) ctx.drawText(it.share, Rect{cx, yb + 5, it.shareWidth, 14}, shareFont, ctx.fillColor());
         cx += it.shareWidth + 6;
     }
@@ -402,16 +424,17 @@ void drawGanttAssignmentStrip(kivObject& obj, Context& ctx, kivGanttCache& cache
     }
 }
 
-}  // namespace
-
-void kivObject::ganttDrawTiming(Context& ctx, kivGanttCache& cache, double top, const OptString& context) {
+// A row from a context's timings, or (context null) from the object's current timings.
+void drawGanttRow(kivObject& obj, Context& ctx, kivGanttCache& cache, double top, const OptString* rowContext) {
+    const bool current = rowContext == nullptr;
+    const OptString context = current ? OptString() : *rowContext;
     const double w = cache.scaleWidth() - 12;
     ctx.save();
     ctx.setLineDash(0, {});
     ctx.setLineCap(platform::gfx::LineCap::Butt);
     auto delegate = AppDelegate_Base::sharedDelegate();
     if (delegate && delegate->isGanttDiagramToning()) {
-        auto colors = colorsArray();
+        auto colors = obj.colorsArray();
         if (colors && !colors->empty()) {
             const double n = static_cast<double>(colors->size());
             ctx.setAlpha(0.5);
@@ -422,25 +445,26 @@ void kivObject::ganttDrawTiming(Context& ctx, kivGanttCache& cache, double top, 
             ctx.setAlpha(1.0);
         }
     }
-    if (kivTypeSection(kivType()) == ObjectSectionResource && objectDate()) {
-        const double x = cache.datePosition(*objectDate());
+    if (kivObject::kivTypeSection(obj.kivType()) == ObjectSectionResource && obj.objectDate()) {
+        const double x = cache.datePosition(*obj.objectDate());
         if (x > 0 && x < w) {
-            setFillColor(ctGanttMilestone, ctx);
+            kivObject::setFillColor(ctGanttMilestone, ctx);
             ganttPolygon(ctx, {{x, top + 2}, {x + 13, top + 15}, {x, top + 28}, {x - 13, top + 15}});
             ctx.setAlpha(1.0);
         }
     }
 
-    const auto modes = ganttTimingModesFor(cache, context);
-    auto plan = timingFor(context, kivTiming::kPlan);
-    auto real = timingFor(context, kivTiming::kReal);
+    const auto modes = current ? obj.ganttTimingModesFor(cache) : obj.ganttTimingModesFor(cache, context);
+    auto plan = current ? obj.planTiming() : obj.timingFor(context, kivTiming::kPlan);
+    auto real = current ? obj.realTiming() : obj.timingFor(context, kivTiming::kReal);
     GanttRowExtents ext;
     auto barOf = [&](const std::shared_ptr<kivTiming>& t, int32_t mode) {
         GanttBar bar;
         bar.timing = t;
+        bar.current = current;
         bar.mode = mode;
         bar.x0 = cache.datePosition(*t->start());
-        const OptDate end = ganttEndDate(mode, context);
+        const OptDate end = current ? obj.ganttEndDate(mode) : obj.ganttEndDate(mode, context);
         bar.x1 = std::max(end ? cache.datePosition(*end) : bar.x0, bar.x0);
         const bool split = modes.planMode == 2;
         if (mode == kivTiming::kPlan) {
@@ -457,19 +481,29 @@ void kivObject::ganttDrawTiming(Context& ctx, kivGanttCache& cache, double top, 
         const GanttBar bar = barOf(plan, kivTiming::kPlan);
         ext.left = bar.x0 - 8;
         ext.right = bar.x1 + 8;
-        drawGanttBar(*this, ctx, cache, bar, ext);
+        drawGanttBar(obj, ctx, cache, bar, ext);
         drawGanttEndLabel(ctx, cache, bar, ext);
-        drawGanttStartLabel(*this, ctx, cache, bar, context, ext);
+        drawGanttStartLabel(obj, ctx, cache, bar, context, ext);
     }
     if (modes.realMode != 0 && real && real->start()) {
         const GanttBar bar = barOf(real, kivTiming::kReal);
         ext.widenLeft(bar.x0 - 8);
         ext.widenRight(bar.x1 + 8);
-        drawGanttBar(*this, ctx, cache, bar, ext);
+        drawGanttBar(obj, ctx, cache, bar, ext);
         drawGanttEndLabel(ctx, cache, bar, ext);
-        drawGanttStartLabel(*this, ctx, cache, bar, context, ext);
+        drawGanttStartLabel(obj, ctx, cache, bar, context, ext);
     }
-    drawGanttDecisionAnswer(*this, ctx, cache, top, modes, real, plan, ext);
-    drawGanttAssignmentStrip(*this, ctx, cache, top, ext);
+    if (!current) drawGanttDecisionAnswer(obj, ctx, cache, top, modes, real, plan, ext);
+    drawGanttAssignmentStrip(obj, ctx, cache, top, ext, current ? 0.3 : 0.6);
     ctx.restore();
+}
+
+}  // namespace
+
+void kivObject::ganttDrawTiming(Context& ctx, kivGanttCache& cache, double top, const OptString& context) {
+    drawGanttRow(*this, ctx, cache, top, &context);
+}
+
+void kivObject::ganttDrawTiming(Context& ctx, kivGanttCache& cache, double top) {
+    drawGanttRow(*this, ctx, cache, top, nullptr);
 }

@@ -357,3 +357,40 @@ TEST_F(GanttArrows, StylesAndForcedLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drawing from the current timings, which nothing in the chart calls but the card's
+// previews may: stopped runs as a cross at the start, no decision answer, no chevrons.
+TEST_F(GanttArrows, CurrentTimingsForms) {
+    auto stopped = object("Stopped");
+    timing(stopped, kReal, at(2026, 3, 4))->setIsStopped(true);
+    cache = chart();
+    stopped->ganttDrawTiming(ctx, *cache, kTop);
+    const auto moves = points("moveTo");
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0], (platform::Point{x(at(2026, 3, 4)) - 3, kTop + 11 + 1}));
+    for (const auto& r : ctx.ops("addRect")) EXPECT_NE(r.values[2], 6);  // not the context form's square
+
+    auto d = object("D", ObjectTypeDecisionPoint), next = object("Next");
+    d->setStringB(std::string("Go"));
+    auto l = link(d, next, 0, 0);  // not the chosen branch: filtered only with a context
+    l->setForsedLink(true);
+    timing(d, kReal, at(2026, 3, 3), at(2026, 3, 4), 1)->setOutPort(1);
+    timing(next, kReal, at(2026, 3, 6), at(2026, 3, 7), 1);
+    cache = chart();
+    ctx.clear();
+    d->ganttDrawTiming(ctx, *cache, kTop);
+    for (const auto& op : ctx.ops("drawText")) EXPECT_NE(op.text, "Go");
+    ctx.clear();
+    l->ganttDrawTiming(ctx, *cache, 0);
+    EXPECT_EQ(ctx.ops("stroke").size(), 1u);  // the line, no chevron
+    const auto lines = points("lineTo");
+    ASSERT_EQ(lines.size(), 4u);  // the elbow and the head
+    EXPECT_EQ(lines[1].x, x(at(2026, 3, 6)) - 10);
+    ctx.clear();
+    drawLink(l);
+    EXPECT_TRUE(ctx.ops().empty());
+}
+
+}  // namespace
