@@ -4,6 +4,8 @@
 //
 // BM_SizeScrollFrame: one frame after scrolling by one screen (a 1024x768 tablet screen);
 //   the target is under 8 ms at 10,000 and flat from 1,000 to 100,000.
+// BM_SizeRunStepFrame: one object's run moves on (a done object runs again, then is done
+//   again), then a frame: the regions are made again after a change of the run state.
 // BM_SizeWholeCanvas: the whole canvas drawn, tile by tile through one screen-sized image at
 //   a quarter of its size; "us_per_object" stays flat when drawing is linear.
 // BM_SizeEdit*: one edit of the model as the canvas makes it (a new object, a move, a
@@ -116,6 +118,24 @@ void BM_SizeScrollFrame(benchmark::State& state) {
     state.counters["cpu_ms"] = ms / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SizeScrollFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SizeRunStepFrame(benchmark::State& state) {
+    Screen s(static_cast<int>(state.range(0)));
+    // A done object in the middle of the screen's first rows.
+    auto o = s.diagram->kivObjects()[2];
+    double ms = 0;
+    float progress = 0.5f;
+    for (auto _ : state) {
+        ms += benchtime::cpuMsOf([&] {
+            o->realTiming()->setProgress(progress);
+            s.screen->diagView()->objectLayer()->setNeedsDisplay();
+            s.frame();
+        });
+        progress = progress < 1.0f ? 1.0f : 0.5f;
+    }
+    state.counters["cpu_ms"] = ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SizeRunStepFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 void BM_SizeWholeCanvas(benchmark::State& state) {
     Screen s(static_cast<int>(state.range(0)));
