@@ -6,6 +6,7 @@
 
 #include "core/kivDiagramm.h"
 #include "execution/kivTiming.h"
+#include "objects/ColorIdentifiers.h"
 #include "objects/polygon/VtxClipper.h"
 #include "objects/polygon/VtxPolygon.h"
 #include "platform/graphics/ImageContext.h"
@@ -252,6 +253,64 @@ TEST(TimingRegions, DrawingAPartPaintsAsTheWhole) {
         }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(tinted, 100);
+    kivObject::setTacticalColoring(false);
+}
+
+// A diagram made afresh with the same members in the same states.
+std::shared_ptr<kivDiagramm> freshCopy(kivDiagramm& d) {
+    auto copy = kivDiagramm::diagrammWithName(std::string("C"), d.rect());
+    for (const auto& o : d.kivObjects()) {
+        const int32_t s = o->timingState(0);
+        placed(copy, o->rect(), s == 2 ? 1.0f : s == 1 ? 0.5f : -1.0f);
+    }
+    return copy;
+}
+
+// Run steps and moves remake only the cells and tiles they reach: the regions equal those
+// of a diagram made afresh, and the tiles drawn cover what the whole region covers.
+TEST(TimingRegions, RunStepsRemakeWhatAFreshDiagramMakes) {
+    kivObject::setTimingMode(0);
+    kivObject::setTacticalColoring(true);
+    auto d = kivDiagramm::diagrammWithName(std::string("S"), {0, 0, 4200, 2100});
+    std::vector<std::shared_ptr<kivObject>> objects;
+    for (int i = 0; i < 300; ++i)
+        objects.push_back(placed(d, {30.0 + (i % 25) * 165, 60.0 + (i / 25) * 165, 120, 90}, i % 2 == 0 ? 1.0f : -1.0f));
+    auto same = [&](const char* what) {
+        auto fresh = freshCopy(*d);
+        for (int32_t state : {1, 2})
+            EXPECT_EQ(pathsOf(d->vorAreaForTimingState(state, 0, 0)), pathsOf(fresh->vorAreaForTimingState(state, 0, 0))) << what;
+    };
+    same("first");
+    objects[30]->realTiming()->setProgress(0.5f);  // runs again
+    same("a done object runs");
+    auto t = std::make_shared<kivTiming>();
+    t->setProgress(1.0f);
+    objects[151]->setRealTiming(t);
+    same("an idle object is done");
+    objects[200]->setRect(objects[200]->rect().offset(-60, 40));
+    same("moved");
+    d->removeObject(objects[99]);
+    same("removed");
+
+    // The tiles' fill against the whole region's fill, pixel by pixel.
+    platform::gfx::ImageContext tiles({4200, 2100}, 0.25, true), whole({4200, 2100}, 0.25, true);
+    d->vorPathDraw(tiles, 0);
+    for (const auto& [state, alpha] : {std::pair{2, 0.15}, std::pair{1, 0.3}}) {
+        auto region = d->vorAreaForTimingState(state, 0, 0);
+        if (!region) continue;
+        whole.setFillColor(kivObject::getColor(state == 2 ? ctDone : ctActive).color.withAlpha(alpha));
+        whole.beginPath();
+        kivDiagramm::vorPathForAreas(*region, whole);
+        whole.fill(platform::gfx::FillRule::NonZero);
+    }
+    int differing = 0, tinted = 0;
+    for (int y = 0; y < 525; ++y)
+        for (int x = 0; x < 1050; ++x) {
+            differing += tiles.pixel(x, y) != whole.pixel(x, y);
+            tinted += whole.pixel(x, y).a != 0;
+        }
+    EXPECT_GT(tinted, 100000);
+    EXPECT_LE(differing, tinted / 1000);
     kivObject::setTacticalColoring(false);
 }
 
