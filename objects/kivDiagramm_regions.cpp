@@ -219,7 +219,7 @@ double regionGap(const platform::Rect& a, const platform::Rect& b) {
     return std::max({b.minX() - a.maxX(), a.minX() - b.maxX(), b.minY() - a.maxY(), a.minY() - b.maxY()});
 }
 
-double distanceToRect(double x, double y, const platform::Rect& r) {
+double regionDistanceToRect(double x, double y, const platform::Rect& r) {
     const double dx = std::max({r.minX() - x, 0.0, x - r.maxX()});
     const double dy = std::max({r.minY() - y, 0.0, y - r.maxY()});
     return std::hypot(dx, dy);
@@ -473,7 +473,7 @@ const std::optional<VtxPolygonList>& kivDiagramm::vorKeptAreaForTimingState(int3
                 for (const auto& poly : *cell.polygons) {
                     if (!poly) continue;
                     for (const auto& pt : poly->path())
-                        far = std::max(far, distanceToRect(static_cast<double>(pt.X), static_cast<double>(pt.Y), a));
+                        far = std::max(far, regionDistanceToRect(static_cast<double>(pt.X), static_cast<double>(pt.Y), a));
                 }
                 const double cutReach = 2 * (far + kRegionSlack);
                 cell.reach = std::max(cell.reach, cutReach);

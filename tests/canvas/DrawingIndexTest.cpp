@@ -16,18 +16,18 @@ namespace {
 
 using platform::Rect;
 
-bool touches(const Rect& a, const Rect& b) {
+bool indexTouches(const Rect& a, const Rect& b) {
     const Rect s = a.standardized(), t = b.standardized();
     return s.minX() <= t.maxX() && s.maxX() >= t.minX() && s.minY() <= t.maxY() && s.maxY() >= t.minY();
 }
 
 // A dense random diagram: processes that may overlap, a group, links between random pairs.
-struct Scene {
+struct DrawingIndexScene {
     std::shared_ptr<kivDiagramm> diagram;
     std::vector<std::shared_ptr<kivObject>> objects;
     std::vector<std::shared_ptr<kivLink>> links;
 
-    Scene(uint32_t seed, bool scanned) {
+    DrawingIndexScene(uint32_t seed, bool scanned) {
         std::mt19937 rng(seed);
         std::uniform_real_distribution<double> x(20, 2300), y(60, 1700), w(40, 260), h(30, 180);
         diagram = kivDiagramm::diagrammWithName(std::string("I"), Rect{0, 0, 2600, 2000});
@@ -61,7 +61,7 @@ struct Scene {
 };
 
 TEST(DrawingIndex, NearAnswersWhatAScanFinds) {
-    Scene s(11, false);
+    DrawingIndexScene s(11, false);
     auto& d = *s.diagram;
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> x(-100, 2600), y(-100, 2000), w(0, 900);
@@ -73,9 +73,9 @@ TEST(DrawingIndex, NearAnswersWhatAScanFinds) {
             // Every member that meets the rectangle, in the diagram's order (more may come).
             std::vector<kivObject*> meeting, answered;
             for (const auto& o : d.kivObjects())
-                if (o->kivType() == ObjectTypeGroup || touches(o->rect(), r)) meeting.push_back(o.get());
+                if (o->kivType() == ObjectTypeGroup || indexTouches(o->rect(), r)) meeting.push_back(o.get());
             for (kivObject* o : objects)
-                if (o->kivType() == ObjectTypeGroup || touches(o->rect(), r)) answered.push_back(o);
+                if (o->kivType() == ObjectTypeGroup || indexTouches(o->rect(), r)) answered.push_back(o);
             EXPECT_EQ(answered, meeting) << when;
             size_t at = 0;
             for (kivObject* o : objects) {
@@ -85,7 +85,7 @@ TEST(DrawingIndex, NearAnswersWhatAScanFinds) {
             std::vector<kivLink*> links, scanned;
             ASSERT_TRUE(d.linksNear(r, links)) << when;
             for (const auto& l : d.kivLinks())
-                if (touches(l->bounds(), r)) scanned.push_back(l.get());
+                if (indexTouches(l->bounds(), r)) scanned.push_back(l.get());
             EXPECT_EQ(links, scanned) << when;
         }
     };
@@ -103,7 +103,7 @@ TEST(DrawingIndex, NearAnswersWhatAScanFinds) {
 
 // Routes and jumps through the indexes equal those of a scan of every member and link.
 TEST(DrawingIndex, RoutesAndJumpsEqualTheScannedOnes) {
-    Scene indexed(23, false), scanned(23, true);
+    DrawingIndexScene indexed(23, false), scanned(23, true);
     std::vector<kivObject*> probe;
     std::vector<kivLink*> probeLinks;
     ASSERT_TRUE(indexed.diagram->objectsNear(Rect{0, 0, 10, 10}, probe));

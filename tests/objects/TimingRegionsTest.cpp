@@ -119,7 +119,7 @@ TEST(TimingRegions, FooterShortensTheWorkingArea) {
 
 // The region as every cell clipped by every object of another state makes it: the plain
 // form the kept and pruned regions must match point for point.
-std::optional<VtxPolygonList> plainRegion(kivDiagramm& d, int32_t state, int32_t mode, int64_t layer) {
+std::optional<VtxPolygonList> plainTimingRegion(kivDiagramm& d, int32_t state, int32_t mode, int64_t layer) {
     std::vector<std::shared_ptr<kivObject>> in, out;
     for (const auto& o : d.kivObjects()) {
         if (o->kivType() == ObjectTypeGroup || !o->isInLayer(layer)) continue;
@@ -142,7 +142,7 @@ std::optional<VtxPolygonList> plainRegion(kivDiagramm& d, int32_t state, int32_t
     return clipper->executeClipType(1, 1, 1);
 }
 
-std::vector<Points> pathsOf(const std::optional<VtxPolygonList>& region) {
+std::vector<Points> regionPaths(const std::optional<VtxPolygonList>& region) {
     std::vector<Points> out;
     if (region)
         for (const auto& p : *region) out.push_back(p ? pointsOf(p) : Points{});
@@ -150,7 +150,7 @@ std::vector<Points> pathsOf(const std::optional<VtxPolygonList>& region) {
 }
 
 // The symmetric difference of two regions, in square points.
-double differenceOf(const std::optional<VtxPolygonList>& a, const std::optional<VtxPolygonList>& b) {
+double regionDifference(const std::optional<VtxPolygonList>& a, const std::optional<VtxPolygonList>& b) {
     auto clipper = VtxClipper::clipper();
     if (a) clipper->addSubjectPolygons(*a);
     if (b) clipper->addClippingPolygons(*b);
@@ -167,11 +167,11 @@ TEST(TimingRegions, PrunedRegionsMatchThePlainOnes) {
     std::mt19937 rng(42);
     auto compare = [](kivDiagramm& d, const std::string& what) {
         for (int32_t state : {1, 2}) {
-            const auto pruned = d.vorAreaForTimingState(state, 0, 0), plain = plainRegion(d, state, 0, 0);
+            const auto pruned = d.vorAreaForTimingState(state, 0, 0), plain = plainTimingRegion(d, state, 0, 0);
             ASSERT_EQ(pruned.has_value(), plain.has_value()) << what;
             EXPECT_EQ(pruned ? pruned->size() : 0, plain ? plain->size() : 0) << what;
             EXPECT_NEAR(areaOf(pruned), areaOf(plain), 1e-4 * areaOf(plain) + 10) << what;
-            EXPECT_LE(differenceOf(pruned, plain), 1e-4 * areaOf(plain) + 10) << what;
+            EXPECT_LE(regionDifference(pruned, plain), 1e-4 * areaOf(plain) + 10) << what;
         }
     };
     for (int round = 0; round < 12; ++round) {
@@ -194,7 +194,7 @@ TEST(TimingRegions, PrunedRegionsMatchThePlainOnes) {
     compare(*grid, "grid");
     // A grid has its corners in few bands: there the regions are the very same.
     for (int32_t state : {1, 2})
-        EXPECT_EQ(pathsOf(grid->vorAreaForTimingState(state, 0, 0)), pathsOf(plainRegion(*grid, state, 0, 0)));
+        EXPECT_EQ(regionPaths(grid->vorAreaForTimingState(state, 0, 0)), regionPaths(plainTimingRegion(*grid, state, 0, 0)));
 }
 
 // The kept region follows a run, a move, a new object and a layer change.
@@ -205,7 +205,7 @@ TEST(TimingRegions, KeptRegionFollowsChanges) {
     auto idle = placed(d, {600, 300, 100, 60}, -1);
     auto check = [&](const char* what) {
         for (int32_t state : {1, 2})
-            EXPECT_EQ(pathsOf(d->vorAreaForTimingState(state, 0, 0)), pathsOf(plainRegion(*d, state, 0, 0))) << what;
+            EXPECT_EQ(regionPaths(d->vorAreaForTimingState(state, 0, 0)), regionPaths(plainTimingRegion(*d, state, 0, 0))) << what;
     };
     check("first");
     auto t = std::make_shared<kivTiming>();
@@ -257,7 +257,7 @@ TEST(TimingRegions, DrawingAPartPaintsAsTheWhole) {
 }
 
 // A diagram made afresh with the same members in the same states.
-std::shared_ptr<kivDiagramm> freshCopy(kivDiagramm& d) {
+std::shared_ptr<kivDiagramm> freshRegionCopy(kivDiagramm& d) {
     auto copy = kivDiagramm::diagrammWithName(std::string("C"), d.rect());
     for (const auto& o : d.kivObjects()) {
         const int32_t s = o->timingState(0);
@@ -276,9 +276,9 @@ TEST(TimingRegions, RunStepsRemakeWhatAFreshDiagramMakes) {
     for (int i = 0; i < 300; ++i)
         objects.push_back(placed(d, {30.0 + (i % 25) * 165, 60.0 + (i / 25) * 165, 120, 90}, i % 2 == 0 ? 1.0f : -1.0f));
     auto same = [&](const char* what) {
-        auto fresh = freshCopy(*d);
+        auto fresh = freshRegionCopy(*d);
         for (int32_t state : {1, 2})
-            EXPECT_EQ(pathsOf(d->vorAreaForTimingState(state, 0, 0)), pathsOf(fresh->vorAreaForTimingState(state, 0, 0))) << what;
+            EXPECT_EQ(regionPaths(d->vorAreaForTimingState(state, 0, 0)), regionPaths(fresh->vorAreaForTimingState(state, 0, 0))) << what;
     };
     same("first");
     objects[30]->realTiming()->setProgress(0.5f);  // runs again
