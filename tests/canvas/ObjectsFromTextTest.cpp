@@ -139,7 +139,7 @@ TEST(ObjectsFromText, ALongTextPlacesAsOneByOne) {
         names.push_back(std::string(static_cast<size_t>(i % 11 == 0 ? 40 + i % 70 : 3 + i % 9), static_cast<char>('a' + i % 26)));
         text += names.back() + "\n";
     }
-    auto walked = kivObjectSet::setFromText(text, Layout::TextLayoutNames);
+    auto walked = kivObjectSet::setFromText(text, TextLayout::TextLayoutNames);
     ASSERT_NE(walked, nullptr);
     auto single = kivObjectSet::setFor(nullptr);
     for (const auto& n : names) single->addObjectWithName(n, std::nullopt);
@@ -147,7 +147,7 @@ TEST(ObjectsFromText, ALongTextPlacesAsOneByOne) {
     std::set<std::pair<double, double>> sizes;
     for (size_t i = 0; i < names.size(); ++i) {
         EXPECT_EQ(walked->kivObjects()[i]->rect(), single->kivObjects()[i]->rect()) << i;
-        sizes.insert({walked->kivObjects()[i]->rect().width, walked->kivObjects()[i]->rect().height});
+        sizes.insert(std::make_pair(walked->kivObjects()[i]->rect().width, walked->kivObjects()[i]->rect().height));
     }
     EXPECT_GT(sizes.size(), 2u);
 }
