@@ -95,20 +95,7 @@ int main(int argc, char** argv) {
     app.becomeActive();
 
     int status = 0;
-    if (!screenshot.empty()) {
-        std::error_code ec;
-        std::filesystem::path path = std::filesystem::absolute(screenshot, ec);
-        if (ec) path = screenshot;
-        platform::host::HeadlessHost::writeScreenshotWhenIdle(path, [path, &status](bool ok, const std::string& why) {
-            if (ok) {
-                std::printf("plenvio: screenshot written to %s\n", path.string().c_str());
-            } else {
-                platform::log::error(why);
-                status = 1;
-            }
-            std::fflush(stdout);
-        });
-    }
+    if (!screenshot.empty()) platform::host::HeadlessHost::writeScreenshotWhenIdle(screenshot, "plenvio", &status);
     host->start();
     loop.setQuitWhenIdle(quitWhenIdle);
     loop.run();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/AppDelegate_Base.h"
+#include "core/kivAppGroupSuite.h"
 #include "platform/ui/app/ApplicationDelegate.h"
 
 namespace platform::ui {
@@ -18,9 +19,6 @@ class Window;
 class ActionSheet;
 }
 class kivRootViewController;
-
-// The application group's defaults suite, shared with the Today widget.
-inline constexpr const char* kivAppGroupSuite = "group.zendrak.Plenvio";
 
 class AppDelegate_Shared : public AppDelegate_Base, public platform::ui::ApplicationDelegate {
 public:

@@ -12,6 +12,8 @@
 #include "core/kivDiagramm.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/runtime/UndoManager.h"
+#include "platform/ui/controllers/PopoverController.h"
 #include "platform/graphics/RecordingContext.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/Toolbar.h"
@@ -352,3 +354,30 @@ TEST_F(DiagramScreen, TheDesktopOnAPhone) {
     uitest::compareWithReference("diagram-desktop-phone.png");
 }
 
+
+TEST_F(DiagramScreen, TheUndoMenuOnTheTablet) {
+    open();
+    auto canvas = screen->diagView();
+    canvas->edit();
+    // Two deletions, one of them undone: the menu offers both an undo and a redo.
+    for (const char* name : {"My first diagram", "Import folder"}) {
+        auto obj = object(name);
+        ASSERT_TRUE(obj) << name;
+        canvas->selectObject(obj);
+        canvas->deleteSelected();
+        driver::settle();
+    }
+    canvas->undoManager()->undo();
+    driver::settle();
+    screen->showUndoMenu();
+    driver::settle();
+    ASSERT_TRUE(canvas->presentPopover());
+    EXPECT_TRUE(canvas->presentPopover()->isPopoverVisible());
+    EXPECT_TRUE(driver::findByText("Undo deleting object"));
+    EXPECT_TRUE(driver::findByText("Redo deleting object"));
+    uitest::compareWithReference("undo-menu-tablet.png");
+    // One touch performs the step and closes the menu.
+    ASSERT_TRUE(driver::tapText("Redo deleting object"));
+    EXPECT_EQ(canvas->presentPopover(), nullptr);
+    EXPECT_FALSE(object("Import folder"));
+}

@@ -1,11 +1,6 @@
 // Runs the application itself, headless, as a user would from the command line.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <fcntl.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,38 +8,14 @@
 #include <vector>
 
 #include "platform/foundation/files/Image.h"
+#include "tests/common/RunProgram.h"
 #include "tests/common/TestHome.h"
-
-extern char** environ;
 
 namespace {
 
-// The exit status of `plenvio args...` (started with an argument vector, no shell), or -1.
-// `extraEnv` entries ("NAME=value") are added to this process's environment; the child's
-// standard error goes to `errorFile` when one is given.
 int runPlenvio(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
                const std::filesystem::path& errorFile = {}) {
-    std::vector<std::string> all{PLENVIO_BIN};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env(extraEnv);
-    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!errorFile.empty())
-        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, PLENVIO_BIN, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    return plenvio_test::runProgram(PLENVIO_BIN, args, extraEnv, errorFile);
 }
 
 std::string readFile(const std::filesystem::path& path) {
