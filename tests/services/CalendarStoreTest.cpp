@@ -228,6 +228,67 @@ TEST_F(IcsStoreTest, DamagedFileIsKeptAsideAndNeverOverwritten) {
     }
 }
 
+// A file past the size bound is not read: it is kept aside whole and reported, and the
+// store goes on working without it.
+TEST_F(IcsStoreTest, FileLargerThanTheBoundIsKeptAsideUnread) {
+    IcsCalendarStore::setMaxFileBytes(4096);
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n";
+    for (int i = 0; text.size() <= 4096; ++i)
+        text += "BEGIN:VEVENT\r\nUID:big-" + std::to_string(i) +
+                "\r\nDTSTAMP:20231114T000000Z\r\nSUMMARY:Other\r\nDTSTART:20231115T100000Z\r\nEND:VEVENT\r\n";
+    text += "END:VCALENDAR\r\n";
+    plenvio_test::writeText(path, text);
+    log::Capture capture;
+    auto store = IcsCalendarStore::open(path);
+    EXPECT_NE(store->loadError().find("larger than"), std::string::npos) << store->loadError();
+    ASSERT_FALSE(store->damagedCopyPath().empty());
+    EXPECT_NE(store->damagedCopyPath().find("too-large"), std::string::npos);
+    EXPECT_EQ(plenvio_test::readText(store->damagedCopyPath()), text);
+    EXPECT_TRUE(capture.contains(store->damagedCopyPath()));
+    EXPECT_TRUE(store->allItems().empty());
+
+    Event e;
+    e.title = "posted";
+    e.calendar = store->defaultCalendarForNewEvents();
+    ASSERT_TRUE(store->saveEvent(e, Span::ThisEvent, true));
+    EXPECT_EQ(store->calendarItemsWithExternalIdentifier(e.eventIdentifier()).size(), 1u);
+    EXPECT_EQ(plenvio_test::readText(store->damagedCopyPath()), text);
+
+    // Just within the bound, the same file is read.
+    IcsCalendarStore::setMaxFileBytes(text.size());
+    plenvio_test::writeText(path, text);
+    auto within = IcsCalendarStore::open(path);
+    EXPECT_TRUE(within->loadError().empty()) << within->loadError();
+    EXPECT_EQ(within->calendarItemsWithExternalIdentifier("big-0").size(), 1u);
+}
+
+// libical drops a bare carriage return when it writes a UID, so such an event could not be
+// found again after the next write: the store leaves it alone instead of offering it.
+TEST_F(IcsStoreTest, UidsThatAWriteWouldChangeAreLeftAlone) {
+    const std::string bare = "other\r2";
+    plenvio_test::writeText(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+                                  "BEGIN:VEVENT\r\nUID:" + bare + "\r\nDTSTAMP:20231114T000000Z\r\nSUMMARY:Bare\r\n"
+                                  "DTSTART:20231115T100000Z\r\nEND:VEVENT\r\n"
+                                  "BEGIN:VEVENT\r\nUID:line\\nbreak and tab\t!\r\nDTSTAMP:20231114T000000Z\r\n"
+                                  "SUMMARY:Escaped\r\nDTSTART:20231115T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    auto store = IcsCalendarStore::open(path);
+    EXPECT_TRUE(store->calendarItemsWithExternalIdentifier(bare).empty());
+    const std::string escaped = "line\nbreak and tab\t!";
+    ASSERT_EQ(store->calendarItemsWithExternalIdentifier(escaped).size(), 1u);
+
+    Event e;
+    e.title = "ours";
+    e.calendar = store->defaultCalendarForNewEvents();
+    ASSERT_TRUE(store->saveEvent(e, Span::ThisEvent, true));
+    EXPECT_TRUE(store->calendarItemsWithExternalIdentifier(bare).empty()) << "not offered after a write either";
+    // Every identifier the store offers is found again in the file it wrote.
+    auto again = IcsCalendarStore::open(path);
+    for (const auto& item : store->allItems())
+        EXPECT_EQ(again->calendarItemsWithExternalIdentifier(item->calendarItemExternalIdentifier).size(), 1u)
+            << item->calendarItemExternalIdentifier;
+    EXPECT_NE(plenvio_test::readText(path).find("SUMMARY:Bare"), std::string::npos) << "the foreign event stays";
+}
+
 TEST(CalendarStoreErrors, SaveFailuresDescribeTheCause) {
     auto store = FakeCalendarStore::make();
     store->setCalendars({{"cal", "Work", EntityType::Event}, {"rem", "Tasks", EntityType::Reminder}});

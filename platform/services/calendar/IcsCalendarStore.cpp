@@ -3,9 +3,13 @@
 #include <libical/ical.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <system_error>
 #include <filesystem>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "platform/foundation/files/FolderWatcher.h"
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/text/UUID.h"
 
@@ -45,6 +50,12 @@ struct IcsCalendarStore::Stamp {
 namespace {
 
 constexpr const char* kCalendarProperty = "X-PLENVIO-CALENDAR";
+constexpr std::size_t kDefaultMaxCalendarFileBytes = std::size_t{16} << 20;
+
+std::atomic<std::size_t>& maxCalendarFileBytes() {
+    static std::atomic<std::size_t> bytes{kDefaultMaxCalendarFileBytes};
+    return bytes;
+}
 constexpr const char* kProductId = "-//Plenvio//Calendar store//EN";
 
 icaltimezone* utc() { return icaltimezone_get_utc_timezone(); }
@@ -124,6 +135,27 @@ void removeAll(icalcomponent* c, icalproperty_kind kind) {
     }
 }
 
+// Whether libical writes the UID so that it reads back the same. Only whitespace and control
+// bytes can be lost (a bare carriage return is dropped, an edge space trimmed), so other UIDs
+// are not tried.
+bool uidSurvivesWriting(const char* uid) {
+    bool suspect = false;
+    for (const char* p = uid; *p && !suspect; ++p) suspect = static_cast<unsigned char>(*p) <= ' ';
+    if (!suspect) return true;
+    icalcomponent* probe = icalcomponent_new_vevent();
+    icalcomponent_set_uid(probe, uid);
+    char* written = icalcomponent_as_ical_string_r(probe);
+    icalcomponent* back = written ? icalparser_parse_string(written) : nullptr;
+    const char* read = back ? icalcomponent_get_uid(back) : nullptr;
+    const bool same = read && std::strcmp(read, uid) == 0;
+    if (back) icalcomponent_free(back);
+    std::free(written);
+    icalcomponent_free(probe);
+    return same;
+}
+
+// The events and reminders of the calendar, foreign ones (a UID that would not survive a
+// write) among them; the store offers only the others.
 std::vector<icalcomponent*> itemComponents(icalcomponent* calendar) {
     std::vector<icalcomponent*> found;
     for (auto kind : {ICAL_VEVENT_COMPONENT, ICAL_VTODO_COMPONENT})
@@ -219,8 +251,15 @@ struct Parsed {
 };
 
 // The file's calendar; an empty or missing file is an empty calendar.
-Parsed parse(const std::string& path) {
+Parsed parse(const std::string& path, bool* tooLarge = nullptr) {
     if (!FileManager::fileExists(path)) return {emptyCalendar(), {}};
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && size > maxCalendarFileBytes()) {
+        if (tooLarge) *tooLarge = true;
+        return {nullptr, "The calendar file is larger than " + std::to_string(maxCalendarFileBytes() >> 20) +
+                             " MB (" + std::to_string(size) + " bytes); it was not read."};
+    }
     auto bytes = FileManager::contents(path);
     if (!bytes) return {nullptr, bytes.error};
     std::string data(bytes.value->begin(), bytes.value->end());
@@ -244,6 +283,16 @@ Parsed parse(const std::string& path) {
 
 std::string IcsCalendarStore::defaultPath() {
     return (std::filesystem::path(Paths::dataFolder()) / "Calendar.ics").string();
+}
+
+std::size_t IcsCalendarStore::maxFileBytes() { return maxCalendarFileBytes(); }
+
+void IcsCalendarStore::setMaxFileBytes(std::size_t bytes) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerReset("services.IcsCalendarStore.maxFileBytes", [] { maxCalendarFileBytes() = kDefaultMaxCalendarFileBytes; });
+    });
+    maxCalendarFileBytes() = bytes;
 }
 
 IcsCalendarStore::IcsCalendarStore(std::string path) : path_(std::move(path)), stamp_(std::make_unique<Stamp>()) {}
@@ -272,18 +321,27 @@ std::string IcsCalendarStore::damagedCopyPath() {
 
 bool IcsCalendarStore::load() {
     Stamp stamp = Stamp::of(path_);
-    Parsed parsed = parse(path_);
+    bool tooLarge = false;
+    Parsed parsed = parse(path_, &tooLarge);
     Items items;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (calendar_) icalcomponent_free(calendar_);
         if (parsed.calendar) {
+            std::size_t foreign = 0;
             for (icalcomponent* c : itemComponents(parsed.calendar)) {
                 // Another program may have written a component without an identifier.
                 if (!icalcomponent_get_uid(c)) icalcomponent_set_uid(c, newUUIDString().c_str());
+                if (!uidSurvivesWriting(icalcomponent_get_uid(c))) {
+                    ++foreign;
+                    continue;
+                }
                 auto item = itemOf(c, calendarsLocked());
                 items[item->calendarItemExternalIdentifier] = item;
             }
+            if (foreign > 0)
+                log::warning("Calendar store " + path_ + ": " + std::to_string(foreign) +
+                             " items have identifiers that cannot be written back unchanged; they are left alone.");
             calendar_ = parsed.calendar;
             *stamp_ = stamp;
             loadError_.clear();
@@ -292,7 +350,7 @@ bool IcsCalendarStore::load() {
             // Keep the damaged file aside under a free name, so nothing ever writes over it.
             std::string aside;
             for (int n = 1; aside.empty() || FileManager::fileExists(aside); ++n)
-                aside = path_ + ".damaged-" + std::to_string(n) + ".ics";
+                aside = path_ + (tooLarge ? ".too-large-" : ".damaged-") + std::to_string(n) + ".ics";
             loadError_ = parsed.error;
             if (auto moved = FileManager::moveItem(path_, aside)) {
                 damagedCopy_ = aside;
@@ -315,9 +373,11 @@ std::optional<StoreError> IcsCalendarStore::persist(const Items& changes, Items&
     if (writeBlocked_) return StoreError{WriteFailed, "The calendar file is damaged and could not be kept aside: " + loadError_};
     icalcomponent* base = nullptr;
     if (!(Stamp::of(path_) == *stamp_)) {
-        Parsed parsed = parse(path_);
+        bool tooLarge = false;
+        Parsed parsed = parse(path_, &tooLarge);
         if (!parsed.calendar)
-            return StoreError{WriteFailed, "The calendar file was damaged by another program; nothing was written."};
+            return StoreError{WriteFailed, tooLarge ? parsed.error + " Nothing was written."
+                                                    : "The calendar file was damaged by another program; nothing was written."};
         base = parsed.calendar;
     } else {
         base = icalcomponent_new_clone(calendar_);
@@ -356,7 +416,7 @@ std::optional<StoreError> IcsCalendarStore::persist(const Items& changes, Items&
     Items now;
     for (icalcomponent* c : itemComponents(base)) {
         const char* uid = icalcomponent_get_uid(c);
-        if (!uid) continue;
+        if (!uid || !uidSurvivesWriting(uid)) continue;
         auto kept = committed.find(uid);
         now[uid] = kept != committed.end() ? kept->second : itemOf(c, calendarsLocked());
     }

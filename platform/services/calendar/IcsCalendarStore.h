@@ -5,7 +5,11 @@
 //   does not know (alarms, time zones, other programs' fields) are kept as they were.
 // - A change of the file by another program reloads it and posts the change notification.
 // - A file that libical cannot read is moved aside (name.damaged-N.ics) and reported; the
-//   store then starts empty, so the damaged file is never overwritten.
+//   store then starts empty, so the damaged file is never overwritten. So is a file larger
+//   than maxFileBytes() (name.too-large-N.ics): it is never read into memory.
+// - An item whose UID would not survive a write byte for byte (libical drops a bare carriage
+//   return, for one) is foreign: the store does not offer it, and leaves it as it is.
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +37,10 @@ public:
     std::string loadError();
     // Where a damaged file was moved; empty when none was.
     std::string damagedCopyPath();
+
+    // The largest file the store reads (16 MiB by default); undone by resetProcessState().
+    static std::size_t maxFileBytes();
+    static void setMaxFileBytes(std::size_t bytes);
 
     // Reads the file again when it is not what this store last wrote or read; posts the
     // change notification when it reloaded. The folder watch calls it on the main loop.
