@@ -250,6 +250,8 @@ struct Parsed {
     std::string error;
 };
 
+Parsed parseText(const std::string& data);
+
 // The file's calendar; an empty or missing file is an empty calendar.
 Parsed parse(const std::string& path, bool* tooLarge = nullptr) {
     if (!FileManager::fileExists(path)) return {emptyCalendar(), {}};
@@ -262,7 +264,11 @@ Parsed parse(const std::string& path, bool* tooLarge = nullptr) {
     }
     auto bytes = FileManager::contents(path);
     if (!bytes) return {nullptr, bytes.error};
-    std::string data(bytes.value->begin(), bytes.value->end());
+    return parseText(std::string(bytes.value->begin(), bytes.value->end()));
+}
+
+// The calendar of a file's text; empty text is an empty calendar.
+Parsed parseText(const std::string& data) {
     if (data.find_first_not_of(" \t\r\n") == std::string::npos) return {emptyCalendar(), {}};
     if (data.find('\0') != std::string::npos) return {nullptr, "The calendar file holds binary data."};
     icalcomponent* root = icalparser_parse_string(data.c_str());
@@ -283,6 +289,30 @@ Parsed parse(const std::string& path, bool* tooLarge = nullptr) {
 
 std::string IcsCalendarStore::defaultPath() {
     return (std::filesystem::path(Paths::dataFolder()) / "Calendar.ics").string();
+}
+
+std::vector<std::shared_ptr<CalendarItem>> IcsCalendarStore::readItems(std::string_view text, std::string* error) {
+    std::vector<std::shared_ptr<CalendarItem>> items;
+    if (text.size() > maxCalendarFileBytes()) {
+        if (error) *error = "The calendar text is larger than the store reads.";
+        return items;
+    }
+    Parsed parsed = parseText(std::string(text));
+    if (error) *error = parsed.error;
+    if (!parsed.calendar) return items;
+    MemoryCalendarStore plain;  // its default calendars, one of each type
+    std::vector<Calendar> calendars = plain.calendarsForEntityType(EntityType::Event);
+    for (auto& c : plain.calendarsForEntityType(EntityType::Reminder)) calendars.push_back(std::move(c));
+    for (icalcomponent* c : itemComponents(parsed.calendar)) {
+        if (!icalcomponent_get_uid(c)) icalcomponent_set_uid(c, newUUIDString().c_str());
+        if (!uidSurvivesWriting(icalcomponent_get_uid(c))) continue;
+        items.push_back(itemOf(c, calendars));
+        // What a save would write into it, as a commit writes it.
+        fill(c, *items.back());
+    }
+    std::free(icalcomponent_as_ical_string_r(parsed.calendar));
+    icalcomponent_free(parsed.calendar);
+    return items;
 }
 
 std::size_t IcsCalendarStore::maxFileBytes() { return maxCalendarFileBytes(); }

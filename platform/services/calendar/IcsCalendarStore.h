@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/services/calendar/MemoryCalendarStore.h"
 
@@ -37,6 +39,11 @@ public:
     std::string loadError();
     // Where a damaged file was moved; empty when none was.
     std::string damagedCopyPath();
+
+    // The items an iCalendar text holds, read (and written back) as the store reads and
+    // writes its file; nothing, and the reason in `error`, when the text is refused. The
+    // reader's way in for the fuzz tests.
+    static std::vector<std::shared_ptr<CalendarItem>> readItems(std::string_view text, std::string* error = nullptr);
 
     // The largest file the store reads (16 MiB by default); undone by resetProcessState().
     static std::size_t maxFileBytes();
