@@ -2,6 +2,8 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +78,7 @@ TEST_F(IcsStoreTest, FileReadBackThroughLibicalFieldByField) {
     open.calendar = store->defaultCalendarForNewReminders();
     open.dueDateComponents = fields(2024, 3, 2, 17, 0, 5);
     ASSERT_TRUE(store->saveReminder(open, true, &error));
+    ASSERT_TRUE(store->flush());
 
     icalcomponent* root = icalparser_parse_string(plenvio_test::readText(path).c_str());
     ASSERT_NE(root, nullptr);
@@ -143,6 +146,7 @@ TEST_F(IcsStoreTest, OutsideEditReloadsAndNotifiesAndOwnSavesKeepForeignData) {
     event.endDate = 1700007200;
     event.calendar = store->defaultCalendarForNewEvents();
     ASSERT_TRUE(store->saveEvent(event, Span::ThisEvent, true));
+    ASSERT_TRUE(store->flush());
     RunLoop::main().runUntilIdle();
     ChangeCounter changes(store.get());
 
@@ -166,6 +170,7 @@ TEST_F(IcsStoreTest, OutsideEditReloadsAndNotifiesAndOwnSavesKeepForeignData) {
     auto* ours = static_cast<Event*>(items[0].get());
     ours->endDate = 1700010800;
     ASSERT_TRUE(store->saveEvent(*ours, Span::ThisEvent, true));
+    ASSERT_TRUE(store->flush());
     std::string after = plenvio_test::readText(path);
     EXPECT_NE(after.find("BEGIN:VALARM"), std::string::npos);
     EXPECT_NE(after.find("UID:other-1"), std::string::npos);
@@ -188,10 +193,12 @@ TEST_F(IcsStoreTest, OwnCommitNotifiesOnceAndUncommittedSavesWait) {
     ASSERT_TRUE(store->commit());
     EXPECT_EQ(changes.count, 1);
     EXPECT_EQ(store->calendarItemsWithExternalIdentifier(b.eventIdentifier()).size(), 1u);
+    ASSERT_TRUE(store->flush());
 
     ASSERT_TRUE(store->removeEvent(a, Span::ThisEvent, true));
     EXPECT_TRUE(store->calendarItemsWithExternalIdentifier(a.eventIdentifier()).empty());
     EXPECT_EQ(changes.count, 2);
+    ASSERT_TRUE(store->flush());
     // Our own writes are not taken for another program's edits.
     services_test::settle();
     EXPECT_EQ(changes.count, 2);
@@ -223,6 +230,7 @@ TEST_F(IcsStoreTest, DamagedFileIsKeptAsideAndNeverOverwritten) {
         e.title = "new";
         e.calendar = store->defaultCalendarForNewEvents();
         ASSERT_TRUE(store->saveEvent(e, Span::ThisEvent, true));
+        ASSERT_TRUE(store->flush());
         EXPECT_EQ(plenvio_test::readText(store->damagedCopyPath()), c.text);
         EXPECT_NE(plenvio_test::readText(path).find("SUMMARY:new"), std::string::npos);
     }
@@ -252,6 +260,7 @@ TEST_F(IcsStoreTest, FileLargerThanTheBoundIsKeptAsideUnread) {
     e.calendar = store->defaultCalendarForNewEvents();
     ASSERT_TRUE(store->saveEvent(e, Span::ThisEvent, true));
     EXPECT_EQ(store->calendarItemsWithExternalIdentifier(e.eventIdentifier()).size(), 1u);
+    ASSERT_TRUE(store->flush());
     EXPECT_EQ(plenvio_test::readText(store->damagedCopyPath()), text);
 
     // Just within the bound, the same file is read.
@@ -280,6 +289,7 @@ TEST_F(IcsStoreTest, UidsThatAWriteWouldChangeAreLeftAlone) {
     e.title = "ours";
     e.calendar = store->defaultCalendarForNewEvents();
     ASSERT_TRUE(store->saveEvent(e, Span::ThisEvent, true));
+    ASSERT_TRUE(store->flush());
     EXPECT_TRUE(store->calendarItemsWithExternalIdentifier(bare).empty()) << "not offered after a write either";
     // Every identifier the store offers is found again in the file it wrote.
     auto again = IcsCalendarStore::open(path);
@@ -287,6 +297,58 @@ TEST_F(IcsStoreTest, UidsThatAWriteWouldChangeAreLeftAlone) {
         EXPECT_EQ(again->calendarItemsWithExternalIdentifier(item->calendarItemExternalIdentifier).size(), 1u)
             << item->calendarItemExternalIdentifier;
     EXPECT_NE(plenvio_test::readText(path).find("SUMMARY:Bare"), std::string::npos) << "the foreign event stays";
+}
+
+// A commit changes what the store holds at once and leaves the file to the writer thread:
+// posting goes on while a write is under way, and a failed write is reported and goes out
+// with the next commit, nothing lost.
+TEST_F(IcsStoreTest, CommitsDoNotWaitForTheFileAndFailedWritesGoWithTheNext) {
+    auto store = IcsCalendarStore::open(path);
+    std::mutex gate;
+    std::unique_lock<std::mutex> held(gate);
+    std::atomic<bool> failWrites{false};
+    AtomicFile::setFaultHook([&](AtomicFile::Stage stage) {
+        if (stage == AtomicFile::Stage::Created) {
+            std::lock_guard<std::mutex> wait(gate);  // held by the test at first
+        }
+        return failWrites.load();
+    });
+    auto post = [&](const std::string& title) {
+        Event e;
+        e.title = title;
+        e.calendar = store->defaultCalendarForNewEvents();
+        EXPECT_TRUE(store->saveEvent(e, Span::ThisEvent, true));
+        return e.eventIdentifier();
+    };
+    const std::string first = post("first"), second = post("second");
+    EXPECT_EQ(store->calendarItemsWithExternalIdentifier(second).size(), 1u) << "seen before the file is written";
+    EXPECT_FALSE(std::filesystem::exists(path));
+    held.unlock();
+    ASSERT_TRUE(store->flush());
+    std::string text = plenvio_test::readText(path);
+    EXPECT_NE(text.find("SUMMARY:first"), std::string::npos);
+    EXPECT_NE(text.find("SUMMARY:second"), std::string::npos);
+
+    failWrites = true;
+    log::Capture log;
+    const std::string third = post("third");
+    EXPECT_FALSE(store->flush());
+    EXPECT_TRUE(log.contains("tried again"));
+    EXPECT_EQ(plenvio_test::readText(path).find("SUMMARY:third"), std::string::npos);
+    EXPECT_EQ(store->calendarItemsWithExternalIdentifier(third).size(), 1u);
+    failWrites = false;
+    post("fourth");
+    ASSERT_TRUE(store->flush());
+    text = plenvio_test::readText(path);
+    EXPECT_NE(text.find("SUMMARY:third"), std::string::npos);
+    EXPECT_NE(text.find("SUMMARY:fourth"), std::string::npos);
+    // The store's own writes are not taken for another program's.
+    ChangeCounter changes(store.get());
+    services_test::settle();
+    EXPECT_EQ(changes.count, 0);
+    auto again = IcsCalendarStore::open(path);
+    EXPECT_EQ(again->allItems().size(), 4u);
+    AtomicFile::setFaultHook(nullptr);
 }
 
 TEST(CalendarStoreErrors, SaveFailuresDescribeTheCause) {

@@ -5,6 +5,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <thread>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -285,6 +290,32 @@ Parsed parseText(const std::string& data) {
     return {root, {}};
 }
 
+// Writes saved items into their components (adding new ones) and removes the removed ones.
+void applyChanges(icalcomponent* base, const std::map<std::string, std::shared_ptr<CalendarItem>>& changes) {
+    std::map<std::string, icalcomponent*> byId;
+    for (icalcomponent* c : itemComponents(base))
+        if (const char* uid = icalcomponent_get_uid(c)) byId[uid] = c;
+    for (const auto& [id, item] : changes) {
+        auto found = byId.find(id);
+        if (!item) {
+            if (found != byId.end()) {
+                icalcomponent_remove_component(base, found->second);
+                icalcomponent_free(found->second);
+                byId.erase(found);
+            }
+            continue;
+        }
+        icalcomponent* c = found != byId.end() ? found->second : nullptr;
+        if (!c) {
+            c = item->entityType() == EntityType::Event ? icalcomponent_new_vevent() : icalcomponent_new_vtodo();
+            icalcomponent_set_uid(c, id.c_str());
+            icalcomponent_add_component(base, c);
+            byId[id] = c;
+        }
+        fill(c, *item);
+    }
+}
+
 }  // namespace
 
 std::string IcsCalendarStore::defaultPath() {
@@ -325,19 +356,146 @@ void IcsCalendarStore::setMaxFileBytes(std::size_t bytes) {
     maxCalendarFileBytes() = bytes;
 }
 
-IcsCalendarStore::IcsCalendarStore(std::string path) : path_(std::move(path)), stamp_(std::make_unique<Stamp>()) {}
+// The file writer: one thread per store that applies the commits handed to it to the file,
+// in order, so posting never waits for a rewrite of the whole file. It keeps the file as it
+// last read or wrote it; when another program has changed the file since, it starts from
+// the file again. A commit whose write fails stays queued and goes with the next one.
+struct IcsCalendarStore::Writer {
+    using Batch = std::pair<std::uint64_t, Items>;  // a commit's generation and changes
+
+    std::string path;
+    std::function<void(std::uint64_t, const Stamp&)> onWritten;  // on the writer thread
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Batch> queued;          // handed over, not tried yet
+    std::vector<Batch> unwritten;      // tried and not in the file yet, oldest first
+    icalcomponent* tree = nullptr;     // the file as last read or written
+    Stamp stamp;                       // of that file
+    bool busy = false, stop = false;
+    std::atomic<std::uint64_t> writtenGeneration{0};  // every commit up to it is in the file
+
+    std::mutex fileMutex;  // held while the file is replaced, and by a reload comparing stamps
+    Stamp lastWritten;     // guarded by fileMutex
+
+    std::thread thread;
+
+    explicit Writer(std::string p) : path(std::move(p)) {}
+    ~Writer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        if (thread.joinable()) thread.join();
+        if (!unwritten.empty())
+            log::error("Calendar store " + path + ": " + std::to_string(unwritten.size()) + " changes were never written.");
+        if (tree) icalcomponent_free(tree);
+    }
+
+    void start() {
+        thread = std::thread([this] { run(); });
+    }
+    void enqueue(std::uint64_t generation, Items changes) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            queued.emplace_back(generation, std::move(changes));
+        }
+        changed.notify_all();
+    }
+    // The file as the store has just read it.
+    void adopt(icalcomponent* read, const Stamp& readStamp) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (tree) icalcomponent_free(tree);
+        tree = read;
+        stamp = readStamp;
+    }
+    bool flush() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return queued.empty() && !busy; });
+        return unwritten.empty();
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return stop || !queued.empty(); });
+            if (queued.empty()) return;  // stopping, everything tried
+            for (auto& batch : queued) unwritten.push_back(std::move(batch));
+            queued.clear();
+            busy = true;
+            const std::vector<Batch> batches = unwritten;
+            icalcomponent* base = tree && Stamp::of(path) == stamp ? icalcomponent_new_clone(tree) : nullptr;
+            lock.unlock();
+
+            Stamp now;
+            std::string error = writeFile(base, batches, now);
+
+            lock.lock();
+            if (error.empty()) {
+                if (tree) icalcomponent_free(tree);
+                tree = base;
+                stamp = now;
+                unwritten.erase(unwritten.begin(), unwritten.begin() + static_cast<std::ptrdiff_t>(batches.size()));
+                writtenGeneration = batches.back().first;
+                // Handed to the main loop before a flush() returns.
+                if (onWritten) onWritten(batches.back().first, now);
+            } else {
+                if (base) icalcomponent_free(base);
+                log::error("Calendar store " + path + ": the calendar could not be saved: " + error +
+                           " It is tried again with the next change.");
+            }
+            busy = false;
+            changed.notify_all();
+        }
+    }
+
+    // Applies the batches to `base` (read from the file when null) and replaces the file with
+    // it; the reason when it could not, else empty.
+    std::string writeFile(icalcomponent*& base, const std::vector<Batch>& batches, Stamp& now) {
+        if (!base) {
+            bool tooLarge = false;
+            Parsed parsed = parse(path, &tooLarge);
+            if (!parsed.calendar) return parsed.error;
+            base = parsed.calendar;
+        }
+        for (const auto& batch : batches) applyChanges(base, batch.second);
+        char* written = icalcomponent_as_ical_string_r(base);
+        std::string folder = std::filesystem::path(path).parent_path().string();
+        FileStatus status = folder.empty() ? FileStatus::success() : FileManager::createDirectory(folder);
+        if (status) {
+            std::lock_guard<std::mutex> file(fileMutex);
+            status = AtomicFile::write(path, std::string_view(written ? written : ""));
+            if (status) lastWritten = now = Stamp::of(path);
+        }
+        std::free(written);
+        return status ? std::string() : status.error;
+    }
+};
+
+IcsCalendarStore::IcsCalendarStore(std::string path)
+    : path_(std::move(path)), stamp_(std::make_unique<Stamp>()), writer_(std::make_unique<Writer>(path_)) {}
 
 IcsCalendarStore::~IcsCalendarStore() {
     watcher_.reset();  // no watcher callback after this
-    if (calendar_) icalcomponent_free(calendar_);
+    writer_.reset();   // writes what is queued, then stops
 }
 
 std::shared_ptr<IcsCalendarStore> IcsCalendarStore::open(const std::string& path) {
     std::shared_ptr<IcsCalendarStore> store(new IcsCalendarStore(path));
     store->load();
+    std::weak_ptr<IcsCalendarStore> weak = store;
+    store->writer_->onWritten = [weak](std::uint64_t generation, const Stamp& stamp) {
+        dispatchMain([weak, generation, stamp] {
+            if (auto self = weak.lock()) self->written(generation, stamp);
+        });
+    };
+    store->writer_->start();
     store->startWatching();
     return store;
 }
+
+bool IcsCalendarStore::flush() { return writer_->flush(); }
 
 std::string IcsCalendarStore::loadError() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -354,9 +512,9 @@ bool IcsCalendarStore::load() {
     bool tooLarge = false;
     Parsed parsed = parse(path_, &tooLarge);
     Items items;
+    icalcomponent* tree = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (calendar_) icalcomponent_free(calendar_);
         if (parsed.calendar) {
             std::size_t foreign = 0;
             for (icalcomponent* c : itemComponents(parsed.calendar)) {
@@ -372,7 +530,7 @@ bool IcsCalendarStore::load() {
             if (foreign > 0)
                 log::warning("Calendar store " + path_ + ": " + std::to_string(foreign) +
                              " items have identifiers that cannot be written back unchanged; they are left alone.");
-            calendar_ = parsed.calendar;
+            tree = parsed.calendar;
             *stamp_ = stamp;
             loadError_.clear();
             writeBlocked_ = false;
@@ -390,77 +548,52 @@ bool IcsCalendarStore::load() {
                 writeBlocked_ = true;
                 log::error("Calendar store " + path_ + ": " + parsed.error + " " + moved.error);
             }
-            calendar_ = emptyCalendar();
+            tree = emptyCalendar();
             *stamp_ = Stamp::of(path_);
         }
+        // Commits not in the file yet stay what the store holds (those the writer has
+        // written, its acknowledgement still on the way, are in what was just read).
+        const std::uint64_t inFile = writer_->writtenGeneration;
+        for (const auto& [generation, changes] : unwritten_) {
+            if (generation <= inFile) continue;
+            for (const auto& [id, item] : changes) {
+                if (item) items[id] = item;
+                else items.erase(id);
+            }
+        }
     }
+    writer_->adopt(tree, *stamp_);
     replaceItems(std::move(items));
     return parsed.calendar != nullptr;
 }
 
 std::optional<StoreError> IcsCalendarStore::persist(const Items& changes, Items& committed) {
-    // Start from the file as it is now: another program may have changed it since we read it.
+    (void)committed;  // the changes are the store's now; the file follows on the writer thread
     if (writeBlocked_) return StoreError{WriteFailed, "The calendar file is damaged and could not be kept aside: " + loadError_};
-    icalcomponent* base = nullptr;
-    if (!(Stamp::of(path_) == *stamp_)) {
-        bool tooLarge = false;
-        Parsed parsed = parse(path_, &tooLarge);
-        if (!parsed.calendar)
-            return StoreError{WriteFailed, tooLarge ? parsed.error + " Nothing was written."
-                                                    : "The calendar file was damaged by another program; nothing was written."};
-        base = parsed.calendar;
-    } else {
-        base = icalcomponent_new_clone(calendar_);
-    }
-    std::map<std::string, icalcomponent*> byId;
-    for (icalcomponent* c : itemComponents(base))
-        if (const char* uid = icalcomponent_get_uid(c)) byId[uid] = c;
-    for (const auto& [id, item] : changes) {
-        auto found = byId.find(id);
-        if (!item) {
-            if (found != byId.end()) {
-                icalcomponent_remove_component(base, found->second);
-                icalcomponent_free(found->second);
-            }
-            continue;
-        }
-        icalcomponent* c = found != byId.end() ? found->second : nullptr;
-        if (!c) {
-            c = item->entityType() == EntityType::Event ? icalcomponent_new_vevent() : icalcomponent_new_vtodo();
-            icalcomponent_set_uid(c, id.c_str());
-            icalcomponent_add_component(base, c);
-        }
-        fill(c, *item);
-    }
-    char* written = icalcomponent_as_ical_string_r(base);
-    std::string folder = std::filesystem::path(path_).parent_path().string();
-    FileStatus status = folder.empty() ? FileStatus::success() : FileManager::createDirectory(folder);
-    if (status) status = AtomicFile::write(path_, std::string_view(written ? written : ""));
-    std::free(written);
-    if (!status) {
-        icalcomponent_free(base);
-        log::error("Calendar store: " + status.error);
-        return StoreError{WriteFailed, "The calendar could not be saved: " + status.error};
-    }
-    // What the file now holds is what the store holds.
-    Items now;
-    for (icalcomponent* c : itemComponents(base)) {
-        const char* uid = icalcomponent_get_uid(c);
-        if (!uid || !uidSurvivesWriting(uid)) continue;
-        auto kept = committed.find(uid);
-        now[uid] = kept != committed.end() ? kept->second : itemOf(c, calendarsLocked());
-    }
-    committed = std::move(now);
-    icalcomponent_free(calendar_);
-    calendar_ = base;
-    *stamp_ = Stamp::of(path_);
+    Items copies;
+    for (const auto& [id, item] : changes) copies[id] = item ? copyItem(*item) : nullptr;
+    unwritten_.emplace_back(++generation_, changes);
+    writer_->enqueue(generation_, std::move(copies));
     return std::nullopt;
+}
+
+void IcsCalendarStore::written(std::uint64_t generation, const Stamp& stamp) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (!unwritten_.empty() && unwritten_.front().first <= generation) unwritten_.pop_front();
+    *stamp_ = stamp;
 }
 
 void IcsCalendarStore::reloadIfChangedOnDisk() {
     {
+        // The writer's own replacements are not another program's edits.
+        std::lock_guard<std::mutex> file(writer_->fileMutex);
         std::lock_guard<std::mutex> lock(mutex_);
-        if (Stamp::of(path_) == *stamp_) return;
+        const Stamp now = Stamp::of(path_);
+        if (now == *stamp_) return;
+        if (now == writer_->lastWritten) {
+            *stamp_ = now;
+            return;
+        }
     }
     load();
     postChanged();

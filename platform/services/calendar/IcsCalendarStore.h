@@ -1,7 +1,10 @@
 #pragma once
 // The calendar store kept in an iCalendar file (events as VEVENT, reminders as VTODO),
 // written through libical, so other calendar programs can read and edit it.
-// - Every commit rewrites the whole file atomically. Components and properties the store
+// - Every commit rewrites the whole file atomically, on the store's writer thread: a commit
+//   changes what the store holds at once and hands its changes over, so posting never waits
+//   for the file. The writer applies them in order (a failed write is reported and tried
+//   again with the next commit; flush() waits for it). Components and properties the store
 //   does not know (alarms, time zones, other programs' fields) are kept as they were.
 // - A change of the file by another program reloads it and posts the change notification.
 // - A file that libical cannot read is moved aside (name.damaged-N.ics) and reported; the
@@ -10,6 +13,8 @@
 // - An item whose UID would not survive a write byte for byte (libical drops a bare carriage
 //   return, for one) is foreign: the store does not offer it, and leaves it as it is.
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,8 +22,6 @@
 #include <vector>
 
 #include "platform/services/calendar/MemoryCalendarStore.h"
-
-struct icalcomponent_impl;
 
 namespace platform {
 class FolderWatcher;
@@ -49,6 +52,10 @@ public:
     static std::size_t maxFileBytes();
     static void setMaxFileBytes(std::size_t bytes);
 
+    // Waits until every commit so far has been tried on the file; false when some are still
+    // not in it (the write failed).
+    bool flush();
+
     // Reads the file again when it is not what this store last wrote or read; posts the
     // change notification when it reloaded. The folder watch calls it on the main loop.
     void reloadIfChangedOnDisk();
@@ -59,6 +66,7 @@ protected:
 private:
     explicit IcsCalendarStore(std::string path);
     struct Stamp;
+    struct Writer;
     // Reads the file into the store; false when it was damaged (then moved aside).
     bool load();
     void startWatching();
@@ -67,9 +75,15 @@ private:
     std::string loadError_;
     std::string damagedCopy_;
     bool writeBlocked_ = false;  // a damaged file that could not be moved aside is still there
-    icalcomponent_impl* calendar_ = nullptr;  // the file as last read or written; guarded by mutex_
-    std::unique_ptr<Stamp> stamp_;            // of that file
+    std::unique_ptr<Stamp> stamp_;  // of the file as last read or written; guarded by mutex_
+    // Commits handed to the writer and not yet in the file, oldest first; guarded by mutex_.
+    std::deque<std::pair<std::uint64_t, Items>> unwritten_;
+    std::uint64_t generation_ = 0;  // of the last commit; guarded by mutex_
+    std::unique_ptr<Writer> writer_;
     std::unique_ptr<FolderWatcher> watcher_;
+
+    // On the main loop: the writer has put every commit up to `generation` into the file.
+    void written(std::uint64_t generation, const Stamp& stamp);
 };
 
 }  // namespace platform::services
