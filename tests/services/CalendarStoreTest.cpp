@@ -351,6 +351,38 @@ TEST_F(IcsStoreTest, CommitsDoNotWaitForTheFileAndFailedWritesGoWithTheNext) {
     AtomicFile::setFaultHook(nullptr);
 }
 
+// Another program's change is read on the writer thread; what the store commits meanwhile
+// is neither lost from the store nor from the file.
+TEST_F(IcsStoreTest, CommitsMadeWhileAnOutsideChangeIsReadAreKept) {
+    auto store = IcsCalendarStore::open(path);
+    Event ours;
+    ours.title = "ours";
+    ours.calendar = store->defaultCalendarForNewEvents();
+    ASSERT_TRUE(store->saveEvent(ours, Span::ThisEvent, true));
+    ASSERT_TRUE(store->flush());
+    RunLoop::main().runUntilIdle();
+    ChangeCounter changes(store.get());
+
+    std::string text = plenvio_test::readText(path);
+    text.insert(text.find("END:VCALENDAR"), "BEGIN:VEVENT\r\nUID:theirs-1\r\nDTSTAMP:20231114T000000Z\r\n"
+                                             "SUMMARY:Theirs\r\nDTSTART:20231115T100000Z\r\nEND:VEVENT\r\n");
+    ASSERT_TRUE(AtomicFile::write(path, text));
+    store->reloadIfChangedOnDisk();  // as the folder watch would; the reading is under way
+    Event meanwhile;
+    meanwhile.title = "meanwhile";
+    meanwhile.calendar = store->defaultCalendarForNewEvents();
+    ASSERT_TRUE(store->saveEvent(meanwhile, Span::ThisEvent, true));
+
+    ASSERT_TRUE(services_test::runUntil([&] { return !store->calendarItemsWithExternalIdentifier("theirs-1").empty(); }));
+    EXPECT_EQ(store->calendarItemsWithExternalIdentifier(meanwhile.eventIdentifier()).size(), 1u);
+    EXPECT_EQ(store->calendarItemsWithExternalIdentifier(ours.eventIdentifier()).size(), 1u);
+    ASSERT_TRUE(store->flush());
+    const std::string after = plenvio_test::readText(path);
+    for (const char* title : {"SUMMARY:ours", "SUMMARY:Theirs", "SUMMARY:meanwhile"})
+        EXPECT_NE(after.find(title), std::string::npos) << title;
+    EXPECT_GE(changes.count, 1);
+}
+
 TEST(CalendarStoreErrors, SaveFailuresDescribeTheCause) {
     auto store = FakeCalendarStore::make();
     store->setCalendars({{"cal", "Work", EntityType::Event}, {"rem", "Tasks", EntityType::Reminder}});

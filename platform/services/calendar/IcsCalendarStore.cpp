@@ -356,8 +356,23 @@ void IcsCalendarStore::setMaxFileBytes(std::size_t bytes) {
     maxCalendarFileBytes() = bytes;
 }
 
+// One reading of the file, made at open or (on the writer thread) after another program's
+// change, and installed on the main loop.
+struct IcsCalendarStore::Reading {
+    Items items;
+    icalcomponent* tree = nullptr;  // owned until installed
+    Stamp stamp;
+    std::string error, damagedCopy;
+    bool writeBlocked = false;
+    std::uint64_t inFile = 0;  // the commits up to it were in the file when it was read
+    ~Reading() {
+        if (tree) icalcomponent_free(tree);
+    }
+};
+
 // The file writer: one thread per store that applies the commits handed to it to the file,
-// in order, so posting never waits for a rewrite of the whole file. It keeps the file as it
+// in order, so posting never waits for a rewrite of the whole file, and reads the file again
+// when another program has changed it. It keeps the file as it
 // last read or wrote it; when another program has changed the file since, it starts from
 // the file again. A commit whose write fails stays queued and goes with the next one.
 struct IcsCalendarStore::Writer {
@@ -374,6 +389,10 @@ struct IcsCalendarStore::Writer {
     Stamp stamp;                       // of that file
     bool busy = false, stop = false;
     std::atomic<std::uint64_t> writtenGeneration{0};  // every commit up to it is in the file
+    // Another program changed the file: read it here, hand the reading to the main loop.
+    bool reloadRequested = false;
+    std::vector<Calendar> reloadCalendars;
+    std::function<void(std::unique_ptr<Reading>)> onReloaded;  // on the writer thread
 
     std::mutex fileMutex;  // held while the file is replaced, and by a reload comparing stamps
     Stamp lastWritten;     // guarded by fileMutex
@@ -410,6 +429,14 @@ struct IcsCalendarStore::Writer {
         tree = read;
         stamp = readStamp;
     }
+    void requestReload(std::vector<Calendar> calendars) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            reloadRequested = true;
+            reloadCalendars = std::move(calendars);
+        }
+        changed.notify_all();
+    }
     bool flush() {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [this] { return queued.empty() && !busy; });
@@ -419,7 +446,21 @@ struct IcsCalendarStore::Writer {
     void run() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            changed.wait(lock, [this] { return stop || !queued.empty(); });
+            changed.wait(lock, [this] { return stop || !queued.empty() || reloadRequested; });
+            if (reloadRequested && !stop) {
+                reloadRequested = false;
+                const std::vector<Calendar> calendars = std::move(reloadCalendars);
+                busy = true;
+                const std::uint64_t inFile = writtenGeneration;
+                lock.unlock();
+                auto reading = IcsCalendarStore::read(path, calendars);
+                reading->inFile = inFile;
+                if (onReloaded) onReloaded(std::move(reading));
+                lock.lock();
+                busy = false;
+                changed.notify_all();
+                continue;
+            }
             if (queued.empty()) return;  // stopping, everything tried
             for (auto& batch : queued) unwritten.push_back(std::move(batch));
             queued.clear();
@@ -490,6 +531,15 @@ std::shared_ptr<IcsCalendarStore> IcsCalendarStore::open(const std::string& path
             if (auto self = weak.lock()) self->written(generation, stamp);
         });
     };
+    store->writer_->onReloaded = [weak](std::unique_ptr<Reading> reading) {
+        std::shared_ptr<Reading> shared(std::move(reading));
+        dispatchMain([weak, shared] {
+            if (auto self = weak.lock()) {
+                self->install(*shared);
+                self->postChanged();
+            }
+        });
+    };
     store->writer_->start();
     store->startWatching();
     return store;
@@ -507,64 +557,82 @@ std::string IcsCalendarStore::damagedCopyPath() {
     return damagedCopy_;
 }
 
-bool IcsCalendarStore::load() {
-    Stamp stamp = Stamp::of(path_);
+std::unique_ptr<IcsCalendarStore::Reading> IcsCalendarStore::read(const std::string& path,
+                                                                   const std::vector<Calendar>& calendars) {
+    auto r = std::make_unique<Reading>();
+    r->stamp = Stamp::of(path);
     bool tooLarge = false;
-    Parsed parsed = parse(path_, &tooLarge);
-    Items items;
-    icalcomponent* tree = nullptr;
+    Parsed parsed = parse(path, &tooLarge);
+    if (parsed.calendar) {
+        std::size_t foreign = 0;
+        for (icalcomponent* c : itemComponents(parsed.calendar)) {
+            // Another program may have written a component without an identifier.
+            if (!icalcomponent_get_uid(c)) icalcomponent_set_uid(c, newUUIDString().c_str());
+            if (!uidSurvivesWriting(icalcomponent_get_uid(c))) {
+                ++foreign;
+                continue;
+            }
+            auto item = itemOf(c, calendars);
+            r->items[item->calendarItemExternalIdentifier] = item;
+        }
+        if (foreign > 0)
+            log::warning("Calendar store " + path + ": " + std::to_string(foreign) +
+                         " items have identifiers that cannot be written back unchanged; they are left alone.");
+        r->tree = parsed.calendar;
+        return r;
+    }
+    // Keep the damaged file aside under a free name, so nothing ever writes over it.
+    std::string aside;
+    for (int n = 1; aside.empty() || FileManager::fileExists(aside); ++n)
+        aside = path + (tooLarge ? ".too-large-" : ".damaged-") + std::to_string(n) + ".ics";
+    r->error = parsed.error;
+    if (auto moved = FileManager::moveItem(path, aside)) {
+        r->damagedCopy = aside;
+        log::error("Calendar store " + path + ": " + parsed.error + " It was kept as " + aside + ".");
+    } else {
+        // It could not be moved: refuse every write rather than replace it.
+        r->writeBlocked = true;
+        log::error("Calendar store " + path + ": " + parsed.error + " " + moved.error);
+    }
+    r->tree = emptyCalendar();
+    r->stamp = Stamp::of(path);
+    return r;
+}
+
+void IcsCalendarStore::install(Reading& reading) {
+    Items items = std::move(reading.items);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (parsed.calendar) {
-            std::size_t foreign = 0;
-            for (icalcomponent* c : itemComponents(parsed.calendar)) {
-                // Another program may have written a component without an identifier.
-                if (!icalcomponent_get_uid(c)) icalcomponent_set_uid(c, newUUIDString().c_str());
-                if (!uidSurvivesWriting(icalcomponent_get_uid(c))) {
-                    ++foreign;
-                    continue;
-                }
-                auto item = itemOf(c, calendarsLocked());
-                items[item->calendarItemExternalIdentifier] = item;
-            }
-            if (foreign > 0)
-                log::warning("Calendar store " + path_ + ": " + std::to_string(foreign) +
-                             " items have identifiers that cannot be written back unchanged; they are left alone.");
-            tree = parsed.calendar;
-            *stamp_ = stamp;
-            loadError_.clear();
-            writeBlocked_ = false;
-        } else {
-            // Keep the damaged file aside under a free name, so nothing ever writes over it.
-            std::string aside;
-            for (int n = 1; aside.empty() || FileManager::fileExists(aside); ++n)
-                aside = path_ + (tooLarge ? ".too-large-" : ".damaged-") + std::to_string(n) + ".ics";
-            loadError_ = parsed.error;
-            if (auto moved = FileManager::moveItem(path_, aside)) {
-                damagedCopy_ = aside;
-                log::error("Calendar store " + path_ + ": " + parsed.error + " It was kept as " + aside + ".");
-            } else {
-                // It could not be moved: refuse every write rather than replace it.
-                writeBlocked_ = true;
-                log::error("Calendar store " + path_ + ": " + parsed.error + " " + moved.error);
-            }
-            tree = emptyCalendar();
-            *stamp_ = Stamp::of(path_);
-        }
-        // Commits not in the file yet stay what the store holds (those the writer has
-        // written, its acknowledgement still on the way, are in what was just read).
-        const std::uint64_t inFile = writer_->writtenGeneration;
+        loadError_ = reading.error;
+        if (!reading.damagedCopy.empty()) damagedCopy_ = reading.damagedCopy;
+        writeBlocked_ = reading.writeBlocked;
+        *stamp_ = reading.stamp;
+        // Commits not in the file yet stay what the store holds (those the writer had
+        // written when the file was read are in it).
         for (const auto& [generation, changes] : unwritten_) {
-            if (generation <= inFile) continue;
+            if (generation <= reading.inFile) continue;
             for (const auto& [id, item] : changes) {
                 if (item) items[id] = item;
                 else items.erase(id);
             }
         }
     }
-    writer_->adopt(tree, *stamp_);
+    writer_->adopt(reading.tree, reading.stamp);
+    reading.tree = nullptr;
     replaceItems(std::move(items));
-    return parsed.calendar != nullptr;
+}
+
+bool IcsCalendarStore::load() {
+    std::vector<Calendar> calendars;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calendars = calendarsLocked();
+    }
+    const std::uint64_t inFile = writer_->writtenGeneration;
+    auto reading = read(path_, calendars);
+    reading->inFile = inFile;
+    install(*reading);
+    return reading->error.empty();
 }
 
 std::optional<StoreError> IcsCalendarStore::persist(const Items& changes, Items& committed) {
@@ -595,8 +663,13 @@ void IcsCalendarStore::reloadIfChangedOnDisk() {
             return;
         }
     }
-    load();
-    postChanged();
+    // Read on the writer thread; the items arrive on the main loop with the notification.
+    std::vector<Calendar> calendars;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calendars = calendarsLocked();
+    }
+    writer_->requestReload(std::move(calendars));
 }
 
 void IcsCalendarStore::startWatching() {

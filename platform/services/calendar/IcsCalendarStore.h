@@ -6,7 +6,8 @@
 //   for the file. The writer applies them in order (a failed write is reported and tried
 //   again with the next commit; flush() waits for it). Components and properties the store
 //   does not know (alarms, time zones, other programs' fields) are kept as they were.
-// - A change of the file by another program reloads it and posts the change notification.
+// - A change of the file by another program reloads it (read on the writer thread, the
+//   items installed on the main loop with the change notification).
 // - A file that libical cannot read is moved aside (name.damaged-N.ics) and reported; the
 //   store then starts empty, so the damaged file is never overwritten. So is a file larger
 //   than maxFileBytes() (name.too-large-N.ics): it is never read into memory.
@@ -56,8 +57,9 @@ public:
     // not in it (the write failed).
     bool flush();
 
-    // Reads the file again when it is not what this store last wrote or read; posts the
-    // change notification when it reloaded. The folder watch calls it on the main loop.
+    // Has the file read again (on the writer thread) when it is not what this store last
+    // wrote or read; the items and the change notification follow on the main loop. The
+    // folder watch calls it on the main loop.
     void reloadIfChangedOnDisk();
 
 protected:
@@ -67,8 +69,13 @@ private:
     explicit IcsCalendarStore(std::string path);
     struct Stamp;
     struct Writer;
+    struct Reading;
     // Reads the file into the store; false when it was damaged (then moved aside).
     bool load();
+    // One reading of the file at `path` (a damaged one moved aside); any thread.
+    static std::unique_ptr<Reading> read(const std::string& path, const std::vector<Calendar>& calendars);
+    // Makes a reading what the store holds, with the commits not in it yet; main loop.
+    void install(Reading& reading);
     void startWatching();
 
     std::string path_;
