@@ -1,5 +1,5 @@
 # Plenvio: `make run` and `make test` set up a fresh machine, build and go.
-PACKAGES := build-essential cmake ninja-build pkg-config ccache \
+PACKAGES := build-essential cmake ninja-build pkg-config ccache mold \
   libsqlite3-dev libminizip-dev zlib1g-dev libpolyclipping-dev \
   libcairo2-dev libpango1.0-dev fonts-dejavu-core libpoppler-glib-dev \
   libplist-dev nlohmann-json3-dev libicu-dev uuid-dev libsdl2-dev \
@@ -8,11 +8,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config ccache \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
-export CCACHE_BASEDIR := $(CURDIR)
-export CCACHE_DIR ?= $(HOME)/.cache/plenvio-ccache
-export CCACHE_COMPILERCHECK := content
-# Precompiled headers are cacheable only with these relaxations.
-export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+# The compiler cache's settings are in CMakeLists.txt, so every way of building shares them.
 
 .PHONY: deps build build-debug run test bench clean
 

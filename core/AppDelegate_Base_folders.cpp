@@ -75,7 +75,7 @@ std::string formatted(const char* format, long value) {
 }
 
 
-std::shared_ptr<kivDiagramm> drillDownOf(const std::shared_ptr<kivObject>& folder) {
+std::shared_ptr<kivDiagramm> openedDrillDownOf(const std::shared_ptr<kivObject>& folder) {
     if (!folder) return nullptr;
     if (!folder->haveDrillDown()) folder->addDrillDownUsing(0);
     return folder->drillDown();
@@ -117,10 +117,10 @@ std::shared_ptr<kivObject> AppDelegate_Base::systemFolder(const std::string& gui
 
 std::shared_ptr<kivObject> AppDelegate_Base::importFolder() { return systemFolder(SystemGUIDDownloads); }
 
-std::shared_ptr<kivDiagramm> AppDelegate_Base::importFolderDiagramm() { return drillDownOf(importFolder()); }
+std::shared_ptr<kivDiagramm> AppDelegate_Base::importFolderDiagramm() { return openedDrillDownOf(importFolder()); }
 
 std::shared_ptr<kivDiagramm> AppDelegate_Base::sharedFolderDiagramm() {
-    return drillDownOf(systemFolder(SystemGUIDSharedFolders));
+    return openedDrillDownOf(systemFolder(SystemGUIDSharedFolders));
 }
 
 std::shared_ptr<kivObject> AppDelegate_Base::safeUserGuideFolder() {

@@ -62,7 +62,7 @@ std::string decodeStep(std::string text, bool isName) {
 }
 
 // The drill-down of an object reached by the path, or none.
-std::shared_ptr<kivDiagramm> drillDownOf(const std::shared_ptr<kivObject>& obj) {
+std::shared_ptr<kivDiagramm> existingDrillDownOf(const std::shared_ptr<kivObject>& obj) {
     return obj->haveDrillDown() ? obj->drillDown() : nullptr;
 }
 
@@ -91,7 +91,7 @@ std::shared_ptr<kivObject> AppDelegate_Base::objectByURL(const std::string& url)
         if (auto id = s.scanInteger(); id && *id != 0) {
             if (auto obj = kivObject::objectByID(static_cast<uint64_t>(*id))) {
                 current = obj;
-                diagram = drillDownOf(obj);
+                diagram = existingDrillDownOf(obj);
             }
         }
     }
@@ -101,7 +101,7 @@ std::shared_ptr<kivObject> AppDelegate_Base::objectByURL(const std::string& url)
             if (id == 0) id = kivObject::kivIDbyRefObjectGID(*guid);
             if (id != 0) {
                 current = kivObject::objectByID(id);
-                if (current) diagram = drillDownOf(current);
+                if (current) diagram = existingDrillDownOf(current);
             }
         }
     }
@@ -109,7 +109,7 @@ std::shared_ptr<kivObject> AppDelegate_Base::objectByURL(const std::string& url)
     // Moves the path to an object found in the current diagram.
     auto reach = [&](const std::shared_ptr<kivObject>& obj) {
         current = obj;
-        diagram = drillDownOf(obj);
+        diagram = existingDrillDownOf(obj);
     };
 
     while (diagram && !s.isAtEnd()) {

@@ -19,10 +19,10 @@
 
 namespace {
 
-constexpr const char* kDelete = "DELETE FROM kiv_link WHERE link_id=?";
+constexpr const char* kDeleteLink = "DELETE FROM kiv_link WHERE link_id=?";
 constexpr const char* kDefaultPortLabel = "Default";
 
-namespace key {
+namespace linkkey {
 constexpr const char* kivToID = "kivLink-kivToID";
 constexpr const char* kivFromID = "kivLink-kivFromID";
 constexpr const char* flags = "kivLink-flags";
@@ -31,22 +31,22 @@ constexpr const char* outPort = "kivLink-outPort";
 constexpr const char* count = "kivLink-count";
 constexpr const char* layer = "kivLink-layer";
 constexpr const char* points = "kivLink-points";
-}  // namespace key
+}  // namespace linkkey
 
-platform::HeldStatement& insertStatement() {
+platform::HeldStatement& insertLinkStatement() {
     static platform::HeldStatement st(kivLink::rowTable().insertSQL());
     return st;
 }
-platform::HeldStatement& updateStatement() {
+platform::HeldStatement& updateLinkStatement() {
     static platform::HeldStatement st(kivLink::rowTable().updateSQL());
     return st;
 }
-platform::HeldStatement& selectByIDStatement() {
+platform::HeldStatement& selectLinkByIDStatement() {
     static platform::HeldStatement st(kivLink::rowTable().selectSQL("WHERE link_id=?"));
     return st;
 }
-platform::HeldStatement& deleteStatement() {
-    static platform::HeldStatement st(kDelete);
+platform::HeldStatement& deleteLinkStatement() {
+    static platform::HeldStatement st(kDeleteLink);
     return st;
 }
 
@@ -334,7 +334,7 @@ void kivLink::save() {
     platform::Database* db = database();
     if (db == nullptr) return;
     bool update = kivID_ != 0;
-    auto use = (update ? updateStatement() : insertStatement()).use(*db);
+    auto use = (update ? updateLinkStatement() : insertLinkStatement()).use(*db);
     if (!use) {
         reportPrepareFailure(use);
         return;
@@ -367,7 +367,7 @@ std::shared_ptr<kivLink> kivLink::loadFrom(platform::Statement* st) {
 std::shared_ptr<kivLink> kivLink::loadByID(uint64_t id) {
     platform::Database* db = database();
     if (db == nullptr) return nullptr;
-    auto use = selectByIDStatement().use(*db);
+    auto use = selectLinkByIDStatement().use(*db);
     if (!use) {
         reportPrepareFailure(use);
         return nullptr;
@@ -380,7 +380,7 @@ std::shared_ptr<kivLink> kivLink::loadByID(uint64_t id) {
 void kivLink::deleteLinkByID(uint64_t id) {
     platform::Database* db = database();
     if (db == nullptr) return;
-    auto use = deleteStatement().use(*db);
+    auto use = deleteLinkStatement().use(*db);
     if (!use) {
         reportPrepareFailure(use);
         return;
@@ -404,26 +404,26 @@ void kivLink::encodeWithCoder(platform::KeyedArchiver& coder) const {
     // The stored end identifiers follow the ends that are set.
     const_cast<kivLink*>(this)->kivToID_ = toID;
     const_cast<kivLink*>(this)->kivFromID_ = fromID;
-    coder.encodeInt64(key::kivToID, static_cast<int64_t>(toID));
-    coder.encodeInt64(key::kivFromID, static_cast<int64_t>(fromID));
-    coder.encodeInt64(key::flags, static_cast<int64_t>(flags()));
-    coder.encodeInt64(key::port, static_cast<int64_t>(port_));
-    coder.encodeInt64(key::outPort, static_cast<int64_t>(outPort_));
-    coder.encodeInt64(key::count, count_);
-    coder.encodeInt64(key::layer, static_cast<int64_t>(layer_));
-    coder.encodeData(key::points, packedPoints());
+    coder.encodeInt64(linkkey::kivToID, static_cast<int64_t>(toID));
+    coder.encodeInt64(linkkey::kivFromID, static_cast<int64_t>(fromID));
+    coder.encodeInt64(linkkey::flags, static_cast<int64_t>(flags()));
+    coder.encodeInt64(linkkey::port, static_cast<int64_t>(port_));
+    coder.encodeInt64(linkkey::outPort, static_cast<int64_t>(outPort_));
+    coder.encodeInt64(linkkey::count, count_);
+    coder.encodeInt64(linkkey::layer, static_cast<int64_t>(layer_));
+    coder.encodeData(linkkey::points, packedPoints());
 }
 
 bool kivLink::initWithCoder(platform::KeyedUnarchiver& coder) {
     init();
-    kivToID_ = static_cast<uint64_t>(coder.decodeInt64(key::kivToID));
-    kivFromID_ = static_cast<uint64_t>(coder.decodeInt64(key::kivFromID));
-    setFlags(static_cast<uint64_t>(coder.decodeInt64(key::flags)));
-    port_ = static_cast<uint64_t>(coder.decodeInt64(key::port));
-    outPort_ = static_cast<uint64_t>(coder.decodeInt64(key::outPort));
-    int64_t count = coder.decodeInt64(key::count);
-    layer_ = static_cast<uint64_t>(coder.decodeInt64(key::layer));
-    unpackPoints(coder.decodeData(key::points), count, true);
+    kivToID_ = static_cast<uint64_t>(coder.decodeInt64(linkkey::kivToID));
+    kivFromID_ = static_cast<uint64_t>(coder.decodeInt64(linkkey::kivFromID));
+    setFlags(static_cast<uint64_t>(coder.decodeInt64(linkkey::flags)));
+    port_ = static_cast<uint64_t>(coder.decodeInt64(linkkey::port));
+    outPort_ = static_cast<uint64_t>(coder.decodeInt64(linkkey::outPort));
+    int64_t count = coder.decodeInt64(linkkey::count);
+    layer_ = static_cast<uint64_t>(coder.decodeInt64(linkkey::layer));
+    unpackPoints(coder.decodeData(linkkey::points), count, true);
     linkChanged();
     isNeedLink_ = true;
     return true;

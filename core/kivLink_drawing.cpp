@@ -1,6 +1,7 @@
 // How a link looks: the line in its class's weight and its source's state colour, jumps over
 // crossing links, the critical-chain highlight, arrowheads, port marker and start marker;
 // and the thin line of a thumbnail.
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +17,6 @@ using platform::Point;
 using platform::gfx::Context;
 
 namespace {
-constexpr double kPi = M_PI;
 constexpr double kJumpRadius = 5;
 constexpr double kJumpClearance = 10;
 constexpr size_t kMaxJumps = 10;
@@ -118,9 +118,9 @@ void kivLink::draw(Context& ctx) {
         if (prev.y == p.y) {
             auto xs = jumpsOn(prev, p);
             if (p.x > prev.x) {
-                for (double x : xs) ctx.addArc(x, p.y, kJumpRadius, kPi, 0, 0);
+                for (double x : xs) ctx.addArc(x, p.y, kJumpRadius, std::numbers::pi, 0, 0);
             } else {
-                for (auto it = xs.rbegin(); it != xs.rend(); ++it) ctx.addArc(*it, p.y, kJumpRadius, 0, kPi, 1);
+                for (auto it = xs.rbegin(); it != xs.rend(); ++it) ctx.addArc(*it, p.y, kJumpRadius, 0, std::numbers::pi, 1);
             }
         }
         ctx.lineTo(p.x, p.y);

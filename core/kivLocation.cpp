@@ -18,15 +18,15 @@
 
 namespace {
 
-constexpr const char* kOrder = "ORDER BY l_name";
-constexpr const char* kDelete = "DELETE FROM kiv_location WHERE location_id=?";
-constexpr const char* kUsages =
+constexpr const char* kLocationOrder = "ORDER BY l_name";
+constexpr const char* kDeleteLocation = "DELETE FROM kiv_location WHERE location_id=?";
+constexpr const char* kLocationUsages =
     "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
     "AND link_type=4";
-constexpr const char* kGUIDTag = "LOC";
-constexpr const char* kResetKey = "kivLocation.registry";
+constexpr const char* kLocationGUIDTag = "LOC";
+constexpr const char* kLocationResetKey = "kivLocation.registry";
 
-namespace key {
+namespace locationkey {
 constexpr const char* kivID = "kivLocation-kivID";
 constexpr const char* parentID = "kivLocation-kivParentLocationID";
 constexpr const char* locationType = "kivLocation-locationType";
@@ -40,12 +40,12 @@ constexpr const char* longitude = "kivLocation-longitude";
 constexpr const char* accuracy = "kivLocation-accuracy";
 constexpr const char* iconData = "kivLocation-iconData";
 constexpr const char* timestamp = "kivLocation-timestamp";
-}  // namespace key
+}  // namespace locationkey
 
-constexpr const char* kTypeNames[] = {"Geographical place", "Information location", "Logical position"};
+constexpr const char* kLocationTypeNames[] = {"Geographical place", "Information location", "Logical position"};
 
-std::optional<kivLocation::List>& registryList() {
-    return registry::classList<kivLocation>(kResetKey);
+std::optional<kivLocation::List>& locationList() {
+    return registry::classList<kivLocation>(kLocationResetKey);
 }
 
 }  // namespace
@@ -95,12 +95,12 @@ const rowtable::Table<kivLocation>& kivLocation::rowTable() {
 // ---- registry ----
 
 const kivLocation::List& kivLocation::locations() {
-    if (!registryList()) loadLocations();
-    return *registryList();
+    if (!locationList()) loadLocations();
+    return *locationList();
 }
 
 void kivLocation::loadLocations() {
-    registry::loadEntries<kivLocation>(registryList(), rowTable().selectSQL(kOrder).c_str());
+    registry::loadEntries<kivLocation>(locationList(), rowTable().selectSQL(kLocationOrder).c_str());
 }
 
 std::shared_ptr<kivLocation> kivLocation::loadFrom(platform::Statement* st) {
@@ -128,27 +128,27 @@ std::shared_ptr<kivLocation> kivLocation::equalLocation(const std::shared_ptr<ki
 }
 
 void kivLocation::addLocation(const std::shared_ptr<kivLocation>& l) {
-    registry::addEntry(registryList(), &locations, l);
+    registry::addEntry(locationList(), &locations, l);
 }
 
 void kivLocation::deleteLocation(const std::shared_ptr<kivLocation>& l) {
-    registry::deleteEntry<kivLocation>(registryList(), &locations, l, &kivLocation::deleteLocation);
+    registry::deleteEntry<kivLocation>(locationList(), &locations, l, &kivLocation::deleteLocation);
 }
 
-void kivLocation::saveLocations() { registry::saveEntries(registryList()); }
+void kivLocation::saveLocations() { registry::saveEntries(locationList()); }
 
 std::string kivLocation::locationTypeName(int32_t type) {
-    return registry::typeName(kTypeNames, type);
+    return registry::typeName(kLocationTypeNames, type);
 }
 
 std::optional<kivLocation::PathSet> kivLocation::objectPathListForLocation(uint64_t id, std::optional<PathSet> set) {
-    return registry::objectPathList(kUsages, id, std::move(set));
+    return registry::objectPathList(kLocationUsages, id, std::move(set));
 }
 
 // ---- the entry ----
 
 OptString kivLocation::kivGUID() const {
-    return registry::registryGUID(key_, kGUIDTag, kivID_);
+    return registry::registryGUID(key_, kLocationGUIDTag, kivID_);
 }
 
 void kivLocation::setIsNeedSave(bool v) {
@@ -181,7 +181,7 @@ void kivLocation::save() {
 
 void kivLocation::deleteLocation() {
     deleteLocationUsage(kivID_);
-    registry::deleteRow(kDelete, kivID_);
+    registry::deleteRow(kDeleteLocation, kivID_);
 }
 
 void kivLocation::updateFrom(const kivLocation& other) {
@@ -207,35 +207,35 @@ void kivLocation::updateFrom(const kivLocation& other) {
 // ---- archive ----
 
 void kivLocation::encodeWithCoder(platform::KeyedArchiver& coder) const {
-    coder.encodeInt64(key::kivID, static_cast<int64_t>(kivID_));
-    coder.encodeInt64(key::parentID, static_cast<int64_t>(kivParentLocationID_));
-    coder.encodeInt64(key::locationType, locationType_);
-    coder.encodeOptionalString(key::name, name_);
-    coder.encodeOptionalString(key::shortName, shortName_);
-    coder.encodeOptionalString(key::key, key_);
-    coder.encodeOptionalString(key::address, address_);
-    coder.encodeInt64(key::roles, static_cast<int64_t>(locationRoles_));
-    coder.encodeDouble(key::latitude, latitude_);
-    coder.encodeDouble(key::longitude, longitude_);
-    coder.encodeDouble(key::accuracy, accuracy_);
-    registry::encodeIcon(coder, key::iconData, icon_);
-    registry::encodeDate(coder, key::timestamp, timestamp_);
+    coder.encodeInt64(locationkey::kivID, static_cast<int64_t>(kivID_));
+    coder.encodeInt64(locationkey::parentID, static_cast<int64_t>(kivParentLocationID_));
+    coder.encodeInt64(locationkey::locationType, locationType_);
+    coder.encodeOptionalString(locationkey::name, name_);
+    coder.encodeOptionalString(locationkey::shortName, shortName_);
+    coder.encodeOptionalString(locationkey::key, key_);
+    coder.encodeOptionalString(locationkey::address, address_);
+    coder.encodeInt64(locationkey::roles, static_cast<int64_t>(locationRoles_));
+    coder.encodeDouble(locationkey::latitude, latitude_);
+    coder.encodeDouble(locationkey::longitude, longitude_);
+    coder.encodeDouble(locationkey::accuracy, accuracy_);
+    registry::encodeIcon(coder, locationkey::iconData, icon_);
+    registry::encodeDate(coder, locationkey::timestamp, timestamp_);
 }
 
 bool kivLocation::initWithCoder(platform::KeyedUnarchiver& coder) {
-    kivID_ = static_cast<uint64_t>(coder.decodeInt64(key::kivID));
-    kivParentLocationID_ = static_cast<uint64_t>(coder.decodeInt64(key::parentID));
-    locationType_ = static_cast<int32_t>(coder.decodeInt64(key::locationType));
-    name_ = coder.decodeOptionalString(key::name);
-    shortName_ = coder.decodeOptionalString(key::shortName);
-    key_ = coder.decodeOptionalString(key::key);
-    address_ = coder.decodeOptionalString(key::address);
-    locationRoles_ = static_cast<uint64_t>(coder.decodeInt64(key::roles));
-    latitude_ = coder.decodeDouble(key::latitude);
-    longitude_ = coder.decodeDouble(key::longitude);
-    accuracy_ = coder.decodeDouble(key::accuracy);
-    icon_ = registry::decodeIcon(coder, key::iconData);
-    timestamp_ = coder.decodeDate(key::timestamp);
+    kivID_ = static_cast<uint64_t>(coder.decodeInt64(locationkey::kivID));
+    kivParentLocationID_ = static_cast<uint64_t>(coder.decodeInt64(locationkey::parentID));
+    locationType_ = static_cast<int32_t>(coder.decodeInt64(locationkey::locationType));
+    name_ = coder.decodeOptionalString(locationkey::name);
+    shortName_ = coder.decodeOptionalString(locationkey::shortName);
+    key_ = coder.decodeOptionalString(locationkey::key);
+    address_ = coder.decodeOptionalString(locationkey::address);
+    locationRoles_ = static_cast<uint64_t>(coder.decodeInt64(locationkey::roles));
+    latitude_ = coder.decodeDouble(locationkey::latitude);
+    longitude_ = coder.decodeDouble(locationkey::longitude);
+    accuracy_ = coder.decodeDouble(locationkey::accuracy);
+    icon_ = registry::decodeIcon(coder, locationkey::iconData);
+    timestamp_ = coder.decodeDate(locationkey::timestamp);
     isNeedSave_ = true;
     isNeedUpdate_ = false;
     return !coder.failed();

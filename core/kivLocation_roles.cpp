@@ -26,7 +26,7 @@ constexpr RoleText kRoles[] = {
 };
 constexpr const char* kListSeparator = ", ";
 
-double roundF(double v) { return std::round(static_cast<float>(v)); }
+double roundRoleValue(double v) { return std::round(static_cast<float>(v)); }
 
 void segment(platform::gfx::Context& ctx, double x0, double y0, double x1, double y1) {
     ctx.moveTo(x0, y0);
@@ -86,7 +86,7 @@ int64_t kivLocation::locationRoleIconCount(uint64_t mask) {
 
 uint64_t kivLocation::drawlocationRoleIcon(uint64_t mask, const platform::Rect& r, platform::gfx::Context& ctx) {
     if (mask == 0) return 0;
-    const double b = std::max(1.0, roundF(r.height / 14));
+    const double b = std::max(1.0, roundRoleValue(r.height / 14));
     const double x = r.x + b, y = r.y + b, w = r.width - 2 * b, h = r.height - 2 * b;
     const double s = 0.6 * h;
     const double x0 = x + (w - s) / 2, y0 = y + h - s, x1 = x0 + s, c = x0 + s / 2;

@@ -18,15 +18,15 @@
 
 namespace {
 
-constexpr const char* kOrder = "ORDER BY mr_name";
-constexpr const char* kDelete = "DELETE FROM kiv_material_resource WHERE resource_id=?";
-constexpr const char* kUsages =
+constexpr const char* kMaterialOrder = "ORDER BY mr_name";
+constexpr const char* kDeleteMaterialResource = "DELETE FROM kiv_material_resource WHERE resource_id=?";
+constexpr const char* kMaterialUsages =
     "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
     "AND link_type=3";
-constexpr const char* kGUIDTag = "MR";
-constexpr const char* kResetKey = "kivMaterialResource.registry";
+constexpr const char* kMaterialGUIDTag = "MR";
+constexpr const char* kMaterialResetKey = "kivMaterialResource.registry";
 
-namespace key {
+namespace mrkey {
 constexpr const char* kivID = "kivMaterialResource-kivID";
 constexpr const char* resourceType = "kivMaterialResource-resourceType";
 constexpr const char* name = "kivMaterialResource-name";
@@ -39,13 +39,13 @@ constexpr const char* baseMtID = "kivMaterialResource-kivBaseMtID";
 constexpr const char* baseRate = "kivMaterialResource-baseRate";
 constexpr const char* fractionDigits = "kivMaterialResource-fractionDigits";
 constexpr const char* timestamp = "kivMaterialResource-timestamp";
-}  // namespace key
+}  // namespace mrkey
 
-constexpr const char* kTypeNames[] = {"Means of payment", "Consumable item", "Energy resourse",
+constexpr const char* kMaterialTypeNames[] = {"Means of payment", "Consumable item", "Energy resourse",
                                       "Natural resourse", "Detail",          "Product"};
 
-std::optional<kivMaterialResource::List>& registryList() {
-    return registry::classList<kivMaterialResource>(kResetKey);
+std::optional<kivMaterialResource::List>& materialList() {
+    return registry::classList<kivMaterialResource>(kMaterialResetKey);
 }
 
 }  // namespace
@@ -97,12 +97,12 @@ const rowtable::Table<kivMaterialResource>& kivMaterialResource::rowTable() {
 // ---- registry ----
 
 const kivMaterialResource::List& kivMaterialResource::materialResources() {
-    if (!registryList()) loadMaterialResources();
-    return *registryList();
+    if (!materialList()) loadMaterialResources();
+    return *materialList();
 }
 
 void kivMaterialResource::loadMaterialResources() {
-    registry::loadEntries<kivMaterialResource>(registryList(), rowTable().selectSQL(kOrder).c_str());
+    registry::loadEntries<kivMaterialResource>(materialList(), rowTable().selectSQL(kMaterialOrder).c_str());
 }
 
 std::shared_ptr<kivMaterialResource> kivMaterialResource::loadFrom(platform::Statement* st) {
@@ -140,29 +140,29 @@ std::shared_ptr<kivMaterialResource> kivMaterialResource::equalResource(
 }
 
 void kivMaterialResource::addMtResource(const std::shared_ptr<kivMaterialResource>& r) {
-    registry::addEntry(registryList(), &materialResources, r);
+    registry::addEntry(materialList(), &materialResources, r);
 }
 
 void kivMaterialResource::deleteMtResource(const std::shared_ptr<kivMaterialResource>& r) {
-    registry::deleteEntry<kivMaterialResource>(registryList(), &materialResources, r,
+    registry::deleteEntry<kivMaterialResource>(materialList(), &materialResources, r,
                                                &kivMaterialResource::deleteResource);
 }
 
-void kivMaterialResource::saveResources() { registry::saveEntries(registryList()); }
+void kivMaterialResource::saveResources() { registry::saveEntries(materialList()); }
 
 std::string kivMaterialResource::mtResourceTypeName(int32_t type) {
-    return registry::typeName(kTypeNames, type);
+    return registry::typeName(kMaterialTypeNames, type);
 }
 
 std::optional<kivMaterialResource::PathSet> kivMaterialResource::objectPathListForResource(
     uint64_t id, std::optional<PathSet> set) {
-    return registry::objectPathList(kUsages, id, std::move(set));
+    return registry::objectPathList(kMaterialUsages, id, std::move(set));
 }
 
 // ---- the entry ----
 
 OptString kivMaterialResource::kivGUID() const {
-    return registry::registryGUID(key_, kGUIDTag, kivID_);
+    return registry::registryGUID(key_, kMaterialGUIDTag, kivID_);
 }
 
 void kivMaterialResource::setIsNeedSave(bool v) {
@@ -195,7 +195,7 @@ void kivMaterialResource::save() {
 
 void kivMaterialResource::deleteResource() {
     deleteMtResourceUsage(kivID_);
-    registry::deleteRow(kDelete, kivID_);
+    registry::deleteRow(kDeleteMaterialResource, kivID_);
 }
 
 void kivMaterialResource::updateFrom(const kivMaterialResource& other) {
@@ -218,33 +218,33 @@ void kivMaterialResource::updateFrom(const kivMaterialResource& other) {
 // ---- archive ----
 
 void kivMaterialResource::encodeWithCoder(platform::KeyedArchiver& coder) const {
-    coder.encodeInt64(key::kivID, static_cast<int64_t>(kivID_));
-    coder.encodeInt64(key::resourceType, resourceType_);
-    coder.encodeOptionalString(key::name, name_);
-    coder.encodeOptionalString(key::shortName, shortName_);
-    coder.encodeOptionalString(key::key, key_);
-    coder.encodeOptionalString(key::units, units_);
-    coder.encodeOptionalString(key::unitsName, unitsName_);
-    registry::encodeIcon(coder, key::iconData, icon_);
-    coder.encodeInt64(key::baseMtID, static_cast<int64_t>(kivBaseMtID_));
-    coder.encodeFloat(key::baseRate, static_cast<float>(baseRate_));
-    coder.encodeInt64(key::fractionDigits, fractionDigits_);
-    registry::encodeDate(coder, key::timestamp, timestamp_);
+    coder.encodeInt64(mrkey::kivID, static_cast<int64_t>(kivID_));
+    coder.encodeInt64(mrkey::resourceType, resourceType_);
+    coder.encodeOptionalString(mrkey::name, name_);
+    coder.encodeOptionalString(mrkey::shortName, shortName_);
+    coder.encodeOptionalString(mrkey::key, key_);
+    coder.encodeOptionalString(mrkey::units, units_);
+    coder.encodeOptionalString(mrkey::unitsName, unitsName_);
+    registry::encodeIcon(coder, mrkey::iconData, icon_);
+    coder.encodeInt64(mrkey::baseMtID, static_cast<int64_t>(kivBaseMtID_));
+    coder.encodeFloat(mrkey::baseRate, static_cast<float>(baseRate_));
+    coder.encodeInt64(mrkey::fractionDigits, fractionDigits_);
+    registry::encodeDate(coder, mrkey::timestamp, timestamp_);
 }
 
 bool kivMaterialResource::initWithCoder(platform::KeyedUnarchiver& coder) {
-    kivID_ = static_cast<uint64_t>(coder.decodeInt64(key::kivID));
-    resourceType_ = static_cast<int32_t>(coder.decodeInt64(key::resourceType));
-    name_ = coder.decodeOptionalString(key::name);
-    shortName_ = coder.decodeOptionalString(key::shortName);
-    key_ = coder.decodeOptionalString(key::key);
-    units_ = coder.decodeOptionalString(key::units);
-    unitsName_ = coder.decodeOptionalString(key::unitsName);
-    icon_ = registry::decodeIcon(coder, key::iconData);
-    kivBaseMtID_ = static_cast<uint64_t>(coder.decodeInt64(key::baseMtID));
-    baseRate_ = coder.decodeFloat(key::baseRate);
-    fractionDigits_ = coder.decodeInt64(key::fractionDigits);
-    timestamp_ = coder.decodeDate(key::timestamp);
+    kivID_ = static_cast<uint64_t>(coder.decodeInt64(mrkey::kivID));
+    resourceType_ = static_cast<int32_t>(coder.decodeInt64(mrkey::resourceType));
+    name_ = coder.decodeOptionalString(mrkey::name);
+    shortName_ = coder.decodeOptionalString(mrkey::shortName);
+    key_ = coder.decodeOptionalString(mrkey::key);
+    units_ = coder.decodeOptionalString(mrkey::units);
+    unitsName_ = coder.decodeOptionalString(mrkey::unitsName);
+    icon_ = registry::decodeIcon(coder, mrkey::iconData);
+    kivBaseMtID_ = static_cast<uint64_t>(coder.decodeInt64(mrkey::baseMtID));
+    baseRate_ = coder.decodeFloat(mrkey::baseRate);
+    fractionDigits_ = coder.decodeInt64(mrkey::fractionDigits);
+    timestamp_ = coder.decodeDate(mrkey::timestamp);
     isNeedSave_ = true;
     isNeedUpdate_ = false;
     return !coder.failed();

@@ -31,6 +31,10 @@ class Context;
 
 class kivMaterialResource : public platform::Coding, public std::enable_shared_from_this<kivMaterialResource> {
 public:
+    // Localisation keys of the units shown where a material has none.
+    static constexpr const char* kDefaultUnit = "def. unit";
+    static constexpr const char* kDefaultUnitName = "def. unit name";
+
     using List = std::vector<std::shared_ptr<kivMaterialResource>>;
     using PathSet = std::set<std::pair<uint64_t, uint64_t>>;
 

@@ -5,8 +5,6 @@
 #include "platform/foundation/text/Strings.h"
 
 namespace {
-constexpr const char* kDefaultUnit = "def. unit";
-constexpr const char* kDefaultUnitName = "def. unit name";
 constexpr const char* kValueWithUnits = "%@ %@";
 constexpr int32_t kMeansOfPayment = 0;
 constexpr int64_t kMaxPlainDigits = 5;
@@ -35,14 +33,14 @@ std::string kivMaterialResource::safeUnits() const {
     if (units_) return *units_;
     if (isCurrency()) return platform::currencySymbol(*key_);
     if (unitsName_) return *unitsName_;
-    return platform::localized(kDefaultUnit);
+    return platform::localized(kivMaterialResource::kDefaultUnit);
 }
 
 std::string kivMaterialResource::safeUnitsName() const {
     if (unitsName_ && !unitsName_->empty()) return *unitsName_;
     if (units_ && !units_->empty()) return *units_;
     if (isCurrency()) return platform::currencySymbol(*key_);
-    return platform::localized(kDefaultUnitName);
+    return platform::localized(kivMaterialResource::kDefaultUnitName);
 }
 
 std::string kivMaterialResource::stringForValue(double value) const {

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int64_t kNewIterationRatio = 100;
 constexpr double kPercent = 100.0;
-constexpr double kUndefinedTime = -1.0;
 constexpr double kAlertShare = 0.25;
 constexpr double kWarningShare = 0.5;
 
@@ -329,7 +328,7 @@ double kivMaterialUsage::absoluteAmount() {
     auto owner = object();
     if (!owner) return 0;
     if (!isRate()) return amount();
-    if (owner->expectedTime() == kUndefinedTime) return 0;
+    if (owner->expectedTime() == kivMaterialUsage::kUndefinedTime) return 0;
     return amountForPeriod(owner->expectedTime(), owner->actualCalendar().get());
 }
 

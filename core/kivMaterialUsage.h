@@ -21,6 +21,9 @@ class kivCalendar;
 
 class kivMaterialUsage : public kivObjectLink {
 public:
+    // An owner's expected time before any estimate exists.
+    static constexpr double kUndefinedTime = -1.0;
+
     static constexpr uint64_t kOwn = 0;
     static constexpr uint64_t kComposed = 2;
 

@@ -9,21 +9,18 @@
 
 namespace {
 
-constexpr const char* kDefaultUnit = "def. unit";
-constexpr const char* kDefaultUnitName = "def. unit name";
 constexpr const char* kPerPeriod = "%@ / %@";
 constexpr const char* kProducingPrefix = "+ ";
 constexpr const char* kNoMaterial = "[]";
-constexpr double kUndefinedTime = -1.0;
 
 }  // namespace
 
 std::string kivMaterialUsage::units() const {
-    return resource_ ? resource_->safeUnits() : platform::localized(kDefaultUnit);
+    return resource_ ? resource_->safeUnits() : platform::localized(kivMaterialResource::kDefaultUnit);
 }
 
 std::string kivMaterialUsage::unitsName() const {
-    return resource_ ? resource_->safeUnitsName() : platform::localized(kDefaultUnitName);
+    return resource_ ? resource_->safeUnitsName() : platform::localized(kivMaterialResource::kDefaultUnitName);
 }
 
 std::string kivMaterialUsage::amountUnits() const {
@@ -55,7 +52,7 @@ std::string kivMaterialUsage::amountPlanString() const { return resource_ ? sign
 
 std::string kivMaterialUsage::contextAmountString() {
     auto owner = object();
-    if (owner && resource_ && owner->expectedTime() != kUndefinedTime) return signedValue(absoluteAmount());
+    if (owner && resource_ && owner->expectedTime() != kivMaterialUsage::kUndefinedTime) return signedValue(absoluteAmount());
     return amountString();
 }
 

@@ -21,12 +21,12 @@
 namespace {
 
 constexpr const char* kByOwner = "WHERE ol_object_id=? ORDER BY link_type,link_subtype,flags&1,linked_id";
-constexpr const char* kByDiagram =
+constexpr const char* kObjectLinksByDiagram =
     "WHERE ol_object_id IN (SELECT object_id FROM kiv_object WHERE diagramm_id=?)"
     " ORDER BY ol_object_id,link_type,link_subtype,flags&1,linked_id";
-constexpr const char* kDelete = "DELETE FROM kiv_object_link WHERE object_link_id=?";
+constexpr const char* kDeleteObjectLink = "DELETE FROM kiv_object_link WHERE object_link_id=?";
 
-namespace key {
+namespace olkey {
 constexpr const char* kivID = "kivObjectLink-kivID";
 constexpr const char* kivObjectID = "kivObjectLink-kivObjectID";
 constexpr const char* linkType = "kivObjectLink-linkType";
@@ -41,13 +41,13 @@ constexpr const char* intParm[6] = {"kivObjectLink-intParm",  "kivObjectLink-int
                                     "kivObjectLink-intParm3", "kivObjectLink-intParm4", "kivObjectLink-intParm5"};
 constexpr const char* strParm[4] = {"kivObjectLink-strParm", "kivObjectLink-strParm1", "kivObjectLink-strParm2",
                                     "kivObjectLink-strParm3"};
-}  // namespace key
+}  // namespace olkey
 
-platform::HeldStatement& insertStatement() {
+platform::HeldStatement& insertObjectLinkStatement() {
     static platform::HeldStatement st(kivObjectLink::rowTable().insertSQL());
     return st;
 }
-platform::HeldStatement& updateStatement() {
+platform::HeldStatement& updateObjectLinkStatement() {
     static platform::HeldStatement st(kivObjectLink::rowTable().updateSQL());
     return st;
 }
@@ -56,11 +56,11 @@ platform::HeldStatement& selectByOwnerStatement() {
     return st;
 }
 platform::HeldStatement& selectByDiagramStatement() {
-    static platform::HeldStatement st(kivObjectLink::rowTable().selectSQL(kByDiagram));
+    static platform::HeldStatement st(kivObjectLink::rowTable().selectSQL(kObjectLinksByDiagram));
     return st;
 }
-platform::HeldStatement& deleteStatement() {
-    static platform::HeldStatement st(kDelete);
+platform::HeldStatement& deleteObjectLinkStatement() {
+    static platform::HeldStatement st(kDeleteObjectLink);
     return st;
 }
 
@@ -217,7 +217,7 @@ void kivObjectLink::save() {
     if (db == nullptr) return;
 
     bool update = kivID_ != 0;
-    auto use = (update ? updateStatement() : insertStatement()).use(*db);
+    auto use = (update ? updateObjectLinkStatement() : insertObjectLinkStatement()).use(*db);
     if (!use) {
         reportPrepareFailure(use);
         return;
@@ -293,7 +293,7 @@ void kivObjectLink::deleteFromBase() {
     if (kivID_ == 0) return;
     platform::Database* db = database();
     if (db != nullptr) {
-        auto use = deleteStatement().use(*db);
+        auto use = deleteObjectLinkStatement().use(*db);
         if (!use) {
             reportPrepareFailure(use);
         } else {
@@ -312,30 +312,30 @@ void kivObjectLink::deleteFromBase() {
 void kivObjectLink::encodeWithCoder(platform::KeyedArchiver& coder) const {
     // Kinds refresh the slots that mirror other records before they are written.
     const_cast<kivObjectLink*>(this)->prepareToSave();
-    coder.encodeInt64(key::kivID, static_cast<int64_t>(kivID_));
-    coder.encodeInt64(key::kivObjectID, static_cast<int64_t>(kivObjectID()));
-    coder.encodeInt64(key::linkType, linkType_);
-    coder.encodeInt64(key::subtype, static_cast<int64_t>(subtype_));
-    coder.encodeInt64(key::flags, static_cast<int64_t>(flags()));
-    coder.encodeInt64(key::linkID, static_cast<int64_t>(linkID_));
-    coder.encodeOptionalString(key::linkGUID, linkGUID_);
-    for (int i = 0; i < 6; ++i) coder.encodeDouble(key::floatParm[i], floatParm_[i]);
-    for (int i = 0; i < 6; ++i) coder.encodeInt64(key::intParm[i], intParm_[i]);
-    for (int i = 0; i < 4; ++i) coder.encodeOptionalString(key::strParm[i], strParm_[i]);
+    coder.encodeInt64(olkey::kivID, static_cast<int64_t>(kivID_));
+    coder.encodeInt64(olkey::kivObjectID, static_cast<int64_t>(kivObjectID()));
+    coder.encodeInt64(olkey::linkType, linkType_);
+    coder.encodeInt64(olkey::subtype, static_cast<int64_t>(subtype_));
+    coder.encodeInt64(olkey::flags, static_cast<int64_t>(flags()));
+    coder.encodeInt64(olkey::linkID, static_cast<int64_t>(linkID_));
+    coder.encodeOptionalString(olkey::linkGUID, linkGUID_);
+    for (int i = 0; i < 6; ++i) coder.encodeDouble(olkey::floatParm[i], floatParm_[i]);
+    for (int i = 0; i < 6; ++i) coder.encodeInt64(olkey::intParm[i], intParm_[i]);
+    for (int i = 0; i < 4; ++i) coder.encodeOptionalString(olkey::strParm[i], strParm_[i]);
 }
 
 bool kivObjectLink::initWithCoder(platform::KeyedUnarchiver& coder) {
     init();
-    (void)coder.decodeInt64(key::kivID);  // the row belongs to another database
-    kivObjectID_ = static_cast<uint64_t>(coder.decodeInt64(key::kivObjectID));
-    linkType_ = static_cast<int32_t>(coder.decodeInt64(key::linkType));
-    subtype_ = static_cast<uint64_t>(coder.decodeInt64(key::subtype));
-    setFlags(static_cast<uint64_t>(coder.decodeInt64(key::flags)));
-    linkID_ = static_cast<uint64_t>(coder.decodeInt64(key::linkID));
-    linkGUID_ = coder.decodeOptionalString(key::linkGUID);
-    for (int i = 0; i < 6; ++i) floatParm_[i] = coder.decodeDouble(key::floatParm[i]);
-    for (int i = 0; i < 6; ++i) intParm_[i] = coder.decodeInt64(key::intParm[i]);
-    for (int i = 0; i < 4; ++i) strParm_[i] = coder.decodeOptionalString(key::strParm[i]);
+    (void)coder.decodeInt64(olkey::kivID);  // the row belongs to another database
+    kivObjectID_ = static_cast<uint64_t>(coder.decodeInt64(olkey::kivObjectID));
+    linkType_ = static_cast<int32_t>(coder.decodeInt64(olkey::linkType));
+    subtype_ = static_cast<uint64_t>(coder.decodeInt64(olkey::subtype));
+    setFlags(static_cast<uint64_t>(coder.decodeInt64(olkey::flags)));
+    linkID_ = static_cast<uint64_t>(coder.decodeInt64(olkey::linkID));
+    linkGUID_ = coder.decodeOptionalString(olkey::linkGUID);
+    for (int i = 0; i < 6; ++i) floatParm_[i] = coder.decodeDouble(olkey::floatParm[i]);
+    for (int i = 0; i < 6; ++i) intParm_[i] = coder.decodeInt64(olkey::intParm[i]);
+    for (int i = 0; i < 4; ++i) strParm_[i] = coder.decodeOptionalString(olkey::strParm[i]);
     kivID_ = 0;
     isTemporaryID_ = true;
     isNeedSave_ = true;

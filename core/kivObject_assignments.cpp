@@ -23,11 +23,11 @@ namespace {
 
 constexpr double kValidationDelay = 0.7;
 
-namespace key {
+namespace assignkey {
 constexpr const char* assignments = "kivObject-assignments";
 constexpr const char* allocation = "kivObject-allocation";
 constexpr const char* destinationAllocation = "kivObject-destinationAllocation";
-}  // namespace key
+}  // namespace assignkey
 
 bool isOwnedBy(const std::shared_ptr<kivAllocation>& a, const kivObject* owner) {
     if (!a) return false;
@@ -249,22 +249,22 @@ void kivObject::encodeAssignmentsWithCoder(platform::KeyedArchiver& coder) {
         for (const auto& a : *assignments_) {
             if (a->subtype() == kivAssignment::kOwn) own.push_back(a);
         }
-        if (!own.empty()) coder.encodeObjects(key::assignments, own);
+        if (!own.empty()) coder.encodeObjects(assignkey::assignments, own);
     }
-    if (isOwnedBy(allocation_, this)) coder.encodeObject(key::allocation, allocation_);
-    if (destinationAllocation_) coder.encodeObject(key::destinationAllocation, destinationAllocation_);
+    if (isOwnedBy(allocation_, this)) coder.encodeObject(assignkey::allocation, allocation_);
+    if (destinationAllocation_) coder.encodeObject(assignkey::destinationAllocation, destinationAllocation_);
 }
 
 void kivObject::decodeAssignmentsWithCoder(platform::KeyedUnarchiver& coder) {
     auto self = shared_from_this();
     assignments_.reset();
-    if (auto list = coder.decodeObjects<kivAssignment>(key::assignments)) {
+    if (auto list = coder.decodeObjects<kivAssignment>(assignkey::assignments)) {
         for (const auto& a : *list) a->setObject(self);
         if (!list->empty()) assignments_ = std::move(*list);
     }
-    allocation_ = coder.decodeObjectOf<kivAllocation>(key::allocation);
+    allocation_ = coder.decodeObjectOf<kivAllocation>(assignkey::allocation);
     if (allocation_) allocation_->setObject(self);
-    destinationAllocation_ = coder.decodeObjectOf<kivAllocation>(key::destinationAllocation);
+    destinationAllocation_ = coder.decodeObjectOf<kivAllocation>(assignkey::destinationAllocation);
     if (destinationAllocation_) {
         destinationAllocation_->setObject(self);
         destinationAllocation_->setSubtype(kivAllocation::kDestination);

@@ -17,14 +17,14 @@
 namespace {
 
 constexpr double kNoEstimate = -1.0;
-constexpr double kFullTime = 100.0;
+constexpr double kCalendarFullTime = 100.0;
 constexpr int32_t kOwnCalendarMode = 2;
 
 // The calendar a resource brings to an object at the assignment's share.
 std::shared_ptr<kivCalendar> resourceCalendar(kivAssignment& a, kivWorkResource& r) {
     auto active = r.activeCalendar();
-    if (a.units() == kFullTime) return active ? active : kivCalendar::nativeCalendar();
-    return kivCalendar::multiplayCalendar(active, a.units() / kFullTime);
+    if (a.units() == kCalendarFullTime) return active ? active : kivCalendar::nativeCalendar();
+    return kivCalendar::multiplayCalendar(active, a.units() / kCalendarFullTime);
 }
 
 double convertEstimate(double v, const kivCalendar* from, const kivCalendar* to) {

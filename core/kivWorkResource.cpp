@@ -18,15 +18,15 @@
 
 namespace {
 
-constexpr const char* kOrder = "ORDER BY wr_name";
-constexpr const char* kDelete = "DELETE FROM kiv_work_resource WHERE resource_id=?";
-constexpr const char* kUsages =
+constexpr const char* kWorkResourceOrder = "ORDER BY wr_name";
+constexpr const char* kDeleteWorkResource = "DELETE FROM kiv_work_resource WHERE resource_id=?";
+constexpr const char* kWorkResourceUsages =
     "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
     "AND link_type=1";
-constexpr const char* kGUIDTag = "WR";
-constexpr const char* kResetKey = "kivWorkResource.registry";
+constexpr const char* kWorkResourceGUIDTag = "WR";
+constexpr const char* kWorkResourceResetKey = "kivWorkResource.registry";
 
-namespace key {
+namespace wrkey {
 constexpr const char* kivID = "kivWorkResource-kivID";
 constexpr const char* resourceType = "kivWorkResource-resourceType";
 constexpr const char* name = "kivWorkResource-name";
@@ -44,12 +44,12 @@ constexpr const char* colorGreen = "kivWorkResource-colorGreenF";
 constexpr const char* colorBlue = "kivWorkResource-colorBlueF";
 constexpr const char* colorAlpha = "kivWorkResource-colorAlphaF";
 constexpr const char* timestamp = "kivWorkResource-timestamp";
-}  // namespace key
+}  // namespace wrkey
 
-constexpr const char* kTypeNames[] = {"Human", "Equipment", "Company"};
+constexpr const char* kWorkResourceTypeNames[] = {"Human", "Equipment", "Company"};
 
-std::optional<kivWorkResource::List>& registryList() {
-    return registry::classList<kivWorkResource>(kResetKey);
+std::optional<kivWorkResource::List>& workResourceList() {
+    return registry::classList<kivWorkResource>(kWorkResourceResetKey);
 }
 
 }  // namespace
@@ -109,12 +109,12 @@ const rowtable::Table<kivWorkResource>& kivWorkResource::rowTable() {
 // ---- registry ----
 
 const kivWorkResource::List& kivWorkResource::workResources() {
-    if (!registryList()) loadWorkResources();
-    return *registryList();
+    if (!workResourceList()) loadWorkResources();
+    return *workResourceList();
 }
 
 void kivWorkResource::loadWorkResources() {
-    registry::loadEntries<kivWorkResource>(registryList(), rowTable().selectSQL(kOrder).c_str());
+    registry::loadEntries<kivWorkResource>(workResourceList(), rowTable().selectSQL(kWorkResourceOrder).c_str());
 }
 
 std::shared_ptr<kivWorkResource> kivWorkResource::loadFrom(platform::Statement* st) {
@@ -142,28 +142,28 @@ std::shared_ptr<kivWorkResource> kivWorkResource::equalResource(const std::share
 }
 
 void kivWorkResource::addWorkResource(const std::shared_ptr<kivWorkResource>& r) {
-    registry::addEntry(registryList(), &workResources, r);
+    registry::addEntry(workResourceList(), &workResources, r);
 }
 
 void kivWorkResource::deleteWorkResource(const std::shared_ptr<kivWorkResource>& r) {
-    registry::deleteEntry<kivWorkResource>(registryList(), &workResources, r, &kivWorkResource::deleteResource);
+    registry::deleteEntry<kivWorkResource>(workResourceList(), &workResources, r, &kivWorkResource::deleteResource);
 }
 
-void kivWorkResource::saveResources() { registry::saveEntries(registryList()); }
+void kivWorkResource::saveResources() { registry::saveEntries(workResourceList()); }
 
 std::string kivWorkResource::workResourceTypeName(int32_t type) {
-    return registry::typeName(kTypeNames, type);
+    return registry::typeName(kWorkResourceTypeNames, type);
 }
 
 std::optional<kivWorkResource::PathSet> kivWorkResource::objectPathListForResource(uint64_t id,
                                                                                     std::optional<PathSet> set) {
-    return registry::objectPathList(kUsages, id, std::move(set));
+    return registry::objectPathList(kWorkResourceUsages, id, std::move(set));
 }
 
 // ---- the entry ----
 
 OptString kivWorkResource::kivGUID() const {
-    return registry::registryGUID(key_, kGUIDTag, kivID_);
+    return registry::registryGUID(key_, kWorkResourceGUIDTag, kivID_);
 }
 
 void kivWorkResource::setIsNeedSave(bool v) {
@@ -199,7 +199,7 @@ void kivWorkResource::save() {
 
 void kivWorkResource::deleteResource() {
     deleteWorkResourceUsage(kivID_);
-    registry::deleteRow(kDelete, kivID_);
+    registry::deleteRow(kDeleteWorkResource, kivID_);
 }
 
 void kivWorkResource::updateFrom(const kivWorkResource& other) {
@@ -228,43 +228,43 @@ void kivWorkResource::updateFrom(const kivWorkResource& other) {
 // ---- archive ----
 
 void kivWorkResource::encodeWithCoder(platform::KeyedArchiver& coder) const {
-    coder.encodeInt64(key::kivID, static_cast<int64_t>(kivID_));
-    coder.encodeInt64(key::resourceType, resourceType_);
-    coder.encodeOptionalString(key::name, name_);
-    coder.encodeOptionalString(key::shortName, shortName_);
-    coder.encodeOptionalString(key::key, key_);
-    coder.encodeOptionalString(key::eMail, eMail_);
-    registry::encodeIcon(coder, key::iconData, icon_);
-    coder.encodeInt64(key::calendarID, static_cast<int64_t>(calendarID_));
-    encodeExceptions(coder, key::exceptions);
-    coder.encodeOptionalString(key::personStringID, addressBookPersonStringID_);
-    coder.encodeInt32(key::personID, addressBookPersonID_);
-    coder.encodeFloat(key::colorRed, static_cast<float>(colorRed_));
-    coder.encodeFloat(key::colorGreen, static_cast<float>(colorGreen_));
-    coder.encodeFloat(key::colorBlue, static_cast<float>(colorBlue_));
-    coder.encodeFloat(key::colorAlpha, static_cast<float>(colorAlpha_));
-    registry::encodeDate(coder, key::timestamp, timestamp_);
+    coder.encodeInt64(wrkey::kivID, static_cast<int64_t>(kivID_));
+    coder.encodeInt64(wrkey::resourceType, resourceType_);
+    coder.encodeOptionalString(wrkey::name, name_);
+    coder.encodeOptionalString(wrkey::shortName, shortName_);
+    coder.encodeOptionalString(wrkey::key, key_);
+    coder.encodeOptionalString(wrkey::eMail, eMail_);
+    registry::encodeIcon(coder, wrkey::iconData, icon_);
+    coder.encodeInt64(wrkey::calendarID, static_cast<int64_t>(calendarID_));
+    encodeExceptions(coder, wrkey::exceptions);
+    coder.encodeOptionalString(wrkey::personStringID, addressBookPersonStringID_);
+    coder.encodeInt32(wrkey::personID, addressBookPersonID_);
+    coder.encodeFloat(wrkey::colorRed, static_cast<float>(colorRed_));
+    coder.encodeFloat(wrkey::colorGreen, static_cast<float>(colorGreen_));
+    coder.encodeFloat(wrkey::colorBlue, static_cast<float>(colorBlue_));
+    coder.encodeFloat(wrkey::colorAlpha, static_cast<float>(colorAlpha_));
+    registry::encodeDate(coder, wrkey::timestamp, timestamp_);
 }
 
 bool kivWorkResource::initWithCoder(platform::KeyedUnarchiver& coder) {
-    kivID_ = static_cast<uint64_t>(coder.decodeInt64(key::kivID));
-    resourceType_ = static_cast<int32_t>(coder.decodeInt64(key::resourceType));
-    name_ = coder.decodeOptionalString(key::name);
-    shortName_ = coder.decodeOptionalString(key::shortName);
-    key_ = coder.decodeOptionalString(key::key);
-    eMail_ = coder.decodeOptionalString(key::eMail);
-    icon_ = registry::decodeIcon(coder, key::icon);
-    if (!icon_) icon_ = registry::decodeIcon(coder, key::iconData);
-    calendarID_ = static_cast<uint64_t>(coder.decodeInt64(key::calendarID));
-    exceptions_ = decodeExceptions(coder, key::exceptions);
-    addressBookPersonStringID_ = coder.decodeOptionalString(key::personStringID);
-    addressBookPersonID_ = coder.decodeInt32(key::personID);
+    kivID_ = static_cast<uint64_t>(coder.decodeInt64(wrkey::kivID));
+    resourceType_ = static_cast<int32_t>(coder.decodeInt64(wrkey::resourceType));
+    name_ = coder.decodeOptionalString(wrkey::name);
+    shortName_ = coder.decodeOptionalString(wrkey::shortName);
+    key_ = coder.decodeOptionalString(wrkey::key);
+    eMail_ = coder.decodeOptionalString(wrkey::eMail);
+    icon_ = registry::decodeIcon(coder, wrkey::icon);
+    if (!icon_) icon_ = registry::decodeIcon(coder, wrkey::iconData);
+    calendarID_ = static_cast<uint64_t>(coder.decodeInt64(wrkey::calendarID));
+    exceptions_ = decodeExceptions(coder, wrkey::exceptions);
+    addressBookPersonStringID_ = coder.decodeOptionalString(wrkey::personStringID);
+    addressBookPersonID_ = coder.decodeInt32(wrkey::personID);
     if (addressBookPersonID_ == 0) addressBookPersonID_ = -1;
-    colorRed_ = coder.decodeFloat(key::colorRed);
-    colorGreen_ = coder.decodeFloat(key::colorGreen);
-    colorBlue_ = coder.decodeFloat(key::colorBlue);
-    colorAlpha_ = coder.decodeFloat(key::colorAlpha);
-    timestamp_ = coder.decodeDate(key::timestamp);
+    colorRed_ = coder.decodeFloat(wrkey::colorRed);
+    colorGreen_ = coder.decodeFloat(wrkey::colorGreen);
+    colorBlue_ = coder.decodeFloat(wrkey::colorBlue);
+    colorAlpha_ = coder.decodeFloat(wrkey::colorAlpha);
+    timestamp_ = coder.decodeDate(wrkey::timestamp);
     calendar_.reset();
     activeCalendar_.reset();
     isNeedSave_ = true;

@@ -13,6 +13,7 @@
 #include "core/kivLink.h"
 #include "execution/kivProxyWatch.h"
 #include "execution/kivTiming.h"
+#include "execution/LatestDate.h"
 
 namespace {
 
@@ -28,10 +29,6 @@ struct PortState {
     bool hasInput = false;
     OptDate date;  // latest satisfying end, or latest failure end when failed
 };
-
-void keepLater(OptDate& held, const OptDate& candidate) {
-    if (candidate && (!held || *held < *candidate)) held = candidate;
-}
 
 bool inPortRange(uint64_t port) { return port < static_cast<uint64_t>(kPorts); }
 

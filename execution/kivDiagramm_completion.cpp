@@ -11,14 +11,7 @@
 #include "execution/kivCompleteManager.h"
 #include "execution/kivTiming.h"
 #include "execution/kivTrigger.h"
-
-namespace {
-
-void keepLater(OptDate& held, const OptDate& candidate) {
-    if (candidate && (!held || *held < *candidate)) held = candidate;
-}
-
-}  // namespace
+#include "execution/LatestDate.h"
 
 void kivDiagramm::checkCompleteStatus(int32_t mode, const OptString& parentContext) {
     if (!isNeedCheckStatus_) return;

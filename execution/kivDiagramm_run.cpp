@@ -9,6 +9,7 @@
 #include "execution/kivTiming.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/time/Clock.h"
+#include "execution/LatestDate.h"
 
 namespace {
 
@@ -34,10 +35,6 @@ bool isUntimedFolder(const std::shared_ptr<kivObject>& p) {
 OptDate proxyAnswer(const std::shared_ptr<kivObject>& obj, const OptDate& date, int32_t mode) {
     if (auto* watch = kivProxyWatch::proxyWatch()) return watch->checkObject(obj, date, false, mode);
     return date;
-}
-
-void keepLater(OptDate& held, const OptDate& candidate) {
-    if (candidate && (!held || *candidate > *held)) held = candidate;
 }
 
 }  // namespace

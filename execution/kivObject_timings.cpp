@@ -26,11 +26,11 @@ constexpr const char* kSelectByOwner =
     "context,event_id FROM kiv_timing WHERE timing_object_id=?";
 constexpr size_t kListCapacity = 5;
 
-namespace key {
+namespace otkey {
 constexpr const char* planTiming = "kivObject-planTiming";
 constexpr const char* timing = "kivObject-timing";
 constexpr const char* timings = "kivObject-kivTimings";
-}  // namespace key
+}  // namespace otkey
 
 platform::HeldStatement& selectByOwnerStatement() {
     static platform::HeldStatement st(kSelectByOwner);
@@ -378,18 +378,18 @@ void kivObject::clearTimingsID() {
 // ---- archive and copies ----
 
 void kivObject::encodeTimingsWithCoder(platform::KeyedArchiver& coder) {
-    if (planTiming_) coder.encodeObject(key::planTiming, planTiming_);
-    if (realTiming_) coder.encodeObject(key::timing, realTiming_);
-    if (kivTimings_) coder.encodeObjects(key::timings, *kivTimings_);
+    if (planTiming_) coder.encodeObject(otkey::planTiming, planTiming_);
+    if (realTiming_) coder.encodeObject(otkey::timing, realTiming_);
+    if (kivTimings_) coder.encodeObjects(otkey::timings, *kivTimings_);
 }
 
 void kivObject::decodeTimingsWithCoder(platform::KeyedUnarchiver& coder) {
     auto self = shared_from_this();
-    planTiming_ = coder.decodeObjectOf<kivTiming>(key::planTiming);
-    realTiming_ = coder.decodeObjectOf<kivTiming>(key::timing);
+    planTiming_ = coder.decodeObjectOf<kivTiming>(otkey::planTiming);
+    realTiming_ = coder.decodeObjectOf<kivTiming>(otkey::timing);
     if (planTiming_) planTiming_->setObject(self);
     if (realTiming_) realTiming_->setObject(self);
-    kivTimings_ = coder.decodeObjects<kivTiming>(key::timings);
+    kivTimings_ = coder.decodeObjects<kivTiming>(otkey::timings);
     if (kivTimings_) {
         for (const auto& t : *kivTimings_) t->setObject(self);
         sortTimings();

@@ -1,5 +1,6 @@
 // The proxy's face: a card with one square corner; with a master it shows the name of the
 // master's diagram, a badge leading to the master, and the master drawn inside its frame.
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 
@@ -18,20 +19,19 @@ using platform::gfx::Path;
 
 namespace {
 
-constexpr double kPi = M_PI;
 // Room the badge takes at the right of the content.
 constexpr double kBadgeRoom = 24;
 // The smallest height of the name line.
 constexpr double kNameLine = 16;
 
-Path outlineFor(const Rect& rc, double r) {
+Path proxyOutline(const Rect& rc, double r) {
     const double x = rc.x, y = rc.y, w = rc.width, h = rc.height;
     Path p;
     p.moveTo(x + r, y);
-    p.addArc(x + w - r, y + r, r, -kPi / 2, 0, 0);
-    p.addArc(x + w - r, y + h - r, r, 0, kPi / 2, 0);
+    p.addArc(x + w - r, y + r, r, -std::numbers::pi / 2, 0, 0);
+    p.addArc(x + w - r, y + h - r, r, 0, std::numbers::pi / 2, 0);
     p.lineTo(x, y + h);
-    p.addArc(x + r, y + r, r, kPi, 3 * kPi / 2, 0);
+    p.addArc(x + r, y + r, r, std::numbers::pi, 3 * std::numbers::pi / 2, 0);
     p.close();
     return p;
 }
@@ -54,7 +54,7 @@ void kivProxy::draw(Context& ctx, const Rect& r) {
     ctx.setLineCap(LineCap::Square);
     // Without a master the border (and its shadow) take the comment colour.
     const std::optional<int32_t> border = m ? std::nullopt : std::optional<int32_t>(ctComment);
-    drawOutline(ctx, outlineFor(r, radius), state, LineCap::Square, border);
+    drawOutline(ctx, proxyOutline(r, radius), state, LineCap::Square, border);
     if (state == TimingStateFailed) {
         const double c = 0.293 * radius;
         ctx.setLineWidth(1);

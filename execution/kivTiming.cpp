@@ -34,7 +34,7 @@ constexpr const char* kDelete = "DELETE FROM kiv_timing WHERE timing_id=?";
 constexpr int kUpdateIDIndex = 12;
 enum Column { cID, cPort, cOutPort, cFlags, cStart, cEnd, cProgress, cRunCount, cObjectID, cMode, cContext, cEvent };
 
-namespace key {
+namespace timingkey {
 constexpr const char* port = "kivTiming-port";
 constexpr const char* outPort = "kivTiming-outPort";
 constexpr const char* flags = "kivTiming-flags";
@@ -45,7 +45,7 @@ constexpr const char* progress = "kivTiming-progress";
 constexpr const char* mode = "kivTiming-mode";
 constexpr const char* context = "kivTiming-context";
 constexpr const char* calendarEventID = "kivTiming-calendarEventID";
-}  // namespace key
+}  // namespace timingkey
 
 enum Flag : uint64_t { kStopped = 0x1, kFailed = 0x2, kExpandedInGantt = 0x800 };
 
@@ -326,29 +326,29 @@ void kivTiming::deleteFromBase() {
 // ---- archive ----
 
 void kivTiming::encodeWithCoder(platform::KeyedArchiver& coder) const {
-    coder.encodeInt64(key::port, port_);
-    coder.encodeInt64(key::outPort, outPort_);
-    coder.encodeInt64(key::flags, static_cast<int64_t>(flags()));
-    coder.encodeInt64(key::runCount, runCount_);
-    if (start_) coder.encodeDate(key::start, *start_);
-    if (end_) coder.encodeDate(key::end, *end_);
-    coder.encodeFloat(key::progress, progress_);
-    coder.encodeInt64(key::mode, mode_);
-    coder.encodeOptionalString(key::context, context_);
-    coder.encodeOptionalString(key::calendarEventID, calendarEventID_);
+    coder.encodeInt64(timingkey::port, port_);
+    coder.encodeInt64(timingkey::outPort, outPort_);
+    coder.encodeInt64(timingkey::flags, static_cast<int64_t>(flags()));
+    coder.encodeInt64(timingkey::runCount, runCount_);
+    if (start_) coder.encodeDate(timingkey::start, *start_);
+    if (end_) coder.encodeDate(timingkey::end, *end_);
+    coder.encodeFloat(timingkey::progress, progress_);
+    coder.encodeInt64(timingkey::mode, mode_);
+    coder.encodeOptionalString(timingkey::context, context_);
+    coder.encodeOptionalString(timingkey::calendarEventID, calendarEventID_);
 }
 
 bool kivTiming::initWithCoder(platform::KeyedUnarchiver& coder) {
-    port_ = coder.decodeInt64(key::port);
-    outPort_ = coder.decodeInt64(key::outPort);
-    setFlags(static_cast<uint64_t>(coder.decodeInt64(key::flags)));
-    runCount_ = coder.decodeInt64(key::runCount);
-    start_ = coder.decodeDate(key::start);
-    end_ = coder.decodeDate(key::end);
-    progress_ = clampProgress(coder.decodeFloat(key::progress));
-    mode_ = coder.decodeInt32(key::mode);
-    context_ = coder.decodeOptionalString(key::context);
-    calendarEventID_ = coder.decodeOptionalString(key::calendarEventID);
+    port_ = coder.decodeInt64(timingkey::port);
+    outPort_ = coder.decodeInt64(timingkey::outPort);
+    setFlags(static_cast<uint64_t>(coder.decodeInt64(timingkey::flags)));
+    runCount_ = coder.decodeInt64(timingkey::runCount);
+    start_ = coder.decodeDate(timingkey::start);
+    end_ = coder.decodeDate(timingkey::end);
+    progress_ = clampProgress(coder.decodeFloat(timingkey::progress));
+    mode_ = coder.decodeInt32(timingkey::mode);
+    context_ = coder.decodeOptionalString(timingkey::context);
+    calendarEventID_ = coder.decodeOptionalString(timingkey::calendarEventID);
     kivID_ = 0;
     kivObjectID_ = 0;
     isNeedSave_ = true;

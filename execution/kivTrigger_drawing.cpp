@@ -1,5 +1,6 @@
 // The trigger's face: a box seen from the front with an arrow-head front and a depth of gH,
 // the icon of its kind on the arrow head, the manual hit box and its timing strip.
+#include <numbers>
 #include <cmath>
 
 #include "execution/kivTiming.h"
@@ -20,8 +21,7 @@ using platform::gfx::Path;
 
 namespace {
 
-constexpr double kPi = M_PI;
-constexpr double kDeg = kPi / 180;
+constexpr double kDeg = std::numbers::pi / 180;
 // The manual hit box: 18 points square, 25 points in from the right and bottom edges, taken
 // 7 points larger on every side for the finger.
 constexpr double kBoxSide = 18, kBoxInset = 25, kBoxSlack = 7;
@@ -30,18 +30,18 @@ Rect inset(const Rect& r, double d) { return Rect{r.x + d, r.y + d, r.width - 2 
 
 // The outline: flat top, arrow-head front of depth s, the depth g along the right and
 // bottom, rounded corners of radius r.
-Path outlineFor(const Rect& rc, double g, double r, double s) {
+Path triggerOutline(const Rect& rc, double g, double r, double s) {
     const double x = rc.x, y = rc.y, w = rc.width, h = rc.height;
     Path p;
     p.moveTo(x + r, y);
     p.lineTo(x + w - s - g, y);
     p.lineTo(x + w - s, y + g);
-    p.addArc(x + w - r, y + g + r, r, -kPi / 2, 0, 0);
-    p.addArc(x + w - r, y + h - r, r, 0, kPi / 2, 0);
-    p.addArc(x + r + g, y + h - r, r, kPi / 2, 135 * kDeg, 0);
-    p.addArc(x + r, y + h - r - g, r, 135 * kDeg, kPi, 0);
+    p.addArc(x + w - r, y + g + r, r, -std::numbers::pi / 2, 0, 0);
+    p.addArc(x + w - r, y + h - r, r, 0, std::numbers::pi / 2, 0);
+    p.addArc(x + r + g, y + h - r, r, std::numbers::pi / 2, 135 * kDeg, 0);
+    p.addArc(x + r, y + h - r - g, r, 135 * kDeg, std::numbers::pi, 0);
     p.lineTo(x, y + r);
-    p.addArc(x + r, y + r, r, kPi, 3 * kPi / 2, 0);
+    p.addArc(x + r, y + r, r, std::numbers::pi, 3 * std::numbers::pi / 2, 0);
     p.close();
     return p;
 }
@@ -56,7 +56,7 @@ void strokeInnerEdges(Context& ctx, const Rect& rc, double g, double r, double s
     ctx.lineTo(a, Y + s);
     if (narrowed) ctx.lineTo(a, e - s);
     ctx.lineTo(b, e);
-    ctx.addArc(X + r, e - r, r, kPi / 2, kPi, 0);
+    ctx.addArc(X + r, e - r, r, std::numbers::pi / 2, std::numbers::pi, 0);
     ctx.moveTo(a, Y + s);
     ctx.lineTo(a + g, Y + s + g);
     if (narrowed) {
@@ -80,13 +80,13 @@ void strokeInnerEdges(Context& ctx, const Rect& rc, double g, double r, double s
 void strokeHand(Context& ctx, double ox, double oy, double k) {
     ctx.beginPath();
     ctx.moveTo(ox, oy + k);
-    ctx.addArc(ox + k / 2, oy + k, k / 2, kPi, 0, 1);
+    ctx.addArc(ox + k / 2, oy + k, k / 2, std::numbers::pi, 0, 1);
     const double tips[5][2] = {{0.9, 0.4}, {0.7, 0.2}, {0.5, 0.1}, {0.3, 0.2}, {0.1, 0.6}};
-    for (const auto& tip : tips) ctx.addArc(ox + tip[0] * k, oy + tip[1] * k, 0.1 * k, 0, kPi, 1);
+    for (const auto& tip : tips) ctx.addArc(ox + tip[0] * k, oy + tip[1] * k, 0.1 * k, 0, std::numbers::pi, 1);
     ctx.lineTo(ox, oy + k);
     ctx.moveTo(ox + 0.2 * k, oy + 0.6 * k);
     ctx.lineTo(ox + 0.2 * k, oy + 0.8 * k);
-    ctx.addArc(ox + 0.2 * k, oy + 1.5 * k, 0.7 * k, -kPi / 2, -36 * kDeg, 0);
+    ctx.addArc(ox + 0.2 * k, oy + 1.5 * k, 0.7 * k, -std::numbers::pi / 2, -36 * kDeg, 0);
     ctx.stroke();
 }
 
@@ -172,7 +172,7 @@ void kivTrigger::draw(Context& ctx, const Rect& r) {
     bool narrowed = false;
     const double s = frontDepth(r, g, radius, 50, &narrowed);
     ctx.save();
-    drawOutline(ctx, outlineFor(r, g, radius, s), state, LineCap::Square);
+    drawOutline(ctx, triggerOutline(r, g, radius, s), state, LineCap::Square);
     setStrokeColor(strokeID, ctx);
     ctx.setLineWidth(1);
     strokeInnerEdges(ctx, r, g, radius, s, narrowed, state == TimingStateFailed);
@@ -316,7 +316,7 @@ void kivTrigger::drawPreview(Context& ctx, const platform::Point& at, double k, 
     const double s = frontDepth(r, g, radius, 50 * k, &narrowed);
     ctx.save();
     ctx.setLineCap(LineCap::Square);
-    drawPreviewOutline(ctx, outlineFor(r, g, radius, s), state, LineCap::Square);
+    drawPreviewOutline(ctx, triggerOutline(r, g, radius, s), state, LineCap::Square);
     ctx.setLineWidth(0.5);
     strokeInnerEdges(ctx, r, g, radius, s, narrowed, state == TimingStateFailed);
     const double front = r.width - g - s;

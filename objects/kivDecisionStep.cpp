@@ -22,7 +22,7 @@ constexpr const char* kNoKey = "No";
 // The two top corners are cut at 45 degrees by this much.
 constexpr double kCut = 30;
 
-Path outlineFor(const Rect& r, double cut) {
+Path decisionOutline(const Rect& r, double cut) {
     const double x = r.x, y = r.y, R = r.x + r.width, B = r.y + r.height;
     Path p;
     p.moveTo(x, B);
@@ -183,7 +183,7 @@ void kivDecisionStep::draw(Context& ctx, const Rect& r) {
     ctx.save();
     setStrokeColor(stateStrokeColorID(state), ctx);
     ctx.setLineCap(platform::gfx::LineCap::Square);
-    drawOutline(ctx, outlineFor(r, kCut), state, platform::gfx::LineCap::Square);
+    drawOutline(ctx, decisionOutline(r, kCut), state, platform::gfx::LineCap::Square);
     if (own) {
         ctx.setLineWidth(1);
         ctx.beginPath();
@@ -231,7 +231,7 @@ void kivDecisionStep::drawPreview(Context& ctx, const platform::Point& at, doubl
     const int32_t state = timingState();
     const double x = r.x, y = r.y, R = x + r.width, B = y + r.height;
     ctx.save();
-    drawPreviewOutline(ctx, outlineFor(r, c), state, platform::gfx::LineCap::Square);
+    drawPreviewOutline(ctx, decisionOutline(r, c), state, platform::gfx::LineCap::Square);
     const float cw = altCount_ > 0 ? static_cast<float>(r.width) / static_cast<float>(altCount_) : 0;
     auto t = timing();
     if (t && t->progress() == 1.0f && t->outPort() >= 0 && static_cast<uint64_t>(t->outPort()) < altCount_) {

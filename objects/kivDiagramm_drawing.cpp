@@ -1,5 +1,6 @@
 // A diagram's own background: the grid and frame, the header band and the footer band, in
 // the diagram's space (origin top left, the size of its rect). Objects and links draw over it.
+#include <numbers>
 #include <cmath>
 
 #include "core/AppDelegate_Base.h"
@@ -16,7 +17,6 @@ using platform::gfx::Font;
 
 namespace {
 constexpr double kInset = 12;
-constexpr double kPi = M_PI;
 
 // One pass of grid lines at offsets d = first, first + step, ... from the inset, skipping the
 // multiples of `skip` (0: none), while d stays within the limit.
@@ -90,13 +90,13 @@ float kivDiagramm::drawHeader(Context& ctx) {
         ctx.beginPath();
         ctx.moveTo(cx - 3, 27);
         ctx.lineTo(cx - 3, 22);
-        ctx.addArc(cx, 22, 3, kPi, 2 * kPi, 0);
+        ctx.addArc(cx, 22, 3, std::numbers::pi, 2 * std::numbers::pi, 0);
         ctx.lineTo(cx + 3, 27);
         ctx.stroke();
         ctx.beginPath();
         ctx.moveTo(cx - 6, 25);
         ctx.lineTo(cx - 6, 29);
-        ctx.addArc(cx, 29, 6, kPi, 0, 1);
+        ctx.addArc(cx, 29, 6, std::numbers::pi, 0, 1);
         ctx.lineTo(cx + 6, 25);
         ctx.closePath();
         ctx.fill();

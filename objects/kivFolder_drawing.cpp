@@ -1,5 +1,6 @@
 // How a folder looks: a folder shape with a tab, a second sheet when it has contents, state
 // colours, a cross when it failed, a cloud mark for its sharing mode, and its content block.
+#include <numbers>
 #include <cmath>
 
 #include "objects/ColorIdentifiers.h"
@@ -8,6 +9,7 @@
 #include "objects/kivIconView.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Path.h"
+#include "objects/DrawingMath.h"
 
 using platform::Rect;
 using platform::gfx::Context;
@@ -16,7 +18,6 @@ using platform::gfx::Path;
 
 namespace {
 
-constexpr double kPi = M_PI;
 
 // The folder outline with tab radius r: the body from its bottom-left corner, round the
 // top-left corner to the tab, down the tab's slope to the body's top, and round.
@@ -24,9 +25,9 @@ Path folderOutline(const Rect& b, double r) {
     const double x = b.x, y = b.y, w = b.width, h = b.height;
     Path p;
     p.moveTo(x, y + h);
-    p.addArc(x + r, y + r, r, kPi, 3 * kPi / 2, 0);
+    p.addArc(x + r, y + r, r, std::numbers::pi, 3 * std::numbers::pi / 2, 0);
     p.lineTo(x + w / 2 - r, y);
-    p.addArc(x + w / 2 - r, y + r, r, -kPi / 2, -kPi / 4, 0);
+    p.addArc(x + w / 2 - r, y + r, r, -std::numbers::pi / 2, -std::numbers::pi / 4, 0);
     p.lineTo(x + w / 2 - r + 2 * r / 1.4142, y + r);
     p.lineTo(x + w, y + r);
     p.lineTo(x + w, y + h);
@@ -46,9 +47,7 @@ void strokeCross(Context& ctx, const Rect& b, double r, double width) {
 
 void fillDot(Context& ctx, double x, double y, double d) { ctx.fillEllipse(Rect{x, y, d, d}); }
 
-// Rounded to a whole number in single precision.
-double whole(double v) { return std::round(static_cast<float>(v)); }
-
+// Rounded to a wholePoints number in single precision.
 }  // namespace
 
 int32_t kivFolder::drawingState() {
@@ -88,9 +87,9 @@ void kivFolder::draw(Context& ctx, const Rect& b) {
         const double c = r / 5;
         ctx.beginPath();
         ctx.moveTo(x + 1.3 * r, y + r);
-        ctx.addArc(x + 0.8 * r, y + 0.8 * r, c, kPi / 2, 3 * kPi / 2, 0);
-        ctx.addArc(x + r, y + 0.6 * r, c, kPi, 2 * kPi, 0);
-        ctx.addArc(x + 1.3 * r, y + 0.8 * r, c, -kPi / 2, kPi / 2, 0);
+        ctx.addArc(x + 0.8 * r, y + 0.8 * r, c, std::numbers::pi / 2, 3 * std::numbers::pi / 2, 0);
+        ctx.addArc(x + r, y + 0.6 * r, c, std::numbers::pi, 2 * std::numbers::pi, 0);
+        ctx.addArc(x + 1.3 * r, y + 0.8 * r, c, -std::numbers::pi / 2, std::numbers::pi / 2, 0);
         ctx.stroke();
         const double d = r / 4;
         if (mode == 1) {
@@ -113,9 +112,9 @@ void kivFolder::draw(Context& ctx, const Rect& b) {
 }
 
 void kivFolder::drawPreview(Context& ctx, const platform::Point& at, double k, const platform::Point& shift) {
-    const Rect b{whole(at.x + (rect_.x - shift.x) * k), whole(at.y + (rect_.y - shift.y) * k),
-                 whole(rect_.width * k), whole(rect_.height * k)};
-    double r = whole(1.7 * gR_ * k);
+    const Rect b{wholePoints(at.x + (rect_.x - shift.x) * k), wholePoints(at.y + (rect_.y - shift.y) * k),
+                 wholePoints(rect_.width * k), wholePoints(rect_.height * k)};
+    double r = wholePoints(1.7 * gR_ * k);
     if (r > 0 && r < 2) r = 2;
     const int32_t s = drawingState();
     ctx.save();

@@ -6,14 +6,14 @@
 #include "objects/kivGroup.h"
 #include "objects/kivIconView.h"
 #include "platform/graphics/Context.h"
+#include "objects/DrawingMath.h"
 
 using platform::Rect;
 using platform::gfx::Context;
 
 namespace {
 
-// Rounded to a whole number in single precision, halves away from zero.
-double whole(double v) { return std::round(static_cast<float>(v)); }
+// Rounded to a wholePoints number in single precision, halves away from zero.
 double wholeDown(double v) { return std::floor(static_cast<float>(v)); }
 
 }  // namespace
@@ -64,8 +64,8 @@ void kivGroup::draw(Context& ctx, const Rect& r) {
 void kivGroup::drawPreview(Context& ctx, const platform::Point& at, double k, const platform::Point& s) {
     auto map = [&](const Rect& r, bool down) {
         const double x = at.x + (r.x - s.x) * k, y = at.y + (r.y - s.y) * k;
-        return Rect{down ? wholeDown(x) : whole(x), down ? wholeDown(y) : whole(y), whole(r.width * k),
-                    whole(r.height * k)};
+        return Rect{down ? wholeDown(x) : wholePoints(x), down ? wholeDown(y) : wholePoints(y), wholePoints(r.width * k),
+                    wholePoints(r.height * k)};
     };
     const Rect area = map(rect_, false);
     ctx.save();

@@ -12,7 +12,6 @@ namespace {
 
 using platform::gfx::Context;
 using platform::gfx::LineCap;
-constexpr double kPi = std::numbers::pi;
 
 // The glyph area: the rectangle inset by 1.5 on every side.
 struct Frame {
@@ -109,7 +108,7 @@ void drawProxy(Context& ctx, const Frame& f) {
     ctx.setLineCap(LineCap::Square);
     ctx.beginPath();
     ctx.moveTo(X, Y + H);
-    ctx.addArc(X + W / 2, Y + H / 2, W / 2, kPi, kPi / 2, 0);
+    ctx.addArc(X + W / 2, Y + H / 2, W / 2, std::numbers::pi, std::numbers::pi / 2, 0);
     ctx.lineTo(X, Y + H);
     ctx.stroke();
     ctx.setLineWidth(1.5);
@@ -139,7 +138,7 @@ void drawContext(Context& ctx, const platform::Rect& rect) {
     ctx.setLineWidth(2);
     ctx.beginPath();
     ctx.moveTo(X2 + r, Y2 + r - 1);
-    ctx.addArc(X2 + r, Y2 + r, r, 3 * kPi / 2, 5 * kPi / 4, 0);
+    ctx.addArc(X2 + r, Y2 + r, r, 3 * std::numbers::pi / 2, 5 * std::numbers::pi / 4, 0);
     ctx.stroke();
 }
 

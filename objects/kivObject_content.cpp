@@ -5,6 +5,7 @@
 // only shrinks, and every block that does not fit is counted once and shown as one v-shaped
 // overflow mark along the bottom. The layout results (nameRect, descriptionRect, linkRect,
 // imageRect, imageScale, previewRect) are written only by the block that lays them out.
+#include <numbers>
 #include <cmath>
 
 #include "core/kivDiagramm.h"
@@ -35,7 +36,6 @@ constexpr const char* kTimeKey = "Time";
 constexpr const char* kDateKey = "Date";
 constexpr const char* kMilestoneKey = "Milestone";
 constexpr const char* kPeriodKey = "Period";
-constexpr double kPi = M_PI;
 
 // Fonts fetched at most once per layout, and only when a block needs them.
 struct LazyFonts {
@@ -161,8 +161,8 @@ void kivObject::drawContent(Context& ctx, const Rect& content) {
         ctx.lineTo(x + w - 10, by);
         ctx.lineTo(x + w, by + (bh + 6) / 2);
         ctx.lineTo(x + w - 10, by + bh + 6);
-        ctx.addArc(x + 4, by + bh + 2, 4, kPi / 2, kPi, 0);
-        ctx.addArc(x + 4, by + 4, 4, kPi, 3 * kPi / 2, 0);
+        ctx.addArc(x + 4, by + bh + 2, 4, std::numbers::pi / 2, std::numbers::pi, 0);
+        ctx.addArc(x + 4, by + 4, 4, std::numbers::pi, 3 * std::numbers::pi / 2, 0);
         ctx.lineTo(x + 15, by);
         ctx.stroke();
         ctx.restore();

@@ -2,6 +2,7 @@
 // fonts, the timing bar, the cycles row, the resource timing strip, the bonus marks, the
 // base icon and the base preview. All drawing goes through platform::gfx::Context, so the
 // same calls land on screen, in images and in PDF pages.
+#include <numbers>
 #include <cmath>
 #include <cstdio>
 
@@ -26,7 +27,6 @@ using platform::gfx::LineCap;
 
 namespace {
 constexpr const char* kMainFlowKey = "Main flow";
-constexpr double kPi = M_PI;
 
 platform::gfx::Color colorOf(int32_t id) { return kivObject::getColor(id).color; }
 }  // namespace
@@ -222,7 +222,7 @@ void kivObject::drawCycles(Context& ctx, const Rect& rc) {
     const double r = h / 2 - 1;
     ctx.beginPath();
     ctx.moveTo(x + r, y + r + 3);
-    ctx.addArc(x + r, y + r + 4, r, 3 * kPi / 2, 5 * kPi / 4 + 2 * kPi, 0);
+    ctx.addArc(x + r, y + r + 4, r, 3 * std::numbers::pi / 2, 5 * std::numbers::pi / 4 + 2 * std::numbers::pi, 0);
     ctx.stroke();
     const std::string text = t->context() ? *t->context() : platform::localized(kMainFlowKey);
     ctx.drawText(text, Rect{x + 2 * r + 5, y + 1, w - r - 10, 16}, Font::boldSystemFont(12), colorOf(ctBaseText));
@@ -287,7 +287,7 @@ void kivObject::drawCompleteBonus(Context& ctx, const Rect& r) {
         ctx.setLineCap(LineCap::Square);
         ctx.beginPath();
         ctx.moveTo(px, py + 12);
-        ctx.addArc(px + 6, py + 6, 6, kPi, kPi / 2 + 2 * kPi, 0);
+        ctx.addArc(px + 6, py + 6, 6, std::numbers::pi, std::numbers::pi / 2 + 2 * std::numbers::pi, 0);
         ctx.lineTo(px, py + 12);
         ctx.moveTo(px + 6, py + 9);
         ctx.lineTo(px + 3, py + 9);

@@ -1,5 +1,6 @@
 #include "objects/kivProcess.h"
 
+#include <numbers>
 #include <cmath>
 
 #include "objects/ColorIdentifiers.h"
@@ -12,15 +13,14 @@ using platform::gfx::Context;
 using platform::gfx::Path;
 
 namespace {
-constexpr double kPi = M_PI;
 
 // The logistics process's inner line and its two small stroked wheels.
 void addLogisticsInner(Path& p, double x1, double y1, double w1, double h1, double gr, double gh, double top) {
     const double R1 = x1 + w1, B1 = y1 + h1;
     p.moveTo(R1 - 1.5 * gh, top);
-    p.addArc(R1 - gr - 1.5 * gh, B1 - gr - gh, gr, 0, kPi / 2, 0);
+    p.addArc(R1 - gr - 1.5 * gh, B1 - gr - gh, gr, 0, std::numbers::pi / 2, 0);
     p.lineTo(R1 - gr - gh, B1 - 0.5 * gh);
-    p.addArc(R1 - gr - 0.5 * gh, B1 - gr - 0.5 * gh, gr, kPi / 2, 0, 1);
+    p.addArc(R1 - gr - 0.5 * gh, B1 - gr - 0.5 * gh, gr, std::numbers::pi / 2, 0, 1);
     p.lineTo(R1 - 0.5 * gh, y1 + 0.5 * gh);
     p.addEllipse(Rect{R1 - gh / 3, y1 + gh * 14 / 12, gh / 6, gh / 3});
     p.addEllipse(Rect{R1 - gh / 3, B1 - gh * 14 / 12, gh / 6, gh / 3});
@@ -70,18 +70,18 @@ Path kivProcess::outlinePath(int32_t type, const Rect& r, double gr, double gh) 
     const double x = r.x, y = r.y, R = r.x + r.width, B = r.y + r.height;
     p.moveTo(x + gr, y);
     if (type == ObjectTypeLogisticsProcess) {
-        p.addArc(R - gr - 1.5 * gh, y + gr, gr, -kPi / 2, -kPi / 3, 0);
-        p.addArc(R - 0.7933 * gr - 0.5 * gh, y + 0.6 * gr + 0.5 * gh, gr, -kPi / 3, -kPi / 4, 0);
+        p.addArc(R - gr - 1.5 * gh, y + gr, gr, -std::numbers::pi / 2, -std::numbers::pi / 3, 0);
+        p.addArc(R - 0.7933 * gr - 0.5 * gh, y + 0.6 * gr + 0.5 * gh, gr, -std::numbers::pi / 3, -std::numbers::pi / 4, 0);
     } else {
-        p.addArc(R - gr - gh, y + gr, gr, -kPi / 2, -kPi / 4, 0);
+        p.addArc(R - gr - gh, y + gr, gr, -std::numbers::pi / 2, -std::numbers::pi / 4, 0);
     }
-    p.addArc(R - gr, y + gr + gh, gr, -kPi / 4, 0, 0);
+    p.addArc(R - gr, y + gr + gh, gr, -std::numbers::pi / 4, 0, 0);
     p.lineTo(R, B - gr);
-    p.addArc(R - gr, B - gr, gr, 0, kPi / 2, 0);
-    p.addArc(x + gr + gh, B - gr, gr, kPi / 2, 3 * kPi / 4, 0);
-    p.addArc(x + gr, B - gr - gh, gr, 3 * kPi / 4, kPi, 0);
+    p.addArc(R - gr, B - gr, gr, 0, std::numbers::pi / 2, 0);
+    p.addArc(x + gr + gh, B - gr, gr, std::numbers::pi / 2, 3 * std::numbers::pi / 4, 0);
+    p.addArc(x + gr, B - gr - gh, gr, 3 * std::numbers::pi / 4, std::numbers::pi, 0);
     p.lineTo(x, y + gr);
-    p.addArc(x + gr, y + gr, gr, kPi, 3 * kPi / 2, 0);
+    p.addArc(x + gr, y + gr, gr, std::numbers::pi, 3 * std::numbers::pi / 2, 0);
     p.close();
     return p;
 }

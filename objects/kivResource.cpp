@@ -42,7 +42,7 @@ void poly(Path& p, std::initializer_list<platform::Point> pts, bool close) {
     if (close) p.close();
 }
 
-Path outlineFor(int32_t type, const Rect& r, double gr, double gh) {
+Path resourceOutline(int32_t type, const Rect& r, double gr, double gh) {
     const double x = r.x, y = r.y, R = r.x + r.width, B = r.y + r.height;
     Path p;
     switch (type) {
@@ -142,7 +142,7 @@ void kivResource::draw(Context& ctx, const Rect& r) {
     ctx.save();
     ctx.setLineCap(platform::gfx::LineCap::Square);
     setStrokeColor(stateStrokeColorID(state), ctx);
-    drawOutline(ctx, outlineFor(kivType_, r, gR_, gH_), state, platform::gfx::LineCap::Square);
+    drawOutline(ctx, resourceOutline(kivType_, r, gR_, gH_), state, platform::gfx::LineCap::Square);
     ctx.setLineWidth(1);
     ctx.beginPath();
     ctx.addPath(innerFor(kivType_, r, gR_, gH_, state == TimingStateFailed, false, 1));
@@ -174,7 +174,7 @@ void kivResource::drawPreview(Context& ctx, const platform::Point& at, double k,
     const double d = scaled(gH_), rr = scaled(gR_);
     const int32_t state = timingState();
     ctx.save();
-    drawPreviewOutline(ctx, outlineFor(kivType_, r, rr, d), state, platform::gfx::LineCap::Square);
+    drawPreviewOutline(ctx, resourceOutline(kivType_, r, rr, d), state, platform::gfx::LineCap::Square);
     ctx.setLineWidth(0.5);
     ctx.beginPath();
     ctx.addPath(innerFor(kivType_, r, rr, d, state == TimingStateFailed, true, k));

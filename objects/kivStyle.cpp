@@ -12,7 +12,7 @@
 
 namespace {
 
-namespace key {
+namespace stylekey {
 constexpr const char* uid = "uid";
 constexpr const char* name = "name";
 constexpr const char* baseColorScheme = "baseColorScheme";
@@ -29,7 +29,7 @@ constexpr const char* descriptionFontFace = "descriptionFontFace";
 constexpr const char* descriptionFontSize = "descriptionFontSize";
 constexpr const char* descriptionLabelFontFace = "descriptionLabelFontFace";
 constexpr const char* descriptionLabelFontSize = "descriptionLabelFontSize";
-}  // namespace key
+}  // namespace stylekey
 
 // The style in use. Drawing on a job thread reads it while the main thread may change it.
 struct UsedStyle {
@@ -170,37 +170,37 @@ platform::gfx::Font kivStyle::boldDescriptionFont() const {
 
 void kivStyle::encodeWithCoder(platform::KeyedArchiver& coder) const {
     if (uid_) {
-        coder.encodeUUID(key::uid, uid_->bytes);
+        coder.encodeUUID(stylekey::uid, uid_->bytes);
     } else {
-        coder.encodeValue(key::uid, nullptr);
+        coder.encodeValue(stylekey::uid, nullptr);
     }
-    coder.encodeString(key::name, name_);
-    coder.encodeInt32(key::baseColorScheme, baseColorScheme_);
+    coder.encodeString(stylekey::name, name_);
+    coder.encodeInt32(stylekey::baseColorScheme, baseColorScheme_);
     platform::ArchiveValue::NumberDictionary colors;
     for (const auto& [id, c] : colors_) colors[id] = platform::ArchiveValue(std::static_pointer_cast<platform::Coding>(c));
-    coder.encodeValue(key::colors, platform::ArchiveValue(std::move(colors)));
-    coder.encodeFloat(key::groupAlpha, static_cast<float>(groupAlpha_));
-    coder.encodeFloat(key::shadowOffsetW, static_cast<float>(shadowOffset_.width));
-    coder.encodeFloat(key::shadowOffsetH, static_cast<float>(shadowOffset_.height));
-    coder.encodeFloat(key::shadowBlur, static_cast<float>(shadowBlur_));
-    coder.encodeFloat(key::shadowLinkBlur, static_cast<float>(shadowLinkBlur_));
-    coder.encodeBool(key::isTonedShadow, isTonedShadow_);
-    if (nameFontFace_) coder.encodeString(key::nameFontFace, *nameFontFace_);
-    coder.encodeInt64(key::nameFontSize, nameFontSize_);
-    if (descriptionFontFace_) coder.encodeString(key::descriptionFontFace, *descriptionFontFace_);
-    coder.encodeInt64(key::descriptionFontSize, descriptionFontSize_);
-    if (descriptionLabelFontFace_) coder.encodeString(key::descriptionLabelFontFace, *descriptionLabelFontFace_);
-    coder.encodeInt64(key::descriptionLabelFontSize, descriptionLabelFontSize_);
+    coder.encodeValue(stylekey::colors, platform::ArchiveValue(std::move(colors)));
+    coder.encodeFloat(stylekey::groupAlpha, static_cast<float>(groupAlpha_));
+    coder.encodeFloat(stylekey::shadowOffsetW, static_cast<float>(shadowOffset_.width));
+    coder.encodeFloat(stylekey::shadowOffsetH, static_cast<float>(shadowOffset_.height));
+    coder.encodeFloat(stylekey::shadowBlur, static_cast<float>(shadowBlur_));
+    coder.encodeFloat(stylekey::shadowLinkBlur, static_cast<float>(shadowLinkBlur_));
+    coder.encodeBool(stylekey::isTonedShadow, isTonedShadow_);
+    if (nameFontFace_) coder.encodeString(stylekey::nameFontFace, *nameFontFace_);
+    coder.encodeInt64(stylekey::nameFontSize, nameFontSize_);
+    if (descriptionFontFace_) coder.encodeString(stylekey::descriptionFontFace, *descriptionFontFace_);
+    coder.encodeInt64(stylekey::descriptionFontSize, descriptionFontSize_);
+    if (descriptionLabelFontFace_) coder.encodeString(stylekey::descriptionLabelFontFace, *descriptionLabelFontFace_);
+    coder.encodeInt64(stylekey::descriptionLabelFontSize, descriptionLabelFontSize_);
 }
 
 bool kivStyle::initWithCoder(platform::KeyedUnarchiver& coder) {
-    if (auto bytes = coder.decodeUUID(key::uid)) {
+    if (auto bytes = coder.decodeUUID(stylekey::uid)) {
         uid_ = platform::UUID{*bytes};
     }
-    name_ = coder.decodeString(key::name);
-    baseColorScheme_ = coder.decodeInt32(key::baseColorScheme);
+    name_ = coder.decodeString(stylekey::name);
+    baseColorScheme_ = coder.decodeInt32(stylekey::baseColorScheme);
     colors_.clear();
-    const platform::ArchiveValue colors = coder.decodeValue(key::colors);
+    const platform::ArchiveValue colors = coder.decodeValue(stylekey::colors);
     if (const auto* dict = colors.get<platform::ArchiveValue::NumberDictionary>()) {
         for (const auto& [id, value] : *dict) {
             const auto* object = value.get<platform::ArchiveValue::Object>();
@@ -217,18 +217,18 @@ bool kivStyle::initWithCoder(platform::KeyedUnarchiver& coder) {
         coder.failWithError("style colours are not a dictionary");
         return false;
     }
-    groupAlpha_ = coder.decodeFloat(key::groupAlpha);
-    if (coder.containsValueForKey(key::shadowOffsetW)) shadowOffset_.width = coder.decodeFloat(key::shadowOffsetW);
-    if (coder.containsValueForKey(key::shadowOffsetH)) shadowOffset_.height = coder.decodeFloat(key::shadowOffsetH);
-    shadowBlur_ = coder.decodeFloat(key::shadowBlur);
-    shadowLinkBlur_ = coder.decodeFloat(key::shadowLinkBlur);
-    isTonedShadow_ = coder.decodeBool(key::isTonedShadow);
-    nameFontFace_ = coder.decodeOptionalString(key::nameFontFace);
-    nameFontSize_ = coder.decodeInt64(key::nameFontSize);
-    descriptionFontFace_ = coder.decodeOptionalString(key::descriptionFontFace);
-    descriptionFontSize_ = coder.decodeInt64(key::descriptionFontSize);
-    descriptionLabelFontFace_ = coder.decodeOptionalString(key::descriptionLabelFontFace);
-    descriptionLabelFontSize_ = coder.decodeInt64(key::descriptionLabelFontSize);
+    groupAlpha_ = coder.decodeFloat(stylekey::groupAlpha);
+    if (coder.containsValueForKey(stylekey::shadowOffsetW)) shadowOffset_.width = coder.decodeFloat(stylekey::shadowOffsetW);
+    if (coder.containsValueForKey(stylekey::shadowOffsetH)) shadowOffset_.height = coder.decodeFloat(stylekey::shadowOffsetH);
+    shadowBlur_ = coder.decodeFloat(stylekey::shadowBlur);
+    shadowLinkBlur_ = coder.decodeFloat(stylekey::shadowLinkBlur);
+    isTonedShadow_ = coder.decodeBool(stylekey::isTonedShadow);
+    nameFontFace_ = coder.decodeOptionalString(stylekey::nameFontFace);
+    nameFontSize_ = coder.decodeInt64(stylekey::nameFontSize);
+    descriptionFontFace_ = coder.decodeOptionalString(stylekey::descriptionFontFace);
+    descriptionFontSize_ = coder.decodeInt64(stylekey::descriptionFontSize);
+    descriptionLabelFontFace_ = coder.decodeOptionalString(stylekey::descriptionLabelFontFace);
+    descriptionLabelFontSize_ = coder.decodeInt64(stylekey::descriptionLabelFontSize);
     isStandart_ = false;
     return true;
 }

@@ -10,7 +10,7 @@
 namespace {
 
 // An ordinary object's margin in the fitted size, and the smallest fitted content.
-constexpr float kObjectMargin = 40;
+constexpr float kExtendMargin = 40;
 constexpr float kMinContentWidth = 430, kMinContentHeight = 390;
 // The canvas margin: 12 on each side of the content.
 constexpr float kEdge = 12, kBothEdges = 24;
@@ -28,7 +28,7 @@ platform::Size kivDiagramm::getfitSize() {
     };
     for (const auto& o : kivObjects_) {
         if (o->kivType() == ObjectTypeGroup) take(o->selectRect());
-        else take(o->rect().inset(-kObjectMargin, -kObjectMargin));
+        else take(o->rect().inset(-kExtendMargin, -kExtendMargin));
     }
     for (const auto& l : kivLinks_) take(l->bounds());
     const float w = tens(std::max(maxX - kEdge, kMinContentWidth)) + kBothEdges;

@@ -5,23 +5,19 @@
 
 #include "core/kivDiagramm.h"
 #include "objects/kivGroup.h"
+#include "canvas/geometry/RectMath.h"
 
 namespace {
 
-constexpr double kObjectMargin = 20;
-constexpr double kMinWidth = 100, kMinHeight = 80;
+constexpr double kNewRectMargin = 20;
+constexpr double kNewRectMinWidth = 100, kNewRectMinHeight = 80;
 // Where a moved object or group may go at the least.
-constexpr double kMovedMinX = 22, kMovedMinY = 62, kGroupMinX = 12, kGroupMinY = 42;
-constexpr double kGroupLabelShrink = 0.001;
+constexpr double kMovedMinX = 22, kMovedMinY = 62, kMovedGroupMinX = 12, kMovedGroupMinY = 42;
+constexpr double kNewRectLabelShrink = 0.001;
 // The farthest a nudged rectangle may land from the object's current place.
 constexpr double kLargestNudge = 50;
 
-platform::Rect grow(const platform::Rect& r, double d) { return {r.x - d, r.y - d, r.width + 2 * d, r.height + 2 * d}; }
 
-bool meets(const platform::Rect& a, const platform::Rect& b) {
-    return std::max(a.minX(), b.minX()) <= std::min(a.maxX(), b.maxX()) &&
-           std::max(a.minY(), b.minY()) <= std::min(a.maxY(), b.maxY());
-}
 
 }  // namespace
 
@@ -42,29 +38,29 @@ platform::Rect kivDiagramm::getNewRectFor(const platform::Rect& rect, const std:
         for (const auto& o : kivObjects_) {
             if (o == obj || !o->isCommonLayersFor(mask)) continue;
             if (skipSet && std::find(skipSet->begin(), skipSet->end(), o) != skipSet->end()) continue;
-            if (!f(o->kivType() == ObjectTypeGroup ? o->selectRect() : grow(o->rect(), kObjectMargin))) return;
+            if (!f(o->kivType() == ObjectTypeGroup ? o->selectRect() : rectmath::grow(o->rect(), kNewRectMargin))) return;
         }
     };
 
     if (auto group = std::dynamic_pointer_cast<kivGroup>(obj)) {
         const platform::Rect g = group->rectForRect(rect);
         platform::Rect n = g;
-        if (move) n = {std::max(g.x, kGroupMinX), std::max(g.y, kGroupMinY), g.width, g.height};
-        if (resize) n = {n.x, n.y, std::max(g.width, kMinWidth), std::max(g.height, kMinHeight)};
-        const platform::Rect e = grow(group->labelRectForRect(g), -kGroupLabelShrink);
+        if (move) n = {std::max(g.x, kMovedGroupMinX), std::max(g.y, kMovedGroupMinY), g.width, g.height};
+        if (resize) n = {n.x, n.y, std::max(g.width, kNewRectMinWidth), std::max(g.height, kNewRectMinHeight)};
+        const platform::Rect e = rectmath::grow(group->labelRectForRect(g), -kNewRectLabelShrink);
         bool free = true;
-        forOthers([&](const platform::Rect& q) { return free = !meets(e, q); });
+        forOthers([&](const platform::Rect& q) { return free = !rectmath::meets(e, q); });
         return free ? n : platform::Rect{};
     }
 
     platform::Rect n = rect;
     if (move) n = {std::max(rect.x, kMovedMinX), std::max(rect.y, kMovedMinY), rect.width, rect.height};
-    if (resize) n = {n.x, n.y, std::max(rect.width, kMinWidth), std::max(rect.height, kMinHeight)};
+    if (resize) n = {n.x, n.y, std::max(rect.width, kNewRectMinWidth), std::max(rect.height, kNewRectMinHeight)};
 
     // Pass 0 nudges the rectangle out of each margin it overlaps, in list order.
     bool unclean = false;
     forOthers([&](const platform::Rect& q) {
-        const platform::Rect c = grow(n, kObjectMargin);
+        const platform::Rect c = rectmath::grow(n, kNewRectMargin);
         const platform::Rect i = c.intersection(q);
         if (i.isEmpty()) return true;
         unclean = true;
@@ -84,12 +80,12 @@ platform::Rect kivDiagramm::getNewRectFor(const platform::Rect& rect, const std:
             }
         } else if (resize) {
             if (atRight && !atBottom) {
-                n.width = std::max(n.width - i.width, kMinWidth);
+                n.width = std::max(n.width - i.width, kNewRectMinWidth);
             } else if (atRight && atBottom) {
-                if (i.width >= i.height) n.height = std::max(n.height - i.height, kMinHeight);
-                else n.width = std::max(n.width - i.width, kMinWidth);
+                if (i.width >= i.height) n.height = std::max(n.height - i.height, kNewRectMinHeight);
+                else n.width = std::max(n.width - i.width, kNewRectMinWidth);
             } else if (atBottom) {
-                n.height = std::max(n.height - i.height, kMinHeight);
+                n.height = std::max(n.height - i.height, kNewRectMinHeight);
             }
         }
         return true;
@@ -98,7 +94,7 @@ platform::Rect kivDiagramm::getNewRectFor(const platform::Rect& rect, const std:
     if (unclean) {
         bool overlap = false;
         forOthers([&](const platform::Rect& q) {
-            overlap = !grow(n, kObjectMargin).intersection(q).isEmpty();
+            overlap = !rectmath::grow(n, kNewRectMargin).intersection(q).isEmpty();
             return !overlap;
         });
         if (overlap) return {};

@@ -6,6 +6,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "objects/kivGroup.h"
+#include "canvas/geometry/RectMath.h"
 
 namespace {
 
@@ -18,14 +19,7 @@ constexpr double kMinWidth = 100, kMinHeight = 80, kMinX = 17, kMinTop = 42;
 constexpr double kGroupMinSide = 80, kGroupMinX = 12;
 constexpr double kGroupLabelShrink = 0.001;
 
-platform::Rect grow(const platform::Rect& r, double d) { return {r.x - d, r.y - d, r.width + 2 * d, r.height + 2 * d}; }
 
-// Rectangles that share at least an edge count as meeting: a candidate's margin that only
-// touches a neighbour's still blocks, so the gap must exceed the two margins.
-bool meets(const platform::Rect& a, const platform::Rect& b) {
-    return std::max(a.minX(), b.minX()) <= std::min(a.maxX(), b.maxX()) &&
-           std::max(a.minY(), b.minY()) <= std::min(a.maxY(), b.maxY());
-}
 
 bool listed(const kivDiagramm::ObjectList* list, const kivObject* o) {
     return list && std::any_of(list->begin(), list->end(), [o](const auto& m) { return m.get() == o; });
@@ -42,12 +36,12 @@ uint64_t kivDiagramm::placementMask(const std::shared_ptr<kivObject>& obj) const
 bool kivDiagramm::checkNewRect(const platform::Rect& rect, const std::shared_ptr<kivObject>& skip,
                                const ObjectList* skipSet, uint64_t mask) {
     if (!kivLayers_) mask = 0;
-    platform::Rect e = grow(rect, kCandidateMargin);
+    platform::Rect e = rectmath::grow(rect, kCandidateMargin);
     if (auto group = std::dynamic_pointer_cast<kivGroup>(skip)) {
         // A group occupies only its label box; the area may cover other objects.
         platform::Rect g = group->rectForRect(rect);
         if (g.height < kGroupMinSide || g.width < kGroupMinSide || g.x < kGroupMinX || g.y < kMinTop) return false;
-        e = grow(group->labelRectForRect(g), -kGroupLabelShrink);
+        e = rectmath::grow(group->labelRectForRect(g), -kGroupLabelShrink);
     } else {
         if (rect.height < kMinHeight) return false;
         if (rect.width < kMinWidth || rect.x < kMinX) return false;
@@ -60,15 +54,15 @@ bool kivDiagramm::checkNewRect(const platform::Rect& rect, const std::shared_ptr
     };
     // The objects near the candidate, from the index of places; then the groups.
     bool free = true;
-    placementGrid().forEachNear(grow(e, kObjectMargin), [&](const PlacementGrid::Entry& entry) {
+    placementGrid().forEachNear(rectmath::grow(e, kObjectMargin), [&](const PlacementGrid::Entry& entry) {
         const kivObject* o = entry.object;
-        if (o->kivType() == ObjectTypeGroup || !meets(e, grow(o->rect(), kObjectMargin)) || skipped(o)) return true;
+        if (o->kivType() == ObjectTypeGroup || !rectmath::meets(e, rectmath::grow(o->rect(), kObjectMargin)) || skipped(o)) return true;
         free = false;
         return false;
     });
     if (!free) return false;
     for (const auto& g : groups_)
-        if (!skipped(g.get()) && meets(e, g->selectRect())) return false;
+        if (!skipped(g.get()) && rectmath::meets(e, g->selectRect())) return false;
     return true;
 }
 

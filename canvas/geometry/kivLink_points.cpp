@@ -9,10 +9,10 @@
 
 #include "core/kivLink.h"
 #include "core/kivObject.h"
+#include "canvas/geometry/RectMath.h"
 
 namespace {
 
-double snap(double v) { return kivObject::toGird(static_cast<float>(v)); }
 
 // How far from a segment a touch still hits the link.
 constexpr double kTouchReach = 12;
@@ -37,7 +37,7 @@ void kivLink::removePointsFrom(int64_t a, int64_t b) {
 
 void kivLink::addPoint(const platform::Point& position) {
     if (points_.empty() || count_ == 0) return;
-    const platform::Point p{snap(position.x), snap(position.y)};
+    const platform::Point p{rectmath::snap(position.x), rectmath::snap(position.y)};
     kivLinkPoint& last = points_[static_cast<size_t>(count_ - 1)];
     if ((last.type & LinkPointStart) == 0) {
         // The position continues the segment that arrived at the last point: slide it.
@@ -79,11 +79,11 @@ void kivLink::addPairAfter(int64_t k) {
     kivLinkPoint& a = points_[static_cast<size_t>(k + 1)];
     kivLinkPoint& b = points_[static_cast<size_t>(k + 2)];
     if ((p.type & LinkPointHorizontal) != 0) {
-        const double m = snap((p.point.x + q.x) / 2);
+        const double m = rectmath::snap((p.point.x + q.x) / 2);
         a = {LinkPointVertical, {m, p.point.y}};
         b = {LinkPointHorizontal, {m, q.y}};
     } else {
-        const double m = snap((p.point.y + q.y) / 2);
+        const double m = rectmath::snap((p.point.y + q.y) / 2);
         a = {LinkPointHorizontal, {p.point.x, m}};
         b = {LinkPointVertical, {q.x, m}};
     }

@@ -7,18 +7,18 @@
 #include "canvas/geometry/PortBand.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "canvas/geometry/RectMath.h"
 
 namespace {
 
 // Distance of the approach point in front of an in port and of the first stub.
-constexpr double kStub = 20;
+constexpr double kRouteStub = 20;
 // Every object's rectangle grows by this before it can block a move.
 constexpr double kClearance = 20;
 constexpr int64_t kDepthLimit = 38;
 // Routes with more points go on without obstacle tests.
 constexpr int64_t kObstacleTestLimit = 99;
 
-double snap(double v) { return kivObject::toGird(static_cast<float>(v)); }
 
 // The diagram whose ports the route takes: the link's, else its source's.
 std::shared_ptr<kivDiagramm> diagramOf(const kivLink& link) {
@@ -26,7 +26,6 @@ std::shared_ptr<kivDiagramm> diagramOf(const kivLink& link) {
     return link.from() ? link.from()->diagramm() : nullptr;
 }
 
-platform::Rect grow(const platform::Rect& r, double d) { return {r.x - d, r.y - d, r.width + 2 * d, r.height + 2 * d}; }
 
 // The side sets of a decision step's routes: it always leaves downward.
 bool isDecision(const std::shared_ptr<kivObject>& o) { return o && o->kivType() == ObjectTypeDecisionPoint; }
@@ -111,14 +110,14 @@ void kivLink::buildTo(const platform::Point& goal, const std::shared_ptr<kivObje
         inSide = directionForPort(q, t);
         a = q;
         switch (inSide) {
-            case DirectionLeft: a.x -= kStub; break;
-            case DirectionRight: a.x += kStub; break;
-            case DirectionTop: a.y -= kStub; break;
-            case DirectionBottom: a.y += kStub; break;
+            case DirectionLeft: a.x -= kRouteStub; break;
+            case DirectionRight: a.x += kRouteStub; break;
+            case DirectionTop: a.y -= kRouteStub; break;
+            case DirectionBottom: a.y += kRouteStub; break;
             default: break;
         }
     } else {
-        q = a = {snap(goal.x), snap(goal.y)};
+        q = a = {rectmath::snap(goal.x), rectmath::snap(goal.y)};
     }
     const int64_t dirs = directionsFrom(cur, a);
 
@@ -130,28 +129,28 @@ void kivLink::buildTo(const platform::Point& goal, const std::shared_ptr<kivObje
         };
         if (allow == DirectionRight && inSide == DirectionLeft) {
             // Facing ports: to the middle column between them.
-            next = {snap(cur.x + (q.x - cur.x) / 2), cur.y};
+            next = {rectmath::snap(cur.x + (q.x - cur.x) / 2), cur.y};
         } else if (allow == DirectionLeft && inSide == DirectionRight) {
-            next = {snap(cur.x + (q.x - cur.x) / 2), cur.y};
+            next = {rectmath::snap(cur.x + (q.x - cur.x) / 2), cur.y};
         } else if (allow == DirectionRight && (dirs & DirectionRight) == 0) {
             // Heading away from the goal: out by a stub first, then across.
-            stub(kStub, 0);
+            stub(kRouteStub, 0);
             allow = DirectionAny & ~DirectionRight;
             next = {cur.x, a.y};
         } else if (allow == DirectionLeft && (dirs & DirectionLeft) == 0) {
-            stub(-kStub, 0);
+            stub(-kRouteStub, 0);
             allow = DirectionAny & ~DirectionLeft;
             next = {cur.x, a.y};
         } else if (allow == DirectionBottom && inSide == DirectionTop) {
-            next = {cur.x, snap(cur.y + (q.y - cur.y) / 2)};
+            next = {cur.x, rectmath::snap(cur.y + (q.y - cur.y) / 2)};
         } else if (allow == DirectionTop && inSide == DirectionBottom) {
-            next = {cur.x, snap(cur.y + (q.y - cur.y) / 2)};
+            next = {cur.x, rectmath::snap(cur.y + (q.y - cur.y) / 2)};
         } else if (allow == DirectionTop && (dirs & DirectionTop) == 0) {
-            stub(0, -kStub);
+            stub(0, -kRouteStub);
             allow = DirectionAny & ~DirectionTop;
             next = {a.x, cur.y};
         } else if (allow == DirectionBottom && (dirs & DirectionBottom) == 0) {
-            stub(0, kStub);
+            stub(0, kRouteStub);
             allow = DirectionAny & ~DirectionBottom;
             next = {a.x, cur.y};
         }
@@ -183,7 +182,7 @@ void kivLink::buildTo(const platform::Point& goal, const std::shared_ptr<kivObje
     if (d && count_ <= kObstacleTestLimit && dir != DirectionNone) {
         for (const auto& o : d->kivObjects()) {
             if (!o->isInLayer(static_cast<int64_t>(layer_))) continue;
-            const platform::Rect r = grow(o->kivType() == ObjectTypeGroup ? o->selectRect() : o->rect(), kClearance);
+            const platform::Rect r = rectmath::grow(o->kivType() == ObjectTypeGroup ? o->selectRect() : o->rect(), kClearance);
             if (dir == DirectionRight || dir == DirectionLeft) {
                 if (!(r.y < next.y && next.y < r.y + r.height)) continue;
                 if (dir == DirectionRight && cur.x <= r.x && r.x < next.x) {

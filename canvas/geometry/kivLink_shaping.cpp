@@ -10,14 +10,14 @@
 
 #include "core/kivLink.h"
 #include "core/kivObject.h"
+#include "canvas/geometry/RectMath.h"
 
 namespace {
 
-double snap(double v) { return kivObject::toGird(static_cast<float>(v)); }
 
 // The length of the stub that leaves a port, and how short a stub may get before it counts
 // as turned back.
-constexpr double kStub = 20;
+constexpr double kShapeStub = 20;
 constexpr double kShortStub = 19;
 // A port keeps this far from an edge's end; "no limit" for a bend.
 constexpr double kBandTrim = 10;
@@ -76,22 +76,22 @@ std::optional<StubDetour> stubDetour(const platform::Rect& o, const platform::Po
                                           ((f & DirectionTop) && port.y - kShortStub < neighbour.y));
     if (!horizontal && !vertical) return std::nullopt;
     if (horizontal) {
-        double c = (f & DirectionRight) ? o.x + o.width + kStub : o.x - kStub;
-        double r = o.y + o.height + kStub;
+        double c = (f & DirectionRight) ? o.x + o.width + kShapeStub : o.x - kShapeStub;
+        double r = o.y + o.height + kShapeStub;
         if (beyond) {
             c = neighbour.x;
-            if (neighbour.y > beyond->y) r = o.y - kStub;
+            if (neighbour.y > beyond->y) r = o.y - kShapeStub;
         }
-        const double s = (f & DirectionLeft) ? port.x - kStub : port.x + kStub;
+        const double s = (f & DirectionLeft) ? port.x - kShapeStub : port.x + kShapeStub;
         return StubDetour{true, {{s, port.y}, {s, r}, {c, r}, {c, port.y}}};
     }
-    double c = (f & DirectionBottom) ? o.y + o.height + kStub : o.y - kStub;
-    double r = o.x + o.width + kStub;
+    double c = (f & DirectionBottom) ? o.y + o.height + kShapeStub : o.y - kShapeStub;
+    double r = o.x + o.width + kShapeStub;
     if (beyond) {
         c = neighbour.y;
-        if (neighbour.x > beyond->x) r = o.x - kStub;
+        if (neighbour.x > beyond->x) r = o.x - kShapeStub;
     }
-    const double s = (f & DirectionTop) ? port.y - kStub : port.y + kStub;
+    const double s = (f & DirectionTop) ? port.y - kShapeStub : port.y + kShapeStub;
     return StubDetour{false, {{port.x, s}, {r, s}, {r, c}, {port.x, c}}};
 }
 
@@ -128,12 +128,12 @@ void kivLink::moveOutPortTo(const platform::Point& p) {
             if (next.point.y == at.y) break;
             next.point.y = at.y;
             if (i == 0 && std::fabs(next.point.x - cur.point.x) < kShortStub)
-                next.point.x = onLeftEdge(from_, cur.point) ? cur.point.x - kStub : cur.point.x + kStub;
+                next.point.x = onLeftEdge(from_, cur.point) ? cur.point.x - kShapeStub : cur.point.x + kShapeStub;
         } else if ((cur.type & LinkPointVertical) != 0) {
             if (next.point.x == at.x) break;
             next.point.x = at.x;
             if (i == 0 && std::fabs(next.point.y - cur.point.y) < kShortStub)
-                next.point.y = onTopEdge(from_, cur.point) ? cur.point.y - kStub : cur.point.y + kStub;
+                next.point.y = onTopEdge(from_, cur.point) ? cur.point.y - kShapeStub : cur.point.y + kShapeStub;
         }
         at = next.point;
     }
@@ -160,9 +160,9 @@ void kivLink::moveInPortTo(const platform::Point& p) {
             cur.point.y = at.y;
             if (firstStep) {
                 if (onLeftEdge(to_, end)) {
-                    if (end.x - cur.point.x < kShortStub) cur.point.x = end.x - kStub;
+                    if (end.x - cur.point.x < kShortStub) cur.point.x = end.x - kShapeStub;
                 } else if (cur.point.x - end.x < kShortStub) {
-                    cur.point.x = end.x + kStub;
+                    cur.point.x = end.x + kShapeStub;
                 }
             }
         } else if ((cur.type & LinkPointVertical) != 0) {
@@ -170,9 +170,9 @@ void kivLink::moveInPortTo(const platform::Point& p) {
             cur.point.x = at.x;
             if (firstStep) {
                 if (onTopEdge(to_, end)) {
-                    if (end.y - cur.point.y < kShortStub) cur.point.y = end.y - kStub;
+                    if (end.y - cur.point.y < kShortStub) cur.point.y = end.y - kShapeStub;
                 } else if (cur.point.y - end.y < kShortStub) {
-                    cur.point.y = end.y + kStub;
+                    cur.point.y = end.y + kShapeStub;
                 }
             }
         }
@@ -191,22 +191,22 @@ platform::Rect kivLink::restrictionOf(int64_t k) const {
     double minX = 0, minY = 0, maxX = kNoLimit, maxY = kNoLimit;
     if (k == 1) {
         if ((start.type & LinkPointHorizontal) != 0) {
-            if (onLeftEdge(from_, start.point)) maxX = start.point.x - kStub;
-            else minX = start.point.x + kStub;
+            if (onLeftEdge(from_, start.point)) maxX = start.point.x - kShapeStub;
+            else minX = start.point.x + kShapeStub;
         } else if (onTopEdge(from_, start.point)) {
-            maxY = start.point.y - kStub;
+            maxY = start.point.y - kShapeStub;
         } else {
-            minY = start.point.y + kStub;
+            minY = start.point.y + kShapeStub;
         }
     }
     if (k == count_ - 2 && to_) {
         if ((end.type & LinkPointVertical) != 0) {
-            if (onLeftEdge(to_, end.point)) maxX = end.point.x - kStub;
-            else minX = end.point.x + kStub;
+            if (onLeftEdge(to_, end.point)) maxX = end.point.x - kShapeStub;
+            else minX = end.point.x + kShapeStub;
         } else if (onTopEdge(to_, end.point)) {
-            maxY = end.point.y - kStub;
+            maxY = end.point.y - kShapeStub;
         } else {
-            minY = end.point.y + kStub;
+            minY = end.point.y + kShapeStub;
         }
     }
     return {minX, minY, maxX - minX, maxY - minY};
@@ -238,7 +238,7 @@ void kivLink::movePoint(int64_t k, const platform::Point& p) {
 void kivLink::fitToGird(int64_t k) {
     if (k < 0 || k >= count_) return;
     const platform::Point p = points_[static_cast<size_t>(k)].point;
-    movePoint(k, {snap(p.x), snap(p.y)});
+    movePoint(k, {rectmath::snap(p.x), rectmath::snap(p.y)});
     normalizePorts();
     normalize();
 }
@@ -247,7 +247,7 @@ void kivLink::fitToGird() {
     if (count_ >= 2) {
         for (int64_t i = 0; i < count_ - 1; ++i) {
             platform::Point& p = points_[static_cast<size_t>(i)].point;
-            p = {snap(p.x), snap(p.y)};
+            p = {rectmath::snap(p.x), rectmath::snap(p.y)};
         }
     }
     normalize();

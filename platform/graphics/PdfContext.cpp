@@ -13,14 +13,14 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
     return CAIRO_STATUS_SUCCESS;
 }
 
-cairo_surface_t* makeSurface(const Rect& r, std::vector<std::uint8_t>* sink) {
+cairo_surface_t* makePdfSurface(const Rect& r, std::vector<std::uint8_t>* sink) {
     sink->reserve(15000);
     return cairo_pdf_surface_create_for_stream(appendBytes, sink, std::max(r.width, 1.0), std::max(r.height, 1.0));
 }
 
-struct CairoHolder {
+struct PdfCairoHolder {
     cairo_t* cr;
-    ~CairoHolder() { cairo_destroy(cr); }
+    ~PdfCairoHolder() { cairo_destroy(cr); }
 };
 
 // Between pages everything is clipped away, so stray drawing lands on no page.
@@ -37,11 +37,11 @@ PdfContext::PdfContext(const Rect& documentRect)
     : PdfContext(documentRect, nullptr, new std::vector<std::uint8_t>()) {}
 
 PdfContext::PdfContext(const Rect& documentRect, cairo_surface_t*, std::vector<std::uint8_t>* sink)
-    : CairoContext(CairoHolder{cairo_create(makeSurface(documentRect, sink))}.cr, 1),
+    : CairoContext(PdfCairoHolder{cairo_create(makePdfSurface(documentRect, sink))}.cr, 1),
       surface_(cairo_get_target(cairo())),
       bytes_(sink),
       documentRect_(documentRect) {
-    // The cairo_t holds the surface; drop the reference makeSurface returned.
+    // The cairo_t holds the surface; drop the reference makePdfSurface returned.
     cairo_surface_destroy(surface_);
     annotations_ = true;
     clipAway(cairo());

@@ -5,7 +5,7 @@
 
 namespace {
 
-ChainGraph nodesOf(kivDiagramm& d) {
+ChainGraph graphNodesOf(kivDiagramm& d) {
     ChainGraph g;
     const auto& objects = d.kivObjects();
     g.objects.assign(objects.begin(), objects.end());
@@ -23,7 +23,7 @@ ChainGraph nodesOf(kivDiagramm& d) {
 }  // namespace
 
 ChainGraph forwardChainGraph(kivDiagramm& d) {
-    ChainGraph g = nodesOf(d);
+    ChainGraph g = graphNodesOf(d);
     for (size_t i = 0; i < g.objects.size(); ++i) {
         for (const auto& link : g.objects[i]->outputs()) {
             if (link->isEmergencyLink()) continue;
@@ -35,7 +35,7 @@ ChainGraph forwardChainGraph(kivDiagramm& d) {
 }
 
 ChainGraph feedingChainGraph(kivDiagramm& d) {
-    ChainGraph g = nodesOf(d);
+    ChainGraph g = graphNodesOf(d);
     for (size_t i = 0; i < g.objects.size(); ++i) {
         for (const auto& link : g.objects[i]->inputs()) {
             if (link->isEmergencyLink() || !link->from() || link->from()->isTOCCriticalPath()) continue;

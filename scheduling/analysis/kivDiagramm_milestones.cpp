@@ -10,21 +10,21 @@
 
 namespace {
 
-constexpr double kNone = -1.0;
+constexpr double kNoMilestone = -1.0;
 constexpr double kNudge = 60.0;
 
-bool isDocument(const kivObject& o) { return kivObject::kivTypeSection(o.kivType()) == ObjectSectionResource; }
+bool isMilestoneDocument(const kivObject& o) { return kivObject::kivTypeSection(o.kivType()) == ObjectSectionResource; }
 
-// The larger of two deviations, kNone standing for none.
+// The larger of two deviations, kNoMilestone standing for none.
 double larger(double a, double b) {
-    if (a == kNone) return b;
-    if (b == kNone) return a;
+    if (a == kNoMilestone) return b;
+    if (b == kNoMilestone) return a;
     return std::max(a, b);
 }
 
 // A milestone's deviation: its date against the end of its plan timing, else of its real one.
 double milestoneDeviation(kivObject& o) {
-    if (!isDocument(o) || !o.objectDate()) return kNone;
+    if (!isMilestoneDocument(o) || !o.objectDate()) return kNoMilestone;
     auto plan = o.stdPlanTiming();
     auto real = o.stdRealTiming();
     OptDate end;
@@ -32,7 +32,7 @@ double milestoneDeviation(kivObject& o) {
         end = plan->end();
     else if (real && real->end())
         end = real->end();
-    if (!end) return kNone;
+    if (!end) return kNoMilestone;
     return *o.objectDate() - *end;
 }
 
@@ -59,10 +59,10 @@ bool collectStarts(kivDiagramm& d, const std::shared_ptr<kivObject>& obj, kivDia
 void kivDiagramm::shiftToMilestones(bool nested) {
     if (nested) return;
     const bool topLevel = !isNotFolder();
-    double cs = kNone;
+    double cs = kNoMilestone;
     if (topLevel) {
         cs = criticalPathMilesoneShift();
-        if (cs != 0 && cs != kNone) {
+        if (cs != 0 && cs != kNoMilestone) {
             if (cs < 0) {
                 shiftStartFor(cs - kNudge);
                 shiftStartFor(kNudge);
@@ -72,17 +72,17 @@ void kivDiagramm::shiftToMilestones(bool nested) {
         }
     }
     const double ss = supplayPathMilesoneShift();
-    if (ss == kNone || ss == 0 || !topLevel) return;
+    if (ss == kNoMilestone || ss == 0 || !topLevel) return;
     if (ss < 0) {
         shiftStartFor(ss - kNudge);
         shiftStartFor(kNudge);
-    } else if (cs == kNone || cs >= 0) {
+    } else if (cs == kNoMilestone || cs >= 0) {
         shiftStartFor(ss);
     }
 }
 
 double kivDiagramm::criticalPathMilesoneShift() {
-    double result = kNone;
+    double result = kNoMilestone;
     const ObjectList objects = kivObjects_;
     for (const auto& o : objects) {
         if (!o->isTOCCriticalPath() || o->isSkipClass()) continue;
@@ -95,19 +95,19 @@ double kivDiagramm::criticalPathMilesoneShift() {
 }
 
 double kivDiagramm::supplayPathMilesoneShift() {
-    double result = kNone;
+    double result = kNoMilestone;
     ObjectList starts;
     starts.reserve(10);
     const ObjectList objects = kivObjects_;
     for (const auto& x : objects) {
         if (x->isSkipClass()) continue;
-        double v = kNone;
+        double v = kNoMilestone;
         if (x->haveDrillDown()) {
             if (auto d = x->drillDown()) v = d->supplayPathMilesoneShift();
-            if (x->isTOCCriticalPath() && v != kNone) result = larger(result, v);
+            if (x->isTOCCriticalPath() && v != kNoMilestone) result = larger(result, v);
         }
         v = larger(v, milestoneDeviation(*x));
-        if (v == kNone) continue;
+        if (v == kNoMilestone) continue;
         starts.clear();
         if (v < 0 && collectStartSupplayObjectsFor(x, starts) && !starts.empty()) {
             double available = -1;

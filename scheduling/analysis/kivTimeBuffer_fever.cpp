@@ -9,7 +9,7 @@
 #include "scheduling/kivTimeBuffer.h"
 
 namespace {
-constexpr double kUndefined = -1.0;
+constexpr double kFeverUndefined = -1.0;
 }  // namespace
 
 void kivTimeBuffer::buildFeverChartData() { buildFeverChartData(timingContext()); }
@@ -18,7 +18,7 @@ void kivTimeBuffer::buildFeverChartData(const OptString& context) {
     if (feverChartData_) return;
     auto own = timingFor(context, kivTiming::kPlan);
     auto d = diagramm();
-    if (!own || !d || !own->end() || expectedTime_ == kUndefined) return;
+    if (!own || !d || !own->end() || expectedTime_ == kFeverUndefined) return;
     auto self = std::static_pointer_cast<kivObject>(shared_from_this());
     kivDiagramm::ObjectList chain;
     if (isTOCCriticalPath_) {
@@ -39,7 +39,7 @@ void kivTimeBuffer::buildFeverChartData(const OptString& context) {
     double used = 0;
     for (const auto& o : chain) {
         auto plan = o->timingFor(context, kivTiming::kPlan);
-        if (!plan || !plan->end() || o->expectedTime() == kUndefined) break;
+        if (!plan || !plan->end() || o->expectedTime() == kFeverUndefined) break;
         auto item = std::make_shared<kivFeverChartDataItem>();
         item->setDate(plan->end());
         item->setValue(used);

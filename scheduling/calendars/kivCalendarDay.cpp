@@ -9,7 +9,7 @@
 #include "platform/foundation/archives/KeyedUnarchiver.h"
 
 namespace {
-const char* const kKeyIsWorking = "kivCalendarDay-isWorking";
+const char* const kDayKeyIsWorking = "kivCalendarDay-isWorking";
 const char* const kKeyTimesCount = "kivCalendarDay-timesCount";
 const char* const kKeyTimes = "kivCalendarDay-times";
 constexpr size_t kRecordSize = 12;
@@ -250,7 +250,7 @@ void kivCalendarDay::addDay(const kivCalendarDay* other, int64_t mode) {
 }
 
 void kivCalendarDay::encodeWithCoder(platform::KeyedArchiver& coder) const {
-    coder.encodeBool(kKeyIsWorking, isWorking_);
+    coder.encodeBool(kDayKeyIsWorking, isWorking_);
     coder.encodeInt64(kKeyTimesCount, timesCount());
     if (times_.empty()) return;
     std::vector<uint8_t> bytes(times_.size() * kRecordSize);
@@ -268,7 +268,7 @@ void kivCalendarDay::encodeWithCoder(platform::KeyedArchiver& coder) const {
 }
 
 bool kivCalendarDay::initWithCoder(platform::KeyedUnarchiver& coder) {
-    isWorking_ = coder.decodeBool(kKeyIsWorking);
+    isWorking_ = coder.decodeBool(kDayKeyIsWorking);
     int64_t count = coder.decodeInt64(kKeyTimesCount);
     times_.clear();
     isMultAndAddPresent_ = false;

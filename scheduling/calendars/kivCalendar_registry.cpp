@@ -24,7 +24,7 @@
 
 namespace {
 
-const char* const kNaturalCalendarKey = "Natural calendar";
+const char* const kRegistryNaturalCalendarKey = "Natural calendar";
 const char* const kGUIDFormat = "%@-CAL-%lu";
 const char* const kCopyNameFormat = " %i";
 const char* const kObjectsUsingCalendar = "SELECT diagramm_id,object_id FROM kiv_object WHERE calendar_id=?";
@@ -296,7 +296,7 @@ std::string kivCalendar::defaultCalendarName() {
     auto c = defaultCalendar();
     if (c && c->name()) return *c->name();
     if (c) return "";
-    return platform::localized(kNaturalCalendarKey);
+    return platform::localized(kRegistryNaturalCalendarKey);
 }
 
 bool kivCalendar::isSafeCalendar() { return registry().safe; }

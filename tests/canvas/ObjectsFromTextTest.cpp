@@ -7,7 +7,7 @@
 
 namespace {
 
-using Layout = kivObjectSet::TextLayout;
+using TextLayout = kivObjectSet::TextLayout;
 
 struct Made {
     OptString name, description;
@@ -29,23 +29,23 @@ TEST(ObjectsFromText, LayoutsCutTheTextAsCounted) {
         const char* why;
     };
     const Case cases[] = {
-        {abg, Layout::TextLayoutOneObject, {{"Alpha", "Beta\n\nGamma"}}, "one object: first line and the rest"},
-        {abg, Layout::TextLayoutNames, {{"Alpha", {}}, {"Beta", {}}, {"Gamma", {}}}, "a name per line"},
-        {abg, Layout::TextLayoutNamesAndDescriptions, {{"Alpha", "Beta"}, {"Gamma", {}}}, "pairs, the last alone"},
-        {abg, Layout::TextLayoutBlocks, {{"Alpha", "Beta"}, {"Gamma", {}}}, "blocks"},
-        {"One line", Layout::TextLayoutOneObject, {{"One line", {}}}, "no description without a break"},
-        {" \tTitle \n  first\n  second\t ", Layout::TextLayoutOneObject, {{"Title", "first\n  second"}},
+        {abg, TextLayout::TextLayoutOneObject, {{"Alpha", "Beta\n\nGamma"}}, "one object: first line and the rest"},
+        {abg, TextLayout::TextLayoutNames, {{"Alpha", {}}, {"Beta", {}}, {"Gamma", {}}}, "a name per line"},
+        {abg, TextLayout::TextLayoutNamesAndDescriptions, {{"Alpha", "Beta"}, {"Gamma", {}}}, "pairs, the last alone"},
+        {abg, TextLayout::TextLayoutBlocks, {{"Alpha", "Beta"}, {"Gamma", {}}}, "blocks"},
+        {"One line", TextLayout::TextLayoutOneObject, {{"One line", {}}}, "no description without a break"},
+        {" \tTitle \n  first\n  second\t ", TextLayout::TextLayoutOneObject, {{"Title", "first\n  second"}},
          "the description keeps inner breaks, loses spaces at both ends"},
-        {"A\n  \n\t\n\nB", Layout::TextLayoutBlocks, {{"A", {}}, {"B", {}}}, "blank lines of spaces separate once"},
-        {"Head\nl1\nl2\nl3", Layout::TextLayoutBlocks, {{"Head", "l1\nl2\nl3"}}, "a block's lines join by breaks"},
-        {"A\r\nB\u2028C\u2029D", Layout::TextLayoutNames, {{"A", {}}, {"B", {}}, {"C", {}}, {"D", {}}},
+        {"A\n  \n\t\n\nB", TextLayout::TextLayoutBlocks, {{"A", {}}, {"B", {}}}, "blank lines of spaces separate once"},
+        {"Head\nl1\nl2\nl3", TextLayout::TextLayoutBlocks, {{"Head", "l1\nl2\nl3"}}, "a block's lines join by breaks"},
+        {"A\r\nB\u2028C\u2029D", TextLayout::TextLayoutNames, {{"A", {}}, {"B", {}}, {"C", {}}, {"D", {}}},
          "every line break ends a line"},
-        {"A\r\nB", Layout::TextLayoutNamesAndDescriptions, {{"A", "B"}}, "CR LF gives a blank line in between"},
-        {"  \n \n ", Layout::TextLayoutOneObject, {{"", "\n"}}, "only spaces and breaks: one object"},
-        {"  \n \n ", Layout::TextLayoutNames, {}, "only spaces and breaks: none"},
-        {"  \n \n ", Layout::TextLayoutBlocks, {}, "only spaces and breaks: none in blocks"},
-        {"   ", Layout::TextLayoutOneObject, {}, "only spaces: nothing at all"},
-        {std::nullopt, Layout::TextLayoutOneObject, {}, "no text"},
+        {"A\r\nB", TextLayout::TextLayoutNamesAndDescriptions, {{"A", "B"}}, "CR LF gives a blank line in between"},
+        {"  \n \n ", TextLayout::TextLayoutOneObject, {{"", "\n"}}, "only spaces and breaks: one object"},
+        {"  \n \n ", TextLayout::TextLayoutNames, {}, "only spaces and breaks: none"},
+        {"  \n \n ", TextLayout::TextLayoutBlocks, {}, "only spaces and breaks: none in blocks"},
+        {"   ", TextLayout::TextLayoutOneObject, {}, "only spaces: nothing at all"},
+        {std::nullopt, TextLayout::TextLayoutOneObject, {}, "no text"},
         {abg, 4, {}, "an unknown layout"},
         {abg, -1, {}, "a negative layout"},
     };
@@ -93,7 +93,7 @@ TEST(ObjectsFromText, SizesFollowTheTextsLength) {
 }
 
 TEST(ObjectsFromText, ObjectsPackIntoABlock) {
-    auto set = kivObjectSet::setFromText("One\nTwo\nThree\nFour\nFive", Layout::TextLayoutNames);
+    auto set = kivObjectSet::setFromText("One\nTwo\nThree\nFour\nFive", TextLayout::TextLayoutNames);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->diagramm(), nullptr);
     std::vector<platform::Point> origins;
@@ -111,7 +111,7 @@ TEST(ObjectsFromText, ObjectsPackIntoABlock) {
 TEST(ObjectsFromText, LongListsKeepTheClearanceBetweenAllObjects) {
     std::string text;
     for (int i = 0; i < 300; ++i) text += "Task " + std::to_string(i) + (i % 7 == 0 ? " with a longer name here\n" : "\n");
-    auto set = kivObjectSet::setFromText(text, Layout::TextLayoutNames);
+    auto set = kivObjectSet::setFromText(text, TextLayout::TextLayoutNames);
     ASSERT_NE(set, nullptr);
     const auto& objects = set->kivObjects();
     ASSERT_EQ(objects.size(), 300u);

@@ -15,13 +15,13 @@
 
 namespace {
 
-std::shared_ptr<kivObject> process(const platform::Rect& r) { return makeRecord<kivProcess>("P", r); }
+std::shared_ptr<kivObject> placementProcess(const platform::Rect& r) { return makeRecord<kivProcess>("P", r); }
 
 class Placement : public ::testing::Test {
 protected:
     void SetUp() override {
         d = kivDiagramm::diagrammWithName("D", platform::Rect{0, 0, 3000, 3000});
-        other = process(platform::Rect{400, 400, 150, 100});
+        other = placementProcess(platform::Rect{400, 400, 150, 100});
         d->addObject(other);
     }
     std::shared_ptr<kivDiagramm> d;
@@ -100,8 +100,8 @@ TEST_F(Placement, GroupsBlockWithTheirSelectionFrame) {
 }
 
 TEST_F(Placement, MoveCheckRecordsTheMembersThatCannotGo) {
-    auto a = process(platform::Rect{100, 100, 150, 100});
-    auto b = process(platform::Rect{100, 250, 150, 100});
+    auto a = placementProcess(platform::Rect{100, 100, 150, 100});
+    auto b = placementProcess(platform::Rect{100, 250, 150, 100});
     d->addObject(a);
     d->addObject(b);
     kivObjectSet set({a, b}, {});
@@ -130,9 +130,9 @@ TEST_F(Placement, MoveCheckRecordsTheMembersThatCannotGo) {
 }
 
 TEST_F(Placement, MovingASetMovesMembersAndRoutes) {
-    auto a = process(platform::Rect{100, 100, 150, 100});
-    auto b = process(platform::Rect{100, 250, 150, 100});
-    auto outside = process(platform::Rect{1000, 100, 150, 100});
+    auto a = placementProcess(platform::Rect{100, 100, 150, 100});
+    auto b = placementProcess(platform::Rect{100, 250, 150, 100});
+    auto outside = placementProcess(platform::Rect{1000, 100, 150, 100});
     d->addObject(a);
     d->addObject(b);
     d->addObject(outside);
@@ -163,7 +163,7 @@ TEST_F(Placement, MovingASetMovesMembersAndRoutes) {
 
 class Paste : public ::testing::Test {
 protected:
-    std::shared_ptr<kivObject> piece(double x, double y) { return process(platform::Rect{x, y, 100, 80}); }
+    std::shared_ptr<kivObject> piece(double x, double y) { return placementProcess(platform::Rect{x, y, 100, 80}); }
 };
 
 TEST_F(Paste, FreeCanvasTakesTheSnappedOffset) {
@@ -194,7 +194,7 @@ TEST_F(Paste, TakenPlaceTriesTheRingsInOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected.x + c.expected.y);
         auto d = kivDiagramm::diagrammWithName("D", platform::Rect{0, 0, 3000, 3000});
-        for (const auto& r : c.blockers) d->addObject(process(r));
+        for (const auto& r : c.blockers) d->addObject(placementProcess(r));
         auto p = piece(0, 0);
         kivObjectSet set({p}, {});
         set.setDiagramm(d);
@@ -205,7 +205,7 @@ TEST_F(Paste, TakenPlaceTriesTheRingsInOrder) {
 
 TEST_F(Paste, FullCanvasGivesUpAfterItsBound) {
     auto d = kivDiagramm::diagrammWithName("D", platform::Rect{0, 0, 3000, 3000});
-    auto tooSmall = process(platform::Rect{0, 0, 50, 50});  // no place can ever take it
+    auto tooSmall = placementProcess(platform::Rect{0, 0, 50, 50});  // no place can ever take it
     kivObjectSet set({tooSmall}, {});
     set.setDiagramm(d);
     platform::Point offset = d->objectSetPasteOffset(set, platform::Point{525, 400});
@@ -259,7 +259,7 @@ TEST_F(Placement, ChecksOfASessionAnswerAsSingleChecks) {
     d->loadObjectLink(top);
     std::vector<std::shared_ptr<kivObject>> placed{other};
     for (int i = 0; i < 40; ++i) {
-        auto o = process(platform::Rect{60.0 + (i % 8) * 233, 90.0 + (i / 8) * 251, 100.0 + (i % 3) * 40, 80});
+        auto o = placementProcess(platform::Rect{60.0 + (i % 8) * 233, 90.0 + (i / 8) * 251, 100.0 + (i % 3) * 40, 80});
         o->setLayers(kivObject::layerBit(i % 3 == 0 ? 1 : 0));
         d->addObject(o);
         placed.push_back(o);

@@ -25,7 +25,7 @@ namespace {
 using platform::Rect;
 
 // A main screen that records the contract calls and makes data with fake producers.
-class RecordingScreen : public kivRootViewController {
+class RecordingRootScreen : public kivRootViewController {
 public:
     std::vector<std::string> calls;
     std::optional<std::vector<uint8_t>> fakeData;
@@ -56,7 +56,7 @@ protected:
         diagram->save();
         window = std::make_shared<platform::ui::Window>(Rect{0, 0, 1024, 768});
         delegate->setWindow(window);
-        screen = kivRootViewController::initWithDiagramm<RecordingScreen>(diagram);
+        screen = kivRootViewController::initWithDiagramm<RecordingRootScreen>(diagram);
         delegate->setDiagCont(screen);
         window->makeKeyAndVisible();
         mail = std::make_shared<platform::services::FakeMailComposer>();
@@ -81,12 +81,12 @@ protected:
     std::shared_ptr<AppDelegate_Shared> delegate;
     std::shared_ptr<kivDiagramm> diagram;
     std::shared_ptr<platform::ui::Window> window;
-    std::shared_ptr<RecordingScreen> screen;
+    std::shared_ptr<RecordingRootScreen> screen;
     std::shared_ptr<platform::services::FakeMailComposer> mail;
 };
 
 TEST_F(RootScreenTest, NoScreenWithoutADiagram) {
-    EXPECT_EQ(kivRootViewController::initWithDiagramm<RecordingScreen>(nullptr), nullptr);
+    EXPECT_EQ(kivRootViewController::initWithDiagramm<RecordingRootScreen>(nullptr), nullptr);
 }
 
 TEST_F(RootScreenTest, ChangeNotificationsRedrawFullOnlyForTheOwnDiagram) {

@@ -13,17 +13,17 @@
 
 namespace {
 
-using Rect = platform::Rect;
+using AttrRect = platform::Rect;
 constexpr double kHour = 3600;
 
 class SelectionAttributes : public coretest::CoreTest {
 protected:
     void SetUp() override {
         coretest::CoreTest::SetUp();
-        d = kivDiagramm::diagrammWithName("D", Rect{0, 0, 3000, 3000});
+        d = kivDiagramm::diagrammWithName("D", AttrRect{0, 0, 3000, 3000});
         set = kivObjectSet::setFor(d);
     }
-    std::shared_ptr<kivObject> add(int32_t type, const std::string& name, const Rect& r) {
+    std::shared_ptr<kivObject> add(int32_t type, const std::string& name, const AttrRect& r) {
         auto o = kivObject::kivObjectByType(type);
         o->setName(name);
         o->setRect(r);

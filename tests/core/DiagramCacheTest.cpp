@@ -1,4 +1,4 @@
-// The process-wide diagram cache, the focus diagram, membership of objects and links, and
+// The cacheProcess-wide diagram cache, the focus diagram, membership of objects and links, and
 // the look-ups a diagram answers.
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
     std::vector<std::shared_ptr<std::vector<const void*>>> observed;
 };
 
-std::shared_ptr<kivObject> process(const std::string& name, double x = 100, double y = 100) {
+std::shared_ptr<kivObject> cacheProcess(const std::string& name, double x = 100, double y = 100) {
     return makeRecord<kivProcess>(name, platform::Rect{x, y, 150, 100});
 }
 
@@ -73,7 +73,7 @@ TEST_F(DiagramCache, TemporaryIdentifiersAreNotFoundByID) {
 
 TEST_F(DiagramCache, LoadByIDOfAnObjectAndByObjectID) {
     auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
-    auto o = process("O");
+    auto o = cacheProcess("O");
     d->addObject(o);
     d->save();
     EXPECT_EQ(kivDiagramm::loadByID(o->kivID()), nullptr);
@@ -126,7 +126,7 @@ TEST_F(DiagramCache, RemovalAnnouncesStoredDiagramsOnly) {
 
 TEST_F(DiagramCache, SaveDiagrammsSavesEveryCachedDiagramWithItsObjects) {
     auto first = kivDiagramm::diagrammWithName("first", platform::Rect{});
-    auto holder = process("holder");
+    auto holder = cacheProcess("holder");
     first->addObject(holder);
     auto dd = kivDiagramm::diagrammWithName("made later", platform::Rect{});
     kivDiagramm::saveDiagramms();
@@ -138,11 +138,11 @@ TEST_F(DiagramCache, SaveDiagrammsSavesEveryCachedDiagramWithItsObjects) {
 TEST_F(DiagramCache, MembersReferToTheirDiagramByItsID) {
     auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
     d->save();
-    auto o = process("O");
+    auto o = cacheProcess("O");
     d->addObject(o);
     EXPECT_EQ(o->diagramm(), d);
     EXPECT_EQ(o->diagrammID(), d->kivID());
-    auto o2 = process("O2");
+    auto o2 = cacheProcess("O2");
     d->addObject(o2);
     auto l = kivLink::createWithFrom(o, o2);
     d->addLink(l);
@@ -165,7 +165,7 @@ TEST_F(DiagramCache, MembersReferToTheirDiagramByItsID) {
 
 TEST_F(DiagramCache, DeletingAnObjectDeletesItsLinks) {
     auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
-    auto a = process("A"), b = process("B"), c = process("C");
+    auto a = cacheProcess("A"), b = cacheProcess("B"), c = cacheProcess("C");
     d->addObject(a);
     d->addObject(b);
     d->addObject(c);
@@ -194,7 +194,7 @@ TEST_F(DiagramCache, DeletingAnObjectDeletesItsLinks) {
 
 TEST_F(DiagramCache, ReplaceObjectResetsTheChosenOption) {
     auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
-    auto a = process("A"), b = process("B"), n = process("N");
+    auto a = cacheProcess("A"), b = cacheProcess("B"), n = cacheProcess("N");
     d->addObject(a);
     d->addObject(b);
     auto out = kivLink::createWithFrom(a, b);
@@ -215,7 +215,7 @@ TEST_F(DiagramCache, ReplaceObjectResetsTheChosenOption) {
 
 TEST_F(DiagramCache, LookupsByIdentifierGUIDAndListNumber) {
     auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
-    auto a = process("A"), b = process("B"), fresh = process("new");
+    auto a = cacheProcess("A"), b = cacheProcess("B"), fresh = cacheProcess("new");
     d->addObject(a);
     d->addObject(b);
     d->save();
@@ -248,16 +248,16 @@ TEST_F(DiagramCache, LookupsByIdentifierGUIDAndListNumber) {
 
 TEST_F(DiagramCache, FindByNameSearchesHereFirstThenDrillDowns) {
     auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
-    auto holder = process("Holder"), plain = process("Invoice CHECK");
+    auto holder = cacheProcess("Holder"), plain = cacheProcess("Invoice CHECK");
     d->addObject(holder);
     d->addObject(plain);
     auto sub = kivDiagramm::diagrammWithName("Sub", platform::Rect{});
     holder->setDrillDown(sub);
     sub->setParent(holder);
-    auto deep = process("Deep check"), only = process("Only below");
+    auto deep = cacheProcess("Deep check"), only = cacheProcess("Only below");
     sub->addObject(deep);
     sub->addObject(only);
-    sub->addObject(process(std::string(60, 'a') + "!"));  // catastrophic for the pattern below
+    sub->addObject(cacheProcess(std::string(60, 'a') + "!"));  // catastrophic for the pattern below
 
     struct Case {
         std::optional<std::string> pattern;
@@ -281,13 +281,13 @@ TEST_F(DiagramCache, FindByNameSearchesHereFirstThenDrillDowns) {
 TEST_F(DiagramCache, NameSearchEndsAtTheFirstTimeOutAndSaysSo) {
     // The first name makes the pattern run out of time; the second would match it at once.
     auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
-    d->addObject(process(std::string(60, 'a') + "!"));
-    auto holder = process("Holder");
+    d->addObject(cacheProcess(std::string(60, 'a') + "!"));
+    auto holder = cacheProcess("Holder");
     d->addObject(holder);
     auto sub = kivDiagramm::diagrammWithName("Sub", platform::Rect{});
     holder->setDrillDown(sub);
     sub->setParent(holder);
-    sub->addObject(process("aaaa"));
+    sub->addObject(cacheProcess("aaaa"));
     delegate->clearReportedErrors();
 
     EXPECT_EQ(d->findObjectByName("^(a+)+$"), nullptr);
@@ -321,7 +321,7 @@ TEST_F(DiagramCache, NamesForFilesAndDisplay) {
     EXPECT_EQ(d->safeName(), "Plan");
     EXPECT_EQ(d->nameAsFile(), "Plan");
 
-    auto holder = process("Holder");
+    auto holder = cacheProcess("Holder");
     auto sub = kivDiagramm::diagrammWithName(std::nullopt, platform::Rect{});
     sub->setParent(holder);
     EXPECT_EQ(sub->safeName(), "Holder");
@@ -349,7 +349,7 @@ TEST_F(DiagramCache, PropertiesInInheritedFields) {
 }
 
 TEST_F(DiagramCache, FolderQuestions) {
-    // top holds a folder whose main diagram holds a process drilling down into `inner`.
+    // top holds a folder whose main diagram holds a cacheProcess drilling down into `inner`.
     auto top = kivDiagramm::diagrammWithName("Top", platform::Rect{});
     auto folder = makeRecord<kivFolder>("Folder", platform::Rect{});
     folder->setKivRefGUID("REF-F");
@@ -360,7 +360,7 @@ TEST_F(DiagramCache, FolderQuestions) {
     folder->setDrillDown(main);
     auto version = kivDiagramm::diagrammWithName("Version", platform::Rect{});
     version->setParent(folder);
-    auto step = process("Step");
+    auto step = cacheProcess("Step");
     main->addObject(step);
     auto inner = kivDiagramm::diagrammWithName("Inner", platform::Rect{});
     inner->setParent(step);
@@ -388,7 +388,7 @@ TEST_F(DiagramCache, FolderQuestions) {
 TEST_F(DiagramCache, NewObjectsAreMarkedAndTakeTheTransientFlag) {
     auto d = kivDiagramm::diagrammWithName("D", platform::Rect{});
     d->setIsTransientObject(true);
-    auto o = process("O");
+    auto o = cacheProcess("O");
     o->setIsNeedSave(false);
     d->addNewObject(o);
     EXPECT_TRUE(o->isNeedSave());

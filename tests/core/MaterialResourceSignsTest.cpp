@@ -9,7 +9,7 @@
 
 namespace {
 
-platform::Image signOf(int32_t type) {
+platform::Image materialSignOf(int32_t type) {
     auto m = kivMaterialResource::create();
     m->setResourceType(type);
     return coretest::drawnSign([&](auto& ctx, const platform::Rect& rect) { m->drawSignInRect(rect, ctx); });
@@ -18,13 +18,13 @@ platform::Image signOf(int32_t type) {
 TEST(MaterialResourceSigns, EachKindDrawsItsOwnSign) {
     std::vector<platform::Image> signs;
     for (int32_t type = 0; type <= 5; ++type) {
-        signs.push_back(signOf(type));
+        signs.push_back(materialSignOf(type));
         EXPECT_GT(coretest::paintedPixels(signs.back()), 50) << type;
     }
     for (size_t a = 0; a < signs.size(); ++a)
         for (size_t b = a + 1; b < signs.size(); ++b)
             EXPECT_GT(coretest::differingPixels(signs[a], signs[b]), 10) << a << " vs " << b;
-    EXPECT_EQ(coretest::differingPixels(signs[5], signOf(9)), 0);  // above 5: product
+    EXPECT_EQ(coretest::differingPixels(signs[5], materialSignOf(9)), 0);  // above 5: product
 }
 
 TEST(MaterialResourceSigns, ProductBoxGeometry) {

@@ -1,4 +1,4 @@
-// The material usage record: its three-point estimate, runs, rates, buffer and texts, and the
+// The usageMaterial usage record: its three-point estimate, runs, rates, buffer and texts, and the
 // usage list of an object with its row, archive, clone and deletion.
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ std::shared_ptr<kivMaterialUsage> estimate(double a, double o, double m, double 
     return u;
 }
 
-std::shared_ptr<kivMaterialResource> material(const std::string& name, const std::string& units) {
+std::shared_ptr<kivMaterialResource> usageMaterial(const std::string& name, const std::string& units) {
     auto m = kivMaterialResource::create();
     m->setName(name);
     m->setUnits(units);
@@ -311,7 +311,7 @@ TEST_F(MaterialUsage, BufferReserveAndSignColour) {
 }
 
 TEST_F(MaterialUsage, Texts) {
-    auto flour = material("Flour", "kg");
+    auto flour = usageMaterial("Flour", "kg");
     auto u = usage(2.5);
     EXPECT_EQ(u->amountString(), "[]");
     EXPECT_EQ(u->amountPlanString(), "");
@@ -392,7 +392,7 @@ TEST_F(MaterialUsage, SettersTellTheOwner) {
 }
 
 TEST_F(MaterialUsage, RowsSaveLoadAndDeleteWithTheirObject) {
-    auto flour = material("Flour", "kg");
+    auto flour = usageMaterial("Flour", "kg");
     auto own = usage(4, 3);
     own->setResource(flour);
     own->setIsProducing(true);
@@ -491,8 +491,8 @@ TEST_F(MaterialUsage, IdentityResetAndMaterialReplacement) {
 }
 
 TEST_F(MaterialUsage, DeletingAMaterialRemovesItsUsagesEverywhere) {
-    auto flour = material("Flour", "kg");
-    auto salt = material("Salt", "g");
+    auto flour = usageMaterial("Flour", "kg");
+    auto salt = usageMaterial("Salt", "g");
     auto second = modeltest::add(d, ObjectTypeCommonProcess, "Second");
     usage(1)->setResource(flour);
     usage(2)->setResource(salt);
@@ -510,8 +510,8 @@ TEST_F(MaterialUsage, DeletingAMaterialRemovesItsUsagesEverywhere) {
 }
 
 TEST_F(MaterialUsage, UsedMaterialsOfATree) {
-    auto flour = material("Flour", "kg");
-    auto salt = material("Salt", "g");
+    auto flour = usageMaterial("Flour", "kg");
+    auto salt = usageMaterial("Salt", "g");
     usage(1)->setResource(flour);
     auto inner = modeltest::nest(task);
     auto deep = modeltest::add(inner, ObjectTypeCommonProcess, "Deep");

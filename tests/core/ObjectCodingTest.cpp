@@ -1,4 +1,4 @@
-// The object's keyed archive and its change bookkeeping and notifications.
+// The object's keyed archiveObject and its change bookkeeping and notifications.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,7 +16,7 @@
 
 namespace {
 
-std::vector<uint8_t> archive(const std::shared_ptr<kivObject>& o) {
+std::vector<uint8_t> archiveObject(const std::shared_ptr<kivObject>& o) {
     return platform::KeyedArchiver::archivedData(platform::ArchiveValue(o));
 }
 
@@ -35,7 +35,7 @@ TEST(ObjectArchive, EveryTypeSurvivesItsArchive) {
         o->setTimingTimestamp(10.5);
         o->setParmTimestamp(11.5);
         o->setGeometryTimestamp(12.5);
-        auto back = unarchive(archive(o));
+        auto back = unarchive(archiveObject(o));
         ASSERT_NE(back, nullptr);
         coretest::expectSameRow(*o, *back);
         EXPECT_EQ(back->kivID(), 17u);
@@ -56,7 +56,7 @@ TEST(ObjectArchive, DecodedObjectIsNeverSaved) {
     auto o = kivObject::createWithName("x", platform::Rect{});
     o->setKivID(17);
     o->setDiagrammID(3);
-    auto back = unarchive(archive(o));
+    auto back = unarchive(archiveObject(o));
     back->save();  // no database at all: a transient object does not even look for one
     EXPECT_EQ(back->kivID(), 17u);
     EXPECT_TRUE(back->isTemporaryID());
@@ -64,7 +64,7 @@ TEST(ObjectArchive, DecodedObjectIsNeverSaved) {
 
 TEST(ObjectArchive, AbsentValuesStayAbsent) {
     auto o = kivObject::createWithName(std::nullopt, platform::Rect{});
-    auto back = unarchive(archive(o));
+    auto back = unarchive(archiveObject(o));
     EXPECT_EQ(back->name(), std::nullopt);
     EXPECT_EQ(back->description(), std::nullopt);
     EXPECT_EQ(back->objectDate(), std::nullopt);
@@ -77,7 +77,7 @@ TEST(ObjectArchive, DrillDownTravelsWithItsObject) {
     auto folder = makeRecord<kivFolder>("F", platform::Rect{});
     auto d = makeRecord<kivDiagramm>("Inside", platform::Rect{0, 0, 1024, 954});
     folder->setDrillDown(d);
-    auto back = unarchive(archive(folder));
+    auto back = unarchive(archiveObject(folder));
     ASSERT_NE(back->drillDown(), nullptr);
     EXPECT_EQ(back->drillDown()->codingClassName(), "kivDiagramm");
     EXPECT_EQ(back->drillDown()->name(), "Inside");
@@ -86,11 +86,11 @@ TEST(ObjectArchive, DrillDownTravelsWithItsObject) {
 }
 
 TEST(ObjectArchive, DamagedArchiveIsAnError) {
-    auto data = archive(kivObject::createWithName("x", platform::Rect{}));
+    auto data = archiveObject(kivObject::createWithName("x", platform::Rect{}));
     data.resize(data.size() / 2);
     auto r = platform::KeyedUnarchiver::unarchivedObject<kivObject>(data, {"kivObject"});
     EXPECT_FALSE(r.ok());
-    auto other = platform::KeyedUnarchiver::unarchivedObject<kivObject>(archive(kivObject::create()), {"kivLink"});
+    auto other = platform::KeyedUnarchiver::unarchivedObject<kivObject>(archiveObject(kivObject::create()), {"kivLink"});
     EXPECT_FALSE(other.ok());
 }
 

@@ -13,7 +13,7 @@ std::shared_ptr<kivObject> at(const char* name, double x, double y) {
     return kivObject::createWithName(std::string(name), platform::Rect{x, y, 100, 60});
 }
 
-std::shared_ptr<kivTiming> run(float progress, OptDate start, OptDate end = std::nullopt) {
+std::shared_ptr<kivTiming> runOrdered(float progress, OptDate start, OptDate end = std::nullopt) {
     auto t = std::make_shared<kivTiming>();
     t->setProgress(progress);
     t->setStart(start);
@@ -33,11 +33,11 @@ TEST(Ordering, CompareDecidesStepByStep) {
         {"tops 99.9 apart still one row", [](kivObject& a, kivObject& b) { a.setRect({10, 99.9, 10, 10}); b.setRect({20, 0, 10, 10}); }, -1},
         {"equal coordinates: A after B", [](kivObject& a, kivObject& b) { a.setRect({10, 10, 10, 10}); b.setRect({10, 10, 10, 10}); }, 1},
         {"smaller diagram id first", [](kivObject& a, kivObject& b) { a.setDiagrammID(2); b.setDiagrammID(1); }, 1},
-        {"running before idle", [](kivObject& a, kivObject& b) { a.setRect({900, 900, 1, 1}); a.setRealTiming(run(0.3f, 10.0)); (void)b; }, -1},
-        {"stopped counts as none", [](kivObject& a, kivObject& b) { auto t = run(0.3f, 10.0); t->setIsStopped(true); a.setRealTiming(t); a.setRect({900, 900, 1, 1}); (void)b; }, 1},
-        {"finished before unfinished", [](kivObject& a, kivObject& b) { a.setRealTiming(run(0.5f, 1.0)); b.setRealTiming(run(1.0f, 50.0)); }, 1},
-        {"earlier start first", [](kivObject& a, kivObject& b) { a.setRealTiming(run(1.0f, 5.0, 9.0)); b.setRealTiming(run(1.0f, 50.0, 60.0)); a.setRect({900, 900, 1, 1}); }, -1},
-        {"earlier end first", [](kivObject& a, kivObject& b) { a.setRealTiming(run(0.5f, 5.0, 90.0)); b.setRealTiming(run(0.5f, 5.0, 60.0)); }, 1},
+        {"running before idle", [](kivObject& a, kivObject& b) { a.setRect({900, 900, 1, 1}); a.setRealTiming(runOrdered(0.3f, 10.0)); (void)b; }, -1},
+        {"stopped counts as none", [](kivObject& a, kivObject& b) { auto t = runOrdered(0.3f, 10.0); t->setIsStopped(true); a.setRealTiming(t); a.setRect({900, 900, 1, 1}); (void)b; }, 1},
+        {"finished before unfinished", [](kivObject& a, kivObject& b) { a.setRealTiming(runOrdered(0.5f, 1.0)); b.setRealTiming(runOrdered(1.0f, 50.0)); }, 1},
+        {"earlier start first", [](kivObject& a, kivObject& b) { a.setRealTiming(runOrdered(1.0f, 5.0, 9.0)); b.setRealTiming(runOrdered(1.0f, 50.0, 60.0)); a.setRect({900, 900, 1, 1}); }, -1},
+        {"earlier end first", [](kivObject& a, kivObject& b) { a.setRealTiming(runOrdered(0.5f, 5.0, 90.0)); b.setRealTiming(runOrdered(0.5f, 5.0, 60.0)); }, 1},
         {"lower layer first", [](kivObject& a, kivObject& b) { a.setLayers(0x4); b.setLayers(0x2); a.setRect({0, 0, 1, 1}); }, 1},
     };
     for (const auto& c : cases) {

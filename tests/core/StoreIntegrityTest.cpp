@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::shared_ptr<AppDelegate_Base> launch() {
+std::shared_ptr<AppDelegate_Base> launchStore() {
     platform::Clock::set(coretest::kNow);
     auto d = AppDelegate_Base::create();
     d->beginBaseLaunch();
@@ -49,7 +49,7 @@ std::string bytesOf(const fs::path& file) {
 // so the file on disk holds everything (no write-ahead log left).
 void makeStore(int objects) {
     {
-        auto d = launch();
+        auto d = launchStore();
         auto root = kivDiagramm::diagrammWithName("Desktop", platform::Rect{0, 0, 2000, 1500});
         for (int i = 0; i < objects; ++i) {
             auto o = makeRecord<kivProcess>("Object " + std::to_string(i), platform::Rect{10.0 * i, 10, 150, 100});
@@ -109,7 +109,7 @@ TEST(InterruptedFirstStart, TheStoreIsCompletedAndWorks) {
             });
         }
 
-        auto d = launch();
+        auto d = launchStore();
         EXPECT_TRUE(d->reportedErrors().empty()) << d->reportedErrors()[0];
         EXPECT_TRUE(d->isFirstLaunch()) << "the first content is made again";
         EXPECT_FALSE(d->isReadOnly());
@@ -126,7 +126,7 @@ TEST(InterruptedFirstStart, TheStoreIsCompletedAndWorks) {
 TEST(InterruptedFirstStart, AStoreWithObjectsIsKeptAndGetsItsLostTables) {
     makeStore(3);
     withFile([](platform::Database& db) { exec(db, "drop table kiv_location;"); });
-    auto d = launch();
+    auto d = launchStore();
     EXPECT_FALSE(d->isFirstLaunch());
     EXPECT_TRUE(d->reportedErrors().empty()) << d->reportedErrors()[0];
     expectCurrentSchema(d->database());
@@ -151,7 +151,7 @@ TEST(KilledProcess, ItsStoreOpensNormallyWithWhatItCommitted) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(fs::exists(file + "-wal"));
 
-    auto d = launch();
+    auto d = launchStore();
     EXPECT_TRUE(d->reportedErrors().empty()) << d->reportedErrors()[0];
     EXPECT_FALSE(d->isReadOnly());
     EXPECT_FALSE(d->isFirstLaunch());
@@ -177,7 +177,7 @@ TEST(DamagedStore, IsFoundAtOpenKeptAsideAndNeverWritten) {
     }
     const std::string damaged = bytesOf(file);
 
-    auto d = launch();
+    auto d = launchStore();
     ASSERT_TRUE(d->isReadOnly());
     ASSERT_FALSE(d->reportedErrors().empty());
     EXPECT_EQ(d->reportedErrors()[0].rfind("The database file is damaged (", 0), 0u) << d->reportedErrors()[0];
@@ -214,7 +214,7 @@ TEST(DamagedStore, AStepThatFailsWhileLoadingStopsTheWrites) {
         exec(db, "ALTER TABLE kiv_object RENAME TO object_rows;");
         exec(db, "CREATE VIEW kiv_object AS SELECT " + columns + " FROM object_rows;");
     });
-    auto d = launch();
+    auto d = launchStore();
     ASSERT_FALSE(d->isReadOnly());
     d->clearReportedErrors();  // the view takes no indexes
     auto root = kivDiagramm::loadByID(1);
@@ -236,7 +236,7 @@ TEST(DamagedStore, AStepThatFailsWhileLoadingStopsTheWrites) {
 TEST(NewerStore, IsOpenedReadOnlyAndItsVersionNeverLowered) {
     makeStore(1);
     withFile([](platform::Database& db) { exec(db, "update kiv_settings set data_version=19;"); });
-    auto d = launch();
+    auto d = launchStore();
     ASSERT_TRUE(d->isReadOnly());
     ASSERT_EQ(d->reportedErrors().size(), 1u);
     EXPECT_EQ(d->reportedErrors()[0],
@@ -263,7 +263,7 @@ TEST(UnknownRows, AnObjectOfAnUnknownTypeIsReportedAndKept) {
     withFile([](platform::Database& db) {
         exec(db, "insert into kiv_object (object_id,kiv_type,diagramm_id,name) values (77,999,1,'From the future');");
     });
-    auto d = launch();
+    auto d = launchStore();
     auto root = kivDiagramm::loadByID(1);
     ASSERT_TRUE(root);
     EXPECT_EQ(root->kivObjects().size(), 2u);

@@ -19,7 +19,7 @@ using coretest::scalar;
 namespace {
 
 // Root holds P and R; P drills down into Inner holding Q and S, linked Q -> S.
-struct Tree {
+struct WalkTree {
     std::shared_ptr<kivDiagramm> root = modeltest::diagram("Root");
     std::shared_ptr<kivObject> p = modeltest::add(root, 100, "P");
     std::shared_ptr<kivObject> r = modeltest::add(root, 200, "R");
@@ -31,7 +31,7 @@ struct Tree {
 };
 
 TEST(Walks, SetFlagSetsOnlyWhatItNamesButRecordsEverywhere) {
-    Tree t;
+    WalkTree t;
     for (const auto& o : t.all()) o->setIsNeedSave(false);
     t.root->hierarchySetFlag(0x2);
     for (const auto& o : t.all()) {
@@ -49,7 +49,7 @@ TEST(Walks, SetFlagSetsOnlyWhatItNamesButRecordsEverywhere) {
 }
 
 TEST(Walks, FindsReachIntoDrillDowns) {
-    Tree t;
+    WalkTree t;
     t.q->setKivID(17);
     t.inner->setKivID(9);
     EXPECT_EQ(t.root->hierarchyFindObject(17), t.q);
@@ -69,7 +69,7 @@ TEST(Walks, FindsReachIntoDrillDowns) {
 }
 
 TEST(Walks, ReplaceRegistryIDs) {
-    Tree t;
+    WalkTree t;
     t.p->setCalendarID(5);
     t.q->setCalendarID(3);
     t.p->hierarchyReplaceID(3, 3, 30);  // P differs but its drill-down is walked
@@ -97,7 +97,7 @@ TEST(Walks, ReplaceRegistryIDs) {
 }
 
 TEST(Walks, UsedRecordsAreCollectedThroughTheTree) {
-    Tree t;
+    WalkTree t;
     EXPECT_EQ(t.root->usedCalendars(std::nullopt), std::nullopt);
     EXPECT_EQ(t.root->usedWorkResources(std::nullopt), std::nullopt);
     EXPECT_EQ(t.root->usedLocations(std::nullopt), std::nullopt);
@@ -139,7 +139,7 @@ TEST(Walks, UsedRecordsAreCollectedThroughTheTree) {
 }
 
 TEST(Walks, ReassignPassesTheParentsAssignmentsDown) {
-    Tree t;
+    WalkTree t;
     auto w = kivWorkResource::create();
     w->setKivID(3);
     auto a = kivAssignment::create();
@@ -182,7 +182,7 @@ TEST_F(IdentityReset, KeepsOrDropsTheGUID) {
 }
 
 TEST_F(IdentityReset, TreeWithDrillDownsIsStoredAgainAsNewRows) {
-    Tree t;
+    WalkTree t;
     t.root->hierarchySave();
     t.root->setIsNeedSave(true);
     t.root->hierarchySetFlag(0);  // every record saves again and so stores its GUID
@@ -190,7 +190,7 @@ TEST_F(IdentityReset, TreeWithDrillDownsIsStoredAgainAsNewRows) {
     const uint64_t rootID = t.root->kivID(), qID = t.q->kivID();
     const auto qGUID = t.q->kivGUID();
     const auto rows = *scalar(db(), "SELECT count(*) FROM kiv_object");
-    t = Tree{};  // drop the in-memory tree (a new, unsaved one takes its place)
+    t = WalkTree{};  // drop the in-memory tree (a new, unsaved one takes its place)
     kivDiagramm::releaseDiagramms();
 
     auto loaded = kivDiagramm::loadByID(rootID);

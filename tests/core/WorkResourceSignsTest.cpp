@@ -9,19 +9,19 @@
 
 namespace {
 
-platform::Image signOf(int32_t type) {
+platform::Image workResourceSignOf(int32_t type) {
     auto r = kivWorkResource::create();
     r->setResourceType(type);
     return coretest::drawnSign([&](auto& ctx, const platform::Rect& rect) { r->drawSignInRect(rect, ctx); });
 }
 
 TEST(WorkResourceSigns, EachKindDrawsItsOwnSign) {
-    auto man = signOf(0), equipment = signOf(1), company = signOf(2);
+    auto man = workResourceSignOf(0), equipment = workResourceSignOf(1), company = workResourceSignOf(2);
     for (const auto* img : {&man, &equipment, &company}) EXPECT_GT(coretest::paintedPixels(*img), 100);
     EXPECT_GT(coretest::differingPixels(man, equipment), 50);
     EXPECT_GT(coretest::differingPixels(man, company), 50);
     EXPECT_GT(coretest::differingPixels(equipment, company), 50);
-    EXPECT_EQ(coretest::differingPixels(man, signOf(7)), 0);  // unknown types are people
+    EXPECT_EQ(coretest::differingPixels(man, workResourceSignOf(7)), 0);  // unknown types are people
 }
 
 TEST(WorkResourceSigns, PersonGeometry) {
@@ -41,7 +41,7 @@ TEST(WorkResourceSigns, PersonGeometry) {
     EXPECT_TRUE(ctx.ops("stroke").empty());
 
     // The head is painted, the corner is not.
-    auto img = signOf(0);
+    auto img = workResourceSignOf(0);
     EXPECT_GT(img.pixel(20, 4).a, 0);
     EXPECT_EQ(img.pixel(1, 1).a, 0);
 }

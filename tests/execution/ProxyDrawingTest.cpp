@@ -1,5 +1,6 @@
 // The proxy's face through the recording context: the outline with its square corner, the
 // border without a master, the badge, the name and the master drawn inside, and the rects.
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,7 +17,6 @@ using namespace runtest;
 
 namespace {
 
-constexpr double kPi = M_PI;
 
 class ProxyDrawing : public RunEngineTest {
 protected:
@@ -45,9 +45,9 @@ TEST_F(ProxyDrawing, WithoutAMaster) {
     EXPECT_EQ(moves[0].values, (std::vector<double>{10, 0}));
     const auto arcs = ctx.ops("addArc");
     ASSERT_GE(arcs.size(), 3u);
-    EXPECT_EQ(arcs[0].values, (std::vector<double>{190, 10, 10, -kPi / 2, 0, 0}));
-    EXPECT_EQ(arcs[1].values, (std::vector<double>{190, 90, 10, 0, kPi / 2, 0}));
-    EXPECT_EQ(arcs[2].values, (std::vector<double>{10, 10, 10, kPi, 3 * kPi / 2, 0}));
+    EXPECT_EQ(arcs[0].values, (std::vector<double>{190, 10, 10, -std::numbers::pi / 2, 0, 0}));
+    EXPECT_EQ(arcs[1].values, (std::vector<double>{190, 90, 10, 0, std::numbers::pi / 2, 0}));
+    EXPECT_EQ(arcs[2].values, (std::vector<double>{10, 10, 10, std::numbers::pi, 3 * std::numbers::pi / 2, 0}));
     EXPECT_EQ(ctx.ops("lineTo")[0].values, (std::vector<double>{0, 100}));  // the square corner
     // The border in the comment colour; no badge; the base content shows the own name.
     bool border = false;

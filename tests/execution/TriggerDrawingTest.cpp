@@ -1,5 +1,6 @@
 // The trigger's face through the recording context: outline and inner edges (plain and
 // narrowed), state colours, the kind icons, the timing strip, the type icon and the preview.
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,7 +19,6 @@ using namespace runtest;
 
 namespace {
 
-constexpr double kPi = M_PI;
 
 class TriggerDrawing : public RunEngineTest {
 protected:
@@ -66,18 +66,18 @@ TEST_F(TriggerDrawing, OutlineAndInnerEdges) {
         {"moveTo", {10, 0}},
         {"lineTo", {140, 0}},
         {"lineTo", {160, 20}},
-        {"addArc", {190, 30, 10, -kPi / 2, 0, 0}},
-        {"addArc", {190, 90, 10, 0, kPi / 2, 0}},
-        {"addArc", {30, 90, 10, kPi / 2, 3 * kPi / 4, 0}},
-        {"addArc", {10, 70, 10, 3 * kPi / 4, kPi, 0}},
+        {"addArc", {190, 30, 10, -std::numbers::pi / 2, 0, 0}},
+        {"addArc", {190, 90, 10, 0, std::numbers::pi / 2, 0}},
+        {"addArc", {30, 90, 10, std::numbers::pi / 2, 3 * std::numbers::pi / 4, 0}},
+        {"addArc", {10, 70, 10, 3 * std::numbers::pi / 4, std::numbers::pi, 0}},
         {"lineTo", {0, 10}},
-        {"addArc", {10, 10, 10, kPi, 3 * kPi / 2, 0}},
+        {"addArc", {10, 10, 10, std::numbers::pi, 3 * std::numbers::pi / 2, 0}},
     };
     EXPECT_EQ(shape(from(ctx, "moveTo", {10, 0}, outline.size())), outline);
     // Inner edges on the rect inset by 1: a = 179, b = 139, e = 79.
     const Ops edges{
         {"moveTo", {139, 1}},   {"lineTo", {179, 41}},  {"lineTo", {139, 79}},
-        {"addArc", {11, 69, 10, kPi / 2, kPi, 0}},      {"moveTo", {179, 41}},
+        {"addArc", {11, 69, 10, std::numbers::pi / 2, std::numbers::pi, 0}},      {"moveTo", {179, 41}},
         {"lineTo", {199, 61}},  {"moveTo", {139, 79}},  {"lineTo", {159, 99}},
         {"lineTo", {199, 59}},
     };
@@ -144,16 +144,16 @@ TEST_F(TriggerDrawing, KindIcons) {
     };
     // Manual: a hand with k = 12 from (181, 27): the palm's half circle, then five finger tips.
     auto hand = draw(TriggerTypeManual);
-    EXPECT_TRUE(has(*hand, "addArc", {187, 39, 6, kPi, 0, 1}));
-    EXPECT_TRUE(has(*hand, "addArc", {181 + 0.9 * 12, 27 + 0.4 * 12, 1.2, 0, kPi, 1}));
-    EXPECT_TRUE(has(*hand, "addArc", {181 + 0.2 * 12, 27 + 1.5 * 12, 0.7 * 12, -kPi / 2, -kPi / 5, 0}));
+    EXPECT_TRUE(has(*hand, "addArc", {187, 39, 6, std::numbers::pi, 0, 1}));
+    EXPECT_TRUE(has(*hand, "addArc", {181 + 0.9 * 12, 27 + 0.4 * 12, 1.2, 0, std::numbers::pi, 1}));
+    EXPECT_TRUE(has(*hand, "addArc", {181 + 0.2 * 12, 27 + 1.5 * 12, 0.7 * 12, -std::numbers::pi / 2, -std::numbers::pi / 5, 0}));
 
     // Date: a clock in (179, 27, 14, 14), u = 14 / 29, showing 09:00.
     auto clock = draw(TriggerTypeDate);
     const double u = 14.0 / 29;
     EXPECT_TRUE(has(*clock, "addEllipse", {179, 27, 14, 14}));
     EXPECT_TRUE(has(*clock, "lineTo", {186, 34 - 12 * u}));                   // minute hand at 0
-    EXPECT_TRUE(has(*clock, "lineTo", {186 + 7 * u * std::sin(3 * kPi / 2), 34 - 7 * u * std::cos(3 * kPi / 2)}));
+    EXPECT_TRUE(has(*clock, "lineTo", {186 + 7 * u * std::sin(3 * std::numbers::pi / 2), 34 - 7 * u * std::cos(3 * std::numbers::pi / 2)}));
     size_t ticks = 0;
     for (const auto& op : clock->ops("moveTo")) {
         const double d = std::hypot(op.values[0] - 186, op.values[1] - 34);

@@ -20,7 +20,7 @@ std::shared_ptr<kivFolder> folder() {
     return f;
 }
 
-std::shared_ptr<kivTiming> timed(kivObject& o, float progress) {
+std::shared_ptr<kivTiming> timedFolder(kivObject& o, float progress) {
     auto t = std::make_shared<kivTiming>();
     t->setProgress(progress);
     o.setRealTiming(t);
@@ -40,7 +40,7 @@ bool hasLine(const RecordingContext& ctx, double x0, double y0, double x1, doubl
 TEST(FolderDrawing, StatesAndTheCross) {
     // A failed folder shows its colours and the cross even with its timing hidden.
     auto failed = folder();
-    auto t = timed(*failed, 0.5f);
+    auto t = timedFolder(*failed, 0.5f);
     t->setStart(10);
     t->setEnd(20);
     t->setIsStopped(true);
@@ -53,7 +53,7 @@ TEST(FolderDrawing, StatesAndTheCross) {
 
     // A running folder is drawn in the base colours, without a cross.
     auto running = folder();
-    timed(*running, 0.5f);
+    timedFolder(*running, 0.5f);
     RecordingContext base;
     running->draw(base);
     EXPECT_EQ(base.ops("stroke")[0].strokeColor, kivObject::getColor(ctBase).color);

@@ -11,14 +11,14 @@ using platform::gfx::RecordingContext;
 
 namespace {
 
-std::shared_ptr<kivGroup> newGroup(const platform::Rect& r) {
+std::shared_ptr<kivGroup> newDrawnGroup(const platform::Rect& r) {
     auto g = std::dynamic_pointer_cast<kivGroup>(kivObject::kivObjectByType(ObjectTypeGroup));
     g->initWithName(std::string("G"), r);
     return g;
 }
 
 TEST(GroupDrawing, LabelBox) {
-    auto g = newGroup({100, 100, 300, 200});
+    auto g = newDrawnGroup({100, 100, 300, 200});
     g->setLabelWidth(120);
     g->setLabelHeight(40);
     RecordingContext own;
@@ -37,7 +37,7 @@ TEST(GroupDrawing, LabelBox) {
     EXPECT_EQ(dragged.ops("addRect")[0].values, (std::vector<double>{410, 310, 120, 40}));
 
     // A horizontal lane's label reads upward along its strip.
-    auto lane = newGroup({100, 100, 300, 200});
+    auto lane = newDrawnGroup({100, 100, 300, 200});
     lane->setAltCount(kivGroup::ModeHorizontalLane);
     RecordingContext turned;
     lane->draw(turned);
@@ -51,7 +51,7 @@ TEST(GroupDrawing, Miniature) {
         bool dashed;
     };
     for (const Case c : {Case{0.1, false}, Case{0.5, true}}) {
-        auto g = newGroup({100, 100, 300, 200});
+        auto g = newDrawnGroup({100, 100, 300, 200});
         RecordingContext ctx;
         g->drawPreview(ctx, {10, 10}, c.scale, {0, 0});
         EXPECT_EQ(!ctx.ops("setLineDash").empty(), c.dashed) << c.scale;

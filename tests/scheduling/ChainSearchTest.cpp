@@ -9,7 +9,7 @@ namespace {
 
 using analysistest::AnalysisTest;
 using analysistest::kHour;
-using ObjectPtr = std::shared_ptr<kivObject>;
+using ChainObjectPtr = std::shared_ptr<kivObject>;
 
 class ChainSearchTest : public AnalysisTest {
 protected:
@@ -17,7 +17,7 @@ protected:
     // order of the objects (stored order differs from it). Durations come from a few values,
     // so ties are common; some links are emergency links; a few objects are buffers.
     void randomDiagram(std::mt19937& rng, int count, bool acyclic) {
-        std::vector<ObjectPtr> objects;
+        std::vector<ChainObjectPtr> objects;
         std::uniform_int_distribution<int> hours(0, 2), percent(0, 99);
         for (int i = 0; i < count; ++i) {
             if (percent(rng) < 12)
@@ -113,7 +113,7 @@ TEST_F(ChainSearchTest, FastSearchMatchesEnumerationWhereCyclesNeedIt) {
 TEST_F(ChainSearchTest, EnumerationThroughCyclesIsBounded) {
     // A dense cycle of 14 objects has billions of simple paths; the bound cuts the search
     // and the answer is still a chain of distinct objects from the start.
-    std::vector<ObjectPtr> objects;
+    std::vector<ChainObjectPtr> objects;
     for (int i = 0; i < 14; ++i) objects.push_back(task("P" + std::to_string(i), 1));
     for (int i = 0; i < 14; ++i)
         for (int j = 0; j < 14; ++j)

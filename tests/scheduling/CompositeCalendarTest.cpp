@@ -11,7 +11,7 @@ using schedtest::weekly;
 using Times = std::vector<kivWorkingInterval>;
 
 namespace {
-constexpr int64_t H = 3600;
+constexpr int64_t kHourC = 3600;
 }
 
 TEST(CompositeCalendar, PartsAreOrderedByMode) {
@@ -39,13 +39,13 @@ TEST(CompositeCalendar, PartsAreOrderedByMode) {
 }
 
 TEST(CompositeCalendar, BuildsTheWeekFromItsParts) {
-    auto nineToFive = weekly({{9 * H, 17 * H, 100}}, 0b0111110);
+    auto nineToFive = weekly({{9 * kHourC, 17 * kHourC, 100}}, 0b0111110);
     kivCalendar c;
     c.addComplexPart(0, nineToFive);
-    c.addComplexPart(2, weekly({{12 * H, 20 * H, 100}}, 0b0001110));
+    c.addComplexPart(2, weekly({{12 * kHourC, 20 * kHourC, 100}}, 0b0001110));
     c.buildComplexCalendar();
-    EXPECT_EQ(c.weekDays()[1]->times(), (Times{{12 * H, 17 * H, 100}}));
-    EXPECT_EQ(c.weekDays()[3]->times(), (Times{{12 * H, 17 * H, 100}}));
+    EXPECT_EQ(c.weekDays()[1]->times(), (Times{{12 * kHourC, 17 * kHourC, 100}}));
+    EXPECT_EQ(c.weekDays()[3]->times(), (Times{{12 * kHourC, 17 * kHourC, 100}}));
     EXPECT_FALSE(c.weekDays()[4]->isWorking());
     EXPECT_FALSE(c.weekDays()[5]->isWorking());
 
@@ -54,25 +54,25 @@ TEST(CompositeCalendar, BuildsTheWeekFromItsParts) {
         bool third;
         Times monday;
     } cases[] = {
-        {0, false, {{9 * H, 17 * H, 200}}},
-        {1, false, {{9 * H, 17 * H, 200}}},
-        {1, true, {{13 * H, 17 * H, 300}}},
+        {0, false, {{9 * kHourC, 17 * kHourC, 200}}},
+        {1, false, {{9 * kHourC, 17 * kHourC, 200}}},
+        {1, true, {{13 * kHourC, 17 * kHourC, 300}}},
     };
     for (const auto& k : cases) {
         kivCalendar two;
         two.addComplexPart(0, nineToFive);
         two.addComplexPart(k.secondMode, nineToFive);
-        if (k.third) two.addComplexPart(1, weekly({{13 * H, 17 * H, 100}}, 0b0111110));
+        if (k.third) two.addComplexPart(1, weekly({{13 * kHourC, 17 * kHourC, 100}}, 0b0111110));
         two.buildComplexCalendar();
         EXPECT_EQ(two.weekDays()[1]->times(), k.monday) << k.secondMode << k.third;
     }
     // The parts are shared, not changed.
-    EXPECT_EQ(nineToFive->weekDays()[1]->times(), (Times{{9 * H, 17 * H, 100}}));
+    EXPECT_EQ(nineToFive->weekDays()[1]->times(), (Times{{9 * kHourC, 17 * kHourC, 100}}));
 }
 
 TEST(CompositeCalendar, ScalingHalvesWeekAndExceptions) {
     auto c = kivCalendar::create();
-    c->exceptions().push_back(annual(5, 1, day({{9 * H, 13 * H, 100}})));
+    c->exceptions().push_back(annual(5, 1, day({{9 * kHourC, 13 * kHourC, 100}})));
     auto half = kivCalendar::multiplayCalendar(c, 0.5);
     EXPECT_EQ(half->workTimeOfWeek(), 72000);
     EXPECT_EQ(half->weekDays()[1]->times()[0].performance, 50);
@@ -82,15 +82,15 @@ TEST(CompositeCalendar, ScalingHalvesWeekAndExceptions) {
 }
 
 TEST(CompositeCalendar, ScalingACompositeLeavesSharedPartsAlone) {
-    auto resource = weekly({{9 * H, 17 * H, 100}}, 0b0111110);
-    auto own = weekly({{12 * H, 20 * H, 100}}, 0b0111110);
+    auto resource = weekly({{9 * kHourC, 17 * kHourC, 100}}, 0b0111110);
+    auto own = weekly({{12 * kHourC, 20 * kHourC, 100}}, 0b0111110);
     auto c = kivCalendar::create();
     c->addComplexPart(0, resource);
     c->addComplexPart(2, own);
     c->buildComplexCalendar();
     auto half = kivCalendar::multiplayCalendar(c, 0.5);
-    EXPECT_EQ(half->weekDays()[1]->times(), (Times{{12 * H, 17 * H, 50}}));
-    EXPECT_EQ(half->workTimeIntervalFrom(at(2026, 3, 2), at(2026, 3, 3)), 2.5 * H);
+    EXPECT_EQ(half->weekDays()[1]->times(), (Times{{12 * kHourC, 17 * kHourC, 50}}));
+    EXPECT_EQ(half->workTimeIntervalFrom(at(2026, 3, 2), at(2026, 3, 3)), 2.5 * kHourC);
     EXPECT_EQ(resource->weekDays()[1]->times()[0].performance, 100);
     EXPECT_EQ(own->weekDays()[1]->times()[0].performance, 100);
 }
@@ -107,9 +107,9 @@ TEST(CompositeCalendar, CopyIsEqualAndIndependent) {
     EXPECT_TRUE(copy->isNeedSave());
     EXPECT_FALSE(source->isNeedSave());
     EXPECT_EQ(copy->workTimeOfWeek(), source->workTimeOfWeek());
-    copy->weekDays()[1]->times()[0].from = 8 * H;
+    copy->weekDays()[1]->times()[0].from = 8 * kHourC;
     copy->exceptions()[0]->setFrom(at(2026, 3, 9));
-    EXPECT_EQ(source->weekDays()[1]->times()[0].from, 9 * H);
+    EXPECT_EQ(source->weekDays()[1]->times()[0].from, 9 * kHourC);
     EXPECT_EQ(source->exceptions()[0]->from(), at(2026, 3, 8));
 }
 
@@ -123,7 +123,7 @@ TEST(CompositeCalendar, EqualityComparesWeekAndExceptions) {
     EXPECT_FALSE(a->isEqualTo(b.get()));
     b->exceptions()[0]->setFrom(at(2026, 3, 8));
     EXPECT_TRUE(a->isEqualTo(b.get()));
-    b->weekDays()[6]->insertTime({9 * H, 10 * H, 100});
+    b->weekDays()[6]->insertTime({9 * kHourC, 10 * kHourC, 100});
     EXPECT_FALSE(a->isEqualTo(b.get()));
 
     EXPECT_TRUE(kivCalendar::nativeCalendar()->isEqualTo(nullptr));

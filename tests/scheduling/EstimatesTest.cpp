@@ -12,7 +12,7 @@
 using schedtest::at;
 
 namespace {
-constexpr double H = 3600;
+constexpr double kHourE = 3600;
 constexpr double U = -1;  // undefined
 const std::string kNbsp = "\u00A0";
 
@@ -33,16 +33,16 @@ TEST(Estimates, DerivedPointsFollowTheTables) {
         double te, o, m, p;
         double oR, mR, pR;
     } cases[] = {
-        {"expected time alone", 6 * H, U, U, U, 3 * H, 6 * H, 9 * H},
-        {"most likely alone", U, U, 4 * H, U, 2 * H, 4 * H, 6 * H},
-        {"pessimistic alone", U, U, U, 9 * H, 3 * H, 6 * H, 9 * H},
-        {"optimistic alone", U, 2 * H, U, U, 2 * H, 4 * H, 6 * H},
-        {"expected and optimistic", 6 * H, 2 * H, U, U, 2 * H, 4 * H, 6 * H},
-        {"optimistic and pessimistic", U, 2 * H, U, 10 * H, 2 * H, 6 * H, 10 * H},
-        {"most likely and pessimistic, wide", U, U, 4 * H, 9 * H, 3 * H, 4 * H, 9 * H},
-        {"most likely and pessimistic, narrow", U, U, 4 * H, 6 * H, 2 * H, 4 * H, 6 * H},
-        {"optimistic and most likely", U, 1 * H, 4 * H, U, 1 * H, 4 * H, 7 * H},
-        {"all three given", 5 * H, 2 * H, 4 * H, 9 * H, 2 * H, 4 * H, 9 * H},
+        {"expected time alone", 6 * kHourE, U, U, U, 3 * kHourE, 6 * kHourE, 9 * kHourE},
+        {"most likely alone", U, U, 4 * kHourE, U, 2 * kHourE, 4 * kHourE, 6 * kHourE},
+        {"pessimistic alone", U, U, U, 9 * kHourE, 3 * kHourE, 6 * kHourE, 9 * kHourE},
+        {"optimistic alone", U, 2 * kHourE, U, U, 2 * kHourE, 4 * kHourE, 6 * kHourE},
+        {"expected and optimistic", 6 * kHourE, 2 * kHourE, U, U, 2 * kHourE, 4 * kHourE, 6 * kHourE},
+        {"optimistic and pessimistic", U, 2 * kHourE, U, 10 * kHourE, 2 * kHourE, 6 * kHourE, 10 * kHourE},
+        {"most likely and pessimistic, wide", U, U, 4 * kHourE, 9 * kHourE, 3 * kHourE, 4 * kHourE, 9 * kHourE},
+        {"most likely and pessimistic, narrow", U, U, 4 * kHourE, 6 * kHourE, 2 * kHourE, 4 * kHourE, 6 * kHourE},
+        {"optimistic and most likely", U, 1 * kHourE, 4 * kHourE, U, 1 * kHourE, 4 * kHourE, 7 * kHourE},
+        {"all three given", 5 * kHourE, 2 * kHourE, 4 * kHourE, 9 * kHourE, 2 * kHourE, 4 * kHourE, 9 * kHourE},
         {"nothing", U, U, U, U, U, U, U},
     };
     for (const auto& k : cases) {
@@ -60,12 +60,12 @@ TEST(Estimates, OrderingSettersKeepThePointsInOrder) {
         int point;  // 0 optimistic, 1 most likely, 2 pessimistic
         double value, stored;
     } cases[] = {
-        {"optimistic above most likely", U, 4 * H, U, 0, 5 * H, 4 * H},
-        {"pessimistic below most likely", 2 * H, 4 * H, U, 2, 3 * H, 4 * H},
-        {"most likely above pessimistic", U, U, 8 * H, 1, 10 * H, 8 * H},
-        {"most likely below optimistic", 3 * H, U, U, 1, 1 * H, 3 * H},
-        {"undefined is stored as it is", 3 * H, 4 * H, 5 * H, 1, U, U},
-        {"in order", 2 * H, 4 * H, 9 * H, 0, 1 * H, 1 * H},
+        {"optimistic above most likely", U, 4 * kHourE, U, 0, 5 * kHourE, 4 * kHourE},
+        {"pessimistic below most likely", 2 * kHourE, 4 * kHourE, U, 2, 3 * kHourE, 4 * kHourE},
+        {"most likely above pessimistic", U, U, 8 * kHourE, 1, 10 * kHourE, 8 * kHourE},
+        {"most likely below optimistic", 3 * kHourE, U, U, 1, 1 * kHourE, 3 * kHourE},
+        {"undefined is stored as it is", 3 * kHourE, 4 * kHourE, 5 * kHourE, 1, U, U},
+        {"in order", 2 * kHourE, 4 * kHourE, 9 * kHourE, 0, 1 * kHourE, 1 * kHourE},
     };
     for (const auto& k : cases) {
         auto t = task(U, k.o, k.m, k.p);
@@ -84,8 +84,8 @@ TEST(Estimates, ExpectedTimeAndBuffer) {
     t->setOptimisticTimeInUnits(2);
     t->setMostLikelyTimeInUnits(4);
     t->setPessimisticTimeInUnits(9);
-    EXPECT_DOUBLE_EQ(t->expectedTime(), 4.5 * H);
-    EXPECT_DOUBLE_EQ(t->bufferTime(), 2.25 * H);
+    EXPECT_DOUBLE_EQ(t->expectedTime(), 4.5 * kHourE);
+    EXPECT_DOUBLE_EQ(t->bufferTime(), 2.25 * kHourE);
     EXPECT_DOUBLE_EQ(t->bufferTimeInUnits(), 2.25);
     EXPECT_TRUE(t->isHaveExpectedTime());
 
@@ -94,13 +94,13 @@ TEST(Estimates, ExpectedTimeAndBuffer) {
     EXPECT_EQ(typed->optimisticTime(), U);
     EXPECT_EQ(typed->mostLikelyTime(), U);
     EXPECT_EQ(typed->pessimisticTime(), U);
-    EXPECT_DOUBLE_EQ(typed->optimisticTimeR(), 3 * H);
-    EXPECT_DOUBLE_EQ(typed->pessimisticTimeR(), 9 * H);
-    EXPECT_DOUBLE_EQ(typed->expectedTimeR(), 6 * H);
+    EXPECT_DOUBLE_EQ(typed->optimisticTimeR(), 3 * kHourE);
+    EXPECT_DOUBLE_EQ(typed->pessimisticTimeR(), 9 * kHourE);
+    EXPECT_DOUBLE_EQ(typed->expectedTimeR(), 6 * kHourE);
 
     auto pessimistic = task();
-    pessimistic->setPessimisticTime(9 * H);
-    EXPECT_DOUBLE_EQ(pessimistic->expectedTime(), 6 * H);
+    pessimistic->setPessimisticTime(9 * kHourE);
+    EXPECT_DOUBLE_EQ(pessimistic->expectedTime(), 6 * kHourE);
 
     // No estimate at all: the expected time reads 0 and the buffer -0.5.
     auto none = task();
@@ -114,7 +114,7 @@ TEST(Estimates, SettingAnExpectedTimeGivesAUnitAndClearsTheWarning) {
     auto t = kivObject::create();
     t->setIsTOCNoETWarn(true);
     EXPECT_FALSE(t->isHaveExpectedTime());
-    t->setExpectedTime(2 * H);
+    t->setExpectedTime(2 * kHourE);
     EXPECT_EQ(t->timeUnitType(), kivObject::defaultTimeUnits());
     EXPECT_FALSE(t->isTOCNoETWarn());
     EXPECT_TRUE(t->isHaveExpectedTime());
@@ -194,10 +194,10 @@ TEST(Estimates, BestFittingUnits) {
 }
 
 TEST(Estimates, ObjectTexts) {
-    auto t = task(2.5 * H);
+    auto t = task(2.5 * kHourE);
     EXPECT_EQ(t->objectTimeString(), "2" + kNbsp + "h 30" + kNbsp + "min");
     EXPECT_EQ(t->objectTimeStringExt(), t->objectTimeString());  // no timing
-    t->setLateStartTimeDirect(1.5 * H);
+    t->setLateStartTimeDirect(1.5 * kHourE);
     EXPECT_EQ(t->objectLateStartTimeString(), "+1" + kNbsp + "h 30" + kNbsp + "min");
     t->setObjectPeriodType(7);
     t->setObjectPeriodLenght(2);

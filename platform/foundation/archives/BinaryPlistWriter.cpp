@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::uint8_t kFalse = 0x08, kTrue = 0x09, kInt = 0x10, kReal = 0x20, kData = 0x40, kAscii = 0x50,
                        kUtf16 = 0x60, kUid = 0x80, kArray = 0xA0, kDict = 0xD0;
-constexpr std::size_t kTrailerSize = 32;
+constexpr std::size_t kWriterTrailerSize = 32;
 
 // Bytes needed for an unsigned value: 1, 2, 4 or 8.
 unsigned widthFor(std::uint64_t v) {
@@ -186,7 +186,7 @@ BinaryPlistWriter::Ref BinaryPlistWriter::dictionary(std::span<const Ref> keys, 
 std::vector<std::uint8_t> BinaryPlistWriter::finish(Ref top) const {
     const unsigned refSize = widthFor(objects_.empty() ? 0 : objects_.size() - 1);
     std::vector<std::uint8_t> out;
-    out.reserve(8 + scalarBytes_.size() + refs_.size() * refSize + objects_.size() * 5 + kTrailerSize);
+    out.reserve(8 + scalarBytes_.size() + refs_.size() * refSize + objects_.size() * 5 + kWriterTrailerSize);
     const char header[] = "bplist00";
     out.insert(out.end(), header, header + 8);
     std::vector<std::uint64_t> offsets;

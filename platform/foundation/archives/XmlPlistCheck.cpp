@@ -7,7 +7,7 @@ namespace platform::archive_format {
 namespace {
 
 // <plist>, a dictionary, its <key> or value element, and room for containers in values.
-constexpr std::size_t kMaxNesting = 64;
+constexpr std::size_t kXmlMaxNesting = 64;
 
 }  // namespace
 
@@ -31,7 +31,7 @@ std::string checkXmlPlistNesting(const std::uint8_t* data, std::size_t size) {
                 if (kind == '/') {
                     if (depth > 0) --depth;
                 } else if (kind != '?' && kind != '!' && text[end - 1] != '/') {
-                    if (++depth > kMaxNesting) return "property list nested too deeply";
+                    if (++depth > kXmlMaxNesting) return "property list nested too deeply";
                 }
             }
         }

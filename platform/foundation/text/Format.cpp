@@ -23,11 +23,10 @@ struct Spec {
     char conversion = 0;
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int readNumber(std::string_view f, std::size_t& i) {
     long long n = 0;
-    while (i < f.size() && isDigit(f[i])) {
+    while (i < f.size() && isAsciiDigit(f[i])) {
         if (n < kMaxWidth) n = n * 10 + (f[i] - '0');
         ++i;
     }

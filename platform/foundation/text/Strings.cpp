@@ -368,7 +368,6 @@ std::size_t skipBlanks(std::string_view s) {
     return i;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -379,7 +378,7 @@ long long integerValue(std::string_view s) {
     unsigned long long magnitude = 0;
     const unsigned long long limit = negative ? 1ULL + LLONG_MAX : static_cast<unsigned long long>(LLONG_MAX);
     bool overflow = false;
-    for (; i < s.size() && isDigit(s[i]); ++i) {
+    for (; i < s.size() && isAsciiDigit(s[i]); ++i) {
         const unsigned digit = static_cast<unsigned>(s[i] - '0');
         if (magnitude > (limit - digit) / 10) overflow = true;
         if (!overflow) magnitude = magnitude * 10 + digit;
@@ -404,14 +403,14 @@ double doubleValue(std::string_view s) {
     // Decimal exponent of the leading significant digit, to tell overflow from underflow.
     long long magnitude = 0;
     bool significant = false, digits = false;
-    for (; i < s.size() && isDigit(s[i]); ++i) {
+    for (; i < s.size() && isAsciiDigit(s[i]); ++i) {
         digits = true;
         if (s[i] != '0') significant = true;
         if (significant) ++magnitude;
     }
     if (i < s.size() && s[i] == '.') {
         ++i;
-        for (; i < s.size() && isDigit(s[i]); ++i) {
+        for (; i < s.size() && isAsciiDigit(s[i]); ++i) {
             digits = true;
             if (!significant && s[i] == '0') --magnitude;
             if (s[i] != '0') significant = true;
@@ -424,8 +423,8 @@ double doubleValue(std::string_view s) {
         std::size_t j = i + 1;
         bool negativeExponent = false;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) negativeExponent = s[j++] == '-';
-        if (j < s.size() && isDigit(s[j])) {
-            for (; j < s.size() && isDigit(s[j]); ++j)
+        if (j < s.size() && isAsciiDigit(s[j])) {
+            for (; j < s.size() && isAsciiDigit(s[j]); ++j)
                 if (exponent < 100000) exponent = exponent * 10 + (s[j] - '0');
             if (negativeExponent) exponent = -exponent;
             end = j;

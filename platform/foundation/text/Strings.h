@@ -24,6 +24,9 @@ namespace platform {
 
 inline constexpr std::string_view kNoBreakSpace = "\u00A0";
 
+// An ASCII digit, whatever the locale.
+inline bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
 // --- UTF-16 view --------------------------------------------------------------------------
 
 std::size_t utf16Length(std::string_view utf8);

@@ -9,10 +9,9 @@ namespace platform {
 namespace {
 
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isHex(char c) { return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool isUnreserved(char c) {
-    return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
+    return isAlpha(c) || isAsciiDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 bool isSubDelim(char c) { return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos; }
 
@@ -63,7 +62,7 @@ std::optional<URL> URL::parse(std::string_view text) {
     // scheme ":"
     if (s.empty() || !isAlpha(s[0])) return std::nullopt;
     std::size_t i = 1;
-    while (i < s.size() && (isAlpha(s[i]) || isDigit(s[i]) || s[i] == '+' || s[i] == '-' || s[i] == '.')) ++i;
+    while (i < s.size() && (isAlpha(s[i]) || isAsciiDigit(s[i]) || s[i] == '+' || s[i] == '-' || s[i] == '.')) ++i;
     if (i >= s.size() || s[i] != ':') return std::nullopt;
     url.scheme_ = {0, i, true};
     ++i;
@@ -97,7 +96,7 @@ std::optional<URL> URL::parse(std::string_view text) {
             if (s[hostEnd] != ':') return std::nullopt;
             long port = 0;
             for (std::size_t k = hostEnd + 1; k < end; ++k) {
-                if (!isDigit(s[k])) return std::nullopt;
+                if (!isAsciiDigit(s[k])) return std::nullopt;
                 port = port * 10 + (s[k] - '0');
                 if (port > 65535) return std::nullopt;
             }

@@ -5,7 +5,7 @@
 namespace platform::services {
 namespace {
 
-ServiceChoice<ContactPicker>& choice() {
+ServiceChoice<ContactPicker>& pickerChoice() {
     static ServiceChoice<ContactPicker> c("ContactPicker", [] { return std::make_shared<ContactPicker>(); });
     return c;
 }
@@ -36,7 +36,7 @@ void ContactPicker::cancel() {
     done(std::nullopt);
 }
 
-std::shared_ptr<ContactPicker> ContactPicker::make() { return choice().make(); }
-void ContactPicker::setFactory(Factory factory) { choice().setFactory(std::move(factory)); }
+std::shared_ptr<ContactPicker> ContactPicker::make() { return pickerChoice().make(); }
+void ContactPicker::setFactory(Factory factory) { pickerChoice().setFactory(std::move(factory)); }
 
 }  // namespace platform::services

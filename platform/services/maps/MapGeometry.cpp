@@ -6,32 +6,31 @@
 namespace platform::services {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-double radians(double degrees) { return degrees * kPi / 180; }
-double degrees(double radians) { return radians * 180 / kPi; }
+double radians(double degrees) { return degrees * std::numbers::pi / 180; }
+double degrees(double radians) { return radians * 180 / std::numbers::pi; }
 
 }  // namespace
 
 MapPoint mapPointForCoordinate(Coordinate c) {
     double lat = radians(std::clamp(c.latitude, -kMapMaxLatitude, kMapMaxLatitude));
     double x = (c.longitude + 180) / 360 * kMapWorldSize;
-    double y = (1 - std::log(std::tan(lat) + 1 / std::cos(lat)) / kPi) / 2 * kMapWorldSize;
+    double y = (1 - std::log(std::tan(lat) + 1 / std::cos(lat)) / std::numbers::pi) / 2 * kMapWorldSize;
     return {x, y};
 }
 
 Coordinate coordinateForMapPoint(MapPoint p) {
     double lon = p.x / kMapWorldSize * 360 - 180;
-    double n = kPi * (1 - 2 * p.y / kMapWorldSize);
+    double n = std::numbers::pi * (1 - 2 * p.y / kMapWorldSize);
     return {degrees(std::atan(std::sinh(n))), lon};
 }
 
 double metersPerMapPointAtLatitude(double latitude) {
     double lat = std::clamp(latitude, -kMapMaxLatitude, kMapMaxLatitude);
-    return 2 * kPi * kEarthRadius * std::cos(radians(lat)) / kMapWorldSize;
+    return 2 * std::numbers::pi * kEarthRadius * std::cos(radians(lat)) / kMapWorldSize;
 }
 
 CoordinateRegion regionWithDistance(Coordinate center, double latitudeMeters, double longitudeMeters) {
-    double metresPerDegree = 2 * kPi * kEarthRadius / 360;
+    double metresPerDegree = 2 * std::numbers::pi * kEarthRadius / 360;
     double cosLat = std::max(std::cos(radians(center.latitude)), 1e-9);
     return {center, {latitudeMeters / metresPerDegree, std::min(longitudeMeters / (metresPerDegree * cosLat), 360.0)}};
 }

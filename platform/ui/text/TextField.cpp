@@ -17,7 +17,7 @@ namespace {
 
 const char* const kBullet = "\u2022";
 constexpr std::size_t kBulletBytes = 3;
-constexpr double kCaretWidth = 2;
+constexpr double kFieldCaretWidth = 2;
 
 }  // namespace
 
@@ -170,7 +170,7 @@ Rect TextField::caretRect() const {
     Rect c = gfx::caretRect(displayedText(), f, 0, gfx::TextAlignment::Left, toDisplay(buffer_.caret()));
     double lineHeight = gfx::measureText("Ag", f).height;
     Rect b = bounds();
-    return {textOriginX() + c.x - kCaretWidth / 2, b.midY() - lineHeight / 2, kCaretWidth, lineHeight};
+    return {textOriginX() + c.x - kFieldCaretWidth / 2, b.midY() - lineHeight / 2, kFieldCaretWidth, lineHeight};
 }
 
 std::size_t TextField::indexAtPoint(Point p) const {
@@ -190,9 +190,9 @@ void TextField::keepCaretVisible() {
     }
     double caretX = gfx::caretRect(displayedText(), displayedFont(), 0, gfx::TextAlignment::Left,
                                    toDisplay(buffer_.caret())).x;
-    if (caretX - scrollX_ > r.width - kCaretWidth) scrollX_ = caretX - r.width + kCaretWidth;
+    if (caretX - scrollX_ > r.width - kFieldCaretWidth) scrollX_ = caretX - r.width + kFieldCaretWidth;
     if (caretX - scrollX_ < 0) scrollX_ = caretX;
-    scrollX_ = std::clamp(scrollX_, 0.0, std::max(0.0, w - r.width + kCaretWidth));
+    scrollX_ = std::clamp(scrollX_, 0.0, std::max(0.0, w - r.width + kFieldCaretWidth));
 }
 
 // --- editing ---
