@@ -290,11 +290,10 @@ Parsed parseText(const std::string& data) {
     return {root, {}};
 }
 
-// Writes saved items into their components (adding new ones) and removes the removed ones.
-void applyChanges(icalcomponent* base, const std::map<std::string, std::shared_ptr<CalendarItem>>& changes) {
-    std::map<std::string, icalcomponent*> byId;
-    for (icalcomponent* c : itemComponents(base))
-        if (const char* uid = icalcomponent_get_uid(c)) byId[uid] = c;
+// Writes saved items into their components (adding new ones) and removes the removed ones;
+// `byId` indexes the components of `base` and is kept up to date.
+void applyChanges(icalcomponent* base, std::map<std::string, icalcomponent*>& byId,
+                  const std::map<std::string, std::shared_ptr<CalendarItem>>& changes) {
     for (const auto& [id, item] : changes) {
         auto found = byId.find(id);
         if (!item) {
@@ -500,7 +499,10 @@ struct IcsCalendarStore::Writer {
             if (!parsed.calendar) return parsed.error;
             base = parsed.calendar;
         }
-        for (const auto& batch : batches) applyChanges(base, batch.second);
+        std::map<std::string, icalcomponent*> byId;  // once for all the batches
+        for (icalcomponent* c : itemComponents(base))
+            if (const char* uid = icalcomponent_get_uid(c)) byId[uid] = c;
+        for (const auto& batch : batches) applyChanges(base, byId, batch.second);
         char* written = icalcomponent_as_ical_string_r(base);
         std::string folder = std::filesystem::path(path).parent_path().string();
         FileStatus status = folder.empty() ? FileStatus::success() : FileManager::createDirectory(folder);
@@ -635,8 +637,8 @@ bool IcsCalendarStore::load() {
     return reading->error.empty();
 }
 
-std::optional<StoreError> IcsCalendarStore::persist(const Items& changes, Items& committed) {
-    (void)committed;  // the changes are the store's now; the file follows on the writer thread
+// The changes are the store's at once; the file follows on the writer thread.
+std::optional<StoreError> IcsCalendarStore::persist(const Items& changes) {
     if (writeBlocked_) return StoreError{WriteFailed, "The calendar file is damaged and could not be kept aside: " + loadError_};
     Items copies;
     for (const auto& [id, item] : changes) copies[id] = item ? copyItem(*item) : nullptr;

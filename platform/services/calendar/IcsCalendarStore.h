@@ -63,7 +63,7 @@ public:
     void reloadIfChangedOnDisk();
 
 protected:
-    std::optional<StoreError> persist(const Items& changes, Items& committed) override;
+    std::optional<StoreError> persist(const Items& changes) override;
 
 private:
     explicit IcsCalendarStore(std::string path);
