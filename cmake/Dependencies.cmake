@@ -20,6 +20,8 @@ find_package(Cups REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 if(PLENVIO_TESTS)
   find_package(GTest REQUIRED)
+  # The report tests read XML, HTML and OPML back with a real parser.
+  pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 endif()
 if(PLENVIO_BENCH)
   find_package(benchmark REQUIRED)

@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr const char* kFocusObjectID = "focusObjectID";
-constexpr const char* kFocusObjectImage = "focusObjectImage";
-constexpr const char* kFocusObjectDiagramName = "focusObjectDiagamName";
-constexpr const char* kFocusObjectFolderName = "focusObjectFolderName";
 constexpr const char* kNoContextObject = "No context object";
 
 constexpr double kMaxSide = 230;
@@ -37,10 +33,10 @@ void AppDelegate_Shared::reportToAppGroup() {
     if (!suite) return;
     auto focus = kivObject::focusObject();
     if (!focus) {
-        suite->setInteger(0, kFocusObjectID);
-        suite->setObject(platform::localized(kNoContextObject), kFocusObjectFolderName);
-        suite->removeObjectForKey(kFocusObjectImage);
-        suite->removeObjectForKey(kFocusObjectDiagramName);
+        suite->setInteger(0, kFocusObjectIDKey);
+        suite->setObject(platform::localized(kNoContextObject), kFocusObjectFolderNameKey);
+        suite->removeObjectForKey(kFocusObjectImageKey);
+        suite->removeObjectForKey(kFocusObjectDiagramNameKey);
         return;
     }
     const platform::Size size = focusImageSize(focus->rect().size());
@@ -49,24 +45,24 @@ void AppDelegate_Shared::reportToAppGroup() {
         focus->draw(ctx, platform::Rect{kMargin, kMargin, size.width - 2 * kMargin, size.height - 2 * kMargin});
         platform::Image image = ctx.image();
         if (!image.pngData().empty()) {
-            suite->setObject(image.pngData(), kFocusObjectImage);
+            suite->setObject(image.pngData(), kFocusObjectImageKey);
         } else {
-            suite->removeObjectForKey(kFocusObjectImage);
+            suite->removeObjectForKey(kFocusObjectImageKey);
         }
     }
-    suite->setInteger(static_cast<int64_t>(focus->kivID()), kFocusObjectID);
+    suite->setInteger(static_cast<int64_t>(focus->kivID()), kFocusObjectIDKey);
     auto diagram = focus->diagramm();
-    suite->setObject(diagram ? diagram->name().value_or("") : std::string(), kFocusObjectDiagramName);
+    suite->setObject(diagram ? diagram->name().value_or("") : std::string(), kFocusObjectDiagramNameKey);
     auto parent = diagram ? diagram->parent() : nullptr;
     if (parent && parent->kivType() == ObjectTypeFolder) {
-        suite->removeObjectForKey(kFocusObjectFolderName);
+        suite->removeObjectForKey(kFocusObjectFolderNameKey);
     } else {
-        suite->setObject(focus->folderName(), kFocusObjectFolderName);
+        suite->setObject(focus->folderName(), kFocusObjectFolderNameKey);
     }
 }
 
 void AppDelegate_Shared::initFromAppGroup() {
     auto suite = platform::UserDefaults::suite(kivAppGroupSuite);
     if (!suite) return;
-    kivObject::setFocusObjectID(static_cast<uint64_t>(std::max<int64_t>(0, suite->integerForKey(kFocusObjectID))));
+    kivObject::setFocusObjectID(static_cast<uint64_t>(std::max<int64_t>(0, suite->integerForKey(kFocusObjectIDKey))));
 }

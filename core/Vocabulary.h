@@ -94,6 +94,17 @@ enum TimeUnit : int32_t {
     TimeUnitWeek = 7,    // week
 };
 
+// Units of the Gantt chart's time scale (`scaleUnits`): the duration codes plus the quarter.
+enum GanttScaleUnit : int32_t {
+    GanttScaleMinute = 2,   // one minute per column
+    GanttScaleHour = 3,     // one hour per column
+    GanttScaleDay = 4,      // one day per column
+    GanttScaleMonth = 5,    // one month per column
+    GanttScaleYear = 6,     // `dateUnitsInUnit` years per column
+    GanttScaleWeek = 7,     // one calendar week per column
+    GanttScaleQuarter = 8,  // three months per column
+};
+
 // Kinds of trigger (a trigger's `altCount`).
 enum TriggerType : int64_t {
     TriggerTypeManual = 1,  // fired by hand
@@ -229,4 +240,87 @@ enum SettingsFlag : uint64_t {
     SettingsFlagAutoplannerOff = 0x10000,      // no autoplanner
     SettingsFlagAutoOrderOff = 0x20000,        // no automatic list order
     SettingsFlagAutoThumbnailsOff = 0x40000,   // no preview thumbnail on a new drill-down
+};
+
+// How a report takes in the drill-downs of its diagram (`structType`).
+enum ReportStructType : int32_t {
+    ReportStructDiagram = 0,    // the rows of the chosen diagram only
+    ReportStructPlain = 1,      // every diagram of the tree as a section of its own
+    ReportStructTree = 2,       // drill-down rows nested under their object, indented
+    ReportStructGanttTree = 3,  // as the tree, only into drill-downs expanded in the Gantt chart
+};
+
+// What a report column shows (`fieldType`).
+enum ReportFieldType : int32_t {
+    ReportFieldUID = 1,                // the object's identifier
+    ReportFieldOrdinalNumber = 2,      // its list number
+    ReportFieldWBS = 3,                // its WBS number
+    ReportFieldIndentLevel = 4,        // the row's nesting level
+    ReportFieldName = 5,               // its name
+    ReportFieldDescription = 6,        // its description
+    ReportFieldObjectClass = 7,        // the section of its type
+    ReportFieldObjectType = 8,         // its type
+    ReportFieldDrillDown = 9,          // "Yes" when it has a drill-down
+    ReportFieldParent = 10,            // the object whose drill-down holds it
+    ReportFieldPredecessors = 11,      // sources of its incoming links
+    ReportFieldSuccessors = 12,        // targets of its outgoing links
+    ReportFieldStartDate = 13,         // start of the real timing
+    ReportFieldEndDate = 14,           // end of the real timing
+    ReportFieldProgress = 15,          // progress of the real timing, percent
+    ReportFieldPlanStartDate = 16,     // start of the plan timing
+    ReportFieldPlanEndDate = 17,       // end of the plan timing
+    ReportFieldExpectedTime = 18,      // expected duration
+    ReportFieldOptimisticTime = 19,    // optimistic duration
+    ReportFieldPessimisticTime = 20,   // pessimistic duration
+    ReportFieldMostLikelyTime = 21,    // most likely duration
+    ReportFieldCriticalPath = 22,      // "Yes" on the critical chain
+    ReportFieldWorkResources = 23,     // its assignments
+    ReportFieldFolderName = 24,        // the folder that holds it
+    ReportFieldRealTime = 25,          // duration of the real timing
+    ReportFieldPlanTime = 26,          // duration of the plan timing
+    ReportFieldMaterialUsed = 27,      // material amounts of the current timing mode
+    ReportFieldMaterialExpected = 28,  // expected material amounts
+    ReportFieldMaterialPlan = 29,      // planned material amounts
+    ReportFieldMaterialReal = 30,      // real material amounts
+    ReportFieldLocation = 31,          // its location and destination
+};
+
+// Bits of a report field's `format` (their meaning depends on the field's class).
+enum ReportFormatBit : int64_t {
+    ReportFormatDateNone = 0x1,     // dates: no date part
+    ReportFormatDateMedium = 0x2,   // dates: medium date part
+    ReportFormatDateLong = 0x4,     // dates: long date part
+    ReportFormatTimeNone = 0x10,    // dates: no time part
+    ReportFormatTimeMedium = 0x20,  // dates: medium time part
+    ReportFormatTimeLong = 0x40,    // dates: long time part
+    ReportFormatRefWBS = 0x1,       // references: the WBS number
+    ReportFormatRefListOrder = 0x2, // references: the list number
+    ReportFormatShortNames = 0x1,   // resources, locations: short names; material: amount only
+    ReportFormatAddMode = 0x2,      // work resources: the assignment-mode letter
+    ReportFormatUnits = 0x4,        // work resources: percentage; locations: role letters
+    ReportFormatOnePerLine = 0x80,  // resources, material: one entry per line
+};
+
+// How an object passes a run on (`flowMode`).
+enum FlowMode : int32_t {
+    FlowModeNormal = 0,  // the run goes on when the object completes
+    FlowModeModal = 1,   // the object holds the flow while it runs
+};
+
+// Stages a card opens at: a page of the inspector and a detail card pushed over it.
+enum CardStage : int32_t {
+    CardStageNone = 0,       // the inspector only
+    CardStageTiming = 1,     // Schedule page and the timing card
+    CardStageDecision = 2,   // General page and the decision card
+    CardStageTime = 3,       // Project page and the three-point time editor
+    CardStageChecklist = 4,  // General page and the checklist card
+};
+
+// Tabs of the inspector (tags; the remembered tab in "zendrak.Plenvio:inspector_page").
+enum InspectorPage : int32_t {
+    InspectorPageGeneral = 0,    // name, type and the object's own rows
+    InspectorPageSchedule = 1,   // timings and dates
+    InspectorPageProject = 2,    // estimates, resources, materials
+    InspectorPageLinks = 3,      // inputs and outputs
+    InspectorPageAuxiliary = 4,  // location, links out, extras
 };

@@ -12,6 +12,9 @@ class kivDiagramLayer;
 class kivObjectSet;
 class PlacementGrid;
 class VtxPolygon;
+namespace platform::gfx {
+class PdfContext;
+}
 using VtxPolygonList = std::vector<std::shared_ptr<VtxPolygon>>;
 
 // Posted (when idle) for a stored diagram that leaves the cache; the sender is the diagram.
@@ -103,6 +106,10 @@ public:
     void vorPathDraw(platform::gfx::Context& ctx) { vorPathDraw(ctx, activeLayer()); }
     bool persentListOrder(int64_t listOrder) const;
     // ---- list order (navigation/kivDiagramm_listOrder.cpp) ----
+    // The objects in list order: numbered ones by ascending number, then the start objects,
+    // then along the links breadth first, then the rest in natural order. Kept until the
+    // membership changes.
+    const ObjectList& sortedObjects();
     // The list order that suits an object placed at `rect`; 0 while there is none to propose.
     int64_t bestListOrderForRect(const platform::Rect& rect);
     // Gives `obj` the list order `order`, shifting the others when it is taken.
@@ -279,8 +286,19 @@ public:
     void checkPortTriggers(int32_t mode, const OptString& parentContext);
 
     // ---- exports and imports of the main screens' jobs ----
-    // PDF pages of the diagram (reports/kivDiagramm_pdf.cpp); empty when none were made.
+    // ---- diagram PDF (reports/kivDiagramm_pdf.cpp) ----
+    // One page per diagram, the drill-downs' pages depth first after their diagram's, each
+    // diagram scaled to fit; the pages of the current page format, saved first.
     std::vector<uint8_t> makePDFData(bool drillDowns, bool landscape, bool addBlankPage);
+    std::vector<uint8_t> makePDFData(bool drillDowns, platform::Size pageSize, bool addBlankPage);
+    // Draws this diagram's page (and with drillDowns its drill-downs' pages); answers the count.
+    int64_t drawPage(platform::gfx::PdfContext& ctx, bool drillDowns, platform::Size pageSize);
+    // Where a diagram point or rectangle lands in a PDF page's own bottom-up space (as PDF
+    // readers report link areas and destinations) at the scale.
+    static platform::Point invertPoint(const platform::Point& p, float scale, platform::Size pageSize);
+    static platform::Rect invertRect(const platform::Rect& r, float scale, platform::Size pageSize);
+    // The scale that fits the diagram's rectangle into the page; 1 for a degenerate one.
+    float pdfScaleFor(platform::Size pageSize) const;
     // The whole OPML document (reports/kivDiagramm_opml.cpp); empty when none was made.
     std::string OPMLFullString();
     // The single-diagram archive (exchange/kivDiagramm_pvn.cpp); empty when none was made.
@@ -339,6 +357,11 @@ public:
     // The start of the project the diagram forms: the start of the plan timing of the first
     // object of its critical chain, as the analysis finds it; nothing without one.
     OptDate projectStartDate();
+
+    // ---- Gantt chart (gantt/kivDiagramm_gantt.cpp) ----
+    // The diagram's rows: those of a cycling parent's runs, else those of its objects.
+    void ganttAddTo(kivGanttCache& cache);
+    void ganttAddTo(kivGanttCache& cache, const OptString& parentContext) override;
 
     // ---- ordering, WBS and OPML ----
     std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) override;

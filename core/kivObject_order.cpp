@@ -119,7 +119,7 @@ std::string kivObject::OPMLString() {
 
 std::string kivDiagramm::OPMLString() {
     std::string out;
-    for (const auto& o : kivObjects()) out += o->OPMLString();
+    for (const auto& o : sortedObjects()) out += o->OPMLString();
     return out;
 }
 

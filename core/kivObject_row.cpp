@@ -14,6 +14,8 @@
 #include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
+#include "core/kivAssignment.h"
+#include "core/kivMaterialUsage.h"
 #include "core/kivObjectLink.h"
 #include "execution/kivProxyWatch.h"
 #include "execution/kivTiming.h"
@@ -30,6 +32,19 @@ constexpr const char* kDuplicateChosen = "D ID: %li";
 
 platform::HeldStatement& insertStatement() {
     static platform::HeldStatement st(kivObject::rowTable().insertSQL());
+    return st;
+}
+// The insert that writes a row under a given id (bound after the columns), unless the id is
+// taken.
+platform::HeldStatement& restoreStatement() {
+    static platform::HeldStatement st([] {
+        const auto& table = kivObject::rowTable();
+        std::string marks;
+        for (int i = 0; i < table.size(); ++i) marks += i == 0 ? "?" : ",?";
+        std::string sql = "INSERT OR IGNORE INTO kiv_object (";
+        sql.append(table.columnList()).append(",object_id)VALUES(").append(marks).append(",?)");
+        return sql;
+    }());
     return st;
 }
 platform::HeldStatement& updateStatement() {
@@ -205,30 +220,56 @@ const rowtable::Table<kivObject>& kivObject::rowTable() {
 
 void kivObject::save() {
     if (isTransientObject_) return;
-    if (isNeedSave_ || kivID_ == 0) {
+    // The row was deleted while the object stayed in memory (a deletion that was undone): it is
+    // written again, under its own id while that id is free, so that links, object links and
+    // addresses naming the id stay right.
+    const bool restore = kivID_ != 0 && isTemporaryID_;
+    if (isNeedSave_ || kivID_ == 0 || restore) {
         // The row is only complete once its diagram has an id; until then it stays marked.
         auto attached = diagramm_.lock();
         bool complete = attached ? attached->kivID() != 0 : diagrammID_ != 0;
 
         platform::Database* db = database();
         if (db == nullptr) return;
-        bool update = kivID_ != 0;
-        auto use = (update ? updateStatement() : insertStatement()).use(*db);
-        if (!use) {
-            reportPrepareFailure(use);
-            return;
-        }
-        platform::Statement& st = *use;
-
-        rowTable().bind(*this, st);
-
-        auto id = rowsupport::runSave(st, update, rowTable().idParameter(), kivID_);
-        if (!id) {
-            if (!update) {
-                if (realTiming_) realTiming_->deleteFromBase();
-                if (planTiming_) planTiming_->deleteFromBase();
+        const bool update = kivID_ != 0 && !restore;
+        std::optional<uint64_t> id;
+        if (restore) {
+            auto use = restoreStatement().use(*db);
+            if (!use) {
+                reportPrepareFailure(use);
+                return;
             }
-            return;
+            rowTable().bind(*this, *use);
+            id = rowsupport::runSave(*use, true, rowTable().idParameter(), kivID_);
+            if (!id) return;
+            // Another row took the id meanwhile: a new id is taken below.
+            if (db->changes() == 0) id.reset();
+        }
+        if (!id) {
+            auto use = (update ? updateStatement() : insertStatement()).use(*db);
+            if (!use) {
+                reportPrepareFailure(use);
+                return;
+            }
+            platform::Statement& st = *use;
+
+            rowTable().bind(*this, st);
+
+            id = rowsupport::runSave(st, update, rowTable().idParameter(), kivID_);
+            if (!id) {
+                if (!update) {
+                    if (realTiming_) realTiming_->deleteFromBase();
+                    if (planTiming_) planTiming_->deleteFromBase();
+                }
+                return;
+            }
+            if (restore) {
+                // What hangs on the object names it by the new id.
+                if (assignments_)
+                    for (const auto& a : *assignments_) a->setKivObjectID(*id);
+                if (materialUsages_)
+                    for (const auto& u : *materialUsages_) u->setKivObjectID(*id);
+            }
         }
         // Undone when the save's transaction does not commit: the row is then not in the file.
         SaveJournal::remember([weak = weak_from_this(), oldID = kivID_, temporary = isTemporaryID_, guid = kivGUID_] {

@@ -1,6 +1,693 @@
+// The exchange file: container, value encodings, the export walk and the import merge.
+//
+// Import order (nothing is merged until steps 1-3 passed):
+//  1. the container: every entry read whole and checked (LntZipReader);
+//  2. "export.json": bounded nesting, valid JSON, an object whose "diagrams" is a non-empty
+//     array with an object first (the root);
+//  3. the import folder's diagram exists;
+//  4. calendars, then locations, materials and work resources, merged (the newer registry
+//     record wins) and mapped by the file's GUIDs;
+//  5. the diagrams, deepest first, each drill-down found by GUID by the object that holds it;
+//  6. the root hung into a new folder of the import folder, saved, entered into the queues.
 #include "exchange/kivLntArchiver.h"
 
-kivLntArchiver::kivLntArchiver(const std::string& path, bool import) : path_(path), import_(import) {}
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
-// SEAM: kivLntArchiver::exportDiagram (no exchange file yet: nothing written)
-bool kivLntArchiver::exportDiagram(const std::shared_ptr<kivDiagramm>&) { return false; }
+#include "core/AppDelegate_Base.h"
+#include "core/ErrorTexts.h"
+#include "core/SaveJournal.h"
+#include "core/kivDiagramm.h"
+#include "core/kivLocation.h"
+#include "core/kivMaterialResource.h"
+#include "core/kivWorkResource.h"
+#include "exchange/LntJson.h"
+#include "exchange/LntZip.h"
+#include "execution/kivTaskQueueManager.h"
+#include "objects/kivFolder.h"
+#include "platform/foundation/files/Image.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/foundation/time/DateFormatter.h"
+#include "scheduling/calendars/kivCalendar.h"
+
+namespace lntarchiver {
+
+constexpr const char* kDocumentEntry = "export.json";
+constexpr const char* kImageExtension = "png";
+constexpr const char* kItemFormat = "item%li.%@";
+constexpr const char* kDiagrams = "diagrams";
+constexpr const char* kResources = "resources";
+constexpr const char* kCalendars = "calendars";
+constexpr const char* kWorkResources = "work_resources";
+constexpr const char* kMaterialResources = "material_resources";
+constexpr const char* kLocationResources = "location_resources";
+constexpr const char* kId = "id";
+constexpr const char* kWritePattern = "yyyy-MM-dd'T'HH:mm:ss.SSS";
+constexpr const char* kReadPattern = "yyyy-MM-dd'T'HH:mm:ss.SSSZ";
+constexpr const char* kPosixLocale = "en_US_POSIX";
+constexpr const char* kUTC = "UTC";
+// Deeper nesting than any form of the file has is refused before parsing.
+constexpr int kMaxDepth = 64;
+// The free place the new folder is asked for in the import folder.
+const platform::Rect kFolderRect{62, 82, 150, 120};
+
+// Error texts (the callers report them).
+constexpr const char* kOpenedForImport = "The archive was opened for reading.";
+constexpr const char* kOpenedForExport = "The archive was opened for writing.";
+constexpr const char* kNotSerialised = "The document cannot be written as JSON: %@";
+constexpr const char* kNoDocument = "The file holds no exchange document.";
+constexpr const char* kTooDeep = "The exchange document is nested too deeply.";
+constexpr const char* kNotJSON = "The exchange document is not valid JSON: %@";
+constexpr const char* kNotObject = "The exchange document is not a JSON object.";
+constexpr const char* kNoDiagrams = "The exchange document holds no diagram.";
+constexpr const char* kNoRoot = "The exchange document's first diagram is not a JSON object.";
+constexpr const char* kNoImportFolder = "There is no import folder.";
+constexpr const char* kTooDeepTree = "The exchange document's drill-downs nest more than %li levels deep.";
+constexpr const char* kTooMany = "The exchange document holds more than %li elements in \"%@\".";
+constexpr const char* kDamaged = "The file is not a readable exchange file: %@";
+
+const platform::DateFormatter& writeFormatter() {
+    static const platform::DateFormatter f = [] {
+        auto d = platform::DateFormatter::withPattern(kWritePattern);
+        d.setLocale(kPosixLocale);
+        d.setTimeZone(kUTC);
+        d.setGregorian(true);
+        return d;
+    }();
+    return f;
+}
+
+// The deepest nesting of arrays and objects, strings skipped; stops counting past `limit`.
+bool nestingWithin(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+// How many levels deep the drill-downs of the document nest, as the reader will take them:
+// diagrams read last to first, each taken by the first object that names it.
+int64_t drillDownHeight(const lntjson::Json& diagrams) {
+    std::unordered_map<std::string, int64_t> heights;  // of the diagrams read so far, by GUID
+    std::unordered_set<std::string> taken;
+    int64_t highest = 0;
+    for (auto it = diagrams.rbegin(); it != diagrams.rend(); ++it) {
+        int64_t height = 1;
+        if (const lntjson::Json* objects = lntjson::array(*it, "objects")) {
+            for (const auto& o : *objects) {
+                const lntjson::Json* inner = lntjson::array(o, "inner_diagrams");
+                if (inner == nullptr || inner->empty() || !inner->front().is_string()) continue;
+                const std::string& guid = inner->front().get_ref<const std::string&>();
+                auto h = heights.find(guid);
+                if (h == heights.end() || !taken.insert(guid).second) continue;
+                height = std::max(height, h->second + 1);
+            }
+        }
+        highest = std::max(highest, height);
+        if (const std::string* guid = lntjson::text(*it, kId)) heights.emplace(*guid, height);
+    }
+    return highest;
+}
+
+// Enters the diagram and the drill-downs below it into the diagram cache.
+void enterIntoCache(const std::shared_ptr<kivDiagramm>& d) {
+    kivDiagramm::addDiagrammToCache(d);
+    for (const auto& o : d->kivObjects()) {
+        if (auto inner = o->drillDown()) enterIntoCache(inner);
+    }
+}
+
+size_t hashBytes(const std::vector<uint8_t>& bytes) {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+template <class Record>
+void mapRecord(std::map<std::string, std::shared_ptr<Record>>& map, const lntjson::Json& element,
+               const std::shared_ptr<Record>& record) {
+    if (const std::string* id = lntjson::text(element, kId)) map[*id] = record;
+}
+
+// A registry record read from the file: the equal local one takes its fields when it is newer;
+// else the read one is added as new, keeping the file's timestamp.
+template <class Record>
+std::shared_ptr<Record> mergeRecord(const std::shared_ptr<Record>& read, std::shared_ptr<Record> existing,
+                                    void (*add)(const std::shared_ptr<Record>&)) {
+    if (existing) {
+        existing->updateFrom(*read);
+        if (existing->isNeedSave()) existing->save();
+        return existing;
+    }
+    const OptDate stamp = read->timestamp();
+    read->setKivID(0);
+    read->setIsNeedSave(true);
+    read->setTimestamp(stamp);
+    add(read);
+    return read;
+}
+
+}  // namespace lntarchiver
+
+// ---- lenient reading and writing helpers shared by the JSON forms ----
+
+namespace lntjson {
+
+const Json* member(const Json& obj, const char* key) {
+    if (!obj.is_object()) return nullptr;
+    auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+}
+
+std::optional<double> number(const Json* v) {
+    if (v == nullptr) return std::nullopt;
+    if (v->is_boolean()) return v->get<bool>() ? 1.0 : 0.0;
+    if (v->is_number()) {
+        const double d = v->get<double>();
+        if (std::isfinite(d)) return d;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+int64_t toInt64(double v) {
+    if (!std::isfinite(v)) return 0;
+    constexpr double kLimit = 9.2e18;
+    return static_cast<int64_t>(std::clamp(v, -kLimit, kLimit));
+}
+
+float toFloat(double v) {
+    if (!std::isfinite(v)) return 0;
+    constexpr double kLimit = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(v, -kLimit, kLimit));
+}
+
+const std::string* text(const Json& obj, const char* key) {
+    const Json* v = member(obj, key);
+    return v != nullptr && v->is_string() ? v->get_ptr<const std::string*>() : nullptr;
+}
+
+const std::string* nonEmptyText(const Json& obj, const char* key) {
+    const std::string* t = text(obj, key);
+    return t != nullptr && !t->empty() ? t : nullptr;
+}
+
+const Json* array(const Json& obj, const char* key) {
+    const Json* v = member(obj, key);
+    return v != nullptr && v->is_array() ? v : nullptr;
+}
+
+const Json* object(const Json& obj, const char* key) {
+    const Json* v = member(obj, key);
+    return v != nullptr && v->is_object() ? v : nullptr;
+}
+
+OptDate date(const Json& obj, const char* key) {
+    const std::string* t = text(obj, key);
+    if (t == nullptr) return std::nullopt;
+    return kivLntArchiver::getDateFromISO8601String(*t);
+}
+
+Json num(double v) {
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9e15) return Json(static_cast<int64_t>(v));
+    if (!std::isfinite(v)) return Json(0);
+    return Json(v);
+}
+
+Json dateText(const OptDate& d) { return Json(kivLntArchiver::getISO8601String(d)); }
+
+Json rectArray(const platform::Rect& r) {
+    Json a = Json::array();
+    a.push_back(num(r.x - 12));
+    a.push_back(num(r.y - 12));
+    a.push_back(r.width == 0 ? Json(nullptr) : num(r.width));
+    a.push_back(r.height == 0 ? Json(nullptr) : num(r.height));
+    return a;
+}
+
+platform::Rect arrayRect(const Json& v) {
+    if (!v.is_array() || v.size() != 4) return platform::Rect{};
+    float f[4];
+    for (size_t i = 0; i < 4; ++i) f[i] = toFloat(number(&v[i]).value_or(0));
+    return platform::Rect{f[0] + 12.0f, f[1] + 12.0f, f[2], f[3]};
+}
+
+Json colorArray(double red, double green, double blue, double alpha) {
+    Json a = Json::array();
+    a.push_back(toInt64(red * 255));
+    a.push_back(toInt64(green * 255));
+    a.push_back(toInt64(blue * 255));
+    a.push_back(num(alpha));
+    return a;
+}
+
+void readColor(const Json& v, double& red, double& green, double& blue, double& alpha) {
+    if (!v.is_array()) return;
+    double* parts[4] = {&red, &green, &blue, &alpha};
+    for (size_t i = 0; i < 4 && i < v.size(); ++i) {
+        auto n = number(&v[i]);
+        if (!n) continue;
+        const float f = toFloat(*n);
+        // Components stay within 0...1, whatever the file holds.
+        *parts[i] = std::clamp(i < 3 ? static_cast<double>(f) / 255.0 : static_cast<double>(f), 0.0, 1.0);
+    }
+}
+
+}  // namespace lntjson
+
+// ---- the archiver ----
+
+kivLntArchiver::kivLntArchiver(const std::string& path, bool import) : path_(path), isImport_(import) {
+    // The archive is opened when it is used: an import reads and checks it whole first.
+}
+
+void kivLntArchiver::clearAttachments() {
+    filesData_.clear();
+    filesByHash_.clear();
+}
+
+kivLntArchiver::~kivLntArchiver() = default;
+
+std::string kivLntArchiver::getISO8601String(const OptDate& date) {
+    const double instant = date.value_or(platform::Clock::now());
+    return lntarchiver::writeFormatter().format(instant) + "Z";
+}
+
+OptDate kivLntArchiver::getDateFromISO8601String(const std::string& text) {
+    auto f = platform::DateFormatter::withPattern(lntarchiver::kReadPattern);
+    f.setLocale(lntarchiver::kPosixLocale);
+    f.setTimeZone(lntarchiver::kUTC);
+    f.setGregorian(true);
+    return f.parse(text);
+}
+
+int64_t kivLntArchiver::periodCode(int32_t unit) {
+    switch (unit) {
+        case TimeUnitMinute: return 1;
+        case TimeUnitHour: return 2;
+        case TimeUnitDay: return 3;
+        case TimeUnitWeek: return 4;
+        case TimeUnitMonth: return 5;
+        case TimeUnitYear: return 6;
+        default: return 0;
+    }
+}
+
+int32_t kivLntArchiver::codePeriod(int64_t code) {
+    switch (code) {
+        case 0: return TimeUnitSecond;
+        case 1: return TimeUnitMinute;
+        case 2: return TimeUnitHour;
+        case 3: return TimeUnitDay;
+        case 4: return TimeUnitWeek;
+        case 5: return TimeUnitMonth;
+        case 6: return TimeUnitYear;
+        default: return TimeUnitNone;
+    }
+}
+
+// ---- attachments ----
+
+std::string kivLntArchiver::addImage(const std::shared_ptr<platform::Image>& image) {
+    if (!image || image->pngData().empty()) return "";
+    return addFile(lntarchiver::kImageExtension, image->pngData());
+}
+
+std::string kivLntArchiver::addFile(const std::string& extension, const std::vector<uint8_t>& content) {
+    // Equal content is looked for among the blocks of equal hash, compared byte for byte.
+    const size_t hash = lntarchiver::hashBytes(content);
+    auto [first, last] = filesByHash_.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        if (filesData_[it->second] == content)
+            return platform::format(lntarchiver::kItemFormat, static_cast<int64_t>(it->second + 1), extension);
+    }
+    filesByHash_.emplace(hash, filesData_.size());
+    filesData_.push_back(content);
+    const std::string name =
+        platform::format(lntarchiver::kItemFormat, static_cast<int64_t>(filesData_.size()), extension);
+    return addFileNamed(name, content);
+}
+
+std::string kivLntArchiver::addFileNamed(const std::string& name, const std::vector<uint8_t>& content) {
+    if (writer_) writer_->addEntry(name, content);
+    return name;
+}
+
+std::optional<std::vector<uint8_t>> kivLntArchiver::getFileData(const std::string& name) const {
+    if (!reader_) return std::nullopt;
+    const std::vector<uint8_t>* bytes = reader_->entry(name);
+    if (bytes == nullptr || bytes->empty()) return std::nullopt;
+    return *bytes;
+}
+
+std::shared_ptr<platform::Image> kivLntArchiver::getImage(const OptString& name) const {
+    if (!name || name->empty()) return nullptr;
+    auto data = getFileData(*name);
+    if (!data) return nullptr;
+    auto image = platform::Image::fromPNG(*data);
+    return image ? std::make_shared<platform::Image>(*image) : nullptr;
+}
+
+// ---- look-ups during an import ----
+
+std::shared_ptr<kivDiagramm> kivLntArchiver::diagByGUID(const std::string& guid) const {
+    auto it = diagramsByGUID_.find(guid);
+    return it == diagramsByGUID_.end() ? nullptr : it->second;
+}
+
+namespace lntarchiver {
+template <class Record>
+std::shared_ptr<Record> lookUp(const std::map<std::string, std::shared_ptr<Record>>& map, const std::string& guid) {
+    auto it = map.find(guid);
+    return it == map.end() ? nullptr : it->second;
+}
+}  // namespace lntarchiver
+
+std::shared_ptr<kivCalendar> kivLntArchiver::calendarByGUID(const std::string& guid) const {
+    return lntarchiver::lookUp(calendars_, guid);
+}
+std::shared_ptr<kivWorkResource> kivLntArchiver::workResourceByGUID(const std::string& guid) const {
+    return lntarchiver::lookUp(workResources_, guid);
+}
+std::shared_ptr<kivMaterialResource> kivLntArchiver::materialResourceByGUID(const std::string& guid) const {
+    return lntarchiver::lookUp(materialResources_, guid);
+}
+std::shared_ptr<kivLocation> kivLntArchiver::locationByGUID(const std::string& guid) const {
+    return lntarchiver::lookUp(locations_, guid);
+}
+
+// ---- export ----
+
+void kivLntArchiver::addDiagramm(const std::shared_ptr<kivDiagramm>& diagram, int64_t level,
+                                 std::vector<LeveledDiagram>& list) {
+    if (!diagram) return;
+    // A diagram met twice (a damaged tree) is written once.
+    for (const auto& e : list) {
+        if (e.diagram == diagram) return;
+    }
+    auto at = std::find_if(list.begin(), list.end(), [level](const LeveledDiagram& e) { return e.level >= level; });
+    list.insert(at, LeveledDiagram{diagram, level});
+    for (const auto& o : diagram->kivObjects()) {
+        if (!o->haveDrillDown()) continue;
+        if (auto inner = o->drillDown()) addDiagramm(inner, level + 1, list);
+    }
+}
+
+namespace lntarchiver {
+
+template <class Record>
+lntjson::Json recordArray(const RecordSet<Record>& set, kivLntArchiver& archiver) {
+    lntjson::Json a = lntjson::Json::array();
+    for (const auto& r : *set) a.push_back(lntjson::jsonCollection(*r, archiver));
+    return a;
+}
+
+// Records get their GUIDs with their first save: the tree is saved first (in one transaction),
+// so every object, link end and drill-down is named in the file. A transient tree is not.
+void saveForIdentity(const std::vector<kivLntArchiver::LeveledDiagram>& list) {
+    auto app = AppDelegate_Base::sharedDelegate();
+    if (!app || !app->database().isOpen() || app->isReadOnly()) return;
+    SaveJournal journal(app->database());
+    for (const auto& e : list) e.diagram->save();
+    if (auto done = journal.commit(); !done) {
+        AppDelegate_Base::reportShared(errortext::make(errortext::kSaveNotCommitted, done.message()));
+    }
+}
+
+// The document for the diagram ("diagrams", "resources", "calendars").
+lntjson::Json jsonCollection(const std::shared_ptr<kivDiagramm>& diagram, kivLntArchiver& archiver) {
+    using lntjson::Json;
+    Json doc = Json::object();
+    std::vector<kivLntArchiver::LeveledDiagram> list;
+    kivLntArchiver::addDiagramm(diagram, 0, list);
+    saveForIdentity(list);
+    Json diagrams = Json::array();
+    for (const auto& e : list) diagrams.push_back(lntjson::jsonCollection(*e.diagram, archiver));
+    doc[kDiagrams] = std::move(diagrams);
+
+    auto calendars = diagram->usedCalendars(std::nullopt);
+    auto workResources = diagram->usedWorkResources(std::nullopt);
+    // Materials through the whole tree, as calendars, resources and locations are.
+    auto materials = diagram->usedMaterialResources(RecordSet<kivMaterialResource>{});
+    auto locations = diagram->usedLocations(std::nullopt);
+    if (workResources) {
+        for (const auto& r : *workResources) {
+            auto c = r->calendar();
+            if (!c) continue;
+            if (!calendars) calendars.emplace();
+            if (std::find(calendars->begin(), calendars->end(), c) == calendars->end()) calendars->push_back(c);
+        }
+    }
+    Json resources = Json::object();
+    if (workResources && !workResources->empty()) resources[kWorkResources] = recordArray(workResources, archiver);
+    if (materials && !materials->empty()) resources[kMaterialResources] = recordArray(materials, archiver);
+    if (locations && !locations->empty()) resources[kLocationResources] = recordArray(locations, archiver);
+    doc[kResources] = std::move(resources);
+    if (calendars && !calendars->empty()) {
+        Json a = Json::array();
+        for (const auto& c : *calendars) a.push_back(lntjson::jsonCollection(*c));
+        doc[kCalendars] = std::move(a);
+    }
+    return doc;
+}
+
+std::optional<std::string> serialise(const lntjson::Json& doc, std::string& error) {
+    try {
+        return doc.dump(-1, ' ', false, lntjson::Json::error_handler_t::strict);
+    } catch (const lntjson::Json::exception& e) {
+        error = platform::format(kNotSerialised, std::string(e.what()));
+        return std::nullopt;
+    }
+}
+
+}  // namespace lntarchiver
+
+std::optional<std::string> kivLntArchiver::exportText(const std::shared_ptr<kivDiagramm>& diagram) {
+    error_.clear();
+    if (isImport_) {
+        error_ = lntarchiver::kOpenedForImport;
+        return std::nullopt;
+    }
+    if (!diagram) return std::nullopt;
+    clearAttachments();
+    auto text = lntarchiver::serialise(lntarchiver::jsonCollection(diagram, *this), error_);
+    clearAttachments();
+    return text;
+}
+
+bool kivLntArchiver::exportDiagram(const std::shared_ptr<kivDiagramm>& diagram) {
+    error_.clear();
+    if (isImport_) {
+        error_ = lntarchiver::kOpenedForImport;
+        return false;
+    }
+    if (!diagram) return false;
+    clearAttachments();
+    writer_ = std::make_unique<LntZipWriter>(path_);
+    if (!writer_->isOpen()) {
+        error_ = writer_->error();
+        writer_.reset();
+        return false;
+    }
+    auto text = lntarchiver::serialise(lntarchiver::jsonCollection(diagram, *this), error_);
+    clearAttachments();
+    bool ok = text && writer_->addEntry(lntarchiver::kDocumentEntry, *text) && writer_->finish();
+    if (!ok && error_.empty()) error_ = writer_->error();
+    writer_.reset();
+    return ok;
+}
+
+// ---- import ----
+
+std::shared_ptr<kivDiagramm> kivLntArchiver::importDiagram() {
+    error_.clear();
+    if (!isImport_) {
+        error_ = lntarchiver::kOpenedForExport;
+        return nullptr;
+    }
+    reader_ = std::make_unique<LntZipReader>();
+    if (!reader_->open(path_)) {
+        error_ = platform::format(lntarchiver::kDamaged, reader_->error());
+        reader_.reset();
+        return nullptr;
+    }
+    const std::vector<uint8_t>* bytes = reader_->entry(lntarchiver::kDocumentEntry);
+    if (bytes == nullptr || bytes->empty()) {
+        error_ = lntarchiver::kNoDocument;
+        return nullptr;
+    }
+    return importDocument(std::string(bytes->begin(), bytes->end()));
+}
+
+std::shared_ptr<kivDiagramm> kivLntArchiver::importText(const std::string& text) {
+    error_.clear();
+    return importDocument(text);
+}
+
+std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& text) {
+    using lntjson::Json;
+    namespace la = lntarchiver;
+    if (text.empty()) {
+        error_ = la::kNoDocument;
+        return nullptr;
+    }
+    if (!la::nestingWithin(text, la::kMaxDepth)) {
+        error_ = la::kTooDeep;
+        return nullptr;
+    }
+    Json doc;
+    try {
+        doc = Json::parse(text);
+    } catch (const Json::exception& e) {
+        error_ = platform::format(la::kNotJSON, std::string(e.what()));
+        return nullptr;
+    }
+    if (!doc.is_object()) {
+        error_ = la::kNotObject;
+        return nullptr;
+    }
+    const Json* diagrams = lntjson::array(doc, la::kDiagrams);
+    if (diagrams == nullptr || diagrams->empty()) {
+        error_ = la::kNoDiagrams;
+        return nullptr;
+    }
+    if (!diagrams->front().is_object()) {
+        error_ = la::kNoRoot;
+        return nullptr;
+    }
+    if (diagrams->size() > kMaxDiagrams) {
+        error_ = platform::format(la::kTooMany, static_cast<int64_t>(kMaxDiagrams), std::string(la::kDiagrams));
+        return nullptr;
+    }
+    // The model walks a tree level by level: a deeper one is refused.
+    if (la::drillDownHeight(*diagrams) > kMaxNesting) {
+        error_ = platform::format(la::kTooDeepTree, static_cast<int64_t>(kMaxNesting));
+        return nullptr;
+    }
+    const Json* calendarList = lntjson::array(doc, la::kCalendars);
+    const Json* resources = lntjson::object(doc, la::kResources);
+    for (const char* key : {la::kLocationResources, la::kMaterialResources, la::kWorkResources}) {
+        const Json* list = resources != nullptr ? lntjson::array(*resources, key) : nullptr;
+        if (list != nullptr && list->size() > kMaxRecords) {
+            error_ = platform::format(la::kTooMany, static_cast<int64_t>(kMaxRecords), std::string(key));
+            return nullptr;
+        }
+    }
+    if (calendarList != nullptr && calendarList->size() > kMaxRecords) {
+        error_ = platform::format(la::kTooMany, static_cast<int64_t>(kMaxRecords), std::string(la::kCalendars));
+        return nullptr;
+    }
+    auto app = AppDelegate_Base::sharedDelegate();
+    auto importFolder = app ? app->importFolderDiagramm() : nullptr;
+    if (!importFolder) {
+        error_ = la::kNoImportFolder;
+        return nullptr;
+    }
+
+    // From here on the file is merged: every row it adds is written in one transaction.
+    std::optional<SaveJournal> journal;
+    if (app->database().isOpen()) journal.emplace(app->database());
+
+    // Calendars: an equal local calendar stands for the read one; else the read one is added.
+    if (calendarList != nullptr) {
+        bool added = false;
+        for (const Json& element : *calendarList) {
+            if (!element.is_object()) continue;
+            auto read = lntjson::calendarWithJsonCollection(element);
+            auto local = kivCalendar::equalCalendar(read);
+            if (!local) {
+                kivCalendar::addCalendar(read);
+                local = read;
+                added = true;
+            }
+            la::mapRecord(calendars_, element, local);
+        }
+        if (added) kivCalendar::saveCalendars();
+    }
+
+    // Registries: locations, materials, then work resources.
+    if (resources != nullptr) {
+        if (const Json* list = lntjson::array(*resources, la::kLocationResources)) {
+            for (const Json& element : *list) {
+                if (!element.is_object()) continue;
+                auto read = lntjson::locationWithJsonCollection(element, *this);
+                auto local = la::mergeRecord(read, kivLocation::equalLocation(read), &kivLocation::addLocation);
+                la::mapRecord(locations_, element, local);
+            }
+        }
+        if (const Json* list = lntjson::array(*resources, la::kMaterialResources)) {
+            for (const Json& element : *list) {
+                if (!element.is_object()) continue;
+                auto read = lntjson::materialResourceWithJsonCollection(element, *this);
+                auto local = la::mergeRecord(read, kivMaterialResource::equalResource(read),
+                                             &kivMaterialResource::addMtResource);
+                la::mapRecord(materialResources_, element, local);
+            }
+        }
+        if (const Json* list = lntjson::array(*resources, la::kWorkResources)) {
+            for (const Json& element : *list) {
+                if (!element.is_object()) continue;
+                auto read = lntjson::workResourceWithJsonCollection(element, *this);
+                auto local = la::mergeRecord(read, kivWorkResource::equalResource(read),
+                                             &kivWorkResource::addWorkResource);
+                la::mapRecord(workResources_, element, local);
+            }
+        }
+    }
+
+    // Diagrams, last to first: every drill-down is read before the object that holds it.
+    std::shared_ptr<kivDiagramm> root;
+    for (auto it = diagrams->rbegin(); it != diagrams->rend(); ++it) {
+        if (!it->is_object()) continue;
+        auto d = kivDiagramm::diagrammWithName(std::nullopt, platform::Rect{});
+        lntjson::setupFromJsonCollection(*d, *it, *this);
+        diagrams_.push_back(d);
+        if (auto guid = d->kivGUID()) diagramsByGUID_.emplace(*guid, d);
+        if (std::next(it) == diagrams->rend()) root = d;
+    }
+    // The tree enters the diagram cache; a diagram that no object of the tree took hangs
+    // nowhere and stays out, unsaved.
+    la::enterIntoCache(root);
+
+    // A new folder in the import folder, named after the root, holds the tree.
+    auto folder = makeRecord<kivFolder>(root->safeName(), importFolder->safeRectForRect(la::kFolderRect));
+    importFolder->addObject(folder);
+    folder->save();
+    importFolder->fitSize();
+    root->clearID();
+    folder->addDrillDown(root);
+    kivTaskQueueManager::queueManager().addDiagramm(root, true);
+    folder->hierarchySave();
+    folder->setIsNeedSave(true);
+    folder->save();
+    importFolder->save();
+    if (journal) {
+        // Not committed: the records keep their need to be saved and the next save writes them.
+        if (auto done = journal->commit(); !done) {
+            error_ = errortext::make(errortext::kSaveNotCommitted, done.message());
+            return nullptr;
+        }
+    }
+    return root;
+}

@@ -27,6 +27,7 @@ constexpr const char* kNoPDFData = "No PDF data.";
 constexpr const char* kCantSavePVN = "Can't save PVN file";
 constexpr const char* kCantSaveOPML = "Can't save OPML file";
 constexpr const char* kCantSaveLNT = "Can't save LNT file";
+constexpr const char* kCantImportFile = "Can't import file";
 constexpr const char* kCSVTitle = "CSV export";
 constexpr const char* kNoCSVData = "No CSV data.";
 constexpr const char* kXMLTitle = "XML export";
@@ -363,7 +364,13 @@ void kivRootViewController::importPVNNext() {
 }
 
 void kivRootViewController::importFileNext() {
-    if (pwID_ != 0) showDiagramm(pwID_);
+    if (pwID_ != 0) {
+        showDiagramm(pwID_);
+        return;
+    }
+    // The reason was reported where the import failed; the user learns which file it was.
+    const std::string name = pwString_ ? std::filesystem::path(*pwString_).filename().string() : std::string();
+    showAlert(kCantImportFile, name);
 }
 
 void kivRootViewController::restoreUserGuideNext() {

@@ -16,6 +16,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "objects/ColorIdentifiers.h"
+#include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/Timer.h"
 #include "platform/foundation/runtime/UndoManager.h"
 #include "platform/foundation/time/Clock.h"
@@ -43,6 +44,7 @@ std::shared_ptr<kivDiagView> kivDiagView::initWithDiagramm(const std::shared_ptr
 kivDiagView::kivDiagView(const Rect& frame) : View(frame), undoManager_(std::make_unique<platform::UndoManager>()) {}
 
 kivDiagView::~kivDiagView() {
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     stopTouchTimer();
     stopObjectChangedTimer();
     for (auto* layer : objectViews()) layer->setParent(nullptr);
@@ -52,6 +54,14 @@ void kivDiagView::build(const std::shared_ptr<kivDiagramm>& diagramm, kivDiagVie
     diagramm_ = diagramm;
     delegate_ = delegate;
     undoManager_->setLevelsOfUndo(kUndoLevels);
+    // Only this canvas's own steps; the observers live as long as the canvas.
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(
+        platform::kUndoManagerDidUndoChangeNotification, undoManager_.get(),
+        [this](const platform::Notification&) { undoManagerDidUndo(); }, this);
+    center.addObserver(
+        platform::kUndoManagerDidRedoChangeNotification, undoManager_.get(),
+        [this](const platform::Notification&) { undoManagerDidRedo(); }, this);
     const Rect r = diagramm->rect();
     const double x = r.x, y = r.y, w = r.width, h = r.height, f = diagramm->footerHeight();
 
@@ -113,6 +123,7 @@ void kivDiagView::resetDiagramm(const std::shared_ptr<kivDiagramm>& diagramm) {
     }
     cancelCurrentMode();
     undoObjects_.clear();
+    undoLinks_.clear();
     undoManager_->removeAllActions();
 
     diagramm_ = diagramm;

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "canvas/editing/kivUndoViewDelegate.h"
 #include "core/Vocabulary.h"
 #include "platform/ui/views/View.h"
 
@@ -42,7 +44,7 @@ class PopoverController;
 class BarButtonItem;
 }
 
-class kivDiagView : public platform::ui::View {
+class kivDiagView : public platform::ui::View, public kivUndoViewDelegate {
 public:
     // Height of the header view at the top of the canvas.
     static constexpr double kHeaderHeight = 54;
@@ -125,12 +127,65 @@ public:
     void touchesEnded(const platform::ui::TouchSet& touches, const platform::ui::Event& event) override;
     void touchesCancelled(const platform::ui::TouchSet& touches, const platform::ui::Event& event) override;
 
-    // ---- operations of later features, reached through their own files ----
-    // Undo (kivDiagView_undo.cpp).
+    // ---- undo (kivDiagView_undo.cpp) ----
+    // Every edit registers restore operations whose targets are this canvas; each restore
+    // operation first registers its own inverse, so one set serves undo and redo.
     bool isUndoRedoActive();
+    // Sends isUndoRedoActive to the delegate.
+    void sendUndoState();
+    // Records the rectangles of the selection's members and the routes of their links.
+    void startMoveSelection();
+    // A card page added a link / is about to delete one.
+    void linkDidAdded(const std::shared_ptr<kivLink>& link);
+    void linkWillDeleted(const std::shared_ptr<kivLink>& link);
+    // The restore operations.
+    void undoRestoreObject(const std::shared_ptr<kivObject>& obj, const platform::Rect& r);
+    void undoRestoreLink(const std::shared_ptr<kivLink>& link, const std::shared_ptr<kivLink>& saved);
+    void undoRestoreSelection(const std::shared_ptr<kivObjectSet>& set, const platform::Rect& r);
+    void undoAddObject(const std::shared_ptr<kivObject>& obj);
+    // undoAddObject for each of the objects, their deletion done in one pass over the diagram.
+    void undoAddObjects(const std::vector<std::shared_ptr<kivObject>>& objects);
+    void undoDeleteObject(const std::shared_ptr<kivObject>& obj);
+    void undoAddLink(const std::shared_ptr<kivLink>& link);
+    void undoDeleteLink(const std::shared_ptr<kivLink>& link);
+    void undoDragAndDrill();
+    // Registers a restore operation as the undo of what was just done, without running it.
+    void registerUndoAddObject(const std::shared_ptr<kivObject>& obj);
+    void registerUndoAddObjects(const std::vector<std::shared_ptr<kivObject>>& objects);
+    void registerUndoDeleteLink(const std::shared_ptr<kivLink>& link);
+    void registerUndoAddLink(const std::shared_ptr<kivLink>& link);
+    // Names the step being recorded by a localisation key.
+    void setUndoActionName(const char* key);
+    // After an undo or redo step of this canvas's manager.
+    void undoManagerDidUndo();
+    void undoManagerDidRedo();
     void showUndoMenu(const std::shared_ptr<platform::ui::BarButtonItem>& item);
-    // Selection, new objects and insertion (kivDiagView_selection.cpp).
+    void dismissUndoMenu() override;
+    const std::vector<std::shared_ptr<kivObject>>& undoObjects() const { return undoObjects_; }
+
+    // ---- edit commands and the clipboard (kivDiagView_commands.cpp) ----
+    bool canPerformAction(const std::string& action) const override;
+    void performAction(const std::string& action) override;
+    void copy();
+    void cut();
+    // Deletes the edited link, else the edited object, else the selection.
+    void deleteSelected();
+    void paste();
+    void card();
+    // Makes every object of the active layer the selection (edit modes only).
+    void selectAll();
+    // Plain text pasted: the add-from-text sheet opens with it at the anchor point.
+    void showInsertSheet(const std::string& text);
+
+    // Deletion by touch (kivDiagView_deletion.cpp): offers the confirmation sheet for what
+    // is selected; YES when it was offered.
+    bool deleteAction();
+    // ---- selection (kivDiagView_selection.cpp) ----
     void startEditObject(const std::shared_ptr<kivObject>& obj);
+    // Drops a selection set, mode 4, then startEditObject; nothing for nil.
+    void selectObject(const std::shared_ptr<kivObject>& obj);
+    // Makes the set the selection (recorded as "select"); nothing for nil.
+    void setSelection(const std::shared_ptr<kivObjectSet>& set);
     void highliteObject(const std::shared_ptr<kivObject>& obj);
     void dragNewObjectOn(const platform::Point& p);
     bool addNewObjectOfType(int32_t type, const platform::Point& p);
@@ -145,6 +200,7 @@ public:
     // Project-analysis marks (kivDiagView_toc.cpp).
     void setupTOCButtons();
     void showTOCButtons(bool show);
+    void removeTOCButtonForObject(const std::shared_ptr<kivObject>& obj);
     void updateTOCState();
     void gloabalAnimationWillStart();
     void gloabalAnimationDidEnd();
@@ -161,6 +217,8 @@ public:
     const platform::Rect& editRect() const { return editRect_; }
     void setEditRect(const platform::Rect& r) { editRect_ = r; }
     platform::Point ancorPoint() const { return ancorPoint_; }
+    // Where the last touch began (pasted objects land there).
+    void setAncorPoint(const platform::Point& p) { ancorPoint_ = p; }
     platform::Point previousLocation() const { return previousLocation_; }
     platform::Size moveOffset() const { return moveOffset_; }
     bool isDragSignificant() const { return isDragSignificant_; }
@@ -169,7 +227,7 @@ public:
     bool isHeaderTouch() const { return isHeaderTouch_; }
     int32_t textMode() const { return textMode_; }
     int32_t activeMarker() const { return activeMarker_; }
-    platform::UndoManager& undoManager() { return *undoManager_; }
+    platform::UndoManager* undoManager() override { return undoManager_.get(); }
     const std::shared_ptr<platform::ui::PopoverController>& presentPopover() const { return presentPopover_; }
     const std::shared_ptr<platform::Timer>& objectChangeTimer() const { return objectChangeTimer_; }
     const std::shared_ptr<platform::Timer>& touchTimer() const { return touchTimer_; }
@@ -230,6 +288,8 @@ private:
     std::shared_ptr<platform::ui::PopoverController> presentPopover_;
     std::unique_ptr<platform::UndoManager> undoManager_;
     std::vector<std::shared_ptr<kivObject>> undoObjects_;
+    // Links put back by the current step; their targets are checked again after it.
+    std::vector<std::shared_ptr<kivLink>> undoLinks_;
     std::shared_ptr<platform::Timer> touchTimer_;
     std::shared_ptr<platform::Timer> objectChangeTimer_;
 };

@@ -10,3 +10,5 @@ void kivDiagView::updateTOCState() {}
 void kivDiagView::gloabalAnimationWillStart() {}
 // SEAM: kivDiagView::gloabalAnimationDidEnd
 void kivDiagView::gloabalAnimationDidEnd() {}
+// SEAM: kivDiagView::removeTOCButtonForObject (analysis marks are not built yet: no button to remove)
+void kivDiagView::removeTOCButtonForObject(const std::shared_ptr<kivObject>&) {}

@@ -51,6 +51,9 @@ void kivDiagView::touchesBegan(const TouchSet& touches, const Event& event) {
         fitLayer_->touchesBegan(touches, event);
         return;
     }
+    // Where pasted objects land; the canvas takes the keyboard's edit commands from now on.
+    ancorPoint_ = p;
+    becomeFirstResponder();
     flashLayer_->flashAt(p);
 }
 

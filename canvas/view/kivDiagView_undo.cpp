@@ -1,6 +1,269 @@
-#include "canvas/view/kivDiagView.h"
+// Undo and redo of the canvas's edits.
+//
+// An edit registers restore operations with the canvas's undo manager; each restore operation,
+// when it runs, first registers its own inverse and then acts, so the same operations serve
+// undo and redo. The manager groups everything registered while one event is handled into
+// one step, named by the action name set last, and keeps the seven most recent steps.
+//
+// Rules that hold:
+// - Registered closures hold the model records themselves (shared ownership), so an object
+//   or link deleted by an edit stays alive while a step can bring it back; they hold the
+//   canvas raw, which is safe because the canvas owns the manager.
+// - Undoing a deletion adds the object back before its links (the inverse of undoAddObject
+//   registers the links first, so they run last).
+// - After a step, the objects that came back (undoObjects) have their run state checked
+//   again in plan and in real mode; the list is emptied after each step and on reset.
+#include <algorithm>
+#include <unordered_set>
 
-// SEAM: kivDiagView::isUndoRedoActive (canvas undo is not built yet: nothing to undo)
-bool kivDiagView::isUndoRedoActive() { return false; }
-// SEAM: kivDiagView::showUndoMenu (canvas undo is not built yet: no menu)
-void kivDiagView::showUndoMenu(const std::shared_ptr<platform::ui::BarButtonItem>&) {}
+#include "canvas/editing/kivUndoMenuController.h"
+#include "canvas/kivObjectSet.h"
+#include "canvas/view/kivDiagView.h"
+#include "canvas/view/kivDiagViewDelegate.h"
+#include "core/kivDiagramm.h"
+#include "core/kivLink.h"
+#include "execution/kivTiming.h"
+#include "platform/foundation/runtime/UndoManager.h"
+#include "platform/foundation/text/Localization.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controllers/PopoverController.h"
+
+using platform::ui::Device;
+
+bool kivDiagView::isUndoRedoActive() { return undoManager_->canUndo() || undoManager_->canRedo(); }
+
+void kivDiagView::sendUndoState() {
+    if (delegate_ != nullptr) delegate_->setUndoState(isUndoRedoActive());
+}
+
+void kivDiagView::setUndoActionName(const char* key) { undoManager_->setActionName(platform::localized(key)); }
+
+// ---- registering ----
+
+void kivDiagView::registerUndoAddObject(const std::shared_ptr<kivObject>& obj) {
+    if (!obj) return;
+    undoManager_->registerUndo(this, [this, obj] { undoAddObject(obj); });
+}
+
+void kivDiagView::registerUndoAddObjects(const std::vector<std::shared_ptr<kivObject>>& objects) {
+    if (objects.empty()) return;
+    undoManager_->registerUndo(this, [this, objects] { undoAddObjects(objects); });
+}
+
+void kivDiagView::registerUndoDeleteLink(const std::shared_ptr<kivLink>& link) {
+    if (!link) return;
+    undoManager_->registerUndo(this, [this, link] { undoDeleteLink(link); });
+}
+
+void kivDiagView::registerUndoAddLink(const std::shared_ptr<kivLink>& link) {
+    if (!link) return;
+    undoManager_->registerUndo(this, [this, link] { undoAddLink(link); });
+}
+
+// ---- the restore operations ----
+
+void kivDiagView::undoRestoreObject(const std::shared_ptr<kivObject>& obj, const platform::Rect& r) {
+    if (!obj) return;
+    if (diagramm_) {
+        // The routes of the links at the object follow it; they are put back with it.
+        for (const auto& link : diagramm_->linksAt(obj.get())) {
+            auto saved = link->copy();
+            undoManager_->registerUndo(this, [this, link, saved] { undoRestoreLink(link, saved); });
+        }
+    }
+    const platform::Rect now = obj->rect();
+    undoManager_->registerUndo(this, [this, obj, now] { undoRestoreObject(obj, now); });
+    if (r == now) return;
+    obj->setRect(r);
+    obj->objectChanged();
+}
+
+void kivDiagView::undoRestoreLink(const std::shared_ptr<kivLink>& link, const std::shared_ptr<kivLink>& saved) {
+    if (!link) return;
+    auto current = link->copy();
+    undoManager_->registerUndo(this, [this, link, current] { undoRestoreLink(link, current); });
+    if (saved && saved != link) link->setupLinkFrom(saved);
+}
+
+void kivDiagView::undoRestoreSelection(const std::shared_ptr<kivObjectSet>& set, const platform::Rect& r) {
+    if (!set) return;
+    const platform::Rect now = set->rect();
+    undoManager_->registerUndo(this, [this, set, now] { undoRestoreSelection(set, now); });
+    set->setRect(r);
+    sendUndoState();
+}
+
+void kivDiagView::undoAddObject(const std::shared_ptr<kivObject>& obj) {
+    if (!obj) return;
+    if (diagramm_) {
+        for (const auto& link : diagramm_->linksAt(obj.get())) registerUndoDeleteLink(link);
+    }
+    undoManager_->registerUndo(this, [this, obj] { undoDeleteObject(obj); });
+    if (diagramm_) diagramm_->deleteObject(obj);
+}
+
+void kivDiagView::undoAddObjects(const std::vector<std::shared_ptr<kivObject>>& objects) {
+    if (objects.size() == 1) {
+        undoAddObject(objects.front());
+        return;
+    }
+    if (objects.empty() || !diagramm_) return;
+    // The same registrations as one undoAddObject after the other; a link between two of the
+    // objects is registered once, as it would be gone when the second one is deleted.
+    std::unordered_set<const kivLink*> registered;
+    bool materials = false;
+    for (const auto& obj : objects) {
+        for (const auto& link : diagramm_->linksAt(obj.get()))
+            if (registered.insert(link.get()).second) registerUndoDeleteLink(link);
+        undoManager_->registerUndo(this, [this, obj] { undoDeleteObject(obj); });
+        materials = materials || obj->useMaterials();
+    }
+    // The parent's roll-up loses what the deleted objects used.
+    if (materials) diagramm_->setIsMaterialsChanghed(true);
+    kivObjectSet gone(diagramm_);
+    gone.setKivObjects(objects);
+    diagramm_->removeObjectSet(gone);
+}
+
+void kivDiagView::undoDeleteObject(const std::shared_ptr<kivObject>& obj) {
+    if (!obj) return;
+    registerUndoAddObject(obj);
+    if (!diagramm_) return;
+    diagramm_->addObject(obj);
+    // Its row was deleted with it: the next save writes it again.
+    obj->setIsNeedSave(true);
+    if (obj->haveDrillDown()) {
+        if (auto inner = obj->drillDown()) kivDiagramm::addDiagrammToCache(inner);
+    }
+    undoObjects_.push_back(obj);
+}
+
+void kivDiagView::undoAddLink(const std::shared_ptr<kivLink>& link) {
+    if (!link) return;
+    undoManager_->registerUndo(this, [this, link] { undoDeleteLink(link); });
+    if (diagramm_) diagramm_->deleteLink(link);
+}
+
+void kivDiagView::undoDeleteLink(const std::shared_ptr<kivLink>& link) {
+    if (!link) return;
+    registerUndoAddLink(link);
+    if (!diagramm_) return;
+    diagramm_->addLink(link);
+    link->setIsNeedSave(true);
+    undoLinks_.push_back(link);
+}
+
+void kivDiagView::undoDragAndDrill() {
+    undoManager_->registerUndo(this, [this] { undoDragAndDrill(); });
+    setUndoActionName("drag&drill");
+}
+
+// ---- recorded edits ----
+
+void kivDiagView::startMoveSelection() {
+    if (!editedSet_) return;
+    for (const auto& obj : editedSet_->kivObjects()) undoRestoreObject(obj, obj->rect());
+    undoRestoreSelection(editedSet_, editedSet_->rect());
+    becomeFirstResponder();
+    setUndoActionName("moving selection");
+    sendUndoState();
+}
+
+void kivDiagView::linkDidAdded(const std::shared_ptr<kivLink>& link) {
+    if (!link) return;
+    registerUndoAddLink(link);
+    setUndoActionName("adding link");
+    sendUndoState();
+    update();
+}
+
+void kivDiagView::linkWillDeleted(const std::shared_ptr<kivLink>& link) {
+    if (!link) return;
+    registerUndoDeleteLink(link);
+    setUndoActionName("deleting link");
+    sendUndoState();
+}
+
+// ---- after a step ----
+
+void kivDiagView::undoManagerDidUndo() {
+    const auto objects = std::move(undoObjects_);
+    const auto links = std::move(undoLinks_);
+    undoObjects_.clear();
+    undoLinks_.clear();
+    if (diagramm_ && (!objects.empty() || !links.empty())) {
+        // What a later part of the same step took out again is skipped.
+        std::unordered_set<const kivObject*> members;
+        if (!objects.empty()) {
+            members.reserve(diagramm_->kivObjects().size());
+            for (const auto& o : diagramm_->kivObjects()) members.insert(o.get());
+        }
+        bool checked = false;
+        for (const auto& obj : objects) {
+            if (members.count(obj.get()) == 0) continue;
+            diagramm_->checkObject(obj, nullptr);
+            diagramm_->waveFromObject(obj, nullptr, kivTiming::kPlan);
+            diagramm_->waveFromObject(obj, nullptr, kivTiming::kReal);
+            checked = true;
+        }
+        // A link that came back changes what its target waits for, as adding it did.
+        for (const auto& link : links) {
+            const auto& in = diagramm_->linksTo(link->to().get());
+            if (std::find(in.begin(), in.end(), link) == in.end()) continue;
+            diagramm_->checkObjectFull(link->to(), nullptr);
+            checked = true;
+        }
+        // The completion status is the diagram's: asked once everything that came back has
+        // been checked.
+        if (checked) {
+            for (int32_t mode : {kivTiming::kPlan, kivTiming::kReal}) {
+                diagramm_->setIsNeedCheckStatus(true);
+                diagramm_->checkCompleteStatus(mode);
+            }
+        }
+    }
+    sendUndoState();
+    cancelCurrentModeInUndo(true);
+}
+
+void kivDiagView::undoManagerDidRedo() { undoManagerDidUndo(); }
+
+// ---- the undo menu ----
+
+void kivDiagView::showUndoMenu(const std::shared_ptr<platform::ui::BarButtonItem>& item) {
+    if (!Device::isTablet()) {
+        if (undoManager_->canUndo()) {
+            undoManager_->undo();
+        } else if (undoManager_->canRedo()) {
+            undoManager_->redo();
+        }
+        sendUndoState();
+        update();
+        return;
+    }
+    auto menu = std::make_shared<kivUndoMenuController>(this);
+    if (presentPopover_) presentPopover_->dismiss(true);
+    auto popover = platform::ui::PopoverController::create(menu);
+    popover->setPopoverContentSize(menu->preferredContentSize());
+    popover->passthroughViews.clear();
+    // A tap outside closes it as dismissUndoMenu would.
+    popover->didDismiss = [this](platform::ui::PopoverController& closed) {
+        if (presentPopover_.get() == &closed) presentPopover_.reset();
+    };
+    presentPopover_ = popover;
+    if (item) {
+        popover->presentFromBarButtonItem(*item, platform::ui::ArrowAny, true);
+    } else {
+        popover->presentFromRect(platform::Rect{ancorPoint_.x - 10, ancorPoint_.y, 20, 20}, this, platform::ui::ArrowAny,
+                                 true);
+    }
+}
+
+void kivDiagView::dismissUndoMenu() {
+    becomeFirstResponder();
+    if (Device::isTablet() && presentPopover_) {
+        presentPopover_->dismiss(true);
+        presentPopover_.reset();
+    }
+}

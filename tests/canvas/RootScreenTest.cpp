@@ -40,6 +40,7 @@ public:
         setWaitedData(fakeData);
     }
     void makeOPML() override { setWaitedData(fakeData); }
+    void makePDF() override { setWaitedData(fakeData); }
     using kivRootViewController::importFile;
     void importFile() override { setPwID(fakeImportID); }
 };
@@ -150,21 +151,27 @@ TEST_F(RootScreenTest, EmptyExportsFailWithTheirAlertAndWriteNothing) {
     EXPECT_EQ(alertTexts(), (std::vector<std::string>{"Can't save OPML file|diagram.opml"}));
     platform::ui::AlertController::visibleAlerts()[0]->cancel();
 
-    screen->sendPDF(false, true);  // the PDF producer of the drawing is not there yet
+    screen->sendPDF(false, true);  // the fake producer makes no pages
     finishJob();
     EXPECT_EQ(alertTexts(), (std::vector<std::string>{"Reports|No PDF data."}));
     platform::ui::AlertController::visibleAlerts()[0]->cancel();
 
+    EXPECT_TRUE(screen->calls.empty());
+
+    // The exchange file is written by its archiver: the file is there and the files open.
     screen->saveLNT();
     finishJob();
-    EXPECT_EQ(alertTexts(), (std::vector<std::string>{"Can't save LNT file|"}));
-    EXPECT_TRUE(screen->calls.empty());
+    EXPECT_TRUE(alertTexts().empty());
+    EXPECT_TRUE(std::filesystem::exists(document("diagram.lnt")));
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"files"}));
 }
 
 TEST_F(RootScreenTest, ImportsShowTheNewDiagramOrStayPut) {
     screen->importFile("/nonexistent/file.lnt");
     finishJob();
     EXPECT_TRUE(screen->calls.empty());
+    EXPECT_EQ(alertTexts(), (std::vector<std::string>{"Can't import file|file.lnt"}));
+    platform::ui::AlertController::visibleAlerts()[0]->cancel();
     screen->fakeImportID = 42;
     screen->importFile("/some/file.lnt");
     finishJob();

@@ -69,3 +69,32 @@ TEST(PasteboardTest, NamedPasteboardsAreSeparateAndResetEmptiesAll) {
     EXPECT_FALSE(find.string());
     EXPECT_EQ(general.changeCount(), 0);
 }
+
+TEST(PasteboardTest, TypedItemsTravelTheDesktopClipboardInAnEnvelope) {
+    Pasteboard& from = Pasteboard::named("desktop-from");
+    Pasteboard& to = Pasteboard::named("desktop-to");
+    EXPECT_EQ(from.desktopText(), std::nullopt);
+    std::vector<std::uint8_t> data{0, 1, 2, 0xff, 'b', 'p', 'l', 'i', 's', 't'};
+    from.setData(data, "com.example.diagram");
+    auto text = from.desktopText();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->rfind(platform::kDesktopEnvelopePrefix, 0), 0u);
+    EXPECT_EQ(text->find('\0'), std::string::npos);
+    to.setDesktopText(*text);
+    EXPECT_EQ(to.dataForType("com.example.diagram"), data);
+    EXPECT_FALSE(to.string());
+    // Plain text goes as it is.
+    from.setString("one\ntwo");
+    EXPECT_EQ(from.desktopText(), "one\ntwo");
+    // Damaged envelopes, and text that only looks like one, arrive as plain text.
+    for (const std::string& damaged :
+         {std::string(platform::kDesktopEnvelopePrefix) + "com.example.diagram",
+          std::string(platform::kDesktopEnvelopePrefix) + "com.example.diagram\nnot base64!",
+          std::string(platform::kDesktopEnvelopePrefix) + "a type\nAAAA",
+          std::string(platform::kDesktopEnvelopePrefix) + "\nAAAA"}) {
+        SCOPED_TRACE(damaged);
+        to.setDesktopText(damaged);
+        EXPECT_EQ(to.string(), damaged);
+        EXPECT_EQ(to.types(), (std::vector<std::string>{platform::kPasteboardTypePlainText}));
+    }
+}

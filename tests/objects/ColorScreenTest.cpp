@@ -47,6 +47,22 @@ class Card : public kivCardDelegate {
 public:
     std::shared_ptr<kivObject> object() override { return item; }
     void objectChanged() override { ++changes; }
+    std::shared_ptr<kivDiagramm> diagramm() override { return nullptr; }
+    void dismissCard() override {}
+    void needModalCard(bool, int32_t) override {}
+    bool isModalCard() override { return false; }
+    void selectedObjectType(int32_t) override {}
+    void transformObjectType(int32_t) override {}
+    void objectChangedWithDelay(double) override {}
+    void drillDown() override {}
+    void drillDownVersion(int64_t) override {}
+    void rollUp() override {}
+    void showDiagrammFor(const std::shared_ptr<kivObject>&) override {}
+    void update() override {}
+    void linkDidAdded(const std::shared_ptr<kivLink>&) override {}
+    void linkWillDeleted(const std::shared_ptr<kivLink>&) override {}
+    void analyseAsProject() override {}
+    void layersDidChanged() override {}
     std::shared_ptr<kivObject> item;
     int changes = 0;
 };

@@ -262,6 +262,25 @@ TEST(TableUpdates, SelectionFollowsTheRowsAndAMismatchReloadsWithAnError) {
     EXPECT_TRUE(capture.contains("do not match"));
 }
 
+TEST(TableUpdates, AReloadedSectionMayChangeItsRowCount) {
+    uitest::Screen screen;
+    auto list = showList(screen, {uitest::numberedSection("A", 2), uitest::numberedSection("B", 1)});
+    TableView& table = list->tableView();
+    log::Capture capture;
+    list->data[0] = uitest::numberedSection("C", 3);
+    table.reloadSections({0});
+    EXPECT_EQ(texts(driver::tableModel(table)), (Strings{"C 0", "C 1", "C 2", "B 0"}));
+    list->data[0] = uitest::numberedSection("D", 0);
+    table.reloadSections({0});
+    EXPECT_EQ(texts(driver::tableModel(table)), (Strings{"B 0"}));
+    EXPECT_FALSE(capture.contains("do not match"));
+    // A section that is not reloaded still has to match.
+    list->data[1] = uitest::numberedSection("E", 2);
+    table.reloadSections({0});
+    EXPECT_TRUE(capture.contains("do not match"));
+    EXPECT_EQ(table.numberOfRows(1), 2);
+}
+
 TEST(TableScrolling, OnlyRowsComingIntoViewAreAskedFor) {
     uitest::Screen screen;
     auto list = showList(screen, {uitest::numberedSection("Row", 10000)}, TableViewStyle::Plain);

@@ -1,6 +1,9 @@
 #include "platform/foundation/files/Pasteboard.h"
 
+#include <glib.h>
+
 #include <memory>
+#include <string_view>
 
 #include "platform/foundation/runtime/Reset.h"
 
@@ -8,6 +11,24 @@ namespace platform {
 namespace {
 
 constexpr const char* kGeneralName = "general";
+// A type named in an envelope: printable ASCII without spaces, of bounded length.
+constexpr std::size_t kMaxEnvelopeType = 200;
+
+bool isDesktopEnvelopeType(std::string_view type) {
+    if (type.empty() || type.size() > kMaxEnvelopeType) return false;
+    for (char c : type)
+        if (c <= ' ' || c > '~') return false;
+    return true;
+}
+
+bool isDesktopBase64Text(std::string_view text) {
+    for (char c : text) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+                        c == '/' || c == '=';
+        if (!ok) return false;
+    }
+    return text.size() % 4 == 0;
+}
 
 struct Registry {
     std::mutex mutex;
@@ -132,6 +153,40 @@ std::optional<std::string> Pasteboard::string() const {
     auto bytes = dataForType(kPasteboardTypePlainText);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
+}
+
+std::optional<std::string> Pasteboard::desktopText() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (items_.empty() || items_.front().empty()) return std::nullopt;
+    const Item& item = items_.front();
+    if (auto text = item.find(kPasteboardTypePlainText); text != item.end())
+        return std::string(text->second.begin(), text->second.end());
+    const auto& [type, bytes] = *item.begin();
+    if (!isDesktopEnvelopeType(type)) return std::nullopt;
+    gchar* encoded = g_base64_encode(bytes.data(), bytes.size());
+    std::string out = std::string(kDesktopEnvelopePrefix) + type + "\n" + (encoded != nullptr ? encoded : "");
+    g_free(encoded);
+    return out;
+}
+
+void Pasteboard::setDesktopText(const std::string& text) {
+    const std::string_view prefix = kDesktopEnvelopePrefix;
+    if (text.compare(0, prefix.size(), prefix) == 0) {
+        const std::size_t lineEnd = text.find('\n', prefix.size());
+        if (lineEnd != std::string::npos) {
+            const std::string type = text.substr(prefix.size(), lineEnd - prefix.size());
+            const std::string body = text.substr(lineEnd + 1);
+            if (isDesktopEnvelopeType(type) && isDesktopBase64Text(body)) {
+                gsize length = 0;
+                guchar* decoded = g_base64_decode(body.c_str(), &length);
+                std::vector<std::uint8_t> bytes(decoded, decoded + length);
+                g_free(decoded);
+                setData(bytes, type);
+                return;
+            }
+        }
+    }
+    setString(text);
 }
 
 void Pasteboard::setChangeHandler(std::function<void(Pasteboard&)> handler) {

@@ -15,6 +15,8 @@ namespace platform {
 
 // The type of plain UTF-8 text.
 inline constexpr const char* kPasteboardTypePlainText = "public.utf8-plain-text";
+// How a typed item's text form on the desktop clipboard begins.
+inline constexpr const char* kDesktopEnvelopePrefix = "x-plenvio-pasteboard:";
 
 class Pasteboard {
 public:
@@ -43,6 +45,15 @@ public:
 
     void setString(const std::string& text);  // one plain-text item
     std::optional<std::string> string() const;
+
+    // The desktop clipboard carries text only. An item without plain text travels as an
+    // envelope: kDesktopEnvelopePrefix, its first type, a line break, its bytes in base64.
+    // The first item's plain text when it has some, else the envelope of its first type;
+    // nothing for an empty pasteboard.
+    std::optional<std::string> desktopText() const;
+    // Text from the desktop: an envelope becomes its typed item again; any other text
+    // (a damaged envelope included) becomes a plain-text item.
+    void setDesktopText(const std::string& text);
 
     // Called (outside the pasteboard's lock) after every change.
     void setChangeHandler(std::function<void(Pasteboard&)> handler);

@@ -2,8 +2,10 @@
 #include "platform/foundation/runtime/Jobs.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
+#include "platform/foundation/log/Log.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/foundation/runtime/ModelLock.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -69,6 +71,21 @@ bool HeadlessHost::writeScreenshot(const std::filesystem::path& path, std::strin
         return false;
     }
     return true;
+}
+
+void HeadlessHost::writeScreenshotWhenIdle(const std::string& file, const std::string& program, int* status) {
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(file, ec);
+    if (ec) path = file;
+    writeScreenshotWhenIdle(path, [path, program, status](bool ok, const std::string& why) {
+        if (ok) {
+            std::printf("%s: screenshot written to %s\n", program.c_str(), path.string().c_str());
+        } else {
+            log::error(why);
+            *status = 1;
+        }
+        std::fflush(stdout);
+    });
 }
 
 void HeadlessHost::writeScreenshotWhenIdle(const std::filesystem::path& path,

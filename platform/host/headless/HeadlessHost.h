@@ -47,6 +47,10 @@ public:
     // success).
     static void writeScreenshotWhenIdle(const std::filesystem::path& path,
                                         std::function<void(bool ok, const std::string& error)> done);
+    // The same for a program's --screenshot option: `file` taken relative to the working
+    // folder; success is said on standard output ("<program>: screenshot written to ..."),
+    // a failure is logged and sets *status to 1.
+    static void writeScreenshotWhenIdle(const std::string& file, const std::string& program, int* status);
 
     // --- injection (window coordinates, in points) ---
     void touchDown(Point p, std::int64_t finger = 0);

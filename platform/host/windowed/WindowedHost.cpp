@@ -152,11 +152,13 @@ bool WindowedHost::makeSurface(int pointWidth, int pointHeight) {
 
 void WindowedHost::start() {
     ui::Animations::setEnabled(true);
-    // The general pasteboard's plain text goes to the desktop clipboard; desktop text comes in
-    // when it changes there. Typed items of other kinds stay in the process.
+    // The general pasteboard goes to the desktop clipboard as text; desktop text comes in when
+    // it changes there.
     Pasteboard::general().setChangeHandler([this](Pasteboard& board) {
         if (importing_) return;
-        auto text = board.string();
+        // Typed items (a copied selection) travel in their text envelope, so that a second
+        // running copy can paste them.
+        auto text = board.desktopText();
         if (!text || text->find('\0') != std::string::npos) return;
         lastDesktopText_ = *text;
         setClipboardText(*text);
@@ -171,7 +173,7 @@ void WindowedHost::importClipboard() {
     if (!text || *text == lastDesktopText_) return;
     lastDesktopText_ = *text;
     importing_ = true;
-    Pasteboard::general().setString(*text);
+    Pasteboard::general().setDesktopText(*text);
     importing_ = false;
 }
 

@@ -468,6 +468,7 @@ void TableView::reloadData() {
 
 void TableView::reloadSections(const std::vector<long>& sections, RowAnimation) {
     beginUpdates();
+    pending_.reloadedSections.insert(pending_.reloadedSections.end(), sections.begin(), sections.end());
     for (long s : sections)
         for (long r = 0; r < numberOfRows(s); ++r) pending_.reloaded.push_back({s, r});
     if (sections.empty()) pending_.reloaded.push_back({-1, -1});
@@ -574,6 +575,8 @@ void TableView::applyUpdates(PendingUpdates u) {
     if (expectSections != numberOfSections()) consistent = false;
     if (consistent && u.deletedSections.empty() && u.insertedSections.empty()) {
         for (long s = 0; s < numberOfSections(); ++s) {
+            if (std::find(u.reloadedSections.begin(), u.reloadedSections.end(), s) != u.reloadedSections.end())
+                continue;
             long expect = before[s] - countIn(u.deleted, s) + countIn(u.inserted, s);
             for (const auto& [from, to] : u.moved) expect += (to.section == s) - (from.section == s);
             if (expect != numberOfRows(s)) consistent = false;
@@ -587,7 +590,7 @@ void TableView::applyUpdates(PendingUpdates u) {
     if (selected_) selected_ = mapAfterUpdates(*selected_, u);
     if (selected_ && !isValid(*selected_)) selected_.reset();
     bool onlyRows = u.inserted.empty() && u.deleted.empty() && u.moved.empty() && u.insertedSections.empty() &&
-                    u.deletedSections.empty() &&
+                    u.deletedSections.empty() && u.reloadedSections.empty() &&
                     std::none_of(u.reloaded.begin(), u.reloaded.end(), [](const IndexPath& ip) { return ip.section < 0; });
     if (onlyRows) {
         // Reloading rows (or only re-reading heights): the other rows keep their cells, and

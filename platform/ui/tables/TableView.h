@@ -6,7 +6,7 @@
 // source for one. Scrolling therefore asks for and draws only the rows that came into view.
 //
 // Updates: the data source changes first, then the table hears of it (reloadData, reload,
-// insert, delete, move). Deleted rows are named by their old index paths, inserted rows by
+// insert, delete, move; a reloaded section may come back with another number of rows). Deleted rows are named by their old index paths, inserted rows by
 // their new ones; between beginUpdates and endUpdates the changes are applied together. When
 // the counts the data source then gives do not match the changes, the table logs it and
 // reloads everything instead of showing a wrong list.
@@ -169,9 +169,11 @@ private:
         std::vector<IndexPath> inserted, deleted, reloaded;
         std::vector<std::pair<IndexPath, IndexPath>> moved;
         std::vector<long> insertedSections, deletedSections;
+        // Sections read again whole: their row counts may change.
+        std::vector<long> reloadedSections;
         bool any() const {
             return !inserted.empty() || !deleted.empty() || !reloaded.empty() || !moved.empty() ||
-                   !insertedSections.empty() || !deletedSections.empty();
+                   !insertedSections.empty() || !deletedSections.empty() || !reloadedSections.empty();
         }
     };
 

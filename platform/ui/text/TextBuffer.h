@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/ui/text/KeyboardType.h"
+#include "platform/ui/views/KeyCommands.h"
 #include "platform/ui/views/KeyEvent.h"
 
 namespace platform::ui {
@@ -90,8 +91,5 @@ private:
     bool secure_ = false;
     bool singleLine_ = false;
 };
-
-// Edit action names beyond the menu's standard four.
-inline constexpr const char* kSelectAllAction = "selectAll:";
 
 }  // namespace platform::ui

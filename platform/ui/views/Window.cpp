@@ -1,5 +1,7 @@
 #include "platform/ui/views/Window.h"
 
+#include "platform/ui/views/KeyCommands.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -338,7 +340,18 @@ void Window::resetFinishedRecognizers() {
 bool Window::sendKey(const KeyEvent& event) {
     std::shared_ptr<View> keep = shared_from_this();
     Responder* target = firstResponder_ != nullptr ? firstResponder_ : this;
-    return target->keyDown(event);
+    if (target->keyDown(event)) return true;
+    // A standard shortcut nobody handled as a key becomes its edit action, performed by the
+    // first responder in the chain that can perform it.
+    auto action = standardActionForKey(event);
+    if (!action) return false;
+    for (Responder* r = target; r != nullptr; r = r->nextResponder()) {
+        if (r->canPerformAction(*action)) {
+            r->performAction(*action);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Window::sendText(const std::string& text) {

@@ -1,0 +1,174 @@
+#include "exchange/LntZip.h"
+
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/foundation/time/Clock.h"
+
+namespace lntzip {
+
+constexpr int kCompressionLevel = 9;
+constexpr const char* kTempSuffix = ".partial";
+
+zip_fileinfo entryInfo() {
+    zip_fileinfo info{};
+    const std::time_t now = static_cast<std::time_t>(platform::Clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
+    info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
+    info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
+    info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
+    info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
+    info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
+    return info;
+}
+
+}  // namespace lntzip
+
+LntZipWriter::LntZipWriter(std::string path) : path_(std::move(path)), tempPath_(path_ + lntzip::kTempSuffix) {
+    std::error_code ec;
+    std::filesystem::remove(tempPath_, ec);
+    zip_ = zipOpen64(tempPath_.c_str(), APPEND_STATUS_CREATE);
+    if (zip_ == nullptr) error_ = "cannot create " + path_;
+}
+
+LntZipWriter::~LntZipWriter() { discard(); }
+
+void LntZipWriter::discard() {
+    if (zip_ != nullptr) {
+        zipClose(static_cast<zipFile>(zip_), nullptr);
+        zip_ = nullptr;
+    }
+    std::error_code ec;
+    std::filesystem::remove(tempPath_, ec);
+}
+
+bool LntZipWriter::addEntry(const std::string& name, const std::vector<uint8_t>& bytes) {
+    return addBytes(name, bytes.data(), bytes.size());
+}
+
+bool LntZipWriter::addEntry(const std::string& name, const std::string& text) {
+    return addBytes(name, text.data(), text.size());
+}
+
+bool LntZipWriter::addBytes(const std::string& name, const void* data, size_t size) {
+    if (zip_ == nullptr || failed_) return false;
+    auto* zf = static_cast<zipFile>(zip_);
+    const zip_fileinfo info = lntzip::entryInfo();
+    const int zip64 = size >= 0xffffffffu ? 1 : 0;
+    if (zipOpenNewFileInZip64(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                              lntzip::kCompressionLevel, zip64) != ZIP_OK) {
+        failed_ = true;
+        error_ = "cannot add " + name;
+        return false;
+    }
+    // Written in pieces: the library takes an unsigned count.
+    const auto* p = static_cast<const char*>(data);
+    size_t left = size;
+    bool ok = true;
+    while (ok && left > 0) {
+        const unsigned piece = static_cast<unsigned>(std::min<size_t>(left, 1u << 30));
+        ok = zipWriteInFileInZip(zf, p, piece) == ZIP_OK;
+        p += piece;
+        left -= piece;
+    }
+    ok = zipCloseFileInZip(zf) == ZIP_OK && ok;
+    if (!ok) {
+        failed_ = true;
+        error_ = "cannot write " + name;
+    }
+    return ok;
+}
+
+bool LntZipWriter::finish() {
+    if (zip_ == nullptr || failed_) {
+        discard();
+        return false;
+    }
+    const int closed = zipClose(static_cast<zipFile>(zip_), nullptr);
+    zip_ = nullptr;
+    if (closed != ZIP_OK) {
+        error_ = "cannot close " + path_;
+        discard();
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tempPath_, path_, ec);
+    if (ec) {
+        error_ = "cannot write " + path_ + ": " + ec.message();
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool LntZipReader::open(const std::string& path) {
+    entries_.clear();
+    error_.clear();
+    unzFile uf = unzOpen64(path.c_str());
+    if (uf == nullptr) {
+        error_ = "not a zip archive";
+        return false;
+    }
+    std::map<std::string, std::vector<uint8_t>> read;
+    uint64_t total = 0;
+    std::string failure;
+    int step = unzGoToFirstFile(uf);
+    while (step == UNZ_OK && failure.empty()) {
+        unz_file_info64 info{};
+        char name[1024];
+        if (unzGetCurrentFileInfo64(uf, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            failure = "damaged entry directory";
+            break;
+        }
+        name[sizeof name - 1] = '\0';
+        if (read.size() >= kMaxEntries) {
+            failure = "too many entries";
+            break;
+        }
+        if (info.uncompressed_size > kMaxEntryBytes || total + info.uncompressed_size > kMaxTotalBytes) {
+            failure = std::string("entry too large: ") + name;
+            break;
+        }
+        if (unzOpenCurrentFile(uf) != UNZ_OK) {
+            failure = std::string("cannot open entry ") + name;
+            break;
+        }
+        // One byte more than declared shows an entry that is longer than its directory says.
+        std::vector<uint8_t> bytes(static_cast<size_t>(info.uncompressed_size) + 1);
+        size_t got = 0;
+        int n = 0;
+        while (got < bytes.size() &&
+               (n = unzReadCurrentFile(uf, bytes.data() + got, static_cast<unsigned>(std::min<size_t>(
+                                                                    bytes.size() - got, 1u << 20)))) > 0) {
+            got += static_cast<size_t>(n);
+        }
+        const int closed = unzCloseCurrentFile(uf);
+        if (n < 0 || got != info.uncompressed_size || closed != UNZ_OK) {
+            failure = std::string("damaged entry ") + name;
+            break;
+        }
+        bytes.resize(got);
+        total += got;
+        read.emplace(name, std::move(bytes));  // a repeated name keeps the first entry
+        step = unzGoToNextFile(uf);
+    }
+    if (failure.empty() && step != UNZ_END_OF_LIST_OF_FILE) failure = "damaged entry directory";
+    unzClose(uf);
+    if (!failure.empty()) {
+        error_ = failure;
+        return false;
+    }
+    entries_ = std::move(read);
+    return true;
+}
+
+const std::vector<uint8_t>* LntZipReader::entry(const std::string& name) const {
+    auto it = entries_.find(name);
+    return it == entries_.end() ? nullptr : &it->second;
+}

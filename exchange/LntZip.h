@@ -1,0 +1,58 @@
+#pragma once
+// The zip container of the exchange file, over minizip.
+//
+// Writing: entries go to a temporary file beside the target, each deflated at level 9 with
+// the current date; `finish` closes the archive and renames it over the target, so a failed
+// export leaves an earlier file of that name as it was.
+// Reading: `open` reads every entry whole and checks it (CRC, declared sizes, the bounds
+// below) before anything is handed out, so a damaged or truncated archive is refused at once
+// and a later look-up cannot fail half-way.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class LntZipWriter {
+public:
+    explicit LntZipWriter(std::string path);
+    ~LntZipWriter();  // not finished: the temporary file is removed
+    LntZipWriter(const LntZipWriter&) = delete;
+    LntZipWriter& operator=(const LntZipWriter&) = delete;
+
+    bool isOpen() const { return zip_ != nullptr; }
+    bool addEntry(const std::string& name, const std::vector<uint8_t>& bytes);
+    bool addEntry(const std::string& name, const std::string& text);
+    // Closes the archive and puts it in place; NO when anything failed.
+    bool finish();
+    const std::string& error() const { return error_; }
+
+private:
+    bool addBytes(const std::string& name, const void* data, size_t size);
+    void discard();
+
+    std::string path_, tempPath_;
+    void* zip_ = nullptr;
+    bool failed_ = false;
+    std::string error_;
+};
+
+class LntZipReader {
+public:
+    // Bounds a hostile archive cannot pass.
+    static constexpr size_t kMaxEntries = 100000;
+    static constexpr uint64_t kMaxEntryBytes = 256ull << 20;
+    static constexpr uint64_t kMaxTotalBytes = 1024ull << 20;
+
+    // Reads the archive at `path`; on failure `error()` says why and no entry is held.
+    bool open(const std::string& path);
+    const std::string& error() const { return error_; }
+    // The bytes of the entry of that name, or nothing.
+    const std::vector<uint8_t>* entry(const std::string& name) const;
+    size_t entryCount() const { return entries_.size(); }
+
+private:
+    std::map<std::string, std::vector<uint8_t>> entries_;
+    std::string error_;
+};

@@ -1,0 +1,116 @@
+#include "inspector/InspectorArtwork.h"
+
+#include <functional>
+#include <map>
+
+#include "objects/PathPainting.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/ui/app/Device.h"
+
+using platform::Rect;
+using platform::gfx::Context;
+
+namespace inspector_artwork {
+
+struct Glyph {
+    double side;  // a square box of this many points
+    std::function<void(Context&)> draw;
+};
+
+// The arrow of an input port, with the port's letter under it (none for the default port).
+void portArrow(Context& c, const char* letter) {
+    c.beginPath();
+    addPolyline(c, {{3, 8}, {15, 8}});
+    addPolyline(c, {{11, 4}, {15, 8}, {11, 12}});
+    c.stroke();
+    if (*letter != 0)
+        c.drawText(letter, Rect{0, 10, 20, 11}, platform::gfx::Font::boldSystemFont(9), platform::gfx::Color::black(),
+                   platform::gfx::TextAlignment::Center);
+}
+
+const std::map<std::string, Glyph>& glyphs() {
+    static const std::map<std::string, Glyph> table{
+        {"iiGeneral", {25, [](Context& c) {
+             c.beginPath();
+             c.addRoundedRect(Rect{4, 5, 17, 15}, 3);
+             addPolyline(c, {{8, 10}, {17, 10}});
+             addPolyline(c, {{8, 15}, {14, 15}});
+             c.stroke();
+         }}},
+        {"iiTiming", {25, [](Context& c) {
+             c.beginPath();
+             c.addEllipse(Rect{4, 4, 17, 17});
+             addPolyline(c, {{12.5, 7}, {12.5, 12.5}, {17, 15}});
+             c.stroke();
+         }}},
+        {"iiProject", {25, [](Context& c) {
+             c.beginPath();
+             c.addRect(Rect{4, 5, 9, 4});
+             c.addRect(Rect{9, 11, 9, 4});
+             c.addRect(Rect{14, 17, 7, 4});
+             c.stroke();
+         }}},
+        {"iiLinks", {25, [](Context& c) {
+             c.beginPath();
+             c.addRect(Rect{3, 4, 7, 6});
+             c.addRect(Rect{15, 15, 7, 6});
+             addPolyline(c, {{6.5, 10}, {6.5, 18}, {15, 18}});
+             addPolyline(c, {{12, 15}, {15, 18}, {12, 21}});
+             c.stroke();
+         }}},
+        {"iiAux", {25, [](Context& c) {
+             c.beginPath();
+             for (double x : {6.0, 12.5, 19.0}) c.addEllipse(Rect{x - 2, 10.5, 4, 4});
+             c.stroke();
+         }}},
+        {"dveForm", {22, [](Context& c) {
+             c.beginPath();
+             c.addRect(Rect{3, 4, 16, 14});
+             addPolyline(c, {{3, 8}, {19, 8}});
+             c.stroke();
+         }}},
+        {"arrow", {20, [](Context& c) { portArrow(c, ""); }}},
+        {"arrowA", {20, [](Context& c) { portArrow(c, "A"); }}},
+        {"arrowB", {20, [](Context& c) { portArrow(c, "B"); }}},
+        {"arrowC", {20, [](Context& c) { portArrow(c, "C"); }}},
+        {"arrowD", {20, [](Context& c) { portArrow(c, "D"); }}},
+        {"port", {20, [](Context& c) {
+             c.beginPath();
+             c.addRect(Rect{3, 5, 8, 10});
+             addPolyline(c, {{11, 10}, {18, 10}});
+             addPolyline(c, {{15, 7}, {18, 10}, {15, 13}});
+             c.stroke();
+         }}},
+        // Keeps room at a cell's left for a view laid over it.
+        {"space20", {20, [](Context&) {}}},
+    };
+    return table;
+}
+
+}  // namespace inspector_artwork
+
+std::optional<platform::Image> inspectorArtwork(const std::string& name) {
+    // Drawn once per name and scale (tests and hosts change the scale).
+    static std::map<std::pair<std::string, double>, std::optional<platform::Image>> cache;
+    const std::string stem = name.size() > 4 && name.ends_with(".png") ? name.substr(0, name.size() - 4) : name;
+    const double scale = platform::ui::Device::scale();
+    if (auto it = cache.find({stem, scale}); it != cache.end()) return it->second;
+    std::optional<platform::Image> image;
+    if (auto path = platform::Bundle::pathForResource(stem, "png")) image = platform::Image::fromFile(*path);
+    if (!image) {
+        const auto& table = inspector_artwork::glyphs();
+        if (auto it = table.find(stem); it != table.end()) {
+            platform::gfx::ImageContext ctx({it->second.side, it->second.side}, scale);
+            ctx.setStrokeColor(platform::gfx::Color::black());
+            ctx.setLineWidth(1.5);
+            ctx.setLineCap(platform::gfx::LineCap::Round);
+            ctx.setLineJoin(platform::gfx::LineJoin::Round);
+            it->second.draw(ctx);
+            image = ctx.image();
+        }
+    }
+    cache.emplace(std::pair{stem, scale}, image);
+    return image;
+}

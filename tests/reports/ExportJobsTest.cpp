@@ -1,0 +1,144 @@
+// The root screen's export jobs with the real producers: files written into the Documents
+// folder, or the job's alert and no file when there is nothing (or nothing encodable).
+#include "tests/reports/ReportTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/AppDelegate_Shared.h"
+#include "platform/foundation/runtime/Jobs.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/text/TextEncoding.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/views/Window.h"
+#include "reports/kivReportViewController.h"
+
+namespace {
+
+class ExportJobs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Clock::set(coretest::kNow);
+        delegate = AppDelegate_Shared::create();
+        delegate->beginBaseLaunch();
+        delegate->loadState();
+        delegate->setIsCanSave(true);
+        diagram = kivDiagramm::diagrammWithName(std::string("Plan Q3"), kivObject::defaultDiagrammRect());
+        for (const char* n : {"Zürich depot", "Build, test"}) {
+            auto o = kivObject::kivObjectByType(ObjectTypeCommonProcess);
+            o->setName(std::string(n));
+            o->setRect({100.0 + 200.0 * static_cast<double>(diagram->kivObjects().size()), 200, 130, 90});
+            diagram->addObject(o);
+        }
+        diagram->save();
+        window = std::make_shared<platform::ui::Window>(platform::Rect{0, 0, 1024, 768});
+        delegate->setWindow(window);
+        window->makeKeyAndVisible();
+    }
+
+    void finishJob() {
+        platform::Jobs::shared().waitForJob();
+        platform::RunLoop::main().runUntilIdle();
+    }
+
+    std::filesystem::path document(const std::string& name) {
+        return std::filesystem::path(AppDelegate_Base::applicationDocumentsDirectory()) / name;
+    }
+
+    std::string read(const std::string& name) {
+        std::ifstream in(document(name), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    std::vector<std::string> takeAlerts() {
+        std::vector<std::string> out;
+        for (const auto& a : platform::ui::AlertController::visibleAlerts()) {
+            out.push_back(a->alertTitle() + "|" + a->message());
+            a->cancel();
+        }
+        return out;
+    }
+
+    std::shared_ptr<kivReportViewController> reportScreen() {
+        auto screen = kivRootViewController::initWithDiagramm<kivReportViewController>(diagram);
+        screen->curator()->setReport(
+            reporttest::makeReport("Register", ReportStructDiagram, {{ReportFieldName}}));
+        delegate->setDiagCont(screen);
+        return screen;
+    }
+
+    std::shared_ptr<AppDelegate_Shared> delegate;
+    std::shared_ptr<kivDiagramm> diagram;
+    std::shared_ptr<platform::ui::Window> window;
+};
+
+}  // namespace
+
+TEST_F(ExportJobs, ReportTextsAreWrittenInTheirEncodings) {
+    auto screen = reportScreen();
+    screen->sendCSV(static_cast<uint64_t>(platform::StringEncoding::ASCII));
+    finishJob();
+    // "ü" has no ASCII form: the alert, and no file.
+    EXPECT_EQ(takeAlerts(), (std::vector<std::string>{"CSV export|No CSV data."}));
+    EXPECT_FALSE(std::filesystem::exists(document("Plan Q3.csv")));
+
+    screen->sendCSV(static_cast<uint64_t>(platform::StringEncoding::WindowsCP1251));
+    finishJob();
+    EXPECT_EQ(takeAlerts().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(document("Plan Q3.csv")));
+
+    screen->sendCSV(static_cast<uint64_t>(platform::StringEncoding::UTF8));
+    finishJob();
+    EXPECT_TRUE(takeAlerts().empty());
+    EXPECT_EQ(read("Plan Q3.csv"), "Plan Q3;Register\nName\nZürich depot\n\"Build, test\"\n");
+
+    screen->sendXML();
+    finishJob();
+    auto xml = reporttest::parseXML(read("Plan Q3.xml"));
+    ASSERT_TRUE(xml->doc);
+    EXPECT_EQ(reporttest::all(xml->root(), "object").size(), 2u);
+
+    screen->sendHTML();
+    finishJob();
+    auto html = reporttest::parseHTML(read("Plan Q3.html"));
+    ASSERT_TRUE(html->doc);
+    EXPECT_EQ(reporttest::content(reporttest::all(html->root(), "td").at(0)), "Zürich depot");
+    EXPECT_TRUE(takeAlerts().empty());
+}
+
+TEST_F(ExportJobs, AReportWithoutFieldsWritesNothing) {
+    auto screen = kivRootViewController::initWithDiagramm<kivReportViewController>(diagram);
+    screen->curator()->setReport(nullptr);
+    delegate->setDiagCont(screen);
+    screen->sendXML();
+    finishJob();
+    EXPECT_EQ(takeAlerts(), (std::vector<std::string>{"XML export|No XML data."}));
+    EXPECT_FALSE(std::filesystem::exists(document("Plan Q3.xml")));
+}
+
+TEST_F(ExportJobs, DiagramPDFAndOutlineFiles) {
+    auto screen = kivRootViewController::initWithDiagramm<kivRootViewController>(diagram);
+    delegate->setDiagCont(screen);
+    diagram->kivObjects()[0]->setDescription("edited");
+    diagram->kivObjects()[0]->setIsNeedSave(true);
+    screen->sendPDF(false, true);
+    finishJob();
+    EXPECT_TRUE(takeAlerts().empty());
+    const std::string pdfText = read("Plan Q3.pdf");
+    reporttest::Pdf pdf(std::vector<uint8_t>(pdfText.begin(), pdfText.end()));
+    ASSERT_EQ(pdf.pages(), 1);
+    EXPECT_NEAR(pdf.size(0).width, 792, 0.5);  // landscape Letter
+    EXPECT_NE(pdf.text(0).find("Zürich"), std::string::npos);
+
+    screen->saveOPML();
+    finishJob();
+    auto opml = reporttest::parseXML(read("Plan Q3.opml"));
+    ASSERT_TRUE(opml->doc);
+    EXPECT_EQ(reporttest::all(opml->root(), "outline").size(), 2u);
+    // The save that the PDF asked for has run on the main loop.
+    EXPECT_EQ(coretest::text(delegate->database(), "SELECT description FROM kiv_object WHERE name = 'Zürich depot'"),
+              "edited");
+}
