@@ -15,6 +15,7 @@
 #include "canvas/view/kivDiagViewDelegate.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "objects/kivGroup.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/runtime/UndoManager.h"
 #include "platform/foundation/time/Clock.h"
@@ -621,4 +622,95 @@ TEST_F(TouchMachine, ALockedDiagramRefusesEveryEdit) {
     up({centre(before).x + 200, centre(before).y});
     EXPECT_EQ(a->rect(), before);
     EXPECT_FALSE(canvas->addNewObjectOfType(ObjectTypeCommonProcess, {800, 500}));
+}
+
+// ---- groups and list-order badges ----
+
+TEST_F(TouchMachine, AGroupLaneMovesAlongItsAxisAndOffersOnlyItsHandles) {
+    auto g = makeRecord<kivGroup>("Lane", {112, 560, 800, 150});
+    d->addNewObject(g);
+    g->setAltCount(kivGroup::ModeHorizontalLane);
+    canvas->selectObject(g);
+    host.runUntilIdle();
+    const Rect r = g->rect();
+    ASSERT_EQ(canvas->editRect(), r);
+    // The left handle is not offered to a horizontal lane (it spans the diagram); the bottom
+    // one is.
+    const Point left = tmc::handleCentre(4, r), bottom = tmc::handleCentre(3, r);
+    down(left);
+    EXPECT_EQ(canvas->activeMarker(), 0);
+    EXPECT_NE(canvas->editMode(), EditModeHandleDrag);
+    up(left);
+    canvas->selectObject(g);
+    down(bottom);
+    EXPECT_EQ(canvas->editMode(), EditModeHandleDrag);
+    EXPECT_EQ(canvas->activeMarker(), 3);
+    up(bottom);
+
+    // A drag on its label moves it down only.
+    canvas->selectObject(g);
+    const Rect before = g->rect();
+    const Point label = centre(g->labelRect());
+    drag(label, {label.x + 100, label.y + 100});
+    EXPECT_EQ(g->rect().x, before.x);
+    EXPECT_EQ(g->rect().y, before.y + 100);
+}
+
+TEST_F(TouchMachine, ABadgeDragLastsUntilTheNextPress) {
+    kivObject::setListOrders(true);
+    a->setListOrderDirect(1);
+    b->setListOrderDirect(2);
+    c->setListOrderDirect(0);
+    // The badge's hit area: moved 10 pt left of the badge, 5 pt more above and below.
+    const Rect badge = a->listOrderRect();
+    const Point press{badge.x - 9, badge.y - 4};
+    down(press);
+    EXPECT_EQ(canvas->editMode(), EditModeListOrderDrag);
+    EXPECT_EQ(canvas->editedObject(), a);
+    EXPECT_TRUE(canvas->isOrderDrag());
+    // Number 2 is taken: the badge stands for 1 itself, not for the next free number.
+    EXPECT_FALSE(canvas->isNewOrder());
+    move(centre(c->rect()));
+    EXPECT_EQ(canvas->pointedObject(), c);
+    up(centre(c->rect()));
+    EXPECT_FALSE(canvas->isOrderDrag());
+    EXPECT_EQ(canvas->editMode(), EditModeListOrderDrag);
+    // The next press anywhere ends the mode.
+    tap({900, 700});
+    EXPECT_EQ(canvas->editMode(), EditModeEdit);
+    EXPECT_EQ(canvas->editedObject(), nullptr);
+
+    // The highest number of a gap-free order stands for the next one.
+    down({b->listOrderRect().x - 9, b->listOrderRect().y});
+    EXPECT_TRUE(canvas->isNewOrder());
+    up({b->listOrderRect().x - 9, b->listOrderRect().y});
+    kivObject::setListOrders(false);
+}
+
+TEST_F(TouchMachine, APadSampleDraggedOverTheCanvasShowsWhereItWouldBeRefused) {
+    canvas->dragNewObjectOn(centre(b->rect()));
+    EXPECT_TRUE(canvas->isRectDrag());
+    EXPECT_EQ(canvas->editRect(), kivDiagView::newObjectRectAt(centre(b->rect())));
+    EXPECT_TRUE(canvas->editFrameLayer()->isWrong());
+    canvas->dragNewObjectOn({800, 500});
+    EXPECT_FALSE(canvas->editFrameLayer()->isWrong());
+    canvas->cancelDragNewObject();
+    EXPECT_FALSE(canvas->isRectDrag());
+}
+
+TEST_F(TouchMachine, AnObjectFoundElsewhereIsShownWithoutAnUndoStep) {
+    const auto steps = undo().undoCount();
+    canvas->highliteObject(c);
+    EXPECT_EQ(canvas->editedObject(), c);
+    EXPECT_TRUE(canvas->editFrameLayer()->isFocus());
+    EXPECT_EQ(undo().undoCount(), steps);
+    // The next touch clears the focus mark.
+    tap({900, 700});
+    EXPECT_FALSE(canvas->editFrameLayer()->isFocus());
+    // An object of another diagram is not shown here.
+    auto other = kivDiagramm::diagrammWithName(std::string("Other"), Rect{0, 0, 800, 600});
+    auto stranger = makeRecord<kivProcess>("S", {112, 112, 150, 100});
+    other->addNewObject(stranger);
+    canvas->highliteObject(stranger);
+    EXPECT_NE(canvas->editedObject(), stranger);
 }
