@@ -349,6 +349,8 @@ private:
     bool isRectDrag_ = false;
     bool isOrderDrag_ = false;
     bool isNewOrder_ = false;
+    // The edited object's geometry is recorded for undo in this gesture already.
+    bool isObjectEditRecorded_ = false;
     std::optional<double> objectSelectTime_;
     platform::ui::TouchSet delayedTouches_;
     std::unique_ptr<platform::ui::Event> delayedEvent_;

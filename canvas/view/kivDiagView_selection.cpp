@@ -54,6 +54,7 @@ void kivDiagView::startEditObject(const std::shared_ptr<kivObject>& obj) {
             becomeFirstResponder();
             // Recorded now, so that an undo exists even when the object is then left as it is.
             undoRestoreObject(obj, obj->rect());
+            isObjectEditRecorded_ = true;
             setUndoActionName("editing object");
             sendUndoState();
             if (diagramm_ && obj != diagramm_ && !obj->isInLayer(diagramm_->activeLayer())) {

@@ -11,8 +11,9 @@
 // - A moved or resized object is applied to the diagram at every move through its placement
 //   (sizeObject, fit NO), so it never overlaps another's margin and its links follow; a
 //   refused frame leaves the object where it last was while the frame follows the finger. On
-//   release it is snapped to the grid. Each gesture's change was recorded for undo when it
-//   began (selection, "editing object", "moving selection").
+//   release it is snapped to the grid. Each gesture that changes something is one undo step:
+//   selecting records "editing object", a later move or resize of the object already
+//   selected records it at its first move, a press inside a set records "moving selection".
 // - A cancelled touch completes nothing: no snap, no mode change.
 #include <cmath>
 
@@ -92,6 +93,7 @@ void kivDiagView::touchesBegan(const TouchSet& touches, const Event& event) {
     isSelectionTouch_ = false;
     isDragSignificant_ = false;
     isLayerShiftTouch_ = false;
+    isObjectEditRecorded_ = false;
     stopTextEditing();
     stopTouchTimer();
 
@@ -396,7 +398,16 @@ void kivDiagView::objectMoved(Point p, Point q) {
         }
         guidesLayer_->setRect(editRect_);
     }
-    if (editMode_ != EditModeQuickLink) diagramm_->sizeObject(editedObject_, editRect_, false);
+    if (editMode_ != EditModeQuickLink) {
+        // A later gesture on the object already selected is a step of its own; a tap is none.
+        if (!isObjectEditRecorded_) {
+            undoRestoreObject(editedObject_, editedObject_->rect());
+            isObjectEditRecorded_ = true;
+            setUndoActionName("editing object");
+            sendUndoState();
+        }
+        diagramm_->sizeObject(editedObject_, editRect_, false);
+    }
     fitEditLayers();
     if (group != nullptr) editLayer_->setNeedsDisplay();
 }

@@ -264,6 +264,24 @@ TEST_F(TouchMachine, ADragMovesTheObjectWithItsLinkSnapsItAndUndoesInOneStep) {
     for (int64_t i = 0; i < ab->count(); ++i) EXPECT_EQ(ab->points()[i].point, route->points()[i].point) << i;
 }
 
+TEST_F(TouchMachine, EachGestureOnTheSelectedObjectIsAStepOfItsOwn) {
+    const Rect r0 = a->rect();
+    tap(centre(a->rect()));
+    drag(centre(a->rect()), {centre(r0).x + 600, centre(r0).y + 200});
+    const Rect r1 = a->rect();
+    ASSERT_NE(r1, r0);
+    // The bottom-right handle of the moved object.
+    drag({r1.x + r1.width + 10, r1.y + r1.height + 10}, {r1.x + r1.width + 60, r1.y + r1.height + 40});
+    const Rect r2 = a->rect();
+    ASSERT_EQ(r2, (Rect{r1.x, r1.y, r1.width + 50, r1.height + 30}));
+    undo().undo();
+    host.runUntilIdle();
+    EXPECT_EQ(a->rect(), r1);
+    undo().undo();
+    host.runUntilIdle();
+    EXPECT_EQ(a->rect(), r0);
+}
+
 TEST_F(TouchMachine, AMovedObjectNeverLandsInAnotherObjectsMargin) {
     tap(centre(a->rect()));
     down(centre(a->rect()));
