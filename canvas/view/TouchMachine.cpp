@@ -105,14 +105,14 @@ platform::Point handleCentre(int32_t marker, const platform::Rect& r) {
         case 3: return {x + w / 2, y + h + o};
         case 4: return {x - o, y + h / 2};
         case 5: return {x + w / 2, y - o};
-        case 7: return {x + w + 25, y + 10};
+        case 7: return {x + w + kLinkHandleOffset, y + o};
         default: return {x, y};
     }
 }
 
 std::optional<platform::Point> labelHandleCentre(uint64_t mode, const platform::Rect& r, double lw, double lh) {
     switch (mode) {
-        case 0: return platform::Point{r.x + lw + 20, r.y + lh + 20};
+        case 0: return platform::Point{r.x + lw + 2 * kHandleOffset, r.y + lh + 2 * kHandleOffset};
         case 1: return platform::Point{r.x + lh + kHandleOffset, r.y + r.height / 2};
         case 2: return platform::Point{r.x + r.width / 2, r.y + lh + kHandleOffset};
         default: return std::nullopt;

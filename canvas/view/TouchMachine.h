@@ -42,6 +42,8 @@ inline constexpr double kLinkHandleSquare = 80;
 inline constexpr double kMinObjectSide = 20;
 // Handles sit this far outside the frame; the finger is read this far inside them.
 inline constexpr double kHandleOffset = 10;
+// The link handle sits this far right of the frame (and kHandleOffset below its top).
+inline constexpr double kLinkHandleOffset = 25;
 // An empty selection frame at least this large offers "New object".
 inline constexpr double kNewObjectMinWidth = 100;
 inline constexpr double kNewObjectMinHeight = 80;

@@ -24,7 +24,6 @@
 #include "platform/foundation/runtime/UndoManager.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/ui/app/Device.h"
-#include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/controllers/ViewController.h"
 
@@ -32,7 +31,6 @@ using platform::Point;
 using platform::Rect;
 
 namespace {
-Rect selectionGrown(const Rect& r, double by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
 // The quick link's candidate keeps this far from the finger, and nothing is proposed while
 // the finger is this close to the source.
 constexpr double kQuickLinkGap = 20;
@@ -218,11 +216,7 @@ bool kivDiagView::addNewObjectOfType(int32_t type, const Point& p) {
     // Selecting it is part of the same step, which keeps the name of what the user did.
     setUndoActionName("adding object");
     sendUndoState();
-    becomeFirstResponder();
-    auto& menu = platform::ui::MenuController::shared();
-    menu.setMenuItems({platform::ui::MenuItem{"Card", "card:"}});
-    menu.setTargetRect(selectionGrown(obj->rect(), touchmachine::kObjectMenuInset), this);
-    menu.setMenuVisible(true, true);
+    showEditMenu({{"Card", "card:"}}, obj->rect().inset(-touchmachine::kObjectMenuInset, -touchmachine::kObjectMenuInset));
     return true;
 }
 
@@ -240,7 +234,7 @@ Rect kivDiagView::rectForQLinkObject() {
     if (editMode_ != EditModeQuickLink || !editedObject_ || pointedObject_.lock() || !diagramm_) return {};
     const Rect r = editedObject_->rect();
     const Point a = ancorPoint_;
-    if (selectionGrown(r, kQuickLinkNear).contains(a)) return {};
+    if (r.inset(-kQuickLinkNear, -kQuickLinkNear).contains(a)) return {};
     const double dx = a.x - (r.x + r.width / 2), dy = a.y - (r.y + r.height / 2);
     Rect c{0, 0, r.width, r.height};
     if (std::abs(dy) > kQuickLinkSteep * std::abs(dx)) {

@@ -52,7 +52,6 @@ Point touchPreviousOf(const TouchSet& touches, const View* view) {
     auto t = touches.anyObject();
     return t ? t->previousLocationInView(view) : Point{};
 }
-Rect touchGrown(const Rect& r, double by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
 bool canTakeDrill(const std::shared_ptr<kivObject>& o) { return o && kivObject::kivTypeCanDrillDown(o->kivType()); }
 // A proxy shows its master's diagram; YES when the object was a proxy.
 bool showProxyMaster(const std::shared_ptr<kivObject>& obj, kivDiagViewDelegate* delegate) {
@@ -167,11 +166,11 @@ void kivDiagView::editModeBegan(Point p, bool menuVisible) {
         if (allowed) {
             activeMarker_ = hit;
             switch (hit) {
-                case 1: guidesLayer_->setPoint({p.x - 10, p.y - 10}); break;
-                case 2: guidesLayer_->setX(p.x - 10); break;
-                case 3: guidesLayer_->setY(p.y - 10); break;
-                case 4: guidesLayer_->setX(p.x + 10); break;
-                case 5: guidesLayer_->setY(p.y + 10); break;
+                case 1: guidesLayer_->setPoint({p.x - tmc::kHandleOffset, p.y - tmc::kHandleOffset}); break;
+                case 2: guidesLayer_->setX(p.x - tmc::kHandleOffset); break;
+                case 3: guidesLayer_->setY(p.y - tmc::kHandleOffset); break;
+                case 4: guidesLayer_->setX(p.x + tmc::kHandleOffset); break;
+                case 5: guidesLayer_->setY(p.y + tmc::kHandleOffset); break;
                 default: break;
             }
             target = hit == 7 ? tmc::Target::LinkHandle : tmc::Target::ObjectHandle;
@@ -365,22 +364,23 @@ void kivDiagView::objectMoved(Point p, Point q) {
         const int32_t m = activeMarker_;
         if (m >= 1 && m <= 5) editRect_ = tmc::resizedObjectRect(editRect_, m, p);
         switch (m) {
-            case 1: guidesLayer_->setPoint({p.x - 10, p.y - 10}); break;
-            case 2: guidesLayer_->setX(p.x - 10); break;
-            case 3: guidesLayer_->setY(p.y - 10); break;
-            case 4: guidesLayer_->setX(p.x + 10); break;
-            case 5: guidesLayer_->setY(p.y + 10); break;
+            case 1: guidesLayer_->setPoint({p.x - tmc::kHandleOffset, p.y - tmc::kHandleOffset}); break;
+            case 2: guidesLayer_->setX(p.x - tmc::kHandleOffset); break;
+            case 3: guidesLayer_->setY(p.y - tmc::kHandleOffset); break;
+            case 4: guidesLayer_->setX(p.x + tmc::kHandleOffset); break;
+            case 5: guidesLayer_->setY(p.y + tmc::kHandleOffset); break;
             default: break;
         }
         if (m == 6 && group != nullptr) {
             const Rect& r = editRect_;
             switch (group->altCount()) {
+                // The finger holds the label handle, which sits outside the label's corner.
                 case kivGroup::ModeBox:
-                    group->setLabelWidth(p.x - r.x - 20);
-                    group->setLabelHeight(p.y - r.y - 20);
+                    group->setLabelWidth(p.x - r.x - 2 * tmc::kHandleOffset);
+                    group->setLabelHeight(p.y - r.y - 2 * tmc::kHandleOffset);
                     break;
-                case kivGroup::ModeHorizontalLane: group->setLabelHeight(p.x - r.x - 10); break;
-                case kivGroup::ModeVerticalLane: group->setLabelHeight(p.y - r.y - 10); break;
+                case kivGroup::ModeHorizontalLane: group->setLabelHeight(p.x - r.x - tmc::kHandleOffset); break;
+                case kivGroup::ModeVerticalLane: group->setLabelHeight(p.y - r.y - tmc::kHandleOffset); break;
                 default: break;
             }
         }
@@ -553,7 +553,7 @@ void kivDiagView::editModeEnded(Point p) {
                 // No editor opened: the canvas must not wait for one.
                 if (!textLayer_->isEditing()) textMode_ = 0;
             } else {
-                showEditMenu({{"Card", "card:"}}, touchGrown(obj->rect(), tmc::kObjectMenuInset));
+                showEditMenu({{"Card", "card:"}}, obj->rect().inset(-tmc::kObjectMenuInset, -tmc::kObjectMenuInset));
             }
             break;
         }
@@ -568,7 +568,7 @@ void kivDiagView::editModeEnded(Point p) {
             editLayer_->setNeedsDisplay();
             editFrameLayer_->setNeedsDisplay();
             updateObjectsLayers();
-            if (isSelectionTouch_) showEditMenu({{"Drill", "drillSet:"}}, touchGrown(editedSet_->rect(), tmc::kSetMenuInset));
+            if (isSelectionTouch_) showEditMenu({{"Drill", "drillSet:"}}, editedSet_->rect().inset(-tmc::kSetMenuInset, -tmc::kSetMenuInset));
             break;
         case tmc::Action::EndEmptySet:
             if (isSelectionTouch_) {
@@ -577,7 +577,7 @@ void kivDiagView::editModeEnded(Point p) {
                 std::vector<std::pair<std::string, std::string>> items;
                 if (r.width >= tmc::kNewObjectMinWidth && r.height >= tmc::kNewObjectMinHeight)
                     items.emplace_back("New object", "newObjectFromSet:");
-                showEditMenu(items, touchGrown(r, tmc::kSetMenuInset));
+                showEditMenu(items, r.inset(-tmc::kSetMenuInset, -tmc::kSetMenuInset));
             }
             break;
         default:
