@@ -732,3 +732,19 @@ TEST_F(TouchMachine, AnObjectFoundElsewhereIsShownWithoutAnUndoStep) {
     canvas->highliteObject(stranger);
     EXPECT_NE(canvas->editedObject(), stranger);
 }
+
+TEST_F(TouchMachine, ALinkWithoutTargetIsAnnouncedWithStarsAndAnchoredOnItsSource) {
+    // A link being drawn: one route point, no target yet.
+    auto open = kivLink::createWithFrom(c, Point{262, 462});
+    ASSERT_LT(open->count(), 2);
+    canvas->startEditLink(open);
+    ASSERT_EQ(canvas->editMode(), EditModeLinkEdit);
+    canvas->deleteMode();
+    ASSERT_NE(canvas->deleteSheet(), nullptr);
+    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Sure delete link: C-***?");
+    EXPECT_EQ(canvas->deleteSheetAnchor(), c->rect());
+    canvas->deleteSheet()->controller()->cancel();
+    host.runUntilIdle();
+    EXPECT_EQ(canvas->editMode(), EditModeEdit);
+    EXPECT_EQ(canvas->editedLink(), nullptr);
+}
