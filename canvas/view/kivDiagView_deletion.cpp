@@ -30,7 +30,7 @@ std::string deletionName(const std::shared_ptr<kivObject>& obj) { return obj ? o
 
 // The rectangle around the link's middle segment; the source's rectangle for a link of fewer
 // than two points.
-platform::Rect linkAnchor(const kivLink& link) {
+platform::Rect deletionLinkAnchor(const kivLink& link) {
     const int64_t n = link.count();
     if (n >= 2 && link.points() != nullptr) {
         const int64_t m = n / 2;
@@ -52,7 +52,7 @@ bool kivDiagView::deleteAction() {
         const std::string to =
             editedLink_->to() ? deletionName(editedLink_->to()) : platform::localized(kNoTargetKey);
         title = platform::format(platform::localized(kSureDeleteLinkKey), deletionName(editedLink_->from()), to);
-        anchor = linkAnchor(*editedLink_);
+        anchor = deletionLinkAnchor(*editedLink_);
     } else if (editedObject_) {
         title = platform::format(platform::localized(kSureDeleteObjectKey), deletionName(editedObject_));
         anchor = editedObject_->rect();

@@ -52,9 +52,9 @@ Point touchPreviousOf(const TouchSet& touches, const View* view) {
     auto t = touches.anyObject();
     return t ? t->previousLocationInView(view) : Point{};
 }
-bool canTakeDrill(const std::shared_ptr<kivObject>& o) { return o && kivObject::kivTypeCanDrillDown(o->kivType()); }
+bool touchCanTakeDrill(const std::shared_ptr<kivObject>& o) { return o && kivObject::kivTypeCanDrillDown(o->kivType()); }
 // A proxy shows its master's diagram; YES when the object was a proxy.
-bool showProxyMaster(const std::shared_ptr<kivObject>& obj, kivDiagViewDelegate* delegate) {
+bool touchShowProxyMaster(const std::shared_ptr<kivObject>& obj, kivDiagViewDelegate* delegate) {
     if (obj->kivType() != ObjectTypeProxy) return false;
     auto* proxy = dynamic_cast<kivProxy*>(obj.get());
     if (auto master = proxy ? proxy->master() : nullptr; master && delegate != nullptr) delegate->showDiagrammFor(master);
@@ -238,7 +238,7 @@ void kivDiagView::editModeBegan(Point p, bool menuVisible) {
             isSelectionTouch_ = true;
             break;
         case tmc::Action::DrillDown:
-            if (!showProxyMaster(obj, delegate_)) {
+            if (!touchShowProxyMaster(obj, delegate_)) {
                 editedObject_ = obj;
                 drillDown();
             }
@@ -394,7 +394,7 @@ void kivDiagView::objectMoved(Point p, Point q) {
         if (group == nullptr || placement != kivGroup::ModeHorizontalLane) editRect_.x += dx;
         if (group == nullptr) {
             auto under = diagramm_->objectForPoint(p);
-            editFrameLayer_->setIsDrop(under && under != editedObject_ && canTakeDrill(under));
+            editFrameLayer_->setIsDrop(under && under != editedObject_ && touchCanTakeDrill(under));
         }
         guidesLayer_->setRect(editRect_);
     }
@@ -427,7 +427,7 @@ void kivDiagView::setMoved(Point p, Point q) {
             moveOffset_ = {0, 0};
         }
         auto under = diagramm_->objectForPoint(p);
-        editFrameLayer_->setIsDrop(under && !editedSet_->isMember(under.get()) && canTakeDrill(under));
+        editFrameLayer_->setIsDrop(under && !editedSet_->isMember(under.get()) && touchCanTakeDrill(under));
     } else if (editMode_ == EditModeSelectionFrame) {
         editRect_ = tmc::resizedSetRect(editRect_, activeMarker_, p);
         editedSet_->setSelectFrame(editRect_);
@@ -484,14 +484,14 @@ void kivDiagView::editModeEnded(Point p) {
         target = tmc::Target::Any;
     } else if (editedObject_) {
         t = diagramm_->objectForPoint(p);
-        const bool drill = t && t != editedObject_ && editedObject_->kivType() != ObjectTypeGroup && canTakeDrill(t);
+        const bool drill = t && t != editedObject_ && editedObject_->kivType() != ObjectTypeGroup && touchCanTakeDrill(t);
         target = drill ? tmc::Target::DrillTarget : tmc::Target::Selected;
     } else if (editedSet_) {
         if (editedSet_->isEmpty()) {
             target = tmc::Target::Empty;
         } else {
             t = diagramm_->objectForPoint(p);
-            target = t && !editedSet_->isMember(t.get()) && canTakeDrill(t) ? tmc::Target::DrillTarget : tmc::Target::InsideSet;
+            target = t && !editedSet_->isMember(t.get()) && touchCanTakeDrill(t) ? tmc::Target::DrillTarget : tmc::Target::InsideSet;
         }
     }
     const auto row = tmc::transitionFor(editMode_, editedSet_ != nullptr, tmc::Gesture::Release, target);
@@ -541,7 +541,7 @@ void kivDiagView::editModeEnded(Point p) {
             if (!objectSelectTime_ || now - *objectSelectTime_ < tmc::kDoubleTap) {
                 openObject();
             } else if (obj->isDrillDownPress(p)) {
-                if (!showProxyMaster(obj, delegate_)) drillDown();
+                if (!touchShowProxyMaster(obj, delegate_)) drillDown();
             } else if (obj->nameRect().contains(p)) {
                 textMode_ = 1;
                 textLayer_->startEditing();
@@ -738,7 +738,7 @@ void kivDiagView::viewModeEnded(Point p) {
     } else if (obj->isLinkPress(p)) {
         obj->activateLink();
     } else if (obj->isDrillDownPress(p)) {
-        if (!showProxyMaster(obj, delegate_)) drillDown();
+        if (!touchShowProxyMaster(obj, delegate_)) drillDown();
     } else if (obj->isImagePress(p)) {
         if (delegate_ != nullptr) delegate_->showImage(obj->image(), obj->imageRect());
     } else {
