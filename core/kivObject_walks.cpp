@@ -65,6 +65,10 @@ void kivObject::clearIDFull(bool full) {
     if (assignments_) {
         for (const auto& a : *assignments_) a->setKivObjectID(0);
     }
+    // The object's own allocations follow it to its new row (inherited ones keep their owner).
+    for (const auto& a : {allocation_, destinationAllocation_}) {
+        if (a && a->kivObjectID() == oldID) a->setKivObjectID(0);
+    }
     clearMaterialUsagesID();
     diagrammID_ = 0;
     if (inner) inner->clearIDFull(full);
