@@ -207,14 +207,12 @@ void kivReportViewController::viewDidLayoutSubviews() {
     tf.y = topLayoutGuideLength();
     toolbar_->setFrame(tf);
     const EdgeInsets safe = safeAreaInsets();
-    const bool hasSafeArea = safe.top != 0 || safe.left != 0 || safe.bottom != 0 || safe.right != 0;
+    // Our scroll view does not add the safe area itself: the toolbar's bottom (which sits
+    // below the top safe area) is the top inset.
     EdgeInsets insets = scrollView_->contentInset();
-    // With safe areas the platform adds the top inset itself.
-    insets.top = hasSafeArea ? tf.height : toolbarBottom();
+    insets.top = toolbarBottom();
     scrollView_->setContentInset(insets);
-    EdgeInsets indicators = insets;
-    indicators.top = toolbarBottom();
-    scrollView_->setScrollIndicatorInsets(indicators);
+    scrollView_->setScrollIndicatorInsets(insets);
     layoutStrip();
     // Every layout pass shows the top left of the page.
     scrollView_->setContentOffset({-safe.left, -toolbarBottom()});

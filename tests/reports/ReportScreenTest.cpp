@@ -121,6 +121,8 @@ TEST_F(ReportScreen, FirstAppearancePreparesBehindTheWaitScreen) {
     EXPECT_EQ(screen->reportView()->currentPage(), 1);
     EXPECT_EQ(screen->reportView()->frame().size(), screen->curator()->pageSize());
     EXPECT_EQ(screen->scrollView()->contentSize(), screen->curator()->pageSize());
+    // The top of the page shows right below the toolbar.
+    EXPECT_EQ(screen->scrollView()->contentOffset().y, -(screen->toolbar()->frame().y + screen->toolbar()->frame().height));
     EXPECT_EQ(reportTitle(), "Register");
     // Tags the root-screen code finds the views by.
     EXPECT_NE(screen->view()->viewWithTag(kivReportViewController::kScrollViewTag), nullptr);
