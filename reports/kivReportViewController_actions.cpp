@@ -106,7 +106,8 @@ void kivReportViewController::editReport(const std::shared_ptr<kivReportDescript
 void kivReportViewController::dismissReportEditing() {
     if (presentedViewController()) dismissViewController(true);
     if (!editedReport_) return;
-    if (!curator()->report()) editedReport_ = curator()->report();
+    // With no report shown, the edited one becomes the shown report.
+    if (!curator()->report()) curator()->setReport(editedReport_);
     if (editedReport_ && curator()->report() == editedReport_) updateDiagrammView(true);
     editedReport_.reset();
 }

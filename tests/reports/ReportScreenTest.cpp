@@ -406,3 +406,49 @@ TEST_F(ReportScreen, LooksRightOnThePhone) {
     finishJob();
     uitest::compareWithReference("report-screen-phone.png");
 }
+
+TEST_F(ReportScreen, OnThePhoneTheListIsModalAndAnEditedReportIsShownWhenNoneWas) {
+    open(Idiom::Phone);
+    finishJob();
+    screen->curator()->setReport(nullptr);
+    screen->reportSelection();
+    driver::settle();
+    EXPECT_TRUE(driver::popovers().empty());
+    ASSERT_NE(driver::findController<kivReportSelectRootViewController>(), nullptr);
+    ASSERT_TRUE(driver::tapAccessory(*driver::frontTable(), {0, 1}));
+    EXPECT_EQ(driver::findController<kivReportSelectRootViewController>(), nullptr);
+    ASSERT_NE(driver::findController<kivReportEditRootViewController>(), nullptr);
+    EXPECT_EQ(screen->editedReport(), other);
+    screen->dismissReportEditing();
+    driver::settle();
+    EXPECT_EQ(screen->curator()->report(), other);
+    EXPECT_TRUE(screen->isPreparing());
+    finishJob();
+    EXPECT_EQ(reportTitle(), "Dates");
+}
+
+TEST_F(ReportScreen, PickingAnotherDiagramPreparesItsReport) {
+    open();
+    finishJob();
+    auto second = kivDiagramm::diagrammWithName(std::string("Second"), kivObject::defaultDiagrammRect());
+    second->save();
+    screen->selectedItem(nullptr);
+    EXPECT_FALSE(screen->isPreparing());
+    screen->selectedItem(second);
+    EXPECT_TRUE(screen->isPreparing());
+    finishJob();
+    EXPECT_EQ(screen->diagramm()->kivID(), second->kivID());
+    EXPECT_EQ(screen->curator()->diagramm()->kivID(), second->kivID());
+}
+
+TEST_F(ReportScreen, UnloadingTheViewStoresTheReports) {
+    open();
+    finishJob();
+    shown->setName(std::string("Renamed"));
+    shown->setIsNeedSave(true);
+    screen->viewDidUnload();
+    EXPECT_EQ(screen->pageControl(), nullptr);
+    EXPECT_FALSE(shown->isNeedSave());
+    kivReportCurator::releaseReportsArray();
+    EXPECT_EQ(kivReportCurator::loadReportsArray().at(0)->name(), std::optional<std::string>("Renamed"));
+}

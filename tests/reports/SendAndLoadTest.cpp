@@ -63,7 +63,8 @@ protected:
     }
     std::vector<std::string> sendRows() {
         std::vector<std::string> out;
-        for (const auto& r : driver::tableModel(page->tableView())[1].rows) out.push_back(r.text);
+        const auto model = driver::tableModel(page->tableView());
+        for (const auto& r : model.at(1).rows) out.push_back(r.text);
         return out;
     }
     SegmentedControl* orientation() { return driver::find<SegmentedControl>(page->view().get()); }
