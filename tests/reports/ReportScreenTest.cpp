@@ -341,11 +341,11 @@ TEST_F(ReportScreen, MailAttachesThePagesOnlyWhenMailCanGo) {
 TEST_F(ReportScreen, MailAndPrintWithoutPagesSayNoPDFData) {
     open();
     finishJob();
-    screen->curator()->clearReport();
-    screen->curator()->prepareReport();
-    if (screen->curator()->pages() && !screen->curator()->pages()->empty()) GTEST_SKIP() << "an empty report still has a page";
-    screen->sendPDF(false, false);
-    screen->printDiagramm(false, false);
+    // A screen whose report was never prepared has no pages.
+    auto fresh = kivRootViewController::initWithDiagramm<kivReportViewController>(diagram);
+    ASSERT_FALSE(fresh->curator()->pages());
+    fresh->sendPDF(false, false);
+    fresh->printDiagramm(false, false);
     EXPECT_EQ(takeAlerts(), (std::vector<std::string>{"Reports|No PDF data.", "Reports|No PDF data."}));
     EXPECT_TRUE(mail->composed.empty());
     EXPECT_TRUE(printer->jobs.empty());
