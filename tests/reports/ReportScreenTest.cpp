@@ -452,3 +452,17 @@ TEST_F(ReportScreen, UnloadingTheViewStoresTheReports) {
     kivReportCurator::releaseReportsArray();
     EXPECT_EQ(kivReportCurator::loadReportsArray().at(0)->name(), std::optional<std::string>("Renamed"));
 }
+
+TEST_F(ReportScreen, TheEditorLooksRightOnThePhone) {
+    open(Idiom::Phone);
+    finishJob();
+    shown->fields()[1]->setFormat(1);
+    shown->fields()[1]->setIsSkipRowWhenPresent(true);
+    screen->editReport(shown);
+    driver::settle();
+    auto model = driver::tableModel(*driver::frontTable());
+    ASSERT_EQ(model.size(), 3u);
+    EXPECT_EQ(model[2].rows[3].text, kivReportField::fieldNameForType(ReportFieldDescription) + " [f] [s+]");
+    EXPECT_EQ(model[2].rows[1].height, 7);
+    uitest::compareWithReference("report-editor-phone.png");
+}
