@@ -358,6 +358,11 @@ public:
     // object of its critical chain, as the analysis finds it; nothing without one.
     OptDate projectStartDate();
 
+    // ---- Gantt chart (gantt/kivDiagramm_gantt.cpp) ----
+    // The diagram's rows: those of a cycling parent's runs, else those of its objects.
+    void ganttAddTo(kivGanttCache& cache);
+    void ganttAddTo(kivGanttCache& cache, const OptString& parentContext) override;
+
     // ---- ordering, WBS and OPML ----
     std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) override;
     bool isChildOf(const std::shared_ptr<kivObject>& holder) override;

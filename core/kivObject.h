@@ -44,6 +44,8 @@ class kivWorkResource;
 class kivAssignment;
 class kivAllocation;
 class kivMaterialUsage;
+class kivGanttCache;
+struct kivGanttTimingModeSet;
 namespace platform {
 class Timer;
 }
@@ -692,6 +694,21 @@ public:
     RecordSet<kivMaterialResource> addOwnMaterialResources(RecordSet<kivMaterialResource> set);
     // Drops the roll-ups (with their rows) once there is no drill-down to sum.
     void removeComposedMaterialUsages();
+
+    // ---- Gantt chart (gantt/kivObject_gantt.cpp, gantt/kivObject_ganttDrawing.cpp) ----
+    // Adds the object's rows (one per context under the parent context, its expanded
+    // drill-down's rows under each); a diagram adds its objects' rows instead.
+    virtual void ganttAddTo(kivGanttCache& cache, const OptString& parentContext);
+    // The date a bar of the mode ends at, in a context or over the current timings.
+    OptDate ganttEndDate(int32_t mode, const OptString& context);
+    OptDate ganttEndDate(int32_t mode);
+    // Which of the row's timings are drawn.
+    kivGanttTimingModeSet ganttTimingModesFor(const kivGanttCache& cache, const OptString& context);
+    kivGanttTimingModeSet ganttTimingModesFor(const kivGanttCache& cache);
+    // The graphics of a row with its labels: toning, date diamond, plan and real bars.
+    void ganttDrawTiming(platform::gfx::Context& ctx, kivGanttCache& cache, double top, const OptString& context);
+    // The same for the object's current plan and real timings.
+    void ganttDrawTiming(platform::gfx::Context& ctx, kivGanttCache& cache, double top);
 
     // ---- plain accessors ----
     uint64_t kivID() const { return kivID_; }

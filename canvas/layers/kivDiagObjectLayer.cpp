@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "canvas/layers/kivDiagEditLayer.h"
 #include "canvas/view/kivDiagView.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -55,6 +56,8 @@ kivDiagObjectLayer::Plan kivDiagObjectLayer::planFor(const Rect& dirty) const {
     const Rect g = grown(dirty, kDirtyMargin);
     const int32_t mode = canvas.editMode();
     const bool onActive = d.activeLayer() == activeLayer_;
+    // Edited objects are left to the edit layer only when it draws them.
+    const bool editLayerDraws = canvas.editLayer() && canvas.editLayer()->drawsEditedObjects();
 
     if (canvas.isDragSignificant() && (mode == EditModeObjectSelected || mode == EditModeHandleDrag)) {
         for (const auto& o : d.kivObjects()) {
@@ -64,14 +67,14 @@ kivDiagObjectLayer::Plan kivDiagObjectLayer::planFor(const Rect& dirty) const {
     }
     for (const auto& o : d.kivObjects()) {
         if (o->kivType() != ObjectTypeGroup || !o->isInLayer(activeLayer_) || !meets(o->frameRect(), g)) continue;
-        if (canvas.isObjectInEdit(o.get()) && onActive && mode != EditModeView) continue;
+        if (canvas.isObjectInEdit(o.get()) && onActive && mode != EditModeView && editLayerDraws) continue;
         plan.groupAreas.push_back(o.get());
     }
     for (const auto& o : d.kivObjects()) {
         if (!o->isInLayer(activeLayer_) || !meets(o->frameRect(), g)) continue;
         const bool edited = canvas.isObjectInEdit(o.get()) && onActive;
         // The edit layer draws the moving copy.
-        if (edited && mode != EditModeView) continue;
+        if (edited && mode != EditModeView && editLayerDraws) continue;
         // In every edit mode hidden objects show, so they can be reached.
         if (!edited && mode == EditModeView && o->isHidden()) continue;
         plan.objects.push_back(o.get());
