@@ -160,8 +160,7 @@ void kivReportViewController::loadView() {
     root->addSubview(toolbar_);
 
     std::weak_ptr<kivReportViewController> weak = self();
-    auto shared = AppDelegate_Shared::shared();
-    const bool fromGantt = shared && shared->rootViewType() == RootViewTypeGantt;
+    const bool fromGantt = returnViewType() == RootViewTypeGantt;
     auto closeItem = reportscreen::imageItem(fromGantt ? reportscreen::kGanttImage : reportscreen::kFlowImage, [weak] {
         if (auto s = weak.lock()) s->closeReports();
     });
@@ -286,10 +285,17 @@ void kivReportViewController::setCurrentPage(int64_t page) {
     if (reportView_) reportView_->setCurrentPage(page);
 }
 
+int64_t kivReportViewController::returnViewType() {
+    auto d = AppDelegate_Shared::shared();
+    if (!d) return RootViewTypeDiagram;
+    // While this screen is shown the delegate answers the screen it was opened from.
+    const int64_t type = d->rootViewType();
+    return type != RootViewTypeReport && d->canShowRootViewType(type) ? type : RootViewTypeDiagram;
+}
+
 void kivReportViewController::closeReports() {
     kivReportCurator::saveReportsArray();
-    // While this screen is shown the delegate answers the screen it was opened from.
-    if (auto d = AppDelegate_Shared::shared()) d->setRootViewTo(d->rootViewType());
+    if (auto d = AppDelegate_Shared::shared()) d->setRootViewTo(returnViewType());
 }
 
 // ---- export job bodies (job thread) ----

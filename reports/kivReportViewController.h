@@ -40,6 +40,7 @@ public:
 
     // ---- the root-screen contract ----
     int64_t rootViewType() const override;
+    bool canBeShown() const override { return true; }
     bool isTimingModeMatter() override { return false; }
     bool isDiagramTypeMatter() override { return false; }
     bool isIncludeDrillDowns() override { return false; }
@@ -83,6 +84,8 @@ public:
     void setupToolbar();
     // Saves the report list and returns to the screen the report screen was opened from.
     void closeReports();
+    // That screen: the remembered type while it can be shown, else the diagram screen.
+    static int64_t returnViewType();
     // Opens the report list (popover on the tablet, modal on the phone).
     void reportSelection();
 

@@ -384,15 +384,23 @@ TEST_F(ReportScreen, MailThroughTheRealOutbox) {
 TEST_F(ReportScreen, ClosingReturnsToTheScreenItCameFrom) {
     open();
     finishJob();
-    delegate->setRootViewTo(RootViewTypeGantt);
-    delegate->setRootViewTo(RootViewTypeReport);
-    auto report = std::dynamic_pointer_cast<kivReportViewController>(delegate->diagCont());
-    ASSERT_TRUE(report);
-    driver::settle();
-    finishJob();
-    EXPECT_EQ(report->toolbar()->items().at(0)->image().has_value(), true);
-    report->closeReports();
-    EXPECT_EQ(delegate->diagCont()->rootViewType(), RootViewTypeGantt);
+    EXPECT_TRUE(screen->canBeShown());
+    // A remembered screen that cannot be shown: the way back is the diagram screen.
+    struct Case {
+        int64_t remembered;
+        int64_t expected;
+    };
+    const int64_t gantt = delegate->canShowRootViewType(RootViewTypeGantt) ? RootViewTypeGantt : RootViewTypeDiagram;
+    for (const Case& c : {Case{RootViewTypeDiagram, RootViewTypeDiagram}, Case{RootViewTypeGantt, gantt}}) {
+        delegate->setDiagCont(screen);
+        delegate->setRootViewTypeToOpen(c.remembered);
+        EXPECT_EQ(kivReportViewController::returnViewType(), c.expected);
+        shown->setIsNeedSave(true);
+        screen->closeReports();
+        EXPECT_FALSE(shown->isNeedSave());
+        ASSERT_TRUE(delegate->diagCont());
+        EXPECT_EQ(delegate->diagCont()->rootViewType(), c.expected) << c.remembered;
+    }
 }
 
 TEST_F(ReportScreen, LooksRightOnTheTablet) {
