@@ -207,6 +207,8 @@ TEST_F(ReportScreen, ChoosingAndDeletingReportsFromTheList) {
     screen->reportSelection();
     driver::settle();
     ASSERT_EQ(driver::popovers().size(), 1u);
+    // 50 pt a report and 90 for the bars.
+    EXPECT_EQ(driver::findController<kivReportSelectViewController>()->preferredContentSize(), (platform::Size{400, 190}));
     auto* table = driver::frontTable();
     ASSERT_NE(table, nullptr);
     auto model = driver::tableModel(*table);
@@ -220,6 +222,11 @@ TEST_F(ReportScreen, ChoosingAndDeletingReportsFromTheList) {
     EXPECT_TRUE(screen->isPreparing());
     finishJob();
     EXPECT_EQ(reportTitle(), "Dates");
+    // Deleting another report leaves the shown pages as they are.
+    auto extra = reporttest::makeReport("Extra", ReportStructPlain, {{ReportFieldName}});
+    kivReportCurator::reportsArray().push_back(extra);
+    screen->deleteReport(extra);
+    EXPECT_FALSE(screen->isPreparing());
 
     // Edit mode adds one "Add new report" row; deleting the shown report clears the title.
     screen->reportSelection();
