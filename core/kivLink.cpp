@@ -218,7 +218,10 @@ void kivLink::setLayer(uint64_t layer) {
 
 void kivLink::linkChanged() {
     isNeedSave_ = true;
-    if (auto d = diagramm_.lock()) d->objectChanged();
+    if (auto d = diagramm_.lock()) {
+        d->memberLinkChanged(*this);
+        d->objectChanged();
+    }
 }
 
 void kivLink::clearID() {
@@ -237,13 +240,11 @@ void kivLink::confirmCapacity(int64_t n) {
 
 void kivLink::add(int64_t type, const platform::Point& point) {
     if (count_ >= capacity()) points_.resize(static_cast<size_t>(capacity() + kCapacityStep));
-    if ((type & LinkPointStart) != 0) {
-        // A start point runs across the edge it leaves: horizontal from a side edge.
-        bool sideEdge = false;
-        if (from_) {
-            const platform::Rect& r = from_->rect();
-            sideEdge = point.x == r.minX() || point.x == r.maxX();
-        }
+    if ((type & LinkPointStart) != 0 && from_) {
+        // A start point runs across the edge it leaves: horizontal from a side edge. A route
+        // with no source yet (pasted, being drawn) keeps the axis it was given.
+        const platform::Rect& r = from_->rect();
+        const bool sideEdge = point.x == r.minX() || point.x == r.maxX();
         type = (type & ~(LinkPointHorizontal | LinkPointVertical)) | (sideEdge ? LinkPointHorizontal : LinkPointVertical);
     }
     points_[static_cast<size_t>(count_)] = kivLinkPoint{type, point};
@@ -260,7 +261,10 @@ void kivLink::copyPoints(const kivLinkPoint* points, int64_t count) {
     linkChanged();
 }
 
-void kivLink::setCount(int64_t v) { count_ = std::clamp<int64_t>(v, 0, capacity()); }
+void kivLink::setCount(int64_t v) {
+    count_ = std::clamp<int64_t>(v, 0, capacity());
+    if (auto d = diagramm_.lock()) d->memberLinkChanged(*this);
+}
 
 std::vector<uint8_t> kivLink::packedPoints() const {
     std::vector<uint8_t> out(static_cast<size_t>(count_) * kPackedPointSize);
