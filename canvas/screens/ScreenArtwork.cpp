@@ -66,6 +66,14 @@ const std::map<std::string, std::function<void(Context&)>>& glyphs() {
              c.addRect(Rect{12, 16, 7, 3});
              c.stroke();
          }},
+        {"dveFlow", [](Context& c) {
+             c.beginPath();
+             c.addRoundedRect(Rect{2, 7, 7, 8}, 1.5);
+             c.addRoundedRect(Rect{13, 7, 7, 8}, 1.5);
+             addPolyline(c, {{9, 11}, {13, 11}});
+             addPolyline(c, {{11, 9}, {13, 11}, {11, 13}});
+             c.stroke();
+         }},
         {"dveQueue", [](Context& c) {
              c.beginPath();
              for (double y : {4.0, 9.5, 15.0}) c.addRoundedRect(Rect{4, y, 14, 4}, 1.5);

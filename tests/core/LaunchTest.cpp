@@ -198,14 +198,15 @@ TEST_F(LaunchTest, SwitchingToTheShownTypeOnlyRemembersIt) {
     EXPECT_EQ(d->rootViewTypeToOpen(), RootViewTypeDiagram);
 }
 
-// The Gantt and report screens have no view of their own yet: switching to one would leave a
-// blank page with no way back, so no switch happens and nothing is remembered; a stored type
-// that cannot be shown opens the diagram screen.
+// The Gantt screen has no view of its own yet: switching to it would leave a blank page with
+// no way back, so no switch happens and nothing is remembered; a stored type that cannot be
+// shown opens the diagram screen. The report screen has its view and can be shown.
 TEST_F(LaunchTest, RootScreenThatCannotBeShownIsNeverSwitchedTo) {
     auto d = launch();
     auto screen = d->diagCont();
     EXPECT_TRUE(d->canShowRootViewType(RootViewTypeDiagram));
-    for (int64_t type : {RootViewTypeGantt, RootViewTypeReport}) {
+    EXPECT_TRUE(d->canShowRootViewType(RootViewTypeReport));
+    for (int64_t type : {RootViewTypeGantt}) {
         EXPECT_FALSE(d->canShowRootViewType(type)) << type;
         d->setRootViewTo(type);
         EXPECT_EQ(d->diagCont(), screen) << type;
