@@ -139,7 +139,7 @@ void kivGeneralPageDelegate::popList() {
 void kivGeneralPageDelegate::showAlert(const std::string& title, const std::string& message) {
     auto alert = platform::ui::AlertController::create(platform::localized(title), platform::localized(message));
     alert->addAction({platform::localized("Ok"), platform::ui::AlertActionStyle::Cancel, nullptr});
-    if (auto i = inspector()) i->presentViewController(alert, true);
+    alert->show(true);
 }
 
 void kivGeneralPageDelegate::reloadKinds(const std::vector<int32_t>& kinds, RowAnimation animation) {
@@ -738,10 +738,12 @@ void kivGeneralPageDelegate::moveFolder(const kivListItem& item) {
     if (!from) return;
     auto target = item.drillDownID != 0 ? kivDiagramm::loadByID(item.drillDownID) : nullptr;
     if (item.drillDownID != 0 && !target) {
+        popList();
         showAlert("Can not move folder", "Diagram not found");
         return;
     }
     if (target && ga::isAbove(obj, target)) {
+        popList();
         showAlert("Can not move folder", "A folder can not be moved into its own diagrams");
         return;
     }
