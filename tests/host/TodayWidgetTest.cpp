@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "platform/ui/views/Label.h"
 #include "tests/common/RunProgram.h"
 #include "tests/common/TestHome.h"
+#include "tests/ui/ReferenceImage.h"
 #include "widget/TodaySuiteWatcher.h"
 #include "widget/TodayViewController.h"
 #include "widget/kivtIconView.h"
@@ -48,6 +50,10 @@ void share(const Shared& s) {
     }
     if (s.picture) {
         platform::gfx::ImageContext ctx(*s.picture, platform::ui::Device::scale(), true);
+        ctx.setFillColor(platform::gfx::Color::rgba(0.55, 0.7, 0.95));
+        ctx.beginPath();
+        ctx.addRect({0, 0, s.picture->width, s.picture->height});
+        ctx.fill();
         suite->setObject(ctx.image().pngData(), kFocusObjectImageKey);
     } else {
         suite->removeObjectForKey(kFocusObjectImageKey);
@@ -252,7 +258,14 @@ TEST(TodayWidget, TheProgramDrawsWhatTheApplicationShares) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelWidth(), 360);
     EXPECT_EQ(image->pixelHeight(), 140);
-    // The picture (opaque black, as rendered here) at the top left; text beside it.
+    // The picture at the top left with the two lines beside it, against the committed look.
+    const auto reference = plenvio_test::fixture("ui/today-widget-phone.png");
+    if (std::getenv("PLENVIO_UPDATE_FIXTURES") != nullptr) {
+        ASSERT_TRUE(image->writeToFile(reference));
+    }
+    auto expected = platform::Image::fromFile(reference);
+    ASSERT_TRUE(expected) << reference;
+    EXPECT_LT(uitest::differingPixels(*image, *expected), 360 * 140 / 100);
     EXPECT_EQ(plenvio_test::runProgram(PLENVIO_TODAY_BIN, {"--bogus"}), 2);
 }
 
