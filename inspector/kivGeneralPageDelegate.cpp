@@ -25,7 +25,9 @@
 #include "objects/kivFolder.h"
 #include "objects/kivGroup.h"
 #include "objects/screens/kivCardColorController.h"
+#include "objects/screens/kivColorSampleLayer.h"
 #include "objects/screens/kivColorSelectionController.h"
+#include "platform/ui/views/Label.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/runtime/UndoManager.h"
 #include "platform/foundation/text/Format.h"
@@ -33,6 +35,8 @@
 #include "platform/graphics/Font.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "scheduling/analysis/kivFeverChart.h"
+#include "scheduling/analysis/kivFeverChartView.h"
 #include "scheduling/kivTimeBuffer.h"
 
 using platform::ui::AccessoryType;
@@ -55,6 +59,8 @@ constexpr const char* kVersionCell = "KivCardFolderVersionCell";
 constexpr int32_t kTransformProbe = 200;  // a type the object may turn into, for the type row
 constexpr double kGroupLayoutHeight = 73;
 constexpr double kFeverChartHeight = 250;
+constexpr int kSwatchTag = 34;
+constexpr int kColorNameTag = 35;
 constexpr std::size_t kLongLabel = 33;  // a diagram switch label this long wraps in a smaller font
 // The option slots of a decision, A to D.
 constexpr long kSlots = 4;
@@ -505,6 +511,17 @@ void kivGeneralPageDelegate::optionRows(const std::shared_ptr<kivObject>& obj, I
             row.style = CellStyle::Default;
             row.selectionStyle = CellSelectionStyle::None;
             row.height = gp::kFeverChartHeight;
+            // The buffer's fever chart, drawn afresh from the buffer on every use.
+            if (!feverChartView_) {
+                feverChartView_ = std::make_shared<kivFeverChartView>();
+                feverChartView_->setFeverChart(std::make_shared<kivFeverChart>());
+            }
+            feverChartView_->feverChart()->clear();
+            feverChartView_->feverChart()->addBuffer(buffer, 0);
+            feverChartView_->setNeedsDisplay();
+            row.editor = feverChartView_;
+            row.editorInsetX = 5;
+            row.editorInsetY = 6;
             s.rows.push_back(std::move(row));
             break;
         }
@@ -683,10 +700,36 @@ void kivGeneralPageDelegate::groupRows(const std::shared_ptr<kivObject>& obj, In
     color.height = kRowHeight;
     color.editingAccessory = AccessoryType::DisclosureIndicator;
     color.accessory = isCanEdit() ? AccessoryType::DisclosureIndicator : AccessoryType::None;
-    color.text = platform::format(
+    const std::string colorText = platform::format(
         "%s (%.0f%%)",
         kivColorSelectionController::colorName(obj->colorRed(), obj->colorGreen(), obj->colorBlue()).c_str(),
         obj->colorAlpha() * 100);
+    // The swatch and the colour's name side by side, over the content.
+    if (!colorView_) {
+        colorView_ = std::make_shared<platform::ui::View>(platform::Rect{0, 0, 300, 32});
+        colorView_->setBackgroundColor(platform::gfx::Color::clear());
+        auto swatch = std::make_shared<kivColorSampleLayer>(platform::Rect{0, 0, 64, 32});
+        swatch->setTag(gp::kSwatchTag);
+        colorView_->addSubview(swatch);
+        auto label = std::make_shared<platform::ui::Label>(platform::Rect{76, 0, 224, 32});
+        label->setTag(gp::kColorNameTag);
+        label->setFont(platform::gfx::Font::systemFont(19));
+        label->setTextColor(gp::darkText());
+        label->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
+        colorView_->addSubview(label);
+    }
+    if (auto* swatch = dynamic_cast<kivColorSampleLayer*>(colorView_->viewWithTag(gp::kSwatchTag))) {
+        swatch->setColorRed(obj->colorRed());
+        swatch->setColorGreen(obj->colorGreen());
+        swatch->setColorBlue(obj->colorBlue());
+        swatch->setColorAlpha(obj->colorAlpha());
+        swatch->setNeedsDisplay();
+    }
+    if (auto* label = dynamic_cast<platform::ui::Label*>(colorView_->viewWithTag(gp::kColorNameTag)))
+        label->setText(colorText);
+    color.editor = colorView_;
+    color.editorInsetY = 6;
+    color.detail = colorText;  // what the row says, for readers of the table
     color.select = [this] { tapOption(1); };
     s.rows.push_back(std::move(color));
     if (obj->assignments()) {

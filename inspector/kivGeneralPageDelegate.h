@@ -35,6 +35,7 @@
 
 class kivDiagramm;
 class kivFolder;
+class kivFeverChartView;
 
 class kivGeneralPageDelegate : public kivInspectorPageDelegate,
                                public kivListDelegate,
@@ -181,4 +182,8 @@ private:
     std::shared_ptr<platform::ui::TextView> nameEdit_;
     std::shared_ptr<platform::ui::TextView> descEdit_;
     OptString nameBefore_, descBefore_;
+    // The time buffer's chart, kept while the page shows it.
+    std::shared_ptr<kivFeverChartView> feverChartView_;
+    // The group's colour swatch and name, kept while the page shows them.
+    std::shared_ptr<platform::ui::View> colorView_;
 };

@@ -544,6 +544,28 @@ TEST_F(GeneralPage, AFailedMasterPickSaysWhy) {
     EXPECT_EQ(proxy->master(), free);
 }
 
+TEST_F(GeneralPage, GroupLayoutAndColour) {
+    auto lane = add(ObjectTypeGroup, "Lane");
+    lane->setColorRed(1);
+    lane->setColorAlpha(0.5);
+    open(lane);
+    const long s = page().sectionOfType(kivGeneralPageDelegate::SectionTypeOptions);
+    const auto m = page().model();
+    ASSERT_EQ(m[static_cast<std::size_t>(s)].rows.size(), 2u);  // no assignments: no "Mix color"
+    EXPECT_DOUBLE_EQ(*m[static_cast<std::size_t>(s)].rows[0].height, 73);
+    const std::string name = m[static_cast<std::size_t>(s)].rows[1].detail;
+    EXPECT_EQ(name.substr(name.size() - 6), " (50%)");
+    auto* segments = driver::find<platform::ui::SegmentedControl>(&table());
+    ASSERT_TRUE(segments);
+    EXPECT_EQ(segments->selectedSegmentIndex(), 0);
+    ASSERT_TRUE(driver::selectSegment(*segments, 2));
+    EXPECT_EQ(lane->altCount(), 2u);
+    EXPECT_TRUE(lane->isNeedSave());
+    EXPECT_EQ(host->count("objectChanged"), 1);
+    host->undo->undo();
+    EXPECT_EQ(lane->altCount(), 0u);
+}
+
 // ---- screenshots ----
 
 TEST_F(GeneralPage, LooksOnTheTabletAndPhone) {
@@ -567,6 +589,21 @@ TEST_F(FolderVersions, LooksOnTheTablet) {
     open(folder, Idiom::Tablet);
     driver::drag(table(), 200);
     uitest::compareWithReference("inspector-general-folder-tablet.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GeneralPage, AGroupLooksOnThePhone) {
+    auto lane = add(ObjectTypeGroup, "Lane");
+    lane->setColorRed(0.2);
+    lane->setColorGreen(0.5);
+    lane->setColorBlue(0.9);
+    lane->setColorAlpha(0.5);
+    open(lane, Idiom::Phone);
+    driver::drag(table(), 200);
+    uitest::compareWithReference("inspector-general-group-phone.png");
 }
 
 }  // namespace
