@@ -518,7 +518,7 @@ IndexPath kivGeneralPageDelegate::targetIndexPathForMove(TableView&, const Index
     return {from.section, 1};
 }
 
-void kivGeneralPageDelegate::moveRow(TableView&, const IndexPath& from, const IndexPath& to) {
+void kivGeneralPageDelegate::moveRow(TableView& tableView, const IndexPath& from, const IndexPath& to) {
     auto obj = object();
     if (!obj || from.section != to.section || !isCanEdit()) return;
     const int32_t kind = sectionTypeFor(from.section);
@@ -559,6 +559,17 @@ void kivGeneralPageDelegate::moveRow(TableView&, const IndexPath& from, const In
     list.insert(list.begin() + (to.row - 1), moved);
     std::copy(list.begin(), list.end(), slots.begin());
     ga::writeSlots(*obj, slots);
+    // The moved cells' letters no longer fit their rows until the section is shown again;
+    // the table lays its cells out once the move is done.
+    std::weak_ptr<TableView> table = std::static_pointer_cast<TableView>(tableView.shared_from_this());
+    platform::RunLoop::main().postEvent(
+        [table, from, to] {
+            auto t = table.lock();
+            if (!t) return;
+            for (const auto& path : {from, to})
+                if (auto cell = t->cellForRow(path)) cell->textLabel().setText("#:");
+        },
+        false);
     obj->setIsNeedSave(true);
     const auto after = ga::decisionState(*obj);
     registerUndo("Move option", [obj, before] { ga::restoreDecision(*obj, before); },

@@ -307,6 +307,7 @@ TEST_F(DecisionOptions, DeletingAnEmptyFirstOption) {
 TEST_F(DecisionOptions, MovesStayAmongTheOptions) {
     open(decision, Idiom::Tablet, true);
     const long s = page().sectionOfType(kivGeneralPageDelegate::SectionTypeOptions);
+    table().scrollToRow({s, 3}, platform::ui::TableScrollPosition::Bottom, false);
     EXPECT_TRUE(page().canMoveRow(table(), {s, 3}));
     EXPECT_FALSE(page().canMoveRow(table(), {s, 0}));
     // Onto "Number of options" lands on row 1; below the section on the last option.
@@ -316,6 +317,11 @@ TEST_F(DecisionOptions, MovesStayAmongTheOptions) {
 
     ASSERT_EQ(table().moveRowByUser({s, 3}, {s, 0}), (IndexPath{s, 1}));
     EXPECT_EQ(options(), (std::vector<std::string>{"three", "one", "two", ""}));
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(table().cellForRow({s, 1}));
+    EXPECT_EQ(table().cellForRow({s, 1})->textLabel().text(), "#:");
+    table().reloadSections({s});
+    EXPECT_EQ(table().cellForRow({s, 1})->textLabel().text(), "A:");
     EXPECT_TRUE(decision->isNeedSave());
     EXPECT_EQ(host->count("objectChanged"), 1);
     host->undo->undo();
@@ -423,6 +429,23 @@ TEST_F(FolderVersions, AddingAndMovingVersions) {
     host->undo->undo();
     EXPECT_EQ((*folder->versions())[2], third);
     EXPECT_EQ(folder->drillDown(), contents);
+}
+
+TEST_F(FolderVersions, DeletingAVersionAndTheDrillDown) {
+    takeVersions(2);
+    open(folder, Idiom::Tablet, true);
+    const long s = versions();
+    const auto third = (*folder->versions())[2];
+    ASSERT_TRUE(driver::tapEditingControl(table(), {s, 2}));
+    ASSERT_TRUE(driver::tapDeleteButton(table(), {s, 2}));
+    ASSERT_EQ(folder->versions()->size(), 2u);
+    EXPECT_EQ((*folder->versions())[1], third);
+    EXPECT_EQ(coretest::scalar(db(), "SELECT count(*) FROM kiv_object_link WHERE link_type=2"), 2);
+    EXPECT_EQ(texts(s)[2], "Third");
+
+    // Deleting row 0 hands the folder to its next version.
+    page().commitEditingStyle(table(), CellEditingStyle::Delete, {s, 0});
+    EXPECT_EQ(folder->drillDown(), third->diagramm());
 }
 
 TEST_F(FolderVersions, AFolderIsNotMovedIntoItsOwnDiagrams) {
