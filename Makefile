@@ -10,7 +10,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 # The compiler cache's settings are in CMakeLists.txt, so every way of building shares them.
 
-.PHONY: deps build build-debug run test bench clean
+.PHONY: deps build build-debug run test test-threads bench clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -36,8 +36,28 @@ run: build
 test: build-debug
 	cd build/debug && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# The same tests under ThreadSanitizer, in a build folder of their own. Run it after a change
+# to jobs, watchers, timers, locks or anything a job touches.
+test-threads: deps
+	cmake --preset threads >/dev/null
+	cmake --build --preset threads -j $(JOBS)
+	cd build/threads && ctest --output-on-failure -j $(JOBS) --timeout 600
+
 bench: build
 	./build/release/bin/plenvio_bench
 
 clean:
 	rm -rf build
+
+# Installs the application for this user (PREFIX=/usr/local with sudo for everyone): the
+# executable, its resources, the desktop entry (the plenvio URL scheme), the document types
+# and the icon; then refreshes the desktop's caches where their tools exist. `run` and `test`
+# never need it.
+PREFIX ?= $(HOME)/.local
+.PHONY: install
+install: build
+	cmake --install build/release --prefix "$(PREFIX)"
+	-if command -v update-mime-database >/dev/null; then update-mime-database "$(PREFIX)/share/mime"; fi
+	-if command -v update-desktop-database >/dev/null; then update-desktop-database "$(PREFIX)/share/applications"; fi
+	-if command -v gtk-update-icon-cache >/dev/null; then gtk-update-icon-cache -q -t "$(PREFIX)/share/icons/hicolor"; fi
+	@echo "Installed under $(PREFIX); $(PREFIX)/bin must be on PATH for the desktop entry."

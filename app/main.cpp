@@ -14,6 +14,7 @@
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/Host.h"
+#include "platform/host/QuitSignals.h"
 #include "platform/host/headless/HeadlessHost.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
         std::fputs(platform::host::CommandLine::usage().c_str(), stdout);
         return 0;
     }
+    // Before any thread starts: Ctrl-C, a logout or `kill` quit as the window's close does.
+    platform::host::QuitSignals quitSignals;
     if (std::getenv("PLENVIO_NOW") != nullptr && !platform::Clock::initFromEnvironment())
         platform::log::warning("PLENVIO_NOW holds no instant we can read; using the real clock");
     cl->settings.applyToDevice();
@@ -100,8 +103,10 @@ int main(int argc, char** argv) {
     loop.setQuitWhenIdle(quitWhenIdle);
     loop.run();
 
-    app.terminate();
+    // A job still running finishes first: the termination then saves and closes the store,
+    // so the database file alone holds everything (no write-ahead log is left).
     platform::Jobs::shared().shutdown();
+    app.terminate();
     host->close();
     return status;
 }

@@ -45,6 +45,7 @@ public:
     void moved(kivObject* object);
     // The member's place in the list, or nullptr for an object that is not a member.
     const Entry* entry(const kivObject* object) const;
+    std::size_t size() const { return entries_.size(); }
 
     // Calls f(entry) for bucketed entries whose cell meets `rect` (an entry may come more than
     // once); f answers false to stop.

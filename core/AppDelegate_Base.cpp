@@ -52,8 +52,15 @@ std::shared_ptr<AppDelegate_Base> AppDelegate_Base::create() {
 }
 
 void AppDelegate_Base::init() {
-    std::lock_guard<std::mutex> lock(sharedMutex());
-    sharedSlot() = shared_from_this();
+    // A delegate this one replaces is let go outside the lock: its destructor closes its
+    // database, which takes the database lock, and savers ask for the shared delegate while
+    // they hold that one.
+    std::shared_ptr<AppDelegate_Base> replaced = shared_from_this();
+    {
+        std::lock_guard<std::mutex> lock(sharedMutex());
+        replaced.swap(sharedSlot());
+    }
+    replaced.reset();
     platform::registerReset("AppDelegate_Base.shared", [] {
         std::shared_ptr<AppDelegate_Base> old;
         {
@@ -89,6 +96,7 @@ void AppDelegate_Base::beginBaseLaunch() {
     isVersionFlag_ = false;
     isGanttWRSection_ = isGanttMRSection_ = isGanttLocationSection_ = true;
     isCalendarPostInited_ = false;
+    storeFaultReported_ = false;
     calendarEventTitleTemplate_ = kLaunchTitleTemplate;
     calendarEventNotesTemplate_ = kLaunchNotesTemplate;
 
@@ -190,4 +198,7 @@ void AppDelegate_Base::applicationWillTerminate() {
     save();
     saveState();
     kivDiagramm::releaseDiagramms();
+    // The last connection's close checkpoints the write-ahead log into the file and removes
+    // it, so a copy of the database file alone is a copy of everything.
+    if (auto r = database_.close(); !r) platform::log::error("closing the store: " + r.message());
 }

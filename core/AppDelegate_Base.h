@@ -119,9 +119,21 @@ public:
     // it is written normally. Saves leave their records marked while it is set.
     const OptString& readOnlyReason() const { return readOnlyReason_; }
     bool isReadOnly() const { return readOnlyReason_.has_value(); }
+    // Whether records may write their rows: yes unless the store is refused, and also for
+    // the empty store in memory that stands in for one that cannot be made (its rows give
+    // the records their ids and reach no file).
+    bool canWriteRows() const { return !isReadOnly() || isStoreInMemory_; }
     // Damage found while reading (a step that is neither a row nor done): reported, the
     // store kept from being written from now on and a copy of the file kept aside, once.
     void storeDamaged(const std::string& message);
+    // A fault of the whole store (damaged, newer, unreadable, in a folder that cannot be
+    // written) is told once, in plain words; its details (the database's own texts) go to the
+    // log. Reports after it, mostly failures the fault causes, are logged and kept but shown
+    // to nobody (AppDelegate_Shared shows no alert for them).
+    void reportStoreFault(const std::string& plain, const std::string& details);
+    bool isStoreFaultReported() const { return storeFaultReported_; }
+    // Whether the folder exists and this process may create files in it.
+    static bool isWritableFolder(const std::string& folder);
     // The data version the file had when it was opened (0 for a new file).
     int64_t storedDataVersion() const { return storedDataVersion_; }
 
@@ -209,6 +221,10 @@ protected:
     bool checkExistingStore(const std::string& path);
     // Copies the file (and its write-ahead log) aside; the copy's path or why there is none.
     std::string keepDamagedCopy();
+    // The store's file or folder cannot be written: an existing file is opened read-only, else an
+    // empty store in memory stands in, so the launch makes its first content and nothing is
+    // ever written. Told once either way.
+    void openInUnwritableFolder(const std::string& path);
     // Steps of the upgrade chain from `from` (0..17) on.
     void runUpgradeSteps(int64_t from);
     // The indexes the loads need; created at every open.
@@ -229,6 +245,8 @@ protected:
     int64_t autoSaveLevel_ = 0;
     OptString kivGUID_;
     OptString readOnlyReason_;
+    bool storeFaultReported_ = false;
+    bool isStoreInMemory_ = false;
     int64_t storedDataVersion_ = 0;
 
     bool isGrid_ = false, isUserGuideInLists_ = false, isUseObjectPad_ = true,

@@ -11,6 +11,9 @@
 // its own, so a failing one is reported and the chain goes on. Data version 18 is written
 // only once the whole chain has run; saves of the settings row inside the chain write that
 // row alone, with the version reached, and load no registry.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 
@@ -20,6 +23,7 @@
 #include "core/SaveJournal.h"
 #include "core/kivObject.h"
 #include "platform/foundation/files/Paths.h"
+#include "platform/foundation/log/Log.h"
 #include "reports/kivReportCurator.h"
 
 namespace {
@@ -95,8 +99,15 @@ bool hasRow(platform::Database& db, const char* sql) {
 
 void AppDelegate_Base::OpenDatabase(bool) {
     readOnlyReason_.reset();
+    isStoreInMemory_ = false;
     storedDataVersion_ = 0;
     const std::string path = applicationDatabase();
+    std::error_code ec;
+    const bool fileRefused = std::filesystem::exists(path, ec) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+    if (fileRefused || !isWritableFolder(std::filesystem::path(path).parent_path().string())) {
+        openInUnwritableFolder(path);
+        return;
+    }
     if (!isFirstLaunch_ && !checkExistingStore(path)) return;
 
     platform::SqlResult r = database_.open(path);
@@ -121,17 +132,69 @@ void AppDelegate_Base::OpenDatabase(bool) {
     createIndexes();
 }
 
+bool AppDelegate_Base::isWritableFolder(const std::string& folder) {
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return false;
+    // The effective user's rights (a process may run with another effective user), and a
+    // read-only file system answers no as well.
+    return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+void AppDelegate_Base::openInUnwritableFolder(const std::string& path) {
+    namespace fs = std::filesystem;
+    const std::string folder = fs::path(path).parent_path().string();
+    std::error_code ec;
+    if (!isFirstLaunch_ && fs::is_regular_file(path, ec)) {
+        // A log left beside the file can be read only through a normal read-only connection;
+        // without one, the file alone is read as it stands.
+        platform::SqlResult r = database_.open(path, platform::Database::OpenMode::ReadOnly);
+        if (!r) r = database_.open(path, platform::Database::OpenMode::Immutable);
+        if (r) {
+            database_.exec(kQueryOnly);
+            readOnlyReason_ = errortext::make(errortext::kStoreInReadOnlyFolder, path);
+            reportStoreFault(*readOnlyReason_, "");
+            return;
+        }
+        platform::log::error("the store in a folder that cannot be written does not open: " + r.message());
+    }
+    // Nothing to read: an empty store in memory lets the launch make the first content, which
+    // the refusal keeps from being saved anywhere.
+    isFirstLaunch_ = true;
+    if (platform::SqlResult r = database_.open(":memory:"); !r) {
+        platform::log::error("no store in memory either: " + r.message());
+    } else {
+        isStoreInMemory_ = true;
+        MakeDatabase();
+        createIndexes();
+    }
+    readOnlyReason_ = errortext::make(errortext::kFolderNotWritable, folder);
+    reportStoreFault(*readOnlyReason_, "");
+}
+
+void AppDelegate_Base::reportStoreFault(const std::string& plain, const std::string& details) {
+    if (!details.empty()) platform::log::error("store fault: " + details);
+    if (storeFaultReported_) {
+        // Told already: the log and the list keep it.
+        AppDelegate_Base::ReportError(plain);
+        return;
+    }
+    ReportError(plain);
+    storeFaultReported_ = true;
+}
+
 bool AppDelegate_Base::checkExistingStore(const std::string& path) {
     platform::SqlResult r = database_.open(path, platform::Database::OpenMode::ReadOnly);
     // A read-only connection cannot recover the log that a killed process left; the normal
     // one can, and reading the log back writes nothing into the file.
     if (!r) r = database_.open(path);
     if (!r) {
-        ReportError(errortext::make(errortext::kExecute, r.message()));
         // A file that is no database any more (a sync tool's damage) is kept as it was.
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) {
-            ReportError(errortext::make(errortext::kStoreUnreadable, r.message(), keepDamagedCopy()));
+            reportStoreFault(errortext::make(errortext::kStoreUnreadable, keepDamagedCopy()),
+                             errortext::make(errortext::kExecute, r.message()));
+        } else {
+            ReportError(errortext::make(errortext::kExecute, r.message()));
         }
         return false;
     }
@@ -157,8 +220,8 @@ bool AppDelegate_Base::checkExistingStore(const std::string& path) {
     if (!damage.empty()) {
         database_.exec(kQueryOnly);
         std::string copy = keepDamagedCopy();
-        readOnlyReason_ = errortext::make(errortext::kStoreDamaged, damage, copy);
-        ReportError(*readOnlyReason_);
+        readOnlyReason_ = errortext::make(errortext::kStoreDamaged, copy);
+        reportStoreFault(*readOnlyReason_, "integrity check: " + damage);
         return false;
     }
 
@@ -176,7 +239,7 @@ bool AppDelegate_Base::checkExistingStore(const std::string& path) {
         database_.exec(kQueryOnly);
         readOnlyReason_ = errortext::make(errortext::kStoreNewer, storedDataVersion_,
                                           static_cast<int64_t>(schema::kCurrentDataVersion));
-        ReportError(*readOnlyReason_);
+        reportStoreFault(*readOnlyReason_, "");
         return false;
     }
     database_.close();
@@ -194,7 +257,8 @@ std::string AppDelegate_Base::keepDamagedCopy() {
         if (!fs::exists(copy, ec)) break;
     }
     fs::copy_file(source, copy, ec);
-    if (!ec && fs::exists(source.string() + kWalSuffix)) {
+    // An empty log (a reader's) holds nothing worth keeping.
+    if (!ec && fs::exists(source.string() + kWalSuffix) && fs::file_size(source.string() + kWalSuffix, ec) > 0) {
         fs::copy_file(source.string() + kWalSuffix, copy.string() + kWalSuffix, ec);
     }
     if (ec) {
@@ -206,13 +270,14 @@ std::string AppDelegate_Base::keepDamagedCopy() {
 }
 
 void AppDelegate_Base::storeDamaged(const std::string& message) {
-    ReportError(errortext::make(errortext::kRead, message));
+    // The database's own text is a detail: logged and kept, never shown on its own.
+    AppDelegate_Base::ReportError(errortext::make(errortext::kRead, message));
     if (isReadOnly()) return;
     platform::DatabaseLock lock;
     database_.exec(kQueryOnly);
     std::string copy = keepDamagedCopy();
-    readOnlyReason_ = errortext::make(errortext::kStoreDamaged, message, copy);
-    ReportError(*readOnlyReason_);
+    readOnlyReason_ = errortext::make(errortext::kStoreDamaged, copy);
+    reportStoreFault(*readOnlyReason_, message);
 }
 
 void AppDelegate_Base::MakeDatabase() {

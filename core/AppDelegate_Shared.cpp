@@ -76,8 +76,8 @@ std::shared_ptr<AppDelegate_Shared> AppDelegate_Shared::shared() {
 
 bool AppDelegate_Shared::didFinishLaunching(platform::ui::Application& app, const platform::ui::LaunchOptions& options) {
     application(app, options);
-    // The launch URL was dealt with inside the launch (or, on a first launch, left alone):
-    // the application must not open it a second time.
+    // The launch URL was dealt with inside the launch: the application must not open it a
+    // second time.
     return options.url.empty();
 }
 
@@ -85,16 +85,23 @@ bool AppDelegate_Shared::openURL(platform::ui::Application& app, const std::stri
 
 bool AppDelegate_Shared::application(platform::ui::Application& app, const platform::ui::LaunchOptions& options) {
     applicationDidFinishLaunchingBase();
-    if (!isFirstLaunch_) {
-        initFromAppGroup();
-        if (!options.url.empty()) application(app, options.url);
-    }
+    if (!isFirstLaunch_) initFromAppGroup();
+    // A URL given at the very first start is opened as well, once the first content exists:
+    // it was asked for, and there is nothing it could clash with.
+    if (!options.url.empty()) application(app, options.url);
     if (!window_) {
         const platform::Size screen = platform::ui::Device::screenSize();
         window_ = std::make_shared<platform::ui::Window>(platform::Rect{0, 0, screen.width, screen.height});
     }
     const int64_t type = rootViewTypeToOpen_ == RootViewTypeGantt ? RootViewTypeGantt : RootViewTypeDiagram;
-    setDiagCont(rootScreenFor(type, startDiagramm_));
+    auto screen = rootScreenFor(type, startDiagramm_);
+    if (screen && !screen->canBeShown()) {
+        // A stored screen this build cannot show: the diagram screen, which is remembered.
+        platform::log::warning("the stored root screen " + std::to_string(type) + " cannot be shown; opening the diagram screen");
+        rootViewTypeToOpen_ = RootViewTypeDiagram;
+        screen = rootScreenFor(RootViewTypeDiagram, startDiagramm_);
+    }
+    setDiagCont(screen);
     startDiagramm_.reset();
     if (isFirstLaunch_) {
         if (diagCont_) diagCont_->restoreUserGuide();
@@ -111,6 +118,13 @@ std::shared_ptr<kivRootViewController> AppDelegate_Shared::rootScreenFor(int64_t
         case RootViewTypeReport: return kivRootViewController::initWithDiagramm<kivReportViewController>(d);
         default: return kivRootViewController::initWithDiagramm<kivDiagViewController>(d);
     }
+}
+
+bool AppDelegate_Shared::canShowRootViewType(int64_t type) const {
+    if (diagCont_ && diagCont_->rootViewType() == type) return true;
+    auto d = diagCont_ && diagCont_->diagramm() ? diagCont_->diagramm() : rootDiagramm_;
+    auto screen = rootScreenFor(type, d);
+    return screen && screen->canBeShown();
 }
 
 void AppDelegate_Shared::setDiagCont(const std::shared_ptr<kivRootViewController>& c) {
@@ -170,8 +184,17 @@ int64_t AppDelegate_Shared::rootViewType() const {
 }
 
 void AppDelegate_Shared::setRootViewTo(int64_t type, const std::shared_ptr<kivObject>& object) {
+    if (diagCont_ && diagCont_->rootViewType() == type) {
+        if (type != RootViewTypeReport) rootViewTypeToOpen_ = type;
+        return;
+    }
+    if (!canShowRootViewType(type)) {
+        // Switching would leave a page without a way back; the shown screen stays, and the
+        // type is not remembered for the next start either.
+        platform::log::warning("root screen " + std::to_string(type) + " cannot be shown; staying on the current one");
+        return;
+    }
     if (type != RootViewTypeReport) rootViewTypeToOpen_ = type;
-    if (diagCont_ && diagCont_->rootViewType() == type) return;
     save();
     std::shared_ptr<kivDiagramm> d = object ? object->diagramm() : (diagCont_ ? diagCont_->diagramm() : nullptr);
     if (!d) d = rootDiagramm_;
@@ -269,6 +292,8 @@ void AppDelegate_Shared::actionSheet(platform::ui::ActionSheet& sheet, int butto
 
 void AppDelegate_Shared::ReportError(const std::string& message) {
     AppDelegate_Base::ReportError(message);
+    // After the store's fault was shown, what fails because of it goes to the log alone.
+    if (isStoreFaultReported()) return;
     // Reports come from any thread; the alert is always built on the main one.
     platform::RunLoop::main().dispatch([message] {
         platform::ui::AlertView alert(platform::localized(kErrorTitle), message, platform::localized(kOkButton));

@@ -6,7 +6,8 @@
 // reported).
 //
 // Invariant: after the launch exactly one main screen (`diagCont`) is the window's root view
-// controller; `startDiagramm` is cleared once it exists.
+// controller, and it is a screen that can be shown (a stored type that cannot falls back to the
+// diagram screen); `startDiagramm` is cleared once it exists.
 #include <memory>
 #include <string>
 
@@ -34,7 +35,12 @@ public:
     // The shown root view type; while the report screen is up, the one to open at launch.
     int64_t rootViewType() const;
     void setRootViewTo(int64_t type) { setRootViewTo(type, nullptr); }
+    // Switches only to a screen that can be shown (kivRootViewController::canBeShown); a type
+    // that cannot be shown changes nothing, not even the type remembered for the next start.
     void setRootViewTo(int64_t type, const std::shared_ptr<kivObject>& object);
+    // Whether a switch to that root view type would show a screen (the shown type: YES). It
+    // asks a screen of that type made for the shown diagram and dropped again.
+    bool canShowRootViewType(int64_t type) const;
     void updateDiagrammView() override;
     void saveState() override;
     void indicateSavingProcess() override;

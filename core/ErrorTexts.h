@@ -17,13 +17,18 @@ inline constexpr const char* kRead = "Failed to read from the database with mess
 inline constexpr const char* kSaveNotCommitted =
     "Failed to save changes with message '%s'. Nothing was lost: the changes are saved again with the next save.";
 inline constexpr const char* kStoreDamaged =
-    "The database file is damaged (%s). It is opened read-only, so nothing is saved into it; a copy of the damaged "
-    "file was kept as '%s'.";
+    "The database file is damaged. It is opened read-only, so nothing is saved into it; a copy of the damaged file "
+    "was kept as '%s'.";
 inline constexpr const char* kStoreUnreadable =
-    "The database file cannot be opened (%s). It is left as it is; a copy was kept as '%s'.";
+    "The database file cannot be opened. It is left as it is, and nothing is saved into it; a copy was kept as '%s'.";
 inline constexpr const char* kStoreNewer =
     "The database file was written by a newer version of Plenvio (data version %li, this version knows %li). It is "
     "opened read-only, so nothing is saved into it; update Plenvio to edit it.";
+inline constexpr const char* kFolderNotWritable =
+    "The folder '%s' cannot be written, so nothing will be saved. Make it writable, or start Plenvio with PLENVIO_HOME "
+    "set to a folder that is, and start it again.";
+inline constexpr const char* kStoreInReadOnlyFolder =
+    "The database file '%s' (or its folder) cannot be written. It is opened read-only, so nothing is saved into it.";
 inline constexpr const char* kNoCopyKept = "no copy could be made: %s";
 // Resolving the application's URLs.
 inline constexpr const char* kURLNameNotFound = "Not found object with name: %@";

@@ -1,12 +1,12 @@
 #include "core/RegistrySupport.h"
 
-#include <mutex>
 #include <unordered_map>
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
 #include "core/kivDiagramm.h"
 #include "core/RowSupport.h"
+#include "platform/foundation/database/DatabaseLock.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
@@ -21,10 +21,12 @@ constexpr const char* kUnknownType = "Unknown type";
 }
 
 platform::HeldStatement& heldStatement(const char* sql) {
-    // Holders live for the process; each is prepared on first use and reused after.
-    static std::mutex mutex;
+    // Holders live for the process; each is prepared on first use and reused after. The
+    // table is guarded by the database lock itself, not a lock of its own: a holder registers
+    // under the database lock, and saves ask for statements while they hold it, so a second
+    // lock here would be taken in both orders.
     static std::unordered_map<std::string, std::unique_ptr<platform::HeldStatement>> held;
-    std::lock_guard<std::mutex> guard(mutex);
+    platform::DatabaseLock guard;
     auto& slot = held[sql];
     if (!slot) slot = std::make_unique<platform::HeldStatement>(sql);
     return *slot;

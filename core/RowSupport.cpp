@@ -17,7 +17,7 @@ void reportPrepareFailure(const platform::HeldStatement::Use& use) {
 
 bool canWrite() {
     auto d = AppDelegate_Base::sharedDelegate();
-    return SaveJournal::canWrite() && !(d && d->isReadOnly());
+    return SaveJournal::canWrite() && (!d || d->canWriteRows());
 }
 
 bool endOfRows(const platform::SqlResult& last) {

@@ -94,6 +94,17 @@ enum TimeUnit : int32_t {
     TimeUnitWeek = 7,    // week
 };
 
+// Units of the Gantt chart's time scale (`scaleUnits`): the duration codes plus the quarter.
+enum GanttScaleUnit : int32_t {
+    GanttScaleMinute = 2,   // one minute per column
+    GanttScaleHour = 3,     // one hour per column
+    GanttScaleDay = 4,      // one day per column
+    GanttScaleMonth = 5,    // one month per column
+    GanttScaleYear = 6,     // `dateUnitsInUnit` years per column
+    GanttScaleWeek = 7,     // one calendar week per column
+    GanttScaleQuarter = 8,  // three months per column
+};
+
 // Kinds of trigger (a trigger's `altCount`).
 enum TriggerType : int64_t {
     TriggerTypeManual = 1,  // fired by hand

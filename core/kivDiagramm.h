@@ -11,6 +11,8 @@ class kivLink;
 class kivDiagramLayer;
 class kivObjectSet;
 class PlacementGrid;
+class LinkGrid;
+struct TimingRegionCache;
 class VtxPolygon;
 namespace platform::gfx {
 class PdfContext;
@@ -111,6 +113,8 @@ public:
     std::optional<VtxPolygonList> vorAreaForTimingState(int32_t state);
     static void vorPathForAreas(const VtxPolygonList& areas, platform::gfx::Context& ctx);
     void vorPathDraw(platform::gfx::Context& ctx, int64_t layer);
+    // Only what meets `area` (the part of the canvas being drawn); the whole region without one.
+    void vorPathDraw(platform::gfx::Context& ctx, int64_t layer, const std::optional<platform::Rect>& area);
     void vorPathDraw(platform::gfx::Context& ctx) { vorPathDraw(ctx, activeLayer()); }
     bool persentListOrder(int64_t listOrder) const;
     // ---- list order (navigation/kivDiagramm_listOrder.cpp) ----
@@ -220,6 +224,15 @@ public:
     const PlacementGrid& placementGrid();
     // Told by a member whose rect changed.
     void memberRectChanged(kivObject& obj);
+    // Told by a member link whose route changed.
+    void memberLinkChanged(kivLink& link);
+    // The members whose rect may meet `rect` (every group among them), each once, in the
+    // order of kivObjects; NO when the index cannot answer (a member listed twice), and
+    // the caller looks at every member.
+    bool objectsNear(const platform::Rect& rect, std::vector<kivObject*>& out);
+    // The links whose bounds meet `rect`, each once, in the order of kivLinks; NO when the
+    // index cannot answer (a link listed twice).
+    bool linksNear(const platform::Rect& rect, std::vector<kivLink*>& out);
 
     // ---- placement checks (canvas) ----
     // YES when `rect` is a free place for an object in the layers of `mask`, skipping `skip`
@@ -366,6 +379,11 @@ public:
     // object of its critical chain, as the analysis finds it; nothing without one.
     OptDate projectStartDate();
 
+    // ---- Gantt chart (gantt/kivDiagramm_gantt.cpp) ----
+    // The diagram's rows: those of a cycling parent's runs, else those of its objects.
+    void ganttAddTo(kivGanttCache& cache);
+    void ganttAddTo(kivGanttCache& cache, const OptString& parentContext) override;
+
     // ---- ordering, WBS and OPML ----
     std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) override;
     bool isChildOf(const std::shared_ptr<kivObject>& holder) override;
@@ -429,6 +447,16 @@ private:
     void indexLinkEnds(const std::shared_ptr<kivLink>& link, uint64_t order);
     void buildLookups();
 
+    // ---- kept timing-state regions (objects/kivDiagramm_regions.cpp) ----
+    // The region as kept, made again when the run state changed since; `bounds` (when asked)
+    // gets the bounds of each of its polygons.
+    const std::optional<VtxPolygonList>& vorKeptAreaForTimingState(int32_t state, int32_t mode, int64_t layer,
+                                                                   const std::vector<platform::Rect>** bounds);
+    std::optional<VtxPolygonList> vorComputeAreaForTimingState(int32_t state, int32_t mode, int64_t layer);
+    // The working area less the parts cut off by the objects at `cutters` (indexes into `others`).
+    std::optional<VtxPolygonList> vorCellFor(const platform::Rect& a, const std::vector<platform::Rect>& others,
+                                             const std::vector<uint32_t>& cutters);
+
     struct LinkEntry {
         uint64_t order;  // increases along kivLinks_
         const kivObject* from;
@@ -452,6 +480,8 @@ private:
     std::optional<ObjectList> sortedObjects_;
     // Built on demand; shared_ptr so that the header needs no complete type.
     std::shared_ptr<PlacementGrid> placementGrid_;
+    std::shared_ptr<TimingRegionCache> timingRegions_;
+    std::shared_ptr<LinkGrid> linkGrid_;
     std::weak_ptr<kivObject> lastRun_;
     bool isNeedCheckStatus_ = false, isBlockSync_ = false;
 

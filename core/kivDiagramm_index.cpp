@@ -14,6 +14,7 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "canvas/LinkGrid.h"
 #include "canvas/PlacementGrid.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -26,6 +27,7 @@ const kivDiagramm::LinkList kNoLinks;
 
 void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
     kivObjects_.push_back(obj);
+    runstate::changed();
     if (obj->kivType() == ObjectTypeGroup) groups_.push_back(obj);
     if (placementGrid_) placementGrid_->insert(obj.get());
     if (lookupsValid_) {
@@ -38,6 +40,7 @@ void kivDiagramm::eraseMember(const std::shared_ptr<kivObject>& obj) {
     auto gone = std::remove(kivObjects_.begin(), kivObjects_.end(), obj);
     if (gone == kivObjects_.end()) return;
     kivObjects_.erase(gone, kivObjects_.end());
+    runstate::changed();
     if (obj->kivType() == ObjectTypeGroup) groups_.erase(std::remove(groups_.begin(), groups_.end(), obj), groups_.end());
     if (placementGrid_) placementGrid_->erase(obj.get());
     lookupsValid_ = false;
@@ -49,6 +52,7 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
     const auto before = kivObjects_.size();
     std::erase_if(kivObjects_, leaving);
     if (kivObjects_.size() == before) return;
+    runstate::changed();
     std::erase_if(groups_, leaving);
     if (placementGrid_)
         for (const kivObject* m : members) placementGrid_->erase(m);
@@ -57,6 +61,7 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
 
 void kivDiagramm::setKivObjects(const ObjectList& v) {
     kivObjects_.clear();
+    runstate::changed();
     groups_.clear();
     placementGrid_.reset();
     lookupsValid_ = false;
@@ -73,6 +78,7 @@ const PlacementGrid& kivDiagramm::placementGrid() {
 }
 
 void kivDiagramm::memberRectChanged(kivObject& obj) {
+    runstate::changed();
     if (placementGrid_) placementGrid_->moved(&obj);
 }
 
@@ -138,13 +144,18 @@ void dropEnd(Map& ends, const kivObject* obj, const kivLink* link, bool outgoing
 void kivDiagramm::appendLink(const std::shared_ptr<kivLink>& link) {
     kivLinks_.push_back(link);
     // A link listed twice is indexed once, at its first place.
-    if (!linkEntries_.count(link.get())) indexLinkEnds(link, nextLinkOrder_++);
+    if (!linkEntries_.count(link.get())) {
+        indexLinkEnds(link, nextLinkOrder_);
+        if (linkGrid_) linkGrid_->insert(link.get(), nextLinkOrder_);
+        ++nextLinkOrder_;
+    }
 }
 
 void kivDiagramm::eraseLink(const std::shared_ptr<kivLink>& link) {
     auto gone = std::remove(kivLinks_.begin(), kivLinks_.end(), link);
     if (gone == kivLinks_.end()) return;
     kivLinks_.erase(gone, kivLinks_.end());
+    if (linkGrid_) linkGrid_->erase(link.get());
     auto it = linkEntries_.find(link.get());
     if (it == linkEntries_.end()) return;
     dropEnd(ends_, it->second.from, link.get(), true);
@@ -159,6 +170,7 @@ void kivDiagramm::eraseLinks(const LinkList& links) {
     for (const auto& l : links) leaving.insert(l.get());
     std::erase_if(kivLinks_, [&](const auto& l) { return leaving.count(l.get()) != 0; });
     for (const kivLink* link : leaving) {
+        if (linkGrid_) linkGrid_->erase(link);
         auto it = linkEntries_.find(link);
         if (it == linkEntries_.end()) continue;
         dropEnd(ends_, it->second.from, link, true);
@@ -182,6 +194,7 @@ kivDiagramm::LinkList kivDiagramm::linksAt(const kivObject* obj) const {
 
 void kivDiagramm::setKivLinks(const LinkList& v) {
     kivLinks_.clear();
+    linkGrid_.reset();
     linkEntries_.clear();
     ends_.clear();
     kivLinks_.reserve(v.size());
@@ -207,4 +220,39 @@ const kivDiagramm::LinkList& kivDiagramm::linksFrom(const kivObject* obj) const 
 const kivDiagramm::LinkList& kivDiagramm::linksTo(const kivObject* obj) const {
     auto it = ends_.find(obj);
     return it == ends_.end() ? kNoLinks : it->second.in;
+}
+
+// ---- what drawing asks: members and links near a rectangle ----
+
+void kivDiagramm::memberLinkChanged(kivLink& link) {
+    if (linkGrid_) linkGrid_->moved(&link);
+}
+
+bool kivDiagramm::objectsNear(const platform::Rect& rect, std::vector<kivObject*>& out) {
+    out.clear();
+    const PlacementGrid& grid = placementGrid();
+    if (grid.size() != kivObjects_.size()) return false;
+    std::vector<std::pair<uint64_t, kivObject*>> hits;
+    grid.forEachNear(rect, [&](const PlacementGrid::Entry& e) {
+        hits.emplace_back(e.order, e.object);
+        return true;
+    });
+    for (const auto& g : groups_)
+        if (const PlacementGrid::Entry* e = grid.entry(g.get())) hits.emplace_back(e->order, e->object);
+    std::sort(hits.begin(), hits.end());
+    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+    out.reserve(hits.size());
+    for (const auto& [order, o] : hits) out.push_back(o);
+    return true;
+}
+
+bool kivDiagramm::linksNear(const platform::Rect& rect, std::vector<kivLink*>& out) {
+    out.clear();
+    if (kivLinks_.size() != linkEntries_.size()) return false;
+    if (!linkGrid_) {
+        linkGrid_ = std::make_shared<LinkGrid>();
+        for (const auto& l : kivLinks_) linkGrid_->insert(l.get(), linkEntries_.at(l.get()).order);
+    }
+    out = linkGrid_->near(rect);
+    return true;
 }

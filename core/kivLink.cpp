@@ -218,7 +218,10 @@ void kivLink::setLayer(uint64_t layer) {
 
 void kivLink::linkChanged() {
     isNeedSave_ = true;
-    if (auto d = diagramm_.lock()) d->objectChanged();
+    if (auto d = diagramm_.lock()) {
+        d->memberLinkChanged(*this);
+        d->objectChanged();
+    }
 }
 
 void kivLink::clearID() {
@@ -260,7 +263,10 @@ void kivLink::copyPoints(const kivLinkPoint* points, int64_t count) {
     linkChanged();
 }
 
-void kivLink::setCount(int64_t v) { count_ = std::clamp<int64_t>(v, 0, capacity()); }
+void kivLink::setCount(int64_t v) {
+    count_ = std::clamp<int64_t>(v, 0, capacity());
+    if (auto d = diagramm_.lock()) d->memberLinkChanged(*this);
+}
 
 std::vector<uint8_t> kivLink::packedPoints() const {
     std::vector<uint8_t> out(static_cast<size_t>(count_) * kPackedPointSize);

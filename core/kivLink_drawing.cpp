@@ -52,8 +52,9 @@ std::vector<double> kivLink::jumpsOn(const Point& a, const Point& b) const {
     auto d = diagramm();
     if (!d || a.y != b.y) return xs;
     const double lo = std::min(a.x, b.x), hi = std::max(a.x, b.x), y = a.y;
-    for (const auto& other : d->kivLinks()) {
-        if (!other || other.get() == this || other->layer() != layer_) continue;
+    // Answers false once the list is full.
+    auto crossings = [&](const kivLink* other) {
+        if (!other || other == this || other->layer() != layer_) return true;
         for (int64_t i = 1; i < other->count(); ++i) {
             const Point& p = other->points()[i - 1].point;
             const Point& q = other->points()[i].point;
@@ -66,9 +67,20 @@ std::vector<double> kivLink::jumpsOn(const Point& a, const Point& b) const {
             auto at = std::lower_bound(xs.begin(), xs.end(), x);
             if (at != xs.end() && *at == x) continue;
             xs.insert(at, x);
-            if (xs.size() >= kMaxJumps) return xs;
+            if (xs.size() >= kMaxJumps) return false;
         }
+        return true;
+    };
+    // A crossing segment lies within its link's bounds, so the links near the segment are
+    // all that can cross it; they come in the order of kivLinks, as a scan meets them.
+    std::vector<kivLink*> near;
+    if (d->linksNear(platform::Rect{lo, y, hi - lo, 0}, near)) {
+        for (const kivLink* other : near)
+            if (!crossings(other)) return xs;
+        return xs;
     }
+    for (const auto& other : d->kivLinks())
+        if (!crossings(other.get())) return xs;
     return xs;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 #include <unordered_set>
 
+#include "core/RunStateRevision.h"
 #include "core/Vocabulary.h"
 #include "platform/foundation/archives/Coding.h"
 #include "platform/foundation/geometry/Geometry.h"
@@ -44,6 +45,8 @@ class kivWorkResource;
 class kivAssignment;
 class kivAllocation;
 class kivMaterialUsage;
+class kivGanttCache;
+struct kivGanttTimingModeSet;
 namespace platform {
 class Timer;
 }
@@ -127,7 +130,10 @@ public:
     void setKivRefGUID(const OptString& g) { kivRefGUID_ = g; }
 
     int32_t kivType() const { return kivType_; }
-    virtual void setKivType(int32_t t) { kivType_ = t; }
+    virtual void setKivType(int32_t t) {
+        kivType_ = t;
+        runstate::changed();
+    }
     bool typeCanChange(int32_t code) const;
     bool typeCanTransform(int32_t code);
     void setNewType(int32_t code);
@@ -693,6 +699,21 @@ public:
     // Drops the roll-ups (with their rows) once there is no drill-down to sum.
     void removeComposedMaterialUsages();
 
+    // ---- Gantt chart (gantt/kivObject_gantt.cpp, gantt/kivObject_ganttDrawing.cpp) ----
+    // Adds the object's rows (one per context under the parent context, its expanded
+    // drill-down's rows under each); a diagram adds its objects' rows instead.
+    virtual void ganttAddTo(kivGanttCache& cache, const OptString& parentContext);
+    // The date a bar of the mode ends at, in a context or over the current timings.
+    OptDate ganttEndDate(int32_t mode, const OptString& context);
+    OptDate ganttEndDate(int32_t mode);
+    // Which of the row's timings are drawn.
+    kivGanttTimingModeSet ganttTimingModesFor(const kivGanttCache& cache, const OptString& context);
+    kivGanttTimingModeSet ganttTimingModesFor(const kivGanttCache& cache);
+    // The graphics of a row with its labels: toning, date diamond, plan and real bars.
+    void ganttDrawTiming(platform::gfx::Context& ctx, kivGanttCache& cache, double top, const OptString& context);
+    // The same for the object's current plan and real timings.
+    void ganttDrawTiming(platform::gfx::Context& ctx, kivGanttCache& cache, double top);
+
     // ---- plain accessors ----
     uint64_t kivID() const { return kivID_; }
     void setKivID(uint64_t v);
@@ -764,7 +785,10 @@ public:
     // The priority the task queues route by: an object never queued counts as 1001.
     int64_t realQueuePriority() const;
     uint64_t layers() const { return layers_; }
-    void setLayers(uint64_t v) { layers_ = v; }
+    void setLayers(uint64_t v) {
+        layers_ = v;
+        runstate::changed();
+    }
     int64_t nameFontSize() const { return nameFontSize_; }
     void setNameFontSize(int64_t v) { nameFontSize_ = v; }
     int64_t descriptionFontSize() const { return descriptionFontSize_; }
@@ -828,11 +852,20 @@ public:
     void setImage(const std::shared_ptr<platform::Image>& i) { image_ = i; }
 
     const std::shared_ptr<kivTiming>& realTiming() const { return realTiming_; }
-    void setRealTiming(const std::shared_ptr<kivTiming>& t) { realTiming_ = t; }
+    void setRealTiming(const std::shared_ptr<kivTiming>& t) {
+        realTiming_ = t;
+        runstate::changed();
+    }
     const std::shared_ptr<kivTiming>& planTiming() const { return planTiming_; }
-    void setPlanTiming(const std::shared_ptr<kivTiming>& t) { planTiming_ = t; }
+    void setPlanTiming(const std::shared_ptr<kivTiming>& t) {
+        planTiming_ = t;
+        runstate::changed();
+    }
     const std::optional<TimingList>& kivTimings() const { return kivTimings_; }
-    void setKivTimings(const std::optional<TimingList>& l) { kivTimings_ = l; }
+    void setKivTimings(const std::optional<TimingList>& l) {
+        kivTimings_ = l;
+        runstate::changed();
+    }
     std::shared_ptr<kivObject> sourceObject() const { return sourceObject_.lock(); }
     void setSourceObject(const std::shared_ptr<kivObject>& o) { sourceObject_ = o; }
     int64_t sourceObjectID() const { return sourceObjectID_; }

@@ -187,7 +187,8 @@ std::shared_ptr<kivAllocation> kivObject::allocation() {
     if (auto p = d->parent()) {
         if (auto inherited = p->allocation()) allocation_ = inherited;
     }
-    for (const auto& other : objectsOf(d)) {
+    // The groups in the order of the objects: no walk over every member.
+    for (const auto& other : d->groups()) {
         if (other.get() == this || other->kivType() != ObjectTypeGroup) continue;
         auto groupAllocation = other->allocation();
         if (groupAllocation && other->isCommonLayers(*this) && intersectsOrTouches(other->rect(), rect_)) {

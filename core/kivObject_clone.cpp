@@ -105,6 +105,7 @@ std::shared_ptr<kivObject> kivObject::transformTo(int32_t type) {
     if (kivTimings_) {
         c->kivTimings_ = std::move(kivTimings_);
         kivTimings_.reset();
+        runstate::changed();
     }
     c->setPlanTiming(planTiming_);
     c->setRealTiming(realTiming_);

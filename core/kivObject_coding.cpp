@@ -216,7 +216,7 @@ bool kivObject::initWithCoder(platform::KeyedUnarchiver& coder) {
     rect_ = coder.decodeRect(key::rect);
     gR_ = coder.decodeFloat(key::gR);
     gH_ = coder.decodeFloat(key::gH);
-    layers_ = static_cast<uint64_t>(coder.decodeInt64(key::layers));
+    setLayers(static_cast<uint64_t>(coder.decodeInt64(key::layers)));
     timeUnitType_ = static_cast<int32_t>(coder.decodeInt64(key::timeUnitType));
     expectedTime_ = coder.decodeDouble(key::expectedTime);
     optimisticTime_ = coder.decodeDouble(key::optimisticTime);

@@ -142,6 +142,7 @@ void kivTiming::setEnd(const OptDate& d) {
     end_ = d;
     if (end_ && start_ && *start_ > *end_) end_ = start_;
     isNeedSave_ = true;
+    runstate::changed();
 }
 
 void kivTiming::setBufferStart(const OptDate& d) {
@@ -149,17 +150,22 @@ void kivTiming::setBufferStart(const OptDate& d) {
     if (!d) end_.reset();
     if (start_ && end_ && *start_ > *end_) end_ = start_;
     isNeedSave_ = true;
+    runstate::changed();
 }
 
 void kivTiming::setStartDirect(const OptDate& d) { start_ = d; }
 
-void kivTiming::setEndDirect(const OptDate& d) { end_ = d; }
+void kivTiming::setEndDirect(const OptDate& d) {
+    end_ = d;
+    runstate::changed();
+}
 
 void kivTiming::setProgress(float p) {
     float v = std::min(p, 1.0f);
     if (v == progress_) return;
     progress_ = v;
     isNeedSave_ = true;
+    runstate::changed();
 }
 
 void kivTiming::newProgress(float p) {
@@ -169,6 +175,7 @@ void kivTiming::newProgress(float p) {
     const double now = platform::Clock::now();
     if (!start_) start_ = owner ? owner->validStartDate(now) : OptDate(now);
     progress_ = v;
+    runstate::changed();
     if (v == 1.0f) {
         end_ = owner ? owner->validEndDate(now) : OptDate(now);
         if (end_ && start_ && *start_ > *end_) end_ = start_;
@@ -193,11 +200,13 @@ kivTiming::OptString kivTiming::endDateString() const { return kivObject::dateSt
 void kivTiming::setIsStopped(bool v) {
     isStopped_ = v;
     isNeedSave_ = true;
+    runstate::changed();
 }
 
 void kivTiming::setIsFailed(bool v) {
     isFailed_ = v;
     isNeedSave_ = true;
+    runstate::changed();
 }
 
 void kivTiming::setIsExpandedInGantt(bool v) {
@@ -214,6 +223,7 @@ uint64_t kivTiming::flags() const {
 }
 
 void kivTiming::setFlags(uint64_t f) {
+    runstate::changed();
     isStopped_ = (f & kStopped) != 0;
     isFailed_ = (f & kFailed) != 0;
     isExpandedInGantt_ = (f & kExpandedInGantt) != 0;

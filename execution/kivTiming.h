@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "core/RunStateRevision.h"
 #include "platform/foundation/archives/Coding.h"
 
 class kivObject;
@@ -77,7 +78,10 @@ public:
 
     // ---- fields ----
     std::shared_ptr<kivObject> object() const { return object_.lock(); }
-    void setObject(const std::shared_ptr<kivObject>& o) { object_ = o; }
+    void setObject(const std::shared_ptr<kivObject>& o) {
+        object_ = o;
+        runstate::changed();
+    }
     int64_t runCount() const { return runCount_; }
     void setRunCount(int64_t v) { runCount_ = v; }
     int64_t port() const { return port_; }
@@ -85,9 +89,15 @@ public:
     int64_t outPort() const { return outPort_; }
     void setOutPort(int64_t p) { outPort_ = p; }
     const OptString& context() const { return context_; }
-    void setContext(const OptString& c) { context_ = c; }
+    void setContext(const OptString& c) {
+        context_ = c;
+        runstate::changed();
+    }
     int32_t mode() const { return mode_; }
-    void setMode(int32_t m) { mode_ = m; }
+    void setMode(int32_t m) {
+        mode_ = m;
+        runstate::changed();
+    }
     bool isStopped() const { return isStopped_; }
     void setIsStopped(bool v);
     bool isFailed() const { return isFailed_; }

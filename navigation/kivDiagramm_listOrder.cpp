@@ -1,58 +1,62 @@
-// The list order of a diagram's objects: numbers for new and pasted objects.
+// The list order of a diagram's objects: the cached order in which lists, the Gantt chart and
+// reports walk them, and numbers for new and pasted objects.
+//
+// Order: numbered objects by ascending number (ties in stored order), then the objects no link
+// enters, then breadth first along the links (successors in stored order), then what no
+// placed object reaches, by the objects' natural comparison. Kept until membership changes.
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+
+const kivDiagramm::ObjectList& kivDiagramm::sortedObjects() {
+    if (sortedObjects_) return *sortedObjects_;
+    ObjectList placed;
+    placed.reserve(kivObjects_.size());
+    std::unordered_set<const kivObject*> isPlaced;
+    // Numbered objects, ascending; a stable sort keeps shared numbers in stored order.
+    for (const auto& o : kivObjects_) {
+        if (o->listOrder() != 0) placed.push_back(o);
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const std::shared_ptr<kivObject>& a, const std::shared_ptr<kivObject>& b) {
+        return a->listOrder() < b->listOrder();
+    });
+    for (const auto& o : placed) isPlaced.insert(o.get());
+    auto place = [&](const std::shared_ptr<kivObject>& o) {
+        placed.push_back(o);
+        isPlaced.insert(o.get());
+    };
+    // Stored positions, so that the successors of one object come in stored order.
+    std::unordered_map<const kivObject*, size_t> storedAt;
+    for (size_t i = 0; i < kivObjects_.size(); ++i) storedAt.emplace(kivObjects_[i].get(), i);
+    for (const auto& o : kivObjects_) {
+        if (!isPlaced.count(o.get()) && linksTo(o.get()).empty()) place(o);
+    }
+    if (placed.empty() && !kivObjects_.empty()) place(kivObjects_.front());
+    for (size_t i = 0; i < placed.size() && placed.size() < kivObjects_.size(); ++i) {
+        std::vector<size_t> next;
+        for (const auto& l : linksFrom(placed[i].get())) {
+            auto at = storedAt.find(l->to().get());
+            if (at != storedAt.end() && !isPlaced.count(l->to().get())) next.push_back(at->second);
+        }
+        std::sort(next.begin(), next.end());
+        next.erase(std::unique(next.begin(), next.end()), next.end());
+        for (size_t k : next) place(kivObjects_[k]);
+    }
+    ObjectList rest;
+    for (const auto& o : kivObjects_) {
+        if (!isPlaced.count(o.get())) rest.push_back(o);
+    }
+    sortByNaturalOrder(rest);
+    for (const auto& o : rest) placed.push_back(o);
+    sortedObjects_ = std::move(placed);
+    return *sortedObjects_;
+}
 
 // SEAM: kivDiagramm::bestListOrderForRect (list numbering is not built yet: no number to propose)
 int64_t kivDiagramm::bestListOrderForRect(const platform::Rect&) { return 0; }
 
 // SEAM: kivDiagramm::setListOrder (list numbering is not built yet: the object keeps its number)
 void kivDiagramm::setListOrder(int64_t, const std::shared_ptr<kivObject>&) {}
-
-const kivDiagramm::ObjectList& kivDiagramm::sortedObjects() {
-    if (sortedObjects_) return *sortedObjects_;
-    ObjectList result;
-    result.reserve(kivObjects_.size());
-    std::vector<std::shared_ptr<kivObject>> rest = kivObjects_;
-    std::unordered_set<const kivObject*> placed;
-    auto dropPlaced = [&] {
-        std::erase_if(rest, [&](const auto& o) { return placed.count(o.get()) != 0; });
-    };
-    auto place = [&](const std::shared_ptr<kivObject>& o) {
-        result.push_back(o);
-        placed.insert(o.get());
-    };
-    if (!rest.empty()) {
-        // Numbered objects, ascending; equal numbers keep their stored order.
-        for (const auto& o : rest) {
-            if (o->listOrder() == 0) continue;
-            auto at = std::find_if(result.begin(), result.end(),
-                                   [&](const auto& r) { return r->listOrder() > o->listOrder(); });
-            result.insert(at, o);
-            placed.insert(o.get());
-        }
-        dropPlaced();
-        // Start objects: no link ends at them.
-        for (const auto& o : rest)
-            if (linksTo(o.get()).empty()) place(o);
-        if (result.empty()) place(rest.front());
-        dropPlaced();
-        // Successors breadth first, each in stored order.
-        for (size_t i = 0; i < result.size() && !rest.empty(); ++i) {
-            const kivObject* current = result[i].get();
-            std::unordered_set<const kivObject*> targets;
-            for (const auto& link : linksFrom(current))
-                if (auto to = link->to()) targets.insert(to.get());
-            if (targets.empty()) continue;
-            for (const auto& o : rest)
-                if (targets.count(o.get()) != 0) place(o);
-            dropPlaced();
-        }
-        kivObject::sortByNaturalOrder(rest);
-        for (const auto& o : rest) result.push_back(o);
-    }
-    sortedObjects_ = std::move(result);
-    return *sortedObjects_;
-}

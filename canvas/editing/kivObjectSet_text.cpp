@@ -5,6 +5,8 @@
 // for the same text and layout: both walk the lines with the same rules.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "canvas/PlacementGrid.h"
 #include "canvas/kivObjectSet.h"
@@ -108,12 +110,50 @@ int64_t kivObjectSet::objectsCountInText(const OptString& text, int32_t layout) 
     return walkLayout(t, layout, [](const OptString&, const OptString&) {});
 }
 
+namespace {
+
+// The placement state of one text walk: the members' grid, kept as objects join instead of
+// built again for each line, and how far the search has found every candidate taken.
+//
+// Invariant: every candidate before (row, column), in the search's order, is taken even for
+// the smallest object a text makes, within the bounds the set had at `bounds`. A larger
+// object's place, grown by the clearance, holds the smaller one's at the same corner, so
+// those candidates are taken for every object, and the search may start at the cursor.
+// Objects only join during a walk; once the bounds change, the search starts over.
+struct TextPlacement {
+    explicit TextPlacement(const kivObjectSet& s) : set(&s), grid(s.kivObjects(), 0) {
+        for (const auto& o : s.kivObjects())
+            if (o->kivType() == ObjectTypeGroup) groups.push_back(o);
+    }
+    const kivObjectSet* set;
+    PlacementGrid grid;
+    kivObjectSet::ObjectList groups;
+    size_t row = 0, column = 0;
+    platform::Rect bounds;
+};
+
+thread_local TextPlacement* activeTextPlacement = nullptr;
+
+// Width and height of an object made from texts of that area.
+std::pair<float, float> textObjectSize(double area) {
+    // Single precision, halves away from zero (std::round).
+    const float width = kLattice * std::round(std::sqrt(static_cast<float>(1.5 * area)) / kLattice);
+    const float height = kLattice * std::round(static_cast<float>(area) / width / kLattice);
+    return {width, height};
+}
+
+}  // namespace
+
 std::shared_ptr<kivObjectSet> kivObjectSet::setFromText(const OptString& text, int32_t layout) {
     if (!text) return nullptr;
     const std::string t = trimmed(*text);
     if (t.empty()) return nullptr;
     auto set = setFor(nullptr);
+    TextPlacement placement(*set);
+    TextPlacement* const outer = activeTextPlacement;
+    activeTextPlacement = &placement;
     walkLayout(t, layout, [&](const OptString& name, const OptString& desc) { set->addObjectWithName(name, desc); });
+    activeTextPlacement = outer;
     if (set->isEmpty()) return nullptr;
     set->resetFrame();
     return set;
@@ -122,33 +162,45 @@ std::shared_ptr<kivObjectSet> kivObjectSet::setFromText(const OptString& text, i
 void kivObjectSet::addObjectWithName(const OptString& name, const OptString& desc) {
     const double area = std::max(kMinArea, kBaseArea + kNameArea * static_cast<double>(lengthOf(name)) +
                                                kDescriptionArea * static_cast<double>(lengthOf(desc)));
-    // Single precision, halves away from zero (std::round).
-    const float width = kLattice * std::round(std::sqrt(static_cast<float>(1.5 * area)) / kLattice);
-    const float height = kLattice * std::round(static_cast<float>(area) / width / kLattice);
+    const auto [width, height] = textObjectSize(area);
+    const auto [minWidth, minHeight] = textObjectSize(kMinArea);
 
     const platform::Rect b = bounds_;
     // The members near a candidate come from a grid, so a long text does not test every
-    // candidate against every member; groups (not in the grid) are tested one by one.
-    const PlacementGrid grid(kivObjects_, 0);
-    ObjectList groups;
-    for (const auto& o : kivObjects_) {
-        if (o->kivType() == ObjectTypeGroup) groups.push_back(o);
-    }
-    auto isFree = [&](double x, double y) {
-        const platform::Rect grown{x - kClearance, y - kClearance, width + 2 * kClearance, height + 2 * kClearance};
+    // candidate against every member; groups (not in the grid) are tested one by one. A walk
+    // over a text keeps one grid for all its lines.
+    std::optional<TextPlacement> own;
+    TextPlacement* placement = activeTextPlacement;
+    if (!placement || placement->set != this) placement = &own.emplace(*this);
+    if (placement->bounds != b || width < minWidth || height < minHeight) placement->row = placement->column = 0;
+    placement->bounds = b;
+    auto isFree = [&](double x, double y, double w, double h) {
+        const platform::Rect grown{x - kClearance, y - kClearance, w + 2 * kClearance, h + 2 * kClearance};
         bool free = true;
-        grid.forEachNear(grown, [&](const PlacementGrid::Entry& e) { return free = !grown.intersects(e.taken); });
+        placement->grid.forEachNear(grown, [&](const PlacementGrid::Entry& e) { return free = !grown.intersects(e.taken); });
         if (!free) return false;
-        return std::none_of(groups.begin(), groups.end(), [&](const auto& g) { return grown.intersects(g->rect()); });
+        return std::none_of(placement->groups.begin(), placement->groups.end(),
+                            [&](const auto& g) { return grown.intersects(g->rect()); });
     };
+    // Candidates at kFirst + i * kStep (exact: the steps are whole numbers).
     std::optional<platform::Point> place;
-    for (double y = kFirst; !place && y < b.y + b.height - kStep; y += kStep) {
-        for (double x = kFirst; x < b.x + b.width - kStep; x += kStep) {
-            if (isFree(x, y)) {
+    bool allTaken = width >= minWidth && height >= minHeight;  // so far, for the smallest object
+    for (size_t i = placement->row; !place && kFirst + static_cast<double>(i) * kStep < b.y + b.height - kStep; ++i) {
+        const double y = kFirst + static_cast<double>(i) * kStep;
+        for (size_t j = i == placement->row ? placement->column : 0; kFirst + static_cast<double>(j) * kStep < b.x + b.width - kStep; ++j) {
+            const double x = kFirst + static_cast<double>(j) * kStep;
+            if (isFree(x, y, width, height)) {
                 place = platform::Point{x, y};
                 break;
             }
+            if (allTaken && (width == minWidth && height == minHeight ? true : !isFree(x, y, minWidth, minHeight))) {
+                placement->row = i;
+                placement->column = j + 1;
+            } else {
+                allTaken = false;
+            }
         }
+        if (!place && allTaken) placement->row = i + 1, placement->column = 0;
     }
     if (!place) {
         // The block grows downward while it is wider than tall, then to the right.
@@ -166,4 +218,5 @@ void kivObjectSet::addObjectWithName(const OptString& name, const OptString& des
     obj->setName(name);
     obj->setDescription(desc);
     addObject(obj);
+    if (isMember(obj.get())) placement->grid.insert(obj.get());
 }

@@ -4,6 +4,10 @@
 // The router only ever appends to a route. Each level of buildTo adds one straight move, or
 // one detour around the nearest object in its way, and hands the rest to the next level; at
 // the depth limit it draws straight to its goal.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "canvas/geometry/PortBand.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -180,11 +184,11 @@ void kivLink::buildTo(const platform::Point& goal, const std::shared_ptr<kivObje
     std::optional<platform::Rect> obstacle;
     auto d = diagramm_.lock();
     if (d && count_ <= kObstacleTestLimit && dir != DirectionNone) {
-        for (const auto& o : d->kivObjects()) {
-            if (!o->isInLayer(static_cast<int64_t>(layer_))) continue;
+        auto test = [&](kivObject* o) {
+            if (!o->isInLayer(static_cast<int64_t>(layer_))) return;
             const platform::Rect r = rectmath::grow(o->kivType() == ObjectTypeGroup ? o->selectRect() : o->rect(), kClearance);
             if (dir == DirectionRight || dir == DirectionLeft) {
-                if (!(r.y < next.y && next.y < r.y + r.height)) continue;
+                if (!(r.y < next.y && next.y < r.y + r.height)) return;
                 if (dir == DirectionRight && cur.x <= r.x && r.x < next.x) {
                     next.x = r.x;
                     obstacle = r;
@@ -193,7 +197,7 @@ void kivLink::buildTo(const platform::Point& goal, const std::shared_ptr<kivObje
                     obstacle = r;
                 }
             } else {
-                if (!(r.x < next.x && next.x < r.x + r.width)) continue;
+                if (!(r.x < next.x && next.x < r.x + r.width)) return;
                 if (dir == DirectionBottom && cur.y <= r.y && r.y < next.y) {
                     next.y = r.y;
                     obstacle = r;
@@ -202,6 +206,18 @@ void kivLink::buildTo(const platform::Point& goal, const std::shared_ptr<kivObje
                     obstacle = r;
                 }
             }
+        };
+        // Only an object whose grown rect meets the move can stop it: the members near the
+        // move (every group among them), in the diagram's order, as a scan meets them.
+        const platform::Rect move =
+            rectmath::grow(platform::Rect{std::min(cur.x, next.x), std::min(cur.y, next.y), std::fabs(next.x - cur.x),
+                                          std::fabs(next.y - cur.y)},
+                           kClearance + 1);
+        std::vector<kivObject*> near;
+        if (d->objectsNear(move, near)) {
+            for (kivObject* o : near) test(o);
+        } else {
+            for (const auto& o : d->kivObjects()) test(o.get());
         }
     }
 

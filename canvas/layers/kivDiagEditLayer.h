@@ -7,4 +7,7 @@ public:
     using CanvasLayer::CanvasLayer;
 
     void drawRect(platform::gfx::Context& ctx, const platform::Rect& dirty) override;
+    // Whether this layer draws the edited objects (the moving copy); while it does not, the
+    // object layer draws them in place, so an object being edited never disappears.
+    bool drawsEditedObjects() const;
 };

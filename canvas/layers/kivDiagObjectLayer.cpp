@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "canvas/layers/kivDiagEditLayer.h"
 #include "canvas/view/kivDiagView.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -55,33 +56,47 @@ kivDiagObjectLayer::Plan kivDiagObjectLayer::planFor(const Rect& dirty) const {
     const Rect g = grown(dirty, kDirtyMargin);
     const int32_t mode = canvas.editMode();
     const bool onActive = d.activeLayer() == activeLayer_;
+    // Edited objects are left to the edit layer only when it draws them.
+    const bool editLayerDraws = canvas.editLayer() && canvas.editLayer()->drawsEditedObjects();
 
+    // The members and links near the dirty area, in the diagram's order, from its indexes;
+    // every member and link when an index cannot answer.
+    std::vector<kivObject*> objects;
+    if (!d.objectsNear(grown(g, kKeepOutMargin), objects)) {
+        objects.clear();
+        for (const auto& o : d.kivObjects()) objects.push_back(o.get());
+    }
+    std::vector<kivLink*> links;
+    if (!d.linksNear(g, links)) {
+        links.clear();
+        for (const auto& l : d.kivLinks()) links.push_back(l.get());
+    }
     if (canvas.isDragSignificant() && (mode == EditModeObjectSelected || mode == EditModeHandleDrag)) {
-        for (const auto& o : d.kivObjects()) {
-            if (!o->isInLayer(activeLayer_) || o->kivType() == ObjectTypeGroup || canvas.isObjectInEdit(o.get())) continue;
-            if (meets(grown(o->rect(), kKeepOutMargin), g)) plan.keepOut.push_back(o.get());
+        for (kivObject* o : objects) {
+            if (!o->isInLayer(activeLayer_) || o->kivType() == ObjectTypeGroup || canvas.isObjectInEdit(o)) continue;
+            if (meets(grown(o->rect(), kKeepOutMargin), g)) plan.keepOut.push_back(o);
         }
     }
-    for (const auto& o : d.kivObjects()) {
+    for (kivObject* o : objects) {
         if (o->kivType() != ObjectTypeGroup || !o->isInLayer(activeLayer_) || !meets(o->frameRect(), g)) continue;
-        if (canvas.isObjectInEdit(o.get()) && onActive && mode != EditModeView) continue;
-        plan.groupAreas.push_back(o.get());
+        if (canvas.isObjectInEdit(o) && onActive && mode != EditModeView && editLayerDraws) continue;
+        plan.groupAreas.push_back(o);
     }
-    for (const auto& o : d.kivObjects()) {
+    for (kivObject* o : objects) {
         if (!o->isInLayer(activeLayer_) || !meets(o->frameRect(), g)) continue;
-        const bool edited = canvas.isObjectInEdit(o.get()) && onActive;
+        const bool edited = canvas.isObjectInEdit(o) && onActive;
         // The edit layer draws the moving copy.
-        if (edited && mode != EditModeView) continue;
+        if (edited && mode != EditModeView && editLayerDraws) continue;
         // In every edit mode hidden objects show, so they can be reached.
         if (!edited && mode == EditModeView && o->isHidden()) continue;
-        plan.objects.push_back(o.get());
-        if (o->kivType() != ObjectTypeGroup && mode == EditModeNewLink) plan.linkTargets.push_back(o.get());
+        plan.objects.push_back(o);
+        if (o->kivType() != ObjectTypeGroup && mode == EditModeNewLink) plan.linkTargets.push_back(o);
     }
-    for (const auto& l : d.kivLinks()) {
+    for (kivLink* l : links) {
         if (static_cast<int64_t>(l->layer()) != activeLayer_ || !meets(l->bounds(), g)) continue;
-        if (canvas.isLinkInEdit(l.get())) continue;
+        if (canvas.isLinkInEdit(l)) continue;
         if (mode == EditModeView && l->isHidden()) continue;
-        plan.links.push_back(l.get());
+        plan.links.push_back(l);
     }
     return plan;
 }
@@ -90,7 +105,7 @@ void kivDiagObjectLayer::drawRect(platform::gfx::Context& ctx, const Rect& dirty
     if (parent() == nullptr || !parent()->diagramm()) return;
     kivDiagramm& d = *parent()->diagramm();
     // The regions lie under the clip: they reach the diagram's border.
-    d.vorPathDraw(ctx, activeLayer_);
+    d.vorPathDraw(ctx, activeLayer_, dirty);
     ColorBuffer base{1, 1, 1, 1};
     kivObject::setColor(ctBaseFill, base);
     const Plan plan = planFor(dirty);

@@ -106,6 +106,9 @@ void kivDiagViewController::makeItems() {
     planTimingModeItem_ = imageItem(kPlanTimingImage, [this] { switchTiming(); });
     spacerItem_ = BarButtonItem::fixedSpace(kSpacerWidth);
     ganttItem_ = imageItem(kGanttImage, [this] { openGantt(); });
+    // A Gantt screen that cannot be shown leaves its button greyed rather than dead.
+    auto app = AppDelegate_Shared::shared();
+    ganttItem_->setEnabled(app && app->canShowRootViewType(RootViewTypeGantt));
     queuesItem_ = imageItem(kQueueImage, [this] { openQueues(); });
     undoItem_ = BarButtonItem::withTitle(platform::localized(kUndoTitleKey), BarItemStyle::Bordered,
                                          [this](BarButtonItem&) { showUndoMenu(); });
@@ -220,8 +223,9 @@ void kivDiagViewController::viewDidLayoutSubviews() {
         const auto offset = scrollView_->contentOffset();
         if (offset.y + toolbarBottom() < 65) scrollView_->setContentOffset({offset.x, -toolbarBottom()});
     }
-    // Deferred: the toolbar is rebuilt once the layout pass is over.
-    platform::RunLoop::main().dispatch([weak = weakSelf()] {
+    // Deferred: the toolbar is rebuilt once the layout pass is over. The rebuild reads the
+    // model, so like every main-loop event it waits while a job holds the model.
+    platform::RunLoop::main().postEvent([weak = weakSelf()] {
         if (auto self = weak.lock()) self->setupToolbar();
     });
 }

@@ -57,6 +57,7 @@ public:
     ~kivDiagViewController() override;
 
     int64_t rootViewType() const override { return RootViewTypeDiagram; }
+    bool canBeShown() const override { return true; }
     void loadView() override;
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
@@ -131,6 +132,7 @@ public:
     // The toolbar's items by role, for the layout rules and tests.
     const std::shared_ptr<platform::ui::BarButtonItem>& rollUpItem() const { return rollUpItem_; }
     const std::shared_ptr<platform::ui::BarButtonItem>& undoItem() const { return undoItem_; }
+    const std::shared_ptr<platform::ui::BarButtonItem>& ganttItem() const { return ganttItem_; }
 
 private:
     // The toolbar's bottom edge: what the scroll view's content sits under.

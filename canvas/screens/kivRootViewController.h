@@ -51,6 +51,10 @@ public:
 
     // ---- the root-screen contract ----
     virtual int64_t rootViewType() const { return RootViewTypeBase; }
+    // Whether the screen has a view of its own, with its way back to the other screens. The
+    // base has none (a blank page with no toolbar), so a screen answers YES only once it draws
+    // its own view: the delegate never makes a screen the root that answers NO.
+    virtual bool canBeShown() const { return false; }
     virtual std::shared_ptr<kivDiagramm> openDiagramm() { return diagramm_; }
     virtual void showDiagramm(uint64_t diagrammID) {}
     virtual void showDiagrammFor(const std::shared_ptr<kivObject>& obj);

@@ -5,8 +5,13 @@
 // Every walk keeps the stored order of objects and links, and that order decides all ties.
 // The analysis starts from a clean slate, so running it twice gives the same marks.
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
+#include "core/AppDelegate_Base.h"
+#include "core/ErrorTexts.h"
+#include "core/RowSupport.h"
+#include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "execution/kivCompleteManager.h"
@@ -99,8 +104,17 @@ bool isFeeder(kivObject* from) { return from && !from->isTOCCriticalPath() && !f
 // ---- entry points ----
 
 void kivDiagramm::tocAnalyseAsProject() {
+    // The rows the analysis writes go in one transaction, as autosave's do: one flush to disk
+    // instead of one per row. One that does not commit hands every record its earlier id and
+    // its need to be saved back, so the next save writes them.
+    std::optional<SaveJournal> journal;
+    if (platform::Database* db = rowsupport::database()) journal.emplace(*db);
     tocAnalyseAsProjectAs(false);
     kivCompleteManager::sharedManager().clearDiagramms();
+    if (journal) {
+        if (auto r = journal->commit(); !r)
+            AppDelegate_Base::reportShared(errortext::make(errortext::kSaveNotCommitted, r.message()));
+    }
 }
 
 void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {

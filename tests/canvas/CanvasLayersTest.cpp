@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "canvas/layers/kivDiagEditLayer.h"
 #include "canvas/layers/kivDiagFitControlsLayer.h"
 #include "canvas/layers/kivDiagFlashLayer.h"
 #include "canvas/layers/kivDiagHeaderLayer.h"
@@ -321,4 +322,27 @@ TEST_F(CanvasTest, AViewModeTapOnTheHeaderTakesTheDiagramAndOnEmptyCanvasNothing
     EXPECT_EQ(canvas->editedObject(), diagram);
     EXPECT_EQ(canvas->editMode(), EditModeView);
     EXPECT_EQ(screen.editingDone, 0);  // the view mode never ends an edit
+}
+
+// A folder tapped and then long-pressed in view mode is the edited object in the selection
+// mode; it stays drawn: the object layer leaves an edited object out only while the edit
+// layer draws it (its moving copy), which it does not do yet.
+TEST_F(CanvasTest, AnObjectBeingEditedIsAlwaysDrawn) {
+    auto window = std::make_shared<platform::ui::Window>(Rect{0, 0, 1024, 768});
+    window->addSubview(canvas);
+    window->makeKeyAndVisible();
+    using platform::ui::TouchPhase;
+    const Point p = canvas->convertToWindow(a->rect().center());
+    window->sendTouches({{0, TouchPhase::Began, p}}, 1);
+    window->sendTouches({{0, TouchPhase::Ended, p}}, 1.05);
+    ASSERT_EQ(canvas->editedObject(), a);
+    window->sendTouches({{0, TouchPhase::Began, p}}, 2);
+    platform::RunLoop::main().advance(2);  // past the long-press delay
+    window->sendTouches({{0, TouchPhase::Ended, p}}, 4);
+    ASSERT_NE(canvas->editMode(), EditModeView);
+    ASSERT_TRUE(canvas->isObjectInEdit(a.get()));
+    ASSERT_FALSE(canvas->editLayer()->drawsEditedObjects());
+    auto drawn = plan(all());
+    EXPECT_EQ(drawn.objects, raw({a, b, d, g}));
+    EXPECT_EQ(drawn.groupAreas, raw({g}));
 }

@@ -3,6 +3,9 @@
 // segments and the scroll-lock control, and how the Desktop looks.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "canvas/screens/kivDiagScrollControlView.h"
 #include "canvas/screens/kivDiagViewController.h"
 #include "canvas/layers/kivDiagFitControlsLayer.h"
@@ -10,6 +13,7 @@
 #include "canvas/view/kivDiagView.h"
 #include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
+#include "platform/foundation/runtime/ModelLock.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/runtime/UndoManager.h"
@@ -17,6 +21,7 @@
 #include "platform/graphics/RecordingContext.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/Toolbar.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/views/Event.h"
 #include "platform/ui/views/Touch.h"
@@ -354,6 +359,27 @@ TEST_F(DiagramScreen, TheDesktopOnAPhone) {
     uitest::compareWithReference("diagram-desktop-phone.png");
 }
 
+// The drill-down into the empty first folder: the pad comes in with its hide button, whose
+// artwork shows at the button's outer end, on both form factors.
+TEST_F(DiagramScreen, TheDrillDownWithThePadOnATablet) {
+    open();
+    auto folder = object("My first diagram");
+    const Rect r = folder->rect();
+    ASSERT_TRUE(driver::tapIn(*screen->diagView(), {r.x + r.width - 15, r.y + 15}));
+    driver::settle();
+    ASSERT_TRUE(screen->isPadViewShown());
+    ASSERT_TRUE(screen->hidePadButton()->imageForState(ControlStateNormal));
+    uitest::compareWithReference("diagram-drilldown-pad-tablet.png");
+}
+
+TEST_F(DiagramScreen, TheDrillDownWithThePadOnAPhone) {
+    open(Idiom::Phone, true);
+    auto folder = object("My first diagram");
+    screen->drillDownTo(folder->drillDown(), folder->rect());
+    driver::settle();
+    ASSERT_TRUE(screen->isPadViewShown());
+    uitest::compareWithReference("diagram-drilldown-pad-phone.png");
+}
 
 TEST_F(DiagramScreen, TheUndoMenuOnTheTablet) {
     open();
@@ -381,3 +407,44 @@ TEST_F(DiagramScreen, TheUndoMenuOnTheTablet) {
     EXPECT_EQ(canvas->presentPopover(), nullptr);
     EXPECT_FALSE(object("Import folder"));
 }
+
+namespace {
+
+// A job's hold on the model, taken and let go on a thread of its own.
+class HeldModel {
+public:
+    HeldModel() : thread_([this] {
+        platform::lockModel();
+        held_.set_value();
+        release_.get_future().wait();
+        platform::unlockModel();
+    }) {
+        held_.get_future().wait();
+    }
+    ~HeldModel() { release(); }
+    void release() {
+        if (!thread_.joinable()) return;
+        release_.set_value();
+        thread_.join();
+    }
+
+private:
+    std::promise<void> held_, release_;
+    std::thread thread_;
+};
+
+TEST_F(DiagramScreen, ADeferredToolbarRebuildWaitsWhileAJobHoldsTheModel) {
+    open();
+    // The segments show Edit while the canvas is in view mode: a rebuild puts them right.
+    screen->editModes()->setSelectedSegmentIndex(kivDiagViewController::SegmentEdit);
+    HeldModel job;
+    screen->viewDidLayoutSubviews();
+    RunLoop::main().runUntilIdle();
+    // The rebuild reads the model: it waits for the job.
+    EXPECT_EQ(screen->editModes()->selectedSegmentIndex(), kivDiagViewController::SegmentEdit);
+    job.release();
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(screen->editModes()->selectedSegmentIndex(), kivDiagViewController::SegmentView);
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 // texts' lengths and the packing into a block.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "canvas/kivObjectSet.h"
 #include "core/kivObject.h"
 
@@ -125,6 +127,29 @@ TEST(ObjectsFromText, LongListsKeepTheClearanceBetweenAllObjects) {
     // Compact: about as wide as tall.
     EXPECT_LT(set->rect().width, 2 * set->rect().height);
     EXPECT_LT(set->rect().height, 2 * set->rect().width);
+}
+
+// A long text places each object where adding it on its own to the objects before it
+// places it: the walk's kept grid and search cursor change nothing.
+TEST(ObjectsFromText, ALongTextPlacesAsOneByOne) {
+    std::string text;
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; ++i) {
+        // Mostly short names, some long ones that make larger objects.
+        names.push_back(std::string(static_cast<size_t>(i % 11 == 0 ? 40 + i % 70 : 3 + i % 9), static_cast<char>('a' + i % 26)));
+        text += names.back() + "\n";
+    }
+    auto walked = kivObjectSet::setFromText(text, TextLayout::TextLayoutNames);
+    ASSERT_NE(walked, nullptr);
+    auto single = kivObjectSet::setFor(nullptr);
+    for (const auto& n : names) single->addObjectWithName(n, std::nullopt);
+    ASSERT_EQ(walked->kivObjects().size(), single->kivObjects().size());
+    std::set<std::pair<double, double>> sizes;
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(walked->kivObjects()[i]->rect(), single->kivObjects()[i]->rect()) << i;
+        sizes.insert(std::make_pair(walked->kivObjects()[i]->rect().width, walked->kivObjects()[i]->rect().height));
+    }
+    EXPECT_GT(sizes.size(), 2u);
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // the settings and the first screen.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
+#include "canvas/screens/kivDiagViewController.h"
 #include "canvas/screens/kivRootViewController.h"
 #include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
@@ -21,6 +25,7 @@
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/views/Window.h"
+#include "tests/common/TestHome.h"
 #include "tests/core/CoreTestSupport.h"
 
 namespace {
@@ -162,12 +167,11 @@ TEST_F(LaunchTest, StartDiagramOfLastRunOrTheRootWhenItIsGone) {
     auto d = launch();
     auto folder = d->rootDiagramm()->kivObjects().back();
     const uint64_t inner = folder->drillDown()->kivID();
-    d->setRootViewTo(RootViewTypeGantt);
     d->diagCont()->setDiagramm(folder->drillDown());  // as if the screen had navigated there
     quit();
 
     d = launch();
-    EXPECT_EQ(d->diagCont()->rootViewType(), RootViewTypeGantt);
+    EXPECT_EQ(d->diagCont()->rootViewType(), RootViewTypeDiagram);
     EXPECT_EQ(d->diagCont()->diagramm()->kivID(), inner);
     // The start diagram goes away: the next launch opens the Desktop.
     coretest::exec(d->database(), "DELETE FROM kiv_object WHERE object_id=" + std::to_string(inner));
@@ -182,12 +186,45 @@ TEST_F(LaunchTest, StartDiagramOfLastRunOrTheRootWhenItIsGone) {
 TEST_F(LaunchTest, SwitchingToTheShownTypeOnlyRemembersIt) {
     auto d = launch();
     auto screen = d->diagCont();
+    d->setRootViewTypeToOpen(RootViewTypeBase);
     d->setRootViewTo(RootViewTypeDiagram);
     EXPECT_EQ(d->diagCont(), screen);
-    d->setRootViewTo(RootViewTypeReport);
-    EXPECT_EQ(d->diagCont()->rootViewType(), RootViewTypeReport);
-    EXPECT_EQ(d->rootViewType(), RootViewTypeDiagram);  // the report screen answers the type to open
     EXPECT_EQ(d->rootViewTypeToOpen(), RootViewTypeDiagram);
+}
+
+// The Gantt and report screens have no view of their own yet: switching to one would leave a
+// blank page with no way back, so no switch happens and nothing is remembered; a stored type
+// that cannot be shown opens the diagram screen.
+TEST_F(LaunchTest, RootScreenThatCannotBeShownIsNeverSwitchedTo) {
+    auto d = launch();
+    auto screen = d->diagCont();
+    EXPECT_TRUE(d->canShowRootViewType(RootViewTypeDiagram));
+    for (int64_t type : {RootViewTypeGantt, RootViewTypeReport}) {
+        EXPECT_FALSE(d->canShowRootViewType(type)) << type;
+        d->setRootViewTo(type);
+        EXPECT_EQ(d->diagCont(), screen) << type;
+        EXPECT_EQ(d->window()->rootViewController(), screen) << type;
+        EXPECT_NE(d->rootViewTypeToOpen(), type) << type;
+    }
+    // The toolbar's Gantt button says so by being greyed.
+    EXPECT_FALSE(std::dynamic_pointer_cast<kivDiagViewController>(screen)->ganttItem()->isEnabled());
+
+    // A screen that can be shown is switched to from one that cannot.
+    d->setDiagCont(kivRootViewController::initWithDiagramm<kivRootViewController>(d->rootDiagramm()));
+    d->setRootViewTo(RootViewTypeDiagram);
+    ASSERT_TRUE(d->diagCont());
+    EXPECT_EQ(d->diagCont()->rootViewType(), RootViewTypeDiagram);
+    EXPECT_EQ(d->window()->rootViewController(), d->diagCont());
+
+    // A Gantt type stored by an earlier run.
+    d->setRootViewTypeToOpen(RootViewTypeGantt);
+    d->saveState();
+    quit();
+    d = launch();
+    ASSERT_TRUE(d->diagCont());
+    EXPECT_EQ(d->diagCont()->rootViewType(), RootViewTypeDiagram);
+    EXPECT_EQ(d->rootViewTypeToOpen(), RootViewTypeDiagram);
+    EXPECT_TRUE(d->diagCont()->canBeShown());
 }
 
 // A store the launch must not write: it is reported, and its bytes stay as they were.
@@ -218,6 +255,12 @@ TEST_F(LaunchTest, DamagedOrNewerStoreIsRefusedAndLeftUntouched) {
         auto d = launch();
         EXPECT_FALSE(d->reportedErrors().empty()) << "newer=" << newer;
         ASSERT_TRUE(d->diagCont());  // the application still shows a screen
+        // One alert in plain words; the database's own texts went to the log.
+        auto alerts = platform::ui::AlertController::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u) << "newer=" << newer;
+        EXPECT_EQ(alerts[0]->message(), *d->readOnlyReason());
+        EXPECT_NE(alerts[0]->message().find("It is opened read-only"), std::string::npos) << alerts[0]->message();
+        EXPECT_EQ(alerts[0]->message().find("***"), std::string::npos) << alerts[0]->message();
         d->applicationWillResignActive();
         quit();
         std::ifstream again(path, std::ios::binary);
@@ -231,6 +274,134 @@ TEST_F(LaunchTest, DamagedOrNewerStoreIsRefusedAndLeftUntouched) {
             launch();
             quit();
         }
+    }
+}
+
+// Quitting closes the store: the log is folded into the file and removed, so the file copied
+// alone opens with everything, the unsaved change made just before the quit included.
+TEST_F(LaunchTest, QuitLeavesEverythingInTheDatabaseFileAlone) {
+    auto d = launch();
+    auto step = kivObject::createWithName(std::string("Made before quitting"), Rect{300, 300, 150, 120});
+    d->rootDiagramm()->addObject(step);
+    const std::size_t expected = rows().size() + 1;
+    const std::string path = AppDelegate_Base::applicationDatabase();
+    EXPECT_TRUE(std::filesystem::exists(path + "-wal"));  // a running store writes through its log
+    quit();
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
+
+    const auto alone = plenvio_test::home() / "copied" / "kivbase.sqlite";
+    std::filesystem::create_directories(alone.parent_path());
+    std::filesystem::copy_file(path, alone);
+    platform::Database db;
+    ASSERT_TRUE(db.open(alone.string(), platform::Database::OpenMode::ReadOnly).ok());
+    EXPECT_EQ(coretest::scalar(db, "SELECT count(*) FROM kiv_object"), static_cast<int64_t>(expected));
+    EXPECT_EQ(coretest::scalar(db, "SELECT count(*) FROM kiv_object WHERE name='Made before quitting'"), 1);
+}
+
+// The tests run as root, whom file modes do not stop: the effective user becomes one who may
+// not write, for as long as the object lives (nothing to do for another user).
+class AsUserWithoutRights {
+public:
+    AsUserWithoutRights() : wasRoot_(geteuid() == 0) {
+        if (wasRoot_) {
+            EXPECT_EQ(seteuid(kNobody), 0);
+        }
+    }
+    ~AsUserWithoutRights() {
+        if (wasRoot_) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+    }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    bool wasRoot_;
+};
+
+// The home readable by everyone, its settings and scratch folders writable, and the data
+// folder with the Documents folder read-only.
+void makeDataFolderReadOnly() {
+    namespace fs = std::filesystem;
+    const fs::path home = plenvio_test::home();
+    const fs::path documents = AppDelegate_Base::applicationDocumentsDirectory();
+    for (const fs::path& p : fs::recursive_directory_iterator(home)) {
+        fs::permissions(p, fs::is_directory(p) ? fs::perms::all : fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    }
+    fs::permissions(home, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(documents, readOnly);
+    fs::permissions(documents.parent_path(), readOnly);
+}
+
+// A first start whose data folder cannot be written: one alert naming the folder and saying
+// nothing will be saved, the first content made once (in memory), no file and no other alert.
+TEST_F(LaunchTest, AFreshHomeThatCannotBeWrittenSaysSoOnce) {
+    const std::string documents = AppDelegate_Base::applicationDocumentsDirectory();
+    makeDataFolderReadOnly();
+    {
+        AsUserWithoutRights user;
+        ASSERT_FALSE(AppDelegate_Base::isWritableFolder(documents));
+        auto d = launch();
+        auto alerts = platform::ui::AlertController::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u) << alerts.back()->message();
+        EXPECT_NE(alerts[0]->message().find("'" + documents + "' cannot be written, so nothing will be saved"),
+                  std::string::npos)
+            << alerts[0]->message();
+        EXPECT_TRUE(d->isReadOnly());
+        ASSERT_TRUE(d->diagCont());
+        EXPECT_EQ(d->diagCont()->diagramm(), d->rootDiagramm());
+        std::vector<std::string> names;
+        for (const auto& o : d->rootDiagramm()->kivObjects()) names.push_back(o->name().value_or(""));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Import folder", "My first diagram", "User Guide"}));
+        d->applicationWillResignActive();
+        platform::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(platform::ui::AlertController::visibleAlerts().size(), 1u);
+        quit();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(documents));
+}
+
+// An existing store in a folder (or a file) that cannot be written opens read-only with
+// everything in it, says so once, and its file stays as it was.
+TEST_F(LaunchTest, AStoreInAFolderThatCannotBeWrittenOpensReadOnly) {
+    auto d = launch();
+    d->rootDiagramm()->addObject(kivObject::createWithName(std::string("Kept"), Rect{300, 300, 150, 120}));
+    const std::size_t objects = d->rootDiagramm()->kivObjects().size();
+    quit();
+    const std::string path = AppDelegate_Base::applicationDatabase();
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    makeDataFolderReadOnly();
+    for (bool onlyTheFile : {false, true}) {
+        if (onlyTheFile) {
+            // The folder writable by all, the file by nobody but its owner.
+            std::filesystem::permissions(std::filesystem::path(path).parent_path(), std::filesystem::perms::all);
+            std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
+        }
+        AsUserWithoutRights user;
+        d = launch();
+        auto alerts = platform::ui::AlertController::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u) << alerts.back()->message();
+        EXPECT_NE(alerts[0]->message().find("'" + path + "' (or its folder) cannot be written"), std::string::npos)
+            << alerts[0]->message();
+        EXPECT_NE(alerts[0]->message().find("It is opened read-only"), std::string::npos) << alerts[0]->message();
+        EXPECT_TRUE(d->isReadOnly());
+        EXPECT_FALSE(d->isFirstLaunch());
+        EXPECT_EQ(d->rootDiagramm()->kivObjects().size(), objects);
+        d->rootDiagramm()->addObject(kivObject::createWithName(std::string("Not kept"), Rect{500, 300, 150, 120}));
+        d->applicationWillResignActive();
+        platform::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(platform::ui::AlertController::visibleAlerts().size(), 1u) << onlyTheFile;
+        quit();
+        std::ifstream again(path, std::ios::binary);
+        const std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(after == bytes) << "the store was written; onlyTheFile=" << onlyTheFile;
+        EXPECT_FALSE(std::filesystem::exists(path + "-wal") && std::filesystem::file_size(path + "-wal") > 0);
     }
 }
 
@@ -275,6 +446,15 @@ TEST_F(LaunchTest, LaunchURLOpensTheResolvedDiagram) {
     EXPECT_EQ(d->reportedErrors().size(), 1u);
     EXPECT_FALSE(app.openURL("https://example.org/"));
     EXPECT_FALSE(app.openURL("file:///nonexistent/file.pvd"));
+}
+
+TEST_F(LaunchTest, ALaunchURLAtTheVeryFirstStartIsOpenedOnceTheFirstContentExists) {
+    auto d = launch("plenvio://local/My_first_diagram/");
+    EXPECT_TRUE(d->isFirstLaunch());
+    ASSERT_TRUE(d->diagCont());
+    EXPECT_EQ(d->diagCont()->diagramm()->kivID(), 6u);
+    EXPECT_TRUE(d->reportedErrors().empty()) << d->reportedErrors()[0];
+    EXPECT_EQ(rows().size(), 6u);  // nothing made twice
 }
 
 TEST_F(LaunchTest, WidgetDataWithoutAFocusObject) {

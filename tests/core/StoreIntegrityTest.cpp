@@ -180,7 +180,10 @@ TEST(DamagedStore, IsFoundAtOpenKeptAsideAndNeverWritten) {
     auto d = launchStore();
     ASSERT_TRUE(d->isReadOnly());
     ASSERT_FALSE(d->reportedErrors().empty());
-    EXPECT_EQ(d->reportedErrors()[0].rfind("The database file is damaged (", 0), 0u) << d->reportedErrors()[0];
+    // Plain words: the integrity check's own text goes to the log alone.
+    EXPECT_EQ(d->reportedErrors()[0].rfind("The database file is damaged. It is opened read-only", 0), 0u)
+        << d->reportedErrors()[0];
+    EXPECT_EQ(d->reportedErrors()[0].find("***"), std::string::npos) << d->reportedErrors()[0];
     EXPECT_EQ(d->readOnlyReason(), d->reportedErrors()[0]);
     const fs::path copy = file.parent_path() / "kivbase-damaged-1.sqlite";
     EXPECT_NE(d->reportedErrors()[0].find(copy.string()), std::string::npos) << d->reportedErrors()[0];

@@ -1,6 +1,11 @@
 // Runs the application itself, headless, as a user would from the command line.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,4 +78,42 @@ TEST(PlenvioExecutable, TheWindowedHostStartsShowsAndQuitsWhenIdle) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelWidth(), 600);
     EXPECT_EQ(image->pixelHeight(), 400);
+}
+
+extern char** environ;
+
+namespace {
+
+// Starts `plenvio args...` without waiting; its pid, or -1.
+pid_t spawnPlenvio(const std::vector<std::string>& args) {
+    std::vector<std::string> all{PLENVIO_BIN};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawn(&pid, PLENVIO_BIN, nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+}  // namespace
+
+// Ctrl-C or `kill` ends a running application as its own quit does: the store is saved and
+// closed, so no write-ahead log is left beside the database file.
+TEST(PlenvioExecutable, ASignalQuitsCleanlyAndLeavesNoWriteAheadLog) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        const auto shot = plenvio_test::home() / ("idle" + std::to_string(signal) + ".png");
+        const pid_t pid = spawnPlenvio({"--headless", "--screenshot", shot.string(), "--size", "320x240"});
+        ASSERT_GT(pid, 0);
+        // The picture is written at the first idle point: the launch is over.
+        for (int i = 0; i < 600 && !std::filesystem::exists(shot); ++i) usleep(50'000);
+        ASSERT_TRUE(std::filesystem::exists(shot));
+        ASSERT_EQ(kill(pid, signal), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const auto database = plenvio_test::home() / "data" / "Documents" / "kivbase.sqlite";
+        EXPECT_TRUE(std::filesystem::exists(database));
+        EXPECT_FALSE(std::filesystem::exists(database.string() + "-wal")) << signal;
+    }
 }

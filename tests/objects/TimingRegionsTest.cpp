@@ -2,9 +2,14 @@
 // of done and running objects over a whole diagram.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/kivDiagramm.h"
 #include "execution/kivTiming.h"
+#include "objects/ColorIdentifiers.h"
+#include "objects/polygon/VtxClipper.h"
 #include "objects/polygon/VtxPolygon.h"
+#include "platform/graphics/ImageContext.h"
 #include "platform/graphics/RecordingContext.h"
 
 namespace {
@@ -110,6 +115,203 @@ TEST(TimingRegions, FooterShortensTheWorkingArea) {
     auto parent = kivObject::createWithName(std::string("P"), {0, 0, 100, 80});
     d->setParent(parent);  // a drill-down shows its footer
     EXPECT_EQ(pointsOf(d->vorDiagrammArea()), (Points{{12, 42}, {988, 42}, {988, 768}, {12, 768}}));
+}
+
+// The region as every cell clipped by every object of another state makes it: the plain
+// form the kept and pruned regions must match point for point.
+std::optional<VtxPolygonList> plainTimingRegion(kivDiagramm& d, int32_t state, int32_t mode, int64_t layer) {
+    std::vector<std::shared_ptr<kivObject>> in, out;
+    for (const auto& o : d.kivObjects()) {
+        if (o->kivType() == ObjectTypeGroup || !o->isInLayer(layer)) continue;
+        (d.vorTimingState(o, mode) == state ? in : out).push_back(o);
+    }
+    std::vector<VtxPolygonList> cells;
+    auto clipper = VtxClipper::clipper();
+    for (const auto& a : in) {
+        clipper->clear();
+        clipper->addSubjectPolygon(d.vorDiagrammArea());
+        for (const auto& b : out)
+            if (auto cut = d.vorAreaFor(a->rect(), b->rect())) clipper->addClippingPolygon(cut);
+        if (auto cell = clipper->executeClipType(2, 0, 1)) cells.push_back(std::move(*cell));
+    }
+    if (cells.empty()) return std::nullopt;
+    if (cells.size() == 1) return cells.front();
+    clipper->clear();
+    clipper->addSubjectPolygons(cells.front());
+    for (std::size_t i = 1; i < cells.size(); ++i) clipper->addClippingPolygons(cells[i]);
+    return clipper->executeClipType(1, 1, 1);
+}
+
+std::vector<Points> regionPaths(const std::optional<VtxPolygonList>& region) {
+    std::vector<Points> out;
+    if (region)
+        for (const auto& p : *region) out.push_back(p ? pointsOf(p) : Points{});
+    return out;
+}
+
+// The symmetric difference of two regions, in square points.
+double regionDifference(const std::optional<VtxPolygonList>& a, const std::optional<VtxPolygonList>& b) {
+    auto clipper = VtxClipper::clipper();
+    if (a) clipper->addSubjectPolygons(*a);
+    if (b) clipper->addClippingPolygons(*b);
+    return areaOf(clipper->executeClipType(3, 1, 1));
+}
+
+// Scattered objects of every state, overlapping, touching and crossing the canvas border,
+// and a run that is half through a grid: the pruned regions cover what the plain ones cover.
+// The clipping library rounds the crossings of edges within the bands between the corners
+// of everything it was given, so leaving out far cuts may move a crossing by a point or two:
+// the regions agree to within such slivers.
+TEST(TimingRegions, PrunedRegionsMatchThePlainOnes) {
+    kivObject::setTimingMode(0);
+    std::mt19937 rng(42);
+    auto compare = [](kivDiagramm& d, const std::string& what) {
+        for (int32_t state : {1, 2}) {
+            const auto pruned = d.vorAreaForTimingState(state, 0, 0), plain = plainTimingRegion(d, state, 0, 0);
+            ASSERT_EQ(pruned.has_value(), plain.has_value()) << what;
+            EXPECT_EQ(pruned ? pruned->size() : 0, plain ? plain->size() : 0) << what;
+            EXPECT_NEAR(areaOf(pruned), areaOf(plain), 1e-4 * areaOf(plain) + 10) << what;
+            EXPECT_LE(regionDifference(pruned, plain), 1e-4 * areaOf(plain) + 10) << what;
+        }
+    };
+    for (int round = 0; round < 12; ++round) {
+        auto d = kivDiagramm::diagrammWithName(std::string("R"), {0, 0, 1600, 1200});
+        const int n = 20 + round * 8;
+        std::uniform_real_distribution<double> x(-60, 1560), y(-60, 1160), w(10, 220), h(10, 160);
+        std::uniform_int_distribution<int> kind(0, 3);
+        for (int i = 0; i < n; ++i) {
+            const int k = kind(rng);
+            const float progress = k == 0 ? -1.0f : k == 1 ? 0.5f : 1.0f;
+            platform::Rect r{std::round(x(rng)), std::round(y(rng)), std::round(w(rng)), std::round(h(rng))};
+            if (k == 3 && i > 0) r = d->kivObjects()[static_cast<size_t>(i - 1)]->rect().offset(r.width > 100 ? 0 : 40, 0);
+            placed(d, r, progress);
+        }
+        compare(*d, "round " + std::to_string(round));
+    }
+    auto grid = kivDiagramm::diagrammWithName(std::string("G"), {0, 0, 3200, 1800});
+    for (int i = 0; i < 200; ++i)
+        placed(grid, {20.0 + (i % 20) * 160, 60.0 + (i / 20) * 160, 120, 90}, i % 20 < 9 ? 1.0f : i % 20 == 9 ? 0.5f : -1.0f);
+    compare(*grid, "grid");
+    // A grid has its corners in few bands: there the regions are the very same.
+    for (int32_t state : {1, 2})
+        EXPECT_EQ(regionPaths(grid->vorAreaForTimingState(state, 0, 0)), regionPaths(plainTimingRegion(*grid, state, 0, 0)));
+}
+
+// The kept region follows a run, a move, a new object and a layer change.
+TEST(TimingRegions, KeptRegionFollowsChanges) {
+    kivObject::setTimingMode(0);
+    auto d = canvas();
+    auto done = placed(d, {100, 300, 100, 60}, 1.0f);
+    auto idle = placed(d, {600, 300, 100, 60}, -1);
+    auto check = [&](const char* what) {
+        for (int32_t state : {1, 2})
+            EXPECT_EQ(regionPaths(d->vorAreaForTimingState(state, 0, 0)), regionPaths(plainTimingRegion(*d, state, 0, 0))) << what;
+    };
+    check("first");
+    auto t = std::make_shared<kivTiming>();
+    t->setProgress(0.3f);
+    idle->setRealTiming(t);
+    check("started");
+    t->setProgress(1.0f);
+    check("finished");
+    t->setIsStopped(true);
+    check("stopped");
+    done->setRect({300, 500, 100, 60});
+    check("moved");
+    placed(d, {800, 100, 100, 60}, -1);
+    check("added");
+    done->addToLayer(3);
+    check("left the layer");
+    d->setRect({0, 0, 1400, 900});
+    check("canvas grown");
+}
+
+// Drawing a part of the canvas paints it as drawing the whole canvas does.
+TEST(TimingRegions, DrawingAPartPaintsAsTheWhole) {
+    kivObject::setTimingMode(0);
+    kivObject::setTacticalColoring(true);
+    auto d = kivDiagramm::diagrammWithName(std::string("P"), {0, 0, 1200, 900});
+    for (int i = 0; i < 48; ++i)
+        placed(d, {30.0 + (i % 8) * 145, 60.0 + (i / 8) * 135, 100, 70}, i % 3 == 0 ? 1.0f : i % 5 == 0 ? 0.5f : -1.0f);
+    const platform::Rect part{310, 250, 300, 220};
+    platform::gfx::ImageContext whole({1200, 900}, 1, true), piece({1200, 900}, 1, true);
+    for (auto* ctx : {&whole, &piece}) {
+        ctx->setFillColor(platform::gfx::Color::rgba(1, 1, 1, 1));
+        ctx->fillRect({0, 0, 1200, 900});
+        ctx->save();
+        ctx->clipToRect(part);
+    }
+    d->vorPathDraw(whole, 0);
+    d->vorPathDraw(piece, 0, part);
+    whole.restore();
+    piece.restore();
+    int differing = 0, tinted = 0;
+    for (int y = 0; y < 900; y += 3)
+        for (int x = 0; x < 1200; x += 3) {
+            differing += whole.pixel(x, y) != piece.pixel(x, y);
+            tinted += whole.pixel(x, y) != whole.pixel(0, 0);
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(tinted, 100);
+    kivObject::setTacticalColoring(false);
+}
+
+// A diagram made afresh with the same members in the same states.
+std::shared_ptr<kivDiagramm> freshRegionCopy(kivDiagramm& d) {
+    auto copy = kivDiagramm::diagrammWithName(std::string("C"), d.rect());
+    for (const auto& o : d.kivObjects()) {
+        const int32_t s = o->timingState(0);
+        placed(copy, o->rect(), s == 2 ? 1.0f : s == 1 ? 0.5f : -1.0f);
+    }
+    return copy;
+}
+
+// Run steps and moves remake only the cells and tiles they reach: the regions equal those
+// of a diagram made afresh, and the tiles drawn cover what the whole region covers.
+TEST(TimingRegions, RunStepsRemakeWhatAFreshDiagramMakes) {
+    kivObject::setTimingMode(0);
+    kivObject::setTacticalColoring(true);
+    auto d = kivDiagramm::diagrammWithName(std::string("S"), {0, 0, 4200, 2100});
+    std::vector<std::shared_ptr<kivObject>> objects;
+    for (int i = 0; i < 300; ++i)
+        objects.push_back(placed(d, {30.0 + (i % 25) * 165, 60.0 + (i / 25) * 165, 120, 90}, i % 2 == 0 ? 1.0f : -1.0f));
+    auto same = [&](const char* what) {
+        auto fresh = freshRegionCopy(*d);
+        for (int32_t state : {1, 2})
+            EXPECT_EQ(regionPaths(d->vorAreaForTimingState(state, 0, 0)), regionPaths(fresh->vorAreaForTimingState(state, 0, 0))) << what;
+    };
+    same("first");
+    objects[30]->realTiming()->setProgress(0.5f);  // runs again
+    same("a done object runs");
+    auto t = std::make_shared<kivTiming>();
+    t->setProgress(1.0f);
+    objects[151]->setRealTiming(t);
+    same("an idle object is done");
+    objects[200]->setRect(objects[200]->rect().offset(-60, 40));
+    same("moved");
+    d->removeObject(objects[99]);
+    same("removed");
+
+    // The tiles' fill against the whole region's fill, pixel by pixel.
+    platform::gfx::ImageContext tiles({4200, 2100}, 0.25, true), whole({4200, 2100}, 0.25, true);
+    d->vorPathDraw(tiles, 0);
+    for (const auto& [state, alpha] : {std::pair{2, 0.15}, std::pair{1, 0.3}}) {
+        auto region = d->vorAreaForTimingState(state, 0, 0);
+        if (!region) continue;
+        whole.setFillColor(kivObject::getColor(state == 2 ? ctDone : ctActive).color.withAlpha(alpha));
+        whole.beginPath();
+        kivDiagramm::vorPathForAreas(*region, whole);
+        whole.fill(platform::gfx::FillRule::NonZero);
+    }
+    int differing = 0, tinted = 0;
+    for (int y = 0; y < 525; ++y)
+        for (int x = 0; x < 1050; ++x) {
+            differing += tiles.pixel(x, y) != whole.pixel(x, y);
+            tinted += whole.pixel(x, y).a != 0;
+        }
+    EXPECT_GT(tinted, 100000);
+    EXPECT_LE(differing, tinted / 1000);
+    kivObject::setTacticalColoring(false);
 }
 
 }  // namespace

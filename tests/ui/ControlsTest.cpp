@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/graphics/ImageContext.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -98,6 +99,21 @@ TEST_F(Controls, AButtonFallsBackToTheNormalStateAndPlacesContentByItsInsets) {
     button->setAttributedTitle(two);
     EXPECT_EQ(button->currentTitle(), "Step 1. Draw the process");
     EXPECT_GT(button->sizeThatFits({}).width, gfx::measureText("Step 1.", gfx::Font::boldSystemFont(16)).width);
+}
+
+// An image inset narrows the area the image is centred in, so insets of the button's size
+// less 40 put the image at the middle of the last 40 points, as the pad's hide button uses.
+TEST_F(Controls, ImageInsetsPlaceACentredImageWithinWhatTheyLeave) {
+    gfx::ImageContext ctx({22, 22}, 1);
+    auto button = add(Button::create(ButtonType::System, Rect{0, 0, 143, 30}));
+    button->setImage(ctx.image(), ControlStateNormal);
+    EXPECT_EQ(button->imageRect(), (Rect{60.5, 4, 22, 22}));
+    button->setImageEdgeInsets({0, 143 - 40, 0, 0});
+    EXPECT_EQ(button->imageRect(), (Rect{112, 4, 22, 22}));
+    button->setFrame({0, 0, 30, 143});
+    button->setImageEdgeInsets({0, 0, 143 - 40, 0});
+    EXPECT_EQ(button->imageRect(), (Rect{4, 9, 22, 22}));
+    EXPECT_TRUE(button->bounds().contains(button->imageRect()));
 }
 
 TEST_F(Controls, ASmallButtonStillTakesATapOverItsMinimumArea) {

@@ -7,6 +7,7 @@
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/ImageContext.h"
+#include "platform/ui/controllers/Toolbar.h"
 #include "platform/ui/views/Layer.h"
 #include "tests/common/TestHome.h"
 #include "tests/ui/UiTestSupport.h"
@@ -131,4 +132,36 @@ TEST(ViewRendering, AWindowRedrawsOnlyItsDirtyAreaOverWhatWasThere) {
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 160; ++x)
             ASSERT_TRUE(near(ctx.pixel(x, y), full.pixel(x, y), 1)) << x << "," << y;
+}
+
+// A top-attached toolbar below the status area: its background runs up under that area, so
+// neither the screen's background nor content scrolled up behind it shows there, and it
+// takes no touches there.
+TEST(ViewRendering, ATopAttachedToolbarsBackgroundRunsUnderTheStatusArea) {
+    host::HostSettings settings;
+    settings.size = Size{200, 120};
+    settings.scale = 1;
+    host::HeadlessHost host(settings);
+    auto window = std::make_shared<Window>(Rect{0, 0, 200, 120});
+    window->setBackgroundColor(gfx::Color::rgba(0.7, 0.55, 0.35));
+    auto content = std::make_shared<View>(Rect{0, 0, 200, 120});
+    content->setBackgroundColor(gfx::Color::rgba(0, 0, 1));  // as if scrolled up behind the bar
+    auto bar = std::make_shared<Toolbar>(Rect{0, 20, 200, 44});
+    bar->setBarTintColor(gfx::Color::rgba(0, 0.8, 0));
+    bar->setTopAttached(true);
+    window->addSubview(content);
+    window->addSubview(bar);
+    window->makeKeyAndVisible();
+    host.runUntilIdle();
+    auto shot = host::HeadlessHost::screenshot();
+    ASSERT_TRUE(shot);
+    const Rgba8 green{0, 204, 0, 255}, blue{0, 0, 255, 255};
+    for (int y : {0, 10, 19, 30}) EXPECT_TRUE(near(shot->pixel(100, y), green, 2)) << y;
+    EXPECT_TRUE(near(shot->pixel(100, 90), blue, 2));
+    EXPECT_EQ(window->hitTest({100, 10}), content.get());
+
+    bar->setTopAttached(false);
+    host.runUntilIdle();
+    shot = host::HeadlessHost::screenshot();
+    EXPECT_TRUE(near(shot->pixel(100, 10), blue, 2));
 }

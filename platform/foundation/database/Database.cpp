@@ -12,6 +12,22 @@ constexpr const char* kNotOpen = "database is not open";
 // Other connections to the same file (a second reader, a sync tool) may hold a lock briefly.
 constexpr int kBusyTimeoutMs = 5000;
 
+// A file path as an SQLite URI with the immutable flag: the characters a URI gives a meaning
+// ('%', '?', '#') are escaped, so the path opens exactly that file.
+std::string immutableURI(const std::string& path) {
+    // An absolute path gets the empty authority, so one that starts with "//" stays a path.
+    std::string uri = path.starts_with('/') ? "file://" : "file:";
+    for (char c : path) {
+        switch (c) {
+            case '%': uri += "%25"; break;
+            case '?': uri += "%3F"; break;
+            case '#': uri += "%23"; break;
+            default: uri += c; break;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 }  // namespace
 
 Database::Database() : connection_(std::make_shared<detail::Connection>()) {}
@@ -34,9 +50,14 @@ SqlResult Database::open(const std::string& path, OpenMode mode) {
     }
 
     sqlite3* handle = nullptr;
-    int rc = mode == OpenMode::ReadOnly
-                 ? sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr)
-                 : sqlite3_open(path.c_str(), &handle);
+    int rc = SQLITE_OK;
+    switch (mode) {
+        case OpenMode::ReadOnly: rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr); break;
+        case OpenMode::Immutable:
+            rc = sqlite3_open_v2(immutableURI(path).c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+            break;
+        default: rc = sqlite3_open(path.c_str(), &handle); break;
+    }
     connection_->handle = handle;
     if (rc != SQLITE_OK) {
         SqlResult failed = connection_->fail(rc);
@@ -48,7 +69,7 @@ SqlResult Database::open(const std::string& path, OpenMode mode) {
 
     // Switching to WAL is also the first read of the file, so a file that is not a database
     // fails here. A read-only connection cannot switch modes; it only has to read the schema.
-    SqlResult checked = mode == OpenMode::ReadOnly ? exec("PRAGMA schema_version") : exec("PRAGMA journal_mode=WAL");
+    SqlResult checked = mode != OpenMode::ReadWriteCreate ? exec("PRAGMA schema_version") : exec("PRAGMA journal_mode=WAL");
     if (!checked) {
         sqlite3_close(handle);
         connection_->handle = nullptr;

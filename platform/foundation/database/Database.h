@@ -31,6 +31,9 @@ public:
     enum class OpenMode {
         ReadWriteCreate,  // the classic open: read and write, create the file when missing
         ReadOnly,
+        // Read-only for a file nobody may change (in a folder that cannot be written): no
+        // locks and no shared-memory file, which such a folder could not hold.
+        Immutable,
     };
 
     Database();

@@ -2,6 +2,9 @@
 // The process-wide database lock. Every SQLite call of the layer runs while holding it; the
 // application's shared delegate takes the same lock around a sequence of calls (a load that
 // runs nested selects, a save that binds and steps), so it is recursive.
+// Lock order: the model lock (a job's hold), then this lock, then any lock of a single
+// structure; nothing that holds another lock of the application asks for this one. Tables
+// of held statements take this lock rather than one of their own.
 #include <atomic>
 #include <mutex>
 #include <thread>

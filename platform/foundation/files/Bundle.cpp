@@ -56,6 +56,9 @@ std::string Bundle::resourcesFolder() {
     if (!exeDir.empty()) {
         if (isDir(exeDir / "resources")) return (exeDir / "resources").string();
         if (isDir(exeDir.parent_path() / "resources")) return (exeDir.parent_path() / "resources").string();
+        // Where `make install` puts them: <prefix>/bin/plenvio and <prefix>/share/plenvio/resources.
+        const fs::path installed = exeDir.parent_path() / "share" / "plenvio" / "resources";
+        if (isDir(installed)) return installed.string();
     }
     return (fs::path(PLENVIO_SOURCE_DIR) / "resources").string();
 }

@@ -16,15 +16,33 @@ void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool a
 
 void Toolbar::setBarTintColor(const gfx::Color& color) {
     barColor_ = color;
+    if (underStatusArea_) underStatusArea_->setBackgroundColor(barColor_);
     setNeedsDisplay();
 }
 
 void Toolbar::setTopAttached(bool on) {
     topAttached_ = on;
+    if (on && !underStatusArea_) {
+        underStatusArea_ = std::make_shared<View>();
+        underStatusArea_->setUserInteractionEnabled(false);
+        insertSubview(underStatusArea_, 0);
+    }
+    if (underStatusArea_) {
+        underStatusArea_->setHidden(!on);
+        underStatusArea_->setBackgroundColor(barColor_);
+        placeUnderStatusArea();
+    }
     setNeedsDisplay();
 }
 
-void Toolbar::layoutSubviews() { items_->setFrame(bounds()); }
+void Toolbar::placeUnderStatusArea() {
+    if (underStatusArea_) underStatusArea_->setFrame({0, -kUnderStatusAreaReach, bounds().width, kUnderStatusAreaReach});
+}
+
+void Toolbar::layoutSubviews() {
+    items_->setFrame(bounds());
+    placeUnderStatusArea();
+}
 
 void Toolbar::drawRect(gfx::Context& ctx, const Rect&) {
     Rect b = bounds();

@@ -148,8 +148,25 @@ void Button::layoutContent(Rect* title, Rect* image) const {
     Rect tr{x + is.width + gap, yFor(ts.height), ts.width, ts.height};
     if (contentHorizontalAlignment() == ContentHorizontalAlignment::Fill && ts.width > 0)
         tr.width = std::max(ts.width, content.maxX() - tr.x);
-    ir = ir.offset(imageInsets_.left - imageInsets_.right, imageInsets_.top - imageInsets_.bottom);
-    tr = tr.offset(titleInsets_.left - titleInsets_.right, titleInsets_.top - titleInsets_.bottom);
+    // Each inset narrows the area its part is placed in: a centred part moves by half the
+    // difference of the two insets, a part aligned to an edge by that edge's inset alone.
+    auto shift = [&](const EdgeInsets& in) -> Point {
+        double dx = (in.left - in.right) / 2, dy = (in.top - in.bottom) / 2;
+        switch (contentHorizontalAlignment()) {
+            case ContentHorizontalAlignment::Left: dx = in.left; break;
+            case ContentHorizontalAlignment::Right: dx = -in.right; break;
+            default: break;
+        }
+        switch (contentVerticalAlignment()) {
+            case ContentVerticalAlignment::Top: dy = in.top; break;
+            case ContentVerticalAlignment::Bottom: dy = -in.bottom; break;
+            default: break;
+        }
+        return {dx, dy};
+    };
+    const Point imageShift = shift(imageInsets_), titleShift = shift(titleInsets_);
+    ir = ir.offset(imageShift.x, imageShift.y);
+    tr = tr.offset(titleShift.x, titleShift.y);
     if (title != nullptr) *title = tr;
     if (image != nullptr) *image = ir;
 }

@@ -5,7 +5,8 @@
 // without its own value shows the normal one (a selected one tries Selected first).
 //
 // Layout: the content rect is the bounds less contentEdgeInsets; the image and the title sit
-// side by side in it, placed by the content alignment, then moved by their own insets.
+// side by side in it, placed by the content alignment, then moved by their own insets as if
+// placed in the content rect less those insets (a centred part moves by half the difference).
 // Background images stretch over the whole bounds, keeping their cap insets.
 #include <map>
 #include <optional>

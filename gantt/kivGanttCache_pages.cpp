@@ -1,0 +1,157 @@
+// Pages of the Gantt chart as far as the rows and the graph need them: rows per page, row
+// pages, the sections chained after the last row, the names column's width, and the graph of
+// a page (grid, then the link arrows of every row, then the page's bars with their labels, so
+// bars and labels lie over the arrows).
+//
+// On the screen the page height is 0: all rows form one page. In print row r lies on page
+// r ÷ onPage at y = (r − page × onPage) × 30 of the rows area.
+#include <cmath>
+
+#include "core/AppDelegate_Base.h"
+#include "core/kivDiagramm.h"
+#include "core/kivLink.h"
+#include "core/kivObject.h"
+#include "gantt/kivGanttCache.h"
+#include "gantt/kivGanttCacheSection.h"
+#include "objects/ColorIdentifiers.h"
+#include "platform/graphics/Context.h"
+
+using platform::Rect;
+using platform::gfx::Context;
+
+int64_t kivGanttCache::onPage() const {
+    const auto n = static_cast<int64_t>(ganttItems_.size());
+    if (pageSize_.height == 0) return n;
+    const double rows = std::trunc((pageSize_.height - 24 - ganttHeaderHeight()) / 30);
+    return rows > 0 ? static_cast<int64_t>(rows) : 0;
+}
+
+int64_t kivGanttCache::totalObjectPages() const {
+    const auto n = static_cast<int64_t>(ganttItems_.size());
+    const int64_t r = onPage();
+    const int64_t q = r == 0 ? 1 : n / r;
+    return q * r < n ? q + 1 : q;
+}
+
+int64_t kivGanttCache::totalPages() const {
+    if (ganttSections_.empty()) return totalObjectPages();
+    return ganttSections_.back()->endPage() + 1;
+}
+
+void kivGanttCache::reloadSections() {
+    auto delegate = AppDelegate_Base::sharedDelegate();
+    for (const auto& s : ganttSections_) {
+        s->clear();
+        bool on = true;
+        if (delegate) {
+            switch (s->sectionType()) {
+                case 0: on = delegate->isGanttWRSection(); break;
+                case 1: on = delegate->isGanttMRSection(); break;
+                default: on = delegate->isGanttLocationSection(); break;
+            }
+        }
+        if (on) s->loadDiagram(diagramm_);
+    }
+    layoutSections();
+}
+
+void kivGanttCache::layoutSections() {
+    const auto n = static_cast<int64_t>(ganttItems_.size());
+    const int64_t pages = totalObjectPages();
+    const int64_t r = onPage();
+    int64_t page = std::max<int64_t>(pages - 1, 0);
+    double y = pageSize_.height != 0 ? static_cast<double>(n - r * page) * 30 : static_cast<double>(n) * 30;
+    for (const auto& s : ganttSections_) {
+        s->setStartPage(page);
+        s->setStartPosition(y);
+        s->layout();
+        page = s->endPage();
+        y = s->endPosition();
+    }
+}
+
+double kivGanttCache::namesWidth() const {
+    const double w = pageSize_.width;
+    if (!diagramm_) return w * 0.4;
+    double f = isPortrait_ ? diagramm_->ganttPortraitNamesWidth() : diagramm_->ganttLandscapeNamesWidth();
+    if (f == 0) f = 0.4;
+    if (w <= 320) return w;
+    const double m = std::round(w * f);
+    if (w <= 570 && m < 284) return 284;
+    if (w > 570 && m < 320) return 320;
+    return m;
+}
+
+double kivGanttCache::contentHeightOnPage(int64_t page) const {
+    const double h = ganttDiagHeight() - ganttHeaderHeight() - 24;
+    const auto n = static_cast<int64_t>(ganttItems_.size());
+    const int64_t r = onPage();
+    if (page != totalObjectPages() - 1) return h;
+    return static_cast<double>(r < n ? n - r * page : n) * 30;
+}
+
+void kivGanttCache::drawGraph(Context& ctx, int64_t page) {
+    const double l = scaleWidth_ - 12;
+    const double h = ganttDiagHeight() - ganttHeaderHeight() - 24;
+    const int64_t pages = totalObjectPages();
+    const int64_t r = onPage();
+    skipDates_.clear();
+
+    double d = contentHeightOnPage(page);
+    auto sectionsOn = [&](double current) {
+        if (page < pages - 1) return current;
+        for (const auto& s : ganttSections_) {
+            if (!s->isVisible() || page < s->startPage() || page > s->endPage()) continue;
+            current = s->endPage() == page ? s->endPosition() : h;
+        }
+        return current;
+    };
+    d = sectionsOn(d);
+    drawGraphScale(ctx, page, d);
+
+    if (page < pages) {
+        ctx.save();
+        ctx.clipToRect(Rect{0, 0, l, h});
+        const double rowsHeight = contentHeightOnPage(page);
+        kivObject::setStrokeColor(ctGrid, ctx);
+        ctx.setLineWidth(1);
+        ctx.setLineDash(0, {});
+        for (double y = 30; y <= rowsHeight; y += 30) {
+            ctx.beginPath();
+            ctx.moveTo(0, y);
+            ctx.lineTo(scaleWidth_, y);
+            ctx.stroke();
+        }
+        // Every row's arrows: an arrow may cross this page although neither end is on it.
+        for (const auto& item : ganttItems_) {
+            const auto& obj = item->obj();
+            if (!obj || (!obj->realTiming() && !obj->planTiming())) continue;
+            auto holder = obj->diagramm();
+            if (!holder) continue;
+            const auto& links = holder->linksFrom(obj.get());
+            for (const auto& link : links) link->ganttDrawTiming(ctx, *this, page, item->context());
+        }
+        const auto n = static_cast<int64_t>(ganttItems_.size());
+        const int64_t first = r * page;
+        const int64_t count = pageSize_.height == 0 ? n : r;
+        for (int64_t i = 0; i < count && first + i < n; ++i) {
+            const auto& item = ganttItems_[static_cast<size_t>(first + i)];
+            if (item->obj()) item->obj()->ganttDrawTiming(ctx, *this, static_cast<double>(i) * 30, item->context());
+        }
+        ctx.restore();
+    }
+    if (page >= pages - 1) {
+        for (const auto& s : ganttSections_) {
+            if (s->isVisible() && page >= s->startPage() && page <= s->endPage()) s->drawGraph(ctx, page);
+        }
+        d = sectionsOn(d);
+    }
+    kivObject::setStrokeColor(ctFrame, ctx);
+    ctx.setLineWidth(1.5);
+    ctx.beginPath();
+    ctx.moveTo(l, 0);
+    ctx.lineTo(l, d);
+    ctx.lineTo(0, d);
+    ctx.stroke();
+    skipDates_.clear();
+}
