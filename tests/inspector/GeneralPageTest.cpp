@@ -8,6 +8,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivFolderVersion.h"
 #include "execution/kivProxy.h"
+#include "execution/kivTrigger.h"
 #include "inspector/kivCardDecisionStepController.h"
 #include "inspector/kivGeneralPageDelegate.h"
 #include "inspector/kivInspectorController.h"
@@ -565,6 +566,27 @@ TEST_F(GeneralPage, AFailedMasterPickSaysWhy) {
     EXPECT_FALSE(proxy->master());
     host->undo->undo();
     EXPECT_EQ(proxy->master(), free);
+}
+
+TEST_F(GeneralPage, TriggerRowsByKind) {
+    struct Case {
+        uint64_t kind;
+        std::vector<std::string> texts;
+        std::string image;
+    };
+    for (const auto& c : {Case{TriggerTypeManual, {"Type:"}, ""}, Case{TriggerTypePort, {"Type:", "B"}, "arrowB.png"},
+                          Case{TriggerTypeDelay, {"Type:", "Period:"}, ""}, Case{TriggerTypeDate, {"Type:", "Date:"}, ""}}) {
+        auto trigger = std::dynamic_pointer_cast<kivTrigger>(add(ObjectTypeTrigger, "When"));
+        trigger->setAltCount(c.kind);
+        if (c.kind == TriggerTypePort) trigger->setActivePort(2);
+        open(trigger);
+        const long s = page().sectionOfType(kivGeneralPageDelegate::SectionTypeOptions);
+        EXPECT_EQ(texts(s), c.texts) << c.kind;
+        EXPECT_EQ(row(s, 0).detail, trigger->typeDescription()) << c.kind;
+        const auto m = page().model();
+        EXPECT_EQ(m[static_cast<std::size_t>(s)].rows.back().image, c.image) << c.kind;
+        screen->close();
+    }
 }
 
 TEST_F(GeneralPage, GroupLayoutAndColour) {
