@@ -120,6 +120,11 @@ TEST_F(LaunchTest, FirstLaunchCreatesTheStoreRowByRow) {
     EXPECT_TRUE(flags & SettingsFlagUserGuideInLists);
     EXPECT_FALSE(flags & SettingsFlagObjectPadOff);
     EXPECT_TRUE(flags & SettingsFlagVersion);  // no news panel on the first launch
+    // Both Gantt toning switches start off: their inverted bits are set.
+    EXPECT_TRUE(flags & SettingsFlagGanttNamesToningOff);
+    EXPECT_TRUE(flags & SettingsFlagGanttDiagramToningOff);
+    EXPECT_FALSE(d->isGanttNamesToning());
+    EXPECT_FALSE(d->isGanttDiagramToning());
     EXPECT_EQ(coretest::scalar(db, "SELECT page_format_id FROM kiv_settings"), 0);
     EXPECT_FALSE(coretest::text(db, "SELECT base_guid FROM kiv_settings").value_or("").empty());
     EXPECT_EQ(platform::UserDefaults::standard().stringForKey(kLastVersion), "2.0");
