@@ -160,6 +160,13 @@ public:
     // The graph of a page: grid, then every row's link arrows, then the page's bars and labels.
     void drawGraph(platform::gfx::Context& ctx, int64_t page);
     void drawGraph(platform::gfx::Context& ctx) { drawGraph(ctx, 0); }
+    // The header box and the names column of a page (gantt/kivGanttCache_names.cpp).
+    void drawHeader(platform::gfx::Context& ctx, int64_t page);
+    void drawHeader(platform::gfx::Context& ctx) { drawHeader(ctx, 0); }
+    void drawNames(platform::gfx::Context& ctx, int64_t page);
+    void drawNames(platform::gfx::Context& ctx) { drawNames(ctx, 0); }
+    // The whole chart as PDF pages of the current paper size; none without a diagram.
+    std::optional<std::vector<uint8_t>> makePDFDataLandscape(bool landscape, bool addBlankPage);
 
 private:
     // Index of the row, −1 when it is not one of the rows.
