@@ -3,6 +3,7 @@
 // page, the load sections' names, and the column's frame. A name cell is: expander (for a
 // drill-down) or the object's icon, the list-number box, then the name, or on a cycle row the
 // context and the name in two small lines.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -111,7 +112,7 @@ void kivGanttCache::drawHeader(Context& ctx, int64_t page) {
     ctx.restore();
 }
 
-void kivGanttCache::drawNames(Context& ctx, int64_t page) {
+void kivGanttCache::drawNames(Context& ctx, int64_t page, double bandTop, double bandBottom) {
     const double nw = namesWidth();
     const double h = ganttDiagHeight() - ganttHeaderHeight() - 24;
     const int64_t pages = totalObjectPages(), r = onPage();
@@ -124,14 +125,15 @@ void kivGanttCache::drawNames(Context& ctx, int64_t page) {
         ctx.setLineWidth(1);
         ctx.setStrokeColor(ganttnames::styleColor(ctGrid));
         ctx.beginPath();
-        for (double y = 30; y <= d; y += 30) {
+        for (double y = std::max(30.0, std::floor(bandTop / 30) * 30); y <= d && y <= bandBottom + 30; y += 30) {
             ctx.moveTo(12, y);
             ctx.lineTo(nw, y);
         }
         ctx.stroke();
         for (int64_t i = 0, index = r * page; i < r && index < n; ++i, ++index) {
             const auto& item = ganttItems_[static_cast<size_t>(index)];
-            if (!item->obj()) continue;
+            const double top = static_cast<double>(i) * 30;
+            if (!item->obj() || top + 30 <= bandTop - 30 || top >= bandBottom + 30) continue;
             ctx.save();
             ganttnames::drawNameCell(ctx, *item->obj(), nw, static_cast<double>(i) * 30, *item);
             ctx.restore();

@@ -49,8 +49,8 @@ kivGanttNamesView::kivGanttNamesView(std::shared_ptr<kivGanttCache> cache)
     setContentMode(ContentMode::TopLeft);
 }
 
-void kivGanttNamesView::drawRect(platform::gfx::Context& ctx, const Rect&) {
-    if (ganttCache_) ganttCache_->drawNames(ctx);
+void kivGanttNamesView::drawRect(platform::gfx::Context& ctx, const Rect& dirty) {
+    if (ganttCache_) ganttCache_->drawNames(ctx, 0, dirty.y, dirty.maxY());
 }
 
 void kivGanttNamesView::touchesEnded(const platform::ui::TouchSet& touches, const platform::ui::Event&) {
@@ -184,8 +184,8 @@ kivGanttGraphView::kivGanttGraphView(kivGanttGraphDelegate* delegate)
     setBackgroundColor(ganttpanes::paneBackground());
 }
 
-void kivGanttGraphView::drawRect(platform::gfx::Context& ctx, const Rect&) {
-    if (auto* cache = kivDelegate_ ? kivDelegate_->ganttCachePtr() : nullptr) cache->drawGraph(ctx, 0);
+void kivGanttGraphView::drawRect(platform::gfx::Context& ctx, const Rect& dirty) {
+    if (auto* cache = kivDelegate_ ? kivDelegate_->ganttCachePtr() : nullptr) cache->drawGraph(ctx, 0, dirty.y, dirty.maxY());
 }
 
 void kivGanttGraphView::updateFrameFor(const std::shared_ptr<kivGanttCacheItem>& item) {
