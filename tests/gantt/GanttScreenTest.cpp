@@ -102,6 +102,29 @@ TEST_F(GanttScreen, AnEmptyDiagramHasPanesOnlyTwelvePointsHigh) {
     EXPECT_EQ(screen->graphScrollView()->frame().height, 12);
 }
 
+// Landscape to portrait on the phone: the names column keeps its minimum while the field
+// shrinks; the panes take the new frames once the rotation is through.
+TEST_F(GanttScreen, RotationLaysThePanesOutForTheNewOrientation) {
+    rowsOfWork(60);
+    open(Idiom::Tablet, false);
+    auto& cache = *screen->ganttCache();
+    ViewController::rotateInterface(Orientation::Portrait);
+    driver::settle();
+    const Rect root = screen->view()->bounds();
+    ASSERT_LT(root.width, root.height);
+    EXPECT_TRUE(cache.isPortrait());
+    EXPECT_EQ(cache.pageSize().width, root.width);
+    const double t = screen->toolbarHeight(), nw = cache.namesWidth();
+    EXPECT_EQ(screen->headerView()->frame(), (Rect{0, t, nw, 42}));
+    EXPECT_EQ(screen->namesView()->frame().width, nw);
+    EXPECT_EQ(screen->graphScrollView()->frame(), (Rect{nw, t + 42, cache.fieldWidth(), root.height - t - 42}));
+    ViewController::rotateInterface(Orientation::LandscapeLeft);
+    driver::settle();
+    EXPECT_FALSE(cache.isPortrait());
+    EXPECT_EQ(screen->namesView()->frame().width, cache.namesWidth());
+    EXPECT_EQ(screen->scaleScrollView()->frame().maxX(), screen->view()->bounds().width);
+}
+
 // ---- scrolling ----
 
 TEST_F(GanttScreen, PanesScrollTogetherWithoutEcho) {
