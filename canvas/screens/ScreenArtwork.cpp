@@ -69,14 +69,6 @@ const std::map<std::string, std::function<void(Context&)>>& glyphs() {
         {"planTiming", [](Context& c) { clock(c, true); }},
         {"realTimingOff", [](Context& c) { clockOff(c, false); }},
         {"planTimingOff", [](Context& c) { clockOff(c, true); }},
-        {"dveFlow", [](Context& c) {
-             c.beginPath();
-             c.addRect(Rect{2, 4, 7, 5});
-             c.addRect(Rect{13, 13, 7, 5});
-             addPolyline(c, {{9, 6.5}, {16.5, 6.5}, {16.5, 13}});
-             addPolyline(c, {{14.5, 10.5}, {16.5, 13}, {18.5, 10.5}});
-             c.stroke();
-         }},
         {"dveListOrder", [](Context& c) {
              c.beginPath();
              addPolyline(c, {{4, 4}, {5.5, 3}, {5.5, 8}});
