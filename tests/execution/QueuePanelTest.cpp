@@ -10,6 +10,7 @@
 #include "execution/kivQueuesController.h"
 #include "execution/kivQueuesSetupController.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
+#include "platform/graphics/RecordingContext.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
@@ -251,6 +252,33 @@ TEST_F(QueuePanelTest, CellButtonsReorderAndMove) {
     EXPECT_EQ(presenter->calls, (std::vector<std::string>{"showDiagrammFor A"}));
     panel->close();
     EXPECT_EQ(presenter->calls.back(), "dismissQueues");
+}
+
+// A tap on the drawn task's timing strip sets its progress as on the canvas, unless the task
+// has a drill-down (its progress comes from its diagram).
+TEST_F(QueuePanelTest, TimingTapSetsProgressUnlessDrilledDown) {
+    for (bool drilled : {false, true}) {
+        SCOPED_TRACE(drilled ? "drill-down" : "plain");
+        auto task = object(drilled ? "Drilled" : "Plain");
+        if (drilled) drillDown(task);
+        start(task);
+        ASSERT_TRUE(task->timing());
+        auto cell = std::make_shared<kivQueueItemCell>();
+        cell->setFrame({0, 0, 320, 300});
+        cell->layoutIfNeeded();
+        cell->setObject(task);
+        platform::gfx::RecordingContext ctx;
+        cell->objectLayer().drawRect(ctx, cell->objectLayer().bounds());
+        const platform::Rect drawn = cell->objectLayer().objectRect();
+        ASSERT_GT(drawn.width, 0);
+        const platform::Rect strip = task->timingRectFor(drawn);
+        // The strip's end button completes the task.
+        const platform::Point p = cell->objectLayer().convertPoint({strip.x + strip.width - 7, strip.y + 20}, cell.get());
+        const float before = task->timing()->progress();
+        cell->openTiming(p);
+        if (drilled) EXPECT_FLOAT_EQ(task->timing()->progress(), before);
+        else EXPECT_GT(task->timing()->progress(), 0.5f);
+    }
 }
 
 TEST_F(QueuePanelTest, NameLinesAndRowHeight) {
