@@ -121,6 +121,7 @@ void kivQueuesController::loadView() {
         column->setAutoresizingMask(FlexibleLeftMargin | FlexibleWidth | FlexibleRightMargin | FlexibleHeight);
         column->setParentController(std::dynamic_pointer_cast<kivQueuesController>(shared_from_this()));
         root->addSubview(column);
+        column->updateQueue();
         queueViews_[k] = column;
     }
     toolbar_ = std::make_shared<Toolbar>(Rect{0, 450, 1000, 50});
