@@ -227,6 +227,11 @@ protected:
     void openInUnwritableFolder(const std::string& path);
     // Steps of the upgrade chain from `from` (0..17) on.
     void runUpgradeSteps(int64_t from);
+    // The data version a file has reached by the columns and tables it has (for a file that
+    // lost its settings row); 18 when it is current.
+    int64_t reachedDataVersion();
+    // Makes the settings row if there is none, versioned and at the current data version.
+    void markCurrentDataVersion();
     // The indexes the loads need; created at every open.
     void createIndexes();
     void reportPrepare(const platform::Statement& st);

@@ -10,11 +10,14 @@
 // The chain runs each step from the stored data version up to 17; every statement stands on
 // its own, so a failing one is reported and the chain goes on. Data version 18 is written
 // only once the whole chain has run; saves of the settings row inside the chain write that
-// row alone, with the version reached, and load no registry.
+// row alone, with the version reached, and load no registry. A file with objects whose
+// settings row is lost has reached the version its columns show: the chain runs from there
+// (never again over columns that exist), and the row is made anew.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "core/AppDelegate_Base.h"
@@ -326,6 +329,17 @@ void AppDelegate_Base::upgradeDatabase() {
         return st.columnInt64(0);
     };
 
+    if (!hasRow(database_, kAnySettingsRow)) {
+        // The row is lost but the file has objects: it has the schema of the version it
+        // reached, so only the steps past it run, and the row comes back.
+        const int64_t reached = reachedDataVersion();
+        if (reached > 17) {
+            markCurrentDataVersion();
+            return;
+        }
+        runUpgradeSteps(reached);
+        return;
+    }
     int64_t from = 0;
     int64_t flags = readFirst(kSelectFlags).value_or(0);
     if (flags & SettingsFlagVersioned) {
@@ -485,6 +499,48 @@ void AppDelegate_Base::runUpgradeSteps(int64_t from) {
         }
     }
 
+    markCurrentDataVersion();
+    isNeedGuideReload_ = true;
+}
+
+int64_t AppDelegate_Base::reachedDataVersion() {
+    // What each step leaves in the file, newest first: a column (or a table, with no column)
+    // that no earlier step made. Columns where a step adds some: a table alone says less, as
+    // files made by other builds may hold a table before the step that creates it ran.
+    struct StepMark {
+        int64_t reached;
+        const char* table;
+        const char* column;
+    };
+    static constexpr StepMark kStepMarks[] = {
+        {18, "kiv_object", "flow_mode"},        {17, "kiv_object", "layers"},
+        {16, "kiv_object", "object_timestamp"}, {15, "kiv_location", nullptr},
+        {13, "kiv_object_link", "ol_int_parm2"}, {12, "kiv_object", "object_guid"},
+        {10, "kiv_settings", "copyright_text"}, {9, "kiv_object", "calendar_id"},
+        {8, "kiv_settings", "page_format_id"},  {7, "kiv_object", "image"},
+        {6, "kiv_object", "list_order"},        {5, "kiv_object", "number_parm1"},
+        {4, "kiv_object", "link_title"},        {3, "kiv_object", "time_units"},
+        {2, "kiv_settings", "color_scheme"},    {1, "kiv_object", "plan_timing"},
+    };
+    const std::set<std::string> tables = tableNames(database_);
+    std::map<std::string, std::set<std::string>> columns;
+    auto columnsOf = [&](const std::string& table) -> const std::set<std::string>& {
+        auto it = columns.find(table);
+        if (it != columns.end()) return it->second;
+        std::set<std::string>& names = columns[table];
+        platform::DatabaseLock lock;
+        platform::Statement st = database_.prepare(std::string(kTableInfo) + table + ")");
+        while (st && st.step().isRow()) names.insert(st.columnText(1).value_or(""));
+        return names;
+    };
+    for (const StepMark& mark : kStepMarks) {
+        if (!tables.count(mark.table)) continue;
+        if (!mark.column || columnsOf(mark.table).count(mark.column)) return mark.reached;
+    }
+    return 0;
+}
+
+void AppDelegate_Base::markCurrentDataVersion() {
     // Only now is the file current: mark the row as versioned and at the current version.
     for (const char* sql : {kEnsureSettingsRow, kFinishVersion}) {
         platform::DatabaseLock lock;
@@ -496,5 +552,4 @@ void AppDelegate_Base::runUpgradeSteps(int64_t from) {
         st.bindInt64(1, schema::kCurrentDataVersion);
         if (auto r = st.execute(); !r) ReportError(errortext::make(errortext::kUpdate, r.message()));
     }
-    isNeedGuideReload_ = true;
 }

@@ -61,6 +61,10 @@ void AppDelegate_Base::applicationDidFinishLaunchingBase() {
         isUseObjectPad_ = true;
         prefferedFormat_ = 0;
         isVersionFlag_ = true;  // no news panel on the first launch
+        // Everything else starts off, the Gantt toning too (a missing row, read later, would
+        // leave its inverted bits clear and so turn toning on).
+        isGanttNamesToning_ = false;
+        isGanttDiagramToning_ = false;
         kivGUID_ = platform::newUUIDString();
         if (platform::ui::Device::scale() > 1.0) {
             kivObject::setShadow(false);

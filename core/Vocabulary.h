@@ -299,6 +299,7 @@ enum ReportFormatBit : int64_t {
     ReportFormatAddMode = 0x2,      // work resources: the assignment-mode letter
     ReportFormatUnits = 0x4,        // work resources: percentage; locations: role letters
     ReportFormatOnePerLine = 0x80,  // resources, material: one entry per line
+    ReportFormatDontMerge = 0x1,    // description: kept apart from the name (set by the editor only)
 };
 
 // How an object passes a run on (`flowMode`).

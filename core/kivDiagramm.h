@@ -10,6 +10,7 @@
 class kivLink;
 class kivDiagramLayer;
 class kivObjectSet;
+class kivDiagrammStore;
 class PlacementGrid;
 class LinkGrid;
 class CompletionIndex;
@@ -72,6 +73,14 @@ public:
     void setActiveLayer(int64_t v);
     int64_t checklistNumber() const { return static_cast<int64_t>(altCount_); }
     void setChecklistNumber(int64_t v);
+    // ---- checklist steps (inspector/kivDiagramm_checklist.cpp) ----
+    // Sets the checklist number (nothing when equal) and passes it to the drill-downs.
+    void checklistPromoteToNumber(int64_t number);
+    // To the number after the step; back to the step itself (it and later steps unchecked).
+    void checklistCheckNumber(int64_t number);
+    void checklistUncheckNumber(int64_t number);
+    // The checklist number, limited to the last valid one.
+    int64_t checklistSafeNumber();
     double ganttPortraitNamesWidth() const { return numberParm1_; }
     void setGanttPortraitNamesWidth(double v);
     double ganttLandscapeNamesWidth() const { return numberParm2_; }
@@ -326,8 +335,14 @@ public:
     float pdfScaleFor(platform::Size pageSize) const;
     // The whole OPML document (reports/kivDiagramm_opml.cpp); empty when none was made.
     std::string OPMLFullString();
-    // The single-diagram archive (exchange/kivDiagramm_pvn.cpp); empty when none was made.
+    // The single-diagram archive (exchange/kivDiagramm_pvn.cpp) in sharing mode 0 (file), 1
+    // (cloud catalog) or 2 (cloud versions; other modes write as 0); makePVNData is mode 0.
+    std::vector<uint8_t> makeData(int32_t mode);
     std::vector<uint8_t> makePVNData();
+    // Reads an archive file: a store, never none; without a diagram when the file held none
+    // (its readError says why). The registry records it carries are merged into the local
+    // registries and the tree names the local ones.
+    static std::shared_ptr<kivDiagrammStore> loadDiagramFromPVNFile(const std::string& path);
     // Imports into the import folder; the new diagram's identifier, 0 on failure.
     static uint64_t importPVNFile(const std::string& path);
     static uint64_t importFile(const std::string& path);
@@ -400,7 +415,7 @@ public:
     void clearIDFull(bool full) override;
     // Groups first, so their members take the group's assignments.
     void hierarchyReassign() override;
-    void hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) override;
+    void hierarchyReplaceIDs(int32_t kind, const RegistryIDMap& map) override;
     RecordSet<kivCalendar> usedCalendars(RecordSet<kivCalendar> set) override;
     RecordSet<kivWorkResource> usedWorkResources(RecordSet<kivWorkResource> set) override;
     RecordSet<kivMaterialResource> usedMaterialResources(RecordSet<kivMaterialResource> set) override;

@@ -67,8 +67,8 @@ void kivDiagramm::hierarchyReassign() {
     }
 }
 
-void kivDiagramm::hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) {
-    for (const auto& o : kivObjects()) o->hierarchyReplaceID(kind, oldID, newID);
+void kivDiagramm::hierarchyReplaceIDs(int32_t kind, const RegistryIDMap& map) {
+    for (const auto& o : kivObjects()) o->hierarchyReplaceIDs(kind, map);
 }
 
 RecordSet<kivCalendar> kivDiagramm::usedCalendars(RecordSet<kivCalendar> set) {

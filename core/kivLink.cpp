@@ -240,13 +240,11 @@ void kivLink::confirmCapacity(int64_t n) {
 
 void kivLink::add(int64_t type, const platform::Point& point) {
     if (count_ >= capacity()) points_.resize(static_cast<size_t>(capacity() + kCapacityStep));
-    if ((type & LinkPointStart) != 0) {
-        // A start point runs across the edge it leaves: horizontal from a side edge.
-        bool sideEdge = false;
-        if (from_) {
-            const platform::Rect& r = from_->rect();
-            sideEdge = point.x == r.minX() || point.x == r.maxX();
-        }
+    if ((type & LinkPointStart) != 0 && from_) {
+        // A start point runs across the edge it leaves: horizontal from a side edge. A route
+        // with no source yet (pasted, being drawn) keeps the axis it was given.
+        const platform::Rect& r = from_->rect();
+        const bool sideEdge = point.x == r.minX() || point.x == r.maxX();
         type = (type & ~(LinkPointHorizontal | LinkPointVertical)) | (sideEdge ? LinkPointHorizontal : LinkPointVertical);
     }
     points_[static_cast<size_t>(count_)] = kivLinkPoint{type, point};

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/RunStateRevision.h"
@@ -75,6 +76,21 @@ using TimingList = std::vector<std::shared_ptr<kivTiming>>;
 // once, in the order first met.
 template <class T>
 using RecordSet = std::optional<std::vector<std::shared_ptr<T>>>;
+
+// Old to new identifiers of one registry's records, for rewriting a tree's references in one
+// pass: rewriting pair by pair would move a reference twice wherever one record's new
+// identifier is another's old one. An identifier not listed stays as it is, or becomes 0 (no
+// record) when the map drops unlisted ones; 0 always stays 0.
+struct RegistryIDMap {
+    std::unordered_map<uint64_t, uint64_t> ids;
+    bool dropsUnlisted = false;
+    uint64_t operator()(uint64_t id) const {
+        if (id == 0) return 0;
+        auto it = ids.find(id);
+        if (it != ids.end()) return it->second;
+        return dropsUnlisted ? 0 : id;
+    }
+};
 
 class kivObject : public platform::Coding, public std::enable_shared_from_this<kivObject> {
 public:
@@ -597,8 +613,14 @@ public:
     virtual void hierarchyLinkObject(const std::shared_ptr<kivObject>& root);
     virtual void hierarchyReassign();
     // Kinds: 3 calendar, 4 work resource of assignments, 5 material resource of usages,
-    // 6 location of allocations; another kind changes nothing and stops the walk.
-    virtual void hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID);
+    // 6 location of allocations; another kind changes nothing and stops the walk. Every
+    // reference is rewritten once, through the whole map.
+    virtual void hierarchyReplaceIDs(int32_t kind, const RegistryIDMap& map);
+    void hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) {
+        RegistryIDMap map;
+        map.ids.emplace(oldID, newID);
+        hierarchyReplaceIDs(kind, map);
+    }
     virtual RecordSet<kivCalendar> usedCalendars(RecordSet<kivCalendar> set);
     virtual RecordSet<kivWorkResource> usedWorkResources(RecordSet<kivWorkResource> set);
     virtual RecordSet<kivMaterialResource> usedMaterialResources(RecordSet<kivMaterialResource> set);
@@ -697,7 +719,7 @@ public:
     void copyMaterialUsagesTo(const std::shared_ptr<kivObject>& clone);
     // Forgets the usages' owner ids (their rows are written again under the new id).
     void clearMaterialUsagesID();
-    void replaceMaterialResourceID(uint64_t oldID, uint64_t newID);
+    void replaceMaterialResourceIDs(const RegistryIDMap& map);
     // Adds the material resources of the usages (not those of the drill-down).
     RecordSet<kivMaterialResource> addOwnMaterialResources(RecordSet<kivMaterialResource> set);
     // Drops the roll-ups (with their rows) once there is no drill-down to sum.

@@ -138,11 +138,9 @@ void kivObject::clearMaterialUsagesID() {
     for (const auto& u : *materialUsages_) u->setKivObjectID(0);
 }
 
-void kivObject::replaceMaterialResourceID(uint64_t oldID, uint64_t newID) {
+void kivObject::replaceMaterialResourceIDs(const RegistryIDMap& map) {
     if (!materialUsages_) return;
-    for (const auto& u : *materialUsages_) {
-        if (u->resourceID() == oldID) u->setResourceID(newID);
-    }
+    for (const auto& u : *materialUsages_) u->setResourceID(map(u->resourceID()));
 }
 
 RecordSet<kivMaterialResource> kivObject::addOwnMaterialResources(RecordSet<kivMaterialResource> set) {

@@ -68,6 +68,10 @@ void kivObject::clearIDFull(bool full) {
     if (assignments_) {
         for (const auto& a : *assignments_) a->setKivObjectID(0);
     }
+    // The object's own allocations follow it to its new row (inherited ones keep their owner).
+    for (const auto& a : {allocation_, destinationAllocation_}) {
+        if (a && a->kivObjectID() == oldID) a->setKivObjectID(0);
+    }
     clearMaterialUsagesID();
     diagrammID_ = 0;
     if (inner) inner->clearIDFull(full);
@@ -102,33 +106,31 @@ void kivObject::hierarchyReassign() {
     if (auto dd = drillDown()) dd->hierarchyReassign();
 }
 
-void kivObject::hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) {
+void kivObject::hierarchyReplaceIDs(int32_t kind, const RegistryIDMap& map) {
     switch (kind) {
         case kReplaceCalendar:
-            if (calendarID_ == oldID) {
+            if (const uint64_t to = map(calendarID_); to != calendarID_) {
                 if (calendar_) setCalendar(nullptr);
-                calendarID_ = newID;
+                calendarID_ = to;
             }
             break;
         case kReplaceWorkResource:
             if (assignments_) {
-                for (const auto& a : *assignments_) {
-                    if (a->resourceID() == oldID) a->setResourceID(newID);
-                }
+                for (const auto& a : *assignments_) a->setResourceID(map(a->resourceID()));
             }
             break;
         case kReplaceMaterialResource:
-            replaceMaterialResourceID(oldID, newID);
+            replaceMaterialResourceIDs(map);
             break;
         case kReplaceLocation:
             for (const auto& a : {allocation_, destinationAllocation_}) {
-                if (a && a->locationID() == oldID) a->setLocationID(newID);
+                if (a) a->setLocationID(map(a->locationID()));
             }
             break;
         default:
             return;
     }
-    if (auto d = drillDown()) d->hierarchyReplaceID(kind, oldID, newID);
+    if (auto d = drillDown()) d->hierarchyReplaceIDs(kind, map);
 }
 
 RecordSet<kivCalendar> kivObject::usedCalendars(RecordSet<kivCalendar> set) {

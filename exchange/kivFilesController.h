@@ -1,14 +1,23 @@
 #pragma once
-// The document-file screen: the files in the Documents folder, to send, open or delete.
+// The file manager: a navigation container around its list of the Documents folder's files,
+// presented by a main screen as a form sheet of 550 x 550.
 #include <memory>
 
-#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controllers/NavigationController.h"
 
 class kivRootViewController;
+class kivOptionsFilesController;
 
-class kivFilesController : public platform::ui::ViewController {
+class kivFilesController : public platform::ui::NavigationController {
 public:
-    // The screen for a main screen; `showLast` selects the newest file.
+    kivFilesController(std::weak_ptr<kivRootViewController> delegate, bool showLast);
+    // The screen for a main screen; `showLast` selects the newest file and shares it.
     static std::shared_ptr<kivFilesController> initWithDelegate(const std::shared_ptr<kivRootViewController>& delegate,
                                                                  bool showLast);
+
+    std::shared_ptr<kivRootViewController> kivDelegate() const { return kivDelegate_.lock(); }
+    kivOptionsFilesController* list() const;
+
+private:
+    std::weak_ptr<kivRootViewController> kivDelegate_;
 };

@@ -27,6 +27,7 @@
 #include "core/kivWorkResource.h"
 #include "exchange/LntJson.h"
 #include "exchange/LntZip.h"
+#include "exchange/RegistryRecords.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/files/Image.h"
@@ -148,24 +149,6 @@ template <class Record>
 void mapRecord(std::map<std::string, std::shared_ptr<Record>>& map, const lntjson::Json& element,
                const std::shared_ptr<Record>& record) {
     if (const std::string* id = lntjson::text(element, kId)) map[*id] = record;
-}
-
-// A registry record read from the file: the equal local one takes its fields when it is newer;
-// else the read one is added as new, keeping the file's timestamp.
-template <class Record>
-std::shared_ptr<Record> mergeRecord(const std::shared_ptr<Record>& read, std::shared_ptr<Record> existing,
-                                    void (*add)(const std::shared_ptr<Record>&)) {
-    if (existing) {
-        existing->updateFrom(*read);
-        if (existing->isNeedSave()) existing->save();
-        return existing;
-    }
-    const OptDate stamp = read->timestamp();
-    read->setKivID(0);
-    read->setIsNeedSave(true);
-    read->setTimestamp(stamp);
-    add(read);
-    return read;
 }
 
 }  // namespace lntarchiver
@@ -414,18 +397,9 @@ void kivLntArchiver::addDiagramm(const std::shared_ptr<kivDiagramm>& diagram, in
     }
 }
 
-namespace lntarchiver {
-
-template <class Record>
-lntjson::Json recordArray(const RecordSet<Record>& set, kivLntArchiver& archiver) {
-    lntjson::Json a = lntjson::Json::array();
-    for (const auto& r : *set) a.push_back(lntjson::jsonCollection(*r, archiver));
-    return a;
-}
-
 // Records get their GUIDs with their first save: the tree is saved first (in one transaction),
 // so every object, link end and drill-down is named in the file. A transient tree is not.
-void saveForIdentity(const std::vector<kivLntArchiver::LeveledDiagram>& list) {
+void kivLntArchiver::saveForIdentity(const std::vector<LeveledDiagram>& list) {
     auto app = AppDelegate_Base::sharedDelegate();
     if (!app || !app->database().isOpen() || app->isReadOnly()) return;
     SaveJournal journal(app->database());
@@ -435,13 +409,22 @@ void saveForIdentity(const std::vector<kivLntArchiver::LeveledDiagram>& list) {
     }
 }
 
+namespace lntarchiver {
+
+template <class Record>
+lntjson::Json recordArray(const RecordSet<Record>& set, kivLntArchiver& archiver) {
+    lntjson::Json a = lntjson::Json::array();
+    for (const auto& r : *set) a.push_back(lntjson::jsonCollection(*r, archiver));
+    return a;
+}
+
 // The document for the diagram ("diagrams", "resources", "calendars").
 lntjson::Json jsonCollection(const std::shared_ptr<kivDiagramm>& diagram, kivLntArchiver& archiver) {
     using lntjson::Json;
     Json doc = Json::object();
     std::vector<kivLntArchiver::LeveledDiagram> list;
     kivLntArchiver::addDiagramm(diagram, 0, list);
-    saveForIdentity(list);
+    kivLntArchiver::saveForIdentity(list);
     Json diagrams = Json::array();
     for (const auto& e : list) diagrams.push_back(lntjson::jsonCollection(*e.diagram, archiver));
     doc[kDiagrams] = std::move(diagrams);
@@ -451,14 +434,7 @@ lntjson::Json jsonCollection(const std::shared_ptr<kivDiagramm>& diagram, kivLnt
     // Materials through the whole tree, as calendars, resources and locations are.
     auto materials = diagram->usedMaterialResources(RecordSet<kivMaterialResource>{});
     auto locations = diagram->usedLocations(std::nullopt);
-    if (workResources) {
-        for (const auto& r : *workResources) {
-            auto c = r->calendar();
-            if (!c) continue;
-            if (!calendars) calendars.emplace();
-            if (std::find(calendars->begin(), calendars->end(), c) == calendars->end()) calendars->push_back(c);
-        }
-    }
+    registryrecords::addResourceCalendars(calendars, workResources);
     Json resources = Json::object();
     if (workResources && !workResources->empty()) resources[kWorkResources] = recordArray(workResources, archiver);
     if (materials && !materials->empty()) resources[kMaterialResources] = recordArray(materials, archiver);
@@ -632,7 +608,7 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
             for (const Json& element : *list) {
                 if (!element.is_object()) continue;
                 auto read = lntjson::locationWithJsonCollection(element, *this);
-                auto local = la::mergeRecord(read, kivLocation::equalLocation(read), &kivLocation::addLocation);
+                auto local = registryrecords::mergeRecord(read, kivLocation::equalLocation(read), &kivLocation::addLocation);
                 la::mapRecord(locations_, element, local);
             }
         }
@@ -640,7 +616,7 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
             for (const Json& element : *list) {
                 if (!element.is_object()) continue;
                 auto read = lntjson::materialResourceWithJsonCollection(element, *this);
-                auto local = la::mergeRecord(read, kivMaterialResource::equalResource(read),
+                auto local = registryrecords::mergeRecord(read, kivMaterialResource::equalResource(read),
                                              &kivMaterialResource::addMtResource);
                 la::mapRecord(materialResources_, element, local);
             }
@@ -649,7 +625,7 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
             for (const Json& element : *list) {
                 if (!element.is_object()) continue;
                 auto read = lntjson::workResourceWithJsonCollection(element, *this);
-                auto local = la::mergeRecord(read, kivWorkResource::equalResource(read),
+                auto local = registryrecords::mergeRecord(read, kivWorkResource::equalResource(read),
                                              &kivWorkResource::addWorkResource);
                 la::mapRecord(workResources_, element, local);
             }

@@ -65,6 +65,9 @@ public:
     // Inserts the diagram and, recursively, its drill-downs, ordered by ascending level.
     static void addDiagramm(const std::shared_ptr<kivDiagramm>& diagram, int64_t level,
                             std::vector<LeveledDiagram>& list);
+    // Saves the listed diagrams (each with its objects, links and layers) in one transaction,
+    // so every record carries its row id and GUID; nothing when the store cannot be written.
+    static void saveForIdentity(const std::vector<LeveledDiagram>& list);
 
     // ---- value encodings ----
     // "yyyy-MM-dd'T'HH:mm:ss.SSS" in UTC followed by "Z"; the current date for none.

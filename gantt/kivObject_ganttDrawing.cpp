@@ -27,6 +27,7 @@
 #include "execution/kivTiming.h"
 #include "gantt/kivGanttCache.h"
 #include "objects/ColorIdentifiers.h"
+#include "objects/PathPainting.h"
 #include "objects/kivDecisionStep.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/graphics/Context.h"
@@ -57,21 +58,6 @@ struct GanttBar {
     int32_t barColor = ctGanttBase, summaryColor = ctBase, dateColor = ctBase;
 };
 
-void ganttPolygon(Context& ctx, std::initializer_list<Point> points) {
-    ctx.beginPath();
-    bool first = true;
-    for (const auto& p : points) {
-        if (first) {
-            ctx.moveTo(p.x, p.y);
-        } else {
-            ctx.lineTo(p.x, p.y);
-        }
-        first = false;
-    }
-    ctx.closePath();
-    ctx.fill();
-}
-
 void ganttLine(Context& ctx, double x0, double y0, double x1, double y1) {
     ctx.beginPath();
     ctx.moveTo(x0, y0);
@@ -82,7 +68,7 @@ void ganttLine(Context& ctx, double x0, double y0, double x1, double y1) {
 void ganttDot(Context& ctx, double x, double y) { ctx.fillEllipse(Rect{x - 2, y + 2, 4, 4}); }
 
 void ganttDiamond(Context& ctx, double cx, double cy, double half) {
-    ganttPolygon(ctx, {{cx, cy - half}, {cx + half, cy}, {cx, cy + half}, {cx - half, cy}});
+    fillPolygon(ctx, {{cx, cy - half}, {cx + half, cy}, {cx, cy + half}, {cx - half, cy}});
 }
 
 Color ganttLabelBackground() { return kivObject::getColor(ctBaseFill).color.withAlpha(0.6); }
@@ -109,7 +95,7 @@ void drawGanttBar(kivObject& obj, Context& ctx, kivGanttCache& cache, const Gant
             ctx.setLineWidth(1);
             ganttLine(ctx, lx, y + 4, x0, y + 4);
             ctx.setLineDash(0, {});
-            ganttPolygon(ctx, {{lx, y + 1}, {lx + 4, y + 4}, {lx, y + 7}});
+            fillPolygon(ctx, {{lx, y + 1}, {lx + 4, y + 4}, {lx, y + 7}});
         }
         ext.widenLeft(lx - 8);
     }
@@ -132,7 +118,7 @@ void drawGanttBar(kivObject& obj, Context& ctx, kivGanttCache& cache, const Gant
         ganttLine(ctx, x1 - 4, y + 8, x1 + 4, y);
         if (w >= 12) {
             ctx.fillEllipse(Rect{x0 - 5, y - 1, 10, 10});
-            ganttPolygon(ctx, {{x0, y + 2}, {x1 - 6, y + 2}, {x1 - 4, y + 4}, {x1 - 6, y + 6}, {x0, y + 6}});
+            fillPolygon(ctx, {{x0, y + 2}, {x1 - 6, y + 2}, {x1 - 4, y + 4}, {x1 - 6, y + 6}, {x0, y + 6}});
             if (w >= 25) {
                 ctx.setLineWidth(2);
                 ganttLine(ctx, x0 + w / 2 + 4, y, x0 + w / 2 - 4, y + 8);
@@ -151,7 +137,7 @@ void drawGanttBar(kivObject& obj, Context& ctx, kivGanttCache& cache, const Gant
         kivObject::setStrokeColor(bar.summaryColor, ctx);
         kivObject::setFillColor(bar.summaryColor, ctx);
         ctx.fillRect(Rect{x0 - 4, y - 1, w + 8, 6});
-        for (double x : {x0, x1}) ganttPolygon(ctx, {{x - 4, y + 5}, {x, y + 9}, {x + 4, y + 5}});
+        for (double x : {x0, x1}) fillPolygon(ctx, {{x - 4, y + 5}, {x, y + 9}, {x + 4, y + 5}});
         kivObject::setFillColor(ctBaseFill, ctx);
         const double l = w < 4 ? x0 - 2 : x0, r = w < 4 ? x1 + 2 : x1;
         const double xp = l + (r - l) * progress;
@@ -449,7 +435,7 @@ void drawGanttRow(kivObject& obj, Context& ctx, kivGanttCache& cache, double top
         const double x = cache.datePosition(*obj.objectDate());
         if (x > 0 && x < w) {
             kivObject::setFillColor(ctGanttMilestone, ctx);
-            ganttPolygon(ctx, {{x, top + 2}, {x + 13, top + 15}, {x, top + 28}, {x - 13, top + 15}});
+            fillPolygon(ctx, {{x, top + 2}, {x + 13, top + 15}, {x, top + 28}, {x - 13, top + 15}});
             ctx.setAlpha(1.0);
         }
     }

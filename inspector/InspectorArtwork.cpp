@@ -4,10 +4,10 @@
 #include <map>
 
 #include "objects/PathPainting.h"
-#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/Font.h"
-#include "platform/graphics/ImageContext.h"
-#include "platform/ui/app/Device.h"
+#include "platform/graphics/Context.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/views/GlyphArtwork.h"
 
 using platform::Rect;
 using platform::gfx::Context;
@@ -92,25 +92,10 @@ const std::map<std::string, Glyph>& glyphs() {
 }  // namespace inspector_artwork
 
 std::optional<platform::Image> inspectorArtwork(const std::string& name) {
-    // Drawn once per name and scale (tests and hosts change the scale).
-    static std::map<std::pair<std::string, double>, std::optional<platform::Image>> cache;
-    const std::string stem = name.size() > 4 && name.ends_with(".png") ? name.substr(0, name.size() - 4) : name;
-    const double scale = platform::ui::Device::scale();
-    if (auto it = cache.find({stem, scale}); it != cache.end()) return it->second;
-    std::optional<platform::Image> image;
-    if (auto path = platform::Bundle::pathForResource(stem, "png")) image = platform::Image::fromFile(*path);
-    if (!image) {
+    return platform::ui::bundleImageOrGlyph("inspector", name, [](const std::string& stem) {
+        std::optional<platform::ui::GlyphDrawing> glyph;
         const auto& table = inspector_artwork::glyphs();
-        if (auto it = table.find(stem); it != table.end()) {
-            platform::gfx::ImageContext ctx({it->second.side, it->second.side}, scale);
-            ctx.setStrokeColor(platform::gfx::Color::black());
-            ctx.setLineWidth(1.5);
-            ctx.setLineCap(platform::gfx::LineCap::Round);
-            ctx.setLineJoin(platform::gfx::LineJoin::Round);
-            it->second.draw(ctx);
-            image = ctx.image();
-        }
-    }
-    cache.emplace(std::pair{stem, scale}, image);
-    return image;
+        if (auto it = table.find(stem); it != table.end()) glyph = platform::ui::GlyphDrawing{it->second.side, it->second.draw};
+        return glyph;
+    });
 }

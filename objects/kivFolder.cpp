@@ -481,9 +481,9 @@ void kivFolder::hierarchyReassign() {
     for (const auto& d : otherVersionDiagramms()) d->hierarchyReassign();
 }
 
-void kivFolder::hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) {
-    kivObject::hierarchyReplaceID(kind, oldID, newID);
-    for (const auto& d : otherVersionDiagramms()) d->hierarchyReplaceID(kind, oldID, newID);
+void kivFolder::hierarchyReplaceIDs(int32_t kind, const RegistryIDMap& map) {
+    kivObject::hierarchyReplaceIDs(kind, map);
+    for (const auto& d : otherVersionDiagramms()) d->hierarchyReplaceIDs(kind, map);
 }
 
 RecordSet<kivCalendar> kivFolder::usedCalendars(RecordSet<kivCalendar> set) {

@@ -89,7 +89,7 @@ public:
     std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source) override;
     void hierarchyLinkObject(const std::shared_ptr<kivObject>& root) override;
     void hierarchyReassign() override;
-    void hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) override;
+    void hierarchyReplaceIDs(int32_t kind, const RegistryIDMap& map) override;
     RecordSet<kivCalendar> usedCalendars(RecordSet<kivCalendar> set) override;
     RecordSet<kivWorkResource> usedWorkResources(RecordSet<kivWorkResource> set) override;
     RecordSet<kivMaterialResource> usedMaterialResources(RecordSet<kivMaterialResource> set) override;

@@ -7,4 +7,11 @@ public:
     using CanvasLayer::CanvasLayer;
 
     void drawRect(platform::gfx::Context& ctx, const platform::Rect& dirty) override;
+
+    // Guides through a corner, along a vertical or horizontal line, along a rectangle; off.
+    void setPoint(const platform::Point& p);
+    void setX(double x);
+    void setY(double y);
+    void setRect(const platform::Rect& r);
+    void guidesOff();
 };

@@ -4,3 +4,5 @@
 bool kivDiagTextEditLayer::isEditing() const { return false; }
 // SEAM: kivDiagTextEditLayer::endEditing (nothing is being edited)
 void kivDiagTextEditLayer::endEditing() {}
+// SEAM: kivDiagTextEditLayer::startEditing (in-place text editing is not built yet: no editor opens)
+void kivDiagTextEditLayer::startEditing() {}

@@ -8,4 +8,6 @@ public:
 
     bool isEditing() const;
     void endEditing();
+    // Starts editing the edited object's name or description, as the canvas's text mode says.
+    void startEditing();
 };

@@ -5,9 +5,9 @@
 #include <map>
 
 #include "objects/PathPainting.h"
-#include "platform/foundation/files/Bundle.h"
-#include "platform/graphics/ImageContext.h"
-#include "platform/ui/app/Device.h"
+#include "platform/graphics/Context.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/views/GlyphArtwork.h"
 
 using platform::Rect;
 using platform::gfx::Context;
@@ -66,6 +66,14 @@ const std::map<std::string, std::function<void(Context&)>>& glyphs() {
              c.addRect(Rect{12, 16, 7, 3});
              c.stroke();
          }},
+        {"dveFlow", [](Context& c) {
+             c.beginPath();
+             c.addRoundedRect(Rect{2, 7, 7, 8}, 1.5);
+             c.addRoundedRect(Rect{13, 7, 7, 8}, 1.5);
+             addPolyline(c, {{9, 11}, {13, 11}});
+             addPolyline(c, {{11, 9}, {13, 11}, {11, 13}});
+             c.stroke();
+         }},
         {"dveQueue", [](Context& c) {
              c.beginPath();
              for (double y : {4.0, 9.5, 15.0}) c.addRoundedRect(Rect{4, y, 14, 4}, 1.5);
@@ -122,24 +130,9 @@ const std::map<std::string, std::function<void(Context&)>>& glyphs() {
 }  // namespace
 
 std::optional<platform::Image> screenArtwork(const std::string& name) {
-    // Drawn once per name and scale (tests and hosts change the scale).
-    static std::map<std::pair<std::string, double>, std::optional<platform::Image>> cache;
-    const std::string stem = name.size() > 4 && name.ends_with(".png") ? name.substr(0, name.size() - 4) : name;
-    const double scale = platform::ui::Device::scale();
-    if (auto it = cache.find({stem, scale}); it != cache.end()) return it->second;
-    std::optional<platform::Image> image;
-    if (auto path = platform::Bundle::pathForResource(stem, "png")) image = platform::Image::fromFile(*path);
-    if (!image) {
-        if (auto it = glyphs().find(stem); it != glyphs().end()) {
-            platform::gfx::ImageContext ctx({kSide, kSide}, scale);
-            ctx.setStrokeColor(platform::gfx::Color::black());
-            ctx.setLineWidth(1.5);
-            ctx.setLineCap(platform::gfx::LineCap::Round);
-            ctx.setLineJoin(platform::gfx::LineJoin::Round);
-            it->second(ctx);
-            image = ctx.image();
-        }
-    }
-    cache.emplace(std::pair{stem, scale}, image);
-    return image;
+    return platform::ui::bundleImageOrGlyph("screen", name, [](const std::string& stem) {
+        std::optional<platform::ui::GlyphDrawing> glyph;
+        if (auto it = glyphs().find(stem); it != glyphs().end()) glyph = platform::ui::GlyphDrawing{kSide, it->second};
+        return glyph;
+    });
 }

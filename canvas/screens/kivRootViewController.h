@@ -113,8 +113,8 @@ public:
     void diagramReplacedNotification(const std::shared_ptr<kivDiagramm>& replacing);
 
     // ---- commands: each hands over to its job ----
-    void printDiagramm(bool drillDowns, bool landscape) { wmPrintDiagramm(drillDowns, landscape); }
-    void sendPDF(bool drillDowns, bool landscape) { wmSendPDF(drillDowns, landscape); }
+    virtual void printDiagramm(bool drillDowns, bool landscape) { wmPrintDiagramm(drillDowns, landscape); }
+    virtual void sendPDF(bool drillDowns, bool landscape) { wmSendPDF(drillDowns, landscape); }
     void sendCSV(uint64_t encoding) { wmSendCSV(encoding); }
     void sendXML() { wmSendXML(); }
     void sendHTML() { wmSendHTML(); }
@@ -202,6 +202,8 @@ protected:
     void setUpWithDiagramm(const std::shared_ptr<kivDiagramm>& diagramm);
     // Producers set these from the job thread.
     void setPwID(uint64_t id) { pwID_ = id; }
+    // The print finisher's orientation, for screens that print pages of their own.
+    void setPwIsLandscape(bool v) { pwIsLandscape_ = v; }
 
 private:
     // Closes the options panel (or a modal screen) the way the job's kind asks.

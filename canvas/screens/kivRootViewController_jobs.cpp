@@ -359,9 +359,8 @@ void kivRootViewController::printDiagramm() {
     waitedData_.reset();
 }
 
-void kivRootViewController::importPVNNext() {
-    if (pwID_ != 0) showDiagramm(pwID_);
-}
+// A failed import says so, as any import does.
+void kivRootViewController::importPVNNext() { importFileNext(); }
 
 void kivRootViewController::importFileNext() {
     if (pwID_ != 0) {

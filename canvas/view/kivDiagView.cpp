@@ -314,19 +314,6 @@ void kivDiagView::stopTouchTimer() {
     touchTimer_.reset();
 }
 
-void kivDiagView::touchTimerFire() {
-    stopTouchTimer();
-    if (editMode_ != EditModeView) return;
-    // A long press in view mode selects what lies under it.
-    editMode_ = EditModeObjectSelected;
-    if (!diagramm_) return;
-    if (auto obj = diagramm_->objectForPoint(ancorPoint_)) {
-        editModeChanged();
-        if (delegate_ != nullptr) delegate_->editModeChanged();
-        startEditObject(obj);
-    }
-}
-
 void kivDiagView::stopTextEditing() {
     if (textLayer_ && textLayer_->isEditing()) textLayer_->endEditing();
 }

@@ -14,10 +14,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas/editing/kivUndoViewDelegate.h"
 #include "core/Vocabulary.h"
+#include "platform/ui/views/Event.h"
+#include "platform/ui/views/Touch.h"
 #include "platform/ui/views/View.h"
 
 class kivDiagramm;
@@ -42,6 +45,7 @@ class UndoManager;
 namespace platform::ui {
 class PopoverController;
 class BarButtonItem;
+class ActionSheet;
 }
 
 class kivDiagView : public platform::ui::View, public kivUndoViewDelegate {
@@ -54,10 +58,6 @@ public:
     static constexpr double kFitPanelSize = 100;
     static constexpr double kFitPanelCorner = 112;
     static constexpr int kUndoLevels = 7;
-    // Long press in view mode.
-    static constexpr double kLongPressDelay = 0.5;
-    // A view-mode move beyond this (in x or y) is no press.
-    static constexpr double kPressSlop = 3;
     // How the fit controls fade in and out with the edit mode.
     static constexpr double kFitFadeDuration = 0.7;
 
@@ -120,6 +120,11 @@ public:
     // ---- drill-down (kivDiagView_drill.cpp) ----
     void drillDown();
     void rollUp();
+    // Moves the selection (or the edited object) into the target's drill-down; YES when
+    // something moved.
+    bool dragAndDrillTo(const std::shared_ptr<kivObject>& target);
+    // The edit menu's "Drill": the selection goes into a new object made for it.
+    void drillSet();
 
     // ---- touches (kivDiagView_touches.cpp) ----
     void touchesBegan(const platform::ui::TouchSet& touches, const platform::ui::Event& event) override;
@@ -180,6 +185,12 @@ public:
     // Deletion by touch (kivDiagView_deletion.cpp): offers the confirmation sheet for what
     // is selected; YES when it was offered.
     bool deleteAction();
+    // The sheet's answer: its destructive button deletes, its cancel button releases the
+    // candidate; other indexes do nothing.
+    void actionSheetClickedButtonAtIndex(int index);
+    // The sheet now open (nothing when none) and the rectangle it points at.
+    const std::shared_ptr<platform::ui::ActionSheet>& deleteSheet() const { return deleteSheet_; }
+    const platform::Rect& deleteSheetAnchor() const { return deleteSheetAnchor_; }
     // ---- selection (kivDiagView_selection.cpp) ----
     void startEditObject(const std::shared_ptr<kivObject>& obj);
     // Drops a selection set, mode 4, then startEditObject; nothing for nil.
@@ -191,12 +202,27 @@ public:
     bool addNewObjectOfType(int32_t type, const platform::Point& p);
     void cancelDragNewObject();
     void removeSelection();
+    // Makes the link the edited one (mode 8, recorded as "editing link"); nil: mode 1.
+    void startEditLink(const std::shared_ptr<kivLink>& link);
+    // A rubber band from the point: a new empty set, mode 11, its corner handle active.
+    void startSelection(const platform::Point& p);
+    // The edit menu's "New object" on an empty selection frame: the card offers the type.
+    void newObjectFromSet();
+    // Where a quick link's new target would go; the zero rectangle when nowhere.
+    platform::Rect rectForQLinkObject();
+    // Objects from the add-from-text sheet land at the anchor point and are selected.
+    void insertSet(const std::shared_ptr<kivObjectSet>& set);
+    void dismisInsertController();
+    // The rectangle of a new object dropped at `p`.
+    static platform::Rect newObjectRectAt(const platform::Point& p);
     // Cards and timing popovers (kivDiagView_cards.cpp).
     void openObject();
     void openTiming(const platform::Point& p);
     void showChecklist();
     // Diagram layers (kivDiagView_layers.cpp).
     void layersDidChanged(bool animated);
+    // The object at the point in a neighbouring diagram layer, whose layer becomes active.
+    std::shared_ptr<kivObject> shiftLayerToObjectAt(const platform::Point& p);
     // Project-analysis marks (kivDiagView_toc.cpp).
     void setupTOCButtons();
     void showTOCButtons(bool show);
@@ -224,6 +250,14 @@ public:
     bool isDragSignificant() const { return isDragSignificant_; }
     bool isDrawEdited() const { return isDrawEdited_; }
     bool isRectDrag() const { return isRectDrag_; }
+    bool isSelectionTouch() const { return isSelectionTouch_; }
+    bool isOrderDrag() const { return isOrderDrag_; }
+    bool isNewOrder() const { return isNewOrder_; }
+    // When startEditObject last selected another object (clock seconds).
+    std::optional<double> objectSelectTime() const { return objectSelectTime_; }
+    std::shared_ptr<kivObject> pointedObject() const { return pointedObject_.lock(); }
+    // A touch start held back by the touch delay.
+    bool isTouchDelayed() const { return delayedEvent_ != nullptr; }
     bool isHeaderTouch() const { return isHeaderTouch_; }
     int32_t textMode() const { return textMode_; }
     int32_t activeMarker() const { return activeMarker_; }
@@ -250,10 +284,39 @@ private:
     void setEditMode(int32_t mode) { editMode_ = mode; }
     // Every object view that is there.
     std::vector<kivDiagObjectLayer*> objectViews() const;
-    // The view-mode gesture (the only one handled here yet).
+    // ---- the touch machine's parts (kivDiagView_touches.cpp) ----
     void viewModeBegan(platform::Point p);
     void viewModeMoved(platform::Point p);
     void viewModeEnded(platform::Point p);
+    // The list-order badge at the point (editable diagram, no set, orders shown), else nil.
+    std::shared_ptr<kivObject> orderBadgeAt(platform::Point p);
+    void startOrderDrag(const std::shared_ptr<kivObject>& obj, platform::Point p);
+    void moveOrderDrag(platform::Point p);
+    void endOrderDrag(platform::Point p);
+    // A press in an edit mode, classified and run through the table (`menuVisible`: the
+    // press only closed the edit menu).
+    void editModeBegan(platform::Point p, bool menuVisible);
+    void objectMoved(platform::Point p, platform::Point q);
+    void setMoved(platform::Point p, platform::Point q);
+    void editModeEnded(platform::Point p);
+    // mode 9: the link or object under the finger becomes the candidate.
+    void pickDeleteCandidate(const std::shared_ptr<kivLink>& link, const std::shared_ptr<kivObject>& obj);
+    // The edit menu with these custom items, aimed at `rect`.
+    void showEditMenu(std::vector<std::pair<std::string, std::string>> items, const platform::Rect& rect);
+    void holdTouches(const platform::ui::TouchSet& touches, const platform::ui::Event& event);
+    void dropHeldTouches();
+
+    // ---- drawing and editing links by touch (kivDiagView_links.cpp) ----
+    // Mode 8: the press on the edited link's alternatives, route points or segments; the
+    // link it hit, or nil.
+    std::shared_ptr<kivLink> linkEditPress(platform::Point p);
+    // A press, move and release in the link modes 6, 7, 8 and 14.
+    void linkPress(platform::Point p, const std::shared_ptr<kivObject>& touched);
+    void linkMoved(platform::Point p);
+    void linkReleased(platform::Point p);
+    void quickLinkMoved(platform::Point p);
+    void quickLinkReleased(platform::Point p);
+    void resetLinkPortAlternatives();
 
     std::shared_ptr<kivDiagramm> diagramm_;
     std::shared_ptr<kivObject> editedObject_;
@@ -284,6 +347,15 @@ private:
     bool isLayerShiftTouch_ = false;
     bool isDragSignificant_ = false;
     bool isRectDrag_ = false;
+    bool isOrderDrag_ = false;
+    bool isNewOrder_ = false;
+    // The edited object's geometry is recorded for undo in this gesture already.
+    bool isObjectEditRecorded_ = false;
+    std::optional<double> objectSelectTime_;
+    platform::ui::TouchSet delayedTouches_;
+    std::unique_ptr<platform::ui::Event> delayedEvent_;
+    std::shared_ptr<platform::ui::ActionSheet> deleteSheet_;
+    platform::Rect deleteSheetAnchor_;
     int32_t activeMarker_ = 0;
     std::shared_ptr<platform::ui::PopoverController> presentPopover_;
     std::unique_ptr<platform::UndoManager> undoManager_;

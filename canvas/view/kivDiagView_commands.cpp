@@ -29,8 +29,10 @@
 namespace {
 bool isLocked(const std::shared_ptr<kivDiagramm>& d) { return d && d->isHiddenOrLocked(); }
 
-// The action of the canvas's own "Card" menu item.
+// The actions of the canvas's own menu items: "Card", "New object" and "Drill".
 constexpr const char* kCardAction = "card:";
+constexpr const char* kNewObjectFromSetAction = "newObjectFromSet:";
+constexpr const char* kDrillSetAction = "drillSet:";
 constexpr const char* kUnreadableClipboardKey = "The clipboard holds no diagram objects that can be pasted.";
 }  // namespace
 
@@ -49,6 +51,8 @@ bool kivDiagView::canPerformAction(const std::string& action) const {
     }
     if (action == kCopyAction || action == kCutAction || action == kDeleteAction) return selection || object;
     if (action == kCardAction) return static_cast<bool>(editedObject_);
+    if (action == kNewObjectFromSetAction) return editedSet_ && editedSet_->isEmpty();
+    if (action == kDrillSetAction) return selection;
     if (action == kSelectAllAction) return editMode_ != EditModeView && !diagramm_->kivObjects().empty();
     if (action == kUndoAction) return undoManager_->canUndo();
     if (action == kRedoAction) return undoManager_->canRedo();
@@ -67,6 +71,10 @@ void kivDiagView::performAction(const std::string& action) {
         paste();
     } else if (action == kCardAction) {
         card();
+    } else if (action == kNewObjectFromSetAction) {
+        newObjectFromSet();
+    } else if (action == kDrillSetAction) {
+        drillSet();
     } else if (action == kSelectAllAction) {
         selectAll();
     } else if (action == kUndoAction) {
@@ -145,18 +153,8 @@ void kivDiagView::paste() {
             AppDelegate_Base::reportShared(platform::localized(kUnreadableClipboardKey));
             return;
         }
-        if (set->isEmpty()) return;
-        diagramm_->addObjectSet(*set, ancorPoint_);
-        registerUndoAddObjects(set->kivObjects());
-        if (set->kivObjects().size() == 1) {
-            selectObject(set->kivObjects().front());
-        } else {
-            setSelection(set);
-        }
-        setUndoActionName("paste objects");
-        sendUndoState();
-        if (diagramm_->extendSize()) resetDiagrammFrame();
-        updateObjectsLayers();
+        // Lands at the anchor point as inserted objects do.
+        insertSet(set);
         return;
     }
     if (auto text = board.string()) showInsertSheet(*text);

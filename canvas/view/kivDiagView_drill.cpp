@@ -16,3 +16,8 @@ void kivDiagView::rollUp() {
     if (!holder) return;
     if (auto outer = holder->diagramm()) delegate_->rollUpTo(outer, holder->rect());
 }
+
+// SEAM: kivDiagView::dragAndDrillTo (drag-and-drill is not built yet: nothing moves down)
+bool kivDiagView::dragAndDrillTo(const std::shared_ptr<kivObject>&) { return false; }
+
+void kivDiagView::drillSet() { dragAndDrillTo(nullptr); }

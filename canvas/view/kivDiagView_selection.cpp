@@ -1,13 +1,43 @@
-// What is being edited: one object, or a selection set. Selecting records an undo step
-// ("editing object", "select", "deselect"), so that undo finds the geometry as it was when the
-// selection began; setSelection and removeSelection are each other's undo.
+// What is being edited: one object, one link or a selection set, and the objects that come
+// in new (dropped from the pad, drawn from a selection frame, inserted from text).
+//
+// Rules that hold:
+// - Only one of object, link and set is selected: selecting a link ends an object edit,
+//   selecting an object drops a set, a rubber band deselects the object.
+// - Selecting records an undo step ("editing object", "editing link", "select",
+//   "deselect"), so that undo finds the geometry as it was when the selection began;
+//   setSelection and removeSelection are each other's undo. Showing an object found
+//   elsewhere (highliteObject) records nothing.
+// - A new object lands only where the diagram's placement accepts it (snapped to the grid
+//   first); adding it is one undo step, "adding object", which removes it again.
+#include <cmath>
+
 #include "canvas/kivObjectSet.h"
 #include "canvas/layers/kivDiagEditFrameLayer.h"
 #include "canvas/layers/kivDiagEditLayer.h"
 #include "canvas/view/kivDiagView.h"
 #include "canvas/view/kivDiagViewDelegate.h"
+#include "canvas/layers/kivDiagEditGuidesLayer.h"
+#include "canvas/view/TouchMachine.h"
 #include "core/kivDiagramm.h"
+#include "core/kivLink.h"
 #include "platform/foundation/runtime/UndoManager.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/PopoverController.h"
+#include "platform/ui/controllers/ViewController.h"
+
+using platform::Point;
+using platform::Rect;
+
+namespace {
+// The quick link's candidate keeps this far from the finger, and nothing is proposed while
+// the finger is this close to the source.
+constexpr double kQuickLinkGap = 20;
+constexpr double kQuickLinkNear = 15;
+// Above or below the finger when the drag is this much steeper than wide.
+constexpr double kQuickLinkSteep = 1.5;
+}  // namespace
 
 void kivDiagView::startEditObject(const std::shared_ptr<kivObject>& obj) {
     if (obj) {
@@ -17,10 +47,12 @@ void kivDiagView::startEditObject(const std::shared_ptr<kivObject>& obj) {
     }
     if (obj != editedObject_) {
         editedObject_ = obj;
+        objectSelectTime_ = platform::Clock::now();
         if (obj) {
             becomeFirstResponder();
             // Recorded now, so that an undo exists even when the object is then left as it is.
             undoRestoreObject(obj, obj->rect());
+            isObjectEditRecorded_ = true;
             setUndoActionName("editing object");
             sendUndoState();
             if (diagramm_ && obj != diagramm_ && !obj->isInLayer(diagramm_->activeLayer())) {
@@ -81,13 +113,165 @@ void kivDiagView::removeSelection() {
     editFrameLayer_->setNeedsDisplay();
 }
 
-// SEAM: kivDiagView::highliteObject (selection is not built yet: no highlight)
-void kivDiagView::highliteObject(const std::shared_ptr<kivObject>&) {}
-// SEAM: kivDiagView::dragNewObjectOn (new objects are not built yet)
-void kivDiagView::dragNewObjectOn(const platform::Point&) {}
-// SEAM: kivDiagView::addNewObjectOfType (new objects are not built yet: none is added)
-bool kivDiagView::addNewObjectOfType(int32_t, const platform::Point&) { return false; }
-// SEAM: kivDiagView::cancelDragNewObject (new objects are not built yet)
-void kivDiagView::cancelDragNewObject() {}
 // SEAM: kivDiagView::showInsertSheet (the add-from-text sheet is not built yet: no sheet opens)
 void kivDiagView::showInsertSheet(const std::string&) {}
+
+void kivDiagView::startEditLink(const std::shared_ptr<kivLink>& link) {
+    if (link == editedLink_) return;
+    if (editedObject_) cancelCurrentMode();
+    if (link) {
+        editMode_ = EditModeLinkEdit;
+        editedLink_ = link;
+        editedLinkPoint_ = -1;
+        resetLinkPortAlternatives();
+        becomeFirstResponder();
+        // The route as it is now comes back on undo.
+        auto saved = link->copy();
+        undoManager_->registerUndo(this, [this, link, saved] { undoRestoreLink(link, saved); });
+        setUndoActionName("editing link");
+        sendUndoState();
+    } else {
+        editMode_ = EditModeEdit;
+        editedLink_.reset();
+        editedLinkPoint_ = -1;
+    }
+    fitEditLayers();
+    updateObjectsLayers();
+    editLayer_->setNeedsDisplay();
+    editFrameLayer_->setNeedsDisplay();
+}
+
+void kivDiagView::startSelection(const Point& p) {
+    if (!diagramm_) return;
+    if (editedObject_) startEditObject(nullptr);
+    auto set = kivObjectSet::setFor(diagramm_);
+    set->setRect(Rect{p.x, p.y, 0, 0});
+    editRect_ = set->rect();
+    editMode_ = EditModeSelectionFrame;
+    activeMarker_ = 1;
+    setSelection(set);
+    if (delegate_ != nullptr) delegate_->willStartEditObject();
+}
+
+void kivDiagView::highliteObject(const std::shared_ptr<kivObject>& obj) {
+    if (!obj || !diagramm_) return;
+    if (obj != diagramm_ && obj->diagramm() != diagramm_) return;
+    cancelCurrentMode();
+    editedObject_ = obj;
+    editRect_ = obj->rect();
+    editFrameLayer_->setIsFocus(true);
+    if (obj != diagramm_ && !obj->isInLayer(diagramm_->activeLayer())) {
+        diagramm_->setActiveLayer(obj->minLayer());
+        layersDidChanged(true);
+    }
+    fitEditLayers();
+    editFrameLayer_->setNeedsDisplay();
+}
+
+Rect kivDiagView::newObjectRectAt(const Point& p) { return Rect{p.x - 60, p.y - 50, 120, 100}; }
+
+void kivDiagView::dragNewObjectOn(const Point& p) {
+    const bool first = !isRectDrag_;
+    if (first) cancelCurrentMode();
+    isRectDrag_ = true;
+    editRect_ = newObjectRectAt(p);
+    fitEditLayers();
+    if (first) editFrameLayer_->setNeedsDisplay();
+    guidesLayer_->setRect(editRect_);
+}
+
+void kivDiagView::cancelDragNewObject() {
+    isRectDrag_ = false;
+    fitEditLayers();
+    editFrameLayer_->setNeedsDisplay();
+    guidesLayer_->guidesOff();
+}
+
+bool kivDiagView::addNewObjectOfType(int32_t type, const Point& p) {
+    cancelCurrentMode();
+    if (!diagramm_ || diagramm_->isHiddenOrLocked()) {
+        guidesLayer_->guidesOff();
+        return false;
+    }
+    const Rect r = kivObject::fitRectToGird(newObjectRectAt(p));
+    if (!diagramm_->checkNewRect(r, nullptr)) {
+        guidesLayer_->guidesOff();
+        return false;
+    }
+    auto obj = kivObject::kivObjectByType(type);
+    if (!obj) {
+        editMode_ = EditModeEdit;
+        guidesLayer_->guidesOff();
+        if (delegate_ != nullptr) delegate_->editModeChanged();
+        return false;
+    }
+    if (type == ObjectTypeFolder && !obj->haveDrillDown()) obj->addDrillDownUsing(0);
+    obj->setRect(r);
+    diagramm_->addNewObject(obj);
+    registerUndoAddObject(obj);
+    editMode_ = EditModeObjectSelected;
+    guidesLayer_->guidesOff();
+    if (delegate_ != nullptr) delegate_->editModeChanged();
+    startEditObject(obj);
+    // Selecting it is part of the same step, which keeps the name of what the user did.
+    setUndoActionName("adding object");
+    sendUndoState();
+    showEditMenu({{"Card", "card:"}}, obj->rect().inset(-touchmachine::kObjectMenuInset, -touchmachine::kObjectMenuInset));
+    return true;
+}
+
+void kivDiagView::newObjectFromSet() {
+    if (!editedSet_ || !diagramm_) return;
+    const Rect r = editedSet_->rect();
+    removeSelection();
+    editRect_ = kivObject::fitRectToGird(r);
+    if (!diagramm_->checkNewRect(editRect_, nullptr)) return;
+    editMode_ = EditModeNewObjectRect;
+    openObject();
+}
+
+Rect kivDiagView::rectForQLinkObject() {
+    if (editMode_ != EditModeQuickLink || !editedObject_ || pointedObject_.lock() || !diagramm_) return {};
+    const Rect r = editedObject_->rect();
+    const Point a = ancorPoint_;
+    if (r.inset(-kQuickLinkNear, -kQuickLinkNear).contains(a)) return {};
+    const double dx = a.x - (r.x + r.width / 2), dy = a.y - (r.y + r.height / 2);
+    Rect c{0, 0, r.width, r.height};
+    if (std::abs(dy) > kQuickLinkSteep * std::abs(dx)) {
+        c.x = a.x - r.width / 2;
+        c.y = dy > 0 ? a.y + kQuickLinkGap : a.y - kQuickLinkGap - r.height;
+    } else {
+        c.y = a.y - r.height / 2;
+        c.x = dx > 0 ? a.x + kQuickLinkGap : a.x - kQuickLinkGap - r.width;
+    }
+    return diagramm_->checkNewRect(c, nullptr) ? c : Rect{};
+}
+
+void kivDiagView::insertSet(const std::shared_ptr<kivObjectSet>& set) {
+    if (!set || set->isEmpty() || !diagramm_ || diagramm_->isHiddenOrLocked()) return;
+    diagramm_->addObjectSet(*set, ancorPoint_);
+    registerUndoAddObjects(set->kivObjects());
+    if (set->kivObjects().size() == 1) {
+        selectObject(set->kivObjects().front());
+    } else {
+        setSelection(set);
+    }
+    setUndoActionName("paste objects");
+    sendUndoState();
+    if (diagramm_->extendSize()) resetDiagrammFrame();
+    updateObjectsLayers();
+}
+
+void kivDiagView::dismisInsertController() {
+    becomeFirstResponder();
+    if (platform::ui::Device::isTablet()) {
+        if (presentPopover_) {
+            presentPopover_->dismiss(true);
+            presentPopover_.reset();
+        }
+    } else if (delegate_ != nullptr) {
+        if (auto* vc = delegate_->viewController(); vc != nullptr && vc->presentedViewController()) {
+            vc->dismissViewController(true);
+        }
+    }
+}

@@ -56,6 +56,24 @@ TEST_F(RoutePoints, AStartTakesItsOrientationFromTheEdge) {
     }
 }
 
+// A detached route (a pasted link not yet attached, a link being drawn) has no source edge to
+// measure, so the start keeps the axis it was given, and the bends that follow take it up.
+TEST_F(RoutePoints, ADetachedStartKeepsTheAxisItWasGiven) {
+    for (int64_t given : {LinkPointStart | LinkPointHorizontal, LinkPointStart | LinkPointVertical}) {
+        kivLink detached;
+        detached.add(given, {122, 102});
+        ASSERT_EQ(detached.count(), 1);
+        EXPECT_EQ(detached.points()[0].type, given);
+        detached.addPoint({202, 182});
+        detached.addPoint({302, 302});
+        const int64_t first = (given & LinkPointHorizontal) ? LinkPointVertical : LinkPointHorizontal;
+        const int64_t second = first == LinkPointHorizontal ? LinkPointVertical : LinkPointHorizontal;
+        ASSERT_EQ(detached.count(), 3) << given;
+        EXPECT_EQ(detached.points()[1].type, first) << given;
+        EXPECT_EQ(detached.points()[2].type, second) << given;
+    }
+}
+
 TEST_F(RoutePoints, RemovingCutsTheUpperBound) {
     setRoute(*link, {{9, 122, 102}, {2, 172, 102}, {1, 172, 202}, {2, 272, 202}, {1, 272, 232}, {6, 272, 262}});
     link->removePointsFrom(4, 2);

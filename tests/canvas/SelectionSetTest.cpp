@@ -408,6 +408,43 @@ TEST_F(SelectionArchive, PastedDrillDownsAreNewTreesEachTime) {
     EXPECT_EQ(inner->kivObjects(), kivDiagramm::ObjectList{deep});
 }
 
+// Copying a deep drill-down chain either writes what paste reads back or nothing, with a
+// clear report: past the archive's nesting limit it once wrote archives that paste refused.
+TEST_F(SelectionArchive, DeepDrillDownChainsCopyWhollyOrNotAtAll) {
+    auto chainUnder = [this](const std::shared_ptr<kivObject>& top, int levels) {
+        auto at = top;
+        for (int i = 0; i < levels; ++i) {
+            at->addDrillDownUsing(0);
+            auto next = process("Level " + std::to_string(i), {112, 112, 150, 100});
+            at->drillDown()->addNewObject(next);
+            at = next;
+        }
+    };
+    // Each new drill-down writes its rows: without waiting for the disk each time.
+    coretest::exec(db(), "PRAGMA synchronous=OFF;");
+    chainUnder(a, 20);
+    chainUnder(b, 200);
+    for (const auto& [top, levels] : {std::pair{a, 20}, std::pair{b, 200}}) {
+        auto selection = kivObjectSet::setFor(d);
+        selection->addObject(top);
+        platform::log::Capture log;
+        const auto data = kivObjectSet::archivedData(selection);
+        if (data.empty()) {
+            EXPECT_EQ(levels, 200);
+            EXPECT_TRUE(log.contains("nested more than")) << "the refusal is reported";
+            continue;
+        }
+        auto set = kivObjectSet::unarchiveObjectSet(data);
+        ASSERT_NE(set, nullptr) << levels << " levels were written but cannot be pasted";
+        ASSERT_EQ(set->kivObjects().size(), 1u);
+        int depth = 0;
+        for (auto at = set->kivObjects()[0]; at->drillDown() && !at->drillDown()->kivObjects().empty();
+             at = at->drillDown()->kivObjects()[0])
+            ++depth;
+        EXPECT_EQ(depth, levels);
+    }
+}
+
 TEST_F(SelectionArchive, PastedProxiesStandForThePastedMasters) {
     auto proxy = std::static_pointer_cast<kivProxy>(kivObject::kivObjectByType(ObjectTypeProxy));
     proxy->setRect({112, 412, 150, 100});

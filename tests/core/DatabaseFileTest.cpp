@@ -349,19 +349,54 @@ TEST(UpgradeChainRepeated, ReportsOneFailurePerExistingColumnAndKeepsTheData) {
     EXPECT_EQ(scalar(d->database(), "SELECT data_version FROM kiv_settings"), 18);
 }
 
-TEST(UpgradeChainRepeated, MissingSettingsRowCountsAsVersionZero) {
-    writeFixture(17);
+// A file with objects whose settings row is lost has the schema of the version it reached:
+// only the steps past that run (none for a current file), and the row comes back. Running
+// them all again reported every existing column as a duplicate and redid the steps' work.
+TEST_P(UpgradeChain, LostSettingsRowRunsOnlyTheStepsPastTheSchemaPresent) {
+    const int version = GetParam();
+    writeFixture(version);
     {
         platform::Database db;
         ASSERT_TRUE(db.open(AppDelegate_Base::applicationDatabase()).ok());
         exec(db, "delete from kiv_settings;");
     }
     auto d = launch();
-    EXPECT_TRUE(d->isNeedRootPlanningRun());
-    EXPECT_FALSE(d->reportedErrors().empty());  // every existing column fails once
+    ASSERT_FALSE(d->isFirstLaunch());
+    auto& db = d->database();
+    EXPECT_TRUE(d->reportedErrors().empty()) << d->reportedErrors().front();
+    EXPECT_EQ(d->isNeedRootPlanningRun(), version == 0);
+    for (const auto& t : history()) {
+        std::vector<std::string> expected;
+        for (const auto& c : t.columns) expected.push_back(c.name);
+        auto got = columnsOf(db, t.name);
+        std::sort(expected.begin(), expected.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << t.name;
+    }
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM kiv_settings"), 1);
+    EXPECT_EQ(scalar(db, "SELECT data_version FROM kiv_settings"), 18);
+    EXPECT_TRUE(*scalar(db, "SELECT settings_flags FROM kiv_settings") & 0x80);
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM kiv_object"), 4);
+}
+
+TEST(UpgradeChainRepeated, LostSettingsRowOfACurrentFileIsMadeAnewAlone) {
+    { launch(); }
+    platform::resetProcessState();
+    {
+        platform::Database db;
+        ASSERT_TRUE(db.open(AppDelegate_Base::applicationDatabase()).ok());
+        exec(db, "insert into kiv_object (object_id,kiv_type,diagramm_id,name) values (1,1,0,'Desktop');");
+        exec(db, "delete from kiv_settings;");
+    }
+    auto d = launch();
+    ASSERT_FALSE(d->isFirstLaunch());
+    EXPECT_TRUE(d->reportedErrors().empty()) << d->reportedErrors().front();
+    EXPECT_FALSE(d->isNeedGuideReload()) << "no step ran";
+    EXPECT_FALSE(d->isNeedRootPlanningRun());
     EXPECT_EQ(scalar(d->database(), "SELECT count(*) FROM kiv_settings"), 1);
     EXPECT_EQ(scalar(d->database(), "SELECT data_version FROM kiv_settings"), 18);
-    EXPECT_EQ(scalar(d->database(), "SELECT settings_flags FROM kiv_settings"), 0x80);
+    // Every flag at 0 (the missing row's reading), then saved by the launch.
+    EXPECT_TRUE(*scalar(d->database(), "SELECT settings_flags FROM kiv_settings") & 0x80);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/text/URL.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/ui/app/Application.h"
@@ -120,6 +121,11 @@ TEST_F(LaunchTest, FirstLaunchCreatesTheStoreRowByRow) {
     EXPECT_TRUE(flags & SettingsFlagUserGuideInLists);
     EXPECT_FALSE(flags & SettingsFlagObjectPadOff);
     EXPECT_TRUE(flags & SettingsFlagVersion);  // no news panel on the first launch
+    // Both Gantt toning switches start off: their inverted bits are set.
+    EXPECT_TRUE(flags & SettingsFlagGanttNamesToningOff);
+    EXPECT_TRUE(flags & SettingsFlagGanttDiagramToningOff);
+    EXPECT_FALSE(d->isGanttNamesToning());
+    EXPECT_FALSE(d->isGanttDiagramToning());
     EXPECT_EQ(coretest::scalar(db, "SELECT page_format_id FROM kiv_settings"), 0);
     EXPECT_FALSE(coretest::text(db, "SELECT base_guid FROM kiv_settings").value_or("").empty());
     EXPECT_EQ(platform::UserDefaults::standard().stringForKey(kLastVersion), "2.0");
@@ -192,14 +198,15 @@ TEST_F(LaunchTest, SwitchingToTheShownTypeOnlyRemembersIt) {
     EXPECT_EQ(d->rootViewTypeToOpen(), RootViewTypeDiagram);
 }
 
-// The Gantt and report screens have no view of their own yet: switching to one would leave a
-// blank page with no way back, so no switch happens and nothing is remembered; a stored type
-// that cannot be shown opens the diagram screen.
+// The Gantt screen has no view of its own yet: switching to it would leave a blank page with
+// no way back, so no switch happens and nothing is remembered; a stored type that cannot be
+// shown opens the diagram screen. The report screen has its view and can be shown.
 TEST_F(LaunchTest, RootScreenThatCannotBeShownIsNeverSwitchedTo) {
     auto d = launch();
     auto screen = d->diagCont();
     EXPECT_TRUE(d->canShowRootViewType(RootViewTypeDiagram));
-    for (int64_t type : {RootViewTypeGantt, RootViewTypeReport}) {
+    EXPECT_TRUE(d->canShowRootViewType(RootViewTypeReport));
+    for (int64_t type : {RootViewTypeGantt}) {
         EXPECT_FALSE(d->canShowRootViewType(type)) << type;
         d->setRootViewTo(type);
         EXPECT_EQ(d->diagCont(), screen) << type;
@@ -446,6 +453,28 @@ TEST_F(LaunchTest, LaunchURLOpensTheResolvedDiagram) {
     EXPECT_EQ(d->reportedErrors().size(), 1u);
     EXPECT_FALSE(app.openURL("https://example.org/"));
     EXPECT_FALSE(app.openURL("file:///nonexistent/file.pvd"));
+}
+
+TEST_F(LaunchTest, ADocumentFileGivenAtLaunchIsImportedAndShown) {
+    launch();
+    auto first = kivDiagramm::loadByID(6);
+    ASSERT_TRUE(first);
+    const auto path = plenvio_test::home() / "Shared plan.pvd";
+    {
+        const auto bytes = first->makePVNData();
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    quit();
+    auto d = launch(platform::URL::fileURL(path).absoluteString());
+    ASSERT_TRUE(d->diagCont());
+    auto shown = d->diagCont()->diagramm();
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown->kivID(), 6u);
+    EXPECT_EQ(shown->name(), first->name());
+    ASSERT_TRUE(shown->parent());
+    EXPECT_EQ(shown->parent()->name(), "Shared plan.pvd");
+    EXPECT_TRUE(d->reportedErrors().empty());
 }
 
 TEST_F(LaunchTest, ALaunchURLAtTheVeryFirstStartIsOpenedOnceTheFirstContentExists) {

@@ -96,6 +96,31 @@ TEST(Walks, ReplaceRegistryIDs) {
     EXPECT_EQ(t.q->calendarID(), 31u);
 }
 
+TEST(Walks, AWholeMapRewritesEachReferenceOnce) {
+    // 3 -> 30 and 30 -> 31 at once: Q (on 3) ends on 30, S (on 30) on 31; nothing moves twice.
+    WalkTree t;
+    t.q->setCalendarID(3);
+    t.s->setCalendarID(30);
+    RegistryIDMap calendars;
+    calendars.ids = {{3, 30}, {30, 31}};
+    t.root->hierarchyReplaceIDs(3, calendars);
+    EXPECT_EQ(t.q->calendarID(), 30u);
+    EXPECT_EQ(t.s->calendarID(), 31u);
+
+    // Unlisted identifiers are dropped when the map says so; 0 stays 0.
+    auto listed = kivAssignment::create(), unlisted = kivAssignment::create(), none = kivAssignment::create();
+    listed->setResourceID(1);
+    unlisted->setResourceID(9);
+    for (const auto& a : {listed, unlisted, none}) t.s->addAssignment(a);
+    RegistryIDMap people;
+    people.ids = {{1, 2}};
+    people.dropsUnlisted = true;
+    t.root->hierarchyReplaceIDs(4, people);
+    EXPECT_EQ(listed->resourceID(), 2u);
+    EXPECT_EQ(unlisted->resourceID(), 0u);
+    EXPECT_EQ(none->resourceID(), 0u);
+}
+
 TEST(Walks, UsedRecordsAreCollectedThroughTheTree) {
     WalkTree t;
     EXPECT_EQ(t.root->usedCalendars(std::nullopt), std::nullopt);

@@ -46,10 +46,10 @@ protected:
     }
 
     // A fresh home and a newly launched store in it: the "other installation".
-    void switchToSecondStore() {
+    void switchToSecondStore(const std::string& name = "second") {
         kivDiagramm::saveDiagramms();
         delegate.reset();
-        const auto second = plenvio_test::home() / "second";
+        const auto second = plenvio_test::home() / name;
         std::filesystem::create_directories(second);
         setenv("PLENVIO_HOME", second.c_str(), 1);
         platform::resetProcessState();

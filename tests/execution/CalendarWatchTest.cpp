@@ -470,6 +470,7 @@ TEST_F(CalendarWatchFileTest, RemindersTickedOffInTheFileCompleteTheirRuns) {
     auto top = o->timingFor(std::nullopt, kReal);
     auto pass = o->timingFor(std::string("a"), kReal);
     ASSERT_TRUE(top->calendarEventID() && pass->calendarEventID());
+    ASSERT_TRUE(store().flush());
     ASSERT_TRUE(std::filesystem::exists(path));
 
     // The other program marks both done (at 9:40 and 9:50) in one write, stamped at 10:00.
@@ -492,6 +493,7 @@ TEST_F(CalendarWatchFileTest, RemindersTickedOffInTheFileCompleteTheirRuns) {
 
     // Read once: a later edit of another field changes nothing of the runs.
     setNow(monday(11));
+    ASSERT_TRUE(store().flush());
     editFile(path, [&](icalcomponent* todo) {
         icalcomponent_set_summary(todo, "Renamed elsewhere");
         icalproperty_set_lastmodified(icalcomponent_get_first_property(todo, ICAL_LASTMODIFIED_PROPERTY),

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/foundation/log/Log.h"
 #include "tests/foundation/ArchiveTestClasses.h"
 
 using namespace platform;
@@ -170,9 +171,42 @@ TEST_F(ArchiveGraph, DeepTreesDecodeUpToANestingLimit) {
     for (; !at->children.empty(); at = at->children[0]) ++depth;
     EXPECT_EQ(depth, 200);
     EXPECT_EQ(at->name, "199");
-    // Each node is two levels (the record and its children's array): 300 nodes pass the
-    // limit of 512, which is refused rather than risking the stack.
-    auto tooDeep = KeyedUnarchiver::unarchivedObject<Node>(KeyedArchiver::archivedData(chain(300)), kAllowed);
+    // Each node is two levels (the record and its children's array): 256 nodes reach the
+    // limit of 512 exactly, and the writer and the reader agree on it.
+    auto deepest = KeyedUnarchiver::unarchivedObject<Node>(KeyedArchiver::archivedData(chain(256)), kAllowed);
+    EXPECT_TRUE(deepest.ok()) << deepest.error();
+    // One node more is refused by the writer with a clear error: it used to write what the
+    // reader then refused, and to recurse once per level without end (a chain of thousands
+    // overflowed the stack).
+    for (int depth : {257, 3000}) {
+        std::string error;
+        auto root = chain(depth);
+        log::Capture log;
+        EXPECT_TRUE(KeyedArchiver::archivedData(root, nullptr, &error).empty()) << depth;
+        EXPECT_NE(error.find("nested"), std::string::npos) << error;
+        EXPECT_TRUE(log.contains("not written"));
+        // Taken apart from the leaf up, so the test's own chain is not freed recursively.
+        std::vector<std::shared_ptr<Node>> nodes{root};
+        while (!nodes.back()->children.empty()) nodes.push_back(nodes.back()->children[0]);
+        for (auto& n : nodes) n->children.clear();
+    }
+    // A crafted archive past the limit is still refused by the reader: 300 nodes, each with
+    // its children's array holding the next.
+    constexpr uint64_t kNodes = 300, kNodeClass = 2 * kNodes + 1, kArrayClass = kNodeClass + 1;
+    std::vector<plist_t> objects;
+    for (uint64_t i = 0; i < kNodes; ++i) {
+        plist_t node = plist_new_dict();
+        plist_dict_set_item(node, "$class", plist_new_uid(kNodeClass));
+        plist_dict_set_item(node, "node-children", plist_new_uid(2 * i + 2));
+        objects.push_back(node);
+        plist_t array = plist_new_dict();
+        plist_dict_set_item(array, "$class", plist_new_uid(kArrayClass));
+        plist_dict_set_item(array, "NS.objects", i + 1 < kNodes ? uidArray({2 * i + 3}) : plist_new_array());
+        objects.push_back(array);
+    }
+    objects.push_back(classRecord("TestNode"));
+    objects.push_back(classRecord("NSArray"));
+    auto tooDeep = KeyedUnarchiver::unarchivedObject<Node>(craft(objects, 1), kAllowed);
     ASSERT_FALSE(tooDeep.ok());
     EXPECT_NE(tooDeep.error().find("deep"), std::string::npos) << tooDeep.error();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/Image.h"
+#include "platform/foundation/files/ImageLimits.h"
 #include "platform/graphics/ImageContext.h"
 #include "tests/common/TestHome.h"
 #include "tests/graphics/GraphicsTestSupport.h"
@@ -45,6 +46,49 @@ TEST(Image, DamagedDataGivesNothing) {
     for (const auto& bytes : cases) EXPECT_FALSE(Image::fromPNG(bytes)) << bytes.size();
     EXPECT_FALSE(Image::fromPNG(png, 0));
     EXPECT_FALSE(Image::fromFile(plenvio_test::home() / "missing.png"));
+}
+
+// A PNG is checked before libpng sees it: a tiny file that declares a huge chunk or a huge
+// picture costs nothing, and the limits on bytes, sides and pixels hold for data and files.
+TEST(Image, PngPastTheImageLimitsIsRefusedBeforeDecoding) {
+    auto word = [](std::vector<std::uint8_t>& out, std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    // 44 bytes: the signature, a 1 x 1 header, and a text chunk declaring 2 GB.
+    std::vector<std::uint8_t> hugeChunk = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    word(hugeChunk, 13);
+    hugeChunk.insert(hugeChunk.end(), {'I', 'H', 'D', 'R'});
+    word(hugeChunk, 1);
+    word(hugeChunk, 1);
+    hugeChunk.insert(hugeChunk.end(), {8, 6, 0, 0, 0});
+    word(hugeChunk, 0);  // CRC: never reached
+    word(hugeChunk, 0x7FFFFFF0u);
+    hugeChunk.insert(hugeChunk.end(), {'t', 'E', 'X', 't', 'a', 'b', 'c'});
+    ASSERT_EQ(hugeChunk.size(), 44u);
+    EXPECT_FALSE(Image::fromPNG(hugeChunk));
+
+    const std::vector<std::uint8_t> png = redSquare(20, 1).pngData();  // 20 x 20 pixels
+    const auto file = plenvio_test::home() / "square.png";
+    ASSERT_TRUE(AtomicFile::write(file.string(), png).ok());
+    struct Case {
+        const char* name;
+        ImageLimits limits;
+        bool allowed;
+    };
+    ImageLimits exact;
+    exact.maxBytes = png.size();
+    exact.maxSide = 20;
+    exact.maxPixels = 400;
+    ImageLimits fewerBytes = exact, narrower = exact, fewerPixels = exact;
+    fewerBytes.maxBytes = png.size() - 1;
+    narrower.maxSide = 19;
+    fewerPixels.maxPixels = 399;
+    for (const Case& c : {Case{"exact", exact, true}, Case{"bytes", fewerBytes, false}, Case{"side", narrower, false},
+                          Case{"pixels", fewerPixels, false}}) {
+        ImageLimits::set(c.limits);
+        EXPECT_EQ(Image::fromPNG(png).has_value(), c.allowed) << c.name;
+        EXPECT_EQ(Image::fromFile(file).has_value(), c.allowed) << c.name;
+    }
 }
 
 TEST(Image, WritesAndReadsFiles) {

@@ -2,6 +2,8 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +78,7 @@ TEST_F(IcsStoreTest, FileReadBackThroughLibicalFieldByField) {
     open.calendar = store->defaultCalendarForNewReminders();
     open.dueDateComponents = fields(2024, 3, 2, 17, 0, 5);
     ASSERT_TRUE(store->saveReminder(open, true, &error));
+    ASSERT_TRUE(store->flush());
 
     icalcomponent* root = icalparser_parse_string(plenvio_test::readText(path).c_str());
     ASSERT_NE(root, nullptr);
@@ -143,6 +146,7 @@ TEST_F(IcsStoreTest, OutsideEditReloadsAndNotifiesAndOwnSavesKeepForeignData) {
     event.endDate = 1700007200;
     event.calendar = store->defaultCalendarForNewEvents();
     ASSERT_TRUE(store->saveEvent(event, Span::ThisEvent, true));
+    ASSERT_TRUE(store->flush());
     RunLoop::main().runUntilIdle();
     ChangeCounter changes(store.get());
 
@@ -166,6 +170,7 @@ TEST_F(IcsStoreTest, OutsideEditReloadsAndNotifiesAndOwnSavesKeepForeignData) {
     auto* ours = static_cast<Event*>(items[0].get());
     ours->endDate = 1700010800;
     ASSERT_TRUE(store->saveEvent(*ours, Span::ThisEvent, true));
+    ASSERT_TRUE(store->flush());
     std::string after = plenvio_test::readText(path);
     EXPECT_NE(after.find("BEGIN:VALARM"), std::string::npos);
     EXPECT_NE(after.find("UID:other-1"), std::string::npos);
@@ -188,10 +193,12 @@ TEST_F(IcsStoreTest, OwnCommitNotifiesOnceAndUncommittedSavesWait) {
     ASSERT_TRUE(store->commit());
     EXPECT_EQ(changes.count, 1);
     EXPECT_EQ(store->calendarItemsWithExternalIdentifier(b.eventIdentifier()).size(), 1u);
+    ASSERT_TRUE(store->flush());
 
     ASSERT_TRUE(store->removeEvent(a, Span::ThisEvent, true));
     EXPECT_TRUE(store->calendarItemsWithExternalIdentifier(a.eventIdentifier()).empty());
     EXPECT_EQ(changes.count, 2);
+    ASSERT_TRUE(store->flush());
     // Our own writes are not taken for another program's edits.
     services_test::settle();
     EXPECT_EQ(changes.count, 2);
@@ -223,9 +230,157 @@ TEST_F(IcsStoreTest, DamagedFileIsKeptAsideAndNeverOverwritten) {
         e.title = "new";
         e.calendar = store->defaultCalendarForNewEvents();
         ASSERT_TRUE(store->saveEvent(e, Span::ThisEvent, true));
+        ASSERT_TRUE(store->flush());
         EXPECT_EQ(plenvio_test::readText(store->damagedCopyPath()), c.text);
         EXPECT_NE(plenvio_test::readText(path).find("SUMMARY:new"), std::string::npos);
     }
+}
+
+// A file past the size bound is not read: it is kept aside whole and reported, and the
+// store goes on working without it.
+TEST_F(IcsStoreTest, FileLargerThanTheBoundIsKeptAsideUnread) {
+    IcsCalendarStore::setMaxFileBytes(4096);
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n";
+    for (int i = 0; text.size() <= 4096; ++i)
+        text += "BEGIN:VEVENT\r\nUID:big-" + std::to_string(i) +
+                "\r\nDTSTAMP:20231114T000000Z\r\nSUMMARY:Other\r\nDTSTART:20231115T100000Z\r\nEND:VEVENT\r\n";
+    text += "END:VCALENDAR\r\n";
+    plenvio_test::writeText(path, text);
+    log::Capture capture;
+    auto store = IcsCalendarStore::open(path);
+    EXPECT_NE(store->loadError().find("larger than"), std::string::npos) << store->loadError();
+    ASSERT_FALSE(store->damagedCopyPath().empty());
+    EXPECT_NE(store->damagedCopyPath().find("too-large"), std::string::npos);
+    EXPECT_EQ(plenvio_test::readText(store->damagedCopyPath()), text);
+    EXPECT_TRUE(capture.contains(store->damagedCopyPath()));
+    EXPECT_TRUE(store->allItems().empty());
+
+    Event e;
+    e.title = "posted";
+    e.calendar = store->defaultCalendarForNewEvents();
+    ASSERT_TRUE(store->saveEvent(e, Span::ThisEvent, true));
+    EXPECT_EQ(store->calendarItemsWithExternalIdentifier(e.eventIdentifier()).size(), 1u);
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(plenvio_test::readText(store->damagedCopyPath()), text);
+
+    // Just within the bound, the same file is read.
+    IcsCalendarStore::setMaxFileBytes(text.size());
+    plenvio_test::writeText(path, text);
+    auto within = IcsCalendarStore::open(path);
+    EXPECT_TRUE(within->loadError().empty()) << within->loadError();
+    EXPECT_EQ(within->calendarItemsWithExternalIdentifier("big-0").size(), 1u);
+}
+
+// libical drops a bare carriage return when it writes a UID, so such an event could not be
+// found again after the next write: the store leaves it alone instead of offering it.
+TEST_F(IcsStoreTest, UidsThatAWriteWouldChangeAreLeftAlone) {
+    const std::string bare = "other\r2";
+    plenvio_test::writeText(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+                                  "BEGIN:VEVENT\r\nUID:" + bare + "\r\nDTSTAMP:20231114T000000Z\r\nSUMMARY:Bare\r\n"
+                                  "DTSTART:20231115T100000Z\r\nEND:VEVENT\r\n"
+                                  "BEGIN:VEVENT\r\nUID:line\\nbreak and tab\t!\r\nDTSTAMP:20231114T000000Z\r\n"
+                                  "SUMMARY:Escaped\r\nDTSTART:20231115T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    auto store = IcsCalendarStore::open(path);
+    EXPECT_TRUE(store->calendarItemsWithExternalIdentifier(bare).empty());
+    const std::string escaped = "line\nbreak and tab\t!";
+    ASSERT_EQ(store->calendarItemsWithExternalIdentifier(escaped).size(), 1u);
+
+    Event e;
+    e.title = "ours";
+    e.calendar = store->defaultCalendarForNewEvents();
+    ASSERT_TRUE(store->saveEvent(e, Span::ThisEvent, true));
+    ASSERT_TRUE(store->flush());
+    EXPECT_TRUE(store->calendarItemsWithExternalIdentifier(bare).empty()) << "not offered after a write either";
+    // Every identifier the store offers is found again in the file it wrote.
+    auto again = IcsCalendarStore::open(path);
+    for (const auto& item : store->allItems())
+        EXPECT_EQ(again->calendarItemsWithExternalIdentifier(item->calendarItemExternalIdentifier).size(), 1u)
+            << item->calendarItemExternalIdentifier;
+    EXPECT_NE(plenvio_test::readText(path).find("SUMMARY:Bare"), std::string::npos) << "the foreign event stays";
+}
+
+// A commit changes what the store holds at once and leaves the file to the writer thread:
+// posting goes on while a write is under way, and a failed write is reported and goes out
+// with the next commit, nothing lost.
+TEST_F(IcsStoreTest, CommitsDoNotWaitForTheFileAndFailedWritesGoWithTheNext) {
+    auto store = IcsCalendarStore::open(path);
+    std::mutex gate;
+    std::unique_lock<std::mutex> held(gate);
+    std::atomic<bool> failWrites{false};
+    AtomicFile::setFaultHook([&](AtomicFile::Stage stage) {
+        if (stage == AtomicFile::Stage::Created) {
+            std::lock_guard<std::mutex> wait(gate);  // held by the test at first
+        }
+        return failWrites.load();
+    });
+    auto post = [&](const std::string& title) {
+        Event e;
+        e.title = title;
+        e.calendar = store->defaultCalendarForNewEvents();
+        EXPECT_TRUE(store->saveEvent(e, Span::ThisEvent, true));
+        return e.eventIdentifier();
+    };
+    const std::string first = post("first"), second = post("second");
+    EXPECT_EQ(store->calendarItemsWithExternalIdentifier(second).size(), 1u) << "seen before the file is written";
+    EXPECT_FALSE(std::filesystem::exists(path));
+    held.unlock();
+    ASSERT_TRUE(store->flush());
+    std::string text = plenvio_test::readText(path);
+    EXPECT_NE(text.find("SUMMARY:first"), std::string::npos);
+    EXPECT_NE(text.find("SUMMARY:second"), std::string::npos);
+
+    failWrites = true;
+    log::Capture log;
+    const std::string third = post("third");
+    EXPECT_FALSE(store->flush());
+    EXPECT_TRUE(log.contains("tried again"));
+    EXPECT_EQ(plenvio_test::readText(path).find("SUMMARY:third"), std::string::npos);
+    EXPECT_EQ(store->calendarItemsWithExternalIdentifier(third).size(), 1u);
+    failWrites = false;
+    post("fourth");
+    ASSERT_TRUE(store->flush());
+    text = plenvio_test::readText(path);
+    EXPECT_NE(text.find("SUMMARY:third"), std::string::npos);
+    EXPECT_NE(text.find("SUMMARY:fourth"), std::string::npos);
+    // The store's own writes are not taken for another program's.
+    ChangeCounter changes(store.get());
+    services_test::settle();
+    EXPECT_EQ(changes.count, 0);
+    auto again = IcsCalendarStore::open(path);
+    EXPECT_EQ(again->allItems().size(), 4u);
+    AtomicFile::setFaultHook(nullptr);
+}
+
+// Another program's change is read on the writer thread; what the store commits meanwhile
+// is neither lost from the store nor from the file.
+TEST_F(IcsStoreTest, CommitsMadeWhileAnOutsideChangeIsReadAreKept) {
+    auto store = IcsCalendarStore::open(path);
+    Event ours;
+    ours.title = "ours";
+    ours.calendar = store->defaultCalendarForNewEvents();
+    ASSERT_TRUE(store->saveEvent(ours, Span::ThisEvent, true));
+    ASSERT_TRUE(store->flush());
+    RunLoop::main().runUntilIdle();
+    ChangeCounter changes(store.get());
+
+    std::string text = plenvio_test::readText(path);
+    text.insert(text.find("END:VCALENDAR"), "BEGIN:VEVENT\r\nUID:theirs-1\r\nDTSTAMP:20231114T000000Z\r\n"
+                                             "SUMMARY:Theirs\r\nDTSTART:20231115T100000Z\r\nEND:VEVENT\r\n");
+    ASSERT_TRUE(AtomicFile::write(path, text));
+    store->reloadIfChangedOnDisk();  // as the folder watch would; the reading is under way
+    Event meanwhile;
+    meanwhile.title = "meanwhile";
+    meanwhile.calendar = store->defaultCalendarForNewEvents();
+    ASSERT_TRUE(store->saveEvent(meanwhile, Span::ThisEvent, true));
+
+    ASSERT_TRUE(services_test::runUntil([&] { return !store->calendarItemsWithExternalIdentifier("theirs-1").empty(); }));
+    EXPECT_EQ(store->calendarItemsWithExternalIdentifier(meanwhile.eventIdentifier()).size(), 1u);
+    EXPECT_EQ(store->calendarItemsWithExternalIdentifier(ours.eventIdentifier()).size(), 1u);
+    ASSERT_TRUE(store->flush());
+    const std::string after = plenvio_test::readText(path);
+    for (const char* title : {"SUMMARY:ours", "SUMMARY:Theirs", "SUMMARY:meanwhile"})
+        EXPECT_NE(after.find(title), std::string::npos) << title;
+    EXPECT_GE(changes.count, 1);
 }
 
 TEST(CalendarStoreErrors, SaveFailuresDescribeTheCause) {

@@ -3,9 +3,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/ImageLimits.h"
+#include "platform/foundation/files/Paths.h"
+#include "platform/foundation/log/Log.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/services/contacts/ContactPicker.h"
+#include "platform/services/contacts/ContactRecords.h"
 #include "platform/services/contacts/VCard.h"
 #include "tests/common/TestHome.h"
 
@@ -75,6 +82,96 @@ TEST(VCard, DamagedCardsAreReportedAndTheRestKept) {
     EXPECT_EQ(result.problems.size(), 2u);
 }
 
+// A photo past the image limits is left out (and reported) without being decoded; so is any
+// line too long to hold a photo within them. The card itself is kept.
+TEST(VCard, PhotosAndLinesPastTheImageLimitsAreLeftOut) {
+    const auto png = smallPng();
+    ImageLimits limits;
+    limits.maxBytes = png.size();
+    ImageLimits::set(limits);
+    auto within = parseVCards(photoCard(png));
+    ASSERT_EQ(within.contacts.size(), 1u);
+    EXPECT_EQ(within.contacts[0].imageData, png);
+    EXPECT_TRUE(within.problems.empty());
+
+    auto larger = png;
+    larger.push_back(0);
+    auto past = parseVCards(photoCard(larger));
+    ASSERT_EQ(past.contacts.size(), 1u);
+    EXPECT_EQ(past.contacts[0].familyName, "Lee");
+    EXPECT_TRUE(past.contacts[0].imageData.empty());
+    ASSERT_EQ(past.problems.size(), 1u);
+    EXPECT_NE(past.problems[0].find("photo"), std::string::npos) << past.problems[0];
+
+    // A line longer than any allowed photo's text (unfolded from many short ones) is cut off
+    // while it is read; the rest of the card and the next card still come through.
+    std::string note = "BEGIN:VCARD\r\nUID:long\r\nN:Long;Nora\r\nNOTE:";
+    for (int i = 0; i < 2000; ++i) note += std::string(70, 'x') + "\r\n ";
+    note += "end\r\nEMAIL:nora@x.example\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Next\r\nEND:VCARD\r\n";
+    auto cut = parseVCards(note);
+    ASSERT_EQ(cut.contacts.size(), 2u);
+    EXPECT_EQ(cut.contacts[0].emailAddresses, std::vector<std::string>{"nora@x.example"});
+    EXPECT_EQ(cut.contacts[1].givenName, "Next");
+    ASSERT_EQ(cut.problems.size(), 1u);
+    EXPECT_NE(cut.problems[0].find("NOTE"), std::string::npos) << cut.problems[0];
+}
+
+// The text may arrive in pieces that end anywhere, inside a line or between CR and LF.
+TEST(VCard, PiecesReadAsTheWhole) {
+    const std::string whole = photoCard(smallPng()) + "BEGIN:VCARD\nN:A;B\nnonsense\nEND:VCARD\nBEGIN:VCARD\nFN:Cut";
+    const VCardResult expected = parseVCards(whole);
+    for (std::size_t size : {1u, 2u, 3u, 7u, 75u, 76u}) {
+        VCardReader reader;
+        for (std::size_t at = 0; at < whole.size(); at += size) reader.feed(std::string_view(whole).substr(at, size));
+        VCardResult got = reader.finish();
+        ASSERT_EQ(got.contacts.size(), expected.contacts.size()) << size;
+        for (std::size_t i = 0; i < got.contacts.size(); ++i) {
+            EXPECT_EQ(got.contacts[i].identifier, expected.contacts[i].identifier) << size;
+            EXPECT_EQ(got.contacts[i].familyName, expected.contacts[i].familyName) << size;
+            EXPECT_EQ(got.contacts[i].imageData, expected.contacts[i].imageData) << size;
+        }
+        EXPECT_EQ(got.problems, expected.problems) << size;
+    }
+}
+
+// The record-number file: what it reads, what it skips, and that a number never moves to
+// another contact, even through damaged or forged lines.
+TEST(ContactRecordFile, DamagedAndForgedLinesAreSkippedAndTheirNumbersStayTaken) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::map<std::string, std::int32_t> numbers;
+        std::int32_t next;
+        std::size_t problems;
+    };
+    const Case cases[] = {
+        {"escaped form", "#contact-records 2\n#next 4\n1\talice\n3\tmallory\\n1\\tbob\\\\\\x01\n",
+         {{"alice", 1}, {std::string("mallory\n1\tbob\\\x01"), 3}}, 4, 0},
+        {"earlier raw form", "1\talice\n2\tbo\\b\n", {{"alice", 1}, {"bo\\b", 2}}, 3, 0},
+        {"a number given twice", "#contact-records 2\n1\talice\n1\tbob\n", {{"alice", 1}}, 2, 1},
+        {"an identifier given twice", "#contact-records 2\n1\talice\n2\talice\n", {{"alice", 1}}, 3, 1},
+        {"damaged lines", "#contact-records 2\nno tab\nx\tbad\n0\tzero\n99999999999\tbig\n7\tbad\\q\n8\traw\ttab\n",
+         {}, 9, 6},
+        {"next below the numbers", "#contact-records 2\n#next 2\n5\tcy\n", {{"cy", 5}}, 6, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto records = ContactRecords::parse(c.text);
+        EXPECT_EQ(records.numbers, c.numbers);
+        EXPECT_EQ(records.next, c.next);
+        EXPECT_EQ(records.problems.size(), c.problems);
+        // What is written reads back the same.
+        auto again = ContactRecords::parse(records.text());
+        EXPECT_EQ(again.numbers, records.numbers);
+        EXPECT_EQ(again.next, records.next);
+        EXPECT_TRUE(again.problems.empty());
+        EXPECT_FALSE(again.needsRewrite);
+        bool added = false;
+        EXPECT_EQ(again.numberFor("newcomer", added), c.next);
+        EXPECT_TRUE(added);
+    }
+}
+
 class ContactsFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,6 +210,46 @@ TEST_F(ContactsFolder, RecordNumbersSurviveARestartAndNewCards) {
     ASSERT_TRUE(cy);
     EXPECT_EQ(again.contactWithRecordID(cy->recordID)->identifier, "cy");
     for (std::int32_t none : {kNoContactRecord, 0, 9999}) EXPECT_FALSE(again.contactWithRecordID(none)) << none;
+}
+
+// A UID holding an escaped line break and a tab once wrote a line of its own into the
+// record-number file: bob then took alice's number and mallory a new one at every read.
+TEST_F(ContactsFolder, AForgedIdentifierCannotTakeAnotherContactsNumber) {
+    std::ofstream(folder / "forged.vcf", std::ios::binary)
+        << "BEGIN:VCARD\nUID:alice\nFN:Alice\nEND:VCARD\n"
+           "BEGIN:VCARD\nUID:mallory\\n1\tbob\nFN:Mallory\nEND:VCARD\n"
+           "BEGIN:VCARD\nUID:bob\nFN:Bob B\nEND:VCARD\n";
+    std::map<std::string, std::int32_t> first;
+    for (const auto& c : ContactStore(folder.string()).contacts()) first[c.identifier] = c.recordID;
+    ASSERT_EQ(first.size(), 5u);
+    ASSERT_EQ(first.count("mallory\n1\tbob"), 1u);
+    std::set<std::int32_t> distinct;
+    for (const auto& [id, number] : first) distinct.insert(number);
+    EXPECT_EQ(distinct.size(), first.size()) << "every contact has a number of its own";
+    const auto file = fs::path(Paths::configFolder()) / "ContactRecordIDs.txt";
+    const auto size = fs::file_size(file);
+    for (int read = 0; read < 3; ++read) {
+        for (const auto& c : ContactStore(folder.string()).contacts()) EXPECT_EQ(c.recordID, first[c.identifier]) << c.identifier;
+        EXPECT_EQ(fs::file_size(file), size) << "nothing is added on a later read";
+    }
+
+    // A damaged file: the damaged line is reported and skipped, its contact gets a new number
+    // that no one held before, and the others keep theirs.
+    auto bytes = FileManager::contents(file.string());
+    std::string stored(bytes.value->begin(), bytes.value->end());
+    const std::string aliceLine = std::to_string(first["alice"]) + "\talice\n";
+    ASSERT_NE(stored.find(aliceLine), std::string::npos);
+    stored.replace(stored.find(aliceLine), aliceLine.size(), std::to_string(first["alice"]) + "\tali\\qce\n");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << stored;
+    log::Capture log;
+    std::map<std::string, std::int32_t> after;
+    for (const auto& c : ContactStore(folder.string()).contacts()) after[c.identifier] = c.recordID;
+    EXPECT_TRUE(log.contains("cannot be read")) << "the damaged line is reported";
+    for (const auto& [id, number] : first) {
+        if (id == "alice") continue;
+        EXPECT_EQ(after[id], number) << id;
+    }
+    EXPECT_GT(after["alice"], *distinct.rbegin()) << "a number never given before";
 }
 
 TEST_F(ContactsFolder, PickerAnswersOnceWithTheContactOrNothing) {

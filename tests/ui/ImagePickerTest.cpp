@@ -5,6 +5,7 @@
 #include <fstream>
 #include <jpeglib.h>
 
+#include "platform/foundation/files/ImageLimits.h"
 #include "platform/foundation/files/JpegDecoder.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/controllers/FileChooserController.h"
@@ -133,4 +134,31 @@ TEST(ImagePicking, DamagedJpegDataGivesNoImage) {
     EXPECT_FALSE(decodeJPEG(cut));
     EXPECT_FALSE(decodeJPEG({0xFF, 0xD8, 0xFF, 0x00, 0x01}));
     EXPECT_FALSE(decodeJPEG({}));
+}
+
+// A picked photo is refused before decoding when its bytes or its declared pixels pass the
+// image limits, whether it comes as data or as a file.
+TEST(ImagePicking, JpegPastTheImageLimitsIsRefusedBeforeDecoding) {
+    auto photo = jpeg(20, 10);
+    auto file = plenvio_test::home() / "photo.jpg";
+    write(file, photo);
+    struct Case {
+        const char* name;
+        ImageLimits limits;
+        bool allowed;
+    };
+    ImageLimits exact;
+    exact.maxBytes = photo.size();
+    exact.maxSide = 20;
+    exact.maxPixels = 200;
+    ImageLimits fewerBytes = exact, narrower = exact, fewerPixels = exact;
+    fewerBytes.maxBytes = photo.size() - 1;
+    narrower.maxSide = 19;
+    fewerPixels.maxPixels = 199;
+    for (const Case& c : {Case{"exact", exact, true}, Case{"bytes", fewerBytes, false}, Case{"side", narrower, false},
+                          Case{"pixels", fewerPixels, false}}) {
+        ImageLimits::set(c.limits);
+        EXPECT_EQ(decodeJPEG(photo).has_value(), c.allowed) << c.name;
+        EXPECT_EQ(Image::fromFile(file).has_value(), c.allowed) << c.name;
+    }
 }

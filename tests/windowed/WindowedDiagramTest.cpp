@@ -15,6 +15,7 @@
 #include "platform/host/windowed/WindowedHost.h"
 #include "tests/windowed/SdlEvents.h"
 #include "platform/ui/views/Animations.h"
+#include "platform/foundation/runtime/UndoManager.h"
 #include "platform/ui/views/Window.h"
 
 using namespace platform;
@@ -101,4 +102,50 @@ TEST_F(WindowedDiagram, ACtrlDragPinchesTheDiagram) {
     SDL_SetModState(KMOD_NONE);
     EXPECT_GT(scroll->zoomScale(), 1.05);
     EXPECT_LE(scroll->zoomScale(), 1.5);
+}
+
+TEST_F(WindowedDiagram, InEditModeTheMouseDragsAnObject) {
+    auto d = delegate_->rootDiagramm();
+    auto obj = kivObject::kivObjectByType(ObjectTypeCommonProcess);
+    ASSERT_NE(obj, nullptr);
+    auto canvas = screen_->diagView();
+    // On free ground in the visible part of the canvas.
+    const Point visible = canvas->convertPoint(Point{300, 300}, nullptr);
+    Rect place{0, 0, 120, 100};
+    bool found = false;
+    for (double y = 112; y < 1200 && !found; y += 60) {
+        for (double x = 112; x < 1800 && !found; x += 60) {
+            place = Rect{x, y, 120, 100};
+            const Point at = canvas->convertPoint(Point{x, y}, nullptr);
+            found = at.x > 50 && at.y > 120 && at.x < 700 && at.y < 500 && d->checkNewRect(place, nullptr) &&
+                    d->checkNewRect(Rect{x + 150, y + 100, 120, 100}, nullptr);
+        }
+    }
+    ASSERT_TRUE(found) << visible.x;
+    obj->setRect(place);
+    d->addNewObject(obj);
+    canvas->edit();
+    frames(2);
+    ASSERT_EQ(canvas->editMode(), EditModeEdit);
+
+    // Press on the object and hold past the touch delay, then drag 150 right and 100 down.
+    const Point from = canvas->convertPoint(Point{place.x + 60, place.y + 50}, nullptr);
+    const double scale = canvas->convertPoint(Point{100, 0}, nullptr).x - canvas->convertPoint(Point{0, 0}, nullptr).x;
+    const Point to{from.x + 150 * scale / 100, from.y + 100 * scale / 100};
+    mouseButton(SDL_MOUSEBUTTONDOWN, from);
+    frames(12);
+    EXPECT_EQ(canvas->editedObject(), obj);
+    for (int i = 1; i <= 10; ++i) {
+        mouseMotion({from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
+        frames(1);
+    }
+    mouseButton(SDL_MOUSEBUTTONUP, to);
+    frames(2);
+    EXPECT_EQ(canvas->editMode(), EditModeObjectSelected);
+    EXPECT_NEAR(obj->rect().x, place.x + 150, 10);
+    EXPECT_NEAR(obj->rect().y, place.y + 100, 10);
+    // One step takes it back.
+    canvas->undoManager()->undo();
+    frames(2);
+    EXPECT_EQ(obj->rect(), place);
 }

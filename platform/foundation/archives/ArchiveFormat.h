@@ -1,6 +1,7 @@
 #pragma once
 // The names and number forms of the keyed-archive layout, shared by the archiver and the
 // unarchiver.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,12 @@
 #include "platform/foundation/geometry/Geometry.h"
 
 namespace platform::archive_format {
+
+// Nesting of records and containers (a record, or an array, set or dictionary, is one level
+// below the record or container that refers to it; the root is level 1). The unarchiver
+// refuses deeper archives rather than risking the stack, so the archiver refuses to write
+// them.
+inline constexpr std::size_t kMaxRecordNesting = 512;
 
 inline constexpr const char* kArchiverKey = "$archiver";
 inline constexpr const char* kArchiverName = "NSKeyedArchiver";

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/archives/ArchiveFormat.h"
 #include "platform/foundation/archives/BinaryPlistWriter.h"
+#include "platform/foundation/log/Log.h"
 
 namespace platform {
 
@@ -75,6 +76,25 @@ struct KeyedArchiver::Impl {
     std::vector<std::uint64_t> uidOfString;  // by the writer's reference of the string; 0: none
     Ref classKey, objectsField, keysField;
     bool finished = false;
+    std::size_t nesting = 0;  // records and containers open; the root is written at 1
+    std::string error;
+
+    // Whether one more level (a record or container referred to from the current one) may be
+    // written; the first refusal is the archive's failure.
+    bool mayNest() {
+        if (nesting + 1 <= kMaxRecordNesting) return true;
+        if (error.empty())
+            error = "the archive would be nested more than " + std::to_string(kMaxRecordNesting) +
+                    " levels deep, which cannot be read back";
+        return false;
+    }
+    struct Level {
+        Impl& impl;
+        explicit Level(Impl& i) : impl(i) { ++impl.nesting; }
+        ~Level() { --impl.nesting; }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+    };
 
     Impl() {
         classKey = writer.string(kClassKey);
@@ -154,6 +174,7 @@ struct KeyedArchiver::Impl {
 
     std::uint64_t recordUid(KeyedArchiver& coder, const std::shared_ptr<const Coding>& object) {
         if (!object) return 0;
+        if (!mayNest()) return 0;
         auto it = recordUids.find(object.get());
         if (it != recordUids.end()) return it->second;
         // Take the UID first, so references back to this record while it is written resolve.
@@ -161,7 +182,10 @@ struct KeyedArchiver::Impl {
         recordUids.emplace(object.get(), uid);
         keepAlive.push_back(object);
         openFrame();
-        object->encodeWithCoder(coder);
+        {
+            Level level(*this);
+            object->encodeWithCoder(coder);
+        }
         std::string name = object->codingClassName();
         auto known = classUids.find(name);
         std::uint64_t cls = known != classUids.end() ? known->second : classUid(name, object->codingClassChain());
@@ -187,19 +211,23 @@ struct KeyedArchiver::Impl {
                 } else if constexpr (std::is_same_v<T, ArchiveValue::Bytes>) {
                     return add(writer.data(v.data(), v.size()));
                 } else if constexpr (std::is_same_v<T, ArchiveValue::Date>) {
-                    return dateUid(v.since1970);
+                    return mayNest() ? dateUid(v.since1970) : 0;
                 } else if constexpr (std::is_same_v<T, ArchiveValue::UUIDBytes>) {
-                    return uuidUid(v);
+                    return mayNest() ? uuidUid(v) : 0;
                 } else if constexpr (std::is_same_v<T, ArchiveValue::Array> || std::is_same_v<T, ArchiveValue::Set>) {
                     const ArchiveValue::Array* items;
                     if constexpr (std::is_same_v<T, ArchiveValue::Set>)
                         items = &v.items;
                     else
                         items = &v;
+                    if (!mayNest()) return 0;
                     std::uint64_t uid = add(0);
                     std::vector<std::uint64_t> uids;
                     uids.reserve(items->size());
-                    for (const auto& item : *items) uids.push_back(valueUid(coder, item));
+                    {
+                        Level level(*this);
+                        for (const auto& item : *items) uids.push_back(valueUid(coder, item));
+                    }
                     Ref cls = std::is_same_v<T, ArchiveValue::Set> ? classRef(kNSSet, {kNSSet, kNSObject})
                                                                    : classRef(kNSArray, {kNSArray, kNSObject});
                     const Ref keys[] = {objectsField, classKey};
@@ -208,10 +236,12 @@ struct KeyedArchiver::Impl {
                     return uid;
                 } else if constexpr (std::is_same_v<T, ArchiveValue::StringDictionary> ||
                                      std::is_same_v<T, ArchiveValue::NumberDictionary>) {
+                    if (!mayNest()) return 0;
                     std::uint64_t uid = add(0);
                     std::vector<std::uint64_t> keyUids, valueUids;
                     keyUids.reserve(v.size());
                     valueUids.reserve(v.size());
+                    Level level(*this);
                     for (const auto& [k, item] : v) {
                         if constexpr (std::is_same_v<T, ArchiveValue::StringDictionary>)
                             keyUids.push_back(stringUid(k));
@@ -236,12 +266,17 @@ struct KeyedArchiver::Impl {
 KeyedArchiver::KeyedArchiver() : impl_(std::make_unique<Impl>()) {}
 KeyedArchiver::~KeyedArchiver() = default;
 
-std::vector<std::uint8_t> KeyedArchiver::archivedData(const ArchiveValue& root, CoderDelegate* delegate) {
+std::vector<std::uint8_t> KeyedArchiver::archivedData(const ArchiveValue& root, CoderDelegate* delegate,
+                                                     std::string* error) {
     KeyedArchiver coder;
     coder.setDelegate(delegate);
     coder.encodeValue(kRootKey, root);
-    return coder.finishEncoding();
+    std::vector<std::uint8_t> bytes = coder.finishEncoding();
+    if (error) *error = coder.error();
+    return bytes;
 }
+
+const std::string& KeyedArchiver::error() const { return impl_->error; }
 
 void KeyedArchiver::encodeBool(const std::string& key, bool value) { impl_->set(key, impl_->writer.boolean(value)); }
 
@@ -302,6 +337,10 @@ void KeyedArchiver::encodeValue(const std::string& key, const ArchiveValue& valu
 std::vector<std::uint8_t> KeyedArchiver::finishEncoding() {
     if (impl_->finished) return {};
     impl_->finished = true;
+    if (!impl_->error.empty()) {
+        log::error("An archive was not written: " + impl_->error + ".");
+        return {};
+    }
     BinaryPlistWriter& w = impl_->writer;
     const Ref objects = w.array(impl_->objects);
     const Ref top = w.dictionary(impl_->frames[0].keys, impl_->frames[0].values);

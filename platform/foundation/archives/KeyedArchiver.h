@@ -8,6 +8,9 @@
 // address; it is given its UID before its keys are written, so records reached again while
 // it is being written (back references, cycles) refer to that UID. The archiver keeps every
 // record it has written alive until it is destroyed, so an address is never reused.
+// Records and containers nest at most archive_format::kMaxRecordNesting deep, as the
+// unarchiver reads them: past that the archiver stops descending and fails (error()), and
+// finishEncoding() gives nothing, so it never writes an archive that cannot be read back.
 // One thread uses an archiver at a time; each thread may have its own.
 #include <cstdint>
 #include <memory>
@@ -28,8 +31,10 @@ public:
     KeyedArchiver(const KeyedArchiver&) = delete;
     KeyedArchiver& operator=(const KeyedArchiver&) = delete;
 
-    // An archive whose "root" is the value (a record, an array, ...).
-    static std::vector<std::uint8_t> archivedData(const ArchiveValue& root, CoderDelegate* delegate = nullptr);
+    // An archive whose "root" is the value (a record, an array, ...); nothing (and the
+    // failure logged, and given in `error` when asked for) when it cannot be written.
+    static std::vector<std::uint8_t> archivedData(const ArchiveValue& root, CoderDelegate* delegate = nullptr,
+                                                  std::string* error = nullptr);
 
     // Seen by every record written through this archiver, nested ones included.
     void setDelegate(CoderDelegate* delegate) { delegate_ = delegate; }
@@ -63,8 +68,11 @@ public:
         encodeValue(key, ArchiveValue(std::move(array)));
     }
 
-    // The archive's bytes. Ends the archive: later encode calls are ignored.
+    // The archive's bytes (nothing after a failure). Ends the archive: later encode calls
+    // are ignored.
     std::vector<std::uint8_t> finishEncoding();
+    // Why the archive cannot be written; empty while it can.
+    const std::string& error() const;
 
 private:
     struct Impl;

@@ -19,9 +19,6 @@ using namespace archive_format;
 
 namespace {
 
-// Nesting of records and containers; deeper archives are refused rather than risking the stack.
-constexpr std::size_t kMaxDepth = 512;
-
 bool isType(plist_t node, plist_type type) { return node && plist_get_node_type(node) == type; }
 
 bool validUTF8(const char* s, std::size_t length) {
@@ -255,7 +252,7 @@ struct KeyedUnarchiver::Impl {
     struct DepthGuard {
         Impl& impl;
         bool ok;
-        explicit DepthGuard(Impl& i) : impl(i), ok(++i.depth <= kMaxDepth) {
+        explicit DepthGuard(Impl& i) : impl(i), ok(++i.depth <= kMaxRecordNesting) {
             if (!ok) impl.fail("archive is nested too deeply");
         }
         ~DepthGuard() { --impl.depth; }

@@ -3,9 +3,13 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <system_error>
+
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/ImageLimits.h"
 #include "platform/foundation/files/JpegDecoder.h"
+#include "platform/foundation/log/Log.h"
 
 namespace platform {
 
@@ -34,6 +38,43 @@ cairo_status_t readPng(void* closure, unsigned char* out, unsigned int length) {
     return CAIRO_STATUS_SUCCESS;
 }
 
+std::uint32_t pngWord(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// Walks the chunk headers (nothing is decompressed): the header chunk comes first and
+// declares a picture the limits allow, every chunk fits in the bytes present, and the data
+// ends with its end chunk. libpng would otherwise allocate what a chunk or the header
+// declares before finding out that the bytes are not there.
+bool pngWithinLimits(const std::vector<std::uint8_t>& png, const ImageLimits& limits) {
+    if (png.size() > limits.maxBytes) {
+        log::warning("PNG data of " + std::to_string(png.size()) + " bytes is larger than images may be.");
+        return false;
+    }
+    constexpr std::size_t kChunkFrame = 12;  // length, type, CRC
+    constexpr std::size_t kHeaderLength = 13;
+    std::size_t at = sizeof kPngSignature;
+    bool first = true;
+    while (png.size() - at >= kChunkFrame) {
+        const std::uint32_t length = pngWord(png.data() + at);
+        const std::uint8_t* type = png.data() + at + 4;
+        if (length > png.size() - at - kChunkFrame) return false;  // declares more than is there
+        if (first) {
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != kHeaderLength) return false;
+            const std::uint32_t width = pngWord(type + 4), height = pngWord(type + 8);
+            if (!limits.allowsPixels(width, height)) {
+                log::warning("A PNG image of " + std::to_string(width) + " x " + std::to_string(height) +
+                             " pixels is larger than images may be.");
+                return false;
+            }
+            first = false;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+        at += kChunkFrame + length;
+    }
+    return false;
+}
+
 cairo_status_t writePng(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::vector<std::uint8_t>*>(closure)->insert(
         static_cast<std::vector<std::uint8_t>*>(closure)->end(), data, data + length);
@@ -46,6 +87,7 @@ std::optional<Image> Image::fromPNG(const std::vector<std::uint8_t>& png, double
     if (!(scale > 0) || png.size() < sizeof kPngSignature ||
         std::memcmp(png.data(), kPngSignature, sizeof kPngSignature) != 0)
         return std::nullopt;
+    if (!pngWithinLimits(png, ImageLimits::current())) return std::nullopt;
     Reader reader{&png};
     cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readPng, &reader);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(surface) <= 0 ||
@@ -71,6 +113,13 @@ std::optional<Image> Image::fromPNG(const std::vector<std::uint8_t>& png, double
 }
 
 std::optional<Image> Image::fromFile(const std::filesystem::path& path, double scale) {
+    // Not even read when it is larger than any image may be.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error && size > ImageLimits::current().maxBytes) {
+        log::warning("The image file " + path.string() + " is larger than images may be.");
+        return std::nullopt;
+    }
     auto bytes = FileManager::contents(path.string());
     if (!bytes) return std::nullopt;
     if (looksLikeJPEG(*bytes.value)) return decodeJPEG(*bytes.value, scale);

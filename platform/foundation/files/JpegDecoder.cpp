@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <string>
 
+#include "platform/foundation/files/ImageLimits.h"
 #include "platform/foundation/log/Log.h"
 
 namespace platform {
@@ -36,9 +37,6 @@ void onEmit(j_common_ptr info, int level) {
     if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<ErrorManager*>(info->err)->truncated = true;
 }
 
-// Limits what a hostile file can make us allocate.
-constexpr JDIMENSION kMaxSide = 16384;
-
 }  // namespace
 
 bool looksLikeJPEG(const std::vector<std::uint8_t>& bytes) {
@@ -47,6 +45,13 @@ bool looksLikeJPEG(const std::vector<std::uint8_t>& bytes) {
 
 std::optional<Image> decodeJPEG(const std::vector<std::uint8_t>& bytes, double scale) {
     if (!looksLikeJPEG(bytes) || !(scale > 0)) return std::nullopt;
+    // Limits what a hostile file can make us allocate: the bytes now, the pixels once the
+    // header has been read.
+    const ImageLimits limits = ImageLimits::current();
+    if (bytes.size() > limits.maxBytes) {
+        log::warning("JPEG data of " + std::to_string(bytes.size()) + " bytes is larger than images may be.");
+        return std::nullopt;
+    }
     // Everything the error path frees is declared before setjmp.
     jpeg_decompress_struct info;
     ErrorManager errors;
@@ -63,8 +68,7 @@ std::optional<Image> decodeJPEG(const std::vector<std::uint8_t>& bytes, double s
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0 ||
-        info.image_width > kMaxSide || info.image_height > kMaxSide) {
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !limits.allowsPixels(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);
         return std::nullopt;
     }

@@ -9,7 +9,7 @@ void FakeCalendarStore::failNextSave(std::string description) {
     failure_ = std::move(description);
 }
 
-std::optional<StoreError> FakeCalendarStore::persist(const Items&, Items&) {
+std::optional<StoreError> FakeCalendarStore::persist(const Items&) {
     if (failure_) {
         StoreError error{WriteFailed, *failure_};
         failure_.reset();

@@ -27,7 +27,7 @@ public:
     int commitCount() const { return commits_; }
 
 protected:
-    std::optional<StoreError> persist(const Items& changes, Items& committed) override;
+    std::optional<StoreError> persist(const Items& changes) override;
 
 private:
     bool outsideChange(const std::string& identifier, const std::function<bool(Items&, std::shared_ptr<CalendarItem>)>& change);

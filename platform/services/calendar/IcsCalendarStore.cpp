@@ -3,9 +3,18 @@
 #include <libical/ical.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <thread>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <system_error>
 #include <filesystem>
 #include <vector>
 
@@ -14,6 +23,7 @@
 #include "platform/foundation/files/FolderWatcher.h"
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/text/UUID.h"
 
@@ -45,6 +55,12 @@ struct IcsCalendarStore::Stamp {
 namespace {
 
 constexpr const char* kCalendarProperty = "X-PLENVIO-CALENDAR";
+constexpr std::size_t kDefaultMaxCalendarFileBytes = std::size_t{16} << 20;
+
+std::atomic<std::size_t>& maxCalendarFileBytes() {
+    static std::atomic<std::size_t> bytes{kDefaultMaxCalendarFileBytes};
+    return bytes;
+}
 constexpr const char* kProductId = "-//Plenvio//Calendar store//EN";
 
 icaltimezone* utc() { return icaltimezone_get_utc_timezone(); }
@@ -124,6 +140,27 @@ void removeAll(icalcomponent* c, icalproperty_kind kind) {
     }
 }
 
+// Whether libical writes the UID so that it reads back the same. Only whitespace and control
+// bytes can be lost (a bare carriage return is dropped, an edge space trimmed), so other UIDs
+// are not tried.
+bool uidSurvivesWriting(const char* uid) {
+    bool suspect = false;
+    for (const char* p = uid; *p && !suspect; ++p) suspect = static_cast<unsigned char>(*p) <= ' ';
+    if (!suspect) return true;
+    icalcomponent* probe = icalcomponent_new_vevent();
+    icalcomponent_set_uid(probe, uid);
+    char* written = icalcomponent_as_ical_string_r(probe);
+    icalcomponent* back = written ? icalparser_parse_string(written) : nullptr;
+    const char* read = back ? icalcomponent_get_uid(back) : nullptr;
+    const bool same = read && std::strcmp(read, uid) == 0;
+    if (back) icalcomponent_free(back);
+    std::free(written);
+    icalcomponent_free(probe);
+    return same;
+}
+
+// The events and reminders of the calendar, foreign ones (a UID that would not survive a
+// write) among them; the store offers only the others.
 std::vector<icalcomponent*> itemComponents(icalcomponent* calendar) {
     std::vector<icalcomponent*> found;
     for (auto kind : {ICAL_VEVENT_COMPONENT, ICAL_VTODO_COMPONENT})
@@ -218,12 +255,25 @@ struct Parsed {
     std::string error;
 };
 
+Parsed parseText(const std::string& data);
+
 // The file's calendar; an empty or missing file is an empty calendar.
-Parsed parse(const std::string& path) {
+Parsed parse(const std::string& path, bool* tooLarge = nullptr) {
     if (!FileManager::fileExists(path)) return {emptyCalendar(), {}};
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && size > maxCalendarFileBytes()) {
+        if (tooLarge) *tooLarge = true;
+        return {nullptr, "The calendar file is larger than " + std::to_string(maxCalendarFileBytes() >> 20) +
+                             " MB (" + std::to_string(size) + " bytes); it was not read."};
+    }
     auto bytes = FileManager::contents(path);
     if (!bytes) return {nullptr, bytes.error};
-    std::string data(bytes.value->begin(), bytes.value->end());
+    return parseText(std::string(bytes.value->begin(), bytes.value->end()));
+}
+
+// The calendar of a file's text; empty text is an empty calendar.
+Parsed parseText(const std::string& data) {
     if (data.find_first_not_of(" \t\r\n") == std::string::npos) return {emptyCalendar(), {}};
     if (data.find('\0') != std::string::npos) return {nullptr, "The calendar file holds binary data."};
     icalcomponent* root = icalparser_parse_string(data.c_str());
@@ -240,25 +290,264 @@ Parsed parse(const std::string& path) {
     return {root, {}};
 }
 
+// Writes saved items into their components (adding new ones) and removes the removed ones;
+// `byId` indexes the components of `base` and is kept up to date.
+void applyChanges(icalcomponent* base, std::map<std::string, icalcomponent*>& byId,
+                  const std::map<std::string, std::shared_ptr<CalendarItem>>& changes) {
+    for (const auto& [id, item] : changes) {
+        auto found = byId.find(id);
+        if (!item) {
+            if (found != byId.end()) {
+                icalcomponent_remove_component(base, found->second);
+                icalcomponent_free(found->second);
+                byId.erase(found);
+            }
+            continue;
+        }
+        icalcomponent* c = found != byId.end() ? found->second : nullptr;
+        if (!c) {
+            c = item->entityType() == EntityType::Event ? icalcomponent_new_vevent() : icalcomponent_new_vtodo();
+            icalcomponent_set_uid(c, id.c_str());
+            icalcomponent_add_component(base, c);
+            byId[id] = c;
+        }
+        fill(c, *item);
+    }
+}
+
 }  // namespace
 
 std::string IcsCalendarStore::defaultPath() {
     return (std::filesystem::path(Paths::dataFolder()) / "Calendar.ics").string();
 }
 
-IcsCalendarStore::IcsCalendarStore(std::string path) : path_(std::move(path)), stamp_(std::make_unique<Stamp>()) {}
+std::vector<std::shared_ptr<CalendarItem>> IcsCalendarStore::readItems(std::string_view text, std::string* error) {
+    std::vector<std::shared_ptr<CalendarItem>> items;
+    if (text.size() > maxCalendarFileBytes()) {
+        if (error) *error = "The calendar text is larger than the store reads.";
+        return items;
+    }
+    Parsed parsed = parseText(std::string(text));
+    if (error) *error = parsed.error;
+    if (!parsed.calendar) return items;
+    MemoryCalendarStore plain;  // its default calendars, one of each type
+    std::vector<Calendar> calendars = plain.calendarsForEntityType(EntityType::Event);
+    for (auto& c : plain.calendarsForEntityType(EntityType::Reminder)) calendars.push_back(std::move(c));
+    for (icalcomponent* c : itemComponents(parsed.calendar)) {
+        if (!icalcomponent_get_uid(c)) icalcomponent_set_uid(c, newUUIDString().c_str());
+        if (!uidSurvivesWriting(icalcomponent_get_uid(c))) continue;
+        items.push_back(itemOf(c, calendars));
+        // What a save would write into it, as a commit writes it.
+        fill(c, *items.back());
+    }
+    std::free(icalcomponent_as_ical_string_r(parsed.calendar));
+    icalcomponent_free(parsed.calendar);
+    return items;
+}
+
+std::size_t IcsCalendarStore::maxFileBytes() { return maxCalendarFileBytes(); }
+
+void IcsCalendarStore::setMaxFileBytes(std::size_t bytes) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerReset("services.IcsCalendarStore.maxFileBytes", [] { maxCalendarFileBytes() = kDefaultMaxCalendarFileBytes; });
+    });
+    maxCalendarFileBytes() = bytes;
+}
+
+// One reading of the file, made at open or (on the writer thread) after another program's
+// change, and installed on the main loop.
+struct IcsCalendarStore::Reading {
+    Items items;
+    icalcomponent* tree = nullptr;  // owned until installed
+    Stamp stamp;
+    std::string error, damagedCopy;
+    bool writeBlocked = false;
+    std::uint64_t inFile = 0;  // the commits up to it were in the file when it was read
+    ~Reading() {
+        if (tree) icalcomponent_free(tree);
+    }
+};
+
+// The file writer: one thread per store that applies the commits handed to it to the file,
+// in order, so posting never waits for a rewrite of the whole file, and reads the file again
+// when another program has changed it. It keeps the file as it
+// last read or wrote it; when another program has changed the file since, it starts from
+// the file again. A commit whose write fails stays queued and goes with the next one.
+struct IcsCalendarStore::Writer {
+    using Batch = std::pair<std::uint64_t, Items>;  // a commit's generation and changes
+
+    std::string path;
+    std::function<void(std::uint64_t, const Stamp&)> onWritten;  // on the writer thread
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Batch> queued;          // handed over, not tried yet
+    std::vector<Batch> unwritten;      // tried and not in the file yet, oldest first
+    icalcomponent* tree = nullptr;     // the file as last read or written
+    Stamp stamp;                       // of that file
+    bool busy = false, stop = false;
+    std::atomic<std::uint64_t> writtenGeneration{0};  // every commit up to it is in the file
+    // Another program changed the file: read it here, hand the reading to the main loop.
+    bool reloadRequested = false;
+    std::vector<Calendar> reloadCalendars;
+    std::function<void(std::unique_ptr<Reading>)> onReloaded;  // on the writer thread
+
+    std::mutex fileMutex;  // held while the file is replaced, and by a reload comparing stamps
+    Stamp lastWritten;     // guarded by fileMutex
+
+    std::thread thread;
+
+    explicit Writer(std::string p) : path(std::move(p)) {}
+    ~Writer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        if (thread.joinable()) thread.join();
+        if (!unwritten.empty())
+            log::error("Calendar store " + path + ": " + std::to_string(unwritten.size()) + " changes were never written.");
+        if (tree) icalcomponent_free(tree);
+    }
+
+    void start() {
+        thread = std::thread([this] { run(); });
+    }
+    void enqueue(std::uint64_t generation, Items changes) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            queued.emplace_back(generation, std::move(changes));
+        }
+        changed.notify_all();
+    }
+    // The file as the store has just read it.
+    void adopt(icalcomponent* read, const Stamp& readStamp) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (tree) icalcomponent_free(tree);
+        tree = read;
+        stamp = readStamp;
+    }
+    void requestReload(std::vector<Calendar> calendars) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            reloadRequested = true;
+            reloadCalendars = std::move(calendars);
+        }
+        changed.notify_all();
+    }
+    bool flush() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return queued.empty() && !busy; });
+        return unwritten.empty();
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return stop || !queued.empty() || reloadRequested; });
+            if (reloadRequested && !stop) {
+                reloadRequested = false;
+                const std::vector<Calendar> calendars = std::move(reloadCalendars);
+                busy = true;
+                const std::uint64_t inFile = writtenGeneration;
+                lock.unlock();
+                auto reading = IcsCalendarStore::read(path, calendars);
+                reading->inFile = inFile;
+                if (onReloaded) onReloaded(std::move(reading));
+                lock.lock();
+                busy = false;
+                changed.notify_all();
+                continue;
+            }
+            if (queued.empty()) return;  // stopping, everything tried
+            for (auto& batch : queued) unwritten.push_back(std::move(batch));
+            queued.clear();
+            busy = true;
+            const std::vector<Batch> batches = unwritten;
+            icalcomponent* base = tree && Stamp::of(path) == stamp ? icalcomponent_new_clone(tree) : nullptr;
+            lock.unlock();
+
+            Stamp now;
+            std::string error = writeFile(base, batches, now);
+
+            lock.lock();
+            if (error.empty()) {
+                if (tree) icalcomponent_free(tree);
+                tree = base;
+                stamp = now;
+                unwritten.erase(unwritten.begin(), unwritten.begin() + static_cast<std::ptrdiff_t>(batches.size()));
+                writtenGeneration = batches.back().first;
+                // Handed to the main loop before a flush() returns.
+                if (onWritten) onWritten(batches.back().first, now);
+            } else {
+                if (base) icalcomponent_free(base);
+                log::error("Calendar store " + path + ": the calendar could not be saved: " + error +
+                           " It is tried again with the next change.");
+            }
+            busy = false;
+            changed.notify_all();
+        }
+    }
+
+    // Applies the batches to `base` (read from the file when null) and replaces the file with
+    // it; the reason when it could not, else empty.
+    std::string writeFile(icalcomponent*& base, const std::vector<Batch>& batches, Stamp& now) {
+        if (!base) {
+            bool tooLarge = false;
+            Parsed parsed = parse(path, &tooLarge);
+            if (!parsed.calendar) return parsed.error;
+            base = parsed.calendar;
+        }
+        std::map<std::string, icalcomponent*> byId;  // once for all the batches
+        for (icalcomponent* c : itemComponents(base))
+            if (const char* uid = icalcomponent_get_uid(c)) byId[uid] = c;
+        for (const auto& batch : batches) applyChanges(base, byId, batch.second);
+        char* written = icalcomponent_as_ical_string_r(base);
+        std::string folder = std::filesystem::path(path).parent_path().string();
+        FileStatus status = folder.empty() ? FileStatus::success() : FileManager::createDirectory(folder);
+        if (status) {
+            std::lock_guard<std::mutex> file(fileMutex);
+            status = AtomicFile::write(path, std::string_view(written ? written : ""));
+            if (status) lastWritten = now = Stamp::of(path);
+        }
+        std::free(written);
+        return status ? std::string() : status.error;
+    }
+};
+
+IcsCalendarStore::IcsCalendarStore(std::string path)
+    : path_(std::move(path)), stamp_(std::make_unique<Stamp>()), writer_(std::make_unique<Writer>(path_)) {}
 
 IcsCalendarStore::~IcsCalendarStore() {
     watcher_.reset();  // no watcher callback after this
-    if (calendar_) icalcomponent_free(calendar_);
+    writer_.reset();   // writes what is queued, then stops
 }
 
 std::shared_ptr<IcsCalendarStore> IcsCalendarStore::open(const std::string& path) {
     std::shared_ptr<IcsCalendarStore> store(new IcsCalendarStore(path));
     store->load();
+    std::weak_ptr<IcsCalendarStore> weak = store;
+    store->writer_->onWritten = [weak](std::uint64_t generation, const Stamp& stamp) {
+        dispatchMain([weak, generation, stamp] {
+            if (auto self = weak.lock()) self->written(generation, stamp);
+        });
+    };
+    store->writer_->onReloaded = [weak](std::unique_ptr<Reading> reading) {
+        std::shared_ptr<Reading> shared(std::move(reading));
+        dispatchMain([weak, shared] {
+            if (auto self = weak.lock()) {
+                self->install(*shared);
+                self->postChanged();
+            }
+        });
+    };
+    store->writer_->start();
     store->startWatching();
     return store;
 }
+
+bool IcsCalendarStore::flush() { return writer_->flush(); }
 
 std::string IcsCalendarStore::loadError() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -270,110 +559,119 @@ std::string IcsCalendarStore::damagedCopyPath() {
     return damagedCopy_;
 }
 
-bool IcsCalendarStore::load() {
-    Stamp stamp = Stamp::of(path_);
-    Parsed parsed = parse(path_);
-    Items items;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (calendar_) icalcomponent_free(calendar_);
-        if (parsed.calendar) {
-            for (icalcomponent* c : itemComponents(parsed.calendar)) {
-                // Another program may have written a component without an identifier.
-                if (!icalcomponent_get_uid(c)) icalcomponent_set_uid(c, newUUIDString().c_str());
-                auto item = itemOf(c, calendarsLocked());
-                items[item->calendarItemExternalIdentifier] = item;
+std::unique_ptr<IcsCalendarStore::Reading> IcsCalendarStore::read(const std::string& path,
+                                                                   const std::vector<Calendar>& calendars) {
+    auto r = std::make_unique<Reading>();
+    r->stamp = Stamp::of(path);
+    bool tooLarge = false;
+    Parsed parsed = parse(path, &tooLarge);
+    if (parsed.calendar) {
+        std::size_t foreign = 0;
+        for (icalcomponent* c : itemComponents(parsed.calendar)) {
+            // Another program may have written a component without an identifier.
+            if (!icalcomponent_get_uid(c)) icalcomponent_set_uid(c, newUUIDString().c_str());
+            if (!uidSurvivesWriting(icalcomponent_get_uid(c))) {
+                ++foreign;
+                continue;
             }
-            calendar_ = parsed.calendar;
-            *stamp_ = stamp;
-            loadError_.clear();
-            writeBlocked_ = false;
-        } else {
-            // Keep the damaged file aside under a free name, so nothing ever writes over it.
-            std::string aside;
-            for (int n = 1; aside.empty() || FileManager::fileExists(aside); ++n)
-                aside = path_ + ".damaged-" + std::to_string(n) + ".ics";
-            loadError_ = parsed.error;
-            if (auto moved = FileManager::moveItem(path_, aside)) {
-                damagedCopy_ = aside;
-                log::error("Calendar store " + path_ + ": " + parsed.error + " It was kept as " + aside + ".");
-            } else {
-                // It could not be moved: refuse every write rather than replace it.
-                writeBlocked_ = true;
-                log::error("Calendar store " + path_ + ": " + parsed.error + " " + moved.error);
-            }
-            calendar_ = emptyCalendar();
-            *stamp_ = Stamp::of(path_);
+            auto item = itemOf(c, calendars);
+            r->items[item->calendarItemExternalIdentifier] = item;
         }
+        if (foreign > 0)
+            log::warning("Calendar store " + path + ": " + std::to_string(foreign) +
+                         " items have identifiers that cannot be written back unchanged; they are left alone.");
+        r->tree = parsed.calendar;
+        return r;
     }
-    replaceItems(std::move(items));
-    return parsed.calendar != nullptr;
+    // Keep the damaged file aside under a free name, so nothing ever writes over it.
+    std::string aside;
+    for (int n = 1; aside.empty() || FileManager::fileExists(aside); ++n)
+        aside = path + (tooLarge ? ".too-large-" : ".damaged-") + std::to_string(n) + ".ics";
+    r->error = parsed.error;
+    if (auto moved = FileManager::moveItem(path, aside)) {
+        r->damagedCopy = aside;
+        log::error("Calendar store " + path + ": " + parsed.error + " It was kept as " + aside + ".");
+    } else {
+        // It could not be moved: refuse every write rather than replace it.
+        r->writeBlocked = true;
+        log::error("Calendar store " + path + ": " + parsed.error + " " + moved.error);
+    }
+    r->tree = emptyCalendar();
+    r->stamp = Stamp::of(path);
+    return r;
 }
 
-std::optional<StoreError> IcsCalendarStore::persist(const Items& changes, Items& committed) {
-    // Start from the file as it is now: another program may have changed it since we read it.
-    if (writeBlocked_) return StoreError{WriteFailed, "The calendar file is damaged and could not be kept aside: " + loadError_};
-    icalcomponent* base = nullptr;
-    if (!(Stamp::of(path_) == *stamp_)) {
-        Parsed parsed = parse(path_);
-        if (!parsed.calendar)
-            return StoreError{WriteFailed, "The calendar file was damaged by another program; nothing was written."};
-        base = parsed.calendar;
-    } else {
-        base = icalcomponent_new_clone(calendar_);
-    }
-    std::map<std::string, icalcomponent*> byId;
-    for (icalcomponent* c : itemComponents(base))
-        if (const char* uid = icalcomponent_get_uid(c)) byId[uid] = c;
-    for (const auto& [id, item] : changes) {
-        auto found = byId.find(id);
-        if (!item) {
-            if (found != byId.end()) {
-                icalcomponent_remove_component(base, found->second);
-                icalcomponent_free(found->second);
+void IcsCalendarStore::install(Reading& reading) {
+    Items items = std::move(reading.items);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        loadError_ = reading.error;
+        if (!reading.damagedCopy.empty()) damagedCopy_ = reading.damagedCopy;
+        writeBlocked_ = reading.writeBlocked;
+        *stamp_ = reading.stamp;
+        // Commits not in the file yet stay what the store holds (those the writer had
+        // written when the file was read are in it).
+        for (const auto& [generation, changes] : unwritten_) {
+            if (generation <= reading.inFile) continue;
+            for (const auto& [id, item] : changes) {
+                if (item) items[id] = item;
+                else items.erase(id);
             }
-            continue;
         }
-        icalcomponent* c = found != byId.end() ? found->second : nullptr;
-        if (!c) {
-            c = item->entityType() == EntityType::Event ? icalcomponent_new_vevent() : icalcomponent_new_vtodo();
-            icalcomponent_set_uid(c, id.c_str());
-            icalcomponent_add_component(base, c);
-        }
-        fill(c, *item);
     }
-    char* written = icalcomponent_as_ical_string_r(base);
-    std::string folder = std::filesystem::path(path_).parent_path().string();
-    FileStatus status = folder.empty() ? FileStatus::success() : FileManager::createDirectory(folder);
-    if (status) status = AtomicFile::write(path_, std::string_view(written ? written : ""));
-    std::free(written);
-    if (!status) {
-        icalcomponent_free(base);
-        log::error("Calendar store: " + status.error);
-        return StoreError{WriteFailed, "The calendar could not be saved: " + status.error};
+    writer_->adopt(reading.tree, reading.stamp);
+    reading.tree = nullptr;
+    replaceItems(std::move(items));
+}
+
+bool IcsCalendarStore::load() {
+    std::vector<Calendar> calendars;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calendars = calendarsLocked();
     }
-    // What the file now holds is what the store holds.
-    Items now;
-    for (icalcomponent* c : itemComponents(base)) {
-        const char* uid = icalcomponent_get_uid(c);
-        if (!uid) continue;
-        auto kept = committed.find(uid);
-        now[uid] = kept != committed.end() ? kept->second : itemOf(c, calendarsLocked());
-    }
-    committed = std::move(now);
-    icalcomponent_free(calendar_);
-    calendar_ = base;
-    *stamp_ = Stamp::of(path_);
+    const std::uint64_t inFile = writer_->writtenGeneration;
+    auto reading = read(path_, calendars);
+    reading->inFile = inFile;
+    install(*reading);
+    return reading->error.empty();
+}
+
+// The changes are the store's at once; the file follows on the writer thread.
+std::optional<StoreError> IcsCalendarStore::persist(const Items& changes) {
+    if (writeBlocked_) return StoreError{WriteFailed, "The calendar file is damaged and could not be kept aside: " + loadError_};
+    Items copies;
+    for (const auto& [id, item] : changes) copies[id] = item ? copyItem(*item) : nullptr;
+    unwritten_.emplace_back(++generation_, changes);
+    writer_->enqueue(generation_, std::move(copies));
     return std::nullopt;
+}
+
+void IcsCalendarStore::written(std::uint64_t generation, const Stamp& stamp) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (!unwritten_.empty() && unwritten_.front().first <= generation) unwritten_.pop_front();
+    *stamp_ = stamp;
 }
 
 void IcsCalendarStore::reloadIfChangedOnDisk() {
     {
+        // The writer's own replacements are not another program's edits.
+        std::lock_guard<std::mutex> file(writer_->fileMutex);
         std::lock_guard<std::mutex> lock(mutex_);
-        if (Stamp::of(path_) == *stamp_) return;
+        const Stamp now = Stamp::of(path_);
+        if (now == *stamp_) return;
+        if (now == writer_->lastWritten) {
+            *stamp_ = now;
+            return;
+        }
     }
-    load();
-    postChanged();
+    // Read on the writer thread; the items arrive on the main loop with the notification.
+    std::vector<Calendar> calendars;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calendars = calendarsLocked();
+    }
+    writer_->requestReload(std::move(calendars));
 }
 
 void IcsCalendarStore::startWatching() {

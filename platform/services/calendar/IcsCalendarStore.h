@@ -1,18 +1,28 @@
 #pragma once
 // The calendar store kept in an iCalendar file (events as VEVENT, reminders as VTODO),
 // written through libical, so other calendar programs can read and edit it.
-// - Every commit rewrites the whole file atomically. Components and properties the store
+// - Every commit rewrites the whole file atomically, on the store's writer thread: a commit
+//   changes what the store holds at once and hands its changes over, so posting never waits
+//   for the file. The writer applies them in order (a failed write is reported and tried
+//   again with the next commit; flush() waits for it). Components and properties the store
 //   does not know (alarms, time zones, other programs' fields) are kept as they were.
-// - A change of the file by another program reloads it and posts the change notification.
+// - A change of the file by another program reloads it (read on the writer thread, the
+//   items installed on the main loop with the change notification).
 // - A file that libical cannot read is moved aside (name.damaged-N.ics) and reported; the
-//   store then starts empty, so the damaged file is never overwritten.
+//   store then starts empty, so the damaged file is never overwritten. So is a file larger
+//   than maxFileBytes() (name.too-large-N.ics): it is never read into memory.
+// - An item whose UID would not survive a write byte for byte (libical drops a bare carriage
+//   return, for one) is foreign: the store does not offer it, and leaves it as it is.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/services/calendar/MemoryCalendarStore.h"
-
-struct icalcomponent_impl;
 
 namespace platform {
 class FolderWatcher;
@@ -34,27 +44,53 @@ public:
     // Where a damaged file was moved; empty when none was.
     std::string damagedCopyPath();
 
-    // Reads the file again when it is not what this store last wrote or read; posts the
-    // change notification when it reloaded. The folder watch calls it on the main loop.
+    // The items an iCalendar text holds, read (and written back) as the store reads and
+    // writes its file; nothing, and the reason in `error`, when the text is refused. The
+    // reader's way in for the fuzz tests.
+    static std::vector<std::shared_ptr<CalendarItem>> readItems(std::string_view text, std::string* error = nullptr);
+
+    // The largest file the store reads (16 MiB by default); undone by resetProcessState().
+    static std::size_t maxFileBytes();
+    static void setMaxFileBytes(std::size_t bytes);
+
+    // Waits until every commit so far has been tried on the file; false when some are still
+    // not in it (the write failed).
+    bool flush();
+
+    // Has the file read again (on the writer thread) when it is not what this store last
+    // wrote or read; the items and the change notification follow on the main loop. The
+    // folder watch calls it on the main loop.
     void reloadIfChangedOnDisk();
 
 protected:
-    std::optional<StoreError> persist(const Items& changes, Items& committed) override;
+    std::optional<StoreError> persist(const Items& changes) override;
 
 private:
     explicit IcsCalendarStore(std::string path);
     struct Stamp;
+    struct Writer;
+    struct Reading;
     // Reads the file into the store; false when it was damaged (then moved aside).
     bool load();
+    // One reading of the file at `path` (a damaged one moved aside); any thread.
+    static std::unique_ptr<Reading> read(const std::string& path, const std::vector<Calendar>& calendars);
+    // Makes a reading what the store holds, with the commits not in it yet; main loop.
+    void install(Reading& reading);
     void startWatching();
 
     std::string path_;
     std::string loadError_;
     std::string damagedCopy_;
     bool writeBlocked_ = false;  // a damaged file that could not be moved aside is still there
-    icalcomponent_impl* calendar_ = nullptr;  // the file as last read or written; guarded by mutex_
-    std::unique_ptr<Stamp> stamp_;            // of that file
+    std::unique_ptr<Stamp> stamp_;  // of the file as last read or written; guarded by mutex_
+    // Commits handed to the writer and not yet in the file, oldest first; guarded by mutex_.
+    std::deque<std::pair<std::uint64_t, Items>> unwritten_;
+    std::uint64_t generation_ = 0;  // of the last commit; guarded by mutex_
+    std::unique_ptr<Writer> writer_;
     std::unique_ptr<FolderWatcher> watcher_;
+
+    // On the main loop: the writer has put every commit up to `generation` into the file.
+    void written(std::uint64_t generation, const Stamp& stamp);
 };
 
 }  // namespace platform::services

@@ -132,17 +132,16 @@ bool MemoryCalendarStore::stage(const std::string& id, std::shared_ptr<CalendarI
 
 bool MemoryCalendarStore::commitLocked(StoreError* error) {
     if (pending_.empty()) return true;
-    Items next = items_;
-    for (auto& [id, item] : pending_) {
-        if (item) next[id] = item;
-        else next.erase(id);
-    }
-    if (auto failed = persist(pending_, next)) {
+    if (auto failed = persist(pending_)) {
         // The changes stay pending, so a later commit can try again.
         if (error) *error = *failed;
         return false;
     }
-    items_ = std::move(next);
+    // In place: a commit costs its changes, not the store's size.
+    for (auto& [id, item] : pending_) {
+        if (item) items_[id] = item;
+        else items_.erase(id);
+    }
     pending_.clear();
     return true;
 }

@@ -46,12 +46,11 @@ public:
 protected:
     using Items = std::map<std::string, std::shared_ptr<CalendarItem>>;
     // Keeps the committed items. `changes` holds the saved items and the removals (null) by
-    // identifier; `committed` comes as the store's items with the changes applied, and a
-    // store that found other changes where it keeps them (another program's) puts them in.
+    // identifier; the store applies them to what it holds once this succeeds (a store that
+    // finds other changes where it keeps them, another program's, brings them in itself).
     // An error refuses the commit (the store stays as it was). Called with mutex_ held.
-    virtual std::optional<StoreError> persist(const Items& changes, Items& committed) {
+    virtual std::optional<StoreError> persist(const Items& changes) {
         (void)changes;
-        (void)committed;
         return std::nullopt;
     }
     // Posts the change notification on the main thread.

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
+#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <tuple>
 
 #include "platform/foundation/archives/UserDefaults.h"
@@ -13,6 +12,7 @@
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/services/ServiceChoice.h"
+#include "platform/services/contacts/ContactRecords.h"
 #include "platform/services/contacts/VCard.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +25,8 @@ ServiceChoice<ContactStore>& choice() {
     return c;
 }
 
-// identifier <-> record number, kept as "number<TAB>identifier" lines.
+constexpr std::size_t kContactReadPiece = 64 * 1024;
+
 std::mutex& recordMutex() {
     static std::mutex m;
     return m;
@@ -33,43 +34,18 @@ std::mutex& recordMutex() {
 
 std::string recordFile() { return (fs::path(Paths::configFolder()) / "ContactRecordIDs.txt").string(); }
 
-std::map<std::string, std::int32_t> readRecords() {
-    std::map<std::string, std::int32_t> records;
-    auto bytes = FileManager::contents(recordFile());
-    if (!bytes) return records;
-    std::istringstream in(std::string(bytes.value->begin(), bytes.value->end()));
-    for (std::string line; std::getline(in, line);) {
-        auto tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        try {
-            long number = std::stol(line.substr(0, tab));
-            if (number > 0 && number <= INT32_MAX) records[line.substr(tab + 1)] = static_cast<std::int32_t>(number);
-        } catch (const std::exception&) {
-            // A damaged line loses only its own link.
-        }
-    }
-    return records;
-}
-
 // Gives every identifier its number, adding new ones above all given so far.
 void assignRecords(std::vector<Contact>& contacts) {
     std::lock_guard<std::mutex> lock(recordMutex());
-    auto records = readRecords();
-    std::int32_t next = 1;
-    for (const auto& [id, number] : records) next = std::max(next, number + 1);
+    const std::string file = recordFile();
+    ContactRecords records;
+    if (auto bytes = FileManager::contents(file))
+        records = ContactRecords::parse(std::string_view(reinterpret_cast<const char*>(bytes.value->data()), bytes.value->size()));
+    for (const auto& problem : records.problems) log::warning("Contacts: " + file + ", " + problem + "; skipped.");
     bool added = false;
-    for (auto& c : contacts) {
-        auto it = records.find(c.identifier);
-        if (it == records.end() && next > 0) {
-            it = records.emplace(c.identifier, next++).first;
-            added = true;
-        }
-        c.recordID = it == records.end() ? kNoContactRecord : it->second;
-    }
-    if (!added) return;
-    std::string text;
-    for (const auto& [id, number] : records) text += std::to_string(number) + "\t" + id + "\n";
-    if (auto written = AtomicFile::write(recordFile(), text); !written) log::error("Contacts: " + written.error);
+    for (auto& c : contacts) c.recordID = records.numberFor(c.identifier, added);
+    if (!added && !records.needsRewrite) return;
+    if (auto written = AtomicFile::write(file, records.text()); !written) log::error("Contacts: " + written.error);
 }
 
 }  // namespace
@@ -93,12 +69,21 @@ std::vector<Contact> ContactStore::contacts() {
         std::string ext = p.extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
         if (e.isDirectory || ext != ".vcf") continue;
-        auto bytes = FileManager::contents(p.string());
-        if (!bytes) {
-            log::warning("Contacts: " + bytes.error);
+        // In pieces: a card file (a large photo in it) is never held whole.
+        std::ifstream in(p, std::ios::binary);
+        if (!in) {
+            log::warning("Contacts: " + p.string() + " could not be read.");
             continue;
         }
-        auto parsed = parseVCards(std::string_view(reinterpret_cast<const char*>(bytes.value->data()), bytes.value->size()));
+        VCardReader reader;
+        std::vector<char> piece(kContactReadPiece);
+        while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
+            reader.feed(std::string_view(piece.data(), static_cast<std::size_t>(in.gcount())));
+        if (in.bad()) {
+            log::warning("Contacts: " + p.string() + " could not be read.");
+            continue;
+        }
+        auto parsed = reader.finish();
         for (const auto& problem : parsed.problems) log::warning("Contacts " + p.filename().string() + ": " + problem);
         int index = 0;
         for (auto& c : parsed.contacts) {

@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 
+#include "platform/foundation/files/ImageLimits.h"
+
 namespace platform::services {
 namespace {
 
@@ -20,28 +22,6 @@ struct Line {
     std::multimap<std::string, std::string> params; // upper-case names; "TYPE" values as given
     std::string value;                              // raw (still escaped)
 };
-
-// Logical lines: a line break followed by a space or a tab continues the line.
-std::vector<std::string> unfold(std::string_view text) {
-    std::vector<std::string> lines;
-    std::string current;
-    std::size_t i = 0;
-    while (i <= text.size()) {
-        std::size_t end = text.find('\n', i);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(i, end - i);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-            current.append(line.substr(1));
-        } else {
-            if (!current.empty()) lines.push_back(std::move(current));
-            current = std::string(line);
-        }
-        i = end + 1;
-    }
-    if (!current.empty()) lines.push_back(std::move(current));
-    return lines;
-}
 
 std::optional<Line> split(const std::string& raw) {
     // The value starts at the first colon outside a quoted parameter value.
@@ -106,7 +86,7 @@ std::string text(const std::string& value) {
     return components(value, '\0').front();
 }
 
-std::vector<std::uint8_t> base64(const std::string& data) {
+std::vector<std::uint8_t> base64(std::string_view data) {
     std::string clean;
     for (char c : data)
         if (!std::isspace(static_cast<unsigned char>(c))) clean += c;
@@ -125,66 +105,152 @@ bool hasParam(const Line& line, const std::string& key, const std::string& value
     return false;
 }
 
-std::vector<std::uint8_t> photo(const Line& line) {
-    if (hasParam(line, "ENCODING", "B") || hasParam(line, "ENCODING", "BASE64")) return base64(line.value);
-    // vCard 4: "data:image/png;base64,...."
+// The photo's text: base64 after an encoding parameter, or a base64 "data:" URI (vCard 4).
+std::optional<std::string_view> photoText(const Line& line) {
+    if (hasParam(line, "ENCODING", "B") || hasParam(line, "ENCODING", "BASE64")) return std::string_view(line.value);
     const std::string& v = line.value;
     if (v.rfind("data:", 0) == 0) {
         auto comma = v.find(',');
         if (comma != std::string::npos && v.substr(0, comma).find(";base64") != std::string::npos)
-            return base64(v.substr(comma + 1));
+            return std::string_view(v).substr(comma + 1);
     }
-    return {};
+    return std::nullopt;
 }
+
+// Room on a line for what precedes a photo's text (name, parameters, a data URI's prefix).
+constexpr std::size_t kLineSlack = 64 * 1024;
 
 }  // namespace
 
-VCardResult parseVCards(std::string_view input) {
-    VCardResult result;
-    std::optional<Contact> card;
-    std::string formatted;
-    int number = 0;
-    for (const auto& raw : unfold(input)) {
-        auto line = split(raw);
-        if (!line) {
-            if (card) result.problems.push_back("Card " + std::to_string(number) + ": a line without a value was skipped.");
-            continue;
-        }
-        if (line->name == "BEGIN" && upper(line->value) == "VCARD") {
-            if (card) result.problems.push_back("Card " + std::to_string(number) + " has no end.");
-            card = Contact{};
-            formatted.clear();
-            ++number;
-            continue;
-        }
-        if (!card) continue;
-        if (line->name == "END" && upper(line->value) == "VCARD") {
-            // A card with only a formatted name keeps it as the given name.
-            if (card->givenName.empty() && card->familyName.empty() && card->organizationName.empty())
-                card->givenName = formatted;
-            result.contacts.push_back(std::move(*card));
-            card.reset();
-        } else if (line->name == "UID") {
-            card->identifier = text(line->value);
-        } else if (line->name == "N") {
-            auto n = components(line->value, ';');
-            n.resize(5);
-            card->familyName = n[0];
-            card->givenName = n[1];
-            card->middleName = n[2];
-        } else if (line->name == "FN") {
-            formatted = text(line->value);
-        } else if (line->name == "ORG") {
-            card->organizationName = components(line->value, ';').front();
-        } else if (line->name == "EMAIL") {
-            std::string address = text(line->value);
-            if (!address.empty()) card->emailAddresses.push_back(address);
-        } else if (line->name == "PHOTO") {
-            card->imageData = photo(*line);
-        }
+VCardReader::VCardReader() {
+    maxPhoto_ = ImageLimits::current().maxBytes;
+    maxLine_ = maxPhoto_ / 3 * 4 + 4 + kLineSlack;
+}
+
+void VCardReader::append(std::string& to, std::string_view text, bool& cut) const {
+    if (cut) return;
+    if (text.size() > maxLine_ - std::min(maxLine_, to.size())) {
+        to.append(text.substr(0, maxLine_ - std::min(maxLine_, to.size())));
+        cut = true;
+        return;
     }
-    if (card) result.problems.push_back("Card " + std::to_string(number) + " has no end.");
-    return result;
+    to.append(text);
+}
+
+void VCardReader::feed(std::string_view piece) {
+    while (!piece.empty()) {
+        const std::size_t end = piece.find('\n');
+        if (end == std::string_view::npos) {
+            append(partial_, piece, partialCut_);
+            return;
+        }
+        std::string_view line = piece.substr(0, end);
+        piece.remove_prefix(end + 1);
+        if (partial_.empty() && !partialCut_) {
+            physicalLine(line);
+        } else {
+            append(partial_, line, partialCut_);
+            std::string whole = std::move(partial_);
+            partial_.clear();
+            physicalLine(whole);
+        }
+        partialCut_ = false;
+    }
+}
+
+// Logical lines: a line break followed by a space or a tab continues the line.
+void VCardReader::physicalLine(std::string_view line) {
+    const bool cut = partialCut_;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+        append(logical_, line.substr(1), logicalCut_);
+    } else {
+        if (!logical_.empty()) logicalLine();
+        logical_.clear();
+        logicalCut_ = false;
+        append(logical_, line, logicalCut_);
+    }
+    logicalCut_ = logicalCut_ || cut;
+}
+
+VCardResult VCardReader::finish() {
+    if (!partial_.empty() || partialCut_) {
+        std::string last = std::move(partial_);
+        partial_.clear();
+        physicalLine(last);
+        partialCut_ = false;
+    }
+    if (!logical_.empty()) logicalLine();
+    logical_.clear();
+    logicalCut_ = false;
+    if (card_) result_.problems.push_back("Card " + std::to_string(number_) + " has no end.");
+    card_.reset();
+    return std::move(result_);
+}
+
+void VCardReader::logicalLine() {
+    auto line = split(logical_);
+    const std::string cardName = "Card " + std::to_string(number_);
+    if (logicalCut_) {
+        // Too long to be anything the store keeps: left out unread.
+        if (card_)
+            result_.problems.push_back(cardName + ": a " + (line ? line->name : std::string("line")) + " line longer than " +
+                                       std::to_string(maxLine_) + " bytes was left out.");
+        return;
+    }
+    if (!line) {
+        if (card_) result_.problems.push_back(cardName + ": a line without a value was skipped.");
+        return;
+    }
+    if (line->name == "BEGIN" && upper(line->value) == "VCARD") {
+        if (card_) result_.problems.push_back(cardName + " has no end.");
+        card_ = Contact{};
+        formatted_.clear();
+        ++number_;
+        return;
+    }
+    if (!card_) return;
+    Contact& card = *card_;
+    if (line->name == "END" && upper(line->value) == "VCARD") {
+        // A card with only a formatted name keeps it as the given name.
+        if (card.givenName.empty() && card.familyName.empty() && card.organizationName.empty()) card.givenName = formatted_;
+        result_.contacts.push_back(std::move(card));
+        card_.reset();
+    } else if (line->name == "UID") {
+        card.identifier = text(line->value);
+    } else if (line->name == "N") {
+        auto n = components(line->value, ';');
+        n.resize(5);
+        card.familyName = n[0];
+        card.givenName = n[1];
+        card.middleName = n[2];
+    } else if (line->name == "FN") {
+        formatted_ = text(line->value);
+    } else if (line->name == "ORG") {
+        card.organizationName = components(line->value, ';').front();
+    } else if (line->name == "EMAIL") {
+        std::string address = text(line->value);
+        if (!address.empty()) card.emailAddresses.push_back(address);
+    } else if (line->name == "PHOTO") {
+        card.imageData.clear();
+        auto encoded = photoText(*line);
+        if (!encoded) return;
+        std::size_t letters = 0;
+        for (char c : *encoded) letters += std::isspace(static_cast<unsigned char>(c)) ? 0 : 1;
+        std::vector<std::uint8_t> bytes = letters / 4 * 3 <= maxPhoto_ ? base64(*encoded) : std::vector<std::uint8_t>{};
+        if (letters / 4 * 3 > maxPhoto_ || bytes.size() > maxPhoto_) {
+            result_.problems.push_back(cardName + ": the photo is larger than " + std::to_string(maxPhoto_) +
+                                       " bytes and was left out.");
+            return;
+        }
+        card.imageData = std::move(bytes);
+    }
+}
+
+VCardResult parseVCards(std::string_view input) {
+    VCardReader reader;
+    reader.feed(input);
+    return reader.finish();
 }
 
 }  // namespace platform::services

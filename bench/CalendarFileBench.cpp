@@ -1,0 +1,52 @@
+// The calendar file store with N events already in the file (1,000 and 20,000 events, about
+// 0.2 and 4 MB): what a commit costs the caller (the run engine's posting, on the main loop),
+// against the same commit followed by waiting for the writer thread's rewrite of the whole
+// file, which is what every commit cost the main loop before the writer thread.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/foundation/files/AtomicFile.h"
+#include "platform/services/calendar/IcsCalendarStore.h"
+
+namespace {
+
+std::string calendarFileWith(long events) {
+    const auto folder = std::filesystem::temp_directory_path() / ("plenvio-calendar-bench-" + std::to_string(events));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "Calendar.ics").string();
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\n";
+    for (long i = 0; i < events; ++i)
+        text += "BEGIN:VEVENT\r\nUID:bench-" + std::to_string(i) +
+                "\r\nDTSTAMP:20231114T000000Z\r\nSUMMARY:Event " + std::to_string(i) +
+                "\r\nDTSTART:20231115T100000Z\r\nDTEND:20231115T110000Z\r\nEND:VEVENT\r\n";
+    text += "END:VCALENDAR\r\n";
+    (void)platform::AtomicFile::write(path, text);
+    return path;
+}
+
+void commitEvents(benchmark::State& state, bool waitForFile) {
+    const std::string path = calendarFileWith(state.range(0));
+    auto store = platform::services::IcsCalendarStore::open(path);
+    long n = 0;
+    for (auto _ : state) {
+        platform::services::Event e;
+        e.title = "Posted " + std::to_string(n++);
+        e.calendar = store->defaultCalendarForNewEvents();
+        benchmark::DoNotOptimize(store->saveEvent(e, platform::services::Span::ThisEvent, true));
+        if (waitForFile) store->flush();
+    }
+    // After the timed loop: not counted.
+    store->flush();
+    store.reset();
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+
+void BM_CalendarCommitOnCaller(benchmark::State& state) { commitEvents(state, false); }
+void BM_CalendarCommitAndRewrite(benchmark::State& state) { commitEvents(state, true); }
+
+BENCHMARK(BM_CalendarCommitOnCaller)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CalendarCommitAndRewrite)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace

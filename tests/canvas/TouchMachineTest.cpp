@@ -1,0 +1,750 @@
+// The canvas's touch machine driven as a user drives it: touches injected through the
+// headless host (down, moves, up) with the settable clock, each sequence checked by the model
+// afterwards - the mode, the selection, the objects' rectangles, the undo step it left.
+// Also the transition table itself, the thresholds at their edges, new objects, insertion
+// and deletion by touch with its confirmation.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "canvas/kivObjectSet.h"
+#include "canvas/layers/kivDiagEditFrameLayer.h"
+#include "canvas/view/TouchMachine.h"
+#include "canvas/view/kivDiagView.h"
+#include "canvas/view/kivDiagViewDelegate.h"
+#include "core/kivDiagramm.h"
+#include "core/kivLink.h"
+#include "objects/kivGroup.h"
+#include "objects/kivProcess.h"
+#include "platform/foundation/runtime/UndoManager.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/host/headless/HeadlessHost.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/MenuController.h"
+#include "platform/ui/testing/UiDriver.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/Window.h"
+#include "tests/core/CoreTestSupport.h"
+
+using platform::Point;
+using platform::Rect;
+using platform::ui::MenuController;
+namespace tmc = touchmachine;
+
+namespace {
+
+class TouchScreen : public kivDiagViewDelegate {
+public:
+    void willStartEditObject() override { ++starts; }
+    void objectEditingDone() override { ++dones; }
+    void editModeChanged() override {}
+    platform::ui::ViewController* viewController() override { return nullptr; }
+    void focusToRect(const Rect&) override {}
+    void drillDownTo(const std::shared_ptr<kivDiagramm>&, const Rect&) override {}
+    void rollUpTo(const std::shared_ptr<kivDiagramm>&, const Rect&) override {}
+    void fitToDiagramm() override {}
+    void updateDiagrammProgress() override {}
+    void showDiagrammFor(const std::shared_ptr<kivObject>&) override {}
+    void showDiagramm(uint64_t) override {}
+    void showCorner() override {}
+    void setUndoState(bool) override {}
+    void showImage(const std::shared_ptr<platform::Image>&, const Rect&) override {}
+    bool isScrollEnabled() override { return scrollEnabled; }
+    void analyseAsProject() override {}
+    bool scrollEnabled = false;
+    int starts = 0, dones = 0;
+};
+
+// A stored diagram of three processes, a→b linked, on a canvas filling a key window, in
+// edit mode. The canvas's points are the window's.
+class TouchMachine : public coretest::CoreTest {
+public:
+    void SetUp() override {
+        CoreTest::SetUp();
+        platform::ui::Device::setIdiom(platform::ui::Idiom::Tablet);
+        d = kivDiagramm::diagrammWithName(std::string("Plan"), Rect{0, 0, 2000, 1500});
+        d->save();
+        a = makeRecord<kivProcess>("A", {112, 112, 150, 100});
+        b = makeRecord<kivProcess>("B", {412, 112, 150, 100});
+        c = makeRecord<kivProcess>("C", {112, 412, 150, 100});
+        for (const auto& o : {a, b, c}) d->addNewObject(o);
+        ab = d->linkFrom(a, b);
+        d->save();
+        window = std::make_shared<platform::ui::Window>(Rect{0, 0, 1024, 768});
+        root = std::make_shared<platform::ui::ViewController>();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        canvas = kivDiagView::initWithDiagramm(d, &screen);
+        root->view()->addSubview(canvas);
+        canvas->edit();
+        host.runUntilIdle();
+    }
+    void TearDown() override {
+        MenuController::shared().setMenuVisible(false);
+        for (const auto& alert : platform::ui::AlertController::visibleAlerts()) alert->cancel();
+        host.runUntilIdle();
+        canvas.reset();
+        root.reset();
+        window.reset();
+    }
+
+    void down(Point p) {
+        host.touchDown(p);
+        host.runUntilIdle();
+    }
+    void move(Point p) {
+        host.touchMove(p);
+        host.runUntilIdle();
+    }
+    void up(Point p) {
+        host.touchUp(p);
+        host.runUntilIdle();
+    }
+    void tap(Point p) {
+        down(p);
+        up(p);
+    }
+    // A finger from `from` to `to` in `steps` moves, lifted at `to`.
+    void drag(Point from, Point to, int steps = 10) {
+        down(from);
+        for (int i = 1; i <= steps; ++i) move({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+        up(to);
+    }
+    static Point centre(const Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
+    platform::UndoManager& undo() { return *canvas->undoManager(); }
+    bool menuShows(const std::string& title) {
+        if (!MenuController::shared().isMenuVisible()) return false;
+        for (const auto& item : MenuController::shared().shownItems())
+            if (item.title == title) return true;
+        return false;
+    }
+    bool customMenuItem(const std::string& title) {
+        for (const auto& item : MenuController::shared().menuItems())
+            if (item.title == title) return true;
+        return false;
+    }
+
+    platform::host::HeadlessHost host;
+    TouchScreen screen;
+    std::shared_ptr<kivDiagramm> d;
+    std::shared_ptr<kivObject> a, b, c;
+    std::shared_ptr<kivLink> ab;
+    std::shared_ptr<platform::ui::Window> window;
+    std::shared_ptr<platform::ui::ViewController> root;
+    std::shared_ptr<kivDiagView> canvas;
+};
+
+// The margin the placement keeps around every object.
+bool meetsWithMargin(const Rect& r, const Rect& other) {
+    const double m = 10;
+    return r.x < other.x + other.width + m && other.x - m < r.x + r.width && r.y < other.y + other.height + m &&
+           other.y - m < r.y + r.height;
+}
+
+}  // namespace
+
+// ---- the table ----
+
+TEST(TouchTransitions, EachSituationHasTheRowThePartGives) {
+    using tmc::Action;
+    using tmc::Gesture;
+    using tmc::Target;
+    struct Case {
+        int32_t mode;
+        bool withSet;
+        Gesture gesture;
+        Target target;
+        std::optional<Action> action;
+        int32_t next;
+    };
+    const std::vector<Case> cases = {
+        {EditModeEdit, false, Gesture::Press, Target::OrderBadge, Action::StartOrderDrag, EditModeListOrderDrag},
+        {EditModeView, false, Gesture::Press, Target::Object, Action::ViewPress, tmc::kModeKept},
+        {EditModeListOrderDrag, false, Gesture::Press, Target::Object, Action::EndOrderMode, tmc::kModeResting},
+        {EditModeEdit, false, Gesture::Press, Target::Empty, Action::RubberBand, EditModeSelectionFrame},
+        {EditModeEdit, false, Gesture::Press, Target::Object, Action::SelectObject, EditModeObjectSelected},
+        {EditModeEdit, false, Gesture::Press, Target::Link, Action::EditLink, EditModeLinkEdit},
+        {EditModeEdit, false, Gesture::Press, Target::DrillMark, Action::DrillDown, tmc::kModeKept},
+        {EditModeEdit, true, Gesture::Press, Target::SetHandle, Action::ResizeSet, EditModeSelectionFrame},
+        {EditModeEdit, true, Gesture::Press, Target::InsideSet, Action::MoveSet, EditModeSelectionMove},
+        {EditModeEdit, true, Gesture::Press, Target::Object, Action::AddToSet, EditModeEdit},
+        {EditModeEdit, true, Gesture::Press, Target::Link, Action::DropSet, EditModeEdit},
+        {EditModeEdit, true, Gesture::Press, Target::Empty, Action::DropSet, EditModeEdit},
+        {EditModeNewObject, false, Gesture::Press, Target::FreePoint, Action::NewRect, EditModeNewObjectRect},
+        {EditModeNewObject, false, Gesture::Press, Target::Empty, std::nullopt, 0},
+        {EditModeObjectSelected, false, Gesture::Press, Target::ObjectHandle, Action::ResizeObject, EditModeHandleDrag},
+        {EditModeObjectSelected, false, Gesture::Press, Target::LinkHandle, Action::QuickLink, EditModeQuickLink},
+        {EditModeObjectSelected, false, Gesture::Press, Target::Empty, Action::Deselect, EditModeEdit},
+        {EditModeObjectSelected, false, Gesture::Press, Target::Link, Action::Deselect, EditModeLinkEdit},
+        {EditModeObjectSelected, false, Gesture::Press, Target::Selected, Action::KeepObject, tmc::kModeKept},
+        {EditModeHandleDrag, false, Gesture::Press, Target::Object, Action::SelectObject, EditModeObjectSelected},
+        {EditModeDelete, false, Gesture::Press, Target::Empty, Action::PickCandidate, EditModeDelete},
+        {EditModeNewLink, false, Gesture::Press, Target::Object, Action::LinkGesture, tmc::kModeKept},
+        // Releases.
+        {EditModeNewObjectRect, false, Gesture::Release, Target::Accepted, Action::OpenNewRect, tmc::kModeKept},
+        {EditModeNewObjectRect, false, Gesture::Release, Target::Refused, Action::RefuseNewRect, EditModeNewObject},
+        {EditModeObjectSelected, false, Gesture::Release, Target::DrillTarget, Action::DragAndDrill, tmc::kModeKept},
+        {EditModeHandleDrag, false, Gesture::Release, Target::DrillTarget, Action::SettleObject, EditModeObjectSelected},
+        {EditModeHandleDrag, false, Gesture::Release, Target::Selected, Action::SettleObject, EditModeObjectSelected},
+        {EditModeSelectionFrame, true, Gesture::Release, Target::DrillTarget, Action::DragAndDrill, EditModeEdit},
+        {EditModeSelectionMove, true, Gesture::Release, Target::InsideSet, Action::SettleSet, EditModeEdit},
+        {EditModeSelectionFrame, true, Gesture::Release, Target::Empty, Action::EndEmptySet, EditModeEdit},
+        {EditModeDelete, true, Gesture::Release, Target::Any, Action::OfferDeletion, tmc::kModeKept},
+        {EditModeQuickLink, false, Gesture::Release, Target::Any, Action::LinkGesture, tmc::kModeKept},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " set " << c.withSet << " target " << int(c.target));
+        const auto row = tmc::transitionFor(c.mode, c.withSet, c.gesture, c.target);
+        ASSERT_EQ(row.has_value(), c.action.has_value());
+        if (!row) continue;
+        EXPECT_EQ(row->action, *c.action);
+        EXPECT_EQ(row->next, c.next);
+    }
+}
+
+TEST(TouchTransitions, HandleGeometry) {
+    const Rect r{100, 100, 150, 100};
+    EXPECT_EQ(tmc::handleCentre(1, r), (Point{260, 210}));
+    EXPECT_EQ(tmc::handleCentre(4, r), (Point{90, 150}));
+    EXPECT_EQ(tmc::handleCentre(7, r), (Point{275, 110}));
+    // The square's edge is inside; a hair beyond is not.
+    EXPECT_TRUE(tmc::inSquare({280, 210}, {260, 210}, tmc::kHandleSquare));
+    EXPECT_FALSE(tmc::inSquare({280.01, 210}, {260, 210}, tmc::kHandleSquare));
+    EXPECT_TRUE(tmc::inSquare({315, 110}, {275, 110}, tmc::kLinkHandleSquare));
+    // Group placements: box has every handle, lanes only their axis.
+    EXPECT_TRUE(tmc::groupMarkerAllowed(0, 1));
+    EXPECT_FALSE(tmc::groupMarkerAllowed(1, 1));
+    EXPECT_FALSE(tmc::groupMarkerAllowed(1, 2));
+    EXPECT_TRUE(tmc::groupMarkerAllowed(1, 3));
+    EXPECT_TRUE(tmc::groupMarkerAllowed(2, 4));
+    EXPECT_FALSE(tmc::groupMarkerAllowed(2, 5));
+    // The left handle dragged far right stops at the minimum width, the right edge put.
+    EXPECT_EQ(tmc::resizedObjectRect(r, 4, {400, 150}), (Rect{230, 100, 20, 100}));
+    EXPECT_EQ(tmc::resizedObjectRect(r, 1, {0, 0}), (Rect{100, 100, 20, 20}));
+    EXPECT_EQ(tmc::resizedSetRect(r, 5, {0, 400}), (Rect{100, 410, 150, 0}));
+}
+
+// ---- object modes ----
+
+TEST_F(TouchMachine, APressSelectsTheObjectAndATapOnEmptySpaceDeselects) {
+    tap(centre(a->rect()));
+    EXPECT_EQ(canvas->editMode(), EditModeObjectSelected);
+    EXPECT_EQ(canvas->editedObject(), a);
+    EXPECT_EQ(undo().undoActionName(), "editing object");
+    // The same object again records no second step.
+    const auto steps = undo().undoCount();
+    tap(centre(a->rect()));
+    EXPECT_EQ(undo().undoCount(), steps);
+
+    tap({800, 600});
+    EXPECT_EQ(canvas->editMode(), EditModeEdit);
+    EXPECT_EQ(canvas->editedObject(), nullptr);
+    EXPECT_EQ(canvas->editedSet(), nullptr);
+}
+
+TEST_F(TouchMachine, ADragMovesTheObjectWithItsLinkSnapsItAndUndoesInOneStep) {
+    const Rect before = a->rect();
+    const auto route = ab->copy();
+    tap(centre(a->rect()));
+    drag(centre(a->rect()), {centre(before).x + 603, centre(before).y + 203});
+    EXPECT_EQ(canvas->editMode(), EditModeObjectSelected);
+    // Snapped to the grid lines 12 + 10k.
+    EXPECT_EQ(a->rect(), (Rect{712, 312, 150, 100}));
+    EXPECT_EQ(canvas->editRect(), a->rect());
+    // The link's start left with the object: it lies on its border.
+    const Point start = ab->points()[0].point;
+    EXPECT_TRUE((Rect{711, 311, 152, 102}).contains(start)) << start.x << "," << start.y;
+
+    undo().undo();
+    host.runUntilIdle();
+    EXPECT_EQ(a->rect(), before);
+    ASSERT_EQ(ab->count(), route->count());
+    for (int64_t i = 0; i < ab->count(); ++i) EXPECT_EQ(ab->points()[i].point, route->points()[i].point) << i;
+}
+
+TEST_F(TouchMachine, EachGestureOnTheSelectedObjectIsAStepOfItsOwn) {
+    const Rect r0 = a->rect();
+    tap(centre(a->rect()));
+    drag(centre(a->rect()), {centre(r0).x + 600, centre(r0).y + 200});
+    const Rect r1 = a->rect();
+    ASSERT_NE(r1, r0);
+    // The bottom-right handle of the moved object.
+    drag({r1.x + r1.width + 10, r1.y + r1.height + 10}, {r1.x + r1.width + 60, r1.y + r1.height + 40});
+    const Rect r2 = a->rect();
+    ASSERT_EQ(r2, (Rect{r1.x, r1.y, r1.width + 50, r1.height + 30}));
+    undo().undo();
+    host.runUntilIdle();
+    EXPECT_EQ(a->rect(), r1);
+    undo().undo();
+    host.runUntilIdle();
+    EXPECT_EQ(a->rect(), r0);
+}
+
+TEST_F(TouchMachine, AMovedObjectNeverLandsInAnotherObjectsMargin) {
+    tap(centre(a->rect()));
+    down(centre(a->rect()));
+    // Straight through b, then onto it.
+    for (int x = 190; x <= 490; x += 10) {
+        move({static_cast<double>(x), 162});
+        EXPECT_FALSE(meetsWithMargin(a->rect(), b->rect())) << "at x " << x;
+    }
+    up({490, 162});
+    EXPECT_FALSE(meetsWithMargin(a->rect(), b->rect()));
+}
+
+TEST_F(TouchMachine, HandlesResizeDownToTheMinimumSize) {
+    tap(centre(a->rect()));
+    // The bottom-right handle, 10 pt outside the corner.
+    drag({272, 222}, {322, 262});
+    EXPECT_EQ(canvas->editMode(), EditModeObjectSelected);
+    EXPECT_EQ(a->rect(), (Rect{112, 112, 200, 140}));
+    // The left handle dragged to the right: the width stops at 20, the right edge stays.
+    down({102, 182});
+    EXPECT_EQ(canvas->editMode(), EditModeHandleDrag);
+    EXPECT_EQ(canvas->activeMarker(), 4);
+    move({250, 182});
+    move({400, 182});
+    EXPECT_EQ(canvas->editRect().width, tmc::kMinObjectSide);
+    EXPECT_EQ(canvas->editRect().x + canvas->editRect().width, 312);
+    up({400, 182});
+    EXPECT_EQ(canvas->editMode(), EditModeObjectSelected);
+}
+
+TEST_F(TouchMachine, AHandleSquareEndsAtItsEdge) {
+    struct Case {
+        double dx;
+        int32_t mode;
+    };
+    // Handle 2 (right edge) of a lies at (272, 162); its square reaches 20 pt each way.
+    for (const Case& k : std::vector<Case>{{20, EditModeHandleDrag}, {-20, EditModeHandleDrag}}) {
+        canvas->edit();
+        tap(centre(a->rect()));
+        down({272 + k.dx, 162 + 19});
+        EXPECT_EQ(canvas->editMode(), k.mode) << k.dx;
+        up({272 + k.dx, 162 + 19});
+    }
+    // Just below handle 2's square (and outside every other handle) is no handle.
+    canvas->edit();
+    tap(centre(a->rect()));
+    down({272 - 20, 162 + 20.5});
+    EXPECT_EQ(canvas->activeMarker(), 0);
+    up({272 - 20, 162 + 20.5});
+}
+
+TEST_F(TouchMachine, DragSignificanceAndTheLongPressEndBeyondThreePoints) {
+    for (const double slop : {3.0, 3.01}) {
+        SCOPED_TRACE(slop);
+        canvas->edit();
+        down({800, 600});  // a rubber band starts
+        move({800 + slop, 600});
+        EXPECT_EQ(canvas->isDragSignificant(), slop > 3.0);
+        up({800 + slop, 600});
+    }
+    // The long press in view mode survives 3.0 and stops at 3.01.
+    for (const double slop : {3.0, 3.01}) {
+        SCOPED_TRACE(slop);
+        canvas->view();
+        host.runUntilIdle();
+        down(centre(c->rect()));
+        move({centre(c->rect()).x, centre(c->rect()).y + slop});
+        host.advance(tmc::kLongPress + 0.01);
+        EXPECT_EQ(canvas->editMode(), slop > 3.0 ? EditModeView : EditModeObjectSelected);
+        EXPECT_EQ(canvas->editedObject() == c, slop == 3.0);
+        up({centre(c->rect()).x, centre(c->rect()).y + slop});
+    }
+}
+
+TEST_F(TouchMachine, ATapOnTheSelectionEndsBeyondTenThirdsAndASecondTapSoonOpensTheCard) {
+    struct Case {
+        double move;
+        double wait;
+        bool cardMenu;
+    };
+    const std::vector<Case> cases = {
+        {3.33, 1.0, true},   // still a tap: the "Card" menu
+        {3.34, 1.0, false},  // a drag
+        {0, 0.39, false},    // a double tap opens the card instead of the menu
+        {0, 0.41, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.move << " " << k.wait);
+        canvas->edit();
+        MenuController::shared().setMenuVisible(false);
+        tap(centre(c->rect()));
+        host.advance(k.wait);
+        const Point p{centre(c->rect()).x + 20, centre(c->rect()).y + 30};
+        down(p);
+        if (k.move != 0) move({p.x + k.move, p.y});
+        up({p.x + k.move, p.y});
+        EXPECT_EQ(menuShows("Card"), k.cardMenu);
+        EXPECT_EQ(c->rect(), (Rect{112, 412, 150, 100}));
+    }
+}
+
+TEST_F(TouchMachine, AShortTapIsReplayedWhileTheCanvasCanScroll) {
+    screen.scrollEnabled = true;
+    down(centre(b->rect()));
+    EXPECT_TRUE(canvas->isTouchDelayed());
+    up(centre(b->rect()));
+    EXPECT_FALSE(canvas->isTouchDelayed());
+    EXPECT_EQ(canvas->editedObject(), b);
+    EXPECT_EQ(canvas->editMode(), EditModeObjectSelected);
+
+    // A move within the delay is ignored; once held long enough the drag moves b.
+    const Rect before = b->rect();
+    down(centre(b->rect()));
+    move({centre(before).x + 2, centre(before).y + 2});
+    EXPECT_EQ(b->rect(), before);
+    host.advance(tmc::kTouchDelay + 0.01);
+    EXPECT_FALSE(canvas->isTouchDelayed());
+    move({centre(before).x + 2, centre(before).y + 202});
+    up({centre(before).x + 2, centre(before).y + 202});
+    EXPECT_EQ(b->rect().y, before.y + 200);
+}
+
+TEST_F(TouchMachine, ACancelledDragStaysUnsnapped) {
+    tap(centre(a->rect()));
+    down(centre(a->rect()));
+    move({centre(a->rect()).x + 603, centre(a->rect()).y + 207});
+    host.touchCancel({0, 0});
+    host.runUntilIdle();
+    EXPECT_EQ(a->rect(), (Rect{715, 319, 150, 100}));
+    EXPECT_EQ(canvas->editMode(), EditModeObjectSelected);
+}
+
+// ---- selection sets ----
+
+TEST_F(TouchMachine, ARubberBandSelectsAndTheSetMovesAsOneUndoStep) {
+    // From empty space across a and b.
+    drag({100, 100}, {600, 240});
+    ASSERT_NE(canvas->editedSet(), nullptr);
+    EXPECT_EQ(canvas->editMode(), EditModeEdit);
+    EXPECT_TRUE(canvas->editedSet()->isMember(a.get()));
+    EXPECT_TRUE(canvas->editedSet()->isMember(b.get()));
+    EXPECT_FALSE(canvas->editedSet()->isMember(c.get()));
+
+    const Rect ra = a->rect(), rb = b->rect();
+    const Point inside = centre(a->rect());
+    down(inside);
+    EXPECT_EQ(canvas->editMode(), EditModeSelectionMove);
+    for (int i = 1; i <= 10; ++i) move({inside.x + 60.0 * i, inside.y + 60.0 * i});
+    up({inside.x + 600, inside.y + 600});
+    EXPECT_EQ(canvas->editMode(), EditModeEdit);
+    EXPECT_EQ(a->rect(), (Rect{ra.x + 600, ra.y + 600, ra.width, ra.height}));
+    EXPECT_EQ(b->rect(), (Rect{rb.x + 600, rb.y + 600, rb.width, rb.height}));
+    EXPECT_EQ(undo().undoActionName(), "moving selection");
+    undo().undo();
+    host.runUntilIdle();
+    EXPECT_EQ(a->rect(), ra);
+    EXPECT_EQ(b->rect(), rb);
+}
+
+TEST_F(TouchMachine, InModeOneATapAddsAnObjectToTheSetAndEmptySpaceDropsIt) {
+    drag({100, 100}, {300, 240});
+    ASSERT_NE(canvas->editedSet(), nullptr);
+    ASSERT_EQ(canvas->editedSet()->kivObjects().size(), 1u);
+    tap(centre(c->rect()));
+    EXPECT_TRUE(canvas->editedSet()->isMember(c.get()));
+    EXPECT_EQ(canvas->editRect(), canvas->editedSet()->rect());
+    tap({900, 700});
+    EXPECT_EQ(canvas->editedSet(), nullptr);
+    EXPECT_EQ(canvas->editMode(), EditModeEdit);
+}
+
+TEST_F(TouchMachine, AnEmptyFrameOffersNewObjectFromOneHundredByEighty) {
+    for (const double w : {99.0, 100.0}) {
+        SCOPED_TRACE(w);
+        canvas->edit();
+        MenuController::shared().setMenuVisible(false);
+        // The frame's corner follows the finger 10 pt behind.
+        drag({700, 300}, {700 + w + 10, 300 + 80 + 10});
+        EXPECT_EQ(customMenuItem("New object"), w >= 100);
+        // Without a custom item and with nothing to paste the menu has nothing to show.
+        EXPECT_EQ(menuShows("New object"), w >= 100);
+    }
+    // The item turns the frame into the rectangle of a new object, whose type the card asks.
+    ASSERT_TRUE(MenuController::shared().choose("New object"));
+    EXPECT_EQ(canvas->editMode(), EditModeNewObjectRect);
+    EXPECT_EQ(canvas->editedSet(), nullptr);
+    EXPECT_EQ(canvas->editRect(), (Rect{702, 302, 100, 80}));
+}
+
+TEST_F(TouchMachine, ARefusedSetMoveWaitsUntilAnAcceptedOffset) {
+    drag({100, 100}, {300, 240});  // a alone
+    const Rect ra = a->rect();
+    const Point inside = centre(ra);
+    down(inside);
+    // Onto b's place: refused, a stays put while the offset grows.
+    move({inside.x + 300, inside.y});
+    EXPECT_EQ(a->rect(), ra);
+    EXPECT_EQ(canvas->moveOffset().width, 300);
+    // Past b: accepted in one step.
+    move({inside.x + 600, inside.y});
+    EXPECT_EQ(a->rect().x, ra.x + 600);
+    EXPECT_EQ(canvas->moveOffset().width, 0);
+    up({inside.x + 600, inside.y});
+}
+
+// ---- new objects ----
+
+TEST_F(TouchMachine, ANewObjectRectangleIsRefusedOverAnObject) {
+    canvas->newObject();
+    // A press on an object is no free point: mode 2 stays.
+    down(centre(a->rect()));
+    EXPECT_EQ(canvas->editMode(), EditModeNewObject);
+    up(centre(a->rect()));
+    // A rectangle drawn from free space across b: back to mode 2, nothing made.
+    const auto count = d->kivObjects().size();
+    drag({370, 60}, {520, 180});
+    EXPECT_EQ(canvas->editMode(), EditModeNewObject);
+    EXPECT_EQ(d->kivObjects().size(), count);
+    // On free space the rectangle is kept, snapped, for the card's type picker.
+    drag({700, 300}, {853, 421});
+    EXPECT_EQ(canvas->editMode(), EditModeNewObjectRect);
+    EXPECT_EQ(canvas->editRect(), (Rect{702, 302, 150, 120}));
+}
+
+TEST_F(TouchMachine, APadDropAddsTheObjectSelectedWithTheCardMenuAndUndoesIt) {
+    const auto count = d->kivObjects().size();
+    ASSERT_TRUE(canvas->addNewObjectOfType(ObjectTypeCommonProcess, {800, 500}));
+    host.runUntilIdle();
+    ASSERT_EQ(d->kivObjects().size(), count + 1);
+    auto made = d->kivObjects().back();
+    EXPECT_EQ(made->kivType(), ObjectTypeCommonProcess);
+    EXPECT_EQ(made->rect(), kivObject::fitRectToGird({740, 450, 120, 100}));
+    EXPECT_EQ(canvas->editedObject(), made);
+    EXPECT_EQ(canvas->editMode(), EditModeObjectSelected);
+    EXPECT_TRUE(menuShows("Card"));
+    EXPECT_EQ(undo().undoActionName(), "adding object");
+    undo().undo();
+    host.runUntilIdle();
+    EXPECT_EQ(d->kivObjects().size(), count);
+
+    // Over an object nothing is made.
+    EXPECT_FALSE(canvas->addNewObjectOfType(ObjectTypeCommonProcess, centre(b->rect())));
+    EXPECT_EQ(d->kivObjects().size(), count);
+    // No object of an unknown type.
+    EXPECT_FALSE(canvas->addNewObjectOfType(12345, {800, 500}));
+    EXPECT_EQ(canvas->editMode(), EditModeEdit);
+}
+
+TEST_F(TouchMachine, InsertedObjectsLandAtTheAnchorAsASelectedSet) {
+    auto set = kivObjectSet::setFromText(std::string("One\nTwo"), kivObjectSet::TextLayoutNames);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->kivObjects().size(), 2u);
+    const auto count = d->kivObjects().size();
+    canvas->setAncorPoint({900, 700});
+    canvas->insertSet(set);
+    host.runUntilIdle();
+    EXPECT_EQ(d->kivObjects().size(), count + 2);
+    EXPECT_EQ(canvas->editedSet(), set);
+    EXPECT_EQ(undo().undoActionName(), "paste objects");
+    undo().undo();
+    host.runUntilIdle();
+    EXPECT_EQ(d->kivObjects().size(), count);
+}
+
+TEST_F(TouchMachine, AQuickLinkCandidateGoesTwentyPointsBeyondTheFinger) {
+    auto o = makeRecord<kivProcess>("Q", {712, 312, 100, 80});
+    d->addNewObject(o);
+    tap(centre(o->rect()));
+    // The link handle at (x + w + 25, y + 10).
+    down({837, 322});
+    ASSERT_EQ(canvas->editMode(), EditModeQuickLink);
+    // Straight down, 120 below the centre.
+    canvas->setAncorPoint({762, 472});
+    EXPECT_EQ(canvas->rectForQLinkObject(), (Rect{712, 492, 100, 80}));
+    // Within 15 pt of the border: nothing.
+    canvas->setAncorPoint({762, 404});
+    EXPECT_EQ(canvas->rectForQLinkObject(), Rect{});
+    // To the left, onto c's row: a place that is free.
+    canvas->setAncorPoint({600, 352});
+    EXPECT_EQ(canvas->rectForQLinkObject(), (Rect{480, 312, 100, 80}));
+    up({837, 322});
+    EXPECT_EQ(canvas->editMode(), EditModeEdit);
+}
+
+// ---- deletion ----
+
+TEST_F(TouchMachine, TheDeleteModeConfirmsTheObjectUnderTheFingerAndUndoes) {
+    canvas->deleteMode();
+    ASSERT_EQ(canvas->editMode(), EditModeDelete);
+    // Over empty space: no sheet, the mode stays.
+    tap({900, 700});
+    EXPECT_EQ(canvas->deleteSheet(), nullptr);
+    EXPECT_EQ(canvas->editMode(), EditModeDelete);
+
+    tap(centre(c->rect()));
+    ASSERT_NE(canvas->deleteSheet(), nullptr);
+    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Sure delete object: C?");
+    EXPECT_EQ(canvas->deleteSheetAnchor(), c->rect());
+    EXPECT_EQ(canvas->editMode(), EditModeDelete);
+    ASSERT_TRUE(platform::ui::driver::tapAlertButton("Delete"));
+    EXPECT_EQ(canvas->deleteSheet(), nullptr);
+    EXPECT_EQ(canvas->editMode(), EditModeEdit);
+    EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 0);
+    EXPECT_EQ(undo().undoActionName(), "deleting object");
+    undo().undo();
+    host.runUntilIdle();
+    EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 1);
+}
+
+TEST_F(TouchMachine, ALinkCandidateIsNamedByItsEndsAndAnchoredOnItsMiddleSegment) {
+    canvas->deleteMode();
+    ASSERT_GE(ab->count(), 2);
+    const int64_t m = ab->count() / 2;
+    const Point p = ab->points()[m - 1].point, q = ab->points()[m].point;
+    const Point onLink{(p.x + q.x) / 2, (p.y + q.y) / 2};
+    tap(onLink);
+    ASSERT_NE(canvas->deleteSheet(), nullptr);
+    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Sure delete link: A-B?");
+    EXPECT_EQ(canvas->deleteSheetAnchor(), (Rect{std::min(p.x, q.x) - 12, std::min(p.y, q.y) - 12,
+                                                 std::abs(q.x - p.x) + 24, std::abs(q.y - p.y) + 24}));
+    // Cancel (a tap outside the tablet's sheet) releases the candidate; nothing is deleted.
+    canvas->deleteSheet()->controller()->cancel();
+    host.runUntilIdle();
+    EXPECT_EQ(canvas->editMode(), EditModeEdit);
+    EXPECT_EQ(canvas->editedLink(), nullptr);
+    EXPECT_EQ(d->kivLinks().size(), 1u);
+}
+
+TEST_F(TouchMachine, ASelectionIsOfferedForDeletionAtOnce) {
+    drag({100, 100}, {600, 240});
+    ASSERT_NE(canvas->editedSet(), nullptr);
+    canvas->deleteMode();
+    ASSERT_NE(canvas->deleteSheet(), nullptr);
+    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Sure delete selected objects");
+    EXPECT_EQ(canvas->deleteSheetAnchor(), canvas->editedSet()->rect());
+    ASSERT_TRUE(platform::ui::driver::tapAlertButton("Delete"));
+    EXPECT_EQ(d->kivObjects().size(), 1u);
+    EXPECT_EQ(undo().undoActionName(), "deleting selected objects");
+}
+
+// ---- a locked diagram ----
+
+TEST_F(TouchMachine, ALockedDiagramRefusesEveryEdit) {
+    canvas->view();
+    d->setIsHiddenOrLocked(true);
+    for (auto sw : {&kivDiagView::edit, &kivDiagView::newObject, &kivDiagView::newLink, &kivDiagView::deleteMode}) {
+        ((*canvas).*sw)();
+        EXPECT_EQ(canvas->editMode(), EditModeView);
+    }
+    // No long press selects; a drag moves nothing.
+    const Rect before = a->rect();
+    down(centre(a->rect()));
+    host.advance(1);
+    EXPECT_EQ(canvas->editMode(), EditModeView);
+    move({centre(before).x + 200, centre(before).y});
+    up({centre(before).x + 200, centre(before).y});
+    EXPECT_EQ(a->rect(), before);
+    EXPECT_FALSE(canvas->addNewObjectOfType(ObjectTypeCommonProcess, {800, 500}));
+}
+
+// ---- groups and list-order badges ----
+
+TEST_F(TouchMachine, AGroupLaneMovesAlongItsAxisAndOffersOnlyItsHandles) {
+    auto g = makeRecord<kivGroup>("Lane", {112, 560, 800, 150});
+    d->addNewObject(g);
+    g->setAltCount(kivGroup::ModeHorizontalLane);
+    canvas->selectObject(g);
+    host.runUntilIdle();
+    const Rect r = g->rect();
+    ASSERT_EQ(canvas->editRect(), r);
+    // The left handle is not offered to a horizontal lane (it spans the diagram); the bottom
+    // one is.
+    const Point left = tmc::handleCentre(4, r), bottom = tmc::handleCentre(3, r);
+    down(left);
+    EXPECT_EQ(canvas->activeMarker(), 0);
+    EXPECT_NE(canvas->editMode(), EditModeHandleDrag);
+    up(left);
+    canvas->selectObject(g);
+    down(bottom);
+    EXPECT_EQ(canvas->editMode(), EditModeHandleDrag);
+    EXPECT_EQ(canvas->activeMarker(), 3);
+    up(bottom);
+
+    // A drag on its label moves it down only.
+    canvas->selectObject(g);
+    const Rect before = g->rect();
+    const Point label = centre(g->labelRect());
+    drag(label, {label.x + 100, label.y + 100});
+    EXPECT_EQ(g->rect().x, before.x);
+    EXPECT_EQ(g->rect().y, before.y + 100);
+}
+
+TEST_F(TouchMachine, ABadgeDragLastsUntilTheNextPress) {
+    kivObject::setListOrders(true);
+    a->setListOrderDirect(1);
+    b->setListOrderDirect(2);
+    c->setListOrderDirect(0);
+    // The badge's hit area: moved 10 pt left of the badge, 5 pt more above and below.
+    const Rect badge = a->listOrderRect();
+    const Point press{badge.x - 9, badge.y - 4};
+    down(press);
+    EXPECT_EQ(canvas->editMode(), EditModeListOrderDrag);
+    EXPECT_EQ(canvas->editedObject(), a);
+    EXPECT_TRUE(canvas->isOrderDrag());
+    // Number 2 is taken: the badge stands for 1 itself, not for the next free number.
+    EXPECT_FALSE(canvas->isNewOrder());
+    move(centre(c->rect()));
+    EXPECT_EQ(canvas->pointedObject(), c);
+    up(centre(c->rect()));
+    EXPECT_FALSE(canvas->isOrderDrag());
+    EXPECT_EQ(canvas->editMode(), EditModeListOrderDrag);
+    // The next press anywhere ends the mode.
+    tap({900, 700});
+    EXPECT_EQ(canvas->editMode(), EditModeEdit);
+    EXPECT_EQ(canvas->editedObject(), nullptr);
+
+    // The highest number of a gap-free order stands for the next one.
+    down({b->listOrderRect().x - 9, b->listOrderRect().y});
+    EXPECT_TRUE(canvas->isNewOrder());
+    up({b->listOrderRect().x - 9, b->listOrderRect().y});
+    kivObject::setListOrders(false);
+}
+
+TEST_F(TouchMachine, APadSampleDraggedOverTheCanvasShowsWhereItWouldBeRefused) {
+    canvas->dragNewObjectOn(centre(b->rect()));
+    EXPECT_TRUE(canvas->isRectDrag());
+    EXPECT_EQ(canvas->editRect(), kivDiagView::newObjectRectAt(centre(b->rect())));
+    EXPECT_TRUE(canvas->editFrameLayer()->isWrong());
+    canvas->dragNewObjectOn({800, 500});
+    EXPECT_FALSE(canvas->editFrameLayer()->isWrong());
+    canvas->cancelDragNewObject();
+    EXPECT_FALSE(canvas->isRectDrag());
+}
+
+TEST_F(TouchMachine, AnObjectFoundElsewhereIsShownWithoutAnUndoStep) {
+    const auto steps = undo().undoCount();
+    canvas->highliteObject(c);
+    EXPECT_EQ(canvas->editedObject(), c);
+    EXPECT_TRUE(canvas->editFrameLayer()->isFocus());
+    EXPECT_EQ(undo().undoCount(), steps);
+    // The next touch clears the focus mark.
+    tap({900, 700});
+    EXPECT_FALSE(canvas->editFrameLayer()->isFocus());
+    // An object of another diagram is not shown here.
+    auto other = kivDiagramm::diagrammWithName(std::string("Other"), Rect{0, 0, 800, 600});
+    auto stranger = makeRecord<kivProcess>("S", {112, 112, 150, 100});
+    other->addNewObject(stranger);
+    canvas->highliteObject(stranger);
+    EXPECT_NE(canvas->editedObject(), stranger);
+}
+
+TEST_F(TouchMachine, ALinkWithoutTargetIsAnnouncedWithStarsAndAnchoredOnItsSource) {
+    // A link being drawn: one route point, no target yet.
+    auto open = kivLink::createWithFrom(c, Point{262, 462});
+    ASSERT_LT(open->count(), 2);
+    canvas->startEditLink(open);
+    ASSERT_EQ(canvas->editMode(), EditModeLinkEdit);
+    canvas->deleteMode();
+    ASSERT_NE(canvas->deleteSheet(), nullptr);
+    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Sure delete link: C-***?");
+    EXPECT_EQ(canvas->deleteSheetAnchor(), c->rect());
+    canvas->deleteSheet()->controller()->cancel();
+    host.runUntilIdle();
+    EXPECT_EQ(canvas->editMode(), EditModeEdit);
+    EXPECT_EQ(canvas->editedLink(), nullptr);
+}
