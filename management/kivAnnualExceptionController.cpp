@@ -30,6 +30,7 @@ void kivAnnualExceptionController::loadView() {
     exPicker_->setShowsSelectionIndicator(true);
     exPicker_->setDataSource(std::weak_ptr<platform::ui::PickerViewDataSource>(self));
     exPicker_->setDelegate(std::weak_ptr<platform::ui::PickerViewDelegate>(self));
+    exPicker_->reloadAllComponents();
     root->addSubview(exPicker_);
     dayLabel_ = std::make_shared<platform::ui::Label>();
     dayLabel_->setText("Day & month");

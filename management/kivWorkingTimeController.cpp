@@ -51,6 +51,8 @@ void kivWorkingTimeController::loadView() {
     };
     timePicker_ = makePicker();
     perfPicker_ = makePicker();
+    timePicker_->reloadAllComponents();
+    perfPicker_->reloadAllComponents();
     auto makeLabel = [&](const char* text) {
         auto l = std::make_shared<Label>();
         l->setText(text);
