@@ -1,6 +1,8 @@
 #include "management/kivCalendarTimeCell.h"
 
 #include "management/kivCalendarTimesView.h"
+#include <algorithm>
+
 #include "platform/ui/views/Label.h"
 
 using platform::Rect;
@@ -24,7 +26,8 @@ kivCalendarTimeCell::kivCalendarTimeCell(std::string reuseIdentifier, double wid
     from_ = label(15, 70, Font::boldSystemFont(15), TextAlignment::Right);
     dash_ = label(87, 23, Font::systemFont(15), TextAlignment::Center);
     dash_->setText("\u2014");
-    to_ = label(112, 40, Font::boldSystemFont(15), TextAlignment::Right);
+    // Wider than 40 so "24:00" fits in this font at 15 points.
+    to_ = label(112, 52, Font::boldSystemFont(15), TextAlignment::Right);
     perf_ = label(172, 60, Font::systemFont(15), TextAlignment::Right);
 }
 
@@ -33,4 +36,11 @@ void kivCalendarTimeCell::setInterval(const kivWorkingInterval& interval, const 
     from_->setText(kivCalendarDay::workingTimeDesc(interval.from));
     to_->setText(kivCalendarDay::workingTimeDesc(interval.to));
     perf_->setText(performanceText);
+}
+
+void kivCalendarTimeCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    // The bar spans the content as it is now (narrower while editing controls show).
+    const Rect content = contentView().bounds();
+    timesView_->setFrame(Rect{15, 0, std::max(0.0, content.width - 30), content.height});
 }

@@ -16,6 +16,8 @@ public:
     // The performance text is the caller's: the editors round it differently.
     void setInterval(const kivWorkingInterval& interval, const std::string& performanceText);
 
+    void layoutSubviews() override;
+
     kivCalendarTimesView& timesView() { return *timesView_; }
     const platform::ui::Label& fromLabel() const { return *from_; }
     const platform::ui::Label& toLabel() const { return *to_; }

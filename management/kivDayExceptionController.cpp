@@ -1,5 +1,6 @@
 #include "management/kivDayExceptionController.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "management/kivCalendarTimeCell.h"
@@ -21,6 +22,19 @@ using platform::ui::TableViewCell;
 namespace day_exception_controller {
 constexpr int kCaptionTag = 101, kValueTag = 102, kPickerTag = 103;
 const platform::gfx::Color kTint = platform::gfx::Color::rgba(0, 0.478, 1.0);
+
+// The date row: caption and value over an inline date picker, laid out from the content's
+// width each time (a cell may be made before the table has its final width).
+class DayExceptionDateCell : public TableViewCell {
+public:
+    using TableViewCell::TableViewCell;
+    void layoutSubviews() override {
+        TableViewCell::layoutSubviews();
+        const double w = contentView().bounds().width;
+        if (auto* value = contentView().viewWithTag(kValueTag)) value->setFrame(Rect{110, 8, std::max(0.0, w - 137), 26});
+        if (auto* picker = contentView().viewWithTag(kPickerTag)) picker->setFrame(Rect{0, 40, w, 160});
+    }
+};
 
 // Performance as this screen shows it: truncated to a whole percent.
 std::string truncatedPercent(float performance) {
@@ -137,7 +151,7 @@ std::shared_ptr<TableViewCell> kivDayExceptionController::cellForRow(TableView& 
     if (indexPath.section == 0) {
         auto cell = tableView.dequeueReusableCell(kDateCellIdentifier);
         if (!cell) {
-            cell = std::make_shared<TableViewCell>(platform::ui::CellStyle::Default, kDateCellIdentifier);
+            cell = std::make_shared<dec::DayExceptionDateCell>(platform::ui::CellStyle::Default, kDateCellIdentifier);
             cell->setFrame(Rect{0, 0, width, 210});
             auto caption = std::make_shared<platform::ui::Label>(Rect{10, 8, 90, 26});
             caption->setTag(dec::kCaptionTag);
