@@ -13,10 +13,10 @@ struct CountingPeriodDelegate : kivExceptionControllerDelegate {
     void updateExeption(kivCalendarException&) override { ++calls; }
 };
 
-platform::ui::DatePicker* pickerIn(kivPeriodExceptionController& editor, long row) {
+std::shared_ptr<platform::ui::DatePicker> pickerIn(kivPeriodExceptionController& editor, long row) {
     auto cell = editor.cellForRow(editor.tableView(), {0, row});
     for (auto& v : cell->contentView().subviews())
-        if (auto* p = dynamic_cast<platform::ui::DatePicker*>(v.get())) return p;
+        if (auto p = std::dynamic_pointer_cast<platform::ui::DatePicker>(v)) return p;
     return nullptr;
 }
 }  // namespace
@@ -30,8 +30,8 @@ TEST(PeriodExceptionController, LimitsFollowTheOtherEnd) {
     EXPECT_EQ(editor->startDateEditMode(), 2);
     EXPECT_EQ(editor->endDateMode(), 2);
     EXPECT_EQ(*editor->heightForRow(editor->tableView(), {0, 0}), 240.0);
-    auto* start = pickerIn(*editor, 0);
-    auto* end = pickerIn(*editor, 1);
+    auto start = pickerIn(*editor, 0);
+    auto end = pickerIn(*editor, 1);
     ASSERT_TRUE(start && end);
     EXPECT_EQ(start->maximumDate(), tomorrow);
     EXPECT_EQ(end->minimumDate(), today);
