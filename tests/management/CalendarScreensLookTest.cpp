@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/AppDelegate_Base.h"
+#include "management/kivCalendarController.h"
 #include "management/kivCalendarsController.h"
 #include "management/kivDayExceptionController.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -73,4 +74,22 @@ TEST_F(CalendarScreensLook, DayExceptionOnThePhone) {
     nav->setModalPresentationStyle(platform::ui::ModalPresentationStyle::FullScreen);
     root->presentViewController(nav, false);
     uitest::compareWithReference("day-exception-phone.png");
+}
+
+TEST_F(CalendarScreensLook, CalendarEditorOnTheTablet) {
+    start(Idiom::Tablet);
+    auto centre = kivCalendarsController::initCalendarsController();
+    root->presentViewController(centre, false);
+    auto editor = kivCalendarController::initWithCalendar(kivCalendar::calendars().front());
+    centre->pushViewController(editor, false);
+    editor->setEditing(true, false);
+    uitest::compareWithReference("calendar-editor-tablet.png");
+}
+
+TEST_F(CalendarScreensLook, CalendarEditorOnThePhone) {
+    start(Idiom::Phone);
+    auto centre = kivCalendarsController::initCalendarsController();
+    root->presentViewController(centre, false);
+    centre->pushViewController(kivCalendarController::initWithCalendar(kivCalendar::calendars().front()), false);
+    uitest::compareWithReference("calendar-editor-phone.png");
 }
