@@ -239,10 +239,11 @@ std::shared_ptr<TableViewCell> kivCalendarController::cellForRow(TableView& tabl
         if (!cell) {
             const double width = tableView.bounds().width > 0 ? tableView.bounds().width : 400;
             cell = std::make_shared<kivCalendarTimeCell>(cc::kDayTimeId, width, 45);
-            const auto arrow = Device::isTablet() ? AccessoryType::None : AccessoryType::DisclosureIndicator;
-            cell->setAccessoryType(arrow);
-            cell->setEditingAccessoryType(arrow);
         }
+        // Reuse clears the accessory, so it is set on every request.
+        const auto arrow = Device::isTablet() ? AccessoryType::None : AccessoryType::DisclosureIndicator;
+        cell->setAccessoryType(arrow);
+        cell->setEditingAccessoryType(arrow);
         const auto& t = day->times()[static_cast<size_t>(indexPath.row)];
         cell->setInterval(t, cc::roundedPercent(t.performance));
         return cell;

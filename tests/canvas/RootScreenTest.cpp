@@ -9,6 +9,7 @@
 #include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
 #include "exchange/kivCloudCoordinator.h"
+#include "management/kivCalendarsController.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -247,13 +248,22 @@ TEST_F(RootScreenTest, PanelsThatCannotBeMadeOpenNothing) {
     screen->openList();
     EXPECT_NE(o->kivID(), 0u);
     for (auto open : {&kivRootViewController::openOptions, &kivRootViewController::openQueues,
-                      &kivRootViewController::rollUpHierarhy, &kivRootViewController::openCalendars,
+                      &kivRootViewController::rollUpHierarhy,
                       &kivRootViewController::openWorkResources, &kivRootViewController::openMaterialResources,
                       &kivRootViewController::openLocations, &kivRootViewController::openNewProject}) {
         ((*screen).*open)();
         EXPECT_EQ(screen->presentedViewController(), nullptr);
         EXPECT_EQ(screen->presentPopover(), nullptr);
     }
+}
+
+// The calendar centre opens as a form sheet over the root screen.
+TEST_F(RootScreenTest, CalendarCentreOpens) {
+    screen->openCalendars();
+    auto centre = std::dynamic_pointer_cast<kivCalendarsController>(screen->presentedViewController());
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(centre->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FormSheet);
+    EXPECT_EQ(centre->topViewController()->title(), "Calendars");
 }
 
 }  // namespace
