@@ -128,6 +128,8 @@ public:
     // Gives `obj` the list order `order`, shifting the others when it is taken.
     using kivObject::setListOrder;
     void setListOrder(int64_t order, const std::shared_ptr<kivObject>& obj);
+    // Numbers the objects 1 to n in their sorted order; with `nested`, every drill-down below too.
+    void fixSortedInListOrder(bool nested);
     // The offset that places a pasted set at the point (its top middle), searched outward
     // in 20-point rings on a full canvas, up to a bound.
     platform::Point objectSetPasteOffset(kivObjectSet& set, const platform::Point& location);
