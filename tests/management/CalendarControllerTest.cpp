@@ -112,3 +112,27 @@ TEST_F(CalendarEditor, ReadOnlyIgnoresTapsAndEditing) {
     EXPECT_TRUE(calendar->exceptions().empty());
     EXPECT_FALSE(readOnly->canEditRow(readOnly->tableView(), {1, 0}));
 }
+
+TEST_F(CalendarEditor, CommonHolidaysNameAndNewCalendar) {
+    editor->didSelectRow(editor->tableView(), {9, 0});
+    const size_t once = calendar->exceptions().size();
+    ASSERT_GT(once, 0u);
+    editor->setEditing(true, false);
+    editor->didSelectRow(editor->tableView(), {9, static_cast<long>(once) - 1});  // opens, adds nothing
+    EXPECT_EQ(calendar->exceptions().size(), once);
+
+    // The name field: an empty name stores none.
+    auto cell = editor->cellForRow(editor->tableView(), {0, 0});
+    auto* field = dynamic_cast<platform::ui::TextField*>(cell->contentView().viewWithTag(kivCalendarController::kNameTag));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(editor->cellForRow(editor->tableView(), {0, 0}), cell);  // one cell for the editor's life
+    field->setText("");
+    editor->textFieldDidEndEditing(*field);
+    EXPECT_FALSE(calendar->name().has_value());
+
+    // A calendar without a name opens in editing mode.
+    auto fresh = kivCalendarController::initWithCalendar(kivCalendar::create());
+    fresh->view();
+    fresh->viewDidAppear(false);
+    EXPECT_TRUE(fresh->isEditing());
+}
