@@ -10,6 +10,7 @@
 #include "core/kivDiagramm.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivQueuesController.h"
+#include "management/kivCalendarsController.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -248,7 +249,7 @@ TEST_F(RootScreenTest, PanelsThatCannotBeMadeOpenNothing) {
     diagram->addObject(o);
     screen->openList();
     EXPECT_NE(o->kivID(), 0u);
-    for (auto open : {&kivRootViewController::openOptions, &kivRootViewController::rollUpHierarhy, &kivRootViewController::openCalendars,
+    for (auto open : {&kivRootViewController::openOptions, &kivRootViewController::rollUpHierarhy,
                       &kivRootViewController::openWorkResources, &kivRootViewController::openMaterialResources,
                       &kivRootViewController::openLocations, &kivRootViewController::openNewProject}) {
         ((*screen).*open)();
@@ -269,6 +270,15 @@ TEST_F(RootScreenTest, QueueButtonOpensThePanel) {
     panel->close();
     platform::ui::driver::settle();
     EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+// The calendar centre opens as a form sheet over the root screen.
+TEST_F(RootScreenTest, CalendarCentreOpens) {
+    screen->openCalendars();
+    auto centre = std::dynamic_pointer_cast<kivCalendarsController>(screen->presentedViewController());
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(centre->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FormSheet);
+    EXPECT_EQ(centre->topViewController()->title(), "Calendars");
 }
 
 }  // namespace
