@@ -20,7 +20,7 @@ bool isVisible(const kivListItem& r) {
 }  // namespace kivlistcontroller
 
 kivListController::kivListController(std::weak_ptr<kivListDelegate> delegate, int32_t mode)
-    : delegate_(std::move(delegate)) {
+    : TableViewController(platform::ui::TableViewStyle::Plain), delegate_(std::move(delegate)) {
     setMode(mode);
 }
 
@@ -37,7 +37,7 @@ void kivListController::setMode(int32_t mode) {
     }
     case 3:
     case 4: list_ = kivListItem::mainList(); break;
-    case 6: list_ = kivListItem::resourceList(d ? d->listKivID() : 0); break;
+    case 6: list_ = kivListItem::resourceList(d ? static_cast<int64_t>(d->listKivID()) : 0); break;
     default: list_ = kivListItem::briefList(); break;
     }
     startOfRange_ = endOfRange_ = 0;
@@ -149,12 +149,12 @@ kivListItem::Item kivListController::itemForRow(int64_t row) const {
 void kivListController::selectRow(int64_t row) {
     auto item = itemForRow(row);
     auto d = delegate_.lock();
-    if (item && d) d->selectedItem(item);
+    if (item && d) d->selectedItem(*item);
 }
 
 void kivListController::selectFirstRow() {
     auto d = delegate_.lock();
-    if ((mode_ == 3 || mode_ == 4) && d) d->selectedItem(std::make_shared<kivListItem>());
+    if ((mode_ == 3 || mode_ == 4) && d) d->selectedItem(kivListItem());
 }
 
 void kivListController::markOpenDiagramm(kivListItem& item) const {

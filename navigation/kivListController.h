@@ -1,5 +1,8 @@
 #pragma once
-// The outline list's state: the rows of its mode, the shared time range, the brief filter,
+// The outline list screen. Modes: 0 the running objects, 1 the whole store, 2 the open
+// diagram's subtree (those three browse), 3 a diagram to copy as a drill-down, 4 a diagram to
+// move a folder into, 5 an object to stand behind a proxy, 6 the objects assigned to one
+// work resource. It holds the rows of its mode, the shared time range, the brief filter,
 // the search and the collapse state, and the choices handed to the delegate.
 //
 // Invariant: a row is visible when its bits 1 (filtered) and 2 (hidden) are clear, or its
@@ -11,10 +14,18 @@
 
 #include "navigation/kivListDelegate.h"
 #include "navigation/kivListItemLayer.h"
+#include "platform/ui/tables/TableViewController.h"
 
-class kivListController : public kivListItemLayerParent {
+class kivListController : public platform::ui::TableViewController, public kivListItemLayerParent {
 public:
+    static constexpr int32_t kModeDrillDown = 3;
+    static constexpr int32_t kModeMoveFolder = 4;
+    static constexpr int32_t kModeProxyMaster = 5;
+
+    // initWithDelegate:mode:
     kivListController(std::weak_ptr<kivListDelegate> delegate, int32_t mode);
+
+    std::shared_ptr<kivListDelegate> listDelegate() const { return delegate_.lock(); }
 
     int32_t mode() const { return mode_; }
     void setMode(int32_t mode);

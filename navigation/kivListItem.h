@@ -39,6 +39,11 @@ public:
         std::weak_ptr<kivWorkResource> resource;  // not owned; loaders leave it empty
     };
 
+    // A new row: every number 0, no texts, dates or assignments. Pickers hand over rows made
+    // from identifiers alone (an empty row, kivID 0, for "new" or "root").
+    kivListItem(uint64_t kivID = 0, uint64_t diagrammID = 0, uint64_t drillDownID = 0)
+        : kivID(kivID), diagrammID(diagrammID), drillDownID(drillDownID) {}
+
     using Item = std::shared_ptr<kivListItem>;
     using List = std::vector<Item>;
 

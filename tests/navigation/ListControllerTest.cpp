@@ -16,13 +16,13 @@ class RecordingListDelegate : public kivListDelegate {
 public:
     void dismissList() override { ++dismissed; }
     std::shared_ptr<kivDiagramm> openDiagramm() override { return open; }
-    void selectedItem(const kivListItem::Item& item) override { picked.push_back(item); }
-    int64_t listKivID() override { return resource; }
+    void selectedItem(const kivListItem& item) override { picked.push_back(std::make_shared<kivListItem>(item)); }
+    uint64_t listKivID() override { return resource; }
 
     int dismissed = 0;
     std::shared_ptr<kivDiagramm> open;
     kivListItem::List picked;
-    int64_t resource = 0;
+    uint64_t resource = 0;
 };
 
 class ListControllerTest : public coretest::CoreTest {
