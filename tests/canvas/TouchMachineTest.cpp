@@ -13,6 +13,7 @@
 #include "canvas/kivObjectSet.h"
 #include "canvas/layers/kivDiagEditFrameLayer.h"
 #include "canvas/view/TouchMachine.h"
+#include "canvas/layers/kivDiagEditGuidesLayer.h"
 #include "canvas/view/kivDiagView.h"
 #include "canvas/view/kivDiagViewDelegate.h"
 #include "core/kivDiagramm.h"
@@ -839,4 +840,47 @@ TEST_F(TouchMachine, APressOnALongSegmentSplitsIt) {
     tap(mid);
     EXPECT_EQ(ab->count(), n + 2);
     EXPECT_EQ(canvas->editedLink(), ab);
+}
+
+// ---- what the user sees ----
+
+// The selected object shows its dashed frame, its white handles ringed in blue and the link
+// handle; a link being drawn shows its band's end; guides show at a dragged edge. The
+// screenshots are written to the test's temporary folder to be looked at.
+TEST_F(TouchMachine, ScreenshotsOfAnEditedObjectALinkBeingDrawnAndGuides) {
+    window->setBackgroundColor(platform::gfx::Color::white(1));
+    tap(centre(a->rect()));
+    ASSERT_EQ(canvas->editedObject(), a);
+    host.runUntilIdle();
+    auto shot = window->snapshot();
+    shot.writeToFile(::testing::TempDir() + "edited_object.png");
+    const Rect r = a->rect();
+    // The corner handle's ring at (x + w + 10, y + h + 10), radius 10 with a 4 pt border.
+    const Point ring = canvas->convertToWindow(Point{r.x + r.width + 10 + 10, r.y + r.height + 10});
+    const auto px = shot.pixel(static_cast<int>(ring.x) - 1, static_cast<int>(ring.y));
+    EXPECT_LT(px.r, 60);
+    EXPECT_GT(px.b, 200);
+    const Point inside = canvas->convertToWindow(Point{r.x + r.width + 10, r.y + r.height + 10});
+    const auto white = shot.pixel(static_cast<int>(inside.x), static_cast<int>(inside.y));
+    EXPECT_GT(white.r, 240);
+    EXPECT_GT(white.g, 240);
+
+    canvas->newLink();
+    down(centre(b->rect()));
+    move({487, 300});
+    move({487, 340});
+    ASSERT_EQ(canvas->editMode(), EditModeLinkDrawn);
+    shot = window->snapshot();
+    shot.writeToFile(::testing::TempDir() + "link_drawn.png");
+    const Point end = canvas->convertToWindow(canvas->ancorPoint());
+    const auto band = shot.pixel(static_cast<int>(end.x) + 10, static_cast<int>(end.y));
+    EXPECT_GT(band.b, 200);
+    EXPECT_LT(band.r, 60);
+    up({487, 340});
+
+    canvas->guidesLayer()->setX(114);
+    host.runUntilIdle();
+    shot = window->snapshot();
+    shot.writeToFile(::testing::TempDir() + "guides.png");
+    EXPECT_EQ(canvas->guidesLayer()->xGuides()[0], 112);
 }
