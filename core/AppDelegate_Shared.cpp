@@ -3,6 +3,7 @@
 #include "core/AppDelegate_Shared.h"
 
 #include <filesystem>
+#include <map>
 #include <numbers>
 
 #include "canvas/screens/kivDiagViewController.h"
@@ -13,6 +14,7 @@
 #include "navigation/kivAdvController.h"
 #include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/foundation/text/URL.h"
@@ -122,9 +124,17 @@ std::shared_ptr<kivRootViewController> AppDelegate_Shared::rootScreenFor(int64_t
 
 bool AppDelegate_Shared::canShowRootViewType(int64_t type) const {
     if (diagCont_ && diagCont_->rootViewType() == type) return true;
+    // Whether a screen can be shown is its class's answer: ask a screen of that type once,
+    // rather than building one (a Gantt screen loads its whole chart) on every toolbar set-up.
+    static std::map<int64_t, bool> answers;
+    static const bool reset = (platform::registerReset("AppDelegate_Shared.rootViewTypes", [] { answers.clear(); }), true);
+    (void)reset;
+    if (auto it = answers.find(type); it != answers.end()) return it->second;
     auto d = diagCont_ && diagCont_->diagramm() ? diagCont_->diagramm() : rootDiagramm_;
     auto screen = rootScreenFor(type, d);
-    return screen && screen->canBeShown();
+    const bool shown = screen && screen->canBeShown();
+    answers[type] = shown;
+    return shown;
 }
 
 void AppDelegate_Shared::setDiagCont(const std::shared_ptr<kivRootViewController>& c) {

@@ -72,6 +72,14 @@ public:
     void setActiveLayer(int64_t v);
     int64_t checklistNumber() const { return static_cast<int64_t>(altCount_); }
     void setChecklistNumber(int64_t v);
+    // ---- checklist steps (inspector/kivDiagramm_checklist.cpp) ----
+    // Sets the checklist number (nothing when equal) and passes it to the drill-downs.
+    void checklistPromoteToNumber(int64_t number);
+    // To the number after the step; back to the step itself (it and later steps unchecked).
+    void checklistCheckNumber(int64_t number);
+    void checklistUncheckNumber(int64_t number);
+    // The checklist number, limited to the last valid one.
+    int64_t checklistSafeNumber();
     double ganttPortraitNamesWidth() const { return numberParm1_; }
     void setGanttPortraitNamesWidth(double v);
     double ganttLandscapeNamesWidth() const { return numberParm2_; }
@@ -120,6 +128,8 @@ public:
     // Gives `obj` the list order `order`, shifting the others when it is taken.
     using kivObject::setListOrder;
     void setListOrder(int64_t order, const std::shared_ptr<kivObject>& obj);
+    // Numbers the objects 1 to n in their sorted order; with `nested`, every drill-down below too.
+    void fixSortedInListOrder(bool nested);
     // The offset that places a pasted set at the point (its top middle), searched outward
     // in 20-point rings on a full canvas, up to a bound.
     platform::Point objectSetPasteOffset(kivObjectSet& set, const platform::Point& location);

@@ -158,8 +158,19 @@ public:
     double namesWidth() const;
     double fieldWidth() const { return pageSize_.width - namesWidth(); }
     // The graph of a page: grid, then every row's link arrows, then the page's bars and labels.
-    void drawGraph(platform::gfx::Context& ctx, int64_t page);
+    void drawGraph(platform::gfx::Context& ctx, int64_t page) { drawGraph(ctx, page, -1e300, 1e300); }
     void drawGraph(platform::gfx::Context& ctx) { drawGraph(ctx, 0); }
+    // Only the rows and arrows near the band from `bandTop` to `bandBottom` (y of the rows
+    // area): what a pane needs for the part of it that is redrawn.
+    void drawGraph(platform::gfx::Context& ctx, int64_t page, double bandTop, double bandBottom);
+    // The header box and the names column of a page (gantt/kivGanttCache_names.cpp).
+    void drawHeader(platform::gfx::Context& ctx, int64_t page);
+    void drawHeader(platform::gfx::Context& ctx) { drawHeader(ctx, 0); }
+    void drawNames(platform::gfx::Context& ctx, int64_t page) { drawNames(ctx, page, -1e300, 1e300); }
+    void drawNames(platform::gfx::Context& ctx) { drawNames(ctx, 0); }
+    void drawNames(platform::gfx::Context& ctx, int64_t page, double bandTop, double bandBottom);
+    // The whole chart as PDF pages of the current paper size; none without a diagram.
+    std::optional<std::vector<uint8_t>> makePDFDataLandscape(bool landscape, bool addBlankPage);
 
 private:
     // Index of the row, −1 when it is not one of the rows.

@@ -5,6 +5,7 @@
 //
 // On the screen the page height is 0: all rows form one page. In print row r lies on page
 // r ÷ onPage at y = (r − page × onPage) × 30 of the rows area.
+#include <algorithm>
 #include <cmath>
 
 #include "core/AppDelegate_Base.h"
@@ -90,7 +91,11 @@ double kivGanttCache::contentHeightOnPage(int64_t page) const {
     return static_cast<double>(r < n ? n - r * page : n) * 30;
 }
 
-void kivGanttCache::drawGraph(Context& ctx, int64_t page) {
+void kivGanttCache::drawGraph(Context& ctx, int64_t page, double bandTop, double bandBottom) {
+    // A row, or an arrow's span of rows, is drawn when it comes within a row of the band.
+    auto inBand = [bandTop, bandBottom](double top, double bottom) {
+        return bottom > bandTop - 30 && top < bandBottom + 30;
+    };
     const double l = scaleWidth_ - 12;
     const double h = ganttDiagHeight() - ganttHeaderHeight() - 24;
     const int64_t pages = totalObjectPages();
@@ -116,26 +121,44 @@ void kivGanttCache::drawGraph(Context& ctx, int64_t page) {
         kivObject::setStrokeColor(ctGrid, ctx);
         ctx.setLineWidth(1);
         ctx.setLineDash(0, {});
-        for (double y = 30; y <= rowsHeight; y += 30) {
+        for (double y = std::max(30.0, std::floor(bandTop / 30) * 30); y <= rowsHeight && y <= bandBottom + 30; y += 30) {
             ctx.beginPath();
             ctx.moveTo(0, y);
             ctx.lineTo(scaleWidth_, y);
             ctx.stroke();
         }
         // Every row's arrows: an arrow may cross this page although neither end is on it.
-        for (const auto& item : ganttItems_) {
+        const double pageTop = static_cast<double>(r * page) * 30;
+        const bool wholePage = bandTop <= 0 && bandBottom >= rowsHeight;
+        for (size_t index = 0; index < ganttItems_.size(); ++index) {
+            const auto& item = ganttItems_[index];
             const auto& obj = item->obj();
             if (!obj || (!obj->realTiming() && !obj->planTiming())) continue;
             auto holder = obj->diagramm();
             if (!holder) continue;
             const auto& links = holder->linksFrom(obj.get());
-            for (const auto& link : links) link->ganttDrawTiming(ctx, *this, page, item->context());
+            const double from = static_cast<double>(index) * 30 - pageTop;
+            for (const auto& link : links) {
+                if (!wholePage) {
+                    // The arrow runs between this row and the target's rows.
+                    double top = from, bottom = from + 30;
+                    if (const auto* targets = link->to() ? rowsOf(link->to().get()) : nullptr) {
+                        for (int64_t j : *targets) {
+                            top = std::min(top, static_cast<double>(j) * 30 - pageTop);
+                            bottom = std::max(bottom, static_cast<double>(j) * 30 - pageTop + 30);
+                        }
+                    }
+                    if (!inBand(top, bottom)) continue;
+                }
+                link->ganttDrawTiming(ctx, *this, page, item->context());
+            }
         }
         const auto n = static_cast<int64_t>(ganttItems_.size());
         const int64_t first = r * page;
         const int64_t count = pageSize_.height == 0 ? n : r;
         for (int64_t i = 0; i < count && first + i < n; ++i) {
             const auto& item = ganttItems_[static_cast<size_t>(first + i)];
+            if (!inBand(static_cast<double>(i) * 30, static_cast<double>(i) * 30 + 30)) continue;
             if (item->obj()) item->obj()->ganttDrawTiming(ctx, *this, static_cast<double>(i) * 30, item->context());
         }
         ctx.restore();

@@ -9,11 +9,29 @@
 #include <vector>
 
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/views/View.h"
 #include "platform/ui/tables/TableViewCell.h"
 
 // The reuse identifier and the look of the page base's own cells.
 inline constexpr const char* InspectorPageCellIdentifier = "KivInsPageCell";
 inline constexpr double InspectorPageTitleFontSize = 16;
+
+// A switch shown at the row's right; `changed` gets the new value.
+struct InspectorSwitch {
+    bool on = false;
+    bool enabled = false;
+    std::function<void(bool)> changed;
+};
+
+// A caption over a segmented control across the row; `changed` gets the chosen segment.
+struct InspectorSegments {
+    std::string caption;
+    std::vector<std::string> titles;
+    long selected = 0;
+    bool enabled = false;
+    std::function<void(long)> changed;
+};
 
 struct InspectorRow {
     std::string text;
@@ -32,6 +50,24 @@ struct InspectorRow {
     // Whether the row takes part in editing, and the control it shows then.
     bool canEdit = false;
     platform::ui::CellEditingStyle editingStyle = platform::ui::CellEditingStyle::None;
+    // Text font: size, weight, lines (0: as many as it takes); shrinking to fit one line.
+    double fontSize = InspectorPageTitleFontSize;
+    bool bold = false;
+    int lines = 1;
+    bool shrinks = false;
+    std::optional<platform::gfx::Color> detailColor;
+    // Runs of their own font and colour in place of the detail text.
+    std::optional<platform::gfx::AttributedText> attributedDetail;
+    std::optional<InspectorSwitch> toggle;
+    std::optional<InspectorSegments> segments;
+    // A view the page keeps (a text view being typed in), shown over the content inset by
+    // these points left and right, and top and bottom.
+    std::shared_ptr<platform::ui::View> editor;
+    double editorInsetX = 10, editorInsetY = 5;
+    bool indentWhileEditing = true;
+    bool canMove = false;
+    // The detail button of the accessory was tapped.
+    std::function<void()> accessoryTap;
     // A tap (after the row is deselected); unset: a tap only deselects.
     std::function<void()> select;
     // The user committed the row's editing control (delete or insert).

@@ -250,6 +250,12 @@ void kivInspectorController::viewDidLayoutSubviews() {
         tableView_->setContentInset(insets);
         if (atTop) tableView_->setContentOffset({0, -wanted});
     }
+    // Pages size text rows by the view's width: a new width asks for the heights again.
+    const double width = view()->bounds().width;
+    if (width != layoutWidth_) {
+        layoutWidth_ = width;
+        tableView_->reloadData();
+    }
 }
 
 // ---- pages ----

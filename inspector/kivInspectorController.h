@@ -126,4 +126,5 @@ private:
     int32_t currentPageTag_ = -1;
     std::shared_ptr<kivInspectorPageDelegate> pageDelegate_;
     std::shared_ptr<platform::ui::BarButtonItem> closeButton_;
+    double layoutWidth_ = -1;  // the view's width at the last layout
 };

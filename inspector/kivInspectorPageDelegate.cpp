@@ -7,6 +7,8 @@
 #include "platform/foundation/text/Format.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controls/Switch.h"
 
 using platform::ui::CellEditingStyle;
 using platform::ui::IndexPath;
@@ -83,19 +85,97 @@ std::shared_ptr<TableViewCell> kivInspectorPageDelegate::cellForRow(TableView& t
         return cell;
     }
     auto cell = tableView.dequeueReusableCell(row->reuseIdentifier);
-    if (!cell) {
-        cell = std::make_shared<TableViewCell>(row->style, row->reuseIdentifier);
-        cell->textLabel().setFont(platform::gfx::Font::systemFont(InspectorPageTitleFontSize));
-    }
-    cell->textLabel().setText(row->text);
+    if (!cell) cell = std::make_shared<TableViewCell>(row->style, row->reuseIdentifier);
+    auto& label = cell->textLabel();
+    label.setFont(row->bold ? platform::gfx::Font::boldSystemFont(row->fontSize)
+                            : platform::gfx::Font::systemFont(row->fontSize));
+    label.setNumberOfLines(row->lines);
+    label.setAdjustsFontSizeToFitWidth(row->shrinks);
+    label.setText(row->text);
     // A reused cell keeps the colour an earlier row gave it.
-    cell->textLabel().setTextColor(row->textColor.value_or(platform::gfx::Color::black()));
-    if (auto* detail = cell->detailTextLabel()) detail->setText(row->detail);
+    label.setTextColor(row->textColor.value_or(platform::gfx::Color::black()));
+    if (auto* detail = cell->detailTextLabel()) {
+        detail->setAttributedText(std::nullopt);
+        detail->setText(row->attributedDetail ? row->attributedDetail->string() : row->detail);
+        if (row->detailColor) detail->setTextColor(*row->detailColor);
+        if (row->attributedDetail) detail->setAttributedText(row->attributedDetail);
+    }
+    cell->setShouldIndentWhileEditing(row->indentWhileEditing);
+    cell->setShowsReorderControl(row->canMove);
+    installControls(*cell, *row);
     cell->imageView().setImage(row->image.empty() ? std::nullopt : inspectorArtwork(row->image));
     cell->setAccessoryType(row->accessory);
     cell->setEditingAccessoryType(row->editingAccessory);
     cell->setSelectionStyle(row->selectionStyle);
     return cell;
+}
+
+// The row's own views: the switch as the accessory view, the segmented control and the
+// editor in the content view (tags let a reused cell find them again).
+void kivInspectorPageDelegate::installControls(TableViewCell& cell, const InspectorRow& row) {
+    using platform::ui::Control;
+    if (row.toggle) {
+        auto sw = std::dynamic_pointer_cast<platform::ui::Switch>(cell.accessoryView());
+        if (!sw) {
+            sw = std::make_shared<platform::ui::Switch>();
+            sw->setFrame({0, 0, sw->sizeThatFits({}).width, sw->sizeThatFits({}).height});
+            cell.setAccessoryView(sw);
+        }
+        sw->removeTarget(this, platform::ui::ControlEventValueChanged);
+        sw->setOn(row.toggle->on);
+        sw->setEnabled(row.toggle->enabled);
+        auto changed = row.toggle->changed;
+        sw->addTarget(
+            this, [changed](Control& c) { if (changed) changed(static_cast<platform::ui::Switch&>(c).isOn()); },
+            platform::ui::ControlEventValueChanged);
+    } else if (std::dynamic_pointer_cast<platform::ui::Switch>(cell.accessoryView())) {
+        cell.setAccessoryView(nullptr);
+    }
+
+    auto& content = cell.contentView();
+    if (row.segments) {
+        const double width = content.bounds().width > 0 ? content.bounds().width : 320;
+        auto* control = dynamic_cast<platform::ui::SegmentedControl*>(content.viewWithTag(kSegmentsTag));
+        auto* caption = dynamic_cast<platform::ui::Label*>(content.viewWithTag(kCaptionTag));
+        if (control == nullptr) {
+            auto made = std::make_shared<platform::ui::SegmentedControl>(row.segments->titles,
+                                                                         platform::Rect{10, 30, width - 20, 35});
+            made->setTag(kSegmentsTag);
+            made->setAutoresizingMask(platform::ui::FlexibleWidth);
+            control = made.get();
+            content.addSubview(made);
+            auto text = std::make_shared<platform::ui::Label>(platform::Rect{10, 5, width - 20, 25});
+            text->setTag(kCaptionTag);
+            text->setFont(platform::gfx::Font::boldSystemFont(18));
+            text->setAutoresizingMask(platform::ui::FlexibleWidth);
+            caption = text.get();
+            content.addSubview(text);
+        }
+        caption->setText(row.segments->caption);
+        control->removeTarget(this, platform::ui::ControlEventValueChanged);
+        control->setSelectedSegmentIndex(row.segments->selected);
+        control->setEnabled(row.segments->enabled);
+        auto changed = row.segments->changed;
+        control->addTarget(
+            this,
+            [changed](Control& c) {
+                if (changed) changed(static_cast<platform::ui::SegmentedControl&>(c).selectedSegmentIndex());
+            },
+            platform::ui::ControlEventValueChanged);
+    }
+
+    // The editor shown is the row's own: a reused cell gives up another row's.
+    auto* shown = content.viewWithTag(kEditorTag);
+    if (shown != nullptr && shown != row.editor.get()) shown->removeFromSuperview();
+    if (row.editor && row.editor->superview() != &content) {
+        row.editor->removeFromSuperview();
+        const auto b = content.bounds();
+        row.editor->setFrame({b.x + row.editorInsetX, b.y + row.editorInsetY, b.width - 2 * row.editorInsetX,
+                              b.height - 2 * row.editorInsetY});
+        row.editor->setTag(kEditorTag);
+        row.editor->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
+        content.addSubview(row.editor);
+    }
 }
 
 std::optional<std::string> kivInspectorPageDelegate::titleForHeader(TableView&, long section) {
@@ -132,6 +212,24 @@ std::optional<double> kivInspectorPageDelegate::heightForHeader(TableView&, long
     const auto m = model();
     if (section < 0 || section >= static_cast<long>(m.size())) return std::nullopt;
     return m[static_cast<std::size_t>(section)].headerHeight;
+}
+
+bool kivInspectorPageDelegate::canMoveRow(TableView&, const IndexPath& indexPath) {
+    const auto m = model();
+    const InspectorRow* row = rowAt(m, indexPath);
+    return row != nullptr && row->canMove;
+}
+
+bool kivInspectorPageDelegate::shouldIndentWhileEditing(TableView&, const IndexPath& indexPath) {
+    const auto m = model();
+    const InspectorRow* row = rowAt(m, indexPath);
+    return row == nullptr || row->indentWhileEditing;
+}
+
+void kivInspectorPageDelegate::accessoryButtonTapped(TableView&, const IndexPath& indexPath) {
+    const auto m = model();
+    const InspectorRow* row = rowAt(m, indexPath);
+    if (row != nullptr && row->accessoryTap) row->accessoryTap();
 }
 
 CellEditingStyle kivInspectorPageDelegate::editingStyleForRow(TableView&, const IndexPath& indexPath) {

@@ -80,10 +80,19 @@ public:
     platform::ui::CellEditingStyle editingStyleForRow(platform::ui::TableView& tableView,
                                                       const platform::ui::IndexPath& indexPath) override;
     void didSelectRow(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    bool canMoveRow(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    bool shouldIndentWhileEditing(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    void accessoryButtonTapped(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+
+    // Tags of the views a row puts in a cell's content view.
+    static constexpr int kEditorTag = 3;
+    static constexpr int kSegmentsTag = 5;
+    static constexpr int kCaptionTag = 6;
 
 protected:
     // The row of the model at the path, if there is one.
     static const InspectorRow* rowAt(const InspectorPageModel& model, const platform::ui::IndexPath& indexPath);
+    void installControls(platform::ui::TableViewCell& cell, const InspectorRow& row);
 
 private:
     std::weak_ptr<kivInspectorController> inspector_;

@@ -60,3 +60,25 @@ int64_t kivDiagramm::bestListOrderForRect(const platform::Rect&) { return 0; }
 
 // SEAM: kivDiagramm::setListOrder (list numbering is not built yet: the object keeps its number)
 void kivDiagramm::setListOrder(int64_t, const std::shared_ptr<kivObject>&) {}
+
+namespace listorderfix {
+
+// Renumbers one diagram and, when asked, each drill-down once (a broken tree may loop).
+void renumber(kivDiagramm& d, bool nested, std::unordered_set<const kivDiagramm*>& seen) {
+    if (!seen.insert(&d).second) return;
+    // A copy: renumbering may drop the kept order.
+    const kivDiagramm::ObjectList sorted = d.sortedObjects();
+    int64_t number = 0;
+    for (const auto& obj : sorted) obj->setListOrder(++number);
+    if (!nested) return;
+    for (const auto& obj : sorted)
+        if (obj->haveDrillDown())
+            if (auto inner = obj->drillDown()) renumber(*inner, true, seen);
+}
+
+}  // namespace listorderfix
+
+void kivDiagramm::fixSortedInListOrder(bool nested) {
+    std::unordered_set<const kivDiagramm*> seen;
+    listorderfix::renumber(*this, nested, seen);
+}

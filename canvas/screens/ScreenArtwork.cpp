@@ -25,6 +25,14 @@ void clock(Context& ctx, bool dashed) {
     ctx.stroke();
 }
 
+// A clock struck through: that kind of bars is switched off.
+void clockOff(Context& ctx, bool dashed) {
+    clock(ctx, dashed);
+    ctx.beginPath();
+    addPolyline(ctx, {{3, 19}, {19, 3}});
+    ctx.stroke();
+}
+
 // Each glyph in a 22 x 22 box, stroked 1.5 wide in black.
 const std::map<std::string, std::function<void(Context&)>>& glyphs() {
     static const std::map<std::string, std::function<void(Context&)>> table{
@@ -59,6 +67,16 @@ const std::map<std::string, std::function<void(Context&)>>& glyphs() {
          }},
         {"realTiming", [](Context& c) { clock(c, false); }},
         {"planTiming", [](Context& c) { clock(c, true); }},
+        {"realTimingOff", [](Context& c) { clockOff(c, false); }},
+        {"planTimingOff", [](Context& c) { clockOff(c, true); }},
+        {"dveListOrder", [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{4, 4}, {5.5, 3}, {5.5, 8}});
+             addPolyline(c, {{3.5, 11}, {6.5, 11}, {3.5, 15}, {6.5, 15}});
+             for (double y : {5.5, 13.0}) addPolyline(c, {{10, y}, {19, y}});
+             addPolyline(c, {{4, 18}, {19, 18}});
+             c.stroke();
+         }},
         {"dveGantt", [](Context& c) {
              c.beginPath();
              c.addRect(Rect{3, 4, 9, 3});

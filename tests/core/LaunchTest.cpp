@@ -198,23 +198,17 @@ TEST_F(LaunchTest, SwitchingToTheShownTypeOnlyRemembersIt) {
     EXPECT_EQ(d->rootViewTypeToOpen(), RootViewTypeDiagram);
 }
 
-// The Gantt screen has no view of its own yet: switching to it would leave a blank page with
-// no way back, so no switch happens and nothing is remembered; a stored type that cannot be
-// shown opens the diagram screen. The report screen has its view and can be shown.
+// Every root screen now draws and has its way back; the base screen (a blank page with no
+// toolbar) stands for one that cannot be shown: the delegate never switches to it, and from
+// it a screen that can be shown is reached. A stored Gantt type opens the Gantt screen again.
 TEST_F(LaunchTest, RootScreenThatCannotBeShownIsNeverSwitchedTo) {
     auto d = launch();
     auto screen = d->diagCont();
-    EXPECT_TRUE(d->canShowRootViewType(RootViewTypeDiagram));
-    EXPECT_TRUE(d->canShowRootViewType(RootViewTypeReport));
-    for (int64_t type : {RootViewTypeGantt}) {
-        EXPECT_FALSE(d->canShowRootViewType(type)) << type;
-        d->setRootViewTo(type);
-        EXPECT_EQ(d->diagCont(), screen) << type;
-        EXPECT_EQ(d->window()->rootViewController(), screen) << type;
-        EXPECT_NE(d->rootViewTypeToOpen(), type) << type;
-    }
-    // The toolbar's Gantt button says so by being greyed.
-    EXPECT_FALSE(std::dynamic_pointer_cast<kivDiagViewController>(screen)->ganttItem()->isEnabled());
+    for (int64_t type : {RootViewTypeDiagram, RootViewTypeGantt, RootViewTypeReport})
+        EXPECT_TRUE(d->canShowRootViewType(type)) << type;
+    // The toolbar's Gantt button is live.
+    EXPECT_TRUE(std::dynamic_pointer_cast<kivDiagViewController>(screen)->ganttItem()->isEnabled());
+    EXPECT_FALSE(kivRootViewController::initWithDiagramm<kivRootViewController>(d->rootDiagramm())->canBeShown());
 
     // A screen that can be shown is switched to from one that cannot.
     d->setDiagCont(kivRootViewController::initWithDiagramm<kivRootViewController>(d->rootDiagramm()));
@@ -223,14 +217,16 @@ TEST_F(LaunchTest, RootScreenThatCannotBeShownIsNeverSwitchedTo) {
     EXPECT_EQ(d->diagCont()->rootViewType(), RootViewTypeDiagram);
     EXPECT_EQ(d->window()->rootViewController(), d->diagCont());
 
-    // A Gantt type stored by an earlier run.
-    d->setRootViewTypeToOpen(RootViewTypeGantt);
+    // The Gantt screen is switched to and remembered; a later launch opens it again.
+    d->setRootViewTo(RootViewTypeGantt);
+    ASSERT_TRUE(d->diagCont());
+    EXPECT_EQ(d->diagCont()->rootViewType(), RootViewTypeGantt);
+    EXPECT_EQ(d->rootViewTypeToOpen(), RootViewTypeGantt);
     d->saveState();
     quit();
     d = launch();
     ASSERT_TRUE(d->diagCont());
-    EXPECT_EQ(d->diagCont()->rootViewType(), RootViewTypeDiagram);
-    EXPECT_EQ(d->rootViewTypeToOpen(), RootViewTypeDiagram);
+    EXPECT_EQ(d->diagCont()->rootViewType(), RootViewTypeGantt);
     EXPECT_TRUE(d->diagCont()->canBeShown());
 }
 
