@@ -224,6 +224,7 @@ void kivDiagView::quickLinkMoved(Point p) {
     auto o = diagramm_ ? diagramm_->objectForPoint(p) : nullptr;
     if (o && (o == editedObject_ || o->kivType() == ObjectTypeGroup || o->isHidden())) o.reset();
     pointedObject_ = o;
+    fitEditLayers();
     editFrameLayer_->setNeedsDisplay();
 }
 

@@ -769,6 +769,9 @@ TEST_F(TouchMachine, AQuickLinkOnFreeSpaceMakesItsTargetAndUndoesInOneStep) {
     ASSERT_EQ(canvas->editMode(), EditModeQuickLink);
     move({800, 420});
     move({762, 472});
+    // The frame layer covers the band to the finger and the new object's place.
+    EXPECT_TRUE(canvas->editFrameLayer()->frame().contains(Point{762, 472}));
+    EXPECT_TRUE(canvas->editFrameLayer()->frame().contains(Point{712, 572}));
     up({762, 472});
     ASSERT_EQ(d->kivObjects().size(), objects + 1);
     ASSERT_EQ(d->kivLinks().size(), links + 1);
