@@ -122,9 +122,9 @@ void kivObjectSet::addObject(const std::shared_ptr<kivObject>& obj) {
     }
     if (d) {
         if (obj->diagramm() != d && d->kivLayers()) obj->setLayers(kivObject::layerBit(d->activeLayer()));
-        // Only objects with links can join one; the scan keeps the diagram's order.
+        // The object's own links, in the diagram's order, that now have both ends in the set.
         if (!d->linksFrom(obj.get()).empty() || !d->linksTo(obj.get()).empty()) {
-            for (const auto& l : d->kivLinks()) {
+            for (const auto& l : d->linksAt(obj.get())) {
                 const bool joins = (l->from() == obj && l->to() && isMember(l->to().get())) ||
                                    (l->to() == obj && l->from() && isMember(l->from().get()));
                 if (joins && !contains(kivLinks_, l)) kivLinks_.push_back(l);

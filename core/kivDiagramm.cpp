@@ -384,10 +384,18 @@ void kivDiagramm::removeObjectSet(kivObjectSet& set) {
     gone.reserve(objects.size());
     for (const auto& o : objects)
         if (o) gone.insert(o.get());
+    // The links at the leaving objects, from the index, in the order of kivLinks.
     LinkList touching;
-    for (const auto& l : kivLinks_) {
-        if (gone.count(l->from().get()) || gone.count(l->to().get())) touching.push_back(l);
+    std::unordered_set<const kivLink*> seen;
+    for (const kivObject* o : gone) {
+        for (const LinkList* list : {&linksFrom(o), &linksTo(o)}) {
+            for (const auto& l : *list)
+                if (seen.insert(l.get()).second) touching.push_back(l);
+        }
     }
+    std::sort(touching.begin(), touching.end(), [this](const auto& a, const auto& b) {
+        return linkEntries_.at(a.get()).order < linkEntries_.at(b.get()).order;
+    });
     eraseLinks(touching);
     for (const auto& l : touching) {
         checkObjectFull(l->to(), nullptr);

@@ -13,6 +13,7 @@ class kivObjectSet;
 class kivDiagrammStore;
 class PlacementGrid;
 class LinkGrid;
+class CompletionIndex;
 struct TimingRegionCache;
 class VtxPolygon;
 namespace platform::gfx {
@@ -300,6 +301,17 @@ public:
     void processCompleted(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& context);
     void processRollback(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& context);
     void checkCompleteStatus(int32_t mode, const OptString& parentContext);
+    // The same check as a walk over every member, kept as the reference the kept index must
+    // match (and used while a member is listed twice); tests compare the two.
+    void checkCompleteStatusScan(int32_t mode, const OptString& parentContext);
+    // Whether checkCompleteStatus uses the kept index (YES) or the walk; a class-wide switch
+    // for tests that compare the two.
+    static bool isUseCompletionIndex();
+    static void setUseCompletionIndex(bool v);
+    // Told by a member whose completion weight, fixed-weight mark or skip class may have
+    // changed, and by one that took a timing, so the kept completion index follows.
+    void memberCompletionChanged(kivObject& obj);
+    void memberTimingsAdded(kivObject& obj);
     void diagrammCompleted(int32_t mode, const OptString& parentContext);
     void diagrammFailed(int32_t mode, const OptString& parentContext);
     void diagrammResume(int32_t mode, const OptString& parentContext);
@@ -491,6 +503,9 @@ private:
     std::shared_ptr<PlacementGrid> placementGrid_;
     std::shared_ptr<TimingRegionCache> timingRegions_;
     std::shared_ptr<LinkGrid> linkGrid_;
+    // The completion check's view of the members (execution/CompletionIndex.h); built by the
+    // first check, then kept by the index functions above.
+    std::shared_ptr<CompletionIndex> completion_;
     std::weak_ptr<kivObject> lastRun_;
     bool isNeedCheckStatus_ = false, isBlockSync_ = false;
 

@@ -9,7 +9,8 @@
 // hold the first member per key while lookupsValid_; a change of membership or of a
 // member's id or GUID clears that flag and the next look-up builds them again. Once built,
 // placementGrid_ follows every change of membership and of a member's rect (see
-// canvas/PlacementGrid.h).
+// canvas/PlacementGrid.h), and completion_ hears of every member that comes or goes and of
+// every source whose outputs change (see execution/CompletionIndex.h).
 #include <algorithm>
 #include <iterator>
 #include <unordered_set>
@@ -18,6 +19,7 @@
 #include "canvas/PlacementGrid.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "execution/CompletionIndex.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
     runstate::changed();
     if (obj->kivType() == ObjectTypeGroup) groups_.push_back(obj);
     if (placementGrid_) placementGrid_->insert(obj.get());
+    if (completion_) completion_->added(obj.get());
     if (lookupsValid_) {
         byID_.emplace(obj->kivID(), obj.get());
         if (auto g = obj->kivGUID()) byGUID_.emplace(*g, obj.get());
@@ -43,6 +46,7 @@ void kivDiagramm::eraseMember(const std::shared_ptr<kivObject>& obj) {
     runstate::changed();
     if (obj->kivType() == ObjectTypeGroup) groups_.erase(std::remove(groups_.begin(), groups_.end(), obj), groups_.end());
     if (placementGrid_) placementGrid_->erase(obj.get());
+    if (completion_) completion_->removed(obj.get());
     lookupsValid_ = false;
 }
 
@@ -54,8 +58,10 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
     if (kivObjects_.size() == before) return;
     runstate::changed();
     std::erase_if(groups_, leaving);
-    if (placementGrid_)
-        for (const kivObject* m : members) placementGrid_->erase(m);
+    for (const kivObject* m : members) {
+        if (placementGrid_) placementGrid_->erase(m);
+        if (completion_) completion_->removed(m);
+    }
     lookupsValid_ = false;
 }
 
@@ -64,6 +70,7 @@ void kivDiagramm::setKivObjects(const ObjectList& v) {
     runstate::changed();
     groups_.clear();
     placementGrid_.reset();
+    if (completion_) completion_->clear();
     lookupsValid_ = false;
     kivObjects_.reserve(v.size());
     for (const auto& o : v)
@@ -122,6 +129,8 @@ void kivDiagramm::indexLinkEnds(const std::shared_ptr<kivLink>& link, uint64_t o
         list.insert(at, link);
     };
     if (entry.from) place(ends_[entry.from].out);
+    // The source's outputs changed, and so may its completion weight.
+    if (completion_ && entry.from) completion_->touched(entry.from);
     if (entry.to) place(ends_[entry.to].in);
 }
 
@@ -160,6 +169,7 @@ void kivDiagramm::eraseLink(const std::shared_ptr<kivLink>& link) {
     if (it == linkEntries_.end()) return;
     dropEnd(ends_, it->second.from, link.get(), true);
     dropEnd(ends_, it->second.to, link.get(), false);
+    if (completion_ && it->second.from) completion_->touched(it->second.from);
     linkEntries_.erase(it);
 }
 
@@ -175,6 +185,7 @@ void kivDiagramm::eraseLinks(const LinkList& links) {
         if (it == linkEntries_.end()) continue;
         dropEnd(ends_, it->second.from, link, true);
         dropEnd(ends_, it->second.to, link, false);
+        if (completion_ && it->second.from) completion_->touched(it->second.from);
         linkEntries_.erase(it);
     }
 }
@@ -195,6 +206,7 @@ kivDiagramm::LinkList kivDiagramm::linksAt(const kivObject* obj) const {
 void kivDiagramm::setKivLinks(const LinkList& v) {
     kivLinks_.clear();
     linkGrid_.reset();
+    if (completion_) completion_->clear();
     linkEntries_.clear();
     ends_.clear();
     kivLinks_.reserve(v.size());
@@ -207,6 +219,7 @@ void kivDiagramm::linkEndsChanged(kivLink& link) {
     if (it == linkEntries_.end()) return;
     if (it->second.from == link.from().get() && it->second.to == link.to().get()) return;
     const uint64_t order = it->second.order;
+    if (completion_ && it->second.from) completion_->touched(it->second.from);
     dropEnd(ends_, it->second.from, &link, true);
     dropEnd(ends_, it->second.to, &link, false);
     indexLinkEnds(link.shared_from_this(), order);

@@ -136,7 +136,10 @@ uint64_t kivObject::flags() const {
 }
 
 void kivObject::setFlags(uint64_t f) {
-    isCompleteBonusFixed_ = (f & ObjectFlagCompleteBonusFixed) != 0;
+    if (isCompleteBonusFixed_ != ((f & ObjectFlagCompleteBonusFixed) != 0)) {
+        isCompleteBonusFixed_ = !isCompleteBonusFixed_;
+        completionInputChanged();
+    }
     isCalendarPost_ = (f & ObjectFlagCalendarPost) != 0;
     isStartDateFixed_ = (f & ObjectFlagStartDateFixed) != 0;
     isHaveProxy_ = (f & ObjectFlagHaveProxy) != 0;

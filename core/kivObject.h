@@ -576,6 +576,10 @@ public:
     void syncTimings();
     virtual bool isSkipClass();
     void setCompleteBonus(int64_t v);
+    // Tell the diagram's kept completion index that this member's weight, fixed mark or skip
+    // class may have changed, or that it took a timing.
+    void completionInputChanged();
+    void timingsTaken();
     bool isAutoPlanComplete();
     bool isAutoPlanComplete(const OptString& context);
     bool isAutoPlanAdjust(const std::shared_ptr<kivTiming>& t);
@@ -828,7 +832,11 @@ public:
     double lateStartTime() const { return lateStartTime_; }
 
     bool isCompleteBonusFixed() const { return isCompleteBonusFixed_; }
-    void setIsCompleteBonusFixed(bool v) { isCompleteBonusFixed_ = v; }
+    void setIsCompleteBonusFixed(bool v) {
+        if (v == isCompleteBonusFixed_) return;
+        isCompleteBonusFixed_ = v;
+        completionInputChanged();
+    }
     bool isSystemObject() const { return isSystemObject_; }
     void setIsSystemObject(bool v) { isSystemObject_ = v; }
     bool isHiddenOrLocked() const { return isHiddenOrLocked_; }
@@ -877,16 +885,19 @@ public:
     void setRealTiming(const std::shared_ptr<kivTiming>& t) {
         realTiming_ = t;
         runstate::changed();
+        timingsTaken();
     }
     const std::shared_ptr<kivTiming>& planTiming() const { return planTiming_; }
     void setPlanTiming(const std::shared_ptr<kivTiming>& t) {
         planTiming_ = t;
         runstate::changed();
+        timingsTaken();
     }
     const std::optional<TimingList>& kivTimings() const { return kivTimings_; }
     void setKivTimings(const std::optional<TimingList>& l) {
         kivTimings_ = l;
         runstate::changed();
+        timingsTaken();
     }
     std::shared_ptr<kivObject> sourceObject() const { return sourceObject_.lock(); }
     void setSourceObject(const std::shared_ptr<kivObject>& o) { sourceObject_ = o; }

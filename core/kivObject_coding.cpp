@@ -205,6 +205,7 @@ bool kivObject::initWithCoder(platform::KeyedUnarchiver& coder) {
 
     setFlags(static_cast<uint64_t>(coder.decodeInt64(key::flags)));
     completeBonus_ = coder.decodeInt64(key::completeBonus);
+    completionInputChanged();
     altCount_ = static_cast<uint64_t>(coder.decodeInt64(key::altCount));
     setStringA(coder.decodeOptionalString(key::stringA));
     setStringB(coder.decodeOptionalString(key::stringB));

@@ -126,6 +126,15 @@ void kivObject::setCompleteBonus(int64_t v) {
     if (v == completeBonus_) return;
     completeBonus_ = v;
     parmChanged();
+    completionInputChanged();
+}
+
+void kivObject::completionInputChanged() {
+    if (auto d = diagramm_.lock()) d->memberCompletionChanged(*this);
+}
+
+void kivObject::timingsTaken() {
+    if (auto d = diagramm_.lock()) d->memberTimingsAdded(*this);
 }
 
 bool kivObject::canChangeStartDate() {

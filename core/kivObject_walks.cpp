@@ -24,7 +24,10 @@ void kivObject::hierarchySave() {
 
 void kivObject::hierarchySetFlag(uint64_t flags) {
     // Sets only; nothing is cleared, and a change is recorded whatever the bits.
-    if (flags & kFlagCompleteBonusFixed) isCompleteBonusFixed_ = true;
+    if (flags & kFlagCompleteBonusFixed) {
+        isCompleteBonusFixed_ = true;
+        completionInputChanged();
+    }
     if (flags & kFlagSystemObject) isSystemObject_ = true;
     parmChanged();
     if (auto d = drillDown()) d->hierarchySetFlag(flags);

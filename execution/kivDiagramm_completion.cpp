@@ -8,33 +8,197 @@
 #include <unordered_set>
 
 #include "core/kivDiagramm.h"
+#include "execution/CompletionIndex.h"
 #include "execution/kivCompleteManager.h"
 #include "execution/kivTiming.h"
 #include "execution/kivTrigger.h"
 #include "execution/LatestDate.h"
+#include "platform/foundation/runtime/Reset.h"
 
+namespace completion_check {
+
+// What the weighed runs add up to in one parent context.
+struct Tally {
+    int64_t done = 0, failed = 0, lost = 0;
+    OptDate last;
+};
+
+// A fixed weight `w`: its done and failed runs count.
+void tallyFixed(kivObject& o, int64_t w, int32_t mode, const OptString& parentContext, Tally& tally) {
+    for (const auto& t : o.timingsForParentContext(parentContext, mode)) {
+        const int32_t s = kivObject::timingState(t);
+        if (s == TimingStateFailed) {
+            tally.failed += w;
+        } else if (s == TimingStateDone) {
+            tally.done += w;
+        } else {
+            continue;
+        }
+        keepLater(tally.last, t->end());
+    }
+}
+
+// Everything a running object among `objects` can still reach.
+template <class Range>
+std::unordered_set<const kivObject*> influenceOf(const Range& objects, int32_t mode, const OptString& parentContext) {
+    RecordSet<kivObject> reached;
+    for (const auto& r : objects) {
+        if (r->isSkipClass()) continue;
+        bool running = false;
+        for (const auto& t : r->timingsForParentContext(parentContext, mode)) {
+            if (kivObject::timingState(t) == TimingStateRunning) running = true;
+        }
+        if (running) reached = r->localInfluenceList(std::move(reached));
+    }
+    std::unordered_set<const kivObject*> out;
+    if (reached) {
+        out.reserve(reached->size());
+        for (const auto& r : *reached) out.insert(r.get());
+    }
+    return out;
+}
+
+// A sharing end object of weight `w`: done counts, and failed before it started is lost when
+// no running object can still reach it. `influence` is made by `reach` when first needed.
+template <class Reach>
+void tallyShare(kivObject& o, int64_t w, int32_t mode, const OptString& parentContext, Tally& tally,
+                std::optional<std::unordered_set<const kivObject*>>& influence, Reach reach) {
+    const auto timings = o.timingsForParentContext(parentContext, mode);
+    if (timings.empty()) return;
+    bool started = false, isDone = false, isFailed = false;
+    OptDate failedAt;
+    for (const auto& t : timings) {
+        switch (kivObject::timingState(t)) {
+            case TimingStateRunning: started = true; break;
+            case TimingStateDone:
+                started = isDone = true;
+                keepLater(tally.last, t->end());
+                break;
+            case TimingStateFailed:
+                if (!started) {
+                    isFailed = true;
+                    keepLater(failedAt, t->end());
+                }
+                break;
+            default: break;
+        }
+    }
+    if (isDone) {
+        tally.done += w;
+        return;
+    }
+    if (!isFailed || started) return;
+    if (!influence) influence.emplace(reach());
+    if (!influence->count(&o)) {
+        tally.lost += w;
+        keepLater(tally.last, failedAt);
+    }
+}
+
+// A folder's run starts with the first run inside it.
+template <class Range>
+void startFolderRun(kivDiagramm& d, const Range& objects, int32_t mode, const OptString& parentContext) {
+    auto p = d.parent();
+    if (d.isNotFolder() || !p) return;
+    auto pt = p->timingFor(parentContext, mode);
+    if (!pt) return;
+    OptDate earliest;
+    for (const auto& o : objects) {
+        for (const auto& t : o->timingsForParentContext(parentContext, mode)) {
+            if (t->start() && (!earliest || *t->start() < *earliest)) earliest = t->start();
+        }
+    }
+    if (earliest) pt->setStart(earliest);
+}
+
+bool& useIndexSwitch() {
+    static bool* made = [] {
+        auto* v = new bool(true);
+        platform::registerReset("kivDiagramm.completionIndex", [v] { *v = true; });
+        return v;
+    }();
+    return *made;
+}
+
+}  // namespace completion_check
+
+bool kivDiagramm::isUseCompletionIndex() { return completion_check::useIndexSwitch(); }
+void kivDiagramm::setUseCompletionIndex(bool v) { completion_check::useIndexSwitch() = v; }
+
+void kivDiagramm::memberCompletionChanged(kivObject& obj) {
+    if (completion_) completion_->touched(&obj);
+}
+
+void kivDiagramm::memberTimingsAdded(kivObject& obj) {
+    if (completion_) completion_->timingsAdded(&obj);
+}
+
+// The kept index answers what the walk below answers: the weights come from the kinds it
+// keeps, and only the members holding a timing are asked about runs.
 void kivDiagramm::checkCompleteStatus(int32_t mode, const OptString& parentContext) {
+    using namespace completion_check;
+    if (!isNeedCheckStatus_) return;
+    if (!isUseCompletionIndex()) return checkCompleteStatusScan(mode, parentContext);
+    if (!completion_) completion_ = std::make_shared<CompletionIndex>();
+    CompletionIndex& index = *completion_;
+    if (!index.isBuilt() && !index.build(kivObjects_)) return checkCompleteStatusScan(mode, parentContext);
+    auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
+    index.refresh(*this);
+    // Owned for the length of the check: a step below may change the membership.
+    std::vector<std::shared_ptr<kivObject>> timed;
+    for (kivObject* o : index.timedMembers()) timed.push_back(o->shared_from_this());
+    auto p = parent();
+    auto parentTiming = [&] { return p ? p->timingFor(parentContext, mode) : nullptr; };
+
+    startFolderRun(*this, timed, mode, parentContext);
+
+    Tally tally;
+    for (const auto& o : timed) {
+        if (index.kindOf(o.get()) != CompletionIndex::Kind::Fixed || o->completeBonus() == 0) continue;
+        tallyFixed(*o, o->completeBonus(), mode, parentContext, tally);
+    }
+    if (tally.failed >= 100 && tally.done <= 99) {
+        if (parentTiming()) {
+            index.clearShares();
+            p->failedOn(tally.last, mode, parentContext);
+            return;
+        }
+    }
+    if (index.sharingCount() == 0) {
+        setDiagrammProgress(static_cast<float>(tally.done) / 100.0f, tally.last, mode, parentContext);
+        return;
+    }
+
+    const int64_t fixed = index.fixedSum();
+    const int64_t pending = std::max<int64_t>(fixed - tally.done - tally.failed, 0);
+    const auto free = std::max<int64_t>(static_cast<int64_t>(100.0 - static_cast<double>(fixed)), 0);
+    index.assignShares(free);
+    std::optional<std::unordered_set<const kivObject*>> influence;
+    for (const auto& o : timed) {
+        if (index.kindOf(o.get()) != CompletionIndex::Kind::Sharing) continue;
+        tallyShare(*o, o->completeBonus(), mode, parentContext, tally, influence,
+                   [&] { return influenceOf(timed, mode, parentContext); });
+    }
+
+    if (tally.done + pending > 99 || tally.lost < 1) {
+        setDiagrammProgress(static_cast<float>(tally.done) / 100.0f, tally.last, mode, parentContext);
+    } else if (parentTiming()) {
+        p->failedOn(tally.last, mode, parentContext);
+    }
+}
+
+void kivDiagramm::checkCompleteStatusScan(int32_t mode, const OptString& parentContext) {
+    using namespace completion_check;
     if (!isNeedCheckStatus_) return;
     auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
     const ObjectList objects = kivObjects_;
     auto p = parent();
     auto parentTiming = [&] { return p ? p->timingFor(parentContext, mode) : nullptr; };
 
-    // A folder's run starts with the first run inside it.
-    if (!isNotFolder() && p) {
-        if (auto pt = parentTiming()) {
-            OptDate earliest;
-            for (const auto& o : objects) {
-                for (const auto& t : o->timingsForParentContext(parentContext, mode)) {
-                    if (t->start() && (!earliest || *t->start() < *earliest)) earliest = t->start();
-                }
-            }
-            if (earliest) pt->setStart(earliest);
-        }
-    }
+    startFolderRun(*this, objects, mode, parentContext);
 
-    int64_t done = 0, failed = 0, fixed = 0;
-    OptDate last;
+    Tally tally;
+    int64_t fixed = 0;
     ObjectList sharing;
     sharing.reserve(15);
     for (const auto& o : objects) {
@@ -50,91 +214,36 @@ void kivDiagramm::checkCompleteStatus(int32_t mode, const OptString& parentConte
         const int64_t w = o->completeBonus();
         if (w == 0) continue;
         fixed += w;
-        for (const auto& t : o->timingsForParentContext(parentContext, mode)) {
-            const int32_t s = kivObject::timingState(t);
-            if (s == TimingStateFailed) {
-                failed += w;
-            } else if (s == TimingStateDone) {
-                done += w;
-            } else {
-                continue;
-            }
-            keepLater(last, t->end());
-        }
+        tallyFixed(*o, w, mode, parentContext, tally);
     }
 
-    if (failed >= 100 && done <= 99) {
+    if (tally.failed >= 100 && tally.done <= 99) {
         if (parentTiming()) {
-            p->failedOn(last, mode, parentContext);
+            p->failedOn(tally.last, mode, parentContext);
             return;
         }
     }
     if (sharing.empty()) {
-        setDiagrammProgress(static_cast<float>(done) / 100.0f, last, mode, parentContext);
+        setDiagrammProgress(static_cast<float>(tally.done) / 100.0f, tally.last, mode, parentContext);
         return;
     }
 
-    const int64_t pending = std::max<int64_t>(fixed - done - failed, 0);
+    const int64_t pending = std::max<int64_t>(fixed - tally.done - tally.failed, 0);
     const auto free = std::max<int64_t>(static_cast<int64_t>(100.0 - static_cast<double>(fixed)), 0);
     const auto n = static_cast<int64_t>(sharing.size());
-    int64_t lost = 0;
     std::optional<std::unordered_set<const kivObject*>> influence;
     for (int64_t i = 0; i < n; ++i) {
         const auto& o = sharing[static_cast<size_t>(i)];
         const int64_t w = free / n + (i < free % n ? 1 : 0);
         o->setCompleteBonus(w);
-        const auto timings = o->timingsForParentContext(parentContext, mode);
-        if (timings.empty()) continue;
-        bool started = false, isDone = false, isFailed = false;
-        OptDate failedAt;
-        for (const auto& t : timings) {
-            switch (kivObject::timingState(t)) {
-                case TimingStateRunning: started = true; break;
-                case TimingStateDone:
-                    started = isDone = true;
-                    keepLater(last, t->end());
-                    break;
-                case TimingStateFailed:
-                    if (!started) {
-                        isFailed = true;
-                        keepLater(failedAt, t->end());
-                    }
-                    break;
-                default: break;
-            }
-        }
-        if (isDone) {
-            done += w;
-            continue;
-        }
-        if (!isFailed || started) continue;
-        if (!influence) {
-            // Everything a running object can still reach.
-            RecordSet<kivObject> reached;
-            for (const auto& r : objects) {
-                if (r->isSkipClass()) continue;
-                bool running = false;
-                for (const auto& t : r->timingsForParentContext(parentContext, mode)) {
-                    if (kivObject::timingState(t) == TimingStateRunning) running = true;
-                }
-                if (running) reached = r->localInfluenceList(std::move(reached));
-            }
-            influence.emplace();
-            influence->reserve(objects.size());
-            if (reached) {
-                for (const auto& r : *reached) influence->insert(r.get());
-            }
-        }
-        if (!influence->count(o.get())) {
-            lost += w;
-            keepLater(last, failedAt);
-        }
+        tallyShare(*o, w, mode, parentContext, tally, influence,
+                   [&] { return influenceOf(objects, mode, parentContext); });
     }
 
-    if (done + pending > 99 || lost < 1) {
-        setDiagrammProgress(static_cast<float>(done) / 100.0f, last, mode, parentContext);
+    if (tally.done + pending > 99 || tally.lost < 1) {
+        setDiagrammProgress(static_cast<float>(tally.done) / 100.0f, tally.last, mode, parentContext);
     } else if (parentTiming()) {
-        p->failedOn(last, mode, parentContext);
+        p->failedOn(tally.last, mode, parentContext);
     }
 }
 

@@ -176,6 +176,7 @@ void kivObject::addTiming(const std::shared_ptr<kivTiming>& t) {
     t->setObject(self);
     if (std::find(kivTimings_->begin(), kivTimings_->end(), t) == kivTimings_->end()) kivTimings_->push_back(t);
     sortTimings();
+    timingsTaken();
     checkIsHaveCycles();
     selectTimingFor(t->mode());
     timingChanged();
@@ -284,6 +285,7 @@ void kivObject::deleteTiming(const std::shared_ptr<kivTiming>& timing) {
     }
     if (!held) return;
     t->deleteFromBase();
+    timingsTaken();
     checkIsHaveCycles();
     checkCalendarEventID();
     timingChanged();
@@ -368,6 +370,7 @@ void kivObject::loadTimings() {
         }
         *current = t;
     }
+    timingsTaken();
     checkIsHaveCycles();
 }
 
@@ -413,6 +416,7 @@ void kivObject::decodeTimingsWithCoder(platform::KeyedUnarchiver& coder) {
         }
         if (kivTimings_->empty()) kivTimings_.reset();
     }
+    timingsTaken();
     checkIsHaveCycles();
 }
 
@@ -445,5 +449,6 @@ void kivObject::copyTimingsFrom(const std::shared_ptr<kivObject>& source) {
         realTiming_ = own(source->realTiming());
         planTiming_ = own(source->planTiming());
     }
+    timingsTaken();
     checkIsHaveCycles();
 }

@@ -1,4 +1,11 @@
 #include "management/kivCalendarsController.h"
 
-// SEAM: kivCalendarsController::initCalendarsController (the calendars centre is not built yet: none)
-std::shared_ptr<kivCalendarsController> kivCalendarsController::initCalendarsController() { return nullptr; }
+#include "management/kivCalendarsListController.h"
+
+std::shared_ptr<kivCalendarsController> kivCalendarsController::initCalendarsController() {
+    auto list = kivCalendarsListController::initWithMode(kivCalendarsListController::kStopButton, {});
+    auto nav = std::make_shared<kivCalendarsController>(list);
+    nav->setPreferredContentSize({550, 600});
+    nav->setModalPresentationStyle(platform::ui::ModalPresentationStyle::FormSheet);
+    return nav;
+}

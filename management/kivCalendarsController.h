@@ -1,11 +1,12 @@
 #pragma once
-// The calendars centre: the calendar registry to manage.
+// The calendars centre: a navigation container over the managing calendars list.
 #include <memory>
 
-#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controllers/NavigationController.h"
 
-class kivCalendarsController : public platform::ui::ViewController {
+class kivCalendarsController : public platform::ui::NavigationController {
 public:
-    // The screen, or none while it cannot be made.
+    using NavigationController::NavigationController;
+    // The container with the list in mode 16 (a Stop button, no delegate), shown as a form sheet.
     static std::shared_ptr<kivCalendarsController> initCalendarsController();
 };

@@ -1,5 +1,164 @@
 #include "navigation/kivListController.h"
 
-// SEAM: kivListController (its rows are not built yet: an empty list that reports no pick)
+#include <algorithm>
+#include <cctype>
+
+#include "core/kivDiagramm.h"
+#include "platform/foundation/time/Clock.h"
+
+namespace kivlistcontroller {
+
+std::string lowered(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool isVisible(const kivListItem& r) {
+    return (r.flags & (kivListItem::kFiltered | kivListItem::kHidden)) == 0 || (r.flags & kivListItem::kFound) != 0;
+}
+
+}  // namespace kivlistcontroller
+
 kivListController::kivListController(std::weak_ptr<kivListDelegate> delegate, int32_t mode)
-    : TableViewController(platform::ui::TableViewStyle::Plain), delegate_(std::move(delegate)), mode_(mode) {}
+    : TableViewController(platform::ui::TableViewStyle::Plain), delegate_(std::move(delegate)) {
+    setMode(mode);
+}
+
+void kivListController::setMode(int32_t mode) {
+    mode_ = mode;
+    auto d = delegate_.lock();
+    switch (mode) {
+    case 1:
+    case 5: list_ = kivListItem::allList(); break;
+    case 2: {
+        auto open = d ? d->openDiagramm() : nullptr;
+        list_ = open ? kivListItem::diagrammList(open->kivID()) : kivListItem::List{};
+        break;
+    }
+    case 3:
+    case 4: list_ = kivListItem::mainList(); break;
+    case 6: list_ = kivListItem::resourceList(d ? static_cast<int64_t>(d->listKivID()) : 0); break;
+    default: list_ = kivListItem::briefList(); break;
+    }
+    startOfRange_ = endOfRange_ = 0;
+    for (size_t i = 0; i < list_.size(); ++i) {
+        auto& r = *list_[i];
+        r.index = static_cast<int64_t>(i);
+        for (const OptDate& t : {r.start, r.end, r.planStart, r.planEnd}) {
+            if (!t) continue;
+            if (startOfRange_ == 0 || *t < startOfRange_) startOfRange_ = *t;
+            if (endOfRange_ == 0 || *t > endOfRange_) endOfRange_ = *t;
+        }
+    }
+    endOfRange_ += 10;
+    filter();
+}
+
+void kivListController::listModeChange(int segment) {
+    if (mode_ == 6) {
+        isBriefFilter_ = segment == 0;
+        filter();
+        return;
+    }
+    setMode(segment == 0 ? 0 : segment == 1 ? 2 : 1);
+}
+
+int kivListController::selectedSegment() const {
+    if (mode_ == 6) return isBriefFilter_ ? 0 : 1;
+    return mode_ == 2 ? 1 : mode_ == 1 ? 2 : 0;
+}
+
+void kivListController::setSearchText(std::string text) {
+    searchText_ = std::move(text);
+    searchDeadline_ = platform::Clock::now() + kSearchDelay;
+}
+
+void kivListController::searchNow() {
+    searchDeadline_.reset();
+    filter();
+}
+
+void kivListController::filter() {
+    const std::string needle = kivlistcontroller::lowered(searchText_);
+    for (auto& item : list_) {
+        auto& r = *item;
+        r.flags &= ~(kivListItem::kFiltered | kivListItem::kFound);
+        if (isBriefFilter_) {
+            const bool realRuns = !r.isStopped && r.start && !r.end;
+            const bool planRuns = !r.isPlanStopped && r.planStart && !r.planEnd;
+            if (!realRuns && !planRuns) {
+                r.flags |= kivListItem::kFiltered;
+                continue;
+            }
+        }
+        if (needle.empty()) continue;
+        r.flags |= kivListItem::kFiltered;
+        if (kivlistcontroller::lowered(r.name).find(needle) != std::string::npos ||
+            kivlistcontroller::lowered(r.description).find(needle) != std::string::npos) {
+            r.flags &= ~kivListItem::kFiltered;
+            r.flags |= kivListItem::kFound;
+        }
+    }
+}
+
+void kivListController::switchItem(const kivListItem::Item& item) {
+    auto at = std::find(list_.begin(), list_.end(), item);
+    if (at == list_.end()) return;
+    auto& r = **at;
+    r.flags ^= kivListItem::kCollapsed;
+    const bool expanded = (r.flags & kivListItem::kCollapsed) == 0;
+    for (auto it = at + 1; it != list_.end() && (*it)->indentLevel > r.indentLevel; ++it) {
+        auto& c = **it;
+        if (!expanded) {
+            c.flags |= kivListItem::kHidden;
+        } else if (c.indentLevel == r.indentLevel + 1) {
+            c.flags = (c.flags | kivListItem::kCollapsed) & ~kivListItem::kHidden;
+        } else {
+            c.flags = (c.flags & ~kivListItem::kCollapsed) | kivListItem::kHidden;
+        }
+    }
+}
+
+void kivListController::expandAll() {
+    for (auto& r : list_) r->flags &= ~(kivListItem::kCollapsed | kivListItem::kHidden);
+}
+
+void kivListController::collapseAll() {
+    for (auto& r : list_) {
+        r->flags |= kivListItem::kCollapsed;
+        if (r->indentLevel != 0) r->flags |= kivListItem::kHidden;
+    }
+}
+
+kivListItem::List kivListController::visibleItems() const {
+    kivListItem::List out;
+    for (const auto& r : list_) {
+        if (kivlistcontroller::isVisible(*r)) out.push_back(r);
+    }
+    return out;
+}
+
+int64_t kivListController::itemsCount() const { return static_cast<int64_t>(visibleItems().size()); }
+
+kivListItem::Item kivListController::itemForRow(int64_t row) const {
+    auto v = visibleItems();
+    if (row < 0 || row >= static_cast<int64_t>(v.size())) return nullptr;
+    return v[static_cast<size_t>(row)];
+}
+
+void kivListController::selectRow(int64_t row) {
+    auto item = itemForRow(row);
+    auto d = delegate_.lock();
+    if (item && d) d->selectedItem(*item);
+}
+
+void kivListController::selectFirstRow() {
+    auto d = delegate_.lock();
+    if ((mode_ == 3 || mode_ == 4) && d) d->selectedItem(kivListItem());
+}
+
+void kivListController::markOpenDiagramm(kivListItem& item) const {
+    auto d = delegate_.lock();
+    auto open = d ? d->openDiagramm() : nullptr;
+    item.isOpenDiagramm = open && open->kivID() != 0 && item.drillDownID == open->kivID();
+}

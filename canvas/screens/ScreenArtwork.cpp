@@ -131,6 +131,77 @@ const std::map<std::string, std::function<void(Context&)>>& glyphs() {
              c.addEllipse(Rect{8, 8, 6, 6});
              c.stroke();
          }},
+        // The task queues: a list to do, a play mark, an hourglass, a moon; moves and reorders.
+        {"queToDo", [](Context& c) {
+             c.beginPath();
+             for (double y : {6.0, 11.0, 16.0}) {
+                 addPolyline(c, {{3, y}, {5, y + 2}, {8, y - 2}});
+                 addPolyline(c, {{11, y}, {19, y}});
+             }
+             c.stroke();
+         }},
+        {"queActive", [](Context& c) {
+             c.strokeEllipse(Rect{3, 3, 16, 16});
+             c.beginPath();
+             addPolyline(c, {{9, 7}, {15, 11}, {9, 15}});
+             c.closePath();
+             c.stroke();
+         }},
+        {"queWaiting", [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{5, 3}, {17, 3}});
+             addPolyline(c, {{5, 19}, {17, 19}});
+             addPolyline(c, {{6, 3}, {16, 19}});
+             addPolyline(c, {{16, 3}, {6, 19}});
+             c.stroke();
+         }},
+        {"queDeffered", [](Context& c) {
+             c.beginPath();
+             c.addArc(11, 11, 8, 0.7, 5.6, 0);
+             c.addArc(15, 11, 6.5, 4.4, 1.9, 1);
+             c.stroke();
+         }},
+        {"quePrev", [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{19, 11}, {4, 11}});
+             addPolyline(c, {{9, 6}, {4, 11}, {9, 16}});
+             c.stroke();
+         }},
+        {"queNext", [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{3, 11}, {18, 11}});
+             addPolyline(c, {{13, 6}, {18, 11}, {13, 16}});
+             c.stroke();
+         }},
+        {"navDown", [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{5, 8}, {11, 14}, {17, 8}});
+             c.stroke();
+         }},
+        {"navBottom", [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{5, 6}, {11, 12}, {17, 6}});
+             addPolyline(c, {{5, 17}, {17, 17}});
+             c.stroke();
+         }},
+        {"navTop", [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{5, 16}, {11, 10}, {17, 16}});
+             addPolyline(c, {{5, 5}, {17, 5}});
+             c.stroke();
+         }},
+        {"navRollup", [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{5, 14}, {11, 8}, {17, 14}});
+             c.stroke();
+         }},
+        {"fullWindowTemplate", [](Context& c) {
+             c.beginPath();
+             c.addRect(Rect{4, 4, 14, 14});
+             addPolyline(c, {{10, 12}, {16, 6}});
+             addPolyline(c, {{12, 6}, {16, 6}, {16, 10}});
+             c.stroke();
+         }},
         {"slidePad7", [](Context& c) {
              c.beginPath();
              addPolyline(c, {{14, 5}, {8, 11}, {14, 17}});

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/Vocabulary.h"
+#include "execution/kivQueueControllerDelegate.h"
 #include "platform/services/mail/MailComposer.h"
 #include "platform/ui/controllers/ViewController.h"
 
@@ -31,7 +32,7 @@ namespace platform::services {
 class PrintController;
 }
 
-class kivRootViewController : public platform::ui::ViewController {
+class kivRootViewController : public platform::ui::ViewController, public kivQueueControllerDelegate {
 public:
     // UTF-8, the platform's string-encoding number for CSV output by default.
     static constexpr uint64_t kUTF8Encoding = 4;
@@ -57,7 +58,7 @@ public:
     virtual bool canBeShown() const { return false; }
     virtual std::shared_ptr<kivDiagramm> openDiagramm() { return diagramm_; }
     virtual void showDiagramm(uint64_t diagrammID) {}
-    virtual void showDiagrammFor(const std::shared_ptr<kivObject>& obj);
+    void showDiagrammFor(const std::shared_ptr<kivObject>& obj) override;
     virtual void updateDiagrammView(bool full) {}
     virtual void focusToObject(const std::shared_ptr<kivObject>& obj) {}
     virtual void rollUp() {}
@@ -87,7 +88,7 @@ public:
     void dismissOptions() { dismissOptionsAnimate(true); }
     void dismissOptionsAnimate(bool animated);
     void dismissRollUpList() { dismissOptionsAnimate(true); }
-    void dismissQueues();
+    void dismissQueues() override;
     void popoverControllerDidDismissPopover();
     // The document-file screen (after the options panel is closed).
     virtual void openFiles(bool showLast);

@@ -28,7 +28,10 @@ void kivObject::setOptimisticTimeDirect(double v) { store(optimisticTime_, v, is
 void kivObject::setPessimisticTimeDirect(double v) { store(pessimisticTime_, v, isNeedSave_); }
 void kivObject::setMostLikelyTimeDirect(double v) { store(mostLikelyTime_, v, isNeedSave_); }
 void kivObject::setLateStartTimeDirect(double v) { store(lateStartTime_, v, isNeedSave_); }
-void kivObject::setCompleteBonusDirect(int64_t v) { completeBonus_ = v; }
+void kivObject::setCompleteBonusDirect(int64_t v) {
+    completeBonus_ = v;
+    completionInputChanged();
+}
 
 // ---- ordering setters ----
 

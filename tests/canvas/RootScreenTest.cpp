@@ -9,6 +9,8 @@
 #include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
 #include "exchange/kivCloudCoordinator.h"
+#include "execution/kivQueuesController.h"
+#include "management/kivCalendarsController.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controls/ActivityIndicator.h"
+#include "platform/ui/testing/UiDriver.h"
 #include "platform/ui/views/Animations.h"
 #include "platform/ui/views/Window.h"
 
@@ -246,14 +249,36 @@ TEST_F(RootScreenTest, PanelsThatCannotBeMadeOpenNothing) {
     diagram->addObject(o);
     screen->openList();
     EXPECT_NE(o->kivID(), 0u);
-    for (auto open : {&kivRootViewController::openOptions, &kivRootViewController::openQueues,
-                      &kivRootViewController::rollUpHierarhy, &kivRootViewController::openCalendars,
+    for (auto open : {&kivRootViewController::openOptions, &kivRootViewController::rollUpHierarhy,
                       &kivRootViewController::openWorkResources, &kivRootViewController::openMaterialResources,
                       &kivRootViewController::openLocations, &kivRootViewController::openNewProject}) {
         ((*screen).*open)();
         EXPECT_EQ(screen->presentedViewController(), nullptr);
         EXPECT_EQ(screen->presentPopover(), nullptr);
     }
+}
+
+// The queue button opens the task-queue panel full screen; its close button dismisses it.
+TEST_F(RootScreenTest, QueueButtonOpensThePanel) {
+    auto o = kivObject::createWithName(std::string("Unsaved"), Rect{100, 100, 150, 120});
+    diagram->addObject(o);
+    screen->openQueues();
+    EXPECT_NE(o->kivID(), 0u);
+    auto panel = std::dynamic_pointer_cast<kivQueuesController>(screen->presentedViewController());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FullScreen);
+    panel->close();
+    platform::ui::driver::settle();
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+// The calendar centre opens as a form sheet over the root screen.
+TEST_F(RootScreenTest, CalendarCentreOpens) {
+    screen->openCalendars();
+    auto centre = std::dynamic_pointer_cast<kivCalendarsController>(screen->presentedViewController());
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(centre->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FormSheet);
+    EXPECT_EQ(centre->topViewController()->title(), "Calendars");
 }
 
 }  // namespace

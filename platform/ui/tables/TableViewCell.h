@@ -56,7 +56,7 @@ public:
     CellSelectionStyle selectionStyle() const { return selectionStyle_; }
     void setSelectionStyle(CellSelectionStyle style) { selectionStyle_ = style; }
     bool isSelected() const { return selected_; }
-    void setSelected(bool selected, bool animated = false);
+    virtual void setSelected(bool selected, bool animated = false);
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted, bool animated = false);
     // Shown behind the content while selected (default: the look's grey).

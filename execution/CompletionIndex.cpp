@@ -1,0 +1,175 @@
+// The kept completion index of a diagram (see CompletionIndex.h for the invariant).
+#include "execution/CompletionIndex.h"
+
+#include "core/kivDiagramm.h"
+#include "core/kivLink.h"
+#include "core/kivObject.h"
+#include "execution/kivProxy.h"
+
+namespace {
+
+bool holdsTiming(const kivObject& o) {
+    return o.realTiming() || o.planTiming() || (o.kivTimings() && !o.kivTimings()->empty());
+}
+
+// Resets a flag on leaving the scope, however it is left.
+struct ApplyingScope {
+    explicit ApplyingScope(bool& f) : flag(f) { flag = true; }
+    ~ApplyingScope() { flag = false; }
+    bool& flag;
+};
+
+}  // namespace
+
+void CompletionIndex::clear() {
+    built_ = false;
+    nextPlace_ = 0;
+    fixedSum_ = 0;
+    entries_.clear();
+    sharing_.clear();
+    dirty_.clear();
+    timed_.clear();
+    proxies_.clear();
+    head_.clear();
+}
+
+bool CompletionIndex::build(const std::vector<std::shared_ptr<kivObject>>& members) {
+    clear();
+    entries_.reserve(members.size());
+    built_ = true;
+    for (const auto& o : members) {
+        if (entries_.count(o.get())) {
+            clear();
+            return false;
+        }
+        added(o.get());
+    }
+    return true;
+}
+
+void CompletionIndex::added(kivObject* obj) {
+    if (!built_ || !obj) return;
+    auto [it, fresh] = entries_.try_emplace(obj);
+    if (!fresh) {
+        clear();  // listed twice: the next check builds again and walks
+        return;
+    }
+    it->second.place = nextPlace_++;
+    it->second.isProxy = dynamic_cast<kivProxy*>(obj) != nullptr;
+    if (it->second.isProxy) proxies_.insert(obj);
+    dirty_.insert(obj);
+    if (holdsTiming(*obj)) timed_.insert(obj);
+}
+
+void CompletionIndex::forget(Entry& e, const kivObject* obj) {
+    if (e.kind == Kind::Fixed) fixedSum_ -= e.fixed;
+    if (e.kind == Kind::Sharing) sharing_.erase(e.place);
+    e.kind = Kind::Plain;
+    e.fixed = 0;
+    (void)obj;
+}
+
+
+void CompletionIndex::removed(const kivObject* obj) {
+    if (!built_) return;
+    auto it = entries_.find(obj);
+    if (it == entries_.end()) return;
+    forget(it->second, obj);
+    auto* o = const_cast<kivObject*>(obj);
+    dirty_.erase(o);
+    timed_.erase(o);
+    proxies_.erase(o);
+    std::erase(head_, o);
+    entries_.erase(it);
+}
+
+void CompletionIndex::touched(const kivObject* obj) {
+    if (!built_ || applying_) return;
+    if (entries_.count(obj)) dirty_.insert(const_cast<kivObject*>(obj));
+}
+
+void CompletionIndex::timingsAdded(const kivObject* obj) {
+    if (!built_) return;
+    if (entries_.count(obj)) timed_.insert(const_cast<kivObject*>(obj));
+}
+
+CompletionIndex::Kind CompletionIndex::kindOf(const kivObject* obj) const {
+    auto it = entries_.find(obj);
+    return it == entries_.end() ? Kind::Plain : it->second.kind;
+}
+
+void CompletionIndex::classify(kivObject* obj, Entry& e) {
+    forget(e, obj);
+    if (obj->isSkipClass()) {
+        e.kind = Kind::Skip;
+        obj->setCompleteBonus(0);
+    } else if (obj->isCompleteBonusFixed()) {
+        e.kind = Kind::Fixed;
+        e.fixed = obj->completeBonus();
+        fixedSum_ += e.fixed;
+    } else {
+        obj->setCompleteBonus(0);
+        if (obj->numOutputs() == 0) {
+            e.kind = Kind::Sharing;
+            sharing_.emplace(e.place, obj);
+        }
+    }
+}
+
+void CompletionIndex::refresh(kivDiagramm& diagram) {
+    ApplyingScope scope(applying_);
+    // A proxy whose master came or went changes the outputs counted by its link sources.
+    for (kivObject* p : proxies_) {
+        Entry& e = entries_.at(p);
+        const bool wasSkip = e.kind == Kind::Skip;
+        if (p->isSkipClass() == wasSkip && !dirty_.count(p)) continue;
+        dirty_.insert(p);
+        for (const auto& l : diagram.linksTo(p)) {
+            if (const auto& from = l->from(); from && entries_.count(from.get())) dirty_.insert(from.get());
+        }
+    }
+    for (kivObject* o : dirty_) classify(o, entries_.at(o));
+    dirty_.clear();
+}
+
+void CompletionIndex::assignShares(int64_t free) {
+    ApplyingScope scope(applying_);
+    const auto n = static_cast<int64_t>(sharing_.size());
+    std::vector<kivObject*> given;
+    int64_t i = 0;
+    for (const auto& [place, o] : sharing_) {
+        const int64_t w = free / n + (i < free % n ? 1 : 0);
+        // Weights never grow along the list: once one is 0 the rest are too.
+        if (w == 0) break;
+        o->setCompleteBonus(w);
+        given.push_back(o);
+        ++i;
+    }
+    std::unordered_set<kivObject*> now(given.begin(), given.end());
+    for (kivObject* o : head_) {
+        if (!now.count(o) && kindOf(o) == Kind::Sharing) o->setCompleteBonus(0);
+    }
+    head_ = std::move(given);
+}
+
+void CompletionIndex::clearShares() {
+    ApplyingScope scope(applying_);
+    for (kivObject* o : head_) {
+        if (kindOf(o) == Kind::Sharing) o->setCompleteBonus(0);
+    }
+    head_.clear();
+}
+
+std::vector<kivObject*> CompletionIndex::timedMembers() {
+    std::vector<kivObject*> out;
+    out.reserve(timed_.size());
+    for (auto it = timed_.begin(); it != timed_.end();) {
+        if (!holdsTiming(**it)) {
+            it = timed_.erase(it);
+            continue;
+        }
+        out.push_back(*it);
+        ++it;
+    }
+    return out;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// What a diagram's completion check needs of its members, kept up to date by the diagram's
+// index functions and by the members themselves, so that a check after an edit costs what the
+// edit touched instead of a walk over the whole diagram.
+//
+// Invariant (while built): every member has one entry holding its place (increasing along
+// kivObjects) and its kind as of its last refresh; a member whose kind may have changed since
+// is in dirty_, and every proxy (whose skip class follows its master) is refreshed by every
+// check. fixedSum_ is the sum of the Fixed entries' weights; sharing_ holds the Sharing entries
+// by place; every Sharing member outside head_ and every Skip and Plain member has weight 0;
+// timed_ holds at least every member that holds a timing. A member listed twice cannot be
+// described: build() then answers NO and the diagram walks its list instead.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class kivDiagramm;
+class kivObject;
+
+class CompletionIndex {
+public:
+    enum class Kind : uint8_t {
+        Skip,     // skip class: weight 0, no part in the completion
+        Fixed,    // a fixed weight of its own
+        Sharing,  // an end object (no outputs) sharing what the fixed weights leave
+        Plain,    // weight 0
+    };
+
+    bool isBuilt() const { return built_; }
+    // Describes the members from scratch; NO when a member is listed twice.
+    bool build(const std::vector<std::shared_ptr<kivObject>>& members);
+    void clear();
+
+    // ---- told by the diagram and its members ----
+    void added(kivObject* obj);
+    void removed(const kivObject* obj);
+    void touched(const kivObject* obj);
+    void timingsAdded(const kivObject* obj);
+
+    // Brings the kinds of the dirty members and of the proxies up to date (weights of members
+    // that became Skip or Plain go to 0 as the check gives them).
+    void refresh(kivDiagramm& diagram);
+    // Gives the Sharing members their part of `free` in list order, as the walk does.
+    void assignShares(int64_t free);
+    // Every Sharing member to weight 0, as a check that stops before sharing leaves them.
+    void clearShares();
+
+    int64_t fixedSum() const { return fixedSum_; }
+    size_t sharingCount() const { return sharing_.size(); }
+    Kind kindOf(const kivObject* obj) const;
+    // The members that hold a timing (members that dropped theirs are forgotten on the way).
+    std::vector<kivObject*> timedMembers();
+
+private:
+    struct Entry {
+        uint64_t place = 0;
+        Kind kind = Kind::Plain;
+        int64_t fixed = 0;
+        bool isProxy = false;
+    };
+    void forget(Entry& e, const kivObject* obj);
+    void classify(kivObject* obj, Entry& e);
+
+    bool built_ = false;
+    // While the check itself sets weights, the members' reports are its own echo.
+    bool applying_ = false;
+    uint64_t nextPlace_ = 0;
+    int64_t fixedSum_ = 0;
+    std::unordered_map<const kivObject*, Entry> entries_;
+    std::map<uint64_t, kivObject*> sharing_;
+    std::unordered_set<kivObject*> dirty_, timed_, proxies_;
+    std::vector<kivObject*> head_;
+};

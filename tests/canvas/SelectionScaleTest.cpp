@@ -1,0 +1,84 @@
+// Selections built and deleted through the diagram's link index give what the walks over every
+// link gave: the links a selection takes and their order, and what deleting it leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <unordered_set>
+
+#include "canvas/kivObjectSet.h"
+#include "core/kivDiagramm.h"
+#include "core/kivLink.h"
+#include "tests/core/ModelTestTree.h"
+
+namespace {
+
+struct RandomLinkedDiagram {
+    std::shared_ptr<kivDiagramm> d;
+    std::vector<std::shared_ptr<kivObject>> objects;
+};
+
+// 60 processes and 150 random links (loops and parallel links included).
+RandomLinkedDiagram randomLinkedDiagram(uint32_t seed) {
+    RandomLinkedDiagram r;
+    r.d = modeltest::diagram("Random");
+    for (int i = 0; i < 60; ++i) r.objects.push_back(modeltest::add(r.d, ObjectTypeCommonProcess, "P" + std::to_string(i)));
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 150; ++i)
+        modeltest::connect(r.d, r.objects[rng() % r.objects.size()], r.objects[rng() % r.objects.size()]);
+    return r;
+}
+
+// A random third of the objects, in random order.
+std::vector<std::shared_ptr<kivObject>> randomPick(const RandomLinkedDiagram& r, uint32_t seed) {
+    auto picked = r.objects;
+    std::shuffle(picked.begin(), picked.end(), std::mt19937(seed));
+    picked.resize(picked.size() / 3);
+    return picked;
+}
+
+TEST(SelectionScale, ASelectionTakesTheLinksBetweenItsMembersInJoiningOrder) {
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        auto r = randomLinkedDiagram(seed);
+        auto set = kivObjectSet::setFor(r.d);
+        kivObjectSet::LinkList expected;
+        std::unordered_set<const kivObject*> members;
+        for (const auto& o : randomPick(r, seed)) {
+            set->addObject(o);
+            members.insert(o.get());
+            // The walk over every link of the diagram, as a selection used to take them.
+            for (const auto& l : r.d->kivLinks()) {
+                const bool joins = (l->from() == o && members.count(l->to().get())) ||
+                                   (l->to() == o && members.count(l->from().get()));
+                if (joins && std::find(expected.begin(), expected.end(), l) == expected.end()) expected.push_back(l);
+            }
+        }
+        EXPECT_EQ(set->kivLinks(), expected);
+    }
+}
+
+TEST(SelectionScale, DeletingASelectionLeavesWhatDeletingItsObjectsOneByOneLeaves) {
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        auto bySet = randomLinkedDiagram(seed), byOne = randomLinkedDiagram(seed);
+        kivObjectSet set(randomPick(bySet, seed), {});
+        set.setDiagramm(bySet.d);
+        bySet.d->removeObjectSet(set);
+        for (const auto& o : randomPick(byOne, seed)) byOne.d->deleteObject(o);
+        auto names = [](const auto& list) {
+            std::vector<std::string> out;
+            for (const auto& o : list) out.push_back(o->name().value_or(""));
+            return out;
+        };
+        auto ends = [&](const kivDiagramm& d) {
+            std::vector<std::string> out;
+            for (const auto& l : d.kivLinks()) out.push_back(*l->from()->name() + ">" + *l->to()->name());
+            return out;
+        };
+        EXPECT_EQ(names(bySet.d->kivObjects()), names(byOne.d->kivObjects()));
+        EXPECT_EQ(ends(*bySet.d), ends(*byOne.d));
+    }
+}
+
+}  // namespace
