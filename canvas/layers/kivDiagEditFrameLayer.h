@@ -9,14 +9,27 @@ public:
 
     // The edited rectangle is refused here, the object would drop into another, the focus mark.
     bool isWrong() const { return isWrong_; }
-    void setIsWrong(bool v) { isWrong_ = v; }
+    // Both redraw the layer when the value changes.
+    void setIsWrong(bool v);
     bool isDrop() const { return isDrop_; }
-    void setIsDrop(bool v) { isDrop_ = v; }
+    void setIsDrop(bool v);
     bool isFocus() const { return isFocus_; }
+    // Stores only: the caller redraws.
     void setIsFocus(bool v) { isFocus_ = v; }
 
     void drawRect(platform::gfx::Context& ctx, const platform::Rect& dirty) override;
 
+    // The arrowhead of a link from the edited object to `p` (diagram coordinates), in the
+    // context's fill colour; a dot when `p` lies on the object, nothing at its centre.
+    void drawArrowHeadInPoint(const platform::Point& p, platform::gfx::Context& ctx);
+
 private:
+    // One drawing per situation, chosen by drawRect in this order.
+    void drawListOrder(platform::gfx::Context& ctx);
+    void drawQuickLink(platform::gfx::Context& ctx);
+    void drawEditRect(platform::gfx::Context& ctx);
+    void drawEditedSet(platform::gfx::Context& ctx);
+    void drawEditedLink(platform::gfx::Context& ctx);
+
     bool isWrong_ = false, isDrop_ = false, isFocus_ = false;
 };

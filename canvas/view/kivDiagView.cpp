@@ -252,6 +252,14 @@ void kivDiagView::fitEditLayers() {
         editFrameLayer_->setFrame(frameArea);
         editFrameLayer_->setIsWrong(editRect_ != editedObject_->rect());
     }
+    if (editedObject_ && editMode_ == EditModeQuickLink) {
+        // The band from the object to the finger, the pointed object and the new object's place.
+        Rect area = grown(editedObject_->frameRect(), a).unionWith(Rect{ancorPoint_.x - 15, ancorPoint_.y - 15, 30, 30});
+        if (auto pointed = pointedObject()) area = area.unionWith(grown(pointed->frameRect(), a));
+        const Rect q = rectForQLinkObject();
+        if (q.width != 0) area = area.unionWith(grown(q, a));
+        editFrameLayer_->setFrame(area);
+    }
     if (editedLink_) {
         editRect_ = editedLink_->bounds();
         editLayer_->setFrame(grown(editRect_, a));

@@ -46,6 +46,7 @@ namespace platform::ui {
 class PopoverController;
 class BarButtonItem;
 class ActionSheet;
+class TextView;
 }
 
 class kivDiagView : public platform::ui::View, public kivUndoViewDelegate {
@@ -219,6 +220,14 @@ public:
     void openObject();
     void openTiming(const platform::Point& p);
     void showChecklist();
+    // ---- in-place text (kivDiagView_text.cpp) ----
+    // The text editor's text goes into the edited object's name (text mode 1) or description
+    // (2); an empty text stores none. The object is marked for saving.
+    void textViewDidChange(platform::ui::TextView& textView);
+    void setTextMode(int32_t mode) { textMode_ = mode; }
+    // The editor closed: when the text differs from `original`, one undo step puts it back.
+    void textEditingEnded(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& original);
+    void undoRestoreText(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& text);
     // Diagram layers (kivDiagView_layers.cpp).
     void layersDidChanged(bool animated);
     // The object at the point in a neighbouring diagram layer, whose layer becomes active.

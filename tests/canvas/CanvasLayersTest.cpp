@@ -325,9 +325,8 @@ TEST_F(CanvasTest, AViewModeTapOnTheHeaderTakesTheDiagramAndOnEmptyCanvasNothing
 }
 
 // A folder tapped and then long-pressed in view mode is the edited object in the selection
-// mode; it stays drawn: the object layer leaves an edited object out only while the edit
-// layer draws it (its moving copy), which it does not do yet.
-TEST_F(CanvasTest, AnObjectBeingEditedIsAlwaysDrawn) {
+// mode; the object layer leaves it to the edit layer, which draws its moving copy.
+TEST_F(CanvasTest, AnObjectBeingEditedIsDrawnByTheEditLayerOnly) {
     auto window = std::make_shared<platform::ui::Window>(Rect{0, 0, 1024, 768});
     window->addSubview(canvas);
     window->makeKeyAndVisible();
@@ -341,8 +340,8 @@ TEST_F(CanvasTest, AnObjectBeingEditedIsAlwaysDrawn) {
     window->sendTouches({{0, TouchPhase::Ended, p}}, 4);
     ASSERT_NE(canvas->editMode(), EditModeView);
     ASSERT_TRUE(canvas->isObjectInEdit(a.get()));
-    ASSERT_FALSE(canvas->editLayer()->drawsEditedObjects());
+    ASSERT_TRUE(canvas->editLayer()->drawsEditedObjects());
     auto drawn = plan(all());
-    EXPECT_EQ(drawn.objects, raw({a, b, d, g}));
+    EXPECT_EQ(drawn.objects, raw({b, d, g}));
     EXPECT_EQ(drawn.groupAreas, raw({g}));
 }

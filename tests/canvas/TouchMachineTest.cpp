@@ -5,12 +5,15 @@
 // and deletion by touch with its confirmation.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
 #include "canvas/kivObjectSet.h"
 #include "canvas/layers/kivDiagEditFrameLayer.h"
 #include "canvas/view/TouchMachine.h"
+#include "canvas/layers/kivDiagEditGuidesLayer.h"
 #include "canvas/view/kivDiagView.h"
 #include "canvas/view/kivDiagViewDelegate.h"
 #include "core/kivDiagramm.h"
@@ -562,8 +565,11 @@ TEST_F(TouchMachine, AQuickLinkCandidateGoesTwentyPointsBeyondTheFinger) {
     // To the left, onto c's row: a place that is free.
     canvas->setAncorPoint({600, 352});
     EXPECT_EQ(canvas->rectForQLinkObject(), (Rect{480, 312, 100, 80}));
-    up({837, 322});
+    // Released within 15 pt of the source: nothing is made, the edit rests in mode 1.
+    const auto objects = d->kivObjects().size();
+    up({762, 404});
     EXPECT_EQ(canvas->editMode(), EditModeEdit);
+    EXPECT_EQ(d->kivObjects().size(), objects);
 }
 
 // ---- deletion ----
@@ -747,4 +753,137 @@ TEST_F(TouchMachine, ALinkWithoutTargetIsAnnouncedWithStarsAndAnchoredOnItsSourc
     host.runUntilIdle();
     EXPECT_EQ(canvas->editMode(), EditModeEdit);
     EXPECT_EQ(canvas->editedLink(), nullptr);
+}
+
+// ---- links by touch ----
+
+// A quick link released on free space makes the target object its source's type asks for,
+// linked to it; one undo removes both.
+TEST_F(TouchMachine, AQuickLinkOnFreeSpaceMakesItsTargetAndUndoesInOneStep) {
+    auto o = makeRecord<kivProcess>("Q", {712, 312, 100, 80});
+    d->addNewObject(o);
+    tap(centre(o->rect()));
+    const auto objects = d->kivObjects().size();
+    const auto links = d->kivLinks().size();
+    down({837, 322});
+    ASSERT_EQ(canvas->editMode(), EditModeQuickLink);
+    move({800, 420});
+    move({762, 472});
+    // The frame layer covers the band to the finger and the new object's place.
+    EXPECT_TRUE(canvas->editFrameLayer()->frame().contains(Point{762, 472}));
+    EXPECT_TRUE(canvas->editFrameLayer()->frame().contains(Point{712, 572}));
+    up({762, 472});
+    ASSERT_EQ(d->kivObjects().size(), objects + 1);
+    ASSERT_EQ(d->kivLinks().size(), links + 1);
+    const auto made = d->kivObjects().back();
+    EXPECT_EQ(made->kivType(), o->kivType() == ObjectTypeDataProcess ? ObjectTypeDataResource : ObjectTypeCommonResource);
+    EXPECT_EQ(canvas->editedObject(), made);
+    EXPECT_EQ(d->kivLinks().back()->from(), o);
+    EXPECT_EQ(d->kivLinks().back()->to(), made);
+    undo().undo();
+    host.runUntilIdle();
+    EXPECT_EQ(d->kivObjects().size(), objects);
+    EXPECT_EQ(d->kivLinks().size(), links);
+}
+
+// A quick link released on another object links to it and selects the new link.
+TEST_F(TouchMachine, AQuickLinkOntoAnObjectLinksAndSelectsTheLink) {
+    tap(centre(c->rect()));
+    ASSERT_EQ(canvas->editedObject(), c);
+    const Rect r = c->rect();
+    const Point handle{r.x + r.width + 25, r.y + 10};
+    const auto links = d->kivLinks().size();
+    down(handle);
+    ASSERT_EQ(canvas->editMode(), EditModeQuickLink);
+    move({450, 300});
+    move(centre(b->rect()));
+    up(centre(b->rect()));
+    ASSERT_EQ(d->kivLinks().size(), links + 1);
+    const auto link = d->kivLinks().back();
+    EXPECT_EQ(link->from(), c);
+    EXPECT_EQ(link->to(), b);
+    EXPECT_EQ(canvas->editMode(), EditModeLinkEdit);
+    EXPECT_EQ(canvas->editedLink(), link);
+}
+
+// A link drawn in new-link mode from A and released far over C connects to it.
+TEST_F(TouchMachine, ALinkDrawnFromAnObjectConnectsToTheObjectUnderTheFinger) {
+    canvas->newLink();
+    ASSERT_EQ(canvas->editMode(), EditModeNewLink);
+    const auto links = d->kivLinks().size();
+    down(centre(a->rect()));
+    ASSERT_EQ(canvas->editMode(), EditModeLinkDrawn);
+    ASSERT_TRUE(canvas->editedLink());
+    for (double y = 220; y <= 460; y += 40) move({187, y});
+    up(centre(c->rect()));
+    ASSERT_EQ(d->kivLinks().size(), links + 1);
+    const auto link = d->kivLinks().back();
+    EXPECT_EQ(link->from(), a);
+    EXPECT_EQ(link->to(), c);
+    EXPECT_EQ(canvas->editMode(), EditModeEdit);
+    EXPECT_FALSE(canvas->editedLink());
+}
+
+// A press on the midpoint of a segment of 80 pt or more splits it into two coinciding points.
+TEST_F(TouchMachine, APressOnALongSegmentSplitsIt) {
+    canvas->startEditLink(ab);
+    ASSERT_EQ(canvas->editMode(), EditModeLinkEdit);
+    const int64_t n = ab->count();
+    int64_t k = -1;
+    for (int64_t i = 0; i + 1 < n; ++i) {
+        const auto p = ab->points()[i].point, q = ab->points()[i + 1].point;
+        if (std::fabs(q.x - p.x) + std::fabs(q.y - p.y) >= 80) {
+            k = i;
+            break;
+        }
+    }
+    ASSERT_GE(k, 0);
+    const auto p = ab->points()[k].point, q = ab->points()[k + 1].point;
+    const Point mid{(p.x + q.x) / 2, (p.y + q.y) / 2};
+    tap(mid);
+    EXPECT_EQ(ab->count(), n + 2);
+    EXPECT_EQ(canvas->editedLink(), ab);
+}
+
+// ---- what the user sees ----
+
+// The selected object shows its dashed frame, its white handles ringed in blue and the link
+// handle; a link being drawn shows its band's end; guides show at a dragged edge. The
+// screenshots are written to the test's temporary folder to be looked at.
+TEST_F(TouchMachine, ScreenshotsOfAnEditedObjectALinkBeingDrawnAndGuides) {
+    window->setBackgroundColor(platform::gfx::Color::white(1));
+    tap(centre(a->rect()));
+    ASSERT_EQ(canvas->editedObject(), a);
+    host.runUntilIdle();
+    auto shot = window->snapshot();
+    shot.writeToFile(::testing::TempDir() + "edited_object.png");
+    const Rect r = a->rect();
+    // The corner handle's ring at (x + w + 10, y + h + 10), radius 10 with a 4 pt border.
+    const Point ring = canvas->convertToWindow(Point{r.x + r.width + 10 + 10, r.y + r.height + 10});
+    const auto px = shot.pixel(static_cast<int>(ring.x) - 1, static_cast<int>(ring.y));
+    EXPECT_LT(px.r, 60);
+    EXPECT_GT(px.b, 200);
+    const Point inside = canvas->convertToWindow(Point{r.x + r.width + 10, r.y + r.height + 10});
+    const auto white = shot.pixel(static_cast<int>(inside.x), static_cast<int>(inside.y));
+    EXPECT_GT(white.r, 240);
+    EXPECT_GT(white.g, 240);
+
+    canvas->newLink();
+    down(centre(b->rect()));
+    move({487, 300});
+    move({487, 340});
+    ASSERT_EQ(canvas->editMode(), EditModeLinkDrawn);
+    shot = window->snapshot();
+    shot.writeToFile(::testing::TempDir() + "link_drawn.png");
+    const Point end = canvas->convertToWindow(canvas->ancorPoint());
+    const auto band = shot.pixel(static_cast<int>(end.x) + 10, static_cast<int>(end.y));
+    EXPECT_GT(band.b, 200);
+    EXPECT_LT(band.r, 60);
+    up({487, 340});
+
+    canvas->guidesLayer()->setX(114);
+    host.runUntilIdle();
+    shot = window->snapshot();
+    shot.writeToFile(::testing::TempDir() + "guides.png");
+    EXPECT_EQ(canvas->guidesLayer()->xGuides()[0], 112);
 }
