@@ -14,6 +14,7 @@
 #include "objects/kivProcess.h"
 #include "objects/kivResource.h"
 #include "platform/foundation/archives/UserDefaults.h"
+#include "platform/foundation/text/Localization.h"
 #include "scheduling/kivTimeBuffer.h"
 
 namespace {
@@ -57,8 +58,12 @@ TEST(TypeRegistry, TableOfCodes) {
     for (const auto& t : kTypes) {
         SCOPED_TRACE(t.code);
         EXPECT_EQ(kivObject::kivTypeDescription(t.code), t.description);
-        EXPECT_EQ(kivObject::kivTypeDescription(t.code, true),
-                  *t.description ? std::string(t.description) + " Detail" : "");
+        // The longer description is the text of the name's key with " Detail"; every type has one.
+        const std::string detailKey = std::string(t.description) + " Detail";
+        EXPECT_EQ(kivObject::kivTypeDescription(t.code, true), *t.description ? platform::localized(detailKey) : "");
+        if (*t.description) {
+            EXPECT_NE(kivObject::kivTypeDescription(t.code, true), detailKey);
+        }
         EXPECT_EQ(kivObject::kivTypeSection(t.code), t.section);
         EXPECT_EQ(kivObject::kivTypeClass(t.code), t.linkClass);
         EXPECT_EQ(kivObject::kivTypeCanDrillDown(t.code), t.drillDown);
