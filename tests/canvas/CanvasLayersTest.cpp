@@ -20,6 +20,7 @@
 #include "platform/ui/views/Event.h"
 #include "platform/ui/views/Touch.h"
 #include "platform/ui/views/Window.h"
+#include "tests/canvas/QuietDiagViewDelegate.h"
 #include "tests/core/CoreTestSupport.h"
 
 using platform::Point;
@@ -30,24 +31,14 @@ using platform::ui::Idiom;
 namespace {
 
 // Counts what the canvas tells its screen.
-class RecordingScreen : public kivDiagViewDelegate {
+class RecordingScreen : public canvastest::QuietDiagViewDelegate {
 public:
-    void willStartEditObject() override {}
     void objectEditingDone() override { ++editingDone; }
-    void editModeChanged() override {}
-    platform::ui::ViewController* viewController() override { return nullptr; }
-    void focusToRect(const Rect&) override {}
     void drillDownTo(const std::shared_ptr<kivDiagramm>& d, const Rect&) override { drilledTo = d; }
     void rollUpTo(const std::shared_ptr<kivDiagramm>& d, const Rect&) override { rolledTo = d; }
     void fitToDiagramm() override { ++fits; }
     void updateDiagrammProgress() override { ++progress; }
-    void showDiagrammFor(const std::shared_ptr<kivObject>&) override {}
-    void showDiagramm(uint64_t) override {}
     void showCorner() override { ++corners; }
-    void setUndoState(bool) override {}
-    void showImage(const std::shared_ptr<platform::Image>&, const Rect&) override {}
-    bool isScrollEnabled() override { return true; }
-    void analyseAsProject() override {}
     int editingDone = 0, fits = 0, progress = 0, corners = 0;
     std::shared_ptr<kivDiagramm> drilledTo, rolledTo;
 };

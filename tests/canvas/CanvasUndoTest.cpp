@@ -29,6 +29,7 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/KeyCommands.h"
 #include "platform/ui/views/Window.h"
+#include "tests/canvas/QuietDiagViewDelegate.h"
 #include "tests/core/CoreTestSupport.h"
 
 using platform::Point;
@@ -38,24 +39,9 @@ using platform::ui::Idiom;
 
 namespace {
 
-class UndoScreen : public kivDiagViewDelegate {
+class UndoScreen : public canvastest::QuietDiagViewDelegate {
 public:
-    void willStartEditObject() override {}
-    void objectEditingDone() override {}
-    void editModeChanged() override {}
-    platform::ui::ViewController* viewController() override { return nullptr; }
-    void focusToRect(const Rect&) override {}
-    void drillDownTo(const std::shared_ptr<kivDiagramm>&, const Rect&) override {}
-    void rollUpTo(const std::shared_ptr<kivDiagramm>&, const Rect&) override {}
-    void fitToDiagramm() override {}
-    void updateDiagrammProgress() override {}
-    void showDiagrammFor(const std::shared_ptr<kivObject>&) override {}
-    void showDiagramm(uint64_t) override {}
-    void showCorner() override {}
     void setUndoState(bool active) override { undoState = active; }
-    void showImage(const std::shared_ptr<platform::Image>&, const Rect&) override {}
-    bool isScrollEnabled() override { return true; }
-    void analyseAsProject() override {}
     bool undoState = false;
 };
 

@@ -17,6 +17,7 @@
 #include "objects/kivGroup.h"
 #include "platform/graphics/RecordingContext.h"
 #include "platform/ui/app/Device.h"
+#include "tests/canvas/QuietDiagViewDelegate.h"
 #include "tests/core/CoreTestSupport.h"
 
 using platform::Point;
@@ -26,25 +27,7 @@ using platform::gfx::RecordingContext;
 
 namespace {
 
-class QuietScreen : public kivDiagViewDelegate {
-public:
-    void willStartEditObject() override {}
-    void objectEditingDone() override {}
-    void editModeChanged() override {}
-    platform::ui::ViewController* viewController() override { return nullptr; }
-    void focusToRect(const Rect&) override {}
-    void drillDownTo(const std::shared_ptr<kivDiagramm>&, const Rect&) override {}
-    void rollUpTo(const std::shared_ptr<kivDiagramm>&, const Rect&) override {}
-    void fitToDiagramm() override {}
-    void updateDiagrammProgress() override {}
-    void showDiagrammFor(const std::shared_ptr<kivObject>&) override {}
-    void showDiagramm(uint64_t) override {}
-    void showCorner() override {}
-    void setUndoState(bool) override {}
-    void showImage(const std::shared_ptr<platform::Image>&, const Rect&) override {}
-    bool isScrollEnabled() override { return true; }
-    void analyseAsProject() override {}
-};
+using QuietScreen = canvastest::QuietDiagViewDelegate;
 
 // Ellipse diameters (widths) in the order drawn.
 std::vector<double> diameters(const RecordingContext& ctx) {

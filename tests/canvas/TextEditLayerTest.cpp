@@ -16,6 +16,7 @@
 #include "platform/ui/text/TextView.h"
 #include "platform/ui/views/Touch.h"
 #include "platform/ui/views/Window.h"
+#include "tests/canvas/QuietDiagViewDelegate.h"
 #include "tests/core/CoreTestSupport.h"
 
 using platform::Point;
@@ -23,25 +24,7 @@ using platform::Rect;
 
 namespace {
 
-class TextScreen : public kivDiagViewDelegate {
-public:
-    void willStartEditObject() override {}
-    void objectEditingDone() override {}
-    void editModeChanged() override {}
-    platform::ui::ViewController* viewController() override { return nullptr; }
-    void focusToRect(const Rect&) override {}
-    void drillDownTo(const std::shared_ptr<kivDiagramm>&, const Rect&) override {}
-    void rollUpTo(const std::shared_ptr<kivDiagramm>&, const Rect&) override {}
-    void fitToDiagramm() override {}
-    void updateDiagrammProgress() override {}
-    void showDiagrammFor(const std::shared_ptr<kivObject>&) override {}
-    void showDiagramm(uint64_t) override {}
-    void showCorner() override {}
-    void setUndoState(bool) override {}
-    void showImage(const std::shared_ptr<platform::Image>&, const Rect&) override {}
-    bool isScrollEnabled() override { return true; }
-    void analyseAsProject() override {}
-};
+using TextScreen = canvastest::QuietDiagViewDelegate;
 
 class TextEditLayerTest : public coretest::CoreTest {
 protected:

@@ -29,6 +29,7 @@
 #include "platform/ui/testing/UiDriver.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/Window.h"
+#include "tests/canvas/QuietDiagViewDelegate.h"
 #include "tests/core/CoreTestSupport.h"
 
 using platform::Point;
@@ -38,24 +39,11 @@ namespace tmc = touchmachine;
 
 namespace {
 
-class TouchScreen : public kivDiagViewDelegate {
+class TouchScreen : public canvastest::QuietDiagViewDelegate {
 public:
     void willStartEditObject() override { ++starts; }
     void objectEditingDone() override { ++dones; }
-    void editModeChanged() override {}
-    platform::ui::ViewController* viewController() override { return nullptr; }
-    void focusToRect(const Rect&) override {}
-    void drillDownTo(const std::shared_ptr<kivDiagramm>&, const Rect&) override {}
-    void rollUpTo(const std::shared_ptr<kivDiagramm>&, const Rect&) override {}
-    void fitToDiagramm() override {}
-    void updateDiagrammProgress() override {}
-    void showDiagrammFor(const std::shared_ptr<kivObject>&) override {}
-    void showDiagramm(uint64_t) override {}
-    void showCorner() override {}
-    void setUndoState(bool) override {}
-    void showImage(const std::shared_ptr<platform::Image>&, const Rect&) override {}
     bool isScrollEnabled() override { return scrollEnabled; }
-    void analyseAsProject() override {}
     bool scrollEnabled = false;
     int starts = 0, dones = 0;
 };
