@@ -17,30 +17,14 @@
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/runtime/UndoManager.h"
+#include "tests/canvas/QuietDiagViewDelegate.h"
 
 namespace {
 
 constexpr int kEditColumns = 100;
 
-class CutPasteScreen : public kivDiagViewDelegate {
-public:
-    void willStartEditObject() override {}
-    void objectEditingDone() override {}
-    void editModeChanged() override {}
-    platform::ui::ViewController* viewController() override { return nullptr; }
-    void focusToRect(const platform::Rect&) override {}
-    void drillDownTo(const std::shared_ptr<kivDiagramm>&, const platform::Rect&) override {}
-    void rollUpTo(const std::shared_ptr<kivDiagramm>&, const platform::Rect&) override {}
-    void fitToDiagramm() override {}
-    void updateDiagrammProgress() override {}
-    void showDiagrammFor(const std::shared_ptr<kivObject>&) override {}
-    void showDiagramm(uint64_t) override {}
-    void showCorner() override {}
-    void setUndoState(bool) override {}
-    void showImage(const std::shared_ptr<platform::Image>&, const platform::Rect&) override {}
-    bool isScrollEnabled() override { return true; }
-    void analyseAsProject() override {}
-};
+// The canvas only needs a screen that does nothing.
+using CutPasteScreen = canvastest::QuietDiagViewDelegate;
 
 struct EditScene {
     std::shared_ptr<kivDiagramm> diagram;

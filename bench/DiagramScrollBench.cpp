@@ -8,6 +8,7 @@
 
 #include "bench/BenchStore.h"
 #include "bench/CpuTime.h"
+#include "bench/ScreenFrames.h"
 #include "canvas/layers/kivDiagObjectLayer.h"
 #include "canvas/screens/kivDiagViewController.h"
 #include "canvas/view/kivDiagView.h"
@@ -26,13 +27,11 @@ namespace {
 constexpr int kColumns = 40, kRows = 25;  // 1,000 objects
 constexpr double kCellW = 170, kCellH = 150;
 
-struct Scene {
+struct Scene : bench::ScreenFrames {
     bench::Home home{"plenvio-scroll-bench"};
     std::shared_ptr<AppDelegate_Base> store = bench::openStore();
     std::shared_ptr<kivDiagramm> diagram;
-    std::shared_ptr<Window> window;
     std::shared_ptr<kivDiagViewController> screen;
-    gfx::ImageContext ctx{{1024, 768}, 1, true};
 
     Scene() {
         Animations::setEnabled(false);
@@ -56,18 +55,8 @@ struct Scene {
             diagram->addLink(link);
             link->resetLink();  // routed, so it has a line to draw
         }
-        window = std::make_shared<Window>(Rect{0, 0, 1024, 768});
         screen = kivRootViewController::initWithDiagramm<kivDiagViewController>(diagram);
-        window->setRootViewController(screen);
-        window->makeKeyAndVisible();
-        window->layoutIfNeeded();
-        window->draw(ctx, window->prepareForDisplay());
-    }
-    // One frame: what changed since the last one is drawn.
-    void frame() {
-        const Rect area = window->prepareForDisplay();
-        window->draw(ctx, area);
-        benchmark::DoNotOptimize(ctx.pixel(0, 0));
+        show(screen);
     }
 };
 

@@ -18,6 +18,7 @@
 
 #include "bench/BenchStore.h"
 #include "bench/CpuTime.h"
+#include "bench/ScreenFrames.h"
 #include "canvas/layers/kivDiagObjectLayer.h"
 #include "canvas/screens/kivDiagViewController.h"
 #include "canvas/view/kivDiagView.h"
@@ -67,13 +68,11 @@ std::shared_ptr<kivDiagramm> buildRunGrid(int n, bool halfDone) {
     return d;
 }
 
-struct Screen {
+struct Screen : bench::ScreenFrames {
     bench::Home home{"plenvio-size-bench"};
     std::shared_ptr<AppDelegate_Base> store = bench::openStore();
     std::shared_ptr<kivDiagramm> diagram;
-    std::shared_ptr<Window> window;
     std::shared_ptr<kivDiagViewController> screen;
-    gfx::ImageContext ctx{{1024, 768}, 1, true};
 
     explicit Screen(int n) {
         Animations::setEnabled(false);
@@ -82,17 +81,8 @@ struct Screen {
         kivObject::setTimingMode(0);
         kivObject::setTacticalColoring(true);
         diagram = buildRunGrid(n, true);
-        window = std::make_shared<Window>(Rect{0, 0, 1024, 768});
         screen = kivRootViewController::initWithDiagramm<kivDiagViewController>(diagram);
-        window->setRootViewController(screen);
-        window->makeKeyAndVisible();
-        window->layoutIfNeeded();
-        window->draw(ctx, window->prepareForDisplay());
-    }
-    void frame() {
-        const Rect area = window->prepareForDisplay();
-        window->draw(ctx, area);
-        benchmark::DoNotOptimize(ctx.pixel(0, 0));
+        show(screen);
     }
 };
 

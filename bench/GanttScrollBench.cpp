@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "bench/BenchStore.h"
+#include "bench/ScreenFrames.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "execution/kivTiming.h"
@@ -35,13 +36,11 @@ std::shared_ptr<kivTiming> ganttScrollTiming(const std::shared_ptr<kivObject>& o
     return t;
 }
 
-struct GanttScrollScene {
+struct GanttScrollScene : bench::ScreenFrames {
     bench::Home home{"plenvio-gantt-scroll-bench"};
     std::shared_ptr<AppDelegate_Base> store = bench::openStore();
     std::shared_ptr<kivDiagramm> diagram;
-    std::shared_ptr<Window> window;
     std::shared_ptr<kivGanttViewController> screen;
-    gfx::ImageContext ctx{{1024, 768}, 1, true};
 
     GanttScrollScene() {
         Animations::setEnabled(false);
@@ -60,17 +59,8 @@ struct GanttScrollScene {
             if (previous) diagram->addLink(kivLink::createWithFrom(previous, o));
             previous = o;
         }
-        window = std::make_shared<Window>(Rect{0, 0, 1024, 768});
         screen = kivRootViewController::initWithDiagramm<kivGanttViewController>(diagram);
-        window->setRootViewController(screen);
-        window->makeKeyAndVisible();
-        window->layoutIfNeeded();
-        window->draw(ctx, window->prepareForDisplay());
-    }
-    void frame() {
-        const Rect area = window->prepareForDisplay();
-        window->draw(ctx, area);
-        benchmark::DoNotOptimize(ctx.pixel(0, 0));
+        show(screen);
     }
 };
 

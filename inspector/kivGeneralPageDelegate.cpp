@@ -672,7 +672,7 @@ void kivGeneralPageDelegate::diagramRows(const std::shared_ptr<kivObject>& obj, 
     step.selectionStyle = CellSelectionStyle::None;
     double width = 400;
     if (auto* table = tableView()) width = table->bounds().width;
-    step.height = kivChecklistStepCell::cellFullHeightForNumber(d->checklistNumber(), width);
+    step.height = kivChecklistStepCell::cellFullHeightForNumber(d->checklistSafeNumber(), width);
     s.rows.push_back(std::move(step));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A canvas's screen that does nothing: tests derive from it and override only what they
-// watch (the canvas calls every operation of its delegate).
+// A canvas's screen that does nothing: tests and benchmarks derive from it and override only
+// what they watch (the canvas calls every operation of its delegate).
 #include <cstdint>
 #include <memory>
 
