@@ -409,19 +409,21 @@ public:
     std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) override;
     bool isChildOf(const std::shared_ptr<kivObject>& holder) override;
     // ---- walks over the tree: its own part, then every object ----
-    void hierarchySave() override;
-    void hierarchySetFlag(uint64_t flags) override;
-    std::shared_ptr<kivObject> hierarchyFindObject(uint64_t id) override;
-    std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source) override;
-    void hierarchyLinkObject(const std::shared_ptr<kivObject>& root) override;
-    void clearIDFull(bool full) override;
+    void hierarchySaveStep(TreeWalk& walk) override;
+    void hierarchySetFlagStep(uint64_t flags, TreeWalk& walk) override;
+    void hierarchyFindObjectStep(uint64_t id, std::shared_ptr<kivObject>& found, TreeWalk& walk) override;
+    void hierarchyFindCopyStep(const std::shared_ptr<kivObject>& source, std::shared_ptr<kivObject>& found,
+                               TreeWalk& walk) override;
+    void hierarchyLinkObjectStep(const std::shared_ptr<kivObject>& root, TreeWalk& walk) override;
+    void clearIDFullStep(bool full, TreeWalk& walk) override;
     // Groups first, so their members take the group's assignments.
-    void hierarchyReassign() override;
-    void hierarchyReplaceIDs(int32_t kind, const RegistryIDMap& map) override;
-    RecordSet<kivCalendar> usedCalendars(RecordSet<kivCalendar> set) override;
-    RecordSet<kivWorkResource> usedWorkResources(RecordSet<kivWorkResource> set) override;
-    RecordSet<kivMaterialResource> usedMaterialResources(RecordSet<kivMaterialResource> set) override;
-    RecordSet<kivLocation> usedLocations(RecordSet<kivLocation> set) override;
+    void hierarchyReassignStep(TreeWalk& walk) override;
+    void hierarchyReplaceIDsStep(int32_t kind, const RegistryIDMap& map, TreeWalk& walk) override;
+    void usedCalendarsStep(RecordSet<kivCalendar>& set, TreeWalk& walk) override;
+    void usedWorkResourcesStep(RecordSet<kivWorkResource>& set, TreeWalk& walk) override;
+    void usedMaterialResourcesStep(RecordSet<kivMaterialResource>& set, TreeWalk& walk) override;
+    void usedLocationsStep(RecordSet<kivLocation>& set, TreeWalk& walk) override;
+    using kivObject::usedMaterialResources;
     // The material resources of the usages of the diagram's own objects, their roll-ups
     // included; the drill-downs are not walked.
     RecordSet<kivMaterialResource> usedMaterialResources();
@@ -440,7 +442,7 @@ public:
     // ---- folders ----
     // The folders (type 501) that show the diagram with that GUID as drill-down or version.
     static std::vector<std::shared_ptr<kivObject>> foldersForDiagram(const OptString& guid);
-    void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list) override;
+    void addFolderDiagrammToStep(std::vector<std::shared_ptr<kivDiagramm>>& list, TreeWalk& walk) override;
 
     // ---- copies ----
     // Independent records: copied objects and links, links joining the copies.

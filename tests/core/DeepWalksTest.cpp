@@ -3,7 +3,10 @@
 // through on their own stack of steps.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -120,7 +123,106 @@ TEST(DeepWalks, FindsTakeTheFirstMatchInWalkOrder) {
     }
 }
 
+// A chain of objects each drilling into a diagram holding the next, `levels` deep; folders
+// where `folders` is set. Dismantled from the bottom, so dropping it recurses nowhere.
+struct Chain {
+    std::shared_ptr<kivDiagramm> root = modeltest::diagram("Top");
+    std::vector<std::shared_ptr<kivObject>> objects;
+
+    explicit Chain(int levels, bool folders = false) {
+        objects.reserve(levels);
+        auto at = root;
+        for (int i = 0; i < levels; ++i) {
+            auto o = modeltest::add(at, folders ? 501 : 100, "L");
+            objects.push_back(o);
+            at = modeltest::nest(o);
+        }
+    }
+    ~Chain() {
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) (*it)->setDrillDown(nullptr);
+    }
+    const std::shared_ptr<kivObject>& deepest() const { return objects.back(); }
+};
+
+constexpr int kDeep = 10000;
+
+// Runs `fn` on a thread with a 1 MiB stack: a walk that recursed once per level would run
+// out of it long before the bottom of a deep chain.
+void onSmallStack(const std::function<void()>& fn) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 1 << 20);
+    pthread_t thread;
+    auto call = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, call, const_cast<std::function<void()>*>(&fn)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+TEST(DeepWalks, ChainsTenThousandLevelsDeepAreWalkedWhole) {
+    Chain chain(kDeep);
+    auto calendar = kivCalendar::create();
+    chain.deepest()->setCalendar(calendar);
+    auto location = kivLocation::create();
+    auto allocation = kivAllocation::create();
+    allocation->setLocation(location);
+    chain.deepest()->setAllocation(allocation);
+    auto resource = kivWorkResource::create();
+    auto assignment = kivAssignment::create();
+    assignment->setResource(resource);
+    chain.objects[kDeep / 2]->addAssignment(assignment);
+
+    onSmallStack([&] {
+        EXPECT_EQ(chain.root->usedCalendars(std::nullopt), (std::vector<std::shared_ptr<kivCalendar>>{calendar}));
+        EXPECT_EQ(chain.root->usedLocations(std::nullopt), (std::vector<std::shared_ptr<kivLocation>>{location}));
+        EXPECT_EQ(chain.root->usedWorkResources(std::nullopt), (std::vector<std::shared_ptr<kivWorkResource>>{resource}));
+        EXPECT_EQ(chain.root->usedMaterialResources(std::nullopt), std::nullopt);
+
+        chain.deepest()->setKivID(77);
+        EXPECT_EQ(chain.root->hierarchyFindObject(77), chain.deepest());
+        EXPECT_EQ(chain.root->hierarchyFindCopy(chain.deepest()), nullptr);
+
+        chain.root->hierarchySetFlag(0x80);
+        EXPECT_TRUE(chain.deepest()->isSystemObject());
+
+        chain.deepest()->setCalendarID(5);
+        chain.root->hierarchyReplaceID(3, 5, 6);
+        EXPECT_EQ(chain.deepest()->calendarID(), 6u);
+
+        // Reassign hands the assignment down from its holder to the bottom.
+        chain.root->hierarchyReassign();
+        ASSERT_TRUE(chain.deepest()->assignments());
+        EXPECT_EQ(chain.deepest()->assignments()->front()->subtype(), kivAssignment::kFromParent);
+
+        chain.root->hierarchyLinkObject(chain.root);
+        chain.root->clearIDFull(false);
+        EXPECT_EQ(chain.deepest()->kivID(), 0u);
+        EXPECT_EQ(chain.deepest()->sourceObjectID(), 77);
+    });
+}
+
+TEST(DeepWalks, FolderChainsListEveryFolderDiagram) {
+    Chain chain(kDeep, true);
+    std::vector<std::shared_ptr<kivDiagramm>> list;
+    onSmallStack([&] { chain.root->addFolderDiagrammTo(list); });
+    ASSERT_EQ(list.size(), static_cast<size_t>(kDeep));
+    EXPECT_EQ(list.back(), chain.deepest()->drillDown());
+}
+
 class DeepWalksStored : public CoreTest {};
+
+TEST_F(DeepWalksStored, ADeepChainIsSavedWhole) {
+    coretest::exec(db(), "PRAGMA synchronous=OFF;");
+    Chain chain(kDeep);
+    const auto before = *coretest::scalar(db(), "SELECT count(*) FROM kiv_object");
+    onSmallStack([&] { chain.root->hierarchySave(); });
+    EXPECT_NE(chain.deepest()->kivID(), 0u);
+    // Every object and every diagram, the top one too.
+    EXPECT_EQ(coretest::scalar(db(), "SELECT count(*) FROM kiv_object"), before + 2 * kDeep + 1);
+}
 
 TEST_F(DeepWalksStored, SaveAndIdentityResetGoInTheTreesOrder) {
     OrderTree t;
