@@ -297,8 +297,17 @@ public:
     // ---- run engine: object check, waves and completion (execution/kivDiagramm_check.cpp,
     // kivDiagramm_wave.cpp, kivDiagramm_completion.cpp) ----
     void checkObject(const std::shared_ptr<kivObject>& obj, ExclusionMap* ex, int32_t mode, const OptString& context);
+    // A wave started while another runs (from a check it makes, a completion, a moved date) is
+    // queued and runs when the step that started it returns, before the rest of the wave that
+    // started it: the order of the objects' checks stays that of a nested call, and a chain
+    // of any length costs no stack. A wave started outside any wave has ended on return.
     void waveFromObject(const std::shared_ptr<kivObject>& obj, ExclusionMap* ex, int32_t mode, const OptString& context);
     void processCompleted(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& context);
+    // A wave of its own from the object, then the diagram's completion check in the parent
+    // context, which reads the runs the wave moved: one unit, queued as one.
+    void waveAndCheckStatus(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& context);
+    // One queued wave (execution/kivDiagramm_wave.cpp).
+    struct WaveFrame;
     void processRollback(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& context);
     void checkCompleteStatus(int32_t mode, const OptString& parentContext);
     // The same check as a walk over every member, kept as the reference the kept index must
@@ -493,6 +502,11 @@ private:
     LinkList kivLinks_;
     ObjectList groups_;
     std::unordered_map<const kivLink*, LinkEntry> linkEntries_;
+    // The parts of one queued wave: its start, one link of it (false when none is left), its end.
+    void startWave(WaveFrame& frame);
+    bool stepWave(WaveFrame& frame);
+    void endWave(WaveFrame& frame);
+    static void runWave(std::unique_ptr<WaveFrame> frame);
     std::unordered_map<const kivObject*, Ends> ends_;
     uint64_t nextLinkOrder_ = 0;
     // First member per id and per GUID; valid only while lookupsValid_.
