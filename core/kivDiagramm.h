@@ -1,6 +1,7 @@
 #pragma once
 // The diagram: a record of type 1 that holds objects and links and is the drill-down of its
 // parent object. The class keeps the process-wide cache of diagrams in memory.
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -283,6 +284,8 @@ public:
     // The contexts in which the object must be examined: its own, its inputs', else the
     // child contexts of the parent contexts.
     std::vector<std::string> contextsListFor(const std::shared_ptr<kivObject>& obj, int32_t mode);
+    // Starts the objects without inputs; nested inside waves and other runs like a wave (a
+    // drill-down chain of any depth costs no stack).
     void diagrammRun(int32_t mode, const OptString& parentContext);
     OptDate isNeedRunNewObjectOnParentContext(int32_t mode, const OptString& parentContext);
     OptDate isNeedRunNewObjectOnContext(int32_t mode, const OptString& context);
@@ -507,6 +510,10 @@ private:
     bool stepWave(WaveFrame& frame);
     void endWave(WaveFrame& frame);
     static void runWave(std::unique_ptr<WaveFrame> frame);
+    // Runs `work` as one step of the run engine's queue: at once while runs nest less than
+    // the bound deep, else after the step that asked for it.
+    void runNested(std::function<void()> work);
+    void runStartObjects(int32_t mode, const OptString& parentContext);
     std::unordered_map<const kivObject*, Ends> ends_;
     uint64_t nextLinkOrder_ = 0;
     // First member per id and per GUID; valid only while lookupsValid_.

@@ -11,6 +11,7 @@
 // wave below it, frames started by one step in the order they were started: objects are still
 // checked in the order nested calls checked them, and a chain of 10,000 steps needs no deeper
 // stack than one of kNestedWaves.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@
 
 struct kivDiagramm::WaveFrame {
     std::shared_ptr<kivDiagramm> diagramm;
+    std::function<void()> work;  // a step of other work (a diagram's run), in place of a wave
     std::shared_ptr<kivObject> obj;
     ExclusionMap* ex = nullptr;
     std::unique_ptr<ExclusionMap> fresh;  // when the wave was given none
@@ -77,7 +79,11 @@ void kivDiagramm::runWave(std::unique_ptr<WaveFrame> frame) {
     while (q.stack.size() > nesting.base) {
         WaveFrame& top = *q.stack.back();
         const auto owner = top.diagramm;
-        if (!top.started) {
+        if (!top.started && top.work) {
+            top.started = true;
+            const auto work = std::move(top.work);
+            work();
+        } else if (!top.started) {
             owner->startWave(top);
         } else if (!owner->stepWave(top)) {
             auto done = std::move(q.stack.back());
@@ -90,6 +96,13 @@ void kivDiagramm::runWave(std::unique_ptr<WaveFrame> frame) {
             q.started.pop_back();
         }
     }
+}
+
+void kivDiagramm::runNested(std::function<void()> work) {
+    auto frame = std::make_unique<WaveFrame>();
+    frame->diagramm = std::static_pointer_cast<kivDiagramm>(shared_from_this());
+    frame->work = std::move(work);
+    runWave(std::move(frame));
 }
 
 void kivDiagramm::waveFromObject(const std::shared_ptr<kivObject>& object, ExclusionMap* ex, int32_t mode,

@@ -104,3 +104,25 @@ TEST_F(PlanWave, ATenThousandStepChainIsPlannedToItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Objects each drilling into a diagram holding the next, 10,000 levels, planned from the top:
+// each level's run starts the next level's.
+TEST_F(PlanWave, ADeepDrillDownChainIsPlanned) {
+    constexpr int kLevels = 10000;
+    std::vector<std::shared_ptr<kivObject>> levels;
+    auto in = diagram;
+    for (int i = 0; i < kLevels; ++i) {
+        auto o = object("L", kProcessType, in);
+        levels.push_back(o);
+        if (i + 1 < kLevels) in = drillDown(o);
+    }
+    levels.back()->setExpectedTime(60);
+    diagram->diagrammRun(kPlan);
+    EXPECT_EQ(levels.back()->timingState(kPlan, std::nullopt), kDone);
+    EXPECT_EQ(levels.front()->timingState(kPlan, std::nullopt), kDone);
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it) (*it)->setDrillDown(nullptr);
+}
+
+}  // namespace
