@@ -70,6 +70,7 @@ public:
 
     bool isSyncPlan() const { return isStartDateFixed_; }
     void setIsSyncPlan(bool v);
+    void setIsSyncPlanStep(bool v, TreeWalk& walk);
     int64_t activeLayer() const { return static_cast<int64_t>(layers_); }
     void setActiveLayer(int64_t v);
     int64_t checklistNumber() const { return static_cast<int64_t>(altCount_); }
@@ -182,6 +183,7 @@ public:
     std::string nameAsFile();
     std::string safeName() override;
     void addActiveObjectsTo(ObjectList& list, bool withFolders = false);
+    void addActiveObjectsStep(ObjectList& list, bool withFolders, TreeWalk& walk);
 
     // ---- layers ----
     static platform::Point layerOffset() { return {20.0, 20.0}; }
@@ -462,7 +464,7 @@ public:
     std::shared_ptr<kivDiagramm> copyDiagramm();
 
     // The OPML elements of the objects, nested through their drill-downs.
-    std::string OPMLString() override;
+    void OPMLStep(std::string& out, TreeWalk& walk) override;
 
 private:
     // Drops the links that touch obj, and obj as last run and as focus: the steps that

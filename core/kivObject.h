@@ -604,7 +604,9 @@ public:
                            std::unordered_set<const kivObject*>& seen);
     RecordSet<kivObject> localInfluenceList(RecordSet<kivObject> set);
     static std::string safeXMLString(const std::string& s);
-    virtual std::string OPMLString();
+    // The outline of the object and its drill-downs, walked on a TreeWalk.
+    std::string OPMLString();
+    virtual void OPMLStep(std::string& out, TreeWalk& walk);
 
     // ---- identity reset and hierarchy walks ----
     // Walk the object and drill-down tree: an object forwards to its drill-down, a diagram to

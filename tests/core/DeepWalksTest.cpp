@@ -204,6 +204,27 @@ TEST(DeepWalks, ChainsTenThousandLevelsDeepAreWalkedWhole) {
     });
 }
 
+TEST(DeepWalks, OutlinesNumbersAndSearchesReachTheBottom) {
+    Chain chain(kDeep);
+    chain.deepest()->setName(std::string("Bottom"));
+    onSmallStack([&] {
+        const std::string outline = chain.root->OPMLString();
+        size_t opened = 0;
+        for (size_t at = outline.find("<outline"); at != std::string::npos; at = outline.find("<outline", at + 1)) ++opened;
+        EXPECT_EQ(opened, static_cast<size_t>(kDeep));
+        EXPECT_NE(outline.find("<outline text=\"Bottom\" >\n</outline>"), std::string::npos);
+        EXPECT_EQ(chain.root->findObjectByName(std::string("^Bottom$")), chain.deepest());
+
+        const std::string wbs = chain.deepest()->WBSWithRoot(nullptr);
+        EXPECT_EQ(wbs.size(), 2u * kDeep - 1) << "#.#. ... #";
+        EXPECT_TRUE(chain.deepest()->isChildOf(chain.objects.front()));
+        EXPECT_FALSE(chain.objects.front()->isChildOf(chain.deepest()));
+
+        chain.root->setIsSyncPlan(true);
+        EXPECT_TRUE(chain.deepest()->diagramm()->isSyncPlan());
+    });
+}
+
 TEST(DeepWalks, FolderChainsListEveryFolderDiagram) {
     Chain chain(kDeep, true);
     std::vector<std::shared_ptr<kivDiagramm>> list;
