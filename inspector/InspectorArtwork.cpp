@@ -83,6 +83,26 @@ const std::map<std::string, Glyph>& glyphs() {
              addPolyline(c, {{15, 7}, {18, 10}, {15, 13}});
              c.stroke();
          }}},
+        // The type card: a type the object only reaches by being replaced (two turning
+        // arrows), and a type it cannot take (a struck-out circle, in red).
+        {"cardTrans", {28, [](Context& c) {
+             c.setStrokeColor(platform::gfx::Color::rgba(0, 0.48, 1));
+             c.setLineWidth(1.6);
+             c.beginPath();
+             addPolyline(c, {{5, 11}, {9, 6}, {19, 6}, {22, 10}});
+             addPolyline(c, {{18, 10}, {22, 10}, {22, 6}});
+             addPolyline(c, {{23, 17}, {19, 22}, {9, 22}, {6, 18}});
+             addPolyline(c, {{10, 18}, {6, 18}, {6, 22}});
+             c.stroke();
+         }}},
+        {"cardNo", {28, [](Context& c) {
+             c.setStrokeColor(platform::gfx::Color::rgba(1, 0.23, 0.19));
+             c.setLineWidth(2);
+             c.beginPath();
+             c.addEllipse(Rect{5, 5, 18, 18});
+             addPolyline(c, {{8, 20}, {20, 8}});
+             c.stroke();
+         }}},
         // Keeps room at a cell's left for a view laid over it.
         {"space20", {20, [](Context&) {}}},
     };
