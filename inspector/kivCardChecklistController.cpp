@@ -2,6 +2,7 @@
 
 #include "core/Vocabulary.h"
 #include "core/kivDiagramm.h"
+#include "inspector/kivCardController.h"
 #include "inspector/kivCardDelegate.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/graphics/Font.h"
@@ -21,6 +22,15 @@ kivCardChecklistController::kivCardChecklistController(std::weak_ptr<kivCardDele
     setPreferredContentSize({400, 460});
     setTitle(platform::localized("Checklist"));
     if (auto d = diagram()) selectedNumber_ = d->checklistSafeNumber();
+}
+
+std::shared_ptr<kivCardController> kivCardChecklistController::checklistCard(std::weak_ptr<kivCardDelegate> host) {
+    auto h = host.lock();
+    auto obj = h ? h->object() : nullptr;
+    if (!obj || obj->kivType() != ObjectTypeDiagram) return nullptr;
+    auto card = std::make_shared<kivCardController>(std::move(host), false, CardStageChecklist);
+    card->setPreferredContentSize({500, 600});
+    return card;
 }
 
 std::shared_ptr<kivDiagramm> kivCardChecklistController::diagram() const {

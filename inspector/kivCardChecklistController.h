@@ -13,6 +13,7 @@
 #include "inspector/kivChecklistStepCell.h"
 #include "platform/ui/tables/TableViewController.h"
 
+class kivCardController;
 class kivCardDelegate;
 class kivDiagramm;
 
@@ -26,6 +27,11 @@ public:
     std::shared_ptr<kivCardDelegate> kivDelegate() const { return kivDelegate_.lock(); }
     void setKivDelegate(std::weak_ptr<kivCardDelegate> host) { kivDelegate_ = std::move(host); }
     void setSelectedNumber(int64_t number) { selectedNumber_ = number; }
+
+    // Where a screen's checklist command starts: the card window at the checklist stage (the
+    // General page with this card pushed over it), to be presented as a form sheet; none when
+    // the host's object is not a diagram.
+    static std::shared_ptr<kivCardController> checklistCard(std::weak_ptr<kivCardDelegate> host);
 
     // Row = step index, section = stage + 1; the name row (section 0) is step 0.
     static platform::ui::IndexPath indexPathForNumber(int64_t number);

@@ -189,7 +189,8 @@ protected:
         if (screen) screen->close();
         screen = std::make_unique<CardScreen>(idiom);
         host->modal = true;
-        card = std::make_shared<kivCardController>(host, false, CardStageChecklist);
+        card = kivCardChecklistController::checklistCard(host);
+        EXPECT_TRUE(card);
         if (idiom == Idiom::Tablet) screen->openFormSheet(card);
         else screen->open(card);
         host->calls.clear();
@@ -369,9 +370,11 @@ TEST_F(ChecklistCard, OutsideNumbersAndOtherObjects) {
     EXPECT_EQ(model[1].rows.size(), 10u);
     EXPECT_EQ(model[2].rows.size() + model[3].rows.size() + model[4].rows.size(), 0u);
 
-    // Not a diagram: empty stages, and the step calls change nothing.
-    kivCardChecklistController other(host);
+    // Not a diagram: no checklist card to open; a card made anyway has empty stages, and the
+    // step calls change nothing.
     host->item = task;
+    EXPECT_FALSE(kivCardChecklistController::checklistCard(host));
+    kivCardChecklistController other(host);
     platform::ui::TableView t({0, 0, 400, 400}, platform::ui::TableViewStyle::Grouped);
     for (long s = 1; s <= 4; ++s) EXPECT_EQ(other.numberOfRows(t, s), 0);
     EXPECT_EQ(other.diagramNumber(), 0);
