@@ -215,7 +215,10 @@ std::shared_ptr<TableViewCell> kivCardTimingController::cellForRow(TableView& ta
     auto obj = object();
     if (kind == kPair) {
         auto cell = kivTimingCell::cellForTable(tableView);
-        if (tableView.bounds().width > 0) cell->setFrame(Rect{0, 0, tableView.bounds().width, cell->frame().height});
+        if (tableView.bounds().width > 0) {
+            cell->setFrame(Rect{0, 0, tableView.bounds().width, cell->frame().height});
+            cell->layoutIfNeeded();
+        }
         cell->setMode(kivTimingCell::kModeTitle);
         cell->setTiming(pairTiming());
         return cell;
