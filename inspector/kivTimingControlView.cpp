@@ -48,6 +48,9 @@ std::shared_ptr<Label> dateLabel(const Rect& frame, platform::gfx::TextAlignment
     l->setBackgroundColor(platform::gfx::Color::clear());
     l->setTextAlignment(alignment);
     l->setAutoresizingMask(mask);
+    // A date with its time is a little wider than the label in some locales and fonts.
+    l->setAdjustsFontSizeToFitWidth(true);
+    l->setMinimumScaleFactor(0.7);
     return l;
 }
 

@@ -14,6 +14,7 @@
 #include "tests/inspector/InspectorTestSupport.h"
 #include "tests/inspector/TimingTestSupport.h"
 #include "tests/ui/ControllerTestSupport.h"
+#include "tests/ui/ReferenceImage.h"
 
 using platform::ui::Idiom;
 using platform::ui::IndexPath;
@@ -298,6 +299,35 @@ TEST_F(BonusCard, TheCubeFillsBySlabsOfFivePercent) {
     EXPECT_NEAR(moves[2].values[0], 160, 1e-9);
     EXPECT_NEAR(moves[2].values[1], 260 - 25 - a - 0.2 * s, 1e-9);
     EXPECT_EQ(ctx.ops("stroke").size(), 2u);
+}
+
+}  // namespace
+
+// ---- screenshots ----
+
+namespace {
+
+TEST_F(DecisionCard, LooksOnThePhone) {
+    open(Idiom::Phone, true);
+    uitest::compareWithReference("decision-card-phone.png");
+}
+
+TEST_F(DecisionCard, LooksOnTheTablet) {
+    d->setAltCount(3);
+    open(Idiom::Tablet, true);
+    uitest::compareWithReference("decision-card-tablet.png");
+}
+
+TEST_F(BonusCard, LooksOnTheTabletAndThePhone) {
+    auto p = object("Pack");
+    p->setIsCompleteBonusFixed(true);
+    p->setCompleteBonus(37);
+    cardHost->item = p;
+    open(Idiom::Tablet, false);
+    uitest::compareWithReference("bonus-card-tablet.png");
+    cardHost->modal = true;
+    open(Idiom::Phone, true);
+    uitest::compareWithReference("bonus-card-phone.png");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tests/inspector/InspectorTestSupport.h"
 #include "tests/inspector/TimingTestSupport.h"
 #include "tests/ui/ControllerTestSupport.h"
+#include "tests/ui/ReferenceImage.h"
 
 using platform::ui::Idiom;
 using platform::ui::IndexPath;
@@ -456,6 +457,31 @@ TEST_F(TimingCard, WithoutTimingOrObjectNothingChanges) {
     open();
     EXPECT_EQ(table().headerTitle(0), "Set progress");
     EXPECT_TRUE(in<platform::ui::Slider>(K::kState, 0, K::kSliderTag));
+}
+
+}  // namespace
+
+// ---- screenshots ----
+
+namespace {
+
+TEST_F(TimingCard, LooksOnThePhoneAndTheTablet) {
+    auto p = shown("Pack the order");
+    p->runOn(now(), kPlan, std::nullopt);
+    advance(2 * 3600);
+    p->setProgress(1.0f, kReal, std::nullopt);
+    open(Idiom::Phone, true);
+    uitest::compareWithReference("timing-card-done-phone.png");
+    open(Idiom::Tablet, false);
+    uitest::compareWithReference("timing-card-done-tablet.png");
+}
+
+TEST_F(TimingCard, ADecisionLooksOnThePhone) {
+    auto d = decision({"Approve", "Reject", "Ask the manager"});
+    start(d);
+    cardHost->item = d;
+    open(Idiom::Phone, true);
+    uitest::compareWithReference("timing-card-decision-phone.png");
 }
 
 }  // namespace

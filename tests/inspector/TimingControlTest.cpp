@@ -9,12 +9,14 @@
 #include "platform/foundation/text/Localization.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/views/Label.h"
 #include "tests/inspector/TimingTestSupport.h"
 #include "tests/ui/ControllerTestSupport.h"
+#include "tests/ui/ReferenceImage.h"
 
 using platform::ui::Device;
 using platform::ui::Idiom;
@@ -321,6 +323,66 @@ TEST_F(TimingPanel, TheStripStaysAboveTheBottomInset) {
     EXPECT_DOUBLE_EQ(panel->tcView()->frame().y, 600 - 72 - 34);
     EXPECT_DOUBLE_EQ(panel->toolbar()->frame().height, 72 + 34);
     Device::setSafeAreaInsets(platform::ui::EdgeInsets{});
+}
+
+}  // namespace
+
+// ---- screenshots ----
+
+namespace {
+
+class TimingScreens : public timingtest::TimingTest {
+protected:
+    void TearDown() override {
+        popover.reset();
+        root.reset();
+        screen.reset();
+        TimingTest::TearDown();
+    }
+    void show(Idiom idiom, bool portrait) {
+        screen = std::make_unique<uitest::Screen>(idiom, portrait);
+        root = std::make_shared<platform::ui::ViewController>();
+        screen->show(root);
+    }
+    std::unique_ptr<uitest::Screen> screen;
+    std::shared_ptr<platform::ui::ViewController> root;
+    std::shared_ptr<platform::ui::PopoverController> popover;
+};
+
+TEST_F(TimingScreens, TheStripInATabletPopover) {
+    show(Idiom::Tablet, false);
+    auto p = object("Pack");
+    start(p);
+    p->realTiming()->setProgress(0.45f);
+    owner->item = p;
+    auto bar = std::make_shared<kivTimingBarController>(owner);
+    popover = platform::ui::PopoverController::create(bar);
+    popover->setPopoverContentSize(bar->preferredContentSize());
+    popover->presentFromRect(platform::Rect{300, 200, 150, 20}, root->view().get(),
+                             platform::ui::ArrowUp | platform::ui::ArrowLeft | platform::ui::ArrowRight, false);
+    driver::settle();
+    uitest::compareWithReference("timing-strip-progress-tablet.png");
+}
+
+TEST_F(TimingScreens, TheDecisionStripOnAPhone) {
+    show(Idiom::Phone, true);
+    auto d = decision({"Approve", "Reject", "Ask the manager"});
+    start(d);
+    owner->item = d;
+    const auto b = root->view()->bounds();
+    root->view()->addSubview(std::make_shared<kivTimingView>(b, owner));
+    driver::settle();
+    uitest::compareWithReference("timing-strip-decision-phone.png");
+}
+
+TEST_F(TimingScreens, TheConfirmStripOnAPhone) {
+    show(Idiom::Phone, true);
+    auto r = object("Signed contract", ObjectTypeDocument);
+    start(r);
+    owner->item = r;
+    root->view()->addSubview(std::make_shared<kivTimingView>(root->view()->bounds(), owner));
+    driver::settle();
+    uitest::compareWithReference("timing-strip-confirm-phone.png");
 }
 
 }  // namespace
