@@ -485,3 +485,29 @@ TEST_F(TimingCard, ADecisionLooksOnThePhone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimingCard, OnlyARealTimingsDateEditRefreshesThePairRow) {
+    auto p = shown("Pack");
+    p->runOn(now(), kPlan, std::nullopt);
+    open();
+    auto requests = table().cellRequests();
+    auto* picker = in<platform::ui::DatePicker>(K::kDates, 0, K::kPickerTag);
+    picker->setDate(monday(8));
+    picker->sendActionsForControlEvents(platform::ui::ControlEventValueChanged);
+    EXPECT_EQ(*p->realTiming()->start(), monday(8));
+    EXPECT_GT(table().cellRequests(), requests);  // the pair row, filled again
+    auto pair = std::dynamic_pointer_cast<kivTimingCell>(cell(K::kPair));
+    EXPECT_EQ(pair->start().text(), p->planTiming()->startDateString().value_or(""));
+
+    open(std::make_shared<kivCardTimingController>(cardHost, int32_t{kPlan}));
+    requests = table().cellRequests();
+    picker = in<platform::ui::DatePicker>(K::kDates, 0, K::kPickerTag);
+    picker->setDate(monday(11));
+    picker->sendActionsForControlEvents(platform::ui::ControlEventValueChanged);
+    EXPECT_EQ(*p->planTiming()->start(), monday(11));
+    EXPECT_EQ(table().cellRequests(), requests);  // texts and pickers refreshed in place
+}
+
+}  // namespace
