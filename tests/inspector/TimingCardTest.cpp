@@ -511,3 +511,31 @@ TEST_F(TimingCard, OnlyARealTimingsDateEditRefreshesThePairRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host that names the timing to edit, as the Gantt screen does for its focus row.
+class TimingHost : public inspectortest::RecordingHost {
+public:
+    std::shared_ptr<kivTiming> timing() override { return chosen; }
+    std::shared_ptr<kivTiming> chosen;
+};
+
+TEST_F(TimingCard, TheHostsTimingComesFirst) {
+    auto host = std::make_shared<TimingHost>();
+    auto p = object("Pack");
+    start(p);
+    p->runOn(now(), kPlan, std::nullopt);
+    host->item = p;
+    host->chosen = p->planTiming();
+    open(std::make_shared<kivCardTimingController>(host, int32_t{kReal}));
+    EXPECT_EQ(card->timing(), p->planTiming());
+    EXPECT_EQ(card->timingMode(), kPlan);
+    EXPECT_EQ(card->title(), "Planned timing");
+    card->progressChanged(0.25f);
+    EXPECT_FLOAT_EQ(p->planTiming()->progress(), 0.25f);
+    EXPECT_FLOAT_EQ(p->realTiming()->progress(), 0.0f);
+    close();
+}
+
+}  // namespace
