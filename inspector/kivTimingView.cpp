@@ -32,6 +32,10 @@ kivTimingView::kivTimingView(const Rect& frame, std::weak_ptr<kivTimingDelegate>
     platform::ui::Animations::animate(timing_view::kSlideDuration, [this, frame] { setFrame(frame); });
 }
 
+std::shared_ptr<kivTimingView> kivTimingView::make(const Rect& frame, std::weak_ptr<kivTimingDelegate> delegate) {
+    return std::make_shared<kivTimingView>(frame, std::move(delegate));
+}
+
 kivTimingView::~kivTimingView() { tcView_->setKivControlDelegate(nullptr); }
 
 void kivTimingView::safeAreaInsetsDidChange() {

@@ -19,7 +19,9 @@ class Toolbar;
 
 class kivTimingView : public platform::ui::View, public kivTimingControlDelegate {
 public:
-    // initWithFrame:delegate:
+    // initWithFrame:delegate:. The screen adds the panel as its view's topmost child and keeps
+    // no other reference to it.
+    static std::shared_ptr<kivTimingView> make(const platform::Rect& frame, std::weak_ptr<kivTimingDelegate> delegate);
     kivTimingView(const platform::Rect& frame, std::weak_ptr<kivTimingDelegate> delegate);
     ~kivTimingView() override;
 

@@ -257,7 +257,7 @@ protected:
         owner->item = item;
     }
     std::shared_ptr<kivTimingView> open() {
-        auto panel = std::make_shared<kivTimingView>(platform::Rect{0, 0, root->view()->bounds().width, 600}, owner);
+        auto panel = kivTimingView::make(platform::Rect{0, 0, root->view()->bounds().width, 600}, owner);
         root->view()->addSubview(panel);
         driver::settle();
         return panel;
