@@ -23,8 +23,6 @@ void dashed(platform::gfx::Context& ctx) { ctx.setLineDash(0, {5, 5}); }
 
 }  // namespace five_percent_layer
 
-namespace fpl = five_percent_layer;
-
 kiv5PercentLayer::kiv5PercentLayer(const platform::Rect& frame) : View(frame) {}
 
 void kiv5PercentLayer::setPercent(int64_t percent) {
@@ -39,16 +37,16 @@ void kiv5PercentLayer::layoutSubviews() {
 
 void kiv5PercentLayer::drawRect(platform::gfx::Context& ctx, const platform::Rect&) {
     const double W = bounds().width, H = bounds().height;
-    const double r = fpl::kRoot2;
-    const double s = static_cast<float>((H - 55) / fpl::kOnePlusRoot2);
+    const double r = five_percent_layer::kRoot2;
+    const double s = static_cast<float>((H - 55) / five_percent_layer::kOnePlusRoot2);
     const double a = s / r;
     const double x0 = (W - 2 * s) / 2;
-    const double bottom = H - fpl::kBottomGap, top = fpl::kTop;
+    const double bottom = H - five_percent_layer::kBottomGap, top = five_percent_layer::kTop;
 
     ctx.save();
     ctx.setLineWidth(0.5);
-    ctx.setStrokeColor(fpl::edges());
-    fpl::dashed(ctx);
+    ctx.setStrokeColor(five_percent_layer::edges());
+    five_percent_layer::dashed(ctx);
     ctx.beginPath();
     ctx.moveTo(x0, bottom - a);
     ctx.lineTo(x0 + s, bottom - s * r);
@@ -60,7 +58,7 @@ void kiv5PercentLayer::drawRect(platform::gfx::Context& ctx, const platform::Rec
     ctx.setLineDash(0, {});
     static constexpr int kPositions[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};  // back, left, right, front
     bool more = true;
-    for (int i = 0; i < fpl::kLevels && more; ++i) {
+    for (int i = 0; i < five_percent_layer::kLevels && more; ++i) {
         for (const auto& jk : kPositions) {
             const int64_t m = i * 4 + (&jk - kPositions);
             const int64_t band = 5 * m;
@@ -72,13 +70,13 @@ void kiv5PercentLayer::drawRect(platform::gfx::Context& ctx, const platform::Rec
             ctx.setAlpha(left >= 5 ? 1.0 : static_cast<double>(left) / 5.0);
             const int j = jk[0], k = jk[1];
             const double x = x0 + s + (j - k) * s / 2;
-            const double y = bottom - a + (j + k) * (s / 2) / r - fpl::kSlabStep * s * i;
+            const double y = bottom - a + (j + k) * (s / 2) / r - five_percent_layer::kSlabStep * s * i;
             draw5Percents(ctx, Point{x, y}, static_cast<float>(s));
         }
     }
 
     ctx.setAlpha(1);
-    fpl::dashed(ctx);
+    five_percent_layer::dashed(ctx);
     ctx.beginPath();
     ctx.moveTo(x0 + s, top);
     ctx.lineTo(x0 + 2 * s, top + a);
@@ -101,7 +99,7 @@ void kiv5PercentLayer::draw5Percents(platform::gfx::Context& ctx, Point p, float
     // Half a slab's top is h / (2 r) high; its sides are 0.2 h.
     constexpr double kSideTop = 0.5535533905932974, kSideBottom = 0.3535533905932975;
     constexpr double kTopVertex = 0.9071067811865001, kTopClose = 0.9071067811865949;
-    ctx.setFillColor(fpl::leftFace());
+    ctx.setFillColor(five_percent_layer::leftFace());
     ctx.beginPath();
     ctx.moveTo(x, y - 0.2 * h);
     ctx.lineTo(x - h / 2, y - kSideTop * h);
@@ -109,7 +107,7 @@ void kiv5PercentLayer::draw5Percents(platform::gfx::Context& ctx, Point p, float
     ctx.lineTo(x, y);
     ctx.closePath();
     ctx.fill();
-    ctx.setFillColor(fpl::rightFace());
+    ctx.setFillColor(five_percent_layer::rightFace());
     ctx.beginPath();
     ctx.moveTo(x, y - 0.2 * h);
     ctx.lineTo(x + h / 2, y - kSideTop * h);
@@ -117,7 +115,7 @@ void kiv5PercentLayer::draw5Percents(platform::gfx::Context& ctx, Point p, float
     ctx.lineTo(x, y);
     ctx.closePath();
     ctx.fill();
-    ctx.setFillColor(fpl::topFace());
+    ctx.setFillColor(five_percent_layer::topFace());
     ctx.beginPath();
     ctx.moveTo(x, y - kTopVertex * h);
     ctx.lineTo(x + h / 2, y - kSideTop * h);

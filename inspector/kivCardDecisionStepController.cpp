@@ -54,8 +54,6 @@ std::shared_ptr<TableViewCell> reusableCell(TableView& tableView, const char* id
 
 }  // namespace decision_card
 
-namespace dc = decision_card;
-
 kivCardDecisionStepController::kivCardDecisionStepController(std::weak_ptr<kivCardDelegate> host)
     : TableViewController(platform::ui::TableViewStyle::Grouped), kivDelegate_(std::move(host)) {
     setPreferredContentSize({400, 460});
@@ -78,7 +76,7 @@ platform::ui::TextView* kivCardDecisionStepController::editor(int option) const 
 }
 
 std::optional<double> kivCardDecisionStepController::heightForRow(TableView&, const IndexPath& indexPath) {
-    return indexPath.section == 0 ? dc::kCountRowHeight : dc::kOptionRowHeight;
+    return indexPath.section == 0 ? decision_card::kCountRowHeight : decision_card::kOptionRowHeight;
 }
 
 std::shared_ptr<TableViewCell> kivCardDecisionStepController::cellForRow(TableView& tableView, const IndexPath& indexPath) {
@@ -87,7 +85,7 @@ std::shared_ptr<TableViewCell> kivCardDecisionStepController::cellForRow(TableVi
 }
 
 std::shared_ptr<TableViewCell> kivCardDecisionStepController::countCell(TableView& tableView) {
-    auto cell = dc::reusableCell(tableView, dc::kCountCell, dc::kCountRowHeight);
+    auto cell = decision_card::reusableCell(tableView, decision_card::kCountCell, decision_card::kCountRowHeight);
     auto& content = cell->contentView();
     auto* segments = dynamic_cast<platform::ui::SegmentedControl*>(content.viewWithTag(kSegmentsTag));
     if (!segments) {
@@ -95,7 +93,7 @@ std::shared_ptr<TableViewCell> kivCardDecisionStepController::countCell(TableVie
         auto label = std::make_shared<platform::ui::Label>(Rect{10, 5, w - 20, 25});
         label->setTag(kCaptionTag);
         label->setText(platform::localized("Number of options"));
-        label->setFont(platform::gfx::Font::boldSystemFont(dc::kFontSize));
+        label->setFont(platform::gfx::Font::boldSystemFont(decision_card::kFontSize));
         label->setBackgroundColor(platform::gfx::Color::clear());
         label->setAutoresizingMask(platform::ui::FlexibleWidth);
         content.addSubview(label);
@@ -122,7 +120,7 @@ std::shared_ptr<TableViewCell> kivCardDecisionStepController::countCell(TableVie
 }
 
 std::shared_ptr<TableViewCell> kivCardDecisionStepController::optionCell(TableView& tableView, int option) {
-    auto cell = dc::reusableCell(tableView, dc::kOptionCell, dc::kOptionRowHeight);
+    auto cell = decision_card::reusableCell(tableView, decision_card::kOptionCell, decision_card::kOptionRowHeight);
     auto& content = cell->contentView();
     std::shared_ptr<platform::ui::TextView> view;
     for (const auto& sub : content.subviews())
@@ -140,8 +138,8 @@ std::shared_ptr<TableViewCell> kivCardDecisionStepController::optionCell(TableVi
     auto h = kivDelegate();
     auto obj = h ? h->object() : nullptr;
     if (obj) {
-        view->setText(dc::optionText(*obj, option).value_or(""));
-        view->setFont(platform::gfx::Font::boldSystemFont(dc::kFontSize));
+        view->setText(decision_card::optionText(*obj, option).value_or(""));
+        view->setFont(platform::gfx::Font::boldSystemFont(decision_card::kFontSize));
         for (auto& e : editors_)
             if (e == view) e.reset();
         editors_[static_cast<std::size_t>(option)] = view;
@@ -171,7 +169,7 @@ void kivCardDecisionStepController::textViewDidChange(platform::ui::TextView& vi
     if (!obj) return;
     for (int i = 0; i < 4; ++i) {
         if (editors_[static_cast<std::size_t>(i)].get() != &view) continue;
-        dc::setOptionText(*obj, i, view.text());
+        decision_card::setOptionText(*obj, i, view.text());
         obj->setIsNeedSave(true);
         updateEditedObject();
         return;
@@ -212,7 +210,7 @@ void kivCardDecisionStepController::saveEdited() {
     if (obj) {
         obj->setAltCount(static_cast<uint64_t>(altCount_));
         for (int i = 0; i < 4; ++i)
-            if (auto& e = editors_[static_cast<std::size_t>(i)]) dc::setOptionText(*obj, i, e->text());
+            if (auto& e = editors_[static_cast<std::size_t>(i)]) decision_card::setOptionText(*obj, i, e->text());
         obj->setIsNeedSave(true);
         h->objectChanged();
     }

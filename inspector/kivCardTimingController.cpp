@@ -70,15 +70,13 @@ std::shared_ptr<kivTiming> timingToEdit(const std::weak_ptr<kivCardDelegate>& ho
 
 }  // namespace card_timing
 
-namespace ct = card_timing;
-
 // ---- creation ----
 
 kivCardTimingController::kivCardTimingController(std::weak_ptr<kivCardDelegate> host)
     : kivCardTimingController(std::move(host), int32_t{-1}) {}
 
 kivCardTimingController::kivCardTimingController(std::weak_ptr<kivCardDelegate> host, int32_t mode)
-    : kivCardTimingController(host, ct::timingToEdit(host, mode)) {}
+    : kivCardTimingController(host, card_timing::timingToEdit(host, mode)) {}
 
 kivCardTimingController::kivCardTimingController(std::weak_ptr<kivCardDelegate> host, std::shared_ptr<kivTiming> timing)
     : TableViewController(platform::ui::TableViewStyle::Grouped),
@@ -171,7 +169,7 @@ long kivCardTimingController::numberOfRows(TableView&, long section) {
     switch (sectionTypeFor(section)) {
         case kContext: return 1;
         case kState: {
-            if (ct::isStoppedState(state())) return 1;
+            if (card_timing::isStoppedState(state())) return 1;
             auto obj = object();
             if (obj && obj->kivType() == ObjectTypeDecisionPoint) return static_cast<long>(obj->altCount()) + 1;
             return 1;
@@ -195,17 +193,17 @@ std::optional<double> kivCardTimingController::heightForRow(TableView&, const In
     const long kind = sectionTypeFor(indexPath.section);
     if (kind == kDates) {
         const int64_t rowState = indexPath.row == 0 ? startDateMode_ : endDateMode_;
-        if (rowState == kOpen) return isPhonePortrait() ? ct::kOpenDateRowUpright : ct::kOpenDateRow;
+        if (rowState == kOpen) return isPhonePortrait() ? card_timing::kOpenDateRowUpright : card_timing::kOpenDateRow;
     }
     if (kind == kPair) return kivTimingCell::heightFor(pairTiming(), kivTimingCell::kModeTitle);
-    return ct::kRowHeight;
+    return card_timing::kRowHeight;
 }
 
 std::shared_ptr<TableViewCell> kivCardTimingController::reusable(TableView& tableView, const char* identifier) {
     if (auto cell = tableView.dequeueReusableCell(identifier)) return cell;
     auto cell = std::make_shared<TableViewCell>(platform::ui::CellStyle::Default, identifier);
     const double w = tableView.bounds().width > 0 ? tableView.bounds().width : 320;
-    cell->setFrame(Rect{0, 0, w, ct::kRowHeight});
+    cell->setFrame(Rect{0, 0, w, card_timing::kRowHeight});
     cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);
     return cell;
 }
@@ -224,18 +222,18 @@ std::shared_ptr<TableViewCell> kivCardTimingController::cellForRow(TableView& ta
         return cell;
     }
     if (kind == kContext) {
-        auto cell = reusable(tableView, ct::kContextCell);
+        auto cell = reusable(tableView, card_timing::kContextCell);
         fillContext(*cell);
         return cell;
     }
     if (kind == kDates) {
-        auto cell = reusable(tableView, ct::kDateCell);
+        auto cell = reusable(tableView, card_timing::kDateCell);
         fillDate(*cell, indexPath.row);
         return cell;
     }
     if (kind == kFailed) {
-        auto cell = reusable(tableView, ct::kSwitchCell);
-        const bool stopped = ct::isStoppedState(state());
+        auto cell = reusable(tableView, card_timing::kSwitchCell);
+        const bool stopped = card_timing::isStoppedState(state());
         const bool failed = timing_ && timing_->isFailed();
         const bool on = stopped;
         bool enabled = stopped ? failed : true;
@@ -245,9 +243,9 @@ std::shared_ptr<TableViewCell> kivCardTimingController::cellForRow(TableView& ta
     }
     // The state, decision, confirmation or progress row.
     const int32_t s = state();
-    if (ct::isStoppedState(s)) {
-        auto cell = reusable(tableView, ct::kStateCell);
-        cell->textLabel().setFont(platform::gfx::Font::boldSystemFont(ct::kTextSize));
+    if (card_timing::isStoppedState(s)) {
+        auto cell = reusable(tableView, card_timing::kStateCell);
+        cell->textLabel().setFont(platform::gfx::Font::boldSystemFont(card_timing::kTextSize));
         const char* key = s == TimingStateStopped ? "Timing stopped"
                           : timing_->isFailed()   ? "Timing failed"
                                                   : "Timing instantly failed";
@@ -256,7 +254,7 @@ std::shared_ptr<TableViewCell> kivCardTimingController::cellForRow(TableView& ta
         return cell;
     }
     if (obj && obj->kivType() == ObjectTypeDecisionPoint) {
-        auto cell = reusable(tableView, ct::kDecisionCell);
+        auto cell = reusable(tableView, card_timing::kDecisionCell);
         const long count = static_cast<long>(obj->altCount());
         const long row = indexPath.row;
         std::string text;
@@ -273,13 +271,13 @@ std::shared_ptr<TableViewCell> kivCardTimingController::cellForRow(TableView& ta
     }
     const int32_t section = obj ? kivObject::kivTypeSection(obj->kivType()) : ObjectSectionObject;
     if (obj && (section == ObjectSectionResource || section == ObjectSectionTrigger)) {
-        auto cell = reusable(tableView, ct::kSwitchCell);
+        auto cell = reusable(tableView, card_timing::kSwitchCell);
         const bool enabled = section != ObjectSectionTrigger || obj->altCount() == TriggerTypeManual;
         fillSwitch(*cell, platform::localized("Confirm resource"), timing_ && timing_->progress() == 1.0f, enabled,
                    &kivCardTimingController::confirmChanged);
         return cell;
     }
-    auto cell = reusable(tableView, ct::kProgressCell);
+    auto cell = reusable(tableView, card_timing::kProgressCell);
     fillProgress(*cell);
     return cell;
 }
@@ -297,7 +295,7 @@ void kivCardTimingController::fillContext(TableViewCell& cell) {
         auto l = std::make_shared<Label>(Rect{45, 10, w - 55, 25});
         l->setTag(kTitleTag);
         l->setBackgroundColor(platform::gfx::Color::clear());
-        l->setFont(platform::gfx::Font::boldSystemFont(ct::kDateTextSize));
+        l->setFont(platform::gfx::Font::boldSystemFont(card_timing::kDateTextSize));
         l->setAutoresizingMask(platform::ui::FlexibleWidth);
         content.addSubview(l);
         label = l.get();
@@ -308,7 +306,7 @@ void kivCardTimingController::fillContext(TableViewCell& cell) {
 void kivCardTimingController::fillSwitch(TableViewCell& cell, const std::string& text, bool on, bool enabled,
                                          void (kivCardTimingController::*action)(bool)) {
     cell.textLabel().setText(text);
-    cell.textLabel().setFont(platform::gfx::Font::boldSystemFont(ct::kTextSize));
+    cell.textLabel().setFont(platform::gfx::Font::boldSystemFont(card_timing::kTextSize));
     cell.textLabel().setAdjustsFontSizeToFitWidth(false);
     auto& content = cell.contentView();
     auto* toggle = dynamic_cast<platform::ui::Switch*>(content.viewWithTag(kSwitchTag));
@@ -368,14 +366,14 @@ void kivCardTimingController::fillDate(TableViewCell& cell, long row) {
         auto title = std::make_shared<Label>(Rect{10, 5, 90, 35});
         title->setTag(kTitleTag);
         title->setBackgroundColor(platform::gfx::Color::clear());
-        title->setFont(platform::gfx::Font::systemFont(ct::kDateTextSize));
+        title->setFont(platform::gfx::Font::systemFont(card_timing::kDateTextSize));
         title->setTextAlignment(platform::gfx::TextAlignment::Right);
         title->setTextColor(platform::ui::look::tint());
         content.addSubview(title);
         auto value = std::make_shared<Label>(Rect{110, 5, cw - 137, 35});
         value->setTag(kValueTag);
         value->setBackgroundColor(platform::gfx::Color::clear());
-        value->setFont(platform::gfx::Font::boldSystemFont(ct::kDateTextSize));
+        value->setFont(platform::gfx::Font::boldSystemFont(card_timing::kDateTextSize));
         value->setAdjustsFontSizeToFitWidth(true);
         value->setMinimumScaleFactor(0.5);
         value->setAutoresizingMask(platform::ui::FlexibleWidth);
@@ -402,7 +400,7 @@ void kivCardTimingController::fillDate(TableViewCell& cell, long row) {
         upright->setTag(kVerticalModeTag);
         upright->setBounds(Rect{0, 0, 150, 35});
         upright->setCenter({22, 75});
-        upright->setTransform(platform::AffineTransform::rotation(-ct::kPi / 2));
+        upright->setTransform(platform::AffineTransform::rotation(-card_timing::kPi / 2));
         content.addSubview(upright);
         auto picker = std::make_shared<DatePicker>(Rect{0, 40, cw, 160});
         picker->setTag(kPickerTag);
@@ -465,7 +463,7 @@ void kivCardTimingController::fillDate(TableViewCell& cell, long row) {
                 ControlEventValueChanged);
         }
         shown->setSelectedSegmentIndex(shown == upright ? e : 2 - e);
-        picker->setDatePickerMode(ct::pickerModeFor(e));
+        picker->setDatePickerMode(card_timing::pickerModeFor(e));
         if (start) {
             auto obj = object();
             auto diagram = obj ? obj->diagramm() : nullptr;
@@ -507,7 +505,7 @@ void kivCardTimingController::didSelectRow(TableView& tableView, const IndexPath
         return;
     }
     auto obj = object();
-    if (kind == kState && obj && obj->kivType() == ObjectTypeDecisionPoint && !ct::isStoppedState(state()))
+    if (kind == kState && obj && obj->kivType() == ObjectTypeDecisionPoint && !card_timing::isStoppedState(state()))
         decide(indexPath.row);
 }
 
@@ -550,7 +548,7 @@ void kivCardTimingController::dateModeAction(SegmentedControl& control, bool sta
     }
     if (content)
         if (auto* picker = dynamic_cast<DatePicker*>(content->viewWithTag(kPickerTag)))
-            picker->setDatePickerMode(ct::pickerModeFor(e));
+            picker->setDatePickerMode(card_timing::pickerModeFor(e));
     (start ? startDateEditMode_ : endDateEditMode_) = e;
 }
 

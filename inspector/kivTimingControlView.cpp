@@ -61,8 +61,6 @@ std::string endText(const kivTiming& t) {
 
 }  // namespace timing_control_view
 
-namespace tcv = timing_control_view;
-
 kivTimingControlView::kivTimingControlView(const Rect& frame, std::weak_ptr<kivTimingDelegate> delegate,
                                            kivTimingControlDelegate* controlDelegate)
     : View(frame), kivDelegate_(std::move(delegate)), kivControlDelegate_(controlDelegate) {
@@ -83,7 +81,7 @@ kivTimingControlView::kivTimingControlView(const Rect& frame, std::weak_ptr<kivT
 
 double kivTimingControlView::tabletWidthFor(const std::shared_ptr<kivObject>& obj) {
     if (obj && kivObject::kivTypeSection(obj->kivType()) == ObjectSectionResource &&
-        platform::utf16Length(tcv::confirmText()) < 10)
+        platform::utf16Length(timing_control_view::confirmText()) < 10)
         return 270;
     return 320;
 }
@@ -129,14 +127,14 @@ void kivTimingControlView::buildProgress(const std::shared_ptr<kivObject>& obj) 
     slider->setMinimumValue(0);
     slider->setMaximumValue(1);
     slider->setContinuous(false);
-    auto start = tcv::dateLabel(Rect{15, 6, 120, 20}, platform::gfx::TextAlignment::Left, FlexibleTopMargin);
-    auto end = tcv::dateLabel(Rect{w - 175, 6, 120, 20}, platform::gfx::TextAlignment::Right,
+    auto start = timing_control_view::dateLabel(Rect{15, 6, 120, 20}, platform::gfx::TextAlignment::Left, FlexibleTopMargin);
+    auto end = timing_control_view::dateLabel(Rect{w - 175, 6, 120, 20}, platform::gfx::TextAlignment::Right,
                               FlexibleLeftMargin | FlexibleTopMargin);
     end->setTag(kEndLabelTag);
     if (auto t = obj->timing()) {
         slider->setValue(t->progress());
         start->setText(t->startDateString().value_or(""));
-        end->setText(tcv::endText(*t));
+        end->setText(timing_control_view::endText(*t));
     }
     slider->addTarget(this, [this](Control& c) { progressChanged(static_cast<float>(static_cast<Slider&>(c).value())); },
                       ControlEventValueChanged);
@@ -147,8 +145,8 @@ void kivTimingControlView::buildProgress(const std::shared_ptr<kivObject>& obj) 
 }
 
 void kivTimingControlView::buildConfirm(const std::shared_ptr<kivObject>& obj) {
-    const auto font = platform::gfx::Font::systemFont(tcv::kConfirmFontSize);
-    const std::string text = tcv::confirmText();
+    const auto font = platform::gfx::Font::systemFont(timing_control_view::kConfirmFontSize);
+    const std::string text = timing_control_view::confirmText();
     const double textWidth = platform::gfx::measureText(text, font).width;
     auto label = std::make_shared<Label>(Rect{15, 10, textWidth + 10, 52});
     label->setText(text);
@@ -194,7 +192,7 @@ void kivTimingControlView::progressChanged(float value) {
     if (!obj) return;
     obj->setProgress(value);
     if (auto* end = dynamic_cast<Label*>(viewWithTag(kEndLabelTag)))
-        if (auto t = obj->timing()) end->setText(tcv::endText(*t));
+        if (auto t = obj->timing()) end->setText(timing_control_view::endText(*t));
     if (auto owner = kivDelegate()) owner->updateTiming();
     if (value == 1.0f) dismissAndClose();
 }
