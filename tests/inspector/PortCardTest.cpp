@@ -6,6 +6,7 @@
 #include "core/kivDiagramm.h"
 #include "execution/kivTiming.h"
 #include "inspector/kivCardPortController.h"
+#include "inspector/kivCardPortObjectController.h"
 #include "inspector/kivInspectorController.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/testing/UiDriver.h"
@@ -234,6 +235,46 @@ TEST_F(PortCard, ALinkWithoutEndsAndACardWithoutObject) {
     // Without a host the link still counts as an input.
     kivCardPortController orphan(output, std::weak_ptr<kivCardDelegate>());
     EXPECT_TRUE(orphan.isInput());
+}
+
+TEST_F(PortCard, ThePickerAllowsASecondLinkAndACycle) {
+    add("Source", "Another saw", {100, 600, 150, 100});
+    openPort(0);
+    ASSERT_TRUE(driver::tapBackButton());
+    struct Case {
+        bool predecessor;
+        std::shared_ptr<kivObject> far;
+        const char* title;
+    } cases[] = {
+        {true, source, "Input"},  // a second link from the source
+        {false, source, "Output"},  // back to the source: a loop
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        host->added.clear();
+        auto picker = std::make_shared<kivCardPortObjectController>(c.predecessor, host);
+        card->pushViewController(picker, false);
+        driver::settle();
+        // Both objects named "Source" are offered, each with its own description.
+        std::vector<std::string> details;
+        const auto model = driver::tableModel(*driver::frontTable());
+        for (const auto& r : model[0].rows)
+            if (r.text == "Source") details.push_back(r.detail);
+        EXPECT_EQ(details, (std::vector<std::string>{"Cuts the boards", "Another saw"}));
+        ASSERT_TRUE(driver::tapRow(*driver::frontTable(), {0, 0}));
+        ASSERT_EQ(host->added.size(), 1u);
+        const auto& made = host->added[0];
+        EXPECT_EQ(made->from(), c.predecessor ? source : pack);
+        EXPECT_EQ(made->to(), c.predecessor ? pack : source);
+        EXPECT_EQ(card->topViewController()->title(), c.title);
+        ASSERT_TRUE(driver::tapBackButton());
+    }
+    EXPECT_EQ(pack->numInputsFull(), 2);
+    EXPECT_EQ(pack->numOutputsFull(), 2);
+    d->save();
+    EXPECT_EQ(coretest::scalar(db(), "SELECT count(*) FROM kiv_link WHERE from_id=" + std::to_string(source->kivID()) +
+                                         " AND to_id=" + std::to_string(pack->kivID())),
+              2);
 }
 
 TEST_F(PortCard, LooksOnTheTabletAndPhone) {
