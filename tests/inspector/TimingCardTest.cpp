@@ -7,6 +7,7 @@
 #include "execution/kivTiming.h"
 #include "inspector/kivCardTimingController.h"
 #include "inspector/kivTimingCell.h"
+#include "objects/kivIconView.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/NavigationController.h"
