@@ -17,6 +17,7 @@
 #include "platform/foundation/text/Localization.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Switch.h"
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Label.h"
 
@@ -77,7 +78,32 @@ InspectorSection kivAuxPageDelegate::flagSection(kivObject& obj) {
     hidden.style = CellStyle::Default;
     hidden.selectionStyle = CellSelectionStyle::None;
     hidden.height = kRowHeight;
-    hidden.toggle = InspectorSwitch{obj.isHiddenOrLocked(), isCanEdit(), [this](bool on) { lockChanged(on); }};
+    // The switch sits in the cell itself, at its right edge, so it stays while editing too.
+    const bool on = obj.isHiddenOrLocked();
+    const bool enabled = isCanEdit();
+    std::weak_ptr<kivAuxPageDelegate> self = shared_from_this();
+    hidden.customize = [on, enabled, self](TableViewCell& cell) {
+        auto* sw = dynamic_cast<platform::ui::Switch*>(cell.viewWithTag(kLockSwitchTag));
+        if (sw == nullptr) {
+            auto made = std::make_shared<platform::ui::Switch>();
+            const auto size = made->sizeThatFits({});
+            const double w = cell.bounds().width > 0 ? cell.bounds().width : aux_page::kFallbackWidth;
+            made->setFrame({w - size.width - 5, 6, size.width, size.height});
+            made->setAutoresizingMask(platform::ui::FlexibleLeftMargin);
+            made->setTag(kLockSwitchTag);
+            sw = made.get();
+            cell.addSubview(made);
+        }
+        sw->removeTarget(sw);
+        sw->setOn(on);
+        sw->setEnabled(enabled);
+        sw->addTarget(
+            sw,
+            [self](platform::ui::Control& c) {
+                if (auto page = self.lock()) page->lockChanged(static_cast<platform::ui::Switch&>(c).isOn());
+            },
+            platform::ui::ControlEventValueChanged);
+    };
     s.rows.push_back(std::move(hidden));
 
     InspectorRow link = aux_page::addRow("Link to this object");
