@@ -254,11 +254,12 @@ std::shared_ptr<TableViewCell> kivMaterialUsageController::resourceCell(TableVie
         badge = made.get();
         content.addSubview(made);
     }
-    badge->setMtResource(resource);
+    // The colour first: the badge redraws when it gets its resource.
     const int32_t sign = mtUsage_->signColorType();
     badge->setColor(sign == mup::kSignBlue  ? std::optional(platform::gfx::Color::rgba(0, 0, 1))
                     : sign == mup::kSignRed ? std::optional(platform::gfx::Color::rgba(1, 0, 0))
                                             : std::nullopt);
+    badge->setMtResource(resource);
     auto label = [&](int tag, const platform::Rect& frame, const platform::gfx::Font& font) -> platform::ui::Label& {
         if (auto* found = dynamic_cast<platform::ui::Label*>(content.viewWithTag(tag))) return *found;
         auto made = std::make_shared<platform::ui::Label>(frame);

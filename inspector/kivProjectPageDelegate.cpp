@@ -283,10 +283,11 @@ InspectorSection kivProjectPageDelegate::materialSection(kivObject& obj) {
         row.customize = [resource, own, name, marker, amount, sign, editing](TableViewCell& cell) {
             const double w = pp::contentWidth(cell);
             auto& badge = pp::tagView<kivMaterialResourceIconView>(cell, kIconTag, nullptr, platform::Rect{7, 7, 30, 30});
-            badge.setMtResource(resource);
+            // The colour first: the badge redraws when it gets its resource.
             badge.setColor(sign == pp::kSignBlue ? std::optional(platform::gfx::Color::rgba(0, 0, 1))
                            : sign == pp::kSignRed ? std::optional(platform::gfx::Color::rgba(1, 0, 0))
                                                   : std::nullopt);
+            badge.setMtResource(resource);
             auto& amountLabel = pp::tagLabel(cell, kUnitsTag, {82, 24, w - 82, 19}, platform::gfx::Font::systemFont(14), true);
             amountLabel.setFrame({82, 24, w - (editing ? 102 : 82), 19});
             amountLabel.setTextColor(pp::purple());
