@@ -1,5 +1,8 @@
 #include "inspector/kivAuxPageDelegate.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <random>
 
 #include "core/Vocabulary.h"
@@ -13,6 +16,7 @@
 #include "inspector/kivCardkivURLLinkController.h"
 #include "objects/screens/kivCardColorController.h"
 #include "objects/screens/kivColorSampleLayer.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/graphics/Font.h"
@@ -37,11 +41,23 @@ platform::gfx::Color darkText() { return platform::gfx::Color::white(0.2); }
 
 bool hasText(const OptString& s) { return s.has_value() && !s->empty(); }
 
+// Where the draws for a first tint come from; none: a generator seeded once per process.
+std::function<uint32_t()>& randomSource() {
+    static std::function<uint32_t()> source;
+    return source;
+}
+
 // A tint component for an object that has none yet: a uniform 32-bit draw scaled into [0, 1).
 double randomComponent() {
-    static std::mt19937 generator{std::random_device{}()};
-    const uint32_t draw = static_cast<uint32_t>(generator());
-    return static_cast<float>(draw) * 0x1p-32f;
+    uint32_t draw = 0;
+    if (randomSource()) {
+        draw = randomSource()();
+    } else {
+        static std::mt19937 generator{std::random_device{}()};
+        draw = static_cast<uint32_t>(generator());
+    }
+    // In single precision a draw near 2^32 rounds up to 1: keep the result below it.
+    return std::min(static_cast<float>(draw) * 0x1p-32f, std::nextafter(1.0f, 0.0f));
 }
 
 // A row that offers to add a missing value.
@@ -61,6 +77,11 @@ InspectorRow addRow(const char* key) {
 
 kivAuxPageDelegate::kivAuxPageDelegate(std::weak_ptr<kivInspectorController> inspector)
     : kivInspectorPageDelegate(std::move(inspector)) {}
+
+void kivAuxPageDelegate::setRandomSource(std::function<uint32_t()> source) {
+    aux_page::randomSource() = std::move(source);
+    platform::registerReset("inspector.auxPageRandom", [] { aux_page::randomSource() = nullptr; });
+}
 
 InspectorPageModel kivAuxPageDelegate::model() {
     auto obj = object();

@@ -15,6 +15,7 @@
 // `isDestinationLocationEdit` says which allocation the location list or the roles editor
 // works on while either is open.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
     static constexpr double kFirstTintAlpha = 0.2;
 
     explicit kivAuxPageDelegate(std::weak_ptr<kivInspectorController> inspector);
+
+    // The 32-bit draws a first tint's colour is made from (tests pin them); none: random.
+    static void setRandomSource(std::function<uint32_t()> source);
 
     bool isDestinationLocationEdit() const { return isDestinationLocationEdit_; }
 

@@ -236,14 +236,17 @@ TEST_F(AuxPage, ParameterRowsInViewingAndEditingMode) {
 }
 
 TEST_F(AuxPage, TheFirstTintGetsAColourAndAFifthOfOpacity) {
+    std::vector<uint32_t> draws{0x80000000u, 0x40000000u, 0xFFFFFFFFu};
+    std::size_t next = 0;
+    Aux::setRandomSource([&] { return draws[next++ % draws.size()]; });
     auto& table = open(InspectorPageAuxiliary, Idiom::Tablet, true);
     table.commitEditing({2, 2});
     EXPECT_DOUBLE_EQ(task->colorAlpha(), Aux::kFirstTintAlpha);
-    for (double c : {task->colorRed(), task->colorGreen(), task->colorBlue()}) {
-        EXPECT_GE(c, 0);
-        EXPECT_LT(c, 1);
-    }
-    EXPECT_GT(task->colorRed() + task->colorGreen() + task->colorBlue(), 0);
+    EXPECT_DOUBLE_EQ(task->colorRed(), 0.5);
+    EXPECT_DOUBLE_EQ(task->colorGreen(), 0.25);
+    EXPECT_LT(task->colorBlue(), 1);  // the largest draw stays below 1
+    EXPECT_GT(task->colorBlue(), 0.99);
+    EXPECT_EQ(host->count("objectChanged"), 1);
     EXPECT_TRUE(dynamic_cast<kivCardColorController*>(card->topViewController().get()));
     EXPECT_DOUBLE_EQ(stored(task)->colorAlpha(), Aux::kFirstTintAlpha);
 
