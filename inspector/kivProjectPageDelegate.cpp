@@ -170,7 +170,8 @@ InspectorSection kivProjectPageDelegate::timeSection(kivObject& obj) {
                             ? valueRow("Expected time",
                                        hasTime ? obj.objectTimeString() : platform::localized("no time"), "")
                             : pp::addRow("Add expected time", "");
-    time.canEdit = true;
+    // A locked card offers no editing control, not even a swipe to delete.
+    time.canEdit = canEdit;
     time.editingStyle = hasTime ? CellEditingStyle::Delete : CellEditingStyle::Insert;
     time.commit = [this](CellEditingStyle style) { commitRow(style, kTimeSection, 0); };
     time.select = [this] {
@@ -184,7 +185,7 @@ InspectorSection kivProjectPageDelegate::timeSection(kivObject& obj) {
                                        hasLateStart ? obj.objectLateStartTimeString() : platform::localized("no time"),
                                        pp::kLateStartImage)
                             : pp::addRow("Add late start time", pp::kLateStartImage);
-    late.canEdit = true;
+    late.canEdit = canEdit;
     late.editingStyle = hasLateStart ? CellEditingStyle::Delete : CellEditingStyle::Insert;
     late.commit = [this](CellEditingStyle style) { commitRow(style, kTimeSection, 1); };
     late.select = [this] {
@@ -209,7 +210,7 @@ InspectorSection kivProjectPageDelegate::workSection(kivObject& obj) {
         row.selectionStyle = CellSelectionStyle::None;
         row.height = kRowHeight;
         row.accessory = row.editingAccessory = own ? AccessoryType::DisclosureIndicator : AccessoryType::None;
-        row.canEdit = true;
+        row.canEdit = isCanEdit();
         row.editingStyle = own ? CellEditingStyle::Delete : CellEditingStyle::None;
         const std::string name = pp::resourceName(resource ? resource->name() : OptString{}, resource != nullptr);
         const std::string note = assignment->subtype() == kivAssignment::kFromParent ? platform::localized("diagramm assignment")
@@ -271,7 +272,7 @@ InspectorSection kivProjectPageDelegate::materialSection(kivObject& obj) {
         row.selectionStyle = CellSelectionStyle::None;
         row.height = kRowHeight;
         row.accessory = row.editingAccessory = AccessoryType::DisclosureIndicator;
-        row.canEdit = true;
+        row.canEdit = isCanEdit();
         row.editingStyle = own ? CellEditingStyle::Delete : CellEditingStyle::None;
         const std::string name = pp::resourceName(resource ? resource->name() : OptString{}, resource != nullptr);
         const std::string marker = own                                                  ? std::string()

@@ -286,6 +286,7 @@ TEST_F(ProjectPage, ALockedCardHasNoAddRowsAndDeletesNothing) {
     d->setIsHiddenOrLocked(true);
     auto& table = open(InspectorPageProject);
     EXPECT_FALSE(inspector->isCanEdit());
+    for (IndexPath at : {IndexPath{0, 0}, IndexPath{1, 0}, IndexPath{2, 0}}) EXPECT_FALSE(table.beginSwipeToDelete(at));
     table.setEditing(true);  // even if the table were put into editing
     table.reloadData();
     EXPECT_EQ(texts(table, 1).size(), 1u);
