@@ -6,6 +6,7 @@
 #include "core/kivObject.h"
 #include "inspector/kivCardDelegate.h"
 #include "management/kivMaterialResourceIconView.h"
+#include "objects/ColorIdentifiers.h"
 #include "platform/foundation/runtime/Timer.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
@@ -36,9 +37,6 @@ constexpr double kRow = 45;
 constexpr double kTabletFieldWidth = 230;
 constexpr double kPhoneFieldWidth = 130;
 constexpr double kFallbackWidth = 320;
-// Colour types of a usage's sign.
-constexpr int32_t kSignBlue = 33;
-constexpr int32_t kSignRed = 34;
 
 double contentWidth(TableViewCell& cell) {
     const double w = cell.contentView().bounds().width;
@@ -50,6 +48,12 @@ double fieldWidth() { return platform::ui::Device::isTablet() ? kTabletFieldWidt
 }  // namespace material_usage_page
 
 namespace mup = material_usage_page;
+
+std::optional<platform::gfx::Color> kivMaterialUsageController::badgeColor(int32_t signColorType) {
+    if (signColorType == ctBufferWarning) return platform::gfx::Color::rgba(0, 0, 1);
+    if (signColorType == ctBufferAlert) return platform::gfx::Color::rgba(1, 0, 0);
+    return std::nullopt;
+}
 
 kivMaterialUsageController::kivMaterialUsageController(std::shared_ptr<kivMaterialUsage> usage,
                                                        std::weak_ptr<kivCardDelegate> host, bool isCanEdit)
@@ -255,10 +259,7 @@ std::shared_ptr<TableViewCell> kivMaterialUsageController::resourceCell(TableVie
         content.addSubview(made);
     }
     // The colour first: the badge redraws when it gets its resource.
-    const int32_t sign = mtUsage_->signColorType();
-    badge->setColor(sign == mup::kSignBlue  ? std::optional(platform::gfx::Color::rgba(0, 0, 1))
-                    : sign == mup::kSignRed ? std::optional(platform::gfx::Color::rgba(1, 0, 0))
-                                            : std::nullopt);
+    badge->setColor(badgeColor(mtUsage_->signColorType()));
     badge->setMtResource(resource);
     auto label = [&](int tag, const platform::Rect& frame, const platform::gfx::Font& font) -> platform::ui::Label& {
         if (auto* found = dynamic_cast<platform::ui::Label*>(content.viewWithTag(tag))) return *found;

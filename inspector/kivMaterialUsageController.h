@@ -16,11 +16,13 @@
 // - The amount fields are made once and moved into whichever cell shows their row.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "management/kivMaterialResourcesListController.h"
 #include "navigation/kivUnitsController.h"
 #include "platform/foundation/time/NumberFormatter.h"
+#include "platform/graphics/Color.h"
 #include "platform/ui/tables/TableViewController.h"
 #include "platform/ui/text/TextField.h"
 
@@ -61,6 +63,10 @@ public:
     // A rate starts in hours.
     static constexpr int32_t kRatePeriod = 3;
     static constexpr double kOpenListDelay = 0.2;
+
+    // The badge colour of a usage's sign colour type: blue past the buffer's warning line, red
+    // past its alert line; none (the badge's own) otherwise.
+    static std::optional<platform::gfx::Color> badgeColor(int32_t signColorType);
 
     // initWithUsage:delegate:isCanEdit:
     kivMaterialUsageController(std::shared_ptr<kivMaterialUsage> usage, std::weak_ptr<kivCardDelegate> host,

@@ -40,9 +40,6 @@ constexpr int32_t kAddModeAdd = 1;
 constexpr int32_t kAddModeMultiply = 2;
 // Subtype of a material usage taken over from an assignment.
 constexpr uint64_t kUsageFromAssignment = 1;
-// Colour types of a usage's sign.
-constexpr int32_t kSignBlue = 33;
-constexpr int32_t kSignRed = 34;
 constexpr double kFallbackWidth = 320;
 // The expected time of an object without an estimate.
 constexpr double kNoExpectedTime = -1.0;
@@ -285,9 +282,7 @@ InspectorSection kivProjectPageDelegate::materialSection(kivObject& obj) {
             const double w = pp::contentWidth(cell);
             auto& badge = pp::tagView<kivMaterialResourceIconView>(cell, kIconTag, nullptr, platform::Rect{7, 7, 30, 30});
             // The colour first: the badge redraws when it gets its resource.
-            badge.setColor(sign == pp::kSignBlue ? std::optional(platform::gfx::Color::rgba(0, 0, 1))
-                           : sign == pp::kSignRed ? std::optional(platform::gfx::Color::rgba(1, 0, 0))
-                                                  : std::nullopt);
+            badge.setColor(kivMaterialUsageController::badgeColor(sign));
             badge.setMtResource(resource);
             auto& amountLabel = pp::tagLabel(cell, kUnitsTag, {82, 24, w - 82, 19}, platform::gfx::Font::systemFont(14), true);
             amountLabel.setFrame({82, 24, w - (editing ? 102 : 82), 19});
