@@ -123,6 +123,8 @@ TEST_F(MaterialUsagePage, RateAndProductionSwitchTheRows) {
     auto* period = segments(page, {2, 3});
     ASSERT_TRUE(period);
     EXPECT_EQ(period->selectedSegmentIndex(), 2);
+    EXPECT_EQ(period->numberOfSegments(), 6);
+    EXPECT_EQ(period->titleForSegment(2), "hours");  // full names on the tablet
     driver::selectSegment(*period, 3);
     EXPECT_EQ(usage->periodUnits(), 4);  // days
     amountMode = segments(page, {2, 1});
@@ -258,6 +260,18 @@ TEST_F(MaterialUsagePage, LooksOnTheTablet) {
     usage->setPessimistic(4);
     openUsage(Idiom::Tablet);
     uitest::compareWithReference("inspector-material-usage-tablet.png");
+}
+
+TEST_F(MaterialUsagePage, ThePhoneNamesPeriodsShort) {
+    usage->setPeriodUnits(4);
+    auto& page = openUsage(Idiom::Phone);
+    page.tableView().scrollToRow({2, 3}, platform::ui::TableScrollPosition::Middle, false);
+    driver::settle();
+    auto* period = segments(page, {2, 3});
+    ASSERT_TRUE(period);
+    EXPECT_EQ(period->titleForSegment(3), "d");
+    EXPECT_EQ(period->selectedSegmentIndex(), 3);
+    EXPECT_EQ(driver::tableModel(page.tableView())[2].rows[2].detail, usage->amountUnitsName());  // per period
 }
 
 TEST_F(MaterialUsagePage, LooksOnThePhone) {
