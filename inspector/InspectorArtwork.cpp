@@ -119,6 +119,16 @@ const std::map<std::string, Glyph>& glyphs() {
              addPolyline(c, {{15, 7}, {18, 10}, {15, 13}});
              c.stroke();
          }}},
+        // An information sign on a cube's face: a box in perspective with an "i".
+        {"infoCubeWhite", {32, [](Context& c) {
+             c.beginPath();
+             c.addRect(Rect{4, 10, 18, 18});
+             addPolyline(c, {{4, 10}, {10, 4}, {28, 4}, {22, 10}});
+             addPolyline(c, {{28, 4}, {28, 22}, {22, 28}});
+             c.stroke();
+             c.drawText("i", Rect{4, 10, 18, 18}, platform::gfx::Font::boldSystemFont(13), platform::gfx::Color::black(),
+                        platform::gfx::TextAlignment::Center);
+         }}},
         // Keeps room at a cell's left for a view laid over it.
         {"space20", {20, [](Context&) {}}},
     };
