@@ -88,6 +88,42 @@ const std::map<std::string, Glyph>& glyphs() {
              for (double x : {6.0, 12.5, 19.0}) c.addEllipse(Rect{x - 2, 10.5, 4, 4});
              c.stroke();
          }}},
+        // The late-start row: a clock hand stopped against a bar.
+        {"cardLateStart", {25, [](Context& c) {
+             c.beginPath();
+             c.addEllipse(Rect{3, 5, 15, 15});
+             addPolyline(c, {{10.5, 8}, {10.5, 12.5}, {14, 14}});
+             addPolyline(c, {{21, 4}, {21, 21}});
+             c.stroke();
+         }}},
+        // Add modes of an assignment: add, multiply, multiply and add.
+        {"camAddIcon", {10, [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{5, 1}, {5, 9}});
+             addPolyline(c, {{1, 5}, {9, 5}});
+             c.stroke();
+         }}},
+        {"camMultIcon", {10, [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{2, 2}, {8, 8}});
+             addPolyline(c, {{8, 2}, {2, 8}});
+             c.stroke();
+         }}},
+        {"camMultAndAddIcon", {10, [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{1, 1}, {5, 5}});
+             addPolyline(c, {{5, 1}, {1, 5}});
+             addPolyline(c, {{7, 4}, {7, 9}});
+             addPolyline(c, {{4.5, 6.5}, {9.5, 6.5}});
+             c.stroke();
+         }}},
+        {"appearanceCube", {25, [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{12.5, 3}, {21, 7.5}, {21, 17.5}, {12.5, 22}, {4, 17.5}, {4, 7.5}, {12.5, 3}});
+             addPolyline(c, {{4, 7.5}, {12.5, 12}, {21, 7.5}});
+             addPolyline(c, {{12.5, 12}, {12.5, 22}});
+             c.stroke();
+         }}},
         {"dveForm", {22, [](Context& c) {
              c.beginPath();
              c.addRect(Rect{3, 4, 16, 14});
