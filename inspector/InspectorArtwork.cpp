@@ -30,29 +30,6 @@ void portArrow(Context& c, const char* letter) {
                    platform::gfx::TextAlignment::Center);
 }
 
-// The picker kinds of the timing card's date rows: a clock, a calendar leaf, or both. The
-// upright set sits on a control turned a quarter left, so it is drawn turned a quarter right.
-void dateModeGlyph(Context& c, bool time, bool date, bool turned) {
-    c.save();
-    if (turned) {
-        c.translate(12, 12);
-        c.rotate(1.5707963267948966);
-        c.translate(-12, -12);
-    }
-    c.beginPath();
-    const double shift = time && date ? 5 : 0;
-    if (date) {
-        c.addRect(Rect{6 - shift, 6, 12, 12});
-        addPolyline(c, {{6 - shift, 10}, {18 - shift, 10}});
-    }
-    if (time) {
-        c.addEllipse(Rect{6 + shift, 6, 12, 12});
-        addPolyline(c, {{12 + shift, 8.5}, {12 + shift, 12}, {14.5 + shift, 13.5}});
-    }
-    c.stroke();
-    c.restore();
-}
-
 const std::map<std::string, Glyph>& glyphs() {
     static const std::map<std::string, Glyph> table{
         {"iiGeneral", {25, [](Context& c) {
@@ -154,20 +131,6 @@ const std::map<std::string, Glyph>& glyphs() {
          }}},
         // Keeps room at a cell's left for a view laid over it.
         {"space20", {20, [](Context&) {}}},
-        {"smallLock", {12, [](Context& c) {
-             c.beginPath();
-             c.addRect(Rect{1.5, 5.5, 9, 6});
-             addPolyline(c, {{3.5, 5.5}, {3.5, 3.5}});
-             c.addArc(6, 3.5, 2.5, 3.141592653589793, 6.283185307179586, 0);
-             addPolyline(c, {{8.5, 3.5}, {8.5, 5.5}});
-             c.stroke();
-         }}},
-        {"dateModeTime", {24, [](Context& c) { dateModeGlyph(c, true, false, true); }}},
-        {"dateModeDate", {24, [](Context& c) { dateModeGlyph(c, false, true, true); }}},
-        {"dateModeDateTime", {24, [](Context& c) { dateModeGlyph(c, true, true, true); }}},
-        {"dateModeTimeRot", {24, [](Context& c) { dateModeGlyph(c, true, false, false); }}},
-        {"dateModeDateRot", {24, [](Context& c) { dateModeGlyph(c, false, true, false); }}},
-        {"dateModeDateTimeRot", {24, [](Context& c) { dateModeGlyph(c, true, true, false); }}},
     };
     return table;
 }

@@ -6,7 +6,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "execution/kivTiming.h"
-#include "inspector/InspectorArtwork.h"
+#include "inspector/TimingCardArtwork.h"
 #include "inspector/kivCardDelegate.h"
 #include "inspector/kivTimingCell.h"
 #include "objects/kivIconView.h"
@@ -380,7 +380,7 @@ void kivCardTimingController::fillDate(TableViewCell& cell, long row) {
         content.addSubview(value);
         auto lock = std::make_shared<platform::ui::ImageView>(Rect{cw - 22, 17, 9, 12});
         lock->setTag(kLockTag);
-        lock->setImage(inspectorArtwork("smallLock.png"));
+        lock->setImage(timingCardArtwork("smallLock.png"));
         lock->setTemplate(true);
         lock->setTintColor(platform::ui::look::tint());
         lock->setAutoresizingMask(platform::ui::FlexibleLeftMargin);
@@ -388,7 +388,7 @@ void kivCardTimingController::fillDate(TableViewCell& cell, long row) {
         if (phone) {
             auto across = std::make_shared<SegmentedControl>();
             for (const char* name : {"dateModeDateTimeRot.png", "dateModeDateRot.png", "dateModeTimeRot.png"})
-                if (auto image = inspectorArtwork(name)) across->insertSegment(*image, across->numberOfSegments());
+                if (auto image = timingCardArtwork(name)) across->insertSegment(*image, across->numberOfSegments());
             across->setTag(kHorizontalModeTag);
             across->setBounds(Rect{0, 0, 320, 35});
             across->setAutoresizingMask(platform::ui::FlexibleWidth);
@@ -396,7 +396,7 @@ void kivCardTimingController::fillDate(TableViewCell& cell, long row) {
         }
         auto upright = std::make_shared<SegmentedControl>();
         for (const char* name : {"dateModeTime.png", "dateModeDate.png", "dateModeDateTime.png"})
-            if (auto image = inspectorArtwork(name)) upright->insertSegment(*image, upright->numberOfSegments());
+            if (auto image = timingCardArtwork(name)) upright->insertSegment(*image, upright->numberOfSegments());
         upright->setTag(kVerticalModeTag);
         upright->setBounds(Rect{0, 0, 150, 35});
         upright->setCenter({22, 75});
