@@ -540,3 +540,30 @@ TEST_F(TimingCard, TheHostsTimingComesFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimingCard, AStartEditThatMovesTheProgressReloadsTheTable) {
+    // A planned trigger that fires an hour after its start: a new start fires it anew.
+    auto t = object("Wait", ObjectTypeTrigger);
+    t->setAltCount(TriggerTypeDelay);
+    t->setObjectPeriodType(3);
+    t->setObjectPeriodLenght(1);
+    t->runOn(now(), kPlan, std::nullopt);
+    t->planTiming()->setProgress(0);
+    t->planTiming()->setEnd(std::nullopt);
+    cardHost->item = t;
+    open(std::make_shared<kivCardTimingController>(cardHost, int32_t{kPlan}));
+    ASSERT_EQ(rows(K::kDates), 1);
+    auto* picker = in<platform::ui::DatePicker>(K::kDates, 0, K::kPickerTag);
+    ASSERT_TRUE(picker);
+    picker->setDate(monday(10));
+    picker->sendActionsForControlEvents(platform::ui::ControlEventValueChanged);
+    EXPECT_FLOAT_EQ(t->planTiming()->progress(), 1.0f);
+    EXPECT_EQ(rows(K::kDates), 2);  // the whole table again: the fired run's end shows
+    auto* end = in<platform::ui::Label>(K::kDates, 1, K::kValueTag);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->text(), *t->planTiming()->endDateString());
+}
+
+}  // namespace
