@@ -101,7 +101,10 @@ void kivCardTrigger6Controller::layout(Orientation orientation) {
     const bool period = type == TriggerTypeDelay;
     datePicker_->setHidden(!date);
     periodPicker_->setHidden(!period);
-    topView_->setFrame(date || period ? platform::Rect{0, 0, bounds.width, bounds.height - h} : bounds);
+    // The table starts below the bars the view extends under.
+    const double top = topLayoutGuideLength();
+    const double bottom = date || period ? bounds.height - h : bounds.height;
+    topView_->setFrame({0, top, bounds.width, bottom > top ? bottom - top : 0});
 }
 
 void kivCardTrigger6Controller::reloadValueRow() {

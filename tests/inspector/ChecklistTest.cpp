@@ -217,9 +217,9 @@ protected:
     std::shared_ptr<kivCardController> card;
 };
 
-const Color kDone = Color::rgba(0, 0.5, 0.1, 1);
-const Color kCurrent = Color::rgba(1, 0, 0, 1);
-const Color kLater = Color::rgba(0.2, 0.2, 0.3, 1);
+const Color kStepDoneColor = Color::rgba(0, 0.5, 0.1, 1);
+const Color kStepCurrentColor = Color::rgba(1, 0, 0, 1);
+const Color kStepLaterColor = Color::rgba(0.2, 0.2, 0.3, 1);
 
 TEST_F(ChecklistCard, StagesAndTheCurrentStep) {
     auto& p = open(Idiom::Tablet);
@@ -243,18 +243,18 @@ TEST_F(ChecklistCard, StagesAndTheCurrentStep) {
     EXPECT_EQ(p.selectedNumber(), 0);
     auto& first = cell(0);
     EXPECT_TRUE(expanded(first));
-    EXPECT_EQ(restColor(first), kCurrent);
+    EXPECT_EQ(restColor(first), kStepCurrentColor);
     EXPECT_FALSE(first.stepSwitch()->isOn());
     EXPECT_EQ(first.stepName()->attributedText()->runs.front().text, "1.");
     EXPECT_FALSE(expanded(cell(1)));
-    EXPECT_EQ(restColor(cell(1)), kLater);
+    EXPECT_EQ(restColor(cell(1)), kStepLaterColor);
 
     // Its switch on: step 1 becomes current and expanded; the host hears nothing.
     ASSERT_TRUE(driver::toggle(*cell(0).stepSwitch()));
     EXPECT_EQ(project->checklistNumber(), 1);
     EXPECT_EQ(p.selectedNumber(), 1);
     EXPECT_TRUE(expanded(cell(1)));
-    EXPECT_EQ(restColor(cell(0)), kDone);
+    EXPECT_EQ(restColor(cell(0)), kStepDoneColor);
     EXPECT_TRUE(cell(0).stepSwitch()->isOn());
     EXPECT_TRUE(project->isNeedSave());
     EXPECT_TRUE(host->calls.empty());
@@ -279,9 +279,9 @@ TEST_F(ChecklistCard, UncheckingGoesBackAndCheckingSkipsAhead) {
     ASSERT_TRUE(driver::toggle(*cell(3).stepSwitch()));
     EXPECT_EQ(project->checklistNumber(), 3);
     EXPECT_TRUE(expanded(cell(3)));
-    EXPECT_EQ(restColor(cell(3)), kCurrent);
-    for (int64_t n : {4, 5, 6}) EXPECT_EQ(restColor(cell(n)), kLater) << n;
-    EXPECT_EQ(restColor(cell(2)), kDone);
+    EXPECT_EQ(restColor(cell(3)), kStepCurrentColor);
+    for (int64_t n : {4, 5, 6}) EXPECT_EQ(restColor(cell(n)), kStepLaterColor) << n;
+    EXPECT_EQ(restColor(cell(2)), kStepDoneColor);
 
     ASSERT_TRUE(driver::toggle(*cell(106).stepSwitch()));
     EXPECT_EQ(project->checklistNumber(), 200);
@@ -295,7 +295,7 @@ TEST_F(ChecklistCard, UncheckingGoesBackAndCheckingSkipsAhead) {
         for (long r = 0; r < p.tableView().numberOfRows(s); ++r) {
             auto& c = cell(kivCardChecklistController::numberForIndexPath({s, r}));
             EXPECT_TRUE(c.stepSwitch()->isOn());
-            EXPECT_NE(restColor(c), kCurrent);
+            EXPECT_NE(restColor(c), kStepCurrentColor);
             EXPECT_FALSE(expanded(c));
         }
     // Opened again, the last step is shown expanded.

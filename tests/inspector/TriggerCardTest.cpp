@@ -27,12 +27,12 @@ namespace driver = platform::ui::driver;
 
 namespace {
 
-constexpr double kDay = 86400;
+constexpr double kTriggerCardDay = 86400;
 
 // A finger turning the wheel to the row one row at a time (the rows are 50 high in a
 // 160-high picker: a longer stroke would start off the wheel).
 // The card may move the wheel again after a turn, so the steps are counted beforehand.
-bool turnTo(platform::ui::PickerView& picker, long row, long component) {
+bool turnTriggerWheelTo(platform::ui::PickerView& picker, long row, long component) {
     const long rows = row - picker.selectedRow(component);
     for (long i = 0; i < (rows < 0 ? -rows : rows); ++i)
         if (!driver::turnPicker(picker, component, rows < 0 ? -1 : 1)) return false;
@@ -196,7 +196,7 @@ TEST_F(TriggerCard, TheWheelEdges) {
         EXPECT_EQ(valueText(), trigger->objectPeriodString());  // the real length, not the wheels'
         trigger->setIsNeedSave(false);
         const long turns = std::abs(c.row - wheels().selectedRow(c.component));
-        ASSERT_TRUE(turnTo(wheels(), c.row, c.component));
+        ASSERT_TRUE(turnTriggerWheelTo(wheels(), c.row, c.component));
         EXPECT_FLOAT_EQ(trigger->objectPeriodLenght(), c.stored);
         EXPECT_EQ(trigger->objectPeriodType(), c.storedUnit);
         EXPECT_EQ(wheelRows(), c.after);
@@ -209,7 +209,7 @@ TEST_F(TriggerCard, TheWheelEdges) {
 
 TEST_F(TriggerCard, EveryEditFiresOrRearmsTheRunningTrigger) {
     // Started two days ago in real mode.
-    trigger->runOn(coretest::kNow - 2 * kDay, kivTiming::kReal, std::nullopt);
+    trigger->runOn(coretest::kNow - 2 * kTriggerCardDay, kivTiming::kReal, std::nullopt);
     ASSERT_TRUE(trigger->realTiming());
     EXPECT_EQ(trigger->realTiming()->progress(), 0.0f);
     kivObject::setDefaultTimeUnits(4);
@@ -217,9 +217,9 @@ TEST_F(TriggerCard, EveryEditFiresOrRearmsTheRunningTrigger) {
     // A delay of one day has passed: fired at its date.
     ASSERT_TRUE(driver::tapRow(table(), {0, 2}));
     EXPECT_EQ(trigger->realTiming()->progress(), 1.0f);
-    EXPECT_EQ(trigger->realTiming()->end(), coretest::kNow - kDay);
+    EXPECT_EQ(trigger->realTiming()->end(), coretest::kNow - kTriggerCardDay);
     // Five days have not: waiting again.
-    ASSERT_TRUE(turnTo(wheels(), 5, 2));
+    ASSERT_TRUE(turnTriggerWheelTo(wheels(), 5, 2));
     EXPECT_EQ(trigger->realTiming()->progress(), 0.0f);
 
     // A date trigger: the picker's date is stored and checked at once.
@@ -259,7 +259,10 @@ TEST_F(TriggerCard, TheLegacyCard) {
     EXPECT_EQ(model[1].rows[0].detail, "");
     EXPECT_TRUE(legacy.datePicker()->isHidden());
     EXPECT_TRUE(legacy.periodPicker()->isHidden());
-    EXPECT_DOUBLE_EQ(top.frame().height, legacy.view()->bounds().height);
+    const double bars = legacy.topLayoutGuideLength();
+    EXPECT_GT(bars, 0);  // under the navigation bar
+    EXPECT_DOUBLE_EQ(top.frame().y, bars);
+    EXPECT_DOUBLE_EQ(top.frame().maxY(), legacy.view()->bounds().height);
 
     // A delay: the wheels along the bottom, 216 high upright and 180 lying.
     ASSERT_TRUE(driver::tapRow(top, {0, 2}));
@@ -268,18 +271,18 @@ TEST_F(TriggerCard, TheLegacyCard) {
     EXPECT_TRUE(legacy.datePicker()->isHidden());
     const double height = legacy.view()->bounds().height;
     EXPECT_DOUBLE_EQ(legacy.periodPicker()->frame().height, 216);
-    EXPECT_DOUBLE_EQ(top.frame().height, height - 216);
+    EXPECT_DOUBLE_EQ(top.frame().maxY(), height - 216);
     legacy.layout(platform::ui::Orientation::LandscapeLeft);
     EXPECT_DOUBLE_EQ(legacy.periodPicker()->frame().height, 180);
-    EXPECT_DOUBLE_EQ(top.frame().height, height - 180);
+    EXPECT_DOUBLE_EQ(top.frame().maxY(), height - 180);
     legacy.layout(platform::ui::Orientation::Portrait);
     model = driver::tableModel(top);
     EXPECT_EQ(model[1].rows[0].text, "Period:");
     EXPECT_EQ(model[1].rows[0].detail, trigger->objectPeriodString());
     // The wheels follow the same rules and refresh the value row.
-    ASSERT_TRUE(turnTo(*legacy.periodPicker(), 0, 2));
+    ASSERT_TRUE(turnTriggerWheelTo(*legacy.periodPicker(), 0, 2));
     EXPECT_FLOAT_EQ(trigger->objectPeriodLenght(), 1);
-    ASSERT_TRUE(turnTo(*legacy.periodPicker(), 2, 1));
+    ASSERT_TRUE(turnTriggerWheelTo(*legacy.periodPicker(), 2, 1));
     EXPECT_FLOAT_EQ(trigger->objectPeriodLenght(), 21);
     EXPECT_EQ(driver::tableModel(top)[1].rows[0].detail, trigger->objectPeriodString());
 
@@ -302,6 +305,18 @@ TEST_F(TriggerCard, LooksOnTheTabletAndPhone) {
     trigger->setNumberParm1(3);
     open(Idiom::Phone);
     uitest::compareWithReference("card-trigger-phone.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TriggerCard, TheLegacyCardLooksOnThePhone) {
+    trigger->setAltCount(TriggerTypeDelay);
+    trigger->setObjectPeriodType(4);
+    trigger->setObjectPeriodLenght(12);
+    open<kivCardTrigger6Controller>(Idiom::Phone);
+    uitest::compareWithReference("card-trigger-legacy-phone.png");
 }
 
 }  // namespace

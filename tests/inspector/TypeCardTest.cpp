@@ -39,7 +39,7 @@ public:
 };
 
 // The types in row order, and the signs: '.' none, 'T' transform only, 'X' not possible.
-constexpr int32_t kRowTypes[] = {100, 101, 102, 200, 201, 202, 203, 204, 301, 303, 302, 400, 401, 501, 502};
+constexpr int32_t kTypeCardRowTypes[] = {100, 101, 102, 200, 201, 202, 203, 204, 301, 303, 302, 400, 401, 501, 502};
 
 class TypeCard : public coretest::CoreTest {
 protected:
@@ -113,7 +113,7 @@ TEST_F(TypeCard, TheRowsAndTheirTypes) {
     }
     EXPECT_EQ(headers, (std::vector<std::optional<std::string>>{"Process", "Resource", "Logic step", "Trigger",
                                                                 "Support", "Type sign legend"}));
-    std::vector<int32_t> expected(std::begin(kRowTypes), std::end(kRowTypes));
+    std::vector<int32_t> expected(std::begin(kTypeCardRowTypes), std::end(kTypeCardRowTypes));
     expected.insert(expected.end(), {0, 0});  // the legend rows
     EXPECT_EQ(types, expected);
     EXPECT_EQ(model[0].rows[1].text, "Data process");
