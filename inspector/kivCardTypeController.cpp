@@ -131,7 +131,8 @@ void kivCardTypeController::didSelectRow(TableView& tableView, const IndexPath& 
     auto obj = h->object();
     if (!obj) {
         h->selectedObjectType(type);
-        // The host may have closed the card (no object for the code): then nothing to show.
+        // A host that made no object for the code has closed the card: nothing to inspect.
+        if (!h->object()) return;
         if (auto* nav = navigationController()) {
             auto self = shared_from_this();  // alive until the stack lets go of it
             nav->setViewControllers({std::make_shared<kivInspectorController>(kivDelegate_, true)}, true);

@@ -12,6 +12,7 @@
 #include "tests/ui/ReferenceImage.h"
 
 using inspectortest::CardScreen;
+using inspectortest::RecordingHost;
 using platform::ui::AccessoryType;
 using platform::ui::Idiom;
 namespace driver = platform::ui::driver;
@@ -235,6 +236,17 @@ TEST_F(TypeCard, WithoutAnObjectThePickMakesTheObjectAndOpensItsInspector) {
     EXPECT_TRUE(inspector->tableView()->isEditing());
     ASSERT_TRUE(host->item);
     EXPECT_EQ(host->item->kivType(), ObjectTypeFolder);
+
+    // A host that makes no object keeps no inspector of nothing on the card.
+    auto plain = std::make_shared<RecordingHost>();
+    plain->shown = host->shown;
+    screen->close();
+    card = std::make_shared<kivCardController>(plain);
+    screen->open(card);
+    auto& blank = *dynamic_cast<kivCardTypeController*>(card->topViewController().get());
+    ASSERT_TRUE(driver::tapRow(blank.tableView(), {0, 0}));
+    EXPECT_EQ(plain->calls, std::vector<std::string>{"selectedObjectType 100"});
+    EXPECT_EQ(card->topViewController().get(), &blank);
 }
 
 TEST_F(TypeCard, LooksOnTheTabletAndPhone) {
