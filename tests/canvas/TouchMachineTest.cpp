@@ -228,6 +228,12 @@ TEST_F(TouchMachine, APressSelectsTheObjectAndATapOnEmptySpaceDeselects) {
     const auto steps = undo().undoCount();
     tap(centre(a->rect()));
     EXPECT_EQ(undo().undoCount(), steps);
+    // So soon it is a double tap, which opens the card; a tap outside closes it and ends the edit.
+    ASSERT_TRUE(canvas->presentPopover());
+    canvas->presentPopover()->dismissFromOutside();
+    EXPECT_EQ(canvas->editedObject(), nullptr);
+    tap(centre(a->rect()));
+    EXPECT_EQ(canvas->editedObject(), a);
 
     tap({800, 600});
     EXPECT_EQ(canvas->editMode(), EditModeEdit);
@@ -361,6 +367,8 @@ TEST_F(TouchMachine, ATapOnTheSelectionEndsBeyondTenThirdsAndASecondTapSoonOpens
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.move << " " << k.wait);
+        // The card opened by the double tap of the case before closes first.
+        if (canvas->presentPopover()) canvas->dismissCard();
         canvas->edit();
         MenuController::shared().setMenuVisible(false);
         tap(centre(c->rect()));
@@ -370,6 +378,7 @@ TEST_F(TouchMachine, ATapOnTheSelectionEndsBeyondTenThirdsAndASecondTapSoonOpens
         if (k.move != 0) move({p.x + k.move, p.y});
         up({p.x + k.move, p.y});
         EXPECT_EQ(menuShows("Card"), k.cardMenu);
+        EXPECT_EQ(canvas->presentPopover() != nullptr, k.move == 0 && !k.cardMenu);
         EXPECT_EQ(c->rect(), (Rect{112, 412, 150, 100}));
     }
 }
