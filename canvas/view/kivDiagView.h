@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "canvas/editing/kivInsertDelegate.h"
 #include "canvas/editing/kivUndoViewDelegate.h"
 #include "core/Vocabulary.h"
 #include "scheduling/analysis/TOCHintHost.h"
@@ -55,7 +56,10 @@ class ActionSheet;
 class TextView;
 }
 
-class kivDiagView : public platform::ui::View, public kivUndoViewDelegate, public TOCHintHost {
+class kivDiagView : public platform::ui::View,
+                    public kivUndoViewDelegate,
+                    public kivInsertDelegate,
+                    public TOCHintHost {
 public:
     // Height of the header view at the top of the canvas.
     static constexpr double kHeaderHeight = 54;
@@ -230,8 +234,8 @@ public:
     // Where a quick link's new target would go; the zero rectangle when nowhere.
     platform::Rect rectForQLinkObject();
     // Objects from the add-from-text sheet land at the anchor point and are selected.
-    void insertSet(const std::shared_ptr<kivObjectSet>& set);
-    void dismisInsertController();
+    void insertSet(const std::shared_ptr<kivObjectSet>& set) override;
+    void dismisInsertController() override;
     // The rectangle of a new object dropped at `p`.
     static platform::Rect newObjectRectAt(const platform::Point& p);
     // ---- cards and timing popovers (kivDiagView_cards.cpp) ----
