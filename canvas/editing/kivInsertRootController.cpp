@@ -105,6 +105,8 @@ std::shared_ptr<TableViewCell> kivInsertRootController::cellForRow(TableView& ta
         if (!textCell_) {
             textCell_ = std::make_shared<TableViewCell>(CellStyle::Default, kTextCellID);
             textCell_->setSelectionStyle(CellSelectionStyle::None);
+            // Sized as the table will show it, so the text view's margins hold from the start.
+            textCell_->setFrame(Rect{0, 0, table.bounds().width, *heightForRow(table, indexPath)});
             const Rect b = textCell_->contentView().bounds();
             textView_ = std::make_shared<TextView>(Rect{b.x + 2, b.y + 5, b.width - 4, b.height - 10});
             textView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
@@ -130,6 +132,7 @@ std::shared_ptr<TableViewCell> kivInsertRootController::cellForRow(TableView& ta
     if (!cell) {
         cell = std::make_shared<TableViewCell>(CellStyle::Default, kLayoutCellID);
         cell->setSelectionStyle(CellSelectionStyle::None);
+        cell->setFrame(Rect{0, 0, table.bounds().width, kLayoutRowHeight});
         const double w = cell->contentView().bounds().width - 20;
         auto control = std::make_shared<SegmentedControl>(std::vector<std::string>{}, Rect{10, 10, w, 35});
         for (long i = 0; i < 4; ++i) {

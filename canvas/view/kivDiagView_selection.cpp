@@ -118,7 +118,8 @@ void kivDiagView::showInsertSheet(const std::string& text) {
     auto self = std::static_pointer_cast<kivDiagView>(shared_from_this());
     auto sheet = std::make_shared<kivInsertController>(std::weak_ptr<kivInsertDelegate>(self), text);
     if (platform::ui::Device::isTablet()) {
-        presentInPopover(sheet, sheet->preferredContentSize(), Rect{ancorPoint_.x - 10, ancorPoint_.y, 20, 20},
+        // Sized by the sheet: its 500 x 500 and the navigation bar over it.
+        presentInPopover(sheet, platform::Size{}, Rect{ancorPoint_.x - 10, ancorPoint_.y, 20, 20},
                          platform::ui::ArrowAny);
     } else if (delegate_ != nullptr) {
         if (auto* vc = delegate_->viewController()) vc->presentViewController(sheet, true);
