@@ -11,6 +11,8 @@
 #include "canvas/layers/kivDiagFitControlsLayer.h"
 #include "canvas/view/kivDiagObjectPadView.h"
 #include "canvas/view/kivDiagView.h"
+#include "scheduling/analysis/kivDiagTOCWarnView.h"
+#include "canvas/view/CanvasArtwork.h"
 #include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
 #include "platform/foundation/runtime/ModelLock.h"
@@ -448,3 +450,20 @@ TEST_F(DiagramScreen, ADeferredToolbarRebuildWaitsWhileAJobHoldsTheModel) {
 }
 
 }  // namespace
+
+TEST_F(DiagramScreen, ThePhoneShowsTheBufferHintOverTheWholeScreen) {
+    open(Idiom::Phone, true);
+    auto folder = object("My first diagram");
+    ASSERT_TRUE(folder);
+    screen->showTOCBuffWarnViewFor(HintedElement{folder}, 2);
+    driver::settle();
+    auto* hint = driver::find<kivDiagTOCWarnView>(screen->view().get());
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->frame(), screen->view()->bounds());
+    // The timing panel and the picture viewer are not there yet: nothing covers the screen.
+    hint->removeFromSuperview();
+    const auto before = screen->view()->subviews().size();
+    screen->showTimingViewFor(folder);
+    screen->showImage(std::make_shared<platform::Image>(*canvasArtwork("tocWarnET.png")), Rect{0, 0, 10, 10});
+    EXPECT_EQ(screen->view()->subviews().size(), before);
+}
