@@ -5,6 +5,7 @@
 // and deletion by touch with its confirmation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <string>
@@ -259,6 +260,25 @@ TEST_F(TouchMachine, ADragMovesTheObjectWithItsLinkSnapsItAndUndoesInOneStep) {
     EXPECT_EQ(a->rect(), before);
     ASSERT_EQ(ab->count(), route->count());
     for (int64_t i = 0; i < ab->count(); ++i) EXPECT_EQ(ab->points()[i].point, route->points()[i].point) << i;
+}
+
+TEST_F(TouchMachine, AnObjectReleasedOnAFolderMovesIntoItsDiagram) {
+    auto folder = kivObject::kivObjectByType(ObjectTypeFolder);
+    folder->setRect({712, 412, 150, 100});
+    d->addNewObject(folder);
+    host.runUntilIdle();
+    tap(centre(c->rect()));
+    drag(centre(c->rect()), centre(folder->rect()));
+    EXPECT_EQ(canvas->editedObject(), folder);
+    EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 0);
+    ASSERT_TRUE(folder->drillDown());
+    ASSERT_EQ(folder->drillDown()->kivObjects().size(), 1u);
+    EXPECT_EQ(folder->drillDown()->kivObjects().front()->name(), std::optional<std::string>("C"));
+    EXPECT_EQ(undo().undoActionName(), "drag&drill");
+    undo().undo();
+    host.runUntilIdle();
+    EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 1);
+    EXPECT_TRUE(folder->drillDown()->kivObjects().empty());
 }
 
 TEST_F(TouchMachine, EachGestureOnTheSelectedObjectIsAStepOfItsOwn) {
