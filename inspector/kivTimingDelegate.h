@@ -1,7 +1,8 @@
 #pragma once
-// The owner of the timing control (the diagram canvas): it gives the object whose current run
-// the control shows and hears what the control did. Hosts and the control keep it as a
-// non-owning reference and ask for the object afresh on every use.
+// The two sides of the timing control. The owner (`kivTimingDelegate`, the diagram canvas)
+// names the object being run and hears about every change; the host (`kivTimingControlDelegate`,
+// the tablet popover or the phone's slide-in panel) only takes the control off the screen.
+// The control keeps both without owning them.
 #include <memory>
 
 class kivObject;
@@ -9,12 +10,19 @@ class kivObject;
 class kivTimingDelegate {
 public:
     virtual ~kivTimingDelegate() = default;
-    // The object being run, or none.
+    // The object whose current run the control shows and changes; none: an empty strip.
     virtual std::shared_ptr<kivObject> object() = 0;
-    // The run step is finished here: the owner takes the control away and ends the edit.
+    // The run step is finished: take the control away and clear the edited object.
     virtual void dismissTiming() = 0;
-    // The object's timing changed: the owner redraws.
+    // The object's timing changed: redraw.
     virtual void updateTiming() = 0;
-    // The owner opens the object's card at its timing card.
+    // Open the object card at its timing card.
     virtual void showTimingDetail() = 0;
+};
+
+class kivTimingControlDelegate {
+public:
+    virtual ~kivTimingControlDelegate() = default;
+    // Take the control off the screen.
+    virtual void close() = 0;
 };
