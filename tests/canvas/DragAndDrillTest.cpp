@@ -66,7 +66,7 @@ std::vector<std::string> drillRowsOf(platform::Database& db, uint64_t diagramID)
 }
 
 // The pairs of names joined by the diagram's links, sorted.
-std::vector<std::string> linkNames(const kivDiagramm& d) {
+std::vector<std::string> drillLinkNames(const kivDiagramm& d) {
     std::vector<std::string> out;
     for (const auto& l : d.kivLinks())
         out.push_back((l->from() ? l->from()->name().value_or("?") : "-") + ">" + (l->to() ? l->to()->name().value_or("?") : "-"));
@@ -74,7 +74,7 @@ std::vector<std::string> linkNames(const kivDiagramm& d) {
     return out;
 }
 
-std::vector<std::string> objectNames(const kivDiagramm& d) {
+std::vector<std::string> drillObjectNames(const kivDiagramm& d) {
     std::vector<std::string> out;
     for (const auto& o : d.kivObjects()) out.push_back(o->name().value_or("?"));
     std::sort(out.begin(), out.end());
@@ -177,12 +177,12 @@ TEST_F(DragAndDrill, DrillOnASetMovesItIntoANewObjectAndOneUndoTakesItAllBack) {
     EXPECT_EQ(target->rect(), kivObject::fitRectToGird(Rect{427, 392, 150, 120}));
     EXPECT_EQ(canvas->editedSet(), nullptr);
     target->setName(std::string("T"));
-    EXPECT_EQ(objectNames(*d), (std::vector<std::string>{"F", "T", "X", "Y"}));
-    EXPECT_EQ(linkNames(*d), (std::vector<std::string>{"T>Y", "X>T"}));
+    EXPECT_EQ(drillObjectNames(*d), (std::vector<std::string>{"F", "T", "X", "Y"}));
+    EXPECT_EQ(drillLinkNames(*d), (std::vector<std::string>{"T>Y", "X>T"}));
     auto inner = target->drillDown();
     ASSERT_TRUE(inner);
-    EXPECT_EQ(objectNames(*inner), (std::vector<std::string>{"A", "B", "C"}));
-    EXPECT_EQ(linkNames(*inner), (std::vector<std::string>{"A>B", "B>C"}));
+    EXPECT_EQ(drillObjectNames(*inner), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(drillLinkNames(*inner), (std::vector<std::string>{"A>B", "B>C"}));
     // The block's top left corner lands near (42, 42).
     double left = 1e9, top = 1e9;
     for (const auto& o : inner->kivObjects()) {
@@ -202,14 +202,14 @@ TEST_F(DragAndDrill, DrillOnASetMovesItIntoANewObjectAndOneUndoTakesItAllBack) {
 
     undo().undo();
     settle();
-    EXPECT_EQ(objectNames(*d), (std::vector<std::string>{"A", "B", "C", "F", "X", "Y"}));
-    EXPECT_EQ(linkNames(*d), (std::vector<std::string>{"A>B", "B>C", "C>Y", "X>A"}));
+    EXPECT_EQ(drillObjectNames(*d), (std::vector<std::string>{"A", "B", "C", "F", "X", "Y"}));
+    EXPECT_EQ(drillLinkNames(*d), (std::vector<std::string>{"A>B", "B>C", "C>Y", "X>A"}));
     EXPECT_EQ(rows(d->kivID()), before);
 
     undo().redo();
     settle();
-    EXPECT_EQ(objectNames(*d), (std::vector<std::string>{"F", "T", "X", "Y"}));
-    EXPECT_EQ(linkNames(*d), (std::vector<std::string>{"T>Y", "X>T"}));
+    EXPECT_EQ(drillObjectNames(*d), (std::vector<std::string>{"F", "T", "X", "Y"}));
+    EXPECT_EQ(drillLinkNames(*d), (std::vector<std::string>{"T>Y", "X>T"}));
 }
 
 TEST_F(DragAndDrill, OneObjectOntoAnExistingFolderDropsTheLinkFromItAndUndoEmptiesTheFolderAgain) {
@@ -224,22 +224,22 @@ TEST_F(DragAndDrill, OneObjectOntoAnExistingFolderDropsTheLinkFromItAndUndoEmpti
     settle();
     EXPECT_EQ(canvas->editedObject(), f);
     // Only A moved; B's link from it is re-pointed too, F's own link is gone, not looped.
-    EXPECT_EQ(objectNames(*d), (std::vector<std::string>{"B", "C", "F", "X", "Y"}));
-    EXPECT_EQ(linkNames(*d), (std::vector<std::string>{"B>C", "C>Y", "F>B", "X>F"}));
-    EXPECT_EQ(objectNames(*inner), (std::vector<std::string>{"A", "Inside"}));
+    EXPECT_EQ(drillObjectNames(*d), (std::vector<std::string>{"B", "C", "F", "X", "Y"}));
+    EXPECT_EQ(drillLinkNames(*d), (std::vector<std::string>{"B>C", "C>Y", "F>B", "X>F"}));
+    EXPECT_EQ(drillObjectNames(*inner), (std::vector<std::string>{"A", "Inside"}));
     EXPECT_NE(rows(inner->kivID()), innerBefore);
 
     undo().undo();
     settle();
-    EXPECT_EQ(linkNames(*d), (std::vector<std::string>{"A>B", "B>C", "C>Y", "F>A", "X>A"}));
-    EXPECT_EQ(objectNames(*inner), (std::vector<std::string>{"Inside"}));
+    EXPECT_EQ(drillLinkNames(*d), (std::vector<std::string>{"A>B", "B>C", "C>Y", "F>A", "X>A"}));
+    EXPECT_EQ(drillObjectNames(*inner), (std::vector<std::string>{"Inside"}));
     EXPECT_EQ(rows(d->kivID()), outerBefore);
     EXPECT_EQ(rows(inner->kivID()), innerBefore);
 
     undo().redo();
     settle();
-    EXPECT_EQ(objectNames(*inner), (std::vector<std::string>{"A", "Inside"}));
-    EXPECT_EQ(linkNames(*d), (std::vector<std::string>{"B>C", "C>Y", "F>B", "X>F"}));
+    EXPECT_EQ(drillObjectNames(*inner), (std::vector<std::string>{"A", "Inside"}));
+    EXPECT_EQ(drillLinkNames(*d), (std::vector<std::string>{"B>C", "C>Y", "F>B", "X>F"}));
     (void)fa;
 }
 
