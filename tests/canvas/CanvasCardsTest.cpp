@@ -124,6 +124,15 @@ TEST_F(CanvasCards, TheTabletShowsTheCardInAPopoverThePhoneModally) {
     EXPECT_TRUE(popoverContent<kivCardController>());
     EXPECT_TRUE(canvas->isModalCard());
 
+    // The diagram's own card hangs from the header's 42-point strip.
+    canvas->highliteObject(d);
+    canvas->openObject();
+    settle();
+    ASSERT_TRUE(canvas->presentPopover());
+    EXPECT_EQ(canvas->presentPopover()->arrowDirection(), platform::ui::ArrowUp);
+    EXPECT_GE(canvas->presentPopover()->frameInWindow().y, 42);
+    EXPECT_LT(canvas->presentPopover()->frameInWindow().y, 60);
+
     Device::setIdiom(Idiom::Phone);
     build();
     canvas->edit();
@@ -187,6 +196,18 @@ TEST_F(CanvasCards, TheTypePickerMakesTheObjectOrClosesWhenNoneCanBeMade) {
     canvas->undoManager()->undo();
     settle();
     EXPECT_EQ(d->kivObjects().size(), 2u);
+
+    // An empty selection frame's "New object": mode 3 and the card's type picker; closing
+    // the card without a choice goes back to mode 1.
+    canvas->startSelection({702, 412});
+    canvas->editedSet()->setRect(Rect{702, 412, 120, 100});
+    canvas->newObjectFromSet();
+    settle();
+    EXPECT_EQ(canvas->editMode(), EditModeNewObjectRect);
+    ASSERT_TRUE(popoverContent<kivCardController>());
+    canvas->presentPopover()->dismissFromOutside();
+    settle();
+    EXPECT_EQ(canvas->editMode(), EditModeEdit);
 
     canvas->selectedObjectType(ObjectTypeLogicStep);  // a palette heading: no object
     settle();

@@ -254,6 +254,14 @@ TEST_F(DragAndDrill, NothingMovesWithoutASelectionOrIntoAMemberOrTheDiagram) {
 TEST_F(DragAndDrill, DrillDownVersionsAndRollUp) {
     auto folder = std::dynamic_pointer_cast<kivFolder>(f);
     ASSERT_TRUE(folder);
+    // Without versions, drilling down from the folder diagram's own card does nothing.
+    {
+        auto plain = kivDiagView::initWithDiagramm(f->drillDown(), &screen);
+        plain->highliteObject(f->drillDown());
+        plain->drillDown();
+        EXPECT_EQ(screen.shownID, 0u);
+        EXPECT_FALSE(screen.drilledTo);
+    }
     folder->addVersion();
     ASSERT_TRUE(folder->diagrammForVersion(1));
     // The folder's card: version 1 zooms out of the folder.
