@@ -16,12 +16,14 @@
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/runtime/UndoManager.h"
 #include "platform/foundation/time/Clock.h"
+#include "platform/host/headless/HeadlessHost.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/Window.h"
 #include "tests/canvas/QuietDiagViewDelegate.h"
 #include "tests/core/CoreTestSupport.h"
+#include "tests/ui/ReferenceImage.h"
 
 using platform::Point;
 using platform::Rect;
@@ -89,6 +91,7 @@ public:
         return std::dynamic_pointer_cast<T>(root->presentedViewController());
     }
 
+    platform::host::HeadlessHost host;
     CardScreen screen;
     std::shared_ptr<kivDiagramm> d;
     std::shared_ptr<kivObject> a, b;
@@ -301,4 +304,17 @@ TEST_F(CanvasCards, TheChecklistEndsALinkEditAndOpensTheDiagramsSheet) {
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->preferredContentSize(), (platform::Size{500, 600}));
     EXPECT_TRUE(canvas->isModalCard());
+}
+
+TEST_F(CanvasCards, TheTimingStripAndTheCardLookRightOverTheCanvas) {
+    if (!a->timing()) a->runOn(platform::Clock::now(), kivObject::timingMode());
+    canvas->highliteObject(a);
+    canvas->openTiming(a->timingRect().center());
+    settle();
+    ASSERT_TRUE(popoverContent<kivTimingBarController>());
+    uitest::compareWithReference("canvas-timing-popover-tablet.png");
+    canvas->timingHost().lock()->showTimingDetail();
+    settle();
+    ASSERT_TRUE(popoverContent<kivCardController>());
+    uitest::compareWithReference("canvas-card-popover-tablet.png");
 }
