@@ -76,8 +76,6 @@ public:
     }
     // A tap on the layout's segment.
     static bool chooseLayout(kivInsertRootController& sheet, long layout) {
-        // Laid out first: the segment's place is taken from the control as it is shown.
-        driver::settle();
         auto* control = driver::find<SegmentedControl>(&sheet.tableView());
         return control != nullptr && driver::selectSegment(*control, layout);
     }
