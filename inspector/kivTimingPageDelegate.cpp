@@ -151,7 +151,7 @@ InspectorSection kivTimingPageDelegate::optionsSection(const std::shared_ptr<kiv
         milestone.reuseIdentifier = kMilestoneCell;
         milestone.keepsStyleLook = true;
         milestone.text = localized("Milestone");
-        milestone.image = kFixStartImage;
+        // No image: a Value2 row keeps its title column for the text (as the platform does).
         milestone.detail = kivObject::dateString(obj->objectDate(), false).value_or(localized("Not defined"));
         milestone.accessory = milestone.editingAccessory = AccessoryType::DisclosureIndicator;
         milestone.height = kRowHeight;
