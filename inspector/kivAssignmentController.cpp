@@ -239,8 +239,9 @@ std::shared_ptr<TableViewCell> kivAssignmentController::modeCell(TableView& tabl
     auto* control = dynamic_cast<platform::ui::SegmentedControl*>(content.viewWithTag(kModeControlTag));
     auto* desc = dynamic_cast<platform::ui::Label*>(content.viewWithTag(kDescTag));
     if (control == nullptr || desc == nullptr) {
+        // Laid out in the new cell's own size; the row's height then stretches the label.
         const double width = content.bounds().width > 0 ? content.bounds().width : 320;
-        const double height = platform::ui::Device::isTablet() ? 120 : 140;
+        const double height = content.bounds().height;
         auto made = std::make_shared<platform::ui::SegmentedControl>(std::vector<std::string>{"", "", ""},
                                                                      platform::Rect{10, 10, width - 20, 35});
         for (long i = 0; i < 3; ++i)
