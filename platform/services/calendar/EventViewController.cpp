@@ -1,8 +1,10 @@
 #include "platform/services/calendar/EventViewController.h"
 
+#include "platform/foundation/log/Log.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/foundation/time/DateFormatter.h"
 #include "platform/graphics/Font.h"
+#include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationController.h"
 
@@ -130,14 +132,34 @@ bool EventViewController::takeTypedText() {
 
 void EventViewController::done() {
     if (completed_) return;
-    if (takeTypedText()) store_.saveEvent(*event_, Span::ThisEvent, true);
+    // Text that a failed save did not write is written again.
+    unsaved_ = takeTypedText() || unsaved_;
+    StoreError error;
+    if (unsaved_ && !store_.saveEvent(*event_, Span::ThisEvent, true, &error)) {
+        // The view stays, with the typed text, so the user can try again or go back.
+        if (showFailure(error)) return;
+    }
+    unsaved_ = false;
     finish(EventViewAction::Done);
 }
 
 void EventViewController::deleteEvent() {
     if (completed_ || !event_ || !allowsEditing_) return;
-    store_.removeEvent(*event_, Span::ThisEvent, true);
+    StoreError error;
+    if (!store_.removeEvent(*event_, Span::ThisEvent, true, &error)) {
+        showFailure(error);
+        return;
+    }
     finish(EventViewAction::Deleted);
+}
+
+bool EventViewController::showFailure(const StoreError& error) {
+    log::error("Calendar store: " + error.localizedDescription);
+    if (!isViewLoaded() || view()->window() == nullptr) return false;
+    auto alert = ui::AlertController::create(localized("Error"), error.localizedDescription);
+    alert->addAction({localized("Ok"), ui::AlertActionStyle::Cancel, {}});
+    alert->show(true, this);
+    return true;
 }
 
 void EventViewController::finish(EventViewAction action) {

@@ -61,12 +61,15 @@ private:
     // Typed title and notes into the event; true when something changed.
     bool takeTypedText();
     void finish(EventViewAction action);
+    // Reports a failed store write; true when an alert is shown (the view is on screen).
+    bool showFailure(const StoreError& error);
 
     CalendarStore& store_;
     std::shared_ptr<Event> event_;
     bool allowsEditing_ = false;
     bool modalInPopover_ = true;
     bool completed_ = false;
+    bool unsaved_ = false;
     std::weak_ptr<EventViewDelegate> delegate_;
     std::shared_ptr<ui::TextField> titleField_, notesField_;
 };
