@@ -42,7 +42,7 @@ namespace driver = platform::ui::driver;
 
 namespace {
 
-constexpr double kMonday9 = 1700467200.0 + 9 * 3600;  // Monday 20 November 2023, 9:00 UTC
+constexpr double kMonday9 = 1700438400.0 + 9 * 3600;  // Monday 20 November 2023, 9:00 UTC
 
 class SchedulePage : public coretest::CoreTest {
 protected:
@@ -438,6 +438,11 @@ TEST_F(SchedulePage, LooksOnTheTabletAndPhone) {
     open(obj, Idiom::Phone);
     table().scrollToRow({kivTimingPageDelegate::kPostSection, 1}, platform::ui::TableScrollPosition::Bottom, false);
     uitest::compareWithReference("inspector-schedule-document-phone.png");
+
+    // The posted event, opened from its row.
+    driver::tapRow(table(), {kivTimingPageDelegate::kPostSection, 1});
+    ASSERT_TRUE(dynamic_cast<EventViewController*>(top()));
+    uitest::compareWithReference("inspector-schedule-event-phone.png");
 }
 
 }  // namespace
