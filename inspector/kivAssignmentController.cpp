@@ -32,7 +32,6 @@ constexpr int kIconTag = 11, kNameTag = 12, kKeyTag = 13, kDescTag = 14;
 constexpr const char* kModeImages[]{"camAdd.png", "camMultAndAdd.png", "camMult.png"};
 }  // namespace assignment_editor
 
-using namespace assignment_editor;
 
 kivAssignmentController::kivAssignmentController(std::shared_ptr<kivAssignment> assignment,
                                                  std::weak_ptr<kivCardDelegate> host, bool isCanEdit)
@@ -174,28 +173,28 @@ std::shared_ptr<TableViewCell> kivAssignmentController::cellForRow(TableView& ta
 }
 
 std::shared_ptr<TableViewCell> kivAssignmentController::resourceCell(TableView& tableView) {
-    auto cell = tableView.dequeueReusableCell(kResourceCell);
-    if (!cell) cell = std::make_shared<TableViewCell>(platform::ui::CellStyle::Default, kResourceCell);
+    auto cell = tableView.dequeueReusableCell(assignment_editor::kResourceCell);
+    if (!cell) cell = std::make_shared<TableViewCell>(platform::ui::CellStyle::Default, assignment_editor::kResourceCell);
     auto& content = cell->contentView();
     auto resource = assignment_ ? assignment_->resource() : nullptr;
-    auto* icon = dynamic_cast<kivWorkResourceIconView*>(content.viewWithTag(kIconTag));
-    auto* name = dynamic_cast<platform::ui::Label*>(content.viewWithTag(kNameTag));
-    auto* key = dynamic_cast<platform::ui::Label*>(content.viewWithTag(kKeyTag));
+    auto* icon = dynamic_cast<kivWorkResourceIconView*>(content.viewWithTag(assignment_editor::kIconTag));
+    auto* name = dynamic_cast<platform::ui::Label*>(content.viewWithTag(assignment_editor::kNameTag));
+    auto* key = dynamic_cast<platform::ui::Label*>(content.viewWithTag(assignment_editor::kKeyTag));
     if (icon == nullptr || name == nullptr || key == nullptr) {
         const double width = content.bounds().width > 0 ? content.bounds().width : 320;
         auto madeIcon = std::make_shared<kivWorkResourceIconView>(resource, platform::Rect{7, 7, 40, 40});
-        madeIcon->setTag(kIconTag);
+        madeIcon->setTag(assignment_editor::kIconTag);
         content.addSubview(madeIcon);
         auto madeName = std::make_shared<platform::ui::Label>(platform::Rect{52, 5, width - 50, 30});
         madeName->setFont(platform::gfx::Font::boldSystemFont(20));
         madeName->setAutoresizingMask(platform::ui::FlexibleWidth);
-        madeName->setTag(kNameTag);
+        madeName->setTag(assignment_editor::kNameTag);
         content.addSubview(madeName);
         auto madeKey = std::make_shared<platform::ui::Label>(platform::Rect{52, 34, width - 50, 17});
         madeKey->setFont(platform::gfx::Font::systemFont(12));
         madeKey->setTextColor(platform::gfx::Color::white(0.5));
         madeKey->setAutoresizingMask(platform::ui::FlexibleWidth);
-        madeKey->setTag(kKeyTag);
+        madeKey->setTag(assignment_editor::kKeyTag);
         content.addSubview(madeKey);
         icon = madeIcon.get();
         name = madeName.get();
@@ -217,8 +216,8 @@ std::shared_ptr<TableViewCell> kivAssignmentController::resourceCell(TableView& 
 }
 
 std::shared_ptr<TableViewCell> kivAssignmentController::unitsCell(TableView& tableView) {
-    auto cell = tableView.dequeueReusableCell(kUnitsCell);
-    if (!cell) cell = std::make_shared<TableViewCell>(platform::ui::CellStyle::Value1, kUnitsCell);
+    auto cell = tableView.dequeueReusableCell(assignment_editor::kUnitsCell);
+    if (!cell) cell = std::make_shared<TableViewCell>(platform::ui::CellStyle::Value1, assignment_editor::kUnitsCell);
     cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);
     cell->textLabel().setText(localized("Work units"));
     if (auto* detail = cell->detailTextLabel())
@@ -232,12 +231,12 @@ std::shared_ptr<TableViewCell> kivAssignmentController::unitsCell(TableView& tab
 }
 
 std::shared_ptr<TableViewCell> kivAssignmentController::modeCell(TableView& tableView) {
-    auto cell = tableView.dequeueReusableCell(kModeCell);
-    if (!cell) cell = std::make_shared<TableViewCell>(platform::ui::CellStyle::Default, kModeCell);
+    auto cell = tableView.dequeueReusableCell(assignment_editor::kModeCell);
+    if (!cell) cell = std::make_shared<TableViewCell>(platform::ui::CellStyle::Default, assignment_editor::kModeCell);
     cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);
     auto& content = cell->contentView();
     auto* control = dynamic_cast<platform::ui::SegmentedControl*>(content.viewWithTag(kModeControlTag));
-    auto* desc = dynamic_cast<platform::ui::Label*>(content.viewWithTag(kDescTag));
+    auto* desc = dynamic_cast<platform::ui::Label*>(content.viewWithTag(assignment_editor::kDescTag));
     if (control == nullptr || desc == nullptr) {
         // Laid out in the new cell's own size; the row's height then stretches the label.
         const double width = content.bounds().width > 0 ? content.bounds().width : 320;
@@ -245,7 +244,7 @@ std::shared_ptr<TableViewCell> kivAssignmentController::modeCell(TableView& tabl
         auto made = std::make_shared<platform::ui::SegmentedControl>(std::vector<std::string>{"", "", ""},
                                                                      platform::Rect{10, 10, width - 20, 35});
         for (long i = 0; i < 3; ++i)
-            if (auto image = inspectorArtwork(kModeImages[i])) made->setImage(*image, i);
+            if (auto image = inspectorArtwork(assignment_editor::kModeImages[i])) made->setImage(*image, i);
         made->setTag(kModeControlTag);
         made->setAutoresizingMask(platform::ui::FlexibleWidth);
         content.addSubview(made);
@@ -254,7 +253,7 @@ std::shared_ptr<TableViewCell> kivAssignmentController::modeCell(TableView& tabl
         label->setTextColor(platform::gfx::Color::white(0.5));
         label->setNumberOfLines(7);
         label->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
-        label->setTag(kDescTag);
+        label->setTag(assignment_editor::kDescTag);
         content.addSubview(label);
         control = made.get();
         desc = label.get();

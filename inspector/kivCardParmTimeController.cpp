@@ -43,7 +43,6 @@ constexpr DescLabel kDescLabels[]{
 };
 }  // namespace parm_time
 
-using namespace parm_time;
 
 kivCardParmTimeController::kivCardParmTimeController(std::weak_ptr<kivCardDelegate> host)
     : TableViewController(platform::ui::TableViewStyle::Grouped),
@@ -78,13 +77,13 @@ std::string kivCardParmTimeController::fieldText(Which which) {
     if (!obj) return {};
     switch (which) {
         case Which::Expected:
-            return obj->expectedTime() == kUndefined ? std::string() : formatUnits(obj->expectedTimeInUnits());
+            return obj->expectedTime() == parm_time::kUndefined ? std::string() : formatUnits(obj->expectedTimeInUnits());
         case Which::Optimistic:
-            return obj->optimisticTime() == kUndefined ? std::string() : formatUnits(obj->optimisticTimeInUnits());
+            return obj->optimisticTime() == parm_time::kUndefined ? std::string() : formatUnits(obj->optimisticTimeInUnits());
         case Which::MostLikely:
-            return obj->mostLikelyTime() == kUndefined ? std::string() : formatUnits(obj->mostLikelyTimeInUnits());
+            return obj->mostLikelyTime() == parm_time::kUndefined ? std::string() : formatUnits(obj->mostLikelyTimeInUnits());
         case Which::Pessimistic:
-            return obj->pessimisticTime() == kUndefined ? std::string() : formatUnits(obj->pessimisticTimeInUnits());
+            return obj->pessimisticTime() == parm_time::kUndefined ? std::string() : formatUnits(obj->pessimisticTimeInUnits());
     }
     return {};
 }
@@ -94,9 +93,9 @@ std::string kivCardParmTimeController::bufferText() {
     if (!obj) return {};
     // With no time at all the buffer is no time (the model's formula would give a small
     // negative number of seconds there).
-    const bool noTimes = obj->expectedTime() == kUndefined && obj->optimisticTime() == kUndefined &&
-                         obj->mostLikelyTime() == kUndefined && obj->pessimisticTime() == kUndefined;
-    if (noTimes || static_cast<float>(obj->bufferTime()) == static_cast<float>(kUndefined)) return localized("no time");
+    const bool noTimes = obj->expectedTime() == parm_time::kUndefined && obj->optimisticTime() == parm_time::kUndefined &&
+                         obj->mostLikelyTime() == parm_time::kUndefined && obj->pessimisticTime() == parm_time::kUndefined;
+    if (noTimes || static_cast<float>(obj->bufferTime()) == static_cast<float>(parm_time::kUndefined)) return localized("no time");
     return formatUnits(obj->bufferTimeInUnits());
 }
 
@@ -121,9 +120,9 @@ std::optional<std::string> kivCardParmTimeController::titleForHeader(TableView&,
 }
 
 std::optional<double> kivCardParmTimeController::heightForRow(TableView&, const IndexPath& indexPath) {
-    if (indexPath.section == kEstimationSection && indexPath.row == 1) return kUnitsRowHeight;
-    if (indexPath.section == kDescriptionSection) return kDescriptionHeight;
-    return kRowHeight;
+    if (indexPath.section == kEstimationSection && indexPath.row == 1) return parm_time::kUnitsRowHeight;
+    if (indexPath.section == kDescriptionSection) return parm_time::kDescriptionHeight;
+    return parm_time::kRowHeight;
 }
 
 std::shared_ptr<TableViewCell> kivCardParmTimeController::cellForRow(TableView& tableView, const IndexPath& indexPath) {
@@ -152,8 +151,8 @@ std::shared_ptr<TextField>& kivCardParmTimeController::fieldFor(Which which) {
 
 std::shared_ptr<TableViewCell> kivCardParmTimeController::fieldCell(TableView& tableView, Which which,
                                                                     const std::string& title) {
-    auto cell = tableView.dequeueReusableCell(kFieldCell);
-    if (!cell) cell = std::make_shared<TableViewCell>(platform::ui::CellStyle::Value1, kFieldCell);
+    auto cell = tableView.dequeueReusableCell(parm_time::kFieldCell);
+    if (!cell) cell = std::make_shared<TableViewCell>(platform::ui::CellStyle::Value1, parm_time::kFieldCell);
     cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);
     cell->textLabel().setText(title);
     if (auto* detail = cell->detailTextLabel()) detail->setText("");
@@ -183,8 +182,8 @@ std::shared_ptr<TableViewCell> kivCardParmTimeController::fieldCell(TableView& t
 }
 
 std::shared_ptr<TableViewCell> kivCardParmTimeController::unitsCell(TableView& tableView) {
-    auto cell = tableView.dequeueReusableCell(kUnitsCell);
-    if (!cell) cell = std::make_shared<TableViewCell>(platform::ui::CellStyle::Default, kUnitsCell);
+    auto cell = tableView.dequeueReusableCell(parm_time::kUnitsCell);
+    if (!cell) cell = std::make_shared<TableViewCell>(platform::ui::CellStyle::Default, parm_time::kUnitsCell);
     cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);
     auto& content = cell->contentView();
     auto* control = dynamic_cast<platform::ui::SegmentedControl*>(content.viewWithTag(kUnitsTag));
@@ -197,7 +196,7 @@ std::shared_ptr<TableViewCell> kivCardParmTimeController::unitsCell(TableView& t
         content.addSubview(label);
         const bool shortNames = !platform::ui::Device::isTablet();
         std::vector<std::string> titles;
-        for (long code = TimeUnitSecond; code <= kUnitSegments; ++code)
+        for (long code = TimeUnitSecond; code <= parm_time::kUnitSegments; ++code)
             titles.push_back(kivObject::periodTypeString(static_cast<int32_t>(code), shortNames));
         auto made = std::make_shared<platform::ui::SegmentedControl>(titles, platform::Rect{10, 30, width - 20, 35});
         made->setTag(kUnitsTag);
@@ -209,7 +208,7 @@ std::shared_ptr<TableViewCell> kivCardParmTimeController::unitsCell(TableView& t
     auto obj = object();
     const int32_t unit = obj ? obj->timeUnitType() : TimeUnitNone;
     // Weeks have no segment: the control then shows none, and the unit stays as it is.
-    control->setSelectedSegmentIndex(unit >= TimeUnitSecond && unit <= kUnitSegments
+    control->setSelectedSegmentIndex(unit >= TimeUnitSecond && unit <= parm_time::kUnitSegments
                                          ? unit - 1
                                          : platform::ui::SegmentedControl::kNoSegment);
     control->addTarget(
@@ -222,8 +221,8 @@ std::shared_ptr<TableViewCell> kivCardParmTimeController::unitsCell(TableView& t
 }
 
 std::shared_ptr<TableViewCell> kivCardParmTimeController::bufferCell(TableView& tableView) {
-    auto cell = tableView.dequeueReusableCell(kBufferCell);
-    if (!cell) cell = std::make_shared<TableViewCell>(platform::ui::CellStyle::Value1, kBufferCell);
+    auto cell = tableView.dequeueReusableCell(parm_time::kBufferCell);
+    if (!cell) cell = std::make_shared<TableViewCell>(platform::ui::CellStyle::Value1, parm_time::kBufferCell);
     cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);
     cell->textLabel().setText(localized("Buffer"));
     if (auto* detail = cell->detailTextLabel()) detail->setText(bufferText());
@@ -231,8 +230,8 @@ std::shared_ptr<TableViewCell> kivCardParmTimeController::bufferCell(TableView& 
 }
 
 std::shared_ptr<TableViewCell> kivCardParmTimeController::descriptionCell(TableView& tableView) {
-    if (auto cell = tableView.dequeueReusableCell(kDescCell)) return cell;
-    auto cell = std::make_shared<TableViewCell>(platform::ui::CellStyle::Default, kDescCell);
+    if (auto cell = tableView.dequeueReusableCell(parm_time::kDescCell)) return cell;
+    auto cell = std::make_shared<TableViewCell>(platform::ui::CellStyle::Default, parm_time::kDescCell);
     cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);
     auto& content = cell->contentView();
     const double width = cell->bounds().width > 0 ? cell->bounds().width : 320;
@@ -242,7 +241,7 @@ std::shared_ptr<TableViewCell> kivCardParmTimeController::descriptionCell(TableV
     image->setImage(picture);
     image->setAutoresizingMask(platform::ui::FlexibleWidth);
     content.addSubview(image);
-    for (const auto& d : kDescLabels) {
+    for (const auto& d : parm_time::kDescLabels) {
         auto label = std::make_shared<platform::ui::Label>(
             platform::Rect{10, pictureHeight + 5 + d.offset, width - 20, d.height});
         label->setFont(platform::gfx::Font::systemFont(13));
@@ -268,27 +267,27 @@ void kivCardParmTimeController::textFieldDidEndEditing(TextField& field) {
     auto obj = object();
     if (!obj) return;
     const auto typed = parseUnits(field.text());
-    const double value = typed ? static_cast<double>(*typed) : kUndefined;
+    const double value = typed ? static_cast<double>(*typed) : parm_time::kUndefined;
     if (&field == expectedField_.get()) {
         if (typed)
             obj->setExpectedTimeInUnits(value);
         else
-            obj->setExpectedTime(kUndefined);
+            obj->setExpectedTime(parm_time::kUndefined);
     } else if (&field == optimisticField_.get()) {
         if (typed)
             obj->setOptimisticTimeInUnits(value);
         else
-            obj->setOptimisticTime(kUndefined);
+            obj->setOptimisticTime(parm_time::kUndefined);
     } else if (&field == mostLikelyField_.get()) {
         if (typed)
             obj->setMostLikelyTimeInUnits(value);
         else
-            obj->setMostLikelyTime(kUndefined);
+            obj->setMostLikelyTime(parm_time::kUndefined);
     } else if (&field == pessimisticField_.get()) {
         if (typed)
             obj->setPessimisticTimeInUnits(value);
         else
-            obj->setPessimisticTime(kUndefined);
+            obj->setPessimisticTime(parm_time::kUndefined);
     } else {
         return;
     }
@@ -306,7 +305,7 @@ void kivCardParmTimeController::updateTimeFields() {
 
 void kivCardParmTimeController::unitsChanged(long segment) {
     auto obj = object();
-    if (!obj || segment < 0 || segment >= kUnitSegments) return;
+    if (!obj || segment < 0 || segment >= parm_time::kUnitSegments) return;
     obj->setTimeUnitType(static_cast<int32_t>(segment + 1));
     updateTimeFields();
 }

@@ -37,7 +37,6 @@ const platform::gfx::Color kGreyText = platform::gfx::Color::white(0.5);
 const platform::gfx::Color kLightGreyText = platform::gfx::Color::white(0.67);
 }  // namespace timing_page
 
-using namespace timing_page;
 
 kivTimingPageDelegate::kivTimingPageDelegate(std::weak_ptr<kivInspectorController> inspector)
     : kivInspectorPageDelegate(std::move(inspector)) {}
@@ -116,11 +115,11 @@ InspectorSection kivTimingPageDelegate::optionsSection(const std::shared_ptr<kiv
 
     InspectorRow fix;
     fix.style = CellStyle::Default;
-    fix.reuseIdentifier = kFixStartCell;
+    fix.reuseIdentifier = timing_page::kFixStartCell;
     fix.text = localized("Fix start date");
     fix.bold = true;
     fix.fontSize = 17;
-    fix.image = kFixStartImage;
+    fix.image = timing_page::kFixStartImage;
     fix.height = kRowHeight;
     fix.selectionStyle = platform::ui::CellSelectionStyle::None;
     fix.toggle = InspectorSwitch{obj->isStartDateFixed(), canEdit, [self](bool on) {
@@ -130,7 +129,7 @@ InspectorSection kivTimingPageDelegate::optionsSection(const std::shared_ptr<kiv
 
     InspectorRow flow;
     flow.style = CellStyle::Value2;
-    flow.reuseIdentifier = kFlowModeCell;
+    flow.reuseIdentifier = timing_page::kFlowModeCell;
     flow.keepsStyleLook = true;
     flow.text = localized("Cycle mode short");
     flow.detail = localized(obj->flowMode() == FlowModeModal ? "Modal flow mode short" : "Normal flow mode short");
@@ -148,7 +147,7 @@ InspectorSection kivTimingPageDelegate::optionsSection(const std::shared_ptr<kiv
     if (kivObject::kivTypeSection(obj->kivType()) == ObjectSectionResource) {
         InspectorRow milestone;
         milestone.style = CellStyle::Value2;
-        milestone.reuseIdentifier = kMilestoneCell;
+        milestone.reuseIdentifier = timing_page::kMilestoneCell;
         milestone.keepsStyleLook = true;
         milestone.text = localized("Milestone");
         // No image: a Value2 row keeps its title column for the text (as the platform does).
@@ -176,7 +175,7 @@ InspectorSection kivTimingPageDelegate::calendarSection(const std::shared_ptr<ki
 
     InspectorRow cal;
     cal.style = CellStyle::Subtitle;
-    cal.reuseIdentifier = kCalendarCell;
+    cal.reuseIdentifier = timing_page::kCalendarCell;
     cal.height = kRowHeight;
     cal.selectionStyle = platform::ui::CellSelectionStyle::None;
     if (own) {
@@ -186,7 +185,7 @@ InspectorSection kivTimingPageDelegate::calendarSection(const std::shared_ptr<ki
         cal.text = localized("Set working calendar");
     } else {
         cal.text = localized("Natural calendar");
-        cal.textColor = kGreyText;
+        cal.textColor = timing_page::kGreyText;
     }
     cal.accessory = canEdit ? AccessoryType::DisclosureIndicator : AccessoryType::None;
     cal.editingAccessory = AccessoryType::DisclosureIndicator;
@@ -208,7 +207,7 @@ InspectorSection kivTimingPageDelegate::calendarSection(const std::shared_ptr<ki
     if (own != actual) {
         InspectorRow inspect;
         inspect.style = CellStyle::Subtitle;
-        inspect.reuseIdentifier = kCalendarCell;
+        inspect.reuseIdentifier = timing_page::kCalendarCell;
         inspect.height = kRowHeight;
         inspect.selectionStyle = platform::ui::CellSelectionStyle::None;
         inspect.text = localized("Inspect actual calendar");
@@ -216,7 +215,7 @@ InspectorSection kivTimingPageDelegate::calendarSection(const std::shared_ptr<ki
             inspect.imageValue = actual->icon();
             inspect.accessory = inspect.editingAccessory = AccessoryType::DisclosureIndicator;
         } else {
-            inspect.textColor = kGreyText;
+            inspect.textColor = timing_page::kGreyText;
         }
         if (canEdit)
             inspect.select = [self] {
@@ -235,7 +234,7 @@ InspectorSection kivTimingPageDelegate::postSection(const std::shared_ptr<kivObj
     if (kivCalendarWatch::calendarWatch() != nullptr) {
         InspectorRow choice;
         choice.style = CellStyle::Default;
-        choice.reuseIdentifier = kPostChoiceCell;
+        choice.reuseIdentifier = timing_page::kPostChoiceCell;
         choice.height = kRowHeight;
         choice.selectionStyle = platform::ui::CellSelectionStyle::None;
         InspectorSegments segments;
@@ -252,16 +251,16 @@ InspectorSection kivTimingPageDelegate::postSection(const std::shared_ptr<kivObj
 
     InspectorRow event;
     event.style = CellStyle::Default;
-    event.reuseIdentifier = kEventCell;
+    event.reuseIdentifier = timing_page::kEventCell;
     event.height = kRowHeight;
     event.selectionStyle = platform::ui::CellSelectionStyle::None;
     const bool posted = obj->calendarEventID().has_value();
     if (obj->isRemindersPost()) {
         event.text = localized(posted ? "\"Reminders\" event created" : "\"Reminders\" event not created");
-        event.textColor = kLightGreyText;
+        event.textColor = timing_page::kLightGreyText;
     } else {
         event.text = localized(posted ? "Calendar Event" : "Calendar event conditions");
-        if (!posted) event.textColor = kLightGreyText;
+        if (!posted) event.textColor = timing_page::kLightGreyText;
         event.accessory = event.editingAccessory = AccessoryType::DisclosureIndicator;
         event.select = [self] {
             if (auto s = self.lock()) s->openEvent();
