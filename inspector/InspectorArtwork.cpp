@@ -103,6 +103,42 @@ const std::map<std::string, Glyph>& glyphs() {
              for (double x : {6.0, 12.5, 19.0}) c.addEllipse(Rect{x - 2, 10.5, 4, 4});
              c.stroke();
          }}},
+        // The late-start row: a clock hand stopped against a bar.
+        {"cardLateStart", {25, [](Context& c) {
+             c.beginPath();
+             c.addEllipse(Rect{3, 5, 15, 15});
+             addPolyline(c, {{10.5, 8}, {10.5, 12.5}, {14, 14}});
+             addPolyline(c, {{21, 4}, {21, 21}});
+             c.stroke();
+         }}},
+        // Add modes of an assignment: add, multiply, multiply and add.
+        {"camAddIcon", {10, [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{5, 1}, {5, 9}});
+             addPolyline(c, {{1, 5}, {9, 5}});
+             c.stroke();
+         }}},
+        {"camMultIcon", {10, [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{2, 2}, {8, 8}});
+             addPolyline(c, {{8, 2}, {2, 8}});
+             c.stroke();
+         }}},
+        {"camMultAndAddIcon", {10, [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{1, 1}, {5, 5}});
+             addPolyline(c, {{5, 1}, {1, 5}});
+             addPolyline(c, {{7, 4}, {7, 9}});
+             addPolyline(c, {{4.5, 6.5}, {9.5, 6.5}});
+             c.stroke();
+         }}},
+        {"appearanceCube", {25, [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{12.5, 3}, {21, 7.5}, {21, 17.5}, {12.5, 22}, {4, 17.5}, {4, 7.5}, {12.5, 3}});
+             addPolyline(c, {{4, 7.5}, {12.5, 12}, {21, 7.5}});
+             addPolyline(c, {{12.5, 12}, {12.5, 22}});
+             c.stroke();
+         }}},
         {"dveForm", {22, [](Context& c) {
              c.beginPath();
              c.addRect(Rect{3, 4, 16, 14});
@@ -135,6 +171,16 @@ const std::map<std::string, Glyph>& glyphs() {
         // A skewed bell of durations with the optimistic, most likely, expected and
         // pessimistic marks under it.
         {"timeGraph", {120, [](Context& c) { timeGraph(c); }}},
+        // An information sign on a cube's face: a box in perspective with an "i".
+        {"infoCubeWhite", {32, [](Context& c) {
+             c.beginPath();
+             c.addRect(Rect{4, 10, 18, 18});
+             addPolyline(c, {{4, 10}, {10, 4}, {28, 4}, {22, 10}});
+             addPolyline(c, {{28, 4}, {28, 22}, {22, 28}});
+             c.stroke();
+             c.drawText("i", Rect{4, 10, 18, 18}, platform::gfx::Font::boldSystemFont(13), platform::gfx::Color::black(),
+                        platform::gfx::TextAlignment::Center);
+         }}},
         // Keeps room at a cell's left for a view laid over it.
         {"space20", {20, [](Context&) {}}},
     };

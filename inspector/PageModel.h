@@ -79,6 +79,10 @@ struct InspectorRow {
     std::function<void()> select;
     // The user committed the row's editing control (delete or insert).
     std::function<void(platform::ui::CellEditingStyle)> commit;
+    // A cell of another class for the row (made when none can be reused); unset: a plain one.
+    std::function<std::shared_ptr<platform::ui::TableViewCell>()> makeCell;
+    // Fills the row's own views (found again by tag in a reused cell) after the base filled it.
+    std::function<void(platform::ui::TableViewCell&)> customize;
 };
 
 struct InspectorSection {

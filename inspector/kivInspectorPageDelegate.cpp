@@ -85,6 +85,7 @@ std::shared_ptr<TableViewCell> kivInspectorPageDelegate::cellForRow(TableView& t
         return cell;
     }
     auto cell = tableView.dequeueReusableCell(row->reuseIdentifier);
+    if (!cell && row->makeCell) cell = row->makeCell();
     if (!cell) cell = std::make_shared<TableViewCell>(row->style, row->reuseIdentifier);
     auto& label = cell->textLabel();
     if (!row->keepsStyleLook)
@@ -111,6 +112,7 @@ std::shared_ptr<TableViewCell> kivInspectorPageDelegate::cellForRow(TableView& t
     cell->setAccessoryType(row->accessory);
     cell->setEditingAccessoryType(row->editingAccessory);
     cell->setSelectionStyle(row->selectionStyle);
+    if (row->customize) row->customize(*cell);
     return cell;
 }
 

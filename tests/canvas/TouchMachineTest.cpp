@@ -687,12 +687,19 @@ TEST_F(TouchMachine, ABadgeDragLastsUntilTheNextPress) {
     up(centre(c->rect()));
     EXPECT_FALSE(canvas->isOrderDrag());
     EXPECT_EQ(canvas->editMode(), EditModeListOrderDrag);
+    // The drop gave C the badge's number through the diagram: the others moved up.
+    EXPECT_EQ(c->listOrder(), 1);
+    EXPECT_EQ(a->listOrder(), 2);
+    EXPECT_EQ(b->listOrder(), 3);
     // The next press anywhere ends the mode.
     tap({900, 700});
     EXPECT_EQ(canvas->editMode(), EditModeEdit);
     EXPECT_EQ(canvas->editedObject(), nullptr);
 
     // The highest number of a gap-free order stands for the next one.
+    a->setListOrderDirect(1);
+    b->setListOrderDirect(2);
+    c->setListOrderDirect(0);
     down({b->listOrderRect().x - 9, b->listOrderRect().y});
     EXPECT_TRUE(canvas->isNewOrder());
     up({b->listOrderRect().x - 9, b->listOrderRect().y});
