@@ -20,7 +20,7 @@ public:
     void addDismissButton();
     std::shared_ptr<kivCardDelegate> kivDelegate() const { return kivDelegate_.lock(); }
 
-    const std::shared_ptr<kivTiming>& shownTiming() const { return timing_; }
+    const std::shared_ptr<kivTiming>& timing() const { return timing_; }
 
 private:
     std::weak_ptr<kivCardDelegate> kivDelegate_;

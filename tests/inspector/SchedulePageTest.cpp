@@ -193,7 +193,7 @@ TEST_F(SchedulePage, TimingRowsComeFromTheSnapshotOfTheRowCount) {
     driver::tapRow(table(), {1, 1});
     auto* timingCard = dynamic_cast<kivCardTimingController*>(top());
     ASSERT_TRUE(timingCard);
-    EXPECT_EQ(timingCard->shownTiming(), page().timingForRowAtIndexPath({1, 1}));
+    EXPECT_EQ(timingCard->timing(), page().timingForRowAtIndexPath({1, 1}));
     EXPECT_EQ(timingCard->title(), "Planned timing");
 }
 
