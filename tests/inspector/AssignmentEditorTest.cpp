@@ -171,6 +171,24 @@ TEST_F(AssignmentEditor, PicksAreWrittenToTheAssignment) {
     EXPECT_EQ(host->count("objectChangedWithDelay"), 2);
 }
 
+TEST_F(AssignmentEditor, TheEditsReachTheStore) {
+    d->save();
+    assignment->setResource(worker);
+    open();
+    editor->setUnits(60);
+    ASSERT_TRUE(driver::selectSegment(*modes(), 2));
+    d->save();
+    auto stored = [&](const char* column) {
+        return coretest::scalar(db(), std::string("SELECT ") + column +
+                                          " FROM kiv_object_link WHERE link_type=1 AND ol_object_id=" +
+                                          std::to_string(obj->kivID()))
+            .value_or(-1);
+    };
+    EXPECT_EQ(stored("ol_float_parm"), 60);
+    EXPECT_EQ(stored("ol_int_parm"), 2);
+    EXPECT_EQ(stored("linked_id"), static_cast<int64_t>(worker->kivID()));
+}
+
 TEST_F(AssignmentEditor, ANewAssignmentOpensTheResourceListOnce) {
     open();
     EXPECT_TRUE(editor->isSwiped());

@@ -165,6 +165,28 @@ TEST_F(ParmTime, EstimatesAreStoredInTheUnitAndClamped) {
     EXPECT_EQ(editor->pessimisticField()->text(), "0.00");
 }
 
+TEST_F(ParmTime, TheEstimatesReachTheStore) {
+    d->save();
+    obj->setTimeUnitType(TimeUnitHour);
+    open();
+    enter(*editor->optimisticField(), "1");
+    enter(*editor->mostLikelyField(), "2");
+    enter(*editor->pessimisticField(), "6");
+    EXPECT_TRUE(obj->isNeedSave());
+    d->save();
+    auto stored = [&](const char* column) {
+        return coretest::scalar(db(), std::string("SELECT ") + column + " FROM kiv_object WHERE object_id=" +
+                                          std::to_string(obj->kivID()))
+            .value_or(-2);
+    };
+    EXPECT_EQ(stored("time_units"), TimeUnitHour);
+    EXPECT_EQ(stored("optimistic_time"), 3600);
+    EXPECT_EQ(stored("most_likely_time"), 7200);
+    EXPECT_EQ(stored("pessimistic_time"), 21600);
+    EXPECT_EQ(stored("expected_time"), 9000);  // (1 + 4 * 2 + 6) / 6 hours
+    EXPECT_EQ(host->count("objectChanged"), 3);
+}
+
 TEST_F(ParmTime, ValuesPassThroughSinglePrecision) {
     obj->setTimeUnitType(TimeUnitDay);
     open();
