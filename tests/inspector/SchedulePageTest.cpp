@@ -153,6 +153,10 @@ TEST_F(SchedulePage, SectionsAndRowsByObject) {
             EXPECT_EQ(row(2, 2).detail, "Not defined");
         }
         EXPECT_EQ(row(2, 1).detail, "Normal");
+        // The fix-start title is large; the flow-mode row keeps its style's own small title.
+        EXPECT_DOUBLE_EQ(row(2, 0).fontSize, 17);
+        EXPECT_DOUBLE_EQ(row(2, 1).fontSize, 12);
+        EXPECT_DOUBLE_EQ(row(3, 0).fontSize, 16);
         screen->close();
     }
 }
