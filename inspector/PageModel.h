@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/files/Image.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/views/View.h"
@@ -43,8 +42,6 @@ struct InspectorRow {
     std::optional<platform::gfx::Color> textColor;
     // An image by artwork name (inspectorArtwork); empty: none.
     std::string image;
-    // An image of the record itself (a calendar's icon), shown in place of `image`.
-    std::optional<platform::Image> imageValue;
     // The text keeps the font and colour of its cell style (Value2 rows).
     bool keepsStyleLook = false;
     platform::ui::AccessoryType accessory = platform::ui::AccessoryType::None;

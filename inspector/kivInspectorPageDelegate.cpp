@@ -105,10 +105,7 @@ std::shared_ptr<TableViewCell> kivInspectorPageDelegate::cellForRow(TableView& t
     cell->setShouldIndentWhileEditing(row->indentWhileEditing);
     cell->setShowsReorderControl(row->canMove);
     installControls(*cell, *row);
-    if (row->imageValue)
-        cell->imageView().setImage(row->imageValue);
-    else
-        cell->imageView().setImage(row->image.empty() ? std::nullopt : inspectorArtwork(row->image));
+    cell->imageView().setImage(row->image.empty() ? std::nullopt : inspectorArtwork(row->image));
     cell->setAccessoryType(row->accessory);
     cell->setEditingAccessoryType(row->editingAccessory);
     cell->setSelectionStyle(row->selectionStyle);

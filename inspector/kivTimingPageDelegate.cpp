@@ -90,12 +90,21 @@ InspectorSection kivTimingPageDelegate::timingSection(int32_t mode) {
     if (!plan) section.headerHeight = kFirstHeaderHeight;
     const auto& list = plan ? planTimings_ : realTimings_;
     const long count = std::max<long>(1, static_cast<long>(list.size()));
+    const int64_t display = cellMode();
     for (long i = 0; i < count; ++i) {
-        // The cell itself comes from cellForRow; the model keeps what the table asks besides.
         InspectorRow row;
         row.reuseIdentifier = TimingCellIdentifier;
         row.selectionStyle = platform::ui::CellSelectionStyle::None;
         auto timing = i < static_cast<long>(list.size()) ? list[static_cast<std::size_t>(i)] : nullptr;
+        row.height = kivTimingCell::heightFor(timing, display);
+        row.makeCell = [] { return std::make_shared<kivTimingCell>(); };
+        // Mode first: setting the timing lays the cell out in it.
+        row.customize = [timing, display](TableViewCell& cell) {
+            if (auto* timingCell = dynamic_cast<kivTimingCell*>(&cell)) {
+                timingCell->setMode(display);
+                timingCell->setTiming(timing);
+            }
+        };
         if (timing) {
             row.accessory = row.editingAccessory = AccessoryType::DisclosureIndicator;
             std::weak_ptr<kivTimingPageDelegate> self = weak_from_this();
@@ -180,7 +189,7 @@ InspectorSection kivTimingPageDelegate::calendarSection(const std::shared_ptr<ki
     cal.selectionStyle = platform::ui::CellSelectionStyle::None;
     if (own) {
         cal.text = own->name().value_or("");
-        cal.imageValue = own->icon();
+        cal.customize = [icon = own->icon()](TableViewCell& cell) { cell.imageView().setImage(icon); };
     } else if (isEditing()) {
         cal.text = localized("Set working calendar");
     } else {
@@ -212,7 +221,7 @@ InspectorSection kivTimingPageDelegate::calendarSection(const std::shared_ptr<ki
         inspect.selectionStyle = platform::ui::CellSelectionStyle::None;
         inspect.text = localized("Inspect actual calendar");
         if (actual) {
-            inspect.imageValue = actual->icon();
+            inspect.customize = [icon = actual->icon()](TableViewCell& cell) { cell.imageView().setImage(icon); };
             inspect.accessory = inspect.editingAccessory = AccessoryType::DisclosureIndicator;
         } else {
             inspect.textColor = timing_page::kGreyText;
@@ -268,29 +277,6 @@ InspectorSection kivTimingPageDelegate::postSection(const std::shared_ptr<kivObj
     }
     section.rows.push_back(std::move(event));
     return section;
-}
-
-// ---- cells of the timing rows ----
-
-std::shared_ptr<TableViewCell> kivTimingPageDelegate::cellForRow(TableView& tableView, const IndexPath& indexPath) {
-    if (object() && (indexPath.section == kRealSection || indexPath.section == kPlanSection)) {
-        auto cell = kivTimingCell::cellForTable(tableView);
-        cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);
-        auto timing = timingForRowAtIndexPath(indexPath);
-        cell->setMode(cellMode());
-        cell->setTiming(timing);
-        const auto accessory = timing ? AccessoryType::DisclosureIndicator : AccessoryType::None;
-        cell->setAccessoryType(accessory);
-        cell->setEditingAccessoryType(accessory);
-        return cell;
-    }
-    return kivInspectorPageDelegate::cellForRow(tableView, indexPath);
-}
-
-std::optional<double> kivTimingPageDelegate::heightForRow(TableView& tableView, const IndexPath& indexPath) {
-    if (object() && (indexPath.section == kRealSection || indexPath.section == kPlanSection))
-        return kivTimingCell::heightFor(timingForRowAtIndexPath(indexPath), cellMode());
-    return kivInspectorPageDelegate::heightForRow(tableView, indexPath);
 }
 
 // ---- actions ----

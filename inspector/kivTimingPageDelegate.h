@@ -72,11 +72,8 @@ public:
     void cancelEdited() override;
 
     // ---- table ----
+    // Sections 0 and 1 take their snapshot here.
     long numberOfRows(platform::ui::TableView& tableView, long section) override;
-    std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView& tableView,
-                                                            const platform::ui::IndexPath& indexPath) override;
-    std::optional<double> heightForRow(platform::ui::TableView& tableView,
-                                       const platform::ui::IndexPath& indexPath) override;
 
 private:
     InspectorSection timingSection(int32_t mode);
