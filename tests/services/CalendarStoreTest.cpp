@@ -416,7 +416,7 @@ TEST_F(IcsStoreTest, OpeningDoesNotWaitForTheFile) {
     meanwhile.title = "Posted while reading";
     meanwhile.calendar = store->defaultCalendarForNewEvents();
     ASSERT_TRUE(store->saveEvent(meanwhile, Span::ThisEvent, true));
-    RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(store->isReady()) << "the reading is installed on the main loop only";
     const int beforeReady = changes.count;
 
     ASSERT_TRUE(store->flush());
