@@ -14,6 +14,7 @@
 #include "gantt/kivGanttCacheSection.h"
 #include "gantt/kivGanttViewController.h"
 #include "platform/foundation/time/Locale.h"
+#include "platform/graphics/RecordingContext.h"
 #include "platform/ui/app/Device.h"
 #include "tests/ui/ControllerTestSupport.h"
 #include "tests/ui/ReferenceImage.h"
@@ -430,6 +431,45 @@ TEST_F(GanttSections, SwitchesInTheSettingsLeaveSectionsEmpty) {
     delegate->setIsGanttLocationSection(false);
     cache->reloadObjects();
     EXPECT_EQ(cache->ganttHeight(), 60);
+}
+
+// On pages of 300 points (246 for rows and sections): the two rows and the work resources
+// fill page 0; the material heading and its row do not fit below them and open page 1, where
+// the locations follow. Each page draws only what it holds, at its place on that page.
+TEST_F(GanttSections, PrintedPagesCarryTheirPartOfTheSections) {
+    smallPlan();
+    auto cache = std::make_unique<kivGanttCache>();
+    cache->setPageSize({800, 300});
+    cache->setDiagramm(diagram);
+    EXPECT_EQ(section(*cache, 0).startPage(), 0);
+    EXPECT_EQ(section(*cache, 0).endPosition(), 60 + 45 + 120);
+    EXPECT_EQ(section(*cache, 1).startPage(), 1);
+    EXPECT_EQ(section(*cache, 1).startPosition(), 0);
+    EXPECT_EQ(section(*cache, 2).startPage(), 1);
+    EXPECT_EQ(section(*cache, 2).startPosition(), 105);
+    EXPECT_EQ(cache->totalPages(), 2);
+
+    auto texts = [&](int64_t page) {
+        platform::gfx::RecordingContext rec;
+        cache->drawNames(rec, page);
+        std::vector<std::pair<std::string, double>> out;
+        for (const auto& op : rec.ops("drawText"))
+            if (op.text != "Σ") out.emplace_back(op.text, op.values[1]);
+        return out;
+    };
+    const auto first = texts(0), second = texts(1);
+    auto has = [](const auto& list, const std::string& text, double y) {
+        return std::find(list.begin(), list.end(), std::make_pair(text, y)) != list.end();
+    };
+    EXPECT_TRUE(has(first, "Work resources", 60 + 45 - 20));
+    EXPECT_TRUE(has(first, "Ann", 105 + 8));
+    EXPECT_TRUE(has(first, "Bob", 165 + 8));
+    EXPECT_FALSE(has(first, "Steel", 53));
+    EXPECT_TRUE(has(second, "Material resources", 25));
+    EXPECT_TRUE(has(second, "Steel", 45 + 8));
+    EXPECT_TRUE(has(second, "Locations", 105 + 45 - 20));
+    EXPECT_TRUE(has(second, "Site", 150 + 8));
+    for (const auto& [text, y] : second) EXPECT_NE(text, "Ann") << y;
 }
 
 // ---- calendar masking ----
