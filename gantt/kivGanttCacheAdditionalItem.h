@@ -4,7 +4,8 @@
 // graph algebra every kind uses; the kinds decide what a value means and how it is drawn.
 //
 // Invariants: both graphs keep ascending dates with at most one point per date; `height` is
-// 60 until `setupItem` raises it; `maxPlanValue` and `maxRealValue` never fall below 0.
+// 60 until the kind's `setupItem` sizes the row; `maxPlanValue` and `maxRealValue` never fall
+// below 0.
 #include <cstdint>
 #include <functional>
 #include <memory>

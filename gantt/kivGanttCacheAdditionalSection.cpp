@@ -51,8 +51,7 @@ double kivGanttCacheAdditionalSection::height() const {
 
 void kivGanttCacheAdditionalSection::walkDiagram(const std::shared_ptr<kivDiagramm>& d, bool hide) {
     if (!d) return;
-    // A copy: loading a drill-down may touch the diagram cache, never this list, but the walk
-    // must not depend on that.
+    // Walks a copy, so loading a drill-down on the way cannot disturb it.
     const auto objects = d->kivObjects();
     for (const auto& obj : objects) {
         if (!obj) continue;
