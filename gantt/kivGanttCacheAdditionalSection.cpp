@@ -125,7 +125,7 @@ void kivGanttCacheAdditionalSection::layout() {
     });
 }
 
-void kivGanttCacheAdditionalSection::drawNames(Context& ctx, int64_t page) {
+void kivGanttCacheAdditionalSection::drawNames(Context& ctx, int64_t page, double bandTop, double bandBottom) {
     if (items_.empty() || !ganttCache_) return;
     auto& cache = *ganttCache_;
     const double usable = cache.ganttDiagHeight() - cache.ganttHeaderHeight() - ganttsection::kPageMargin;
@@ -146,7 +146,7 @@ void kivGanttCacheAdditionalSection::drawNames(Context& ctx, int64_t page) {
     }
     placeItems(usable, [&](kivGanttCacheAdditionalItem& item, int64_t itemPage, double top) {
         if (itemPage > page) return false;
-        if (itemPage == page) {
+        if (itemPage == page && top + item.height() >= bandTop && top <= bandBottom) {
             ctx.save();
             item.drawName(ctx, top, cache);
             ctx.restore();
@@ -156,7 +156,7 @@ void kivGanttCacheAdditionalSection::drawNames(Context& ctx, int64_t page) {
     ctx.restore();
 }
 
-void kivGanttCacheAdditionalSection::drawGraph(Context& ctx, int64_t page) {
+void kivGanttCacheAdditionalSection::drawGraph(Context& ctx, int64_t page, double bandTop, double bandBottom) {
     if (items_.empty() || !ganttCache_) return;
     auto& cache = *ganttCache_;
     const double usable = cache.ganttDiagHeight() - cache.ganttHeaderHeight() - ganttsection::kPageMargin;
@@ -173,7 +173,7 @@ void kivGanttCacheAdditionalSection::drawGraph(Context& ctx, int64_t page) {
     }
     placeItems(usable, [&](kivGanttCacheAdditionalItem& item, int64_t itemPage, double top) {
         if (itemPage > page) return false;
-        if (itemPage == page) {
+        if (itemPage == page && top + item.height() >= bandTop && top <= bandBottom) {
             ctx.save();
             item.drawGraph(ctx, top, cache);
             ctx.restore();

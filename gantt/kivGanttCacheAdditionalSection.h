@@ -56,8 +56,12 @@ public:
     double startPosition() const { return startPosition_; }
     int64_t endPage() const { return endPage_; }
     double endPosition() const { return endPosition_; }
-    void drawNames(platform::gfx::Context& ctx, int64_t page);
-    void drawGraph(platform::gfx::Context& ctx, int64_t page);
+    void drawNames(platform::gfx::Context& ctx, int64_t page) { drawNames(ctx, page, -1e300, 1e300); }
+    void drawGraph(platform::gfx::Context& ctx, int64_t page) { drawGraph(ctx, page, -1e300, 1e300); }
+    // Only the items that reach into the band from `bandTop` to `bandBottom` (y of the page's
+    // rows area): what a pane needs for the part of it that is redrawn.
+    void drawNames(platform::gfx::Context& ctx, int64_t page, double bandTop, double bandBottom);
+    void drawGraph(platform::gfx::Context& ctx, int64_t page, double bandTop, double bandBottom);
 
 protected:
     void setName(const std::string& n) { name_ = n; }

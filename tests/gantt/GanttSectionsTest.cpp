@@ -470,6 +470,14 @@ TEST_F(GanttSections, PrintedPagesCarryTheirPartOfTheSections) {
     EXPECT_TRUE(has(second, "Locations", 105 + 45 - 20));
     EXPECT_TRUE(has(second, "Site", 150 + 8));
     for (const auto& [text, y] : second) EXPECT_NE(text, "Ann") << y;
+
+    // A pane redrawing a band draws only the section rows that reach into it.
+    platform::gfx::RecordingContext band;
+    cache->drawNames(band, 0, 200, 246);
+    std::vector<std::string> drawn;
+    for (const auto& op : band.ops("drawText")) drawn.push_back(op.text);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "Bob"), drawn.end());
+    EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "Ann"), drawn.end());
 }
 
 // ---- calendar masking ----
