@@ -386,6 +386,26 @@ TEST_F(GanttSections, OverlappingRunsAtALocation) {
     EXPECT_EQ(l.height(), 80);
 }
 
+TEST_F(GanttSections, AnInheritedAllocationCountsAtItsLocation) {
+    site = kivLocation::create();
+    auto parent = object("Parent");
+    allocate(parent, site);
+    auto child = object("Child", runtest::kProcessType, drillDown(parent));
+    auto elsewhere = object("Elsewhere");
+    auto destinationOnly = kivAllocation::create();
+    destinationOnly->setLocation(kivLocation::create());
+    elsewhere->setDestinationAllocation(destinationOnly);
+    timing(parent, kReal, monday(9), monday(17), 1);
+    timing(child, kReal, monday(10), monday(11), 1);
+    timing(elsewhere, kReal, monday(10), monday(11), 1);
+    auto cache = chart();
+    // The parent has a drill-down and is not counted itself; only a destination is no place.
+    ASSERT_EQ(section(*cache, 2).items().size(), 1u);
+    const auto& l = item<kivGanttCacheLocationItem>(*cache, 2, 0);
+    EXPECT_EQ(l.location(), site);
+    EXPECT_EQ(points(l.realGraph()), (Points{{monday(10), 100}, {monday(11), 0}}));
+}
+
 TEST_F(GanttSections, TheWalkCountsHiddenObjectsButNotHiddenFolders) {
     auto r = person("Ann");
     auto parent = object("Parent");
