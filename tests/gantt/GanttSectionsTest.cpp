@@ -386,6 +386,33 @@ TEST_F(GanttSections, OverlappingRunsAtALocation) {
     EXPECT_EQ(l.height(), 80);
 }
 
+TEST_F(GanttSections, MaterialRunsTakeFirstAndRepeatAmountsAndSkipStoppedOnes) {
+    steel = kivMaterialResource::create();
+    auto loop = object("Loop");
+    auto u = kivMaterialUsage::create();
+    u->setResource(steel);
+    u->setIsProducing(false);
+    u->setAmountRealDirect(9);
+    u->setCountRealDirect(2);
+    u->setIterationRatio(50);
+    loop->addMaterialUsage(u);
+    timing(loop, kReal, monday(9), monday(10), 1);
+    timing(loop, kReal, monday(11), monday(12), 1, std::string("second"));
+    timing(loop, kReal, monday(13), monday(14), 1, std::string("third"))->setIsStopped(true);
+    auto cache = chart();
+    ASSERT_EQ(section(*cache, 1).items().size(), 1u);
+    const auto& m = item<kivGanttCacheMRItem>(*cache, 1, 0);
+    // The run engine keeps the run count; the repeat takes half of the first run's amount.
+    const double first = u->iterationAmountReal(true), repeat = u->iterationAmountReal(false);
+    EXPECT_GT(first, 0);
+    EXPECT_DOUBLE_EQ(repeat, first / 2);
+    EXPECT_EQ(points(m.realGraph()),
+              (Points{{monday(9), 0}, {monday(10), -first}, {monday(11), -first}, {monday(12), -first - repeat}}));
+    EXPECT_EQ(m.realAmount(), -first - repeat);
+    EXPECT_EQ(m.bottomValue(), -first - repeat);
+    EXPECT_EQ(m.topValue(), 0);
+}
+
 TEST_F(GanttSections, AnInheritedAllocationCountsAtItsLocation) {
     site = kivLocation::create();
     auto parent = object("Parent");
