@@ -29,15 +29,15 @@ using runtest::local;
 
 namespace {
 
-using Points = std::vector<std::pair<double, double>>;
+using GraphPoints = std::vector<std::pair<double, double>>;
 
-Points points(const GanttGraph& g) {
-    Points out;
+GraphPoints graphPoints(const GanttGraph& g) {
+    GraphPoints out;
     for (const auto& p : g) out.emplace_back(p.date, p.value);
     return out;
 }
 
-GanttGraph graphOf(const Points& ps) {
+GanttGraph graphFrom(const GraphPoints& ps) {
     GanttGraph g;
     for (const auto& [d, v] : ps) g.push_back({d, v});
     return g;
@@ -47,9 +47,9 @@ GanttGraph graphOf(const Points& ps) {
 
 struct StepCase {
     const char* what;
-    Points before;
+    GraphPoints before;
     double value, date;
-    Points after;
+    GraphPoints after;
 };
 
 TEST(GanttStepGraph, AddingAStepRaisesEverythingFromItsDate) {
@@ -62,22 +62,22 @@ TEST(GanttStepGraph, AddingAStepRaisesEverythingFromItsDate) {
     };
     for (const auto& c : cases) {
         kivGanttCacheAdditionalItem item;
-        item.realGraph() = graphOf(c.before);
+        item.realGraph() = graphFrom(c.before);
         item.addStepValue(c.value, c.date, kReal);
-        EXPECT_EQ(points(item.realGraph()), c.after) << c.what;
+        EXPECT_EQ(graphPoints(item.realGraph()), c.after) << c.what;
         EXPECT_TRUE(item.planGraph().empty()) << c.what;
     }
     kivGanttCacheAdditionalItem item;
     item.addStepValue(10, 1, kPlan);
-    EXPECT_EQ(points(item.planGraph()), (Points{{1, 10}}));
+    EXPECT_EQ(graphPoints(item.planGraph()), (GraphPoints{{1, 10}}));
     EXPECT_TRUE(item.realGraph().empty());
 }
 
 struct MultiplyCase {
     const char* what;
-    Points before;
+    GraphPoints before;
     double k, a, b;
-    Points after;
+    GraphPoints after;
 };
 
 TEST(GanttStepGraph, MultiplyingChangesOnlyTheStretch) {
@@ -92,23 +92,23 @@ TEST(GanttStepGraph, MultiplyingChangesOnlyTheStretch) {
     };
     for (const auto& c : cases) {
         kivGanttCacheWRItem item(nullptr);
-        item.planGraph() = graphOf(c.before);
+        item.planGraph() = graphFrom(c.before);
         item.multiplayValue(c.k, c.a, c.b, kPlan);
-        EXPECT_EQ(points(item.planGraph()), c.after) << c.what;
+        EXPECT_EQ(graphPoints(item.planGraph()), c.after) << c.what;
     }
 }
 
 TEST(GanttStepGraph, ValueRangeAndColumnWidth) {
     kivGanttCacheAdditionalItem item;
-    item.realGraph() = graphOf({{0, 120}, {5, -30}});
-    item.planGraph() = graphOf({{0, 80}});
+    item.realGraph() = graphFrom({{0, 120}, {5, -30}});
+    item.planGraph() = graphFrom({{0, 80}});
     item.detectValuesRange();
     EXPECT_EQ(item.maxRealValue(), 120);
     EXPECT_EQ(item.maxPlanValue(), 80);
     EXPECT_EQ(item.maxValue(), 120);
     EXPECT_EQ(item.minValue(), -30);
     // The maxima only grow: a later, lower range keeps them.
-    item.realGraph() = graphOf({{0, 10}});
+    item.realGraph() = graphFrom({{0, 10}});
     item.detectValuesRange();
     EXPECT_EQ(item.maxRealValue(), 120);
     EXPECT_EQ(item.minValue(), 0);
@@ -143,9 +143,9 @@ TEST(GanttMaterialGraph, RampsAddAlongTheLine) {
     const double h = 3600;
     kivGanttCacheMRItem item(nullptr);
     item.addValue(10, 0, 24 * h, kReal);
-    EXPECT_EQ(points(item.realGraph()), (Points{{0, 0}, {24 * h, 10}}));
+    EXPECT_EQ(graphPoints(item.realGraph()), (GraphPoints{{0, 0}, {24 * h, 10}}));
     item.addValue(-4, 6 * h, 18 * h, kReal);
-    EXPECT_EQ(points(item.realGraph()), (Points{{0, 0}, {6 * h, 2.5}, {18 * h, 3.5}, {24 * h, 6}}));
+    EXPECT_EQ(graphPoints(item.realGraph()), (GraphPoints{{0, 0}, {6 * h, 2.5}, {18 * h, 3.5}, {24 * h, 6}}));
     EXPECT_EQ(item.realAmount(), 6);
     EXPECT_EQ(kivGanttCacheMRItem::lineValueAt(item.realGraph(), 12 * h), 3);
     EXPECT_EQ(kivGanttCacheMRItem::lineValueAt(item.realGraph(), -h), 0);
@@ -156,14 +156,14 @@ TEST(GanttMaterialGraph, RampsAddAlongTheLine) {
     EXPECT_EQ(item.realAmount(), 6);
     // A run without end brings its amount at its start.
     item.addValue(5, 50 * h, std::nullopt, kPlan);
-    EXPECT_EQ(points(item.planGraph()), (Points{{50 * h, 5}}));
+    EXPECT_EQ(graphPoints(item.planGraph()), (GraphPoints{{50 * h, 5}}));
     EXPECT_EQ(item.planAmount(), 5);
 }
 
 TEST(GanttMaterialGraph, RowScaleFollowsTheSmallestStep) {
     struct Case {
         const char* what;
-        Points graph;
+        GraphPoints graph;
         double height, top, bottom;
     } cases[] = {
         {"production only", {{0, 0}, {10, 10}}, 60, 10, 0},
@@ -175,7 +175,7 @@ TEST(GanttMaterialGraph, RowScaleFollowsTheSmallestStep) {
     };
     for (const auto& c : cases) {
         kivGanttCacheMRItem item(nullptr);
-        item.realGraph() = graphOf(c.graph);
+        item.realGraph() = graphFrom(c.graph);
         item.setupItem();
         EXPECT_EQ(item.height(), c.height) << c.what;
         EXPECT_EQ(item.topValue(), c.top) << c.what;
@@ -328,12 +328,12 @@ TEST_F(GanttSections, SmallPlanValueByValue) {
     const auto& b = item<kivGanttCacheWRItem>(*cache, 0, 1);
     EXPECT_EQ(a.resource(), ann);
     EXPECT_EQ(b.resource(), bob);
-    EXPECT_EQ(points(a.realGraph()), (Points{{monday(9), 100}, {monday(9, 2), 0}}));
-    EXPECT_EQ(points(a.planGraph()), (Points{{monday(9), 100}, {monday(9, 1), 0}}));
+    EXPECT_EQ(graphPoints(a.realGraph()), (GraphPoints{{monday(9), 100}, {monday(9, 2), 0}}));
+    EXPECT_EQ(graphPoints(a.planGraph()), (GraphPoints{{monday(9), 100}, {monday(9, 1), 0}}));
     EXPECT_EQ(a.realAmount(), 2 * kDay);
     EXPECT_EQ(a.planAmount(), kDay);
-    EXPECT_EQ(points(b.realGraph()), (Points{{monday(9), 50}, {monday(9, 2), 50}, {monday(9, 3), 0}}));
-    EXPECT_EQ(points(b.planGraph()), (Points{{monday(9), 50}, {monday(9, 1), 0}, {monday(9, 2), 50}, {monday(9, 4), 0}}));
+    EXPECT_EQ(graphPoints(b.realGraph()), (GraphPoints{{monday(9), 50}, {monday(9, 2), 50}, {monday(9, 3), 0}}));
+    EXPECT_EQ(graphPoints(b.planGraph()), (GraphPoints{{monday(9), 50}, {monday(9, 1), 0}, {monday(9, 2), 50}, {monday(9, 4), 0}}));
     EXPECT_EQ(b.realAmount(), 1.5 * kDay);
     EXPECT_EQ(b.planAmount(), 1.5 * kDay);
     EXPECT_EQ(a.height(), 60);
@@ -343,8 +343,8 @@ TEST_F(GanttSections, SmallPlanValueByValue) {
     ASSERT_EQ(section(*cache, 1).items().size(), 1u);
     const auto& m = item<kivGanttCacheMRItem>(*cache, 1, 0);
     EXPECT_EQ(m.resource(), steel);
-    EXPECT_EQ(points(m.realGraph()), (Points{{monday(9), 0}, {monday(9, 2), 10}, {monday(9, 3), 6}}));
-    EXPECT_EQ(points(m.planGraph()), (Points{{monday(9), 0}, {monday(9, 1), 10}, {monday(9, 2), 10}, {monday(9, 4), 6}}));
+    EXPECT_EQ(graphPoints(m.realGraph()), (GraphPoints{{monday(9), 0}, {monday(9, 2), 10}, {monday(9, 3), 6}}));
+    EXPECT_EQ(graphPoints(m.planGraph()), (GraphPoints{{monday(9), 0}, {monday(9, 1), 10}, {monday(9, 2), 10}, {monday(9, 4), 6}}));
     EXPECT_EQ(m.realAmount(), 6);
     EXPECT_EQ(m.planAmount(), 6);
     EXPECT_EQ(m.topValue(), 10);
@@ -354,7 +354,7 @@ TEST_F(GanttSections, SmallPlanValueByValue) {
     ASSERT_EQ(section(*cache, 2).items().size(), 1u);
     const auto& l = item<kivGanttCacheLocationItem>(*cache, 2, 0);
     EXPECT_EQ(l.location(), site);
-    EXPECT_EQ(points(l.realGraph()), (Points{{monday(9), 100}, {monday(9, 2), 100}, {monday(9, 3), 0}}));
+    EXPECT_EQ(graphPoints(l.realGraph()), (GraphPoints{{monday(9), 100}, {monday(9, 2), 100}, {monday(9, 3), 0}}));
     EXPECT_EQ(l.realAmount(), 3 * kDay);
     EXPECT_EQ(l.planAmount(), 3 * kDay);
 
@@ -379,8 +379,8 @@ TEST_F(GanttSections, OverlappingRunsAtALocation) {
     auto cache = chart();
     ASSERT_EQ(section(*cache, 2).items().size(), 1u);
     const auto& l = item<kivGanttCacheLocationItem>(*cache, 2, 0);
-    EXPECT_EQ(points(l.realGraph()),
-              (Points{{monday(9), 100}, {monday(11), 200}, {monday(12), 100}, {monday(14), 0}}));
+    EXPECT_EQ(graphPoints(l.realGraph()),
+              (GraphPoints{{monday(9), 100}, {monday(11), 200}, {monday(12), 100}, {monday(14), 0}}));
     EXPECT_EQ(l.realAmount(), 5 * kHour);
     EXPECT_EQ(l.maxValue(), 200);
     EXPECT_EQ(l.height(), 80);
@@ -406,8 +406,8 @@ TEST_F(GanttSections, MaterialRunsTakeFirstAndRepeatAmountsAndSkipStoppedOnes) {
     const double first = u->iterationAmountReal(true), repeat = u->iterationAmountReal(false);
     EXPECT_GT(first, 0);
     EXPECT_DOUBLE_EQ(repeat, first / 2);
-    EXPECT_EQ(points(m.realGraph()),
-              (Points{{monday(9), 0}, {monday(10), -first}, {monday(11), -first}, {monday(12), -first - repeat}}));
+    EXPECT_EQ(graphPoints(m.realGraph()),
+              (GraphPoints{{monday(9), 0}, {monday(10), -first}, {monday(11), -first}, {monday(12), -first - repeat}}));
     EXPECT_EQ(m.realAmount(), -first - repeat);
     EXPECT_EQ(m.bottomValue(), -first - repeat);
     EXPECT_EQ(m.topValue(), 0);
@@ -430,7 +430,7 @@ TEST_F(GanttSections, AnInheritedAllocationCountsAtItsLocation) {
     ASSERT_EQ(section(*cache, 2).items().size(), 1u);
     const auto& l = item<kivGanttCacheLocationItem>(*cache, 2, 0);
     EXPECT_EQ(l.location(), site);
-    EXPECT_EQ(points(l.realGraph()), (Points{{monday(10), 100}, {monday(11), 0}}));
+    EXPECT_EQ(graphPoints(l.realGraph()), (GraphPoints{{monday(10), 100}, {monday(11), 0}}));
 }
 
 TEST_F(GanttSections, TheWalkCountsHiddenObjectsButNotHiddenFolders) {
@@ -453,12 +453,12 @@ TEST_F(GanttSections, TheWalkCountsHiddenObjectsButNotHiddenFolders) {
     // Collapsed parent: its objects count, the folder below it does not.
     auto cache = chart();
     ASSERT_EQ(section(*cache, 0).items().size(), 1u);
-    EXPECT_EQ(points(item<kivGanttCacheWRItem>(*cache, 0, 0).realGraph()), (Points{{monday(9), 100}, {monday(10), 0}}));
+    EXPECT_EQ(graphPoints(item<kivGanttCacheWRItem>(*cache, 0, 0).realGraph()), (GraphPoints{{monday(9), 100}, {monday(10), 0}}));
 
     parent->setIsExpandedInGantt(true);
     cache->reloadObjects();
-    EXPECT_EQ(points(item<kivGanttCacheWRItem>(*cache, 0, 0).realGraph()),
-              (Points{{monday(9), 100}, {monday(10), 0}, {monday(11), 100}, {monday(12), 0}}));
+    EXPECT_EQ(graphPoints(item<kivGanttCacheWRItem>(*cache, 0, 0).realGraph()),
+              (GraphPoints{{monday(9), 100}, {monday(10), 0}, {monday(11), 100}, {monday(12), 0}}));
 }
 
 TEST_F(GanttSections, SwitchesInTheSettingsLeaveSectionsEmpty) {
@@ -597,7 +597,7 @@ TEST_F(GanttSections, LoadWithoutEndIsMaskedToTheEndOfItsFirstDay) {
     auto cache = chart();
     const auto& i = item<kivGanttCacheWRItem>(*cache, 0, 0);
     // Masked through Monday (half performance 9-17, nothing else), on from Tuesday 0:00.
-    EXPECT_EQ(points(i.realGraph()), (Points{{monday(0), 0}, {monday(8), 0}, {monday(9), 50}, {monday(17), 0},
+    EXPECT_EQ(graphPoints(i.realGraph()), (GraphPoints{{monday(0), 0}, {monday(8), 0}, {monday(9), 50}, {monday(17), 0},
                                              {monday(0, 1), 100}}));
     EXPECT_EQ(i.realAmount(), 0);
 }
