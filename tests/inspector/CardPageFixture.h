@@ -1,6 +1,7 @@
 #pragma once
 // A card on screen (popover on the tablet, full screen on the phone) over a diagram "Plan",
-// with a recording host, into which a test pushes the detail page it checks.
+// with a recording host, into which a test pushes the detail page it checks. Over a bare
+// store (CardPageTest) or a whole first launch with its Desktop (LaunchedCardPageTest).
 #include <memory>
 #include <string>
 
@@ -9,14 +10,16 @@
 #include "inspector/kivInspectorController.h"
 #include "platform/ui/testing/UiDriver.h"
 #include "tests/core/CoreTestSupport.h"
+#include "tests/core/LaunchedStore.h"
 #include "tests/inspector/InspectorTestSupport.h"
 
 namespace inspectortest {
 
-class CardPageTest : public coretest::CoreTest {
+template <class Store>
+class CardPageOn : public Store {
 protected:
     void SetUp() override {
-        CoreTest::SetUp();
+        Store::SetUp();
         kivInspectorController::setDefaultPageTag(InspectorPageGeneral);
         d = kivDiagramm::diagrammWithName("Plan", platform::Rect{0, 0, 2000, 2000});
         host = std::make_shared<RecordingHost>();
@@ -26,7 +29,7 @@ protected:
         if (screen) screen->close();
         card.reset();
         screen.reset();
-        CoreTest::TearDown();
+        Store::TearDown();
     }
     std::shared_ptr<kivObject> add(int32_t type, const std::string& name, const std::shared_ptr<kivDiagramm>& into = nullptr) {
         auto o = kivObject::kivObjectByType(type);
@@ -60,5 +63,8 @@ protected:
     std::unique_ptr<CardScreen> screen;
     std::shared_ptr<kivCardController> card;
 };
+
+using CardPageTest = CardPageOn<coretest::CoreTest>;
+using LaunchedCardPageTest = CardPageOn<coretest::LaunchedStore>;
 
 }  // namespace inspectortest
