@@ -204,6 +204,8 @@ TEST_F(AppearanceCard, LooksOnTheTabletAndPhone) {
     closeCard();
     show<kivCardAppearanceController>(o, Idiom::Phone);
     uitest::compareWithReference("card-appearance-phone.png");
+    ASSERT_TRUE(driver::tapRow(table(), {1, 1}));
+    uitest::compareWithReference("card-font-face-phone.png");
 }
 
 // ---- illustration ----
