@@ -99,10 +99,13 @@ void kivCardkivURLLinkController::buildLinks() {
     while (level) {
         if (!seen.insert(level.get()).second) return;
         const std::string segment = linkSegment(level->name().value_or(""));
-        const int64_t number = level->listOrder();
-        medium = (number != 0 ? platform::format(cardobjectlink::kListNumberFormat, number) : "/" + segment) + medium;
-        full = "/" + segment + full;
         auto holder = level->diagramm();
+        // A number leads back only when no earlier object of the diagram holds it too (numbers
+        // are unique unless data from elsewhere says otherwise); else the name stands in.
+        const int64_t number = level->listOrder();
+        const bool byNumber = number != 0 && (!holder || holder->objectByListOrder(number) == level);
+        medium = (byNumber ? platform::format(cardobjectlink::kListNumberFormat, number) : "/" + segment) + medium;
+        full = "/" + segment + full;
         level = holder ? holder->parent() : nullptr;
     }
     mediumLink_ = cardobjectlink::kLocal + medium;

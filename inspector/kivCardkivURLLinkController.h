@@ -16,9 +16,10 @@
 // A name is escaped by safeLinkString ("/" "&slash;", "." "&dot;", "?" "&quest;", "_" "&low;",
 // space "_", line feed "&nl;"), then percent-encoded: "%", "&" and every character a URL path
 // may not hold, so the resolver (which percent-decodes first, then undoes the escapes) gets
-// the name back whatever it holds. Names are matched ignoring case: of two objects of a
-// diagram whose names differ only in case the path links reach the first, and list numbers
-// shared by two objects reach the first too - the short link is the one that is always exact.
+// the name back whatever it holds. A list number that another object of the diagram holds
+// first (data from elsewhere) gives way to the name. Names are matched ignoring case: of two
+// objects of a diagram whose names differ only in case the path links reach the first - the
+// short link is the one that is always exact.
 // The root diagram and a card without object show "No link" in all three.
 // The links are built once, when the page is made. Keeps the host without owning it.
 #include <memory>

@@ -136,6 +136,19 @@ TEST_F(ObjectLinkCard, PathsHoldEveryLevelToTheRoot) {
     db->setParent(nullptr);
 }
 
+TEST_F(ObjectLinkCard, ANumberHeldTwiceGivesWayToTheName) {
+    auto plan = place(root, "Plan", 0, true);
+    auto first = place(plan->drillDown(), "First", 4);
+    auto second = place(plan->drillDown(), "Second", 4);  // as data from elsewhere may hold
+    auto page = open(second);
+    EXPECT_EQ(page->mediumLink(), "Plenvio://local/Plan/Second");
+    leadsBack(page->mediumLink(), second);
+    closeCard();
+    page = open(first);
+    EXPECT_EQ(page->mediumLink(), "Plenvio://local/Plan.4");
+    leadsBack(page->mediumLink(), first);
+}
+
 TEST_F(ObjectLinkCard, CopyRowsPutTheLinkOnThePasteboard) {
     auto plan = place(root, "Plan", 3);
     auto page = open(plan);
