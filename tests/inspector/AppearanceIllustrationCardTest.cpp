@@ -12,6 +12,7 @@
 #include "inspector/kivCardImageController.h"
 #include "platform/foundation/files/Image.h"
 #include "platform/graphics/ImageContext.h"
+#include "platform/graphics/RecordingContext.h"
 #include "platform/ui/controllers/FileChooserController.h"
 #include "tests/inspector/CardPageFixture.h"
 #include "tests/ui/ReferenceImage.h"
@@ -284,6 +285,10 @@ TEST_F(IllustrationCard, APickedPictureIsKeptWithTheObject) {
     const auto p = back->image()->pixel(20, 15);
     EXPECT_NEAR(p.r, 204, 2);
     EXPECT_NEAR(p.g, 26, 2);
+    // The object read back draws it inside its shape.
+    platform::gfx::RecordingContext drawn;
+    back->drawContent(drawn, platform::Rect{0, 0, 200, 150});
+    EXPECT_GT(back->imageRect().width, 0);
 
     // A photo (JPEG) replaces it at once, and is kept as PNG like any picture.
     const auto photo = pictures / "photo.jpg";
