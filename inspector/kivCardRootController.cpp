@@ -18,6 +18,7 @@
 #include "execution/kivProxy.h"
 #include "execution/kivTiming.h"
 #include "execution/kivTrigger.h"
+#include "inspector/InspectorArtwork.h"
 #include "inspector/kivAuxPageDelegate.h"
 #include "inspector/kivCardAppearanceController.h"
 #include "inspector/kivCardFixBonusController.h"
@@ -121,8 +122,10 @@ std::shared_ptr<kivCardRootController> kivCardRootController::create(std::weak_p
     auto h = card->kivDelegate();
     if (h && !h->isModalCard()) {
         auto* raw = card.get();
-        auto form = platform::ui::BarButtonItem::withTitle("Form", platform::ui::BarItemStyle::Plain,
-                                                           [raw](platform::ui::BarButtonItem&) { raw->needModalCard(); });
+        auto image = inspectorArtwork("dveForm.png");
+        auto form = image ? platform::ui::BarButtonItem::withImage(*image, platform::ui::BarItemStyle::Plain)
+                          : platform::ui::BarButtonItem::withTitle("Form", platform::ui::BarItemStyle::Plain);
+        form->setAction([raw](platform::ui::BarButtonItem&) { raw->needModalCard(); });
         card->navigationItem().setLeftBarButtonItems({stop, form});
     } else {
         card->navigationItem().setLeftBarButtonItem(stop);
@@ -446,7 +449,9 @@ void kivCardRootController::typeRows(const std::shared_ptr<kivObject>& obj, Insp
     number.text = platform::localized("Number");
     number.height = cr::kRowHeight;
     std::string prefix;
-    if (auto d = obj->diagramm())
+    // A diagram numbers itself under its own parent; other objects under their diagram's.
+    auto d = obj->kivType() == ObjectTypeDiagram ? std::dynamic_pointer_cast<kivDiagramm>(obj) : obj->diagramm();
+    if (d)
         if (auto parent = d->parent()) prefix = platform::format("%s.", parent->WBSWithRoot(nullptr).c_str());
     const std::string value = obj->listOrder() == 0 ? "#" : platform::format("%li", static_cast<long>(obj->listOrder()));
     platform::gfx::AttributedText detail;

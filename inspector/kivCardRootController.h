@@ -137,6 +137,7 @@ public:
     void dismissSelf();
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
     const std::shared_ptr<platform::ui::TextView>& nameEdit() const { return nameEdit_; }
     const std::shared_ptr<platform::ui::TextView>& descEdit() const { return descEdit_; }
     const std::shared_ptr<platform::Timer>& updateDelay() const { return updateDelay_; }
@@ -233,7 +234,7 @@ private:
     void push(std::shared_ptr<platform::ui::ViewController> controller, bool animated = true);
     void pop();
     void reload(const std::vector<long>& sections, platform::ui::RowAnimation animation);
-    void reloadForEditChange(bool entering);
+    void reloadForEditChange();
     void showAlert(const std::string& title, const std::string& message);
     void setEditButton();
 
@@ -247,4 +248,6 @@ private:
     std::shared_ptr<kivFeverChartView> feverChartView_;
     std::shared_ptr<platform::ui::View> colorView_, tintView_;
     std::shared_ptr<platform::ui::BarButtonItem> editButton_;
+    // The width the rows were last measured for (text rows grow with fewer points per line).
+    double layoutWidth_ = 0;
 };

@@ -71,7 +71,7 @@ void kivCardRootController::needModalCard() {
     if (auto h = kivDelegate()) h->needModalCard(true, 0);
 }
 
-void kivCardRootController::reloadForEditChange(bool entering) {
+void kivCardRootController::reloadForEditChange() {
     const long last = flagSection();
     const long count = last + 1;
     std::vector<long> sections;
@@ -89,7 +89,6 @@ void kivCardRootController::reloadForEditChange(bool entering) {
     }
     sections.insert(sections.end(), {kSectionType, kSectionName});
     reload(sections, RowAnimation::None);
-    (void)entering;
 }
 
 void kivCardRootController::startEdit() {
@@ -98,14 +97,14 @@ void kivCardRootController::startEdit() {
     if (h && platform::ui::Device::isTablet() && cre::isLandscape()) h->needModalCard(true, 0);
     navigationItem().setRightBarButtonItem(BarButtonItem::system(SystemItem::Done, [this](BarButtonItem&) { saveEdited(); }));
     tableView().setEditing(true, true);
-    reloadForEditChange(true);
+    reloadForEditChange();
 }
 
 void kivCardRootController::saveEdited() {
     setEditButton();
     saveFields();
     tableView().setEditing(false, true);
-    reloadForEditChange(false);
+    reloadForEditChange();
 }
 
 // What was typed is in the object already (it is written as it is typed): cancelling only
@@ -119,8 +118,10 @@ void kivCardRootController::cancelEdited() {
     nameEdit_.reset();
     descEdit_.reset();
     tableView().setEditing(false, true);
-    if (flagSection() + 1 >= 7) reload({kSectionParm}, RowAnimation::Fade);
-    reload({kSectionType, kSectionName}, RowAnimation::None);
+    // The add rows of the lists leave with editing: every section whose rows change is
+    // reloaded, as after Done (reloading only the parameters and the names would leave the
+    // table's counts behind the lists').
+    reloadForEditChange();
 }
 
 void kivCardRootController::saveFields() {
@@ -187,6 +188,14 @@ void kivCardRootController::viewWillAppear(bool animated) {
 void kivCardRootController::viewWillDisappear(bool animated) {
     if (isEditing()) saveFields();
     TableViewController::viewWillDisappear(animated);
+}
+
+void kivCardRootController::viewDidLayoutSubviews() {
+    TableViewController::viewDidLayoutSubviews();
+    const double width = view()->bounds().width;
+    if (width == layoutWidth_) return;
+    layoutWidth_ = width;
+    tableView().reloadData();
 }
 
 // ---- stages ----
