@@ -1,5 +1,6 @@
 #include "inspector/kivCardTiming6Controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Vocabulary.h"
@@ -117,6 +118,8 @@ void kivCardTiming6Controller::loadView() {
     root->addSubview(topView_);
     datePicker_ = std::make_shared<platform::ui::DatePicker>();
     datePicker_->sizeToFit();
+    // The wheels are drawn on a light face of their own, over the page's black ground.
+    datePicker_->setBackgroundColor(platform::gfx::Color::white(0.97));
     datePicker_->setDatePickerMode(platform::ui::DatePickerMode::DateAndTime);
     datePicker_->addTarget(this, [this](platform::ui::Control&) { dateChanged(); }, platform::ui::ControlEventValueChanged);
     root->addSubview(datePicker_);
@@ -149,6 +152,11 @@ void kivCardTiming6Controller::viewDidAppear(bool animated) {
 
 void kivCardTiming6Controller::willAnimateRotationToInterfaceOrientation(Orientation to, double) { layout(to); }
 
+void kivCardTiming6Controller::viewDidLayoutSubviews() {
+    ViewController::viewDidLayoutSubviews();
+    layout(platform::ui::Device::isTablet() ? Orientation::Portrait : platform::ui::Device::orientation());
+}
+
 bool kivCardTiming6Controller::isPickerNeeded() {
     auto obj = object();
     auto timing = obj ? obj->timing() : nullptr;
@@ -167,7 +175,10 @@ void kivCardTiming6Controller::layout(Orientation orientation) {
     }
     const bool needed = isPickerNeeded();
     datePicker_->setHidden(!needed);
-    topView_->setFrame(needed ? Rect{0, 0, bounds.width, datePicker_->frame().y} : bounds);
+    // The table starts under the navigation bar, which lies over the page's top.
+    const double top = std::min(topLayoutGuideLength(), bounds.height);
+    const double bottom = needed ? datePicker_->frame().y : bounds.height;
+    topView_->setFrame(Rect{0, top, bounds.width, std::max(0.0, bottom - top)});
 }
 
 // Selects a date row at the bottom of the table and puts its date in the picker; trackDate

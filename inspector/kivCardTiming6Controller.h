@@ -64,6 +64,8 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void willAnimateRotationToInterfaceOrientation(platform::ui::Orientation to, double duration) override;
+    // Lays the page out again for its new size (under a navigation bar that may have changed).
+    void viewDidLayoutSubviews() override;
     void layout(platform::ui::Orientation orientation);
     void setPickerFocus();
 

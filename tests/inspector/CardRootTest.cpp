@@ -31,7 +31,11 @@
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/PopoverController.h"
+#include "platform/ui/controls/DatePicker.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controls/Switch.h"
 #include "platform/ui/testing/UiDriver.h"
+#include "platform/ui/views/Label.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/inspector/InspectorTestSupport.h"
 #include "tests/ui/ReferenceImage.h"
@@ -728,6 +732,219 @@ TEST_F(CardRoot, LooksOnTheTabletAndPhone) {
     uitest::compareWithReference("card-root-process-tablet.png");
     open(obj, Idiom::Phone, true);
     uitest::compareWithReference("card-root-process-editing-phone.png");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the legacy timing page ----
+
+class LegacyTiming : public CardRoot {
+protected:
+    void TearDown() override {
+        kivObject::setTimingMode(kivTiming::kReal);
+        CardRoot::TearDown();
+    }
+    // The page as the single-table card pushes it on the older platform generation.
+    kivCardTiming6Controller& openLegacy(const std::shared_ptr<kivObject>& obj, Idiom idiom = Idiom::Tablet,
+                                         bool portrait = true) {
+        platform::ui::Device::setFoundationVersionNumber(993);
+        open(obj, idiom);
+        if (!portrait) platform::ui::Device::setOrientation(platform::ui::Orientation::LandscapeRight);
+        card->pushStage(RootCard::kStageTiming);
+        driver::settle();
+        auto* page = dynamic_cast<kivCardTiming6Controller*>(nav->topViewController().get());
+        EXPECT_TRUE(page);
+        host->calls.clear();
+        return *page;
+    }
+    platform::ui::TableView& top(kivCardTiming6Controller& page) { return *page.topView(); }
+    std::vector<std::string> rowTexts(kivCardTiming6Controller& page, long section) {
+        std::vector<std::string> out;
+        const auto model = driver::tableModel(top(page));
+        for (const auto& r : model[static_cast<std::size_t>(section)].rows) out.push_back(r.text);
+        return out;
+    }
+    long checkedRow(kivCardTiming6Controller& page) {
+        long found = -1;
+        for (long r = 0; r < top(page).numberOfRows(0); ++r)
+            if (auto cell = top(page).cellForRow({0, r}); cell && cell->accessoryType() == AccessoryType::Checkmark) {
+                EXPECT_EQ(found, -1) << "two check marks";
+                found = r;
+            }
+        return found;
+    }
+    std::string pairLabel(kivCardTiming6Controller& page, int tag) {
+        auto cell = top(page).cellForRow({2, 0});
+        if (!cell) return "<no cell>";
+        auto* label = dynamic_cast<platform::ui::Label*>(cell->contentView().viewWithTag(tag));
+        return label ? label->text() : "<no label>";
+    }
+};
+
+TEST_F(LegacyTiming, ADecisionPicksItsOptionAndFocusesTheNewEnd) {
+    auto decision = add(ObjectTypeDecisionPoint, "Ok?");
+    decision->setAltCount(3);
+    decision->setStringA(std::string("Yes"));
+    decision->setStringB(std::string("No"));
+    decision->setStringC(std::string("Later"));
+    d->diagrammRun(kivTiming::kReal);
+    ASSERT_TRUE(decision->timing());
+    auto& page = openLegacy(decision);
+    EXPECT_EQ(page.title(), "Timing");
+    EXPECT_EQ(driver::tableModel(top(page))[0].header, "Make decision");
+    EXPECT_EQ(rowTexts(page, 0), (std::vector<std::string>{"Yes", "No", "Later", "[No decision]"}));
+    EXPECT_EQ(checkedRow(page), 3);  // running
+    EXPECT_EQ(rowTexts(page, 1), (std::vector<std::string>{"Start"}));
+    EXPECT_EQ(page.trackDate(), kivCardTiming6Controller::kTrackStart);
+
+    // B on a running decision: out port 1, complete, the mark moves, the picker takes the end.
+    ASSERT_TRUE(driver::tapRow(top(page), {0, 1}));
+    auto timing = decision->timing();
+    EXPECT_EQ(timing->outPort(), 1);
+    EXPECT_EQ(timing->progress(), 1.0f);
+    EXPECT_EQ(checkedRow(page), 1);
+    EXPECT_EQ(host->calls, std::vector<std::string>{"objectChanged"});
+    EXPECT_EQ(rowTexts(page, 1), (std::vector<std::string>{"Start", "End"}));
+    EXPECT_EQ(page.trackDate(), kivCardTiming6Controller::kTrackEnd);
+    ASSERT_TRUE(timing->end());
+    EXPECT_DOUBLE_EQ(page.datePicker()->date(), *timing->end());
+    d->save();
+    EXPECT_EQ(coretest::scalar(db(), "SELECT count(*) FROM kiv_timing WHERE progress=1.0"), 1);
+
+    // "[No decision]" reopens the run and keeps the out port.
+    ASSERT_TRUE(driver::tapRow(top(page), {0, 3}));
+    EXPECT_EQ(decision->timing()->progress(), 0.0f);
+    EXPECT_EQ(decision->timing()->outPort(), 1);
+    EXPECT_EQ(checkedRow(page), 3);
+}
+
+TEST_F(LegacyTiming, AnAutomaticTriggerCannotBeConfirmedNorItsEndPicked) {
+    auto trigger = add(ObjectTypeTrigger, "Bell");
+    trigger->setAltCount(TriggerTypeDelay);
+    d->diagrammRun(kivTiming::kReal);
+    ASSERT_TRUE(trigger->timing());
+    trigger->setProgress(1.0f);
+    ASSERT_TRUE(trigger->timing()->end());
+    auto& page = openLegacy(trigger);
+    EXPECT_FALSE(driver::tableModel(top(page))[0].header.has_value() &&
+                 *driver::tableModel(top(page))[0].header == "Make decision");
+    auto cell = top(page).cellForRow({0, 0});
+    ASSERT_TRUE(cell);
+    auto* sw = dynamic_cast<platform::ui::Switch*>(cell->contentView().viewWithTag(kivCardTiming6Controller::kSwitchTag));
+    ASSERT_TRUE(sw);
+    EXPECT_FALSE(sw->isEnabled());
+    EXPECT_TRUE(sw->isOn());
+    EXPECT_EQ(cell->textLabel().text(), "Confirm resource");
+    EXPECT_FALSE(page.willSelectRow(top(page), {1, 1}));  // the End row
+    EXPECT_EQ(page.trackDate(), kivCardTiming6Controller::kTrackStart);  // the start may change
+}
+
+TEST_F(LegacyTiming, AStartThatCannotChangeHidesThePicker) {
+    auto from = add(ObjectTypeCommonProcess, "Cut", nullptr, {100, 300, 150, 100});
+    auto obj = add(ObjectTypeCommonProcess, "Pack");
+    d->linkFrom(from, obj);
+    d->diagrammRun(kivTiming::kReal);
+    from->setProgress(1.0f);
+    ASSERT_TRUE(obj->timing());
+    ASSERT_FALSE(obj->canChangeStartDate());
+    auto& page = openLegacy(obj);
+    EXPECT_EQ(rowTexts(page, 1), (std::vector<std::string>{"Start"}));
+    EXPECT_TRUE(page.datePicker()->isHidden());
+    // The table takes the whole page under the navigation bar.
+    EXPECT_DOUBLE_EQ(top(page).frame().y + top(page).frame().height, page.view()->bounds().height);
+    EXPECT_FALSE(page.willSelectRow(top(page), {1, 0}));
+    // Moving the picker while no date is tracked changes nothing.
+    const auto start = obj->timing()->start();
+    page.datePicker()->setDate(*start + 86400);
+    page.dateChanged();
+    EXPECT_EQ(obj->timing()->start(), start);
+    EXPECT_TRUE(host->calls.empty());
+}
+
+TEST_F(LegacyTiming, DatesAreStoredAsTheObjectTakesThem) {
+    auto obj = add(ObjectTypeCommonProcess, "Pack");
+    d->diagrammRun(kivTiming::kReal);
+    obj->setProgress(0.5f);
+    auto& page = openLegacy(obj);
+    ASSERT_EQ(page.trackDate(), kivCardTiming6Controller::kTrackStart);
+    EXPECT_FALSE(page.datePicker()->isHidden());
+    const double wanted = *obj->timing()->start() - 7200;
+    page.datePicker()->setDate(wanted);
+    page.dateChanged();
+    EXPECT_DOUBLE_EQ(*obj->timing()->start(), page.datePicker()->date());  // the picker shows what was stored
+    EXPECT_EQ(host->calls, std::vector<std::string>{"objectChanged"});
+    // The slider completes the run: the end appears and takes the focus.
+    page.progressChanged(1.0f);
+    EXPECT_EQ(page.trackDate(), kivCardTiming6Controller::kTrackEnd);
+    EXPECT_EQ(rowTexts(page, 1), (std::vector<std::string>{"Start", "End"}));
+    d->save();
+    EXPECT_EQ(coretest::scalar(db(), "SELECT count(*) FROM kiv_timing WHERE progress=1.0"), 1);
+
+    // The date mode keeps the picker's value; date and time mode again.
+    const double before = page.datePicker()->date();
+    ASSERT_TRUE(driver::selectSegment(*page.modeControl(), 1));
+    EXPECT_EQ(page.datePicker()->datePickerMode(), platform::ui::DatePickerMode::Date);
+    EXPECT_DOUBLE_EQ(page.datePicker()->date(), before);
+    ASSERT_TRUE(driver::selectSegment(*page.modeControl(), 0));
+    EXPECT_EQ(page.datePicker()->datePickerMode(), platform::ui::DatePickerMode::Time);
+}
+
+TEST_F(LegacyTiming, ThePairTimingSummary) {
+    auto obj = add(ObjectTypeCommonProcess, "Pack");
+    auto saw = add(ObjectTypeCommonResource, "Saw", nullptr, {100, 600, 150, 100});
+    d->diagrammRun(kivTiming::kReal);
+    d->diagrammRun(kivTiming::kPlan);
+    kivObject::setTimingMode(kivTiming::kPlan);
+    obj->realTiming()->newProgress(0.456f);
+    saw->realTiming()->newProgress(1.0f);
+    auto& page = openLegacy(obj);
+    EXPECT_EQ(page.title(), "Planned timing");
+    ASSERT_EQ(top(page).numberOfRows(2), 1);
+    EXPECT_EQ(pairLabel(page, kivCardTiming6Controller::kPairTitleTag), "Real timing");
+    EXPECT_EQ(pairLabel(page, kivCardTiming6Controller::kPairThirdCaptionTag), "Progress");
+    EXPECT_EQ(pairLabel(page, kivCardTiming6Controller::kPairThirdTag), "46%");
+    auto& resource = openLegacy(saw);
+    EXPECT_EQ(pairLabel(resource, kivCardTiming6Controller::kPairThirdCaptionTag), "Status");
+    EXPECT_EQ(pairLabel(resource, kivCardTiming6Controller::kPairThirdTag), "Confirmed");
+    EXPECT_FALSE(driver::tableModel(top(resource))[0].header.has_value());  // a resource: no header
+    // An object without a real timing has no pair row.
+    auto late = add(ObjectTypeCommonProcess, "Late", nullptr, {900, 600, 150, 100});
+    late->setProgress(0.1f, kivTiming::kPlan);
+    if (late->timing()) {
+        auto& none = openLegacy(late);
+        EXPECT_EQ(top(none).numberOfRows(2), 0);
+    }
+}
+
+TEST_F(LegacyTiming, PickerHeightsByDeviceAndOrientation) {
+    auto obj = add(ObjectTypeCommonProcess, "Pack");
+    d->diagrammRun(kivTiming::kReal);
+    struct Case {
+        Idiom idiom;
+        bool portrait;
+        double height;
+    } cases[] = {{Idiom::Phone, true, 216}, {Idiom::Phone, false, 180}, {Idiom::Tablet, false, 216}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.idiom) << c.portrait);
+        auto& page = openLegacy(obj, c.idiom, c.portrait);
+        page.layout(c.portrait ? platform::ui::Orientation::Portrait : platform::ui::Orientation::LandscapeRight);
+        EXPECT_DOUBLE_EQ(page.datePicker()->frame().height, c.height);
+        EXPECT_DOUBLE_EQ(page.datePicker()->frame().width, page.view()->bounds().width + 34);
+        EXPECT_DOUBLE_EQ(top(page).frame().y + top(page).frame().height, page.datePicker()->frame().y);
+    }
+}
+
+TEST_F(LegacyTiming, LooksOnTheTabletAndPhone) {
+    auto obj = add(ObjectTypeCommonProcess, "Pack the order");
+    d->diagrammRun(kivTiming::kReal);
+    d->diagrammRun(kivTiming::kPlan);
+    obj->setProgress(0.4f);
+    openLegacy(obj, Idiom::Tablet);
+    uitest::compareWithReference("card-legacy-timing-tablet.png");
+    openLegacy(obj, Idiom::Phone);
+    uitest::compareWithReference("card-legacy-timing-phone.png");
 }
 
 }  // namespace
