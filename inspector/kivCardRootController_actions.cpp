@@ -216,7 +216,7 @@ void kivCardRootController::selectTiming(long row) {
     const long m = section200 ? n + 1 : n;
     if (kivCalendarWatch::calendarWatch()) {
         if (row == m) return;
-        if (row > m + 1 && !obj->isRemindersPost()) {
+        if (row > m && !obj->isRemindersPost()) {
             auto item = kivCalendarWatch::calendarWatch()->checkObject(obj);
             // Without the platform's event view, the event's conditions page shows instead.
             (void)item;

@@ -14,6 +14,7 @@
 #include "execution/kivTiming.h"
 #include "inspector/kivAssignmentController.h"
 #include "inspector/kivAuxPageDelegate.h"
+#include "inspector/kivCardCalendarConditionsController.h"
 #include "inspector/kivCardDecisionStepController.h"
 #include "inspector/kivCardParmLateStartController.h"
 #include "inspector/kivCardRootController.h"
@@ -713,6 +714,35 @@ TEST_F(CardRoot, StagesOpenTheirPages) {
     open(folder);
     card->pushStage(RootCard::kStageTiming);
     EXPECT_EQ(nav->topViewController(), card);
+}
+
+TEST_F(CardRoot, TimingRowsOpenTheirPages) {
+    auto obj = add(ObjectTypeCommonProcess, "Cut");
+    d->diagrammRun(kivTiming::kReal);
+    open(obj);
+    ASSERT_TRUE(driver::tapRow(table(), {RootCard::kSectionTiming, 0}));
+    auto* timing = dynamic_cast<kivCardTimingController*>(nav->topViewController().get());
+    ASSERT_TRUE(timing);
+    EXPECT_FALSE(timing->navigationItem().rightBarButtonItem());  // opened from a row: no close button
+    ASSERT_TRUE(driver::tapBackButton());
+    driver::settle();
+    // The event row: without the platform's event view, the event's conditions.
+    if (kivCalendarWatch::calendarWatch()) {
+        const long last = table().numberOfRows(RootCard::kSectionTiming) - 1;
+        ASSERT_TRUE(driver::tapRow(table(), {RootCard::kSectionTiming, last}));
+        EXPECT_TRUE(dynamic_cast<kivCardCalendarConditionsController*>(nav->topViewController().get()));
+    }
+}
+
+// Outside editing a comment shows its own style alone: a tap on it keeps that style (taken
+// by row number it would turn every style into the first).
+TEST_F(CardRoot, TappingTheOnlyCommentStyleKeepsIt) {
+    auto note = std::dynamic_pointer_cast<kivComment>(add(ObjectTypeComment, "Note"));
+    note->setCommentStyle(3);
+    open(note);
+    ASSERT_EQ(texts(2), std::vector<std::string>{kivComment::commentStyleString(3)});
+    ASSERT_TRUE(driver::tapRow(table(), {2, 0}));
+    EXPECT_EQ(note->commentStyle(), 3u);
 }
 
 // ---- screenshots ----
