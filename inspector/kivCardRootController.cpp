@@ -1160,6 +1160,19 @@ long kivCardRootController::numberOfRows(TableView&, long section) {
 }
 
 std::shared_ptr<TableViewCell> kivCardRootController::cellForRow(TableView& table, const IndexPath& indexPath) {
+    // The diagram's current checklist step is the checklist's own row, reporting to the card.
+    auto d = std::dynamic_pointer_cast<kivDiagramm>(object());
+    if (d && d->kivType() == ObjectTypeDiagram && indexPath.section == kSectionOptions && indexPath.row == 5 &&
+        flagSection() > kSectionOptions) {
+        auto cell = kivChecklistStepCell::cellForTable(table);
+        cell->setStepDelegate(std::static_pointer_cast<kivChecklistStepDelegate>(
+            std::static_pointer_cast<kivCardRootController>(shared_from_this())));
+        const double width = table.bounds().width;
+        cell->setFrame({0, 0, width, kivChecklistStepCell::cellFullHeightForNumber(d->checklistSafeNumber(), width)});
+        cell->layoutIfNeeded();
+        cell->setNumber(d->checklistSafeNumber());
+        return cell;
+    }
     return renderer_->cellForRow(table, indexPath);
 }
 

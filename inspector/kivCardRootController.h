@@ -33,6 +33,7 @@
 #include "management/kivLocationRolesController.h"
 #include "management/kivLocationsListController.h"
 #include "navigation/kivListDelegate.h"
+#include "platform/services/calendar/EventViewController.h"
 #include "platform/ui/tables/TableViewController.h"
 #include "platform/ui/text/TextView.h"
 
@@ -54,6 +55,7 @@ class kivCardRootController : public platform::ui::TableViewController,
                               public kivLocationCellDelegate,
                               public kivLocationsSelectionDelegate,
                               public kivLocationRolesControllerDelegate,
+                              public platform::services::EventViewDelegate,
                               public platform::ui::TextViewDelegate {
 public:
     // Sections with fixed numbers.
@@ -195,6 +197,10 @@ public:
     void reloadChecklistRow();
     // The calendar event view finished: 2 the event was deleted; `eventID` the event's id.
     void eventViewDidComplete(int32_t action, const std::optional<std::string>& eventID);
+    void eventViewControllerDidComplete(platform::services::EventViewController& controller,
+                                        platform::services::EventViewAction action) override;
+    // The platform generation whose older cards (timing, trigger) the card opens: 993 and below.
+    static bool isLegacyPlatform();
 
 private:
     // Rows by section.

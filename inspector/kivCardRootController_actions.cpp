@@ -1,7 +1,6 @@
 // The single-table card's actions: taps by section, switches and segments, the pages it
 // pushes and the call-backs of the list, calendar, location, roles, checklist and event
 // screens. Pages get the card's host as their delegate; the pickers call the card back.
-#include <array>
 #include <cstdint>
 
 #include "core/Vocabulary.h"
@@ -25,11 +24,13 @@
 #include "inspector/kivCardFixBonusController.h"
 #include "inspector/kivCardImageController.h"
 #include "inspector/kivCardListOrderController.h"
+#include "inspector/kivCardMilestoneController.h"
 #include "inspector/kivCardParmLateStartController.h"
 #include "inspector/kivCardParmLinkController.h"
 #include "inspector/kivCardParmTimeController.h"
 #include "inspector/kivCardPortObjectController.h"
 #include "inspector/kivCardRootController.h"
+#include "inspector/kivCardTrigger6Controller.h"
 #include "inspector/kivCardTriggerController.h"
 #include "inspector/kivCardTypeController.h"
 #include "inspector/kivCardVersionController.h"
@@ -47,6 +48,7 @@
 #include "objects/kivFolder.h"
 #include "objects/kivGroup.h"
 #include "objects/screens/kivCardColorController.h"
+#include "platform/services/calendar/EventViewController.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -61,10 +63,6 @@ namespace card_root_actions {
 constexpr int32_t kTransformProbe = 200;
 // The calendar list's mode for picking an object's own calendar.
 constexpr int64_t kCalendarPickMode = 5;
-// Checklist step actions and the checklist number each one promotes to.
-constexpr std::array<std::pair<int64_t, int64_t>, 4> kStepPromotions{{{4, 2}, {104, 103}, {105, 0}, {200, 1}}};
-// The step that analyses the diagram: it promotes to 104, closes the card and analyses.
-constexpr int64_t kStepAnalyse = 103, kStepAnalyseNumber = 104;
 // The event view's completion action for a deleted event.
 constexpr int32_t kEventDeleted = 2;
 
@@ -117,7 +115,10 @@ void kivCardRootController::selectOption(long row) {
             if (isEditing()) saveFields();
             push(std::make_shared<kivCardDecisionStepController>(kivDelegate_));
             break;
-        case ObjectTypeTrigger: push(std::make_shared<kivCardTriggerController>(kivDelegate_)); break;
+        case ObjectTypeTrigger:
+            if (isLegacyPlatform()) push(std::make_shared<kivCardTrigger6Controller>(kivDelegate_));
+            else push(std::make_shared<kivCardTriggerController>(kivDelegate_));
+            break;
         case ObjectTypeFolder:
             if (row == 0) {
                 isMoveList_ = true;
@@ -217,10 +218,19 @@ void kivCardRootController::selectTiming(long row) {
     if (kivCalendarWatch::calendarWatch()) {
         if (row == m) return;
         if (row > m && !obj->isRemindersPost()) {
-            auto item = kivCalendarWatch::calendarWatch()->checkObject(obj);
-            // Without the platform's event view, the event's conditions page shows instead.
-            (void)item;
-            push(std::make_shared<kivCardCalendarConditionsController>());
+            auto* watch = kivCalendarWatch::calendarWatch();
+            auto event = std::dynamic_pointer_cast<platform::services::Event>(watch->checkObject(obj));
+            if (!event) {
+                push(std::make_shared<kivCardCalendarConditionsController>());
+                return;
+            }
+            auto view = std::make_shared<platform::services::EventViewController>(watch->eventStore());
+            view->setEvent(event);
+            view->setAllowsEditing(true);
+            view->setModalInPopover(false);
+            view->setDelegate(std::static_pointer_cast<platform::services::EventViewDelegate>(
+                std::static_pointer_cast<kivCardRootController>(shared_from_this())));
+            push(view);
             return;
         }
     }
@@ -307,8 +317,7 @@ void kivCardRootController::openTintColor() {
     push(std::make_shared<kivCardColorController>(kivDelegate_));
 }
 
-// SEAM: kivCardRootController::openMilestone (the milestone card is not built yet: nothing opens)
-void kivCardRootController::openMilestone() {}
+void kivCardRootController::openMilestone() { push(std::make_shared<kivCardMilestoneController>(kivDelegate_)); }
 
 void kivCardRootController::addNewLink(int32_t direction) {
     push(std::make_shared<kivCardPortObjectController>(direction == 1, kivDelegate_));
@@ -540,20 +549,17 @@ void kivCardRootController::checkNumber(int64_t number, bool checked) {
 void kivCardRootController::stepAction(int64_t code) {
     auto d = std::dynamic_pointer_cast<kivDiagramm>(object());
     if (!d || d->kivType() != ObjectTypeDiagram) return;
-    if (code == cra::kStepAnalyse) {
-        d->checklistPromoteToNumber(cra::kStepAnalyseNumber);
+    const auto promotion = kivChecklistStepCell::stepActionPromotion(code);
+    if (!promotion) return;
+    d->checklistPromoteToNumber(*promotion);
+    if (code == kivChecklistStepCell::kAnalyseStep) {
         if (auto h = kivDelegate()) {
             h->dismissCard();
             h->analyseAsProject();
         }
         return;
     }
-    for (const auto& [step, number] : cra::kStepPromotions)
-        if (step == code) {
-            d->checklistPromoteToNumber(number);
-            reloadChecklistRow();
-            return;
-        }
+    reloadChecklistRow();
 }
 
 void kivCardRootController::reloadChecklistRow() {
@@ -562,6 +568,15 @@ void kivCardRootController::reloadChecklistRow() {
 }
 
 // ---- the calendar event view ----
+
+// The identifier stored is the item's external one, as posting stores it on the timings.
+void kivCardRootController::eventViewControllerDidComplete(platform::services::EventViewController& controller,
+                                                           platform::services::EventViewAction action) {
+    const auto& event = controller.event();
+    std::optional<std::string> id;
+    if (event && !event->calendarItemExternalIdentifier.empty()) id = event->calendarItemExternalIdentifier;
+    eventViewDidComplete(static_cast<int32_t>(action), id);
+}
 
 void kivCardRootController::eventViewDidComplete(int32_t action, const std::optional<std::string>& eventID) {
     auto obj = object();

@@ -207,8 +207,12 @@ bool kivCardRootController::isTimingPageFor(const std::shared_ptr<kivObject>& ob
     return type != ObjectTypeTimeBuffer || kivObject::timingMode() == kivTiming::kPlan;
 }
 
+bool kivCardRootController::isLegacyPlatform() {
+    return std::floor(platform::ui::Device::foundationVersionNumber()) <= cre::kLegacyFoundation;
+}
+
 std::shared_ptr<platform::ui::ViewController> kivCardRootController::timingPage() {
-    if (std::floor(platform::ui::Device::foundationVersionNumber()) <= cre::kLegacyFoundation)
+    if (isLegacyPlatform())
         return std::make_shared<kivCardTiming6Controller>(kivDelegate_);
     return std::make_shared<kivCardTimingController>(kivDelegate_);
 }

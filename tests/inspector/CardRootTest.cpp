@@ -16,6 +16,10 @@
 #include "inspector/kivAuxPageDelegate.h"
 #include "inspector/kivCardCalendarConditionsController.h"
 #include "inspector/kivCardDecisionStepController.h"
+#include "inspector/kivCardMilestoneController.h"
+#include "inspector/kivCardTrigger6Controller.h"
+#include "inspector/kivChecklistStepCell.h"
+#include "platform/services/calendar/EventViewController.h"
 #include "inspector/kivCardParmLateStartController.h"
 #include "inspector/kivCardRootController.h"
 #include "inspector/kivCardTiming6Controller.h"
@@ -732,6 +736,62 @@ TEST_F(CardRoot, TimingRowsOpenTheirPages) {
         ASSERT_TRUE(driver::tapRow(table(), {RootCard::kSectionTiming, last}));
         EXPECT_TRUE(dynamic_cast<kivCardCalendarConditionsController*>(nav->topViewController().get()));
     }
+}
+
+// In plan mode the event view's Done stores the item's identifier and Delete stops posting;
+// in real mode the card leaves both alone, as its event callback asks.
+TEST_F(CardRoot, TheEventRowOpensThePostedEvent) {
+    ASSERT_TRUE(kivCalendarWatch::calendarWatch());
+    kivObject::setTimingMode(kivTiming::kPlan);
+    auto obj = add(ObjectTypeCommonProcess, "Meet the carrier");
+    obj->setTimeUnitType(TimeUnitHour);
+    obj->setExpectedTimeInUnits(2);
+    obj->runOn(coretest::kNow, kivTiming::kPlan, std::nullopt);
+    obj->setExtAppPostType(1);
+    const auto posted = obj->calendarEventID();
+    ASSERT_TRUE(posted);
+    open(obj);
+    const long last = table().numberOfRows(RootCard::kSectionTiming) - 1;
+    EXPECT_EQ(row(RootCard::kSectionTiming, last).text, "Calendar Event");
+    ASSERT_TRUE(driver::tapRow(table(), {RootCard::kSectionTiming, last}));
+    auto* view = dynamic_cast<platform::services::EventViewController*>(nav->topViewController().get());
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->allowsEditing());
+    obj->setCalendarEventID(std::string("stale"));
+    view->done();
+    driver::settle();
+    EXPECT_EQ(obj->calendarEventID(), posted);
+    ASSERT_TRUE(driver::tapRow(table(), {RootCard::kSectionTiming, last}));
+    view = dynamic_cast<platform::services::EventViewController*>(nav->topViewController().get());
+    ASSERT_TRUE(view);
+    view->deleteEvent();
+    driver::settle();
+    EXPECT_FALSE(obj->isCalendarPost());
+    EXPECT_EQ(nav->topViewController(), card);
+    kivObject::setTimingMode(kivTiming::kReal);
+}
+
+TEST_F(CardRoot, MilestoneChecklistAndTheOlderTriggerCard) {
+    auto saw = add(ObjectTypeCommonResource, "Saw");
+    open(saw);
+    ASSERT_TRUE(driver::tapRow(table(), {RootCard::kSectionTiming, 1}));  // after "No timing"
+    EXPECT_TRUE(dynamic_cast<kivCardMilestoneController*>(nav->topViewController().get()));
+
+    // The diagram's checklist step row promotes the checklist through the card.
+    host->shown = d;
+    open(d);
+    EXPECT_EQ(card->diagramNumber(), d->checklistNumber());
+    card->stepAction(4);
+    EXPECT_EQ(d->checklistNumber(), 2);
+    card->stepAction(kivChecklistStepCell::kAnalyseStep);
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"dismissCard", "analyseAsProject"}));
+
+    auto trigger = add(ObjectTypeTrigger, "Bell");
+    trigger->setAltCount(TriggerTypeDate);
+    platform::ui::Device::setFoundationVersionNumber(993);
+    open(trigger);
+    ASSERT_TRUE(driver::tapRow(table(), {2, 0}));
+    EXPECT_TRUE(dynamic_cast<kivCardTrigger6Controller*>(nav->topViewController().get()));
 }
 
 // Outside editing a comment shows its own style alone: a tap on it keeps that style (taken
