@@ -224,6 +224,32 @@ TEST_F(CardRoot, SectionsAndRowsByType) {
     EXPECT_EQ(texts(2), (std::vector<std::string>{"Type:", kivLink::labelForPort(0)}));
 }
 
+// In edit mode the lists get their add rows and the parameters every row an object may have.
+TEST_F(CardRoot, RowsWhileEditing) {
+    const long w = watchRows();
+    auto move = add(ObjectTypeLogisticsProcess, "Carry");
+    auto& page = open(move, Idiom::Tablet, true);
+    EXPECT_EQ(rowCounts(), (std::vector<long>{2, 2, 0, 1, 2 + w, 1, 1, 10, 1, 1, 1, 3}));
+    EXPECT_EQ(page.parmSectionRows(),
+              (std::vector<int32_t>{RootCard::kParmExpectedTime, RootCard::kParmLateStart, RootCard::kParmCalendar,
+                                    RootCard::kParmSpacer, RootCard::kParmSource, RootCard::kParmDestination,
+                                    RootCard::kParmSpacer, RootCard::kParmLink, RootCard::kParmIllustration,
+                                    RootCard::kParmTint}));
+    EXPECT_EQ(header(RootCard::kSectionWork), "Work resources");
+    EXPECT_EQ(header(RootCard::kSectionMaterial), "Material resources");
+    EXPECT_EQ(header(RootCard::kSectionParm), "Parameters");
+    EXPECT_EQ(texts(RootCard::kSectionInputs), std::vector<std::string>{"Add new input"});
+    EXPECT_EQ(row(RootCard::kSectionInputs, 0).editingStyle, CellEditingStyle::Insert);
+    EXPECT_EQ(row(RootCard::kSectionParm, 4).editingStyle, CellEditingStyle::Insert);  // no place yet
+    EXPECT_EQ(row(RootCard::kSectionParm, 3).editingStyle, CellEditingStyle::None);    // spacer
+    // A swipe shows the rows of viewing: the object has none of its own.
+    page.willBeginEditingRow(table(), {RootCard::kSectionParm, 0});
+    EXPECT_TRUE(page.isRowEditing());
+    EXPECT_TRUE(page.parmSectionRows().empty());
+    page.saveEdited();
+    EXPECT_TRUE(consistent());
+}
+
 TEST_F(CardRoot, ACardWithoutObjectShowsOnlyItsLink) {
     auto& page = open(nullptr);
     EXPECT_EQ(page.flagSection(), 11);
@@ -929,6 +955,24 @@ TEST_F(LegacyTiming, AnAutomaticTriggerCannotBeConfirmedNorItsEndPicked) {
     EXPECT_EQ(cell->textLabel().text(), "Confirm resource");
     EXPECT_FALSE(page.willSelectRow(top(page), {1, 1}));  // the End row
     EXPECT_EQ(page.trackDate(), kivCardTiming6Controller::kTrackStart);  // the start may change
+}
+
+TEST_F(LegacyTiming, AResourceIsConfirmedWithItsSwitch) {
+    auto saw = add(ObjectTypeCommonResource, "Saw");
+    d->diagrammRun(kivTiming::kReal);
+    auto& page = openLegacy(saw);
+    auto cell = top(page).cellForRow({0, 0});
+    ASSERT_TRUE(cell);
+    auto* sw = dynamic_cast<platform::ui::Switch*>(cell->contentView().viewWithTag(kivCardTiming6Controller::kSwitchTag));
+    ASSERT_TRUE(sw);
+    EXPECT_TRUE(sw->isEnabled());
+    ASSERT_TRUE(driver::toggle(*sw));
+    EXPECT_EQ(saw->timing()->progress(), 1.0f);
+    EXPECT_EQ(host->calls, std::vector<std::string>{"objectChanged"});
+    EXPECT_EQ(page.trackDate(), kivCardTiming6Controller::kTrackEnd);  // the new end takes the focus
+    ASSERT_TRUE(driver::toggle(*sw));
+    EXPECT_EQ(saw->timing()->progress(), 0.0f);
+    EXPECT_EQ(rowTexts(page, 1), std::vector<std::string>{"Start"});
 }
 
 TEST_F(LegacyTiming, AStartThatCannotChangeHidesThePicker) {
