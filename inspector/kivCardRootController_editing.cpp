@@ -94,7 +94,8 @@ void kivCardRootController::reloadForEditChange() {
 void kivCardRootController::startEdit() {
     if (!isCanEdit()) return;
     auto h = kivDelegate();
-    if (h && platform::ui::Device::isTablet() && cre::isLandscape()) h->needModalCard(true, 0);
+    // A card that is modal already (made again by this very call, in editing) asks no more.
+    if (h && platform::ui::Device::isTablet() && cre::isLandscape() && !h->isModalCard()) h->needModalCard(true, 0);
     navigationItem().setRightBarButtonItem(BarButtonItem::system(SystemItem::Done, [this](BarButtonItem&) { saveEdited(); }));
     tableView().setEditing(true, true);
     reloadForEditChange();

@@ -430,6 +430,12 @@ TEST_F(CardRoot, EditButtonsFollowTheLock) {
     EXPECT_TRUE(table().isEditing());
     EXPECT_EQ(card->navigationItem().rightBarButtonItem()->title(), "Done");
     EXPECT_EQ(host->count("needModalCard 1 0"), 1);  // the tablet lies: the card asks for a form sheet
+    // The form sheet's card, made in editing, does not ask again.
+    host->modal = true;
+    host->calls.clear();
+    auto again = RootCard::create(host, true);
+    EXPECT_TRUE(again->tableView().isEditing());
+    EXPECT_EQ(host->count("needModalCard 1 0"), 0);
     // A locked diagram: no Edit, switches off.
     d->setIsHiddenOrLocked(true);
     open(obj);
