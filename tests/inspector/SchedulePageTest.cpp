@@ -18,7 +18,6 @@
 #include "inspector/kivTimingPageDelegate.h"
 #include "management/kivCalendarController.h"
 #include "management/kivCalendarsListController.h"
-#include "platform/foundation/runtime/RunLoop.h"
 #include "platform/services/calendar/CalendarStore.h"
 #include "platform/services/calendar/EventViewController.h"
 #include "platform/services/calendar/IcsCalendarStore.h"
@@ -60,14 +59,6 @@ protected:
         screen.reset();
         kivObject::setTimingMode(kivTiming::kReal);
         CoreTest::TearDown();
-    }
-    // The calendar file store reads its file on its writer thread; posting waits for it.
-    static void calendarReady() {
-        auto* watch = kivCalendarWatch::calendarWatch();
-        ASSERT_NE(watch, nullptr);
-        dynamic_cast<platform::services::IcsCalendarStore&>(watch->eventStore()).flush();
-        platform::RunLoop::main().runUntilIdle();
-        ASSERT_TRUE(watch->eventStore().isReady());
     }
     std::shared_ptr<kivObject> add(int32_t type, const std::string& name) {
         auto o = kivObject::kivObjectByType(type);
@@ -363,7 +354,7 @@ TEST_F(SchedulePage, TheEventViewEndsAlikeInBothTimingModes) {
         auto obj = add(ObjectTypeCommonProcess, "Meet the carrier");
         start(obj, mode);
         obj->setExtAppPostType(1);
-        calendarReady();
+        inspectortest::waitForCalendarStore();
         const auto posted = obj->calendarEventID();
         ASSERT_TRUE(posted);
         open(obj);
@@ -401,7 +392,7 @@ TEST_F(SchedulePage, ALockedDiagramShowsTheEventWithoutEditing) {
     auto obj = add(ObjectTypeCommonProcess, "Meet the carrier");
     start(obj, kivTiming::kReal);
     obj->setExtAppPostType(1);
-    calendarReady();
+    inspectortest::waitForCalendarStore();
     const auto posted = obj->calendarEventID();
     ASSERT_TRUE(posted);
     d->setIsHiddenOrLocked(true);
