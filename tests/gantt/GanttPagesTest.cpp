@@ -165,6 +165,38 @@ TEST_F(GanttPages, PdfNamesEachRowOnItsPageAndNumbersLaterPages) {
     EXPECT_EQ(screenCache->ganttItems().size(), 38u);
 }
 
+// The names column asks each row's object for its cell: toned stripes behind a coloured
+// object when the setting is on, and the time buffer's own cell (its fill level in place of
+// the name).
+TEST_F(GanttPages, NameCellsToneAndTimeBuffersDrawTheirOwn) {
+    auto coloured = object("Coloured");
+    coloured->setColorRed(1);
+    coloured->setColorAlpha(1);
+    object("Buffer", runtest::kTimeBufferType);
+    auto cache = chart();
+    cache->setPageSize({600, 0});
+    const double nw = cache->namesWidth();
+    auto fills = [&](bool toning) {
+        delegate->setIsGanttNamesToning(toning);
+        platform::gfx::RecordingContext ctx;
+        cache->drawNames(ctx, 0);
+        std::vector<platform::gfx::RecordedOp> out;
+        for (const auto& op : ctx.ops("addRect"))
+            if (op.values[2] == nw - 12) out.push_back(op);
+        std::vector<std::string> texts;
+        for (const auto& op : ctx.ops("drawText")) texts.push_back(op.text);
+        return std::make_pair(out, texts);
+    };
+    auto [toned, texts] = fills(true);
+    ASSERT_EQ(toned.size(), 1u);
+    EXPECT_EQ(toned[0].values[0], 12);
+    EXPECT_EQ(toned[0].values[3], 30);
+    EXPECT_EQ(toned[0].fillColor.r, 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Coloured"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Buffer"), 0);
+    EXPECT_TRUE(fills(false).first.empty());
+}
+
 TEST_F(GanttPages, NoDiagramNoPdf) {
     kivGanttCache empty;
     EXPECT_FALSE(empty.makePDFDataLandscape(false, true));
