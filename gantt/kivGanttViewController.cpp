@@ -9,6 +9,7 @@
 #include "core/kivObject.h"
 #include "execution/kivCompleteManager.h"
 #include "gantt/kivGanttCache.h"
+#include "gantt/kivGanttCardHost.h"
 #include "gantt/kivGanttTipView.h"
 #include "objects/ColorIdentifiers.h"
 #include "platform/ui/app/Device.h"
@@ -30,9 +31,10 @@ bool isPortraitOrientation(Orientation o) { return o == Orientation::Portrait ||
 
 }  // namespace ganttscreen
 
-kivGanttViewController::kivGanttViewController() = default;
+kivGanttViewController::kivGanttViewController() : cardHost_(std::make_shared<kivGanttCardHost>(*this)) {}
 
 kivGanttViewController::~kivGanttViewController() {
+    stopObjectChangedTimer();
     clearPaneControllers();
     for (const auto& pane : {namesScrollView_, graphScrollView_, scaleScrollView_})
         if (pane) pane->removeFromSuperview();
@@ -203,6 +205,7 @@ void kivGanttViewController::willAnimateRotationToInterfaceOrientation(Orientati
 }
 
 void kivGanttViewController::viewDidUnload() {
+    stopObjectChangedTimer();
     dismissTip();
     dismissListOrder();
     clearPaneControllers();
@@ -355,7 +358,7 @@ void kivGanttViewController::showTipForItem(const std::shared_ptr<kivGanttCacheI
 
 void kivGanttViewController::dismissTip() {
     if (!tipView_) return;
-    tipView_->dismiss();
+    tipView_->close();
     tipView_.reset();
 }
 
@@ -395,6 +398,3 @@ void kivGanttViewController::setRootViewTo(int64_t type) {
 void kivGanttViewController::makePDF() {
     if (ganttCache_) setWaitedData(ganttCache_->makePDFDataLandscape(pwIsLandscape(), pwIsAddBlank()));
 }
-
-// SEAM: kivGanttViewController::openTimingForItem (the object card is not built yet: nothing opens)
-void kivGanttViewController::openTimingForItem(const std::shared_ptr<kivGanttCacheItem>&, int32_t, const Rect&) {}
