@@ -190,6 +190,7 @@ void kivGanttViewController::willAnimateRotationToInterfaceOrientation(Orientati
     // A growing column widens before the panes move, a shrinking one after: never a gap.
     const bool grows = namesView_->frame().width < nw;
     if (grows) widenNames();
+    fitTipToView();
     std::weak_ptr<kivGanttViewController> weak = std::static_pointer_cast<kivGanttViewController>(shared_from_this());
     Animations::animate(
         duration,
@@ -200,8 +201,20 @@ void kivGanttViewController::willAnimateRotationToInterfaceOrientation(Orientati
             scaleScrollView_->setFrame(Rect{l + nw, hf.y, fw, hf.height});
         },
         [weak, grows, widenNames](bool) {
-            if (auto self = weak.lock(); self && !grows) widenNames();
+            if (auto self = weak.lock(); self && !grows) {
+                widenNames();
+                self->fitTipToView();
+            }
         });
+}
+
+void kivGanttViewController::fitTipToView() {
+    auto* root = loadedView();
+    if (!tipView_ || !root) return;
+    const double l = leftInset();
+    const Rect b = root->bounds();
+    tipView_->setFrame(Rect{b.x + l, b.y, b.width - l, b.height});
+    tipView_->layoutTip();
 }
 
 void kivGanttViewController::viewDidUnload() {

@@ -165,6 +165,8 @@ private:
     double leftInset() const;
     // Gives the cache the page (W − L, 0) and the orientation.
     void fitCacheToView();
+    // The tip overlay over the root view right of the inset, its panel placed again.
+    void fitTipToView();
     void redrawPanes();
     void makeToolbarItems();
     void clearPaneControllers();

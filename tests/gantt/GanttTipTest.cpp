@@ -264,6 +264,20 @@ TEST_F(GanttTipScreen, FocusShowsTheTipAndATouchClosesIt) {
     EXPECT_TRUE(screen->focusItem());
 }
 
+TEST_F(GanttTipScreen, RotationFitsTheTipToTheNewSize) {
+    plan();
+    open(platform::ui::Idiom::Tablet, false);
+    screen->focusToObject(diagram->kivObjects()[2]);
+    ASSERT_TRUE(screen->tipView());
+    platform::ui::ViewController::rotateInterface(platform::ui::Orientation::Portrait);
+    platform::ui::driver::settle();
+    const Rect root = screen->view()->bounds();
+    EXPECT_EQ(screen->tipView()->frame(), root);
+    auto& panel = *screen->tipView()->panel();
+    EXPECT_EQ(panel.frame(), panel.tipFrame());
+    EXPECT_EQ(panel.frame().width, screen->ganttCache()->namesWidth() - 12.5);
+}
+
 TEST_F(GanttTipScreen, LooksRightOnTablet) {
     plan();
     open(platform::ui::Idiom::Tablet, false);
