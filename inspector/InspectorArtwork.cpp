@@ -30,6 +30,44 @@ void portArrow(Context& c, const char* letter) {
                    platform::gfx::TextAlignment::Center);
 }
 
+void assignmentModeSign(Context& c, const char* sign) {
+    c.beginPath();
+    c.addRoundedRect(Rect{3, 4, 19, 17}, 3);
+    c.stroke();
+    c.drawText(sign, Rect{3, 6, 19, 14}, platform::gfx::Font::boldSystemFont(11), platform::gfx::Color::black(),
+               platform::gfx::TextAlignment::Center);
+}
+
+void timeGraph(Context& c) {
+    c.beginPath();
+    addPolyline(c, {{6, 96}, {116, 96}});
+    c.stroke();
+    // A beta-like curve rising fast and falling slowly.
+    c.beginPath();
+    for (int i = 0; i <= 40; ++i) {
+        const double t = i / 40.0;
+        // t(1-t)^2 peaks at 4/27 when t is one third.
+        const double x = 10 + 100 * t, y = 96 - 70 * (27.0 / 4) * t * (1 - t) * (1 - t);
+        if (i == 0)
+            c.moveTo(x, y);
+        else
+            c.lineTo(x, y);
+    }
+    c.stroke();
+    const auto font = platform::gfx::Font::boldSystemFont(10);
+    const struct {
+        double x;
+        const char* letter;
+    } marks[]{{12, "O"}, {37, "M"}, {50, "E"}, {108, "P"}};
+    for (const auto& m : marks) {
+        c.beginPath();
+        addPolyline(c, {{m.x, 92}, {m.x, 100}});
+        c.stroke();
+        c.drawText(m.letter, Rect{m.x - 8, 102, 16, 13}, font, platform::gfx::Color::black(),
+                   platform::gfx::TextAlignment::Center);
+    }
+}
+
 const std::map<std::string, Glyph>& glyphs() {
     static const std::map<std::string, Glyph> table{
         {"iiGeneral", {25, [](Context& c) {
@@ -119,6 +157,40 @@ const std::map<std::string, Glyph>& glyphs() {
              addPolyline(c, {{15, 7}, {18, 10}, {15, 13}});
              c.stroke();
          }}},
+        // The type card: a type the object only reaches by being replaced (two turning
+        // arrows), and a type it cannot take (a struck-out circle, in red).
+        {"cardTrans", {28, [](Context& c) {
+             c.setStrokeColor(platform::gfx::Color::rgba(0, 0.48, 1));
+             c.setLineWidth(1.6);
+             c.beginPath();
+             addPolyline(c, {{5, 11}, {9, 6}, {19, 6}, {22, 10}});
+             addPolyline(c, {{18, 10}, {22, 10}, {22, 6}});
+             addPolyline(c, {{23, 17}, {19, 22}, {9, 22}, {6, 18}});
+             addPolyline(c, {{10, 18}, {6, 18}, {6, 22}});
+             c.stroke();
+         }}},
+        {"cardNo", {28, [](Context& c) {
+             c.setStrokeColor(platform::gfx::Color::rgba(1, 0.23, 0.19));
+             c.setLineWidth(2);
+             c.beginPath();
+             c.addEllipse(Rect{5, 5, 18, 18});
+             addPolyline(c, {{8, 20}, {20, 8}});
+             c.stroke();
+         }}},
+        // A flag on a pole: a fixed start, a milestone.
+        {"cardFixedStart", {25, [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{7, 21}, {7, 4}});
+             addPolyline(c, {{7, 5}, {19, 8}, {7, 12}});
+             c.stroke();
+         }}},
+        // The modes of an assignment: its calendar added, multiplied and added, multiplied.
+        {"camAdd", {25, [](Context& c) { assignmentModeSign(c, "+"); }}},
+        {"camMultAndAdd", {25, [](Context& c) { assignmentModeSign(c, "\u00d7+"); }}},
+        {"camMult", {25, [](Context& c) { assignmentModeSign(c, "\u00d7"); }}},
+        // A skewed bell of durations with the optimistic, most likely, expected and
+        // pessimistic marks under it.
+        {"timeGraph", {120, [](Context& c) { timeGraph(c); }}},
         // An information sign on a cube's face: a box in perspective with an "i".
         {"infoCubeWhite", {32, [](Context& c) {
              c.beginPath();

@@ -31,6 +31,8 @@ struct InspectorSegments {
     long selected = 0;
     bool enabled = false;
     std::function<void(long)> changed;
+    // Where the control's top sits in the row (a row without caption puts it near the top).
+    double controlTop = 30;
 };
 
 struct InspectorRow {
@@ -40,6 +42,8 @@ struct InspectorRow {
     std::optional<platform::gfx::Color> textColor;
     // An image by artwork name (inspectorArtwork); empty: none.
     std::string image;
+    // The text keeps the font and colour of its cell style (Value2 rows).
+    bool keepsStyleLook = false;
     platform::ui::AccessoryType accessory = platform::ui::AccessoryType::None;
     platform::ui::AccessoryType editingAccessory = platform::ui::AccessoryType::None;
     platform::ui::CellStyle style = platform::ui::CellStyle::Subtitle;
