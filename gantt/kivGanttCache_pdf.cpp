@@ -11,21 +11,27 @@
 #include "gantt/kivGanttCache.h"
 #include "platform/graphics/PdfContext.h"
 
+std::unique_ptr<kivGanttCache> kivGanttCache::makePrintCache(platform::Size paper, bool landscape) const {
+    auto print = std::make_unique<kivGanttCache>();
+    print->setIsRealTimingOn(isRealTimingOn_);
+    print->setIsPlanTimingOn(isPlanTimingOn_);
+    print->setPageSize({paper.width * 1.5, paper.height * 1.5});
+    print->setIsPortrait(!landscape);
+    // The diagram comes first, so the scale gets what its names column leaves of the page;
+    // a scale fixed before (60 % of the page) would overlap a wider column or leave a gap.
+    print->setDiagramm(diagramm_);
+    print->setScaleWidth(print->fieldWidth());
+    print->setupScale();
+    return print;
+}
+
 std::optional<std::vector<uint8_t>> kivGanttCache::makePDFDataLandscape(bool landscape, bool addBlankPage) {
     auto delegate = AppDelegate_Base::sharedDelegate();
     platform::Size paper = delegate ? delegate->pageSize() : AppDelegate_Base::pageSizeForFormat(0);
     if (landscape) paper = {paper.height, paper.width};
     if (!diagramm_) return std::nullopt;
-
-    kivGanttCache print;
-    print.setIsRealTimingOn(isRealTimingOn_);
-    print.setIsPlanTimingOn(isPlanTimingOn_);
-    print.setPageSize({paper.width * 1.5, paper.height * 1.5});
-    print.setIsPortrait(!landscape);
-    // The scale width is fixed while the print cache has no diagram (60 % of its page); the
-    // diagram comes after, so the rows and scale are built for that width.
-    print.setScaleWidth(print.fieldWidth());
-    print.setDiagramm(diagramm_);
+    auto printCache = makePrintCache(paper, landscape);
+    kivGanttCache& print = *printCache;
 
     platform::gfx::PdfContext ctx(platform::Rect{0, 0, paper.width, paper.height});
     // A chart without rows or sections still prints its header and scale on one page.

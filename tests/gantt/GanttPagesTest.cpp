@@ -197,6 +197,33 @@ TEST_F(GanttPages, NameCellsToneAndTimeBuffersDrawTheirOwn) {
     EXPECT_TRUE(fills(false).first.empty());
 }
 
+// The print cache takes the diagram before its scale width: the scale fills what the names
+// column (by the diagram's fraction) leaves, never 60 % of the page regardless.
+TEST_F(GanttPages, PrintScaleFillsWhatTheNamesColumnLeaves) {
+    rowsOfWork(3);
+    auto screenCache = chart();
+    struct Case {
+        double fraction;
+        bool landscape;
+        double names, scale;
+    } cases[] = {{0, false, 367, 551}, {0.5, false, 459, 459}, {0.25, true, 320, 868}};
+    for (const auto& c : cases) {
+        diagram->setGanttPortraitNamesWidth(c.fraction);
+        diagram->setGanttLandscapeNamesWidth(c.fraction);
+        platform::Size paper{612, 792};
+        if (c.landscape) paper = {792, 612};
+        auto print = screenCache->makePrintCache(paper, c.landscape);
+        SCOPED_TRACE(c.fraction);
+        EXPECT_EQ(print->pageSize(), (platform::Size{paper.width * 1.5, paper.height * 1.5}));
+        EXPECT_EQ(print->isPortrait(), !c.landscape);
+        EXPECT_EQ(print->namesWidth(), c.names);
+        EXPECT_EQ(print->scaleWidth(), c.scale);
+        EXPECT_EQ(print->ganttItems().size(), 3u);
+        // The scale was fitted to that width: its last column ends within it.
+        EXPECT_LE(print->datePosition(print->endOfScale()), c.scale);
+    }
+}
+
 TEST_F(GanttPages, NoDiagramNoPdf) {
     kivGanttCache empty;
     EXPECT_FALSE(empty.makePDFDataLandscape(false, true));
