@@ -12,6 +12,7 @@
 #include "inspector/kivInspectorController.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/runtime/Timer.h"
+#include "platform/graphics/PdfDocument.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "tests/ui/ControllerTestSupport.h"
@@ -28,6 +29,7 @@ namespace {
 // The screen, counting its refreshes with reload.
 class CountingGanttScreen : public kivGanttViewController {
 public:
+    using kivRootViewController::setPwIsLandscape;
     void updateDiagrammView(bool reload) override {
         if (reload) ++reloads;
         kivGanttViewController::updateDiagrammView(reload);
@@ -318,6 +320,18 @@ TEST_F(GanttCard, DrillingDownShowsTheDrillDown) {
     screen->setFocusItem(row(1));
     screen->drillDown();
     EXPECT_EQ(screen->diagramm(), diagram);
+}
+
+// The export job's PDF command takes the screen's chart in the chosen orientation.
+TEST_F(GanttCard, TheScreensPdfCommandGivesTheChart) {
+    open(Idiom::Tablet);
+    screen->setPwIsLandscape(true);
+    screen->makePDF();
+    ASSERT_TRUE(screen->waitedData());
+    auto pdf = platform::gfx::PdfDocument::fromData(*screen->waitedData());
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->pageCount(), 1);
+    EXPECT_EQ(pdf->pageSize(0), (platform::Size{792, 612}));
 }
 
 }  // namespace
