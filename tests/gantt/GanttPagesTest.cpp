@@ -6,7 +6,10 @@
 #include "tests/gantt/GanttTestSupport.h"
 
 #include "core/AppDelegate_Base.h"
+#include "core/kivAssignment.h"
 #include "core/kivDiagramm.h"
+#include "core/kivWorkResource.h"
+#include "gantt/kivGanttCacheAdditionalSection.h"
 #include "gantt/kivGanttCacheSection.h"
 #include "platform/graphics/PdfDocument.h"
 #include "platform/graphics/RecordingContext.h"
@@ -222,6 +225,34 @@ TEST_F(GanttPages, PrintScaleFillsWhatTheNamesColumnLeaves) {
         // The scale was fitted to that width: its last column ends within it.
         EXPECT_LE(print->datePosition(print->endOfScale()), c.scale);
     }
+}
+
+// Load sections continue after the last row, onto further pages when the rows fill the page.
+TEST_F(GanttPages, PdfCarriesTheSectionsAfterTheRows) {
+    rowsOfWork(37);
+    auto a = std::make_shared<kivAssignment>();
+    auto r = kivWorkResource::create();
+    r->setName(std::string("Anna Lindqvist"));
+    a->setResource(r);
+    diagram->kivObjects()[0]->addAssignment(a);
+    delegate->setPrefferedFormat(0);
+    auto screenCache = chart();
+    auto print = screenCache->makePrintCache({612, 792}, false);
+    ASSERT_EQ(print->totalObjectPages(), 1);
+    ASSERT_GT(print->totalPages(), 1);
+    auto data = screenCache->makePDFDataLandscape(false, true);
+    ASSERT_TRUE(data);
+    auto pdf = platform::gfx::PdfDocument::fromData(*data);
+    ASSERT_TRUE(pdf);
+    // More than one page: no blank page is added.
+    EXPECT_EQ(pdf->pageCount(), print->totalPages());
+    // The work-resource section's heading and its resource follow on the last page.
+    const std::string heading = print->ganttSections().front()->name();
+    ASSERT_FALSE(heading.empty());
+    const std::string last = pageText(*data, pdf->pageCount() - 1);
+    EXPECT_NE(last.find(heading), std::string::npos) << last;
+    EXPECT_NE(last.find("Anna Lindqvist"), std::string::npos) << last;
+    EXPECT_EQ(pageText(*data, 0).find(heading), std::string::npos);
 }
 
 TEST_F(GanttPages, NoDiagramNoPdf) {

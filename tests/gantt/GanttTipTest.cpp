@@ -8,6 +8,7 @@
 #include "core/kivWorkResource.h"
 #include "gantt/kivGanttTipDelegate.h"
 #include "gantt/kivGanttTipPanelView.h"
+#include "gantt/kivGanttCardHost.h"
 #include "gantt/kivGanttTipView.h"
 #include "gantt/kivGanttViewController.h"
 #include "platform/foundation/text/Localization.h"
@@ -262,6 +263,30 @@ TEST_F(GanttTipScreen, FocusShowsTheTipAndATouchClosesIt) {
     EXPECT_EQ(tip->superview(), nullptr);
     // The focus row stays after the tip closes.
     EXPECT_TRUE(screen->focusItem());
+}
+
+TEST_F(GanttTipScreen, ATapOnThePanelOrBesideItClosesTheTipAndTheCardButtonOpensTheCard) {
+    plan();
+    open(platform::ui::Idiom::Tablet, false);
+    auto target = diagram->kivObjects()[2];
+    for (bool onPanel : {true, false}) {
+        screen->focusToObject(target);
+        platform::ui::driver::settle();
+        ASSERT_TRUE(screen->tipView());
+        const Rect panel = screen->tipView()->panel()->convertRect(screen->tipView()->panel()->bounds(), nullptr);
+        const platform::Point at = onPanel ? platform::Point{panel.x + panel.width / 2, panel.y + 10}
+                                           : platform::Point{panel.x + panel.width + 100, panel.y + panel.height + 100};
+        EXPECT_TRUE(platform::ui::driver::tapAt(at));
+        EXPECT_FALSE(screen->tipView()) << onPanel;
+    }
+    screen->focusToObject(target);
+    platform::ui::driver::settle();
+    auto* bar = screen->tipView()->panel()->toolbar();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(platform::ui::driver::tapBarItem(*bar->items()[2]));
+    EXPECT_FALSE(screen->tipView());
+    EXPECT_TRUE(screen->presentPopover());
+    EXPECT_EQ(screen->cardHost()->object(), target);
 }
 
 TEST_F(GanttTipScreen, RotationFitsTheTipToTheNewSize) {
