@@ -162,16 +162,19 @@ std::shared_ptr<TableViewCell> kivLocationsListController::cellForRow(TableView&
         auto roles = std::make_shared<kivLocationRolesIconView>(Rect{0, 7, 30, 30});
         roles->setTag(kRolesTag);
         roles->setBackgroundColor(Color::clear());
+        roles->setAutoresizingMask(platform::ui::FlexibleLeftMargin);
         content.addSubview(roles);
         auto name = std::make_shared<Label>(Rect{42, 5, 100, 20});
         name->setFont(Font::boldSystemFont(17));
         name->setBackgroundColor(Color::clear());
         name->setTag(kNameTag);
+        name->setAutoresizingMask(platform::ui::FlexibleWidth);
         content.addSubview(name);
         auto key = std::make_shared<Label>(Rect{42, 24, 100, 17});
         key->setFont(Font::systemFont(12));
         key->setBackgroundColor(Color::clear());
         key->setTag(kKeyTag);
+        key->setAutoresizingMask(platform::ui::FlexibleWidth);
         content.addSubview(key);
     }
     const double w = cell->contentView().bounds().width;

@@ -46,7 +46,7 @@ TEST_F(LocationCellRows, ModesWithALocation) {
         double alpha;
     };
     const Case cases[] = {{0, "", 1.0},
-                          {1, "diagramm assignment", 0.4},
+                          {1, "diagram assignment", 0.4},
                           {2, "group assignment", 0.4},
                           {3, "Destination location", 1.0}};
     for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 #include "management/kivLocationRolesController.h"
 #include "management/kivMapViewController.h"
 #include "platform/foundation/files/Opener.h"
+#include "platform/foundation/text/Localization.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/text/TextField.h"
@@ -107,7 +108,7 @@ TEST_F(LocationEditor, SectionsByType) {
         EXPECT_EQ(editor->numberOfSections(table), 4);
         EXPECT_EQ(editor->titleForHeader(table, 3), c.header);
         EXPECT_EQ(editor->titleForHeader(table, 2), "Roles");
-        EXPECT_EQ(editor->titleForFooter(table, 1), "Location key footer");
+        EXPECT_EQ(editor->titleForFooter(table, 1), platform::localized("Location key footer"));
         EXPECT_EQ(editor->numberOfRows(table, 3), c.textRows);
         EXPECT_EQ(editor->cellForRow(table, {3, 1})->textLabel().text(), "Show map");
         if (c.textRows == 3) {
