@@ -100,7 +100,9 @@ void kivMapViewController::loadView() {
     mapView_ = std::make_shared<maps::MapView>(Rect{0, 0, 320, 480});
     mapView_->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
     mapView_->setShowsUserLocation(true);
-    mapView_->setMapType(s.lastMapType == 2 ? maps::MapType::Hybrid : static_cast<maps::MapType>(s.lastMapType == 1 ? 0 : s.lastMapType));
+    // Only the map view's own types are taken from the defaults; anything else shows the standard map.
+    mapView_->setMapType(s.lastMapType == 1 || s.lastMapType == 2 ? static_cast<maps::MapType>(s.lastMapType)
+                                                                  : maps::MapType::Standard);
     std::weak_ptr<kivMapViewController> weak = std::static_pointer_cast<kivMapViewController>(shared_from_this());
     const bool editable = canEdit_;
     mapView_->regionDidChange = [](maps::MapView& map, bool) { map_picker::state().lastRegion = map.region(); };
