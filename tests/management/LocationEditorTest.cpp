@@ -10,7 +10,9 @@
 #include "management/kivLocationRolesCell.h"
 #include "management/kivLocationRolesController.h"
 #include "management/kivMapViewController.h"
+#include "platform/foundation/files/Image.h"
 #include "platform/foundation/files/Opener.h"
+#include "platform/graphics/ImageContext.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/tables/TableView.h"
@@ -193,4 +195,23 @@ TEST_F(LocationEditor, ReadOnlyChangesNothing) {
     auto map = std::dynamic_pointer_cast<kivMapViewController>(nav->topViewController());
     ASSERT_TRUE(map);
     EXPECT_FALSE(map->canEdit());
+}
+
+TEST_F(LocationEditor, PickedIconAndCancelClearsIt) {
+    auto place = add(0, std::string("Depot"), std::string("D"));
+    place->save();
+    auto editor = open(place, true);
+    auto picker = platform::ui::ImagePickerController::create();
+    platform::ui::ImagePickerInfo info;
+    platform::gfx::ImageContext drawing({40, 20}, 1, true);
+    info.originalImage = drawing.image();
+    editor->didFinishPickingMedia(*picker, info);
+    ASSERT_TRUE(place->icon());
+    EXPECT_DOUBLE_EQ(place->icon()->size().width, 40);
+    EXPECT_TRUE(place->isNeedSave());
+    place->save();
+    // Cancelling is how the icon is cleared.
+    editor->didCancel(*picker);
+    EXPECT_FALSE(place->icon());
+    EXPECT_TRUE(place->isNeedSave());
 }
