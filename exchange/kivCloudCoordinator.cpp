@@ -245,7 +245,9 @@ void kivCloudCoordinator::containerFound(const std::optional<std::string>& url) 
     if (url && isCloudEnabled_ && (status_ == StatusStarting || status_ == StatusAccountChanged)) {
         status_ = StatusActive;
         activateFilePresenting();
-        // The hook of a full upload: what waited in the queue goes now.
+        // What others wrote while this device was away is gathered now; what waited in the
+        // queue goes up.
+        initiateSearch();
         syncDiagrams();
     }
     iCloudPost();
@@ -511,7 +513,8 @@ void kivCloudCoordinator::removeGainedVersion(const platform::services::FileVers
 // ---- incoming documents ----
 
 void kivCloudCoordinator::initiateSearch() {
-    if (!isCloudEnabled_ || metadataSearch_) return;
+    // Before the container is found the search has nothing to look at: finding it starts one.
+    if (!isCloudEnabled_ || metadataSearch_ || status_ != StatusActive) return;
     auto query = platform::services::MetadataQuery::make(container(), cloudcoordinator::kDocumentsFolder);
     auto& center = platform::NotificationCenter::defaultCenter();
     queryObservers_.push_back(center.addObserver(platform::services::kMetadataQueryDidUpdateNotification, query.get(),
