@@ -405,10 +405,15 @@ void kivCloudCoordinator::diagrammNeedSync(const std::shared_ptr<kivDiagramm>& d
 
 void kivCloudCoordinator::syncDiagrams() {
     if (status_ != StatusActive) return;
+    // The skip list is read first: the list lock is never held while waiting for the
+    // coordinator lock.
+    const auto skipped = skipSyncList();
     std::vector<std::shared_ptr<kivDiagramm>> copy;
     {
         std::lock_guard<std::mutex> guard(listLock_);
-        std::erase_if(syncList_, [this](const auto& d) { return isInSkipList(d.get()); });
+        std::erase_if(syncList_, [&](const auto& d) {
+            return std::find(skipped.begin(), skipped.end(), d) != skipped.end();
+        });
         copy.swap(syncList_);
     }
     for (const auto& d : copy) saveDiagrammToCloud(d);

@@ -151,7 +151,7 @@ private:
     bool mergeDocument(const std::vector<uint8_t>& bytes);
 
     std::atomic<int32_t> status_{StatusStarting};
-    bool isCloudEnabled_ = false;
+    std::atomic<bool> isCloudEnabled_{false};
     int64_t versionsCount_ = 10;
     std::optional<platform::services::IdentityToken> iCloudToken_;
     bool isNeedFullCloudSync_ = false;

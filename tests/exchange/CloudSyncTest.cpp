@@ -228,17 +228,12 @@ TEST_F(CloudSyncTest, ADocumentWithoutFolderWaitsInAPlaceholderUntilTheCatalogAr
     const auto folderGUID = folder->kivGUID();
     const auto guid = folder->drillDown()->kivGUID();
 
+    // The diagram's document arrives before the catalog.
+    const std::string catalog = document(std::string(SystemGUIDDesktop));
+    const std::string aside = (plenvio_test::home() / "catalog.fpvn").string();
+    ASSERT_TRUE(platform::FileManager::moveItem(catalog, aside));
     switchToSecondStore();
-    kivCloudCoordinator::setContainerForTesting(platform::services::FolderCloudContainer::make(shared_));
-    // Switched on without the search: the documents come one by one, the diagram first.
-    platform::UserDefaults::standard().setBool(true, kCloudEnabledKey);
-    platform::resetProcessState();
-    launch();
-    kivCloudCoordinator::setContainerForTesting(platform::services::FolderCloudContainer::make(shared_));
-    cloud().startCloud();
-    settle();
-    ASSERT_EQ(cloud().status(), kivCloudCoordinator::StatusActive);
-    cloud().updateFolderFrom(document(guid));
+    enableCloud();
     auto placeholders = delegate->sharedFolderDiagramm();
     ASSERT_TRUE(placeholders);
     ASSERT_EQ(placeholders->kivObjects().size(), 1u);
@@ -248,7 +243,8 @@ TEST_F(CloudSyncTest, ADocumentWithoutFolderWaitsInAPlaceholderUntilTheCatalogAr
     ASSERT_TRUE(placeholder->drillDown());
     EXPECT_EQ(placeholder->drillDown()->kivGUID(), guid);
 
-    cloud().updateFolderFrom(document(std::string(SystemGUIDDesktop)));
+    ASSERT_TRUE(platform::FileManager::moveItem(aside, catalog));
+    cloud().updateFolderFrom(catalog);
     EXPECT_TRUE(placeholders->kivObjects().empty());
     auto real = std::dynamic_pointer_cast<kivFolder>(delegate->rootDiagramm()->objectByGUID(*folderGUID));
     ASSERT_TRUE(real);
@@ -261,7 +257,7 @@ TEST_F(CloudSyncTest, VersionsFromBothSidesMergeWithoutDuplicatesAndArePruned) {
     enableCloud();
     auto folder = makeSharedFolder("Team", 2);
     const auto guid = folder->drillDown()->kivGUID();
-    // Three states of the diagram on this side, each kept as a sync tool's conflict copy.
+    // Three states of the diagram on this side, each document kept aside.
     std::vector<std::string> copies;
     for (int i = 0; i < 3; ++i) {
         platform::Clock::set(coretest::kNow + 10 * (i + 1));
@@ -269,9 +265,7 @@ TEST_F(CloudSyncTest, VersionsFromBothSidesMergeWithoutDuplicatesAndArePruned) {
         inside->kivObjects().front()->setName("State " + std::to_string(i));
         inside->objectChanged();
         saveAll();
-        std::string copy = (fs::path(shared_) / "Documents" /
-                            (*guid + ".sync-conflict-2026121" + std::to_string(i) + "-000000-PEER.fpvn"))
-                               .string();
+        std::string copy = (plenvio_test::home() / ("state" + std::to_string(i) + ".fpvn")).string();
         ASSERT_TRUE(platform::FileManager::copyItem(document(guid), copy));
         copies.push_back(copy);
     }
@@ -279,7 +273,7 @@ TEST_F(CloudSyncTest, VersionsFromBothSidesMergeWithoutDuplicatesAndArePruned) {
     switchToSecondStore();
     platform::Clock::set(coretest::kNow + 1000);
     enableCloud();
-    // The second side gathered everything; its own edit is newer than all of them.
+    // The second side gathered the last state; its own edit is newer than all of them.
     auto mine = diagramByGUID(guid);
     ASSERT_TRUE(mine);
     mine->kivObjects().front()->setName("Mine");
@@ -296,8 +290,10 @@ TEST_F(CloudSyncTest, VersionsFromBothSidesMergeWithoutDuplicatesAndArePruned) {
             if (kivCloudCoordinator::isCloudVersion(v)) names.push_back(objectNames(v->diagramm()).at(0));
         return names;
     };
-    // The gather merged each copy once (the newer local copy stayed); merging them again adds
-    // nothing.
+    // Each older state arrives as a cloud version beside the newer local copy; arriving
+    // again, it adds nothing.
+    EXPECT_TRUE(cloudVersions().empty());
+    for (const auto& copy : copies) cloud().updateFolderFrom(copy);
     EXPECT_EQ(cloudVersions(), (std::vector<std::string>{"State 0", "State 1", "State 2"}));
     for (const auto& copy : copies) cloud().updateFolderFrom(copy);
     EXPECT_EQ(cloudVersions(), (std::vector<std::string>{"State 0", "State 1", "State 2"}));
@@ -320,10 +316,13 @@ TEST_F(CloudSyncTest, AConflictCopyIsMergedThroughTheWatchAndRemoved) {
     folder->drillDown()->objectChanged();
     saveAll();
 
-    // A sync tool leaves the other side's older copy beside the document.
+    // A sync tool leaves the other side's older copy beside the document (written under a
+    // hidden name and renamed into place, as sync tools do).
     const std::string conflict =
         (fs::path(shared_) / "Documents" / (*guid + ".sync-conflict-20261214-101010-PEER.fpvn")).string();
-    ASSERT_TRUE(platform::FileManager::copyItem(older, conflict));
+    const std::string hidden = (fs::path(shared_) / "Documents" / ".incoming.tmp").string();
+    ASSERT_TRUE(platform::FileManager::copyItem(older, hidden));
+    ASSERT_TRUE(platform::FileManager::moveItem(hidden, conflict));
     ASSERT_TRUE(runUntilDone([&] { return folder->versions().has_value(); }));
     EXPECT_EQ(objectNames(folder->drillDown()), std::vector<std::string>{"Newer"});
     ASSERT_EQ(folder->versions()->size(), 2u);
