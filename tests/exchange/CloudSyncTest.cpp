@@ -196,6 +196,31 @@ TEST_F(CloudSyncTest, SavesQueueTheFolderDiagramOnceAndWriteItsDocument) {
     EXPECT_EQ(diagramByGUID(guid), inside);
 }
 
+TEST_F(CloudSyncTest, AFolderThatStopsSharingTakesItsDocumentsOut) {
+    enableCloud();
+    auto folder = makeSharedFolder("Team", 2);
+    auto first = folder->drillDown();
+    auto second = folder->addVersion();
+    ASSERT_TRUE(second);
+    saveAll();
+    const std::string firstDocument = document(first->kivGUID());
+    const std::string secondDocument = document(second->diagramm()->kivGUID());
+    ASSERT_TRUE(platform::FileManager::fileExists(firstDocument));
+    ASSERT_TRUE(platform::FileManager::fileExists(secondDocument));
+
+    // Deleting a version takes its document out; turning sharing off, all the others.
+    folder->deleteVersion(second);
+    settle();
+    EXPECT_FALSE(platform::FileManager::fileExists(secondDocument));
+    folder->setSyncMode(0);
+    settle();
+    EXPECT_FALSE(platform::FileManager::fileExists(firstDocument));
+    // Sharing again writes them again.
+    folder->setSyncMode(1);
+    saveAll();
+    EXPECT_TRUE(platform::FileManager::fileExists(firstDocument));
+}
+
 // ---- two installations ----
 
 TEST_F(CloudSyncTest, SecondStoreGathersTheSharedFolderAndItsDiagram) {
