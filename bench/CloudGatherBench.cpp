@@ -17,6 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A launched installation: its Desktop and system folders made, the coordinator running.
+std::shared_ptr<AppDelegate_Base> launchStore() {
+    auto store = AppDelegate_Base::create();
+    store->applicationDidFinishLaunchingBase();
+    return store;
+}
+
 void cloudOn(const std::string& folder) {
     kivCloudCoordinator::setContainerForTesting(platform::services::FolderCloudContainer::make(folder));
     auto& cloud = kivCloudCoordinator::coordinator();
@@ -30,7 +37,7 @@ void cloudOn(const std::string& folder) {
 // A store with `count` folders on the Desktop, each shared by versions with one task inside,
 // written into the container folder.
 void writeSharedFolders(const std::string& container, int64_t count) {
-    auto store = bench::openStore();
+    auto store = launchStore();
     cloudOn(container);
     auto root = store->rootDiagramm();
     for (int64_t i = 0; i < count; ++i) {
@@ -68,7 +75,7 @@ void BM_CloudInitialGather(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         home.clear();
-        auto store = bench::openStore();
+        auto store = launchStore();
         state.ResumeTiming();
         cloudOn(container.string());
         state.PauseTiming();
