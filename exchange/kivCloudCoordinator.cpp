@@ -545,7 +545,16 @@ void kivCloudCoordinator::initalGatherComplete() {
     for (auto token : queryObservers_) platform::NotificationCenter::defaultCenter().removeObserver(token);
     queryObservers_.clear();
     metadataSearch_.reset();
-    for (const auto& item : results) {
+    // The Desktop's catalog first: the shared folders exist before their contents arrive, so
+    // no content waits in a placeholder folder only to be moved once the catalog comes.
+    std::vector<platform::services::CloudItem> ordered;
+    ordered.reserve(results.size());
+    const std::string catalog = std::string(SystemGUIDDesktop) + cloudcoordinator::kDocumentSuffix;
+    for (const auto& item : results)
+        if (item.name == catalog) ordered.push_back(item);
+    for (const auto& item : results)
+        if (item.name != catalog) ordered.push_back(item);
+    for (const auto& item : ordered) {
         // A name with a space is a copy some tool made: merged like any other, then removed.
         platform::log::debug("LP: " + item.name);
         checkAndUpdateFromURL(item.url);

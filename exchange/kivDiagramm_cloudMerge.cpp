@@ -3,6 +3,7 @@
 // diagram cache of an incoming tree, and handing a shared-folders placeholder's diagram to the
 // real folder once that arrives.
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
@@ -79,12 +80,20 @@ bool kivDiagramm::isFolderFromSharedFolders(const std::shared_ptr<kivObject>& fo
 
 void kivDiagramm::syncAsCatalogWith(const std::shared_ptr<kivDiagramm>& incoming) {
     if (!incoming) return;
+    // The receiver's objects by GUID, kept here as folders are added: asking the diagram
+    // after each addition would rebuild its look-ups every time.
+    std::unordered_map<std::string, std::shared_ptr<kivObject>> byGUID;
+    for (const auto& o : kivObjects_) {
+        if (auto g = o->kivGUID()) byGUID.emplace(*g, o);
+    }
+    std::vector<OptString> handOver;
     for (const auto& o : incoming->kivObjects()) {
         auto of = std::dynamic_pointer_cast<kivFolder>(o);
         if (!of || o->kivType() != ObjectTypeFolder) continue;
         auto guid = o->kivGUID();
         if (!guid) continue;
-        auto x = objectByGUID(*guid);
+        auto found = byGUID.find(*guid);
+        auto x = found != byGUID.end() ? found->second : nullptr;
         if (x && x->kivType() != ObjectTypeFolder) continue;
         auto xf = std::dynamic_pointer_cast<kivFolder>(x);
         if (x && !xf) continue;
@@ -100,6 +109,7 @@ void kivDiagramm::syncAsCatalogWith(const std::shared_ptr<kivDiagramm>& incoming
             addObject(xf);
             extendSize();
             xf->save();
+            byGUID.emplace(*guid, xf);
         } else if (cloudmerge::isLater(o->objectTimestamp(), xf->objectTimestamp()) || !xf->objectTimestamp()) {
             cloudmerge::copyFolderAttributes(o, xf);
         }
@@ -120,8 +130,11 @@ void kivDiagramm::syncAsCatalogWith(const std::shared_ptr<kivDiagramm>& incoming
             }
         }
         xf->save();
-        checkSharedFoldersForDiagram(drillGUID);
+        handOver.push_back(drillGUID);
     }
+    // After every folder is in: each look-up of the folders would otherwise index the
+    // receiver again after each addition.
+    for (const auto& g : handOver) checkSharedFoldersForDiagram(g);
 }
 
 void kivDiagramm::syncAsVersionWith(const std::shared_ptr<kivDiagramm>& incoming) {
