@@ -57,18 +57,26 @@ double modificationDateOf(const std::string& path) {
 
 // ---- the presenter: the container's callbacks, on its delivery thread ----
 
+// A delivery may still be under way when the coordinator lets the presenter go: detach()
+// waits for it and keeps later ones from reaching the coordinator.
 class kivCloudCoordinator::Presenter : public platform::services::FilePresenter {
 public:
-    Presenter(kivCloudCoordinator& owner, std::string url) : owner_(owner), url_(std::move(url)) {}
+    Presenter(kivCloudCoordinator& owner, std::string url) : owner_(&owner), url_(std::move(url)) {}
     std::string presentedItemURL() const override { return url_; }
+    void detach() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        owner_ = nullptr;
+    }
     void presentedSubitemDidChange(const std::string& url) override {
         platform::log::debug("presentedSubitemDidChangeAtURL: " + url);
-        owner_.checkAndUpdateFromURL(url);
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (owner_) owner_->checkAndUpdateFromURL(url);
     }
     void presentedSubitemDidAppear(const std::string& url) override {
         // A sync tool that renames a finished download into place only makes the file appear.
         platform::log::debug("presentedSubitemDidAppearAtURL: " + url);
-        owner_.checkAndUpdateFromURL(url);
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (owner_) owner_->checkAndUpdateFromURL(url);
     }
     void presentedSubitemDidMove(const std::string& from, const std::string& to) override {
         platform::log::debug("presentedSubitemAtURL: " + from + " didMoveToURL: " + to);
@@ -81,8 +89,10 @@ public:
     void presentedSubitemDidGainVersion(const std::string& url, const platform::services::FileVersion& version) override {
         platform::log::debug("presentedSubitemAtURL: " + url + " didGainVersion: " + version.url);
         // The version (a conflict copy) is merged like a document, then discarded.
-        owner_.checkAndUpdateFromURL(version.url);
-        owner_.removeGainedVersion(version);
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (!owner_) return;
+        owner_->checkAndUpdateFromURL(version.url);
+        owner_->removeGainedVersion(version);
     }
     void presentedSubitemDidLoseVersion(const std::string& url, const platform::services::FileVersion& version) override {
         platform::log::debug("presentedSubitemAtURL: " + url + " didLoseVersion: " + version.url);
@@ -102,7 +112,8 @@ public:
     }
 
 private:
-    kivCloudCoordinator& owner_;
+    std::mutex mutex_;
+    kivCloudCoordinator* owner_;
     std::string url_;
 };
 
@@ -314,6 +325,8 @@ void kivCloudCoordinator::pauseFilePresenting() {
 void kivCloudCoordinator::unregisterPresenter() {
     if (!presenterRegistered_ || !presenter_) return;
     container()->removeFilePresenter(presenter_.get());
+    presenter_->detach();
+    presenter_.reset();
     presenterRegistered_ = false;
 }
 
