@@ -405,6 +405,67 @@ TEST_F(CloudSyncTest, AFailedWriteIsWrittenAgainOnceTheFolderTakesWrites) {
     EXPECT_TRUE(cloud().syncList().empty());
 }
 
+TEST_F(CloudSyncTest, ANewerDocumentReplacesTheDiagramAndTellsTheScreensWhichReplacesWhat) {
+    enableCloud();
+    auto folder = makeSharedFolder("Team", 2);
+    auto inside = folder->drillDown();
+    const auto guid = inside->kivGUID();
+    auto below = nest(inside->kivObjects().front());
+    below->setName("Steps");
+    addObject(below, ObjectTypeDataProcess, "Step", {100, 100, 150, 120});
+    below->objectChanged();
+    inside->objectChanged();
+    saveAll();
+    const std::string first = (plenvio_test::home() / "first.fpvn").string();
+    ASSERT_TRUE(platform::FileManager::copyItem(document(guid), first));
+    platform::Clock::set(coretest::kNow + 60);
+    inside->kivObjects().front()->setName("Task 1 renamed");
+    inside->objectChanged();
+    saveAll();
+    const std::string second = (plenvio_test::home() / "second.fpvn").string();
+    ASSERT_TRUE(platform::FileManager::copyItem(document(guid), second));
+    // The other side has seen the first state only.
+    ASSERT_TRUE(platform::FileManager::removeItem(document(guid)));
+    ASSERT_TRUE(platform::FileManager::copyItem(first, document(guid)));
+
+    switchToSecondStore();
+    enableCloud();
+    auto old = diagramByGUID(guid);
+    ASSERT_TRUE(old);
+    ASSERT_TRUE(old->kivObjects().front()->drillDown());
+    const uint64_t oldTop = old->kivID();
+    const uint64_t oldNested = old->kivObjects().front()->drillDown()->kivID();
+    std::map<std::string, std::shared_ptr<kivDiagramm>> replaced;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        DiagramReplacedNotification, nullptr,
+        [&](const platform::Notification& n) {
+            for (const auto& [key, value] : *n.userInfo)
+                replaced[key] = std::any_cast<std::shared_ptr<kivDiagramm>>(value);
+        },
+        this);
+
+    cloud().updateFolderFrom(second);
+    platform::RunLoop::main().runUntilIdle();
+    auto now = diagramByGUID(guid);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(objectNames(now), std::vector<std::string>{"Task 1 renamed"});
+    auto here = std::dynamic_pointer_cast<kivFolder>(now->parent());
+    ASSERT_TRUE(here);
+    EXPECT_EQ(here->drillDown(), now);
+    // The top diagram and the nested one each switch to their counterpart.
+    ASSERT_EQ(replaced.size(), 2u);
+    EXPECT_EQ(replaced[std::to_string(oldTop)], now);
+    ASSERT_TRUE(replaced[std::to_string(oldNested)]);
+    EXPECT_EQ(replaced[std::to_string(oldNested)]->name(), "Steps");
+    EXPECT_EQ(objectNames(replaced[std::to_string(oldNested)]), std::vector<std::string>{"Step"});
+    // The old diagram's rows are gone: one diagram with the GUID, read back from the store.
+    kivDiagramm::saveDiagramms();
+    kivDiagramm::releaseDiagramms();
+    EXPECT_EQ(objectNames(diagramByGUID(guid)), std::vector<std::string>{"Task 1 renamed"});
+    EXPECT_FALSE(kivDiagramm::loadByID(oldTop));
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
 // ---- two processes ----
 
 // The other installation, run by EditOnOneSideAppearsOnTheOtherThroughTheWatch in a process
