@@ -167,6 +167,30 @@ TEST_F(CloudSyncTest, StatusFollowsSwitchAccountAndContainer) {
     EXPECT_EQ(kivCloudCoordinator::coordinator().versionsCount(), 10);
 }
 
+TEST_F(CloudSyncTest, AnAccountThatGoesHaltsTheCloudAndItsWatch) {
+    auto container = platform::services::FakeCloudContainer::make(shared_);
+    enableCloud(container);
+    auto folder = makeSharedFolder("Team", 2);
+    const auto guid = folder->drillDown()->kivGUID();
+    const std::string older = (plenvio_test::home() / "older.fpvn").string();
+    ASSERT_TRUE(platform::FileManager::copyItem(document(guid), older));
+    platform::Clock::set(coretest::kNow + 60);
+    folder->drillDown()->objectChanged();
+    saveAll();
+
+    container->identity = std::optional<std::string>{};
+    platform::NotificationCenter::defaultCenter().post(platform::services::kCloudIdentityDidChangeNotification);
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(cloud().status(), kivCloudCoordinator::StatusNotAvailable);
+    // Nothing is watched any more: a conflict copy a sync tool leaves is not merged.
+    const std::string conflict =
+        (fs::path(shared_) / "Documents" / (*guid + ".sync-conflict-20261214-101010-PEER.fpvn")).string();
+    ASSERT_TRUE(platform::FileManager::copyItem(older, conflict));
+    runUntilDone([] { return false; }, 0.5);
+    EXPECT_FALSE(folder->versions());
+    EXPECT_TRUE(platform::FileManager::fileExists(conflict));
+}
+
 TEST_F(CloudSyncTest, SavesQueueTheFolderDiagramOnceAndWriteItsDocument) {
     enableCloud();
     auto folder = makeSharedFolder("Team", 2);
