@@ -12,6 +12,8 @@
 #include "execution/kivQueuesController.h"
 #include "management/kivCalendarsController.h"
 #include "management/kivLocationsController.h"
+#include "management/kivMaterialResourcesController.h"
+#include "management/kivWorkResourcesController.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -251,7 +253,6 @@ TEST_F(RootScreenTest, PanelsThatCannotBeMadeOpenNothing) {
     screen->openList();
     EXPECT_NE(o->kivID(), 0u);
     for (auto open : {&kivRootViewController::openOptions, &kivRootViewController::rollUpHierarhy,
-                      &kivRootViewController::openWorkResources, &kivRootViewController::openMaterialResources,
                       &kivRootViewController::openNewProject}) {
         ((*screen).*open)();
         EXPECT_EQ(screen->presentedViewController(), nullptr);
@@ -290,6 +291,26 @@ TEST_F(RootScreenTest, LocationCentreOpens) {
     EXPECT_EQ(centre->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FormSheet);
     EXPECT_EQ(centre->topViewController()->title(), "Locations");
     EXPECT_TRUE(centre->topViewController()->navigationItem().leftBarButtonItem());
+}
+
+// The resource centres open as form sheets over their lists, each with a Stop button.
+TEST_F(RootScreenTest, ResourceCentresOpen) {
+    screen->openWorkResources();
+    auto work = std::dynamic_pointer_cast<kivWorkResourcesController>(screen->presentedViewController());
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FormSheet);
+    EXPECT_EQ(work->topViewController()->title(), "Work resources");
+    EXPECT_TRUE(work->topViewController()->navigationItem().leftBarButtonItem());
+    work->dismissViewController(false);
+    platform::ui::driver::settle();
+    ASSERT_EQ(screen->presentedViewController(), nullptr);
+
+    screen->openMaterialResources();
+    auto material = std::dynamic_pointer_cast<kivMaterialResourcesController>(screen->presentedViewController());
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FormSheet);
+    EXPECT_EQ(material->topViewController()->title(), "Material resources");
+    EXPECT_TRUE(material->topViewController()->navigationItem().leftBarButtonItem());
 }
 
 }  // namespace
