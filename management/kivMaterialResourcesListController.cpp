@@ -87,7 +87,7 @@ void kivMaterialResourcesListController::addNewResource(int32_t type) {
 
 void kivMaterialResourcesListController::openResource(const std::shared_ptr<kivMaterialResource>& resource, bool canEdit) {
     if (!resource) return;
-    auto editor = kivMaterialResourceController::initWithWorkResource(resource, canEdit && !isReadOnly());
+    auto editor = kivMaterialResourceController::initWithMaterialResource(resource, canEdit && !isReadOnly());
     if (!editor) return;
     if (auto* nav = navigationController()) nav->pushViewController(editor, true);
 }

@@ -99,11 +99,12 @@ TEST_F(ResourcesList, WorkRowsByKindWithKeyWarning) {
     EXPECT_EQ(rows(*list), (ResRows{{"Ann", "Bob"}, {"Drill"}, {"No companyes listed"}}));
     auto& table = list->tableView();
     auto keyOf = [&](long s, long r) {
-        return dynamic_cast<platform::ui::Label*>(
-            list->cellForRow(table, {s, r})->contentView().viewWithTag(kivWorkResourcesListController::kKeyTag));
+        auto cell = list->cellForRow(table, {s, r});
+        return dynamic_cast<platform::ui::Label*>(cell->contentView().viewWithTag(kivWorkResourcesListController::kKeyTag))
+            ->text();
     };
-    EXPECT_EQ(keyOf(0, 1)->text(), "bob");
-    EXPECT_EQ(keyOf(1, 0)->text(), "Warning: no key defined");
+    EXPECT_EQ(keyOf(0, 1), "bob");
+    EXPECT_EQ(keyOf(1, 0), "Warning: no key defined");
     EXPECT_EQ(list->cellForRow(table, {0, 0})->accessoryType(), AccessoryType::DisclosureIndicator);
     list->setEditing(true, false);
     EXPECT_EQ(rows(*list)[0], (std::vector<std::string>{"Ann", "Bob", "Add human resource"}));
