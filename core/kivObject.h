@@ -264,6 +264,8 @@ public:
     virtual bool isDrillDownPress(const platform::Point& p);
     virtual std::string folderName();
     virtual std::shared_ptr<kivDiagramm> folderDiagramm();
+    // The diagram directly inside a folder (or the top one) holding `d`.
+    static std::shared_ptr<kivDiagramm> folderDiagrammFrom(std::shared_ptr<kivDiagramm> d);
     // The folder diagrams beneath, each folder's before those inside it; walked on a TreeWalk.
     void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list);
     virtual void addFolderDiagrammToStep(std::vector<std::shared_ptr<kivDiagramm>>& list, TreeWalk& walk);
