@@ -40,9 +40,19 @@ void disc(platform::gfx::Context& ctx, const Rect& r) {
     ctx.fill();
 }
 
-void dateLabel(platform::gfx::Context& ctx, const OptDate& d, const Rect& r, const Color& c,
+// A date wider than its box grows the box away from the mark (left for a right-aligned label)
+// rather than wrapping, which would cut the year in the one line shown.
+void dateLabel(platform::gfx::Context& ctx, const OptDate& d, Rect r, const Color& c,
                platform::gfx::TextAlignment a = platform::gfx::TextAlignment::Left) {
-    if (auto s = kivObject::dateString(d, true)) ctx.drawText(*s, r, Font::systemFont(14), c, a);
+    auto s = kivObject::dateString(d, true);
+    if (!s) return;
+    const Font font = Font::systemFont(14);
+    const double needed = std::ceil(platform::gfx::measureText(*s, font).width) + 1;
+    if (needed > r.width) {
+        if (a == platform::gfx::TextAlignment::Right) r.x -= needed - r.width;
+        r.width = needed;
+    }
+    ctx.drawText(*s, r, font, c, a);
 }
 
 // Start and end labels of a timing spanning x1..x2 in a row w wide.
