@@ -174,7 +174,7 @@ TEST_F(ListScreen, TheTableHasItsFourSectionsWithTheRowHeights) {
     // The mode switch starts on "Diagramm"; on the tablet the plus and minus buttons sit beside it.
     ASSERT_TRUE(list.modeControl());
     EXPECT_EQ(list.modeControl()->selectedSegmentIndex(), 1);
-    EXPECT_EQ(list.modeControl()->titleForSegment(1), "Diagram");
+    EXPECT_EQ(list.modeControl()->titleForSegment(1), "Diagramm");
     EXPECT_EQ(driver::findAll<platform::ui::Button>(list.navigationItem().rightBarButtonItem()->customView().get()).size(), 2u);
 }
 
