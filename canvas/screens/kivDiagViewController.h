@@ -91,7 +91,7 @@ public:
     void focusToObject(const std::shared_ptr<kivObject>& obj) override;
     void updateDiagrammView(bool full) override;
     void rollUp() override;
-    void selectedItem(const std::shared_ptr<kivObject>& item) override;
+    void selectedItem(const kivListItem& item) override;
     void dismissList() override;
     void analyseAsProjectNext() override;
     void showChecklist();
