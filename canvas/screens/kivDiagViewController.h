@@ -94,7 +94,8 @@ public:
     void selectedItem(const std::shared_ptr<kivObject>& item) override;
     void dismissList() override;
     void analyseAsProjectNext() override;
-    void showChecklist();
+    bool canShowChecklist() const override { return true; }
+    void showChecklist() override;
     platform::ui::ViewController* viewController() override { return this; }
     void resetNewDiagramm();
     void drillAnimationDidStop();
