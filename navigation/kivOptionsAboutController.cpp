@@ -33,7 +33,11 @@ bool reviewed() {
 }
 
 std::string escaped(const std::string& text) {
-    return platform::percentEncode(text, platform::CharacterSet::alphanumerics());
+    // Only the unreserved characters stay as they are: "&", "=" and "?" in a text must not
+    // end the subject or the body.
+    static const platform::CharacterSet unreserved = platform::CharacterSet::fromCharacters(
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~");
+    return platform::percentEncode(text, unreserved);
 }
 
 }  // namespace about_screen

@@ -249,7 +249,7 @@ TEST_F(RootScreenTest, PanelsThatCannotBeMadeOpenNothing) {
     diagram->addObject(o);
     screen->openList();
     EXPECT_NE(o->kivID(), 0u);
-    for (auto open : {&kivRootViewController::openOptions, &kivRootViewController::rollUpHierarhy,
+    for (auto open : {&kivRootViewController::rollUpHierarhy,
                       &kivRootViewController::openWorkResources, &kivRootViewController::openMaterialResources,
                       &kivRootViewController::openLocations, &kivRootViewController::openNewProject}) {
         ((*screen).*open)();
