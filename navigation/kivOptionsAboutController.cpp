@@ -10,11 +10,10 @@
 #include "navigation/kivOptionsCells.h"
 #include "navigation/kivOptionsController.h"
 #include "navigation/kivProductCard.h"
-#include "platform/foundation/text/CharacterSet.h"
 #include "platform/foundation/text/Localization.h"
-#include "platform/foundation/text/PercentCoding.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/views/Label.h"
 
 using namespace platform::ui;
@@ -32,12 +31,10 @@ bool reviewed() {
     return app && app->isReviewWritten();
 }
 
-std::string escaped(const std::string& text) {
-    // Only the unreserved characters stay as they are: "&", "=" and "?" in a text must not
-    // end the subject or the body.
-    static const platform::CharacterSet unreserved = platform::CharacterSet::fromCharacters(
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~");
-    return platform::percentEncode(text, unreserved);
+// An address row leads somewhere only when its address is configured.
+void offer(TableViewCell& cell, const std::string& address) {
+    cell.setAccessoryType(address.empty() ? AccessoryType::None : AccessoryType::DisclosureIndicator);
+    cell.setSelectionStyle(address.empty() ? CellSelectionStyle::None : CellSelectionStyle::Blue);
 }
 
 }  // namespace about_screen
@@ -55,17 +52,34 @@ bool kivOptionsAboutController::hasTranslator() {
     return platform::Localization::contains("Translator") && !platform::localized("Translator").empty();
 }
 
-std::string kivOptionsAboutController::feedbackURL() {
+platform::services::MailMessage kivOptionsAboutController::feedbackMessage() {
     std::string version = product_card::bundleVersion();
     if (version.empty()) version = "#.#.#";
-    const std::string subject = platform::localized("Plenvio for iOS feedback");
-    const std::string body = "\n\nPlenvio version: " + version + "\nSystem: " + about_screen::systemVersion() + " " +
-                             Device::modelName();
-    return std::string("mailto:") + product_links::kFeedbackMail + "?subject=" + about_screen::escaped(subject) +
-           "&body=" + about_screen::escaped(body);
+    platform::services::MailMessage message;
+    message.subject = platform::localized("Plenvio for iOS feedback");
+    message.body = "\n\nPlenvio version: " + version + "\nSystem: " + about_screen::systemVersion() + " " +
+                   Device::modelName();
+    message.bodyIsHTML = false;
+    if (*product_links::kFeedbackMail) message.toRecipients.emplace_back(product_links::kFeedbackMail);
+    return message;
 }
 
-void kivOptionsAboutController::mailAction() { options_cells::openAddress(feedbackURL()); }
+void kivOptionsAboutController::mailAction() {
+    // The mail program takes over; nothing is sent from inside the application.
+    mailComposer_ = platform::services::MailComposer::make();
+    if (!mailComposer_ || !mailComposer_->canSendMail()) {
+        mailComposer_.reset();
+        auto alert = AlertController::create(platform::localized("Mail"), platform::localized("Mail cannot be sent"));
+        alert->addAction({platform::localized("Ok"), AlertActionStyle::Default, {}});
+        presentViewController(alert, true);
+        return;
+    }
+    std::weak_ptr<kivOptionsAboutController> weak =
+        std::static_pointer_cast<kivOptionsAboutController>(shared_from_this());
+    mailComposer_->compose(feedbackMessage(), [weak](platform::services::MailResult, const std::string&) {
+        if (auto self = weak.lock()) self->mailComposer_.reset();
+    });
+}
 
 long kivOptionsAboutController::numberOfRows(TableView&, long section) {
     switch (section) {
@@ -130,8 +144,7 @@ std::shared_ptr<TableViewCell> kivOptionsAboutController::cellForRow(TableView& 
         constexpr const char* kId = "CellAboutImageText";
         auto cell = tableView.dequeueReusableCell(kId);
         if (!cell) cell = std::make_shared<TableViewCell>(CellStyle::Subtitle, kId);
-        cell->setSelectionStyle(CellSelectionStyle::None);
-        cell->setAccessoryType(AccessoryType::DisclosureIndicator);
+        about_screen::offer(*cell, product_links::kDesktopStorePage);
         cell->textLabel().setText(platform::localized("Plenvio for Mac OS"));
         cell->textLabel().setAdjustsFontSizeToFitWidth(true);
         cell->textLabel().setMinimumScaleFactor(0.7);
@@ -159,6 +172,7 @@ std::shared_ptr<TableViewCell> kivOptionsAboutController::cellForRow(TableView& 
     if (!cell) cell = std::make_shared<TableViewCell>(CellStyle::Value1, kId);
     cell->imageView().setImage(std::nullopt);
     cell->setAccessoryType(AccessoryType::DisclosureIndicator);
+    cell->setSelectionStyle(CellSelectionStyle::Blue);
     auto* detail = cell->detailTextLabel();
     if (detail) detail->setText("");
     if (ip.section == 1 && ip.row == 0) {
@@ -167,6 +181,7 @@ std::shared_ptr<TableViewCell> kivOptionsAboutController::cellForRow(TableView& 
     } else if (ip.section == 1) {
         cell->textLabel().setText(platform::localized(tablet ? "Support page" : "Site"));
         if (detail) detail->setText(product_links::kSite);
+        about_screen::offer(*cell, product_links::localizedAddress(product_links::kProductPageKey));
     } else {
         cell->textLabel().setText(platform::localized("Write a Review"));
         if (auto art = screenArtwork("starCube.png")) cell->imageView().setImage(*art);
@@ -185,7 +200,7 @@ void kivOptionsAboutController::didSelectRow(TableView& tableView, const IndexPa
     } else if (ip.section == 1 && ip.row == 0) {
         mailAction();
     } else if (ip.section == 1 && ip.row == 1) {
-        options_cells::openAddress(platform::localized(product_links::kProductPageKey));
+        options_cells::openAddress(product_links::localizedAddress(product_links::kProductPageKey));
     } else if (ip.section == 1 && ip.row == 2) {
         const std::string link = platform::localized("Translator link");
         if (platform::Localization::contains("Translator link")) options_cells::openAddress(link);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/services/mail/MailComposer.h"
 #include "platform/ui/tables/TableViewController.h"
 
 class kivOptionsAboutController : public platform::ui::TableViewController {
@@ -12,8 +13,10 @@ public:
     static std::shared_ptr<kivOptionsAboutController> init();
     kivOptionsAboutController();
 
-    // The feedback mail's mailto: address (subject and body percent-escaped).
-    static std::string feedbackURL();
+    // The feedback mail: subject, the version and the system in the body ("#.#.#" without a
+    // bundle version), to the maker's address when one is configured.
+    static platform::services::MailMessage feedbackMessage();
+    // Hands the feedback mail to the mail service; an alert when no mail can be sent.
     void mailAction();
     // Whether the translator row is shown (the localised "Translator" text is not empty).
     static bool hasTranslator();
@@ -28,5 +31,6 @@ public:
     void didSelectRow(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
 
 private:
+    std::shared_ptr<platform::services::MailComposer> mailComposer_;
     std::shared_ptr<platform::ui::TableViewCell> productCard(platform::ui::TableView& tableView);
 };

@@ -9,6 +9,7 @@
 #include "core/kivObject.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "management/kivCalendarsListController.h"
+#include "navigation/ProductLinks.h"
 #include "navigation/kivOptionsAboutController.h"
 #include "navigation/kivOptionsCells.h"
 #include "navigation/kivOptionsController.h"
@@ -411,7 +412,7 @@ void kivOptionsSettingsController::didSelectRow(TableView& tableView, const Inde
     if (is(ip, 0, 0)) {
         push(kivOptionsAboutController::init());
     } else if (is(ip, 0, 1)) {
-        options_cells::openAddress(platform::localized("User Guide Link"));
+        options_cells::openAddress(product_links::localizedAddress(product_links::kUserGuideLinkKey));
     } else if (is(ip, 0, 2)) {
         push(kivPldController::initWithMode(1, self));
     } else if (is(ip, 0, 3)) {

@@ -125,6 +125,7 @@ void kivLntPanoView::build() {
     button_->setBackgroundColor(platform::gfx::Color::rgba(0.2, 0.6, 1.0));
     button_->setAutoresizingMask(centred);
     button_->addTarget(this, [this](Control&) { openLntAction(); }, ControlEventTouchUpInside);
+    button_->setHidden(product_links::localizedAddress(product_links::kLintaroSiteKey).empty());
     addSubview(button_);
     band(*this, {0, 430, W, 220}, 1.0, FlexibleWidth | FlexibleHeight);
     auto headline = label(*this, {(W - 300) / 2, 435, 300, 35}, platform::localized("Lintaro"),
@@ -145,7 +146,7 @@ void kivLntPanoView::build() {
 }
 
 void kivLntPanoView::openLntAction() {
-    options_cells::openAddress(platform::localized(product_links::kLintaroSiteKey));
+    options_cells::openAddress(product_links::localizedAddress(product_links::kLintaroSiteKey));
     if (auto d = kivDelegate(); d && !Device::isTablet()) d->dismissLntController();
 }
 
@@ -190,6 +191,7 @@ void kivPldPanoView::build() {
     button_->setBackgroundColor(platform::gfx::Color::rgba(0.2, 0.5, 0.9));
     button_->setAutoresizingMask(FlexibleLeftMargin);
     button_->addTarget(this, [this](Control&) { openPldAction(); }, ControlEventTouchUpInside);
+    button_->setHidden(!*product_links::kPleadoraStorePage);
     addSubview(button_);
     band(*this, {0, 465, W, 110}, 1.0, FlexibleWidth | FlexibleHeight);
     label(*this, {30, 370, W - 60, 90}, platform::localized("Pleadora desc"), platform::gfx::Font::systemFont(15), FlexibleWidth);

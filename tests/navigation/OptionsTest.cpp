@@ -24,6 +24,7 @@
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/time/Clock.h"
+#include "platform/services/mail/FakeMailComposer.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/testing/UiDriver.h"
@@ -389,9 +390,10 @@ TEST_F(OptionsTest, DefaultCalendarRow) {
 }
 
 // The about screen: the review row records the review at once; feedback goes out as a
-// mailto: address through the opener, with "#.#.#" for a missing version.
+// mail through the mail service, with "#.#.#" for a missing version.
 TEST_F(OptionsTest, AboutScreen) {
-    platform::Opener::setRecording(true);
+    auto mail = std::make_shared<platform::services::FakeMailComposer>();
+    platform::services::MailComposer::setFactory([mail] { return mail; });
     auto d = launch();
     auto* settings = openSettings(*d);
     ASSERT_TRUE(settings);
@@ -410,14 +412,15 @@ TEST_F(OptionsTest, AboutScreen) {
     EXPECT_EQ(model[2].rows[0].accessory, platform::ui::AccessoryType::Checkmark);
     EXPECT_TRUE(storedFlags() & SettingsFlagReviewWritten);
 
+    // Feedback goes to the mail service with the version and the system in the body.
     ASSERT_TRUE(drv::tapRow(about->tableView(), {1, 0}));
-    const auto opened = platform::Opener::recorded();
-    ASSERT_FALSE(opened.empty());
-    EXPECT_NE(opened.back().find("mailto:"), std::string::npos);
-    EXPECT_NE(opened.back().find("2.0"), std::string::npos);
-
+    drv::settle();
+    ASSERT_EQ(mail->composed.size(), 1u);
+    EXPECT_EQ(mail->composed[0].subject, "Plenvio for iOS feedback");
+    EXPECT_NE(mail->composed[0].body.find("Plenvio version: 2.0\n"), std::string::npos);
+    EXPECT_NE(mail->composed[0].body.find("System: "), std::string::npos);
     platform::Bundle::setVersionForTesting(std::string(""));
-    EXPECT_NE(kivOptionsAboutController::feedbackURL().find("%23.%23.%23"), std::string::npos);
+    EXPECT_NE(kivOptionsAboutController::feedbackMessage().body.find("Plenvio version: #.#.#"), std::string::npos);
 }
 
 // The news panel shows once per version: a restart on the same version shows nothing, a new
