@@ -365,7 +365,10 @@ std::shared_ptr<TableViewCell> kivOptionsSettingsController::cellForRow(TableVie
         constexpr const char* kId = "CellIdentifierGuide";
         auto cell = tableView.dequeueReusableCell(kId);
         if (!cell) cell = std::make_shared<TableViewCell>(CellStyle::Subtitle, kId);
-        cell->setAccessoryType(AccessoryType::DisclosureIndicator);
+        // Offered only when the guide's address is configured.
+        const bool linked = !product_links::localizedAddress(product_links::kUserGuideLinkKey).empty();
+        cell->setAccessoryType(linked ? AccessoryType::DisclosureIndicator : AccessoryType::None);
+        cell->setSelectionStyle(linked ? CellSelectionStyle::Blue : CellSelectionStyle::None);
         cell->textLabel().setText(platform::localized("Download User Guide"));
         cell->textLabel().setAdjustsFontSizeToFitWidth(true);
         cell->textLabel().setMinimumScaleFactor(0.5);

@@ -63,6 +63,9 @@ kivPromoPanoView::kivPromoPanoView(const platform::Rect& frame, int32_t mode) : 
 }
 
 void kivPromoPanoView::startDrift() {
+    // Without animations (a screenshot, a batch run) a run would end at once and the loop
+    // would never yield: the pictures stay where they were placed.
+    if (!Animations::enabled()) return;
     for (size_t i = 0; i < clouds_.size(); ++i) driftOne(i);
 }
 
@@ -81,7 +84,7 @@ void kivPromoPanoView::driftOne(size_t index) {
         run.duration, [cloud, end] { cloud->setFrame(end); },
         [weak, index](bool finished) {
             auto self = std::static_pointer_cast<kivPromoPanoView>(weak.lock());
-            if (self && finished) self->driftOne(index);
+            if (self && finished && Animations::enabled()) self->driftOne(index);
         },
         options);
 }
@@ -184,7 +187,10 @@ void kivPldPanoView::build() {
     band(*this, {0, 335, W, 140}, 0.7, FlexibleWidth);
     picture(*this, {(W - 400) / 2, 100, 400, 260}, "PleadoraPhone", FlexibleLeftMargin | FlexibleRightMargin);
     picture(*this, {20, 80, 105, 105}, "PleadoraIconBr.png", 0);
-    label(*this, {30, 10, 280, 70}, "Pleadora", platform::gfx::Font::boldSystemFont(60), 0);
+    auto name = label(*this, {30, 10, 280, 70}, "Pleadora", platform::gfx::Font::boldSystemFont(60), 0);
+    name->setNumberOfLines(1);
+    name->setAdjustsFontSizeToFitWidth(true);
+    name->setMinimumScaleFactor(0.5);
     button_ = Button::create(ButtonType::Custom, {W - 140, 300, 130, 70});
     button_->setTitle(platform::localized("Download") + "\nPleadora");
     button_->setTitleColor(platform::gfx::Color::white(1));
