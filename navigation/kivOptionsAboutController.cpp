@@ -69,9 +69,9 @@ void kivOptionsAboutController::mailAction() {
     mailComposer_ = platform::services::MailComposer::make();
     if (!mailComposer_ || !mailComposer_->canSendMail()) {
         mailComposer_.reset();
-        auto alert = AlertController::create(platform::localized("Mail"), platform::localized("Mail cannot be sent"));
-        alert->addAction({platform::localized("Ok"), AlertActionStyle::Default, {}});
-        presentViewController(alert, true);
+        AlertView alert(platform::localized("Mail"), platform::localized("Mail cannot be sent"),
+                        platform::localized("Ok"));
+        alert.show();
         return;
     }
     std::weak_ptr<kivOptionsAboutController> weak =

@@ -92,22 +92,27 @@ const std::vector<SwitchRow>& switchRows() {
         {6, 0, "Work resources", [] { return app() && app()->isGanttWRSection(); },
          [](bool v) {
              if (auto a = app()) a->setIsGanttWRSection(v);
+             redraw();
          }},
         {6, 1, "Material resources", [] { return app() && app()->isGanttMRSection(); },
          [](bool v) {
              if (auto a = app()) a->setIsGanttMRSection(v);
+             redraw();
          }},
         {6, 2, "Locations", [] { return app() && app()->isGanttLocationSection(); },
          [](bool v) {
              if (auto a = app()) a->setIsGanttLocationSection(v);
+             redraw();
          }},
         {7, 0, "Names area", [] { return app() && app()->isGanttNamesToning(); },
          [](bool v) {
              if (auto a = app()) a->setIsGanttNamesToning(v);
+             redraw();
          }},
         {7, 1, "Timings area", [] { return app() && app()->isGanttDiagramToning(); },
          [](bool v) {
              if (auto a = app()) a->setIsGanttDiagramToning(v);
+             redraw();
          }},
         {8, 0, "Enable iCloud sharing", [] { return kivCloudCoordinator::coordinator().isCloudEnabled(); },
          [](bool v) { kivCloudCoordinator::coordinator().setIsCloudEnabled(v); }},
@@ -431,10 +436,9 @@ void kivOptionsSettingsController::didSelectRow(TableView& tableView, const Inde
     } else if (is(ip, 9, 0)) {
         kivReportCurator::addStandartReports();
         options_settings::persist();
-        auto alert = AlertController::create(platform::localized("Reports"),
-                                             platform::localized("Standart reports added to the reports list."));
-        alert->addAction({platform::localized("Ok"), AlertActionStyle::Default, {}});
-        presentViewController(alert, true);
+        AlertView alert(platform::localized("Reports"), platform::localized("Standart reports added to the reports list."),
+                        platform::localized("Ok"));
+        alert.show();
     } else if (is(ip, 9, 1)) {
         push(std::make_shared<kivOptionFormatController>(kivDelegate_));
     } else if (is(ip, 11, 0)) {

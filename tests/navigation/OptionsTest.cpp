@@ -389,6 +389,41 @@ TEST_F(OptionsTest, DefaultCalendarRow) {
     EXPECT_EQ(kivCalendar::defaultCalendarName(), "Shifts");
 }
 
+// The maintenance commands: the standard reports are added on every tap with an alert; each
+// tap of "Restore lost objects" makes a "Lost objects" folder on the Desktop and shows it.
+TEST_F(OptionsTest, MaintenanceCommands) {
+    auto d = launch();
+    auto* settings = openSettings(*d);
+    ASSERT_TRUE(settings);
+    auto& table = settings->tableView();
+    ASSERT_TRUE(drv::tapRow(table, {9, 0}));
+    drv::settle();
+    auto alert = drv::frontAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), "Reports");
+    EXPECT_EQ(alert->message(), "Standart reports added to the reports list.");
+    ASSERT_TRUE(drv::tapAlertButton("Ok"));
+    drv::settle();
+
+    auto lostFolders = [&d] {
+        size_t n = 0;
+        for (const auto& o : d->rootDiagramm()->kivObjects())
+            if (o->name() == std::string("Lost objects")) ++n;
+        return n;
+    };
+    ASSERT_TRUE(drv::tapRow(table, {12, 1}));
+    drv::settle();
+    EXPECT_EQ(lostFolders(), 1u);
+    // The folder's diagram is shown and the options panel closed.
+    EXPECT_FALSE(drv::findController<kivOptionsSettingsController>());
+    EXPECT_EQ(d->diagCont()->diagramm()->parent()->name(), std::string("Lost objects"));
+    settings = openSettings(*d);
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(drv::tapRow(settings->tableView(), {12, 1}));
+    drv::settle();
+    EXPECT_EQ(lostFolders(), 2u);
+}
+
 // The about screen: the review row records the review at once; feedback goes out as a
 // mail through the mail service, with "#.#.#" for a missing version.
 TEST_F(OptionsTest, AboutScreen) {
@@ -419,6 +454,13 @@ TEST_F(OptionsTest, AboutScreen) {
     EXPECT_EQ(mail->composed[0].subject, "Plenvio for iOS feedback");
     EXPECT_NE(mail->composed[0].body.find("Plenvio version: 2.0\n"), std::string::npos);
     EXPECT_NE(mail->composed[0].body.find("System: "), std::string::npos);
+    // Without a mail program the user is told so and nothing is composed.
+    mail->available = false;
+    ASSERT_TRUE(drv::tapRow(about->tableView(), {1, 0}));
+    drv::settle();
+    ASSERT_TRUE(drv::frontAlert());
+    EXPECT_EQ(drv::frontAlert()->alertTitle(), "Mail");
+    EXPECT_EQ(mail->composed.size(), 1u);
     platform::Bundle::setVersionForTesting(std::string(""));
     EXPECT_NE(kivOptionsAboutController::feedbackMessage().body.find("Plenvio version: #.#.#"), std::string::npos);
 }
