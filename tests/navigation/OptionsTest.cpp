@@ -156,6 +156,39 @@ TEST_F(OptionsTest, MenuRowsPerMainScreen) {
     }
 }
 
+// "Clear analyze results" shows only while the diagram has analysis marks, and a tap clears
+// them and removes the row at once.
+TEST_F(OptionsTest, ClearAnalysisRowFollowsTheMarks) {
+    auto d = launch();
+    auto marked = d->diagCont()->diagramm()->kivObjects().front();
+    marked->setIsTOCCriticalPath(true);
+    auto* menu = openMenu(*d);
+    ASSERT_TRUE(menu);
+    auto rows = drv::tableModel(menu->tableView())[kivOptionsRootController::kOperationsSection].rows;
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3].text, "Clear analyze results");
+    ASSERT_TRUE(drv::tapRow(menu->tableView(), {kivOptionsRootController::kOperationsSection, 3}));
+    drv::settle();
+    EXPECT_FALSE(marked->isHaveTOCMark());
+    EXPECT_EQ(drv::tableModel(menu->tableView())[kivOptionsRootController::kOperationsSection].rows.size(), 3u);
+}
+
+// Choosing "Gantt" closes the menu and switches the main screen 0.2 s later.
+TEST_F(OptionsTest, DiagramTypeSwitchesTheMainScreen) {
+    auto d = launch();
+    auto* menu = openMenu(*d);
+    ASSERT_TRUE(menu);
+    auto* type = segmentsAt(menu->tableView(), {0, 1});
+    ASSERT_TRUE(type);
+    ASSERT_TRUE(drv::selectSegment(*type, 1));
+    drv::settle();
+    EXPECT_FALSE(drv::findController<kivOptionsRootController>());
+    EXPECT_EQ(d->diagCont()->rootViewType(), RootViewTypeDiagram);
+    platform::RunLoop::main().advance(0.3);
+    drv::settle();
+    EXPECT_EQ(d->diagCont()->rootViewType(), RootViewTypeGantt);
+}
+
 // A scheme is shown in its own control with the other control cleared; choosing one sets it
 // and closes the menu 0.3 s later.
 TEST_F(OptionsTest, StyleRowShowsAndSetsTheScheme) {
@@ -185,7 +218,7 @@ TEST_F(OptionsTest, StyleRowShowsAndSetsTheScheme) {
     EXPECT_EQ(kivObject::diagramStyle(), 4);
 }
 
-// "Clear analyze results" shows only while the diagram has analysis marks.
+// The timing mode is set at once and the menu closes 0.3 s later.
 TEST_F(OptionsTest, TimingModeRowSetsTheModeAndCloses) {
     auto d = launch();
     auto* menu = openMenu(*d);
