@@ -112,7 +112,14 @@ void nest(const std::shared_ptr<kivObject>& o, const std::shared_ptr<kivDiagramm
 
 void link(const std::shared_ptr<kivDiagramm>& d, const std::shared_ptr<kivObject>& from,
           const std::shared_ptr<kivObject>& to) {
-    d->addLink(kivLink::createWithFrom(from, to));
+    // From the right edge of one to the left edge of the next (or top, on the next row).
+    auto l = kivLink::createWithFrom(from, to);
+    const platform::Rect a = from->rect(), b = to->rect();
+    const bool sameRow = a.y == b.y;
+    l->add(LinkPointStart, sameRow ? platform::Point{a.x + a.width, a.y + a.height / 2}
+                                   : platform::Point{a.x + a.width / 2, a.y + a.height});
+    l->add(LinkPointEnd, sameRow ? platform::Point{b.x, b.y + b.height / 2} : platform::Point{b.x + b.width / 2, b.y});
+    d->addLink(l);
 }
 
 std::shared_ptr<kivDiagramm> buildGuide() {
