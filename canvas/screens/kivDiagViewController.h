@@ -94,7 +94,8 @@ public:
     void selectedItem(const kivListItem& item) override;
     void dismissList() override;
     void analyseAsProjectNext() override;
-    void showChecklist();
+    bool canShowChecklist() const override { return true; }
+    void showChecklist() override;
     platform::ui::ViewController* viewController() override { return this; }
     void resetNewDiagramm();
     void drillAnimationDidStop();

@@ -85,6 +85,9 @@ public:
     virtual void pageFormatChanged() {}
     virtual void timingModeHasChanged() {}
     virtual void diagramStyleHasChanged() {}
+    // The checklist of the shown diagram; only screens that answer canShowChecklist have one.
+    virtual bool canShowChecklist() const { return false; }
+    virtual void showChecklist() {}
     virtual platform::ui::ViewController* viewController() { return this; }
     platform::ui::ViewController* getViewController() { return viewController(); }
     // Closes the options panel; another type than this screen's makes the delegate switch.

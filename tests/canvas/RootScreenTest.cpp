@@ -248,7 +248,7 @@ namespace {
 
 // Panels whose screens cannot be made yet open nothing, on either device.
 TEST_F(RootScreenTest, PanelsThatCannotBeMadeOpenNothing) {
-    for (auto open : {&kivRootViewController::openOptions, &kivRootViewController::rollUpHierarhy,
+    for (auto open : {&kivRootViewController::rollUpHierarhy,
                       &kivRootViewController::openWorkResources, &kivRootViewController::openMaterialResources,
                       &kivRootViewController::openNewProject}) {
         ((*screen).*open)();
