@@ -39,10 +39,31 @@ void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
     }
 }
 
+namespace {
+
+// Removes every copy of `item`. With `single` (the indexes know no item is listed twice) it
+// searches from the end, where new members are and where a deletion usually finds its
+// member, and erases that one place instead of passing over the whole list.
+template <class T>
+bool eraseFromList(std::vector<std::shared_ptr<T>>& list, const std::shared_ptr<T>& item, bool single) {
+    if (single) {
+        auto last = std::find(list.rbegin(), list.rend(), item);
+        if (last == list.rend()) return false;
+        list.erase(std::prev(last.base()));
+        return true;
+    }
+    auto gone = std::remove(list.begin(), list.end(), item);
+    if (gone == list.end()) return false;
+    list.erase(gone, list.end());
+    return true;
+}
+
+}  // namespace
+
 void kivDiagramm::eraseMember(const std::shared_ptr<kivObject>& obj) {
-    auto gone = std::remove(kivObjects_.begin(), kivObjects_.end(), obj);
-    if (gone == kivObjects_.end()) return;
-    kivObjects_.erase(gone, kivObjects_.end());
+    // The grid holds each member once: a list as long as the grid has no member twice.
+    const bool single = placementGrid_ && placementGrid_->size() == kivObjects_.size();
+    if (!eraseFromList(kivObjects_, obj, single)) return;
     runstate::changed();
     if (obj->kivType() == ObjectTypeGroup) groups_.erase(std::remove(groups_.begin(), groups_.end(), obj), groups_.end());
     if (placementGrid_) placementGrid_->erase(obj.get());
@@ -161,9 +182,8 @@ void kivDiagramm::appendLink(const std::shared_ptr<kivLink>& link) {
 }
 
 void kivDiagramm::eraseLink(const std::shared_ptr<kivLink>& link) {
-    auto gone = std::remove(kivLinks_.begin(), kivLinks_.end(), link);
-    if (gone == kivLinks_.end()) return;
-    kivLinks_.erase(gone, kivLinks_.end());
+    // Each link has one entry: a list as long as the entries has no link twice.
+    if (!eraseFromList(kivLinks_, link, kivLinks_.size() == linkEntries_.size())) return;
     if (linkGrid_) linkGrid_->erase(link.get());
     auto it = linkEntries_.find(link.get());
     if (it == linkEntries_.end()) return;
