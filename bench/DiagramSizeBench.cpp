@@ -54,6 +54,7 @@ std::shared_ptr<kivDiagramm> buildRunGrid(int n, bool halfDone) {
                                         Rect{32 + (i % kColumns) * kCellW, 72 + (i / kColumns) * kCellH, 120, 90});
         if (halfDone && i % 2 == 0) {
             auto t = std::make_shared<kivTiming>();
+            t->setObject(o);  // as a run's timing knows its object
             t->setProgress(1.0f);
             o->setRealTiming(t);
         }

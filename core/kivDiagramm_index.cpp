@@ -29,7 +29,7 @@ const kivDiagramm::LinkList kNoLinks;
 
 void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
     kivObjects_.push_back(obj);
-    runstate::changed();
+    markTimingRegions(obj.get());
     if (obj->kivType() == ObjectTypeGroup) groups_.push_back(obj);
     if (placementGrid_) placementGrid_->insert(obj.get());
     if (completion_) completion_->added(obj.get());
@@ -64,7 +64,7 @@ void kivDiagramm::eraseMember(const std::shared_ptr<kivObject>& obj) {
     // The grid holds each member once: a list as long as the grid has no member twice.
     const bool single = placementGrid_ && placementGrid_->size() == kivObjects_.size();
     if (!eraseFromList(kivObjects_, obj, single)) return;
-    runstate::changed();
+    markTimingRegions(obj.get());
     if (obj->kivType() == ObjectTypeGroup) groups_.erase(std::remove(groups_.begin(), groups_.end(), obj), groups_.end());
     if (placementGrid_) placementGrid_->erase(obj.get());
     if (completion_) completion_->removed(obj.get());
@@ -77,7 +77,7 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
     const auto before = kivObjects_.size();
     std::erase_if(kivObjects_, leaving);
     if (kivObjects_.size() == before) return;
-    runstate::changed();
+    for (const kivObject* m : members) markTimingRegions(m);
     std::erase_if(groups_, leaving);
     for (const kivObject* m : members) {
         if (placementGrid_) placementGrid_->erase(m);
@@ -88,7 +88,9 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
 
 void kivDiagramm::setKivObjects(const ObjectList& v) {
     kivObjects_.clear();
-    runstate::changed();
+    // Only this diagram's regions show its members: they are made again.
+    timingRegions_.reset();
+    runstate::bump();
     groups_.clear();
     placementGrid_.reset();
     if (completion_) completion_->clear();
@@ -106,7 +108,7 @@ const PlacementGrid& kivDiagramm::placementGrid() {
 }
 
 void kivDiagramm::memberRectChanged(kivObject& obj) {
-    runstate::changed();
+    markTimingRegions(&obj);
     if (placementGrid_) placementGrid_->moved(&obj);
 }
 
