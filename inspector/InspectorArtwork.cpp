@@ -30,6 +30,44 @@ void portArrow(Context& c, const char* letter) {
                    platform::gfx::TextAlignment::Center);
 }
 
+void assignmentModeSign(Context& c, const char* sign) {
+    c.beginPath();
+    c.addRoundedRect(Rect{3, 4, 19, 17}, 3);
+    c.stroke();
+    c.drawText(sign, Rect{3, 6, 19, 14}, platform::gfx::Font::boldSystemFont(11), platform::gfx::Color::black(),
+               platform::gfx::TextAlignment::Center);
+}
+
+void timeGraph(Context& c) {
+    c.beginPath();
+    addPolyline(c, {{6, 96}, {116, 96}});
+    c.stroke();
+    // A beta-like curve rising fast and falling slowly.
+    c.beginPath();
+    for (int i = 0; i <= 40; ++i) {
+        const double t = i / 40.0;
+        // t(1-t)^2 peaks at 4/27 when t is one third.
+        const double x = 10 + 100 * t, y = 96 - 70 * (27.0 / 4) * t * (1 - t) * (1 - t);
+        if (i == 0)
+            c.moveTo(x, y);
+        else
+            c.lineTo(x, y);
+    }
+    c.stroke();
+    const auto font = platform::gfx::Font::boldSystemFont(10);
+    const struct {
+        double x;
+        const char* letter;
+    } marks[]{{12, "O"}, {37, "M"}, {50, "E"}, {108, "P"}};
+    for (const auto& m : marks) {
+        c.beginPath();
+        addPolyline(c, {{m.x, 92}, {m.x, 100}});
+        c.stroke();
+        c.drawText(m.letter, Rect{m.x - 8, 102, 16, 13}, font, platform::gfx::Color::black(),
+                   platform::gfx::TextAlignment::Center);
+    }
+}
+
 const std::map<std::string, Glyph>& glyphs() {
     static const std::map<std::string, Glyph> table{
         {"iiGeneral", {25, [](Context& c) {
@@ -65,6 +103,42 @@ const std::map<std::string, Glyph>& glyphs() {
              for (double x : {6.0, 12.5, 19.0}) c.addEllipse(Rect{x - 2, 10.5, 4, 4});
              c.stroke();
          }}},
+        // The late-start row: a clock hand stopped against a bar.
+        {"cardLateStart", {25, [](Context& c) {
+             c.beginPath();
+             c.addEllipse(Rect{3, 5, 15, 15});
+             addPolyline(c, {{10.5, 8}, {10.5, 12.5}, {14, 14}});
+             addPolyline(c, {{21, 4}, {21, 21}});
+             c.stroke();
+         }}},
+        // Add modes of an assignment: add, multiply, multiply and add.
+        {"camAddIcon", {10, [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{5, 1}, {5, 9}});
+             addPolyline(c, {{1, 5}, {9, 5}});
+             c.stroke();
+         }}},
+        {"camMultIcon", {10, [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{2, 2}, {8, 8}});
+             addPolyline(c, {{8, 2}, {2, 8}});
+             c.stroke();
+         }}},
+        {"camMultAndAddIcon", {10, [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{1, 1}, {5, 5}});
+             addPolyline(c, {{5, 1}, {1, 5}});
+             addPolyline(c, {{7, 4}, {7, 9}});
+             addPolyline(c, {{4.5, 6.5}, {9.5, 6.5}});
+             c.stroke();
+         }}},
+        {"appearanceCube", {25, [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{12.5, 3}, {21, 7.5}, {21, 17.5}, {12.5, 22}, {4, 17.5}, {4, 7.5}, {12.5, 3}});
+             addPolyline(c, {{4, 7.5}, {12.5, 12}, {21, 7.5}});
+             addPolyline(c, {{12.5, 12}, {12.5, 22}});
+             c.stroke();
+         }}},
         {"dveForm", {22, [](Context& c) {
              c.beginPath();
              c.addRect(Rect{3, 4, 16, 14});
@@ -82,6 +156,30 @@ const std::map<std::string, Glyph>& glyphs() {
              addPolyline(c, {{11, 10}, {18, 10}});
              addPolyline(c, {{15, 7}, {18, 10}, {15, 13}});
              c.stroke();
+         }}},
+        // A flag on a pole: a fixed start, a milestone.
+        {"cardFixedStart", {25, [](Context& c) {
+             c.beginPath();
+             addPolyline(c, {{7, 21}, {7, 4}});
+             addPolyline(c, {{7, 5}, {19, 8}, {7, 12}});
+             c.stroke();
+         }}},
+        // The modes of an assignment: its calendar added, multiplied and added, multiplied.
+        {"camAdd", {25, [](Context& c) { assignmentModeSign(c, "+"); }}},
+        {"camMultAndAdd", {25, [](Context& c) { assignmentModeSign(c, "\u00d7+"); }}},
+        {"camMult", {25, [](Context& c) { assignmentModeSign(c, "\u00d7"); }}},
+        // A skewed bell of durations with the optimistic, most likely, expected and
+        // pessimistic marks under it.
+        {"timeGraph", {120, [](Context& c) { timeGraph(c); }}},
+        // An information sign on a cube's face: a box in perspective with an "i".
+        {"infoCubeWhite", {32, [](Context& c) {
+             c.beginPath();
+             c.addRect(Rect{4, 10, 18, 18});
+             addPolyline(c, {{4, 10}, {10, 4}, {28, 4}, {22, 10}});
+             addPolyline(c, {{28, 4}, {28, 22}, {22, 28}});
+             c.stroke();
+             c.drawText("i", Rect{4, 10, 18, 18}, platform::gfx::Font::boldSystemFont(13), platform::gfx::Color::black(),
+                        platform::gfx::TextAlignment::Center);
          }}},
         // Keeps room at a cell's left for a view laid over it.
         {"space20", {20, [](Context&) {}}},

@@ -31,6 +31,8 @@ struct InspectorSegments {
     long selected = 0;
     bool enabled = false;
     std::function<void(long)> changed;
+    // Where the control's top sits in the row (a row without caption puts it near the top).
+    double controlTop = 30;
 };
 
 struct InspectorRow {
@@ -40,6 +42,8 @@ struct InspectorRow {
     std::optional<platform::gfx::Color> textColor;
     // An image by artwork name (inspectorArtwork); empty: none.
     std::string image;
+    // The text keeps the font and colour of its cell style (Value2 rows).
+    bool keepsStyleLook = false;
     platform::ui::AccessoryType accessory = platform::ui::AccessoryType::None;
     platform::ui::AccessoryType editingAccessory = platform::ui::AccessoryType::None;
     platform::ui::CellStyle style = platform::ui::CellStyle::Subtitle;
@@ -72,6 +76,10 @@ struct InspectorRow {
     std::function<void()> select;
     // The user committed the row's editing control (delete or insert).
     std::function<void(platform::ui::CellEditingStyle)> commit;
+    // A cell of another class for the row (made when none can be reused); unset: a plain one.
+    std::function<std::shared_ptr<platform::ui::TableViewCell>()> makeCell;
+    // Fills the row's own views (found again by tag in a reused cell) after the base filled it.
+    std::function<void(platform::ui::TableViewCell&)> customize;
 };
 
 struct InspectorSection {

@@ -85,15 +85,17 @@ std::shared_ptr<TableViewCell> kivInspectorPageDelegate::cellForRow(TableView& t
         return cell;
     }
     auto cell = tableView.dequeueReusableCell(row->reuseIdentifier);
+    if (!cell && row->makeCell) cell = row->makeCell();
     if (!cell) cell = std::make_shared<TableViewCell>(row->style, row->reuseIdentifier);
     auto& label = cell->textLabel();
-    label.setFont(row->bold ? platform::gfx::Font::boldSystemFont(row->fontSize)
-                            : platform::gfx::Font::systemFont(row->fontSize));
+    if (!row->keepsStyleLook)
+        label.setFont(row->bold ? platform::gfx::Font::boldSystemFont(row->fontSize)
+                                : platform::gfx::Font::systemFont(row->fontSize));
     label.setNumberOfLines(row->lines);
     label.setAdjustsFontSizeToFitWidth(row->shrinks);
     label.setText(row->text);
     // A reused cell keeps the colour an earlier row gave it.
-    label.setTextColor(row->textColor.value_or(platform::gfx::Color::black()));
+    if (!row->keepsStyleLook) label.setTextColor(row->textColor.value_or(platform::gfx::Color::black()));
     if (auto* detail = cell->detailTextLabel()) {
         detail->setAttributedText(std::nullopt);
         detail->setText(row->attributedDetail ? row->attributedDetail->string() : row->detail);
@@ -107,6 +109,7 @@ std::shared_ptr<TableViewCell> kivInspectorPageDelegate::cellForRow(TableView& t
     cell->setAccessoryType(row->accessory);
     cell->setEditingAccessoryType(row->editingAccessory);
     cell->setSelectionStyle(row->selectionStyle);
+    if (row->customize) row->customize(*cell);
     return cell;
 }
 
@@ -138,8 +141,8 @@ void kivInspectorPageDelegate::installControls(TableViewCell& cell, const Inspec
         auto* control = dynamic_cast<platform::ui::SegmentedControl*>(content.viewWithTag(kSegmentsTag));
         auto* caption = dynamic_cast<platform::ui::Label*>(content.viewWithTag(kCaptionTag));
         if (control == nullptr) {
-            auto made = std::make_shared<platform::ui::SegmentedControl>(row.segments->titles,
-                                                                         platform::Rect{10, 30, width - 20, 35});
+            auto made = std::make_shared<platform::ui::SegmentedControl>(
+                row.segments->titles, platform::Rect{10, row.segments->controlTop, width - 20, 35});
             made->setTag(kSegmentsTag);
             made->setAutoresizingMask(platform::ui::FlexibleWidth);
             control = made.get();

@@ -58,8 +58,37 @@ const kivDiagramm::ObjectList& kivDiagramm::sortedObjects() {
 // SEAM: kivDiagramm::bestListOrderForRect (list numbering is not built yet: no number to propose)
 int64_t kivDiagramm::bestListOrderForRect(const platform::Rect&) { return 0; }
 
-// SEAM: kivDiagramm::setListOrder (list numbering is not built yet: the object keeps its number)
-void kivDiagramm::setListOrder(int64_t, const std::shared_ptr<kivObject>&) {}
+// The object gives up its number first, so it never counts as the holder of the new one. A
+// taken number shifts the numbered objects: above the old number down by one (closing its
+// gap), then at or above the new number up by one (opening the place). A result past the
+// diagram's object count is dropped to 0, as the renumbering has always done.
+void kivDiagramm::setListOrder(int64_t order, const std::shared_ptr<kivObject>& obj) {
+    if (!obj) return;
+    const int64_t old = obj->listOrder();
+    obj->setIsNeedSave(true);
+    obj->setListOrder(0);
+    if (order == 0) {
+        sortedObjects_.reset();
+        return;
+    }
+    const ObjectList& sorted = sortedObjects();
+    const bool taken = std::any_of(sorted.begin(), sorted.end(),
+                                   [order](const std::shared_ptr<kivObject>& o) { return o->listOrder() == order; });
+    if (taken) {
+        const auto count = static_cast<int64_t>(kivObjects_.size());
+        for (const auto& o : sorted) {
+            const int64_t l = o->listOrder();
+            if (l == 0) continue;
+            int64_t m = (old != 0 && l > old) ? l - 1 : l;
+            if (m >= order) ++m;
+            if (m == l) continue;
+            o->setListOrder(m > count ? 0 : m);
+            o->setIsNeedSave(true);
+        }
+    }
+    obj->setListOrder(order);
+    sortedObjects_.reset();
+}
 
 namespace listorderfix {
 

@@ -93,23 +93,27 @@ void kivFolder::setSyncMode(int32_t mode) {
         else if (*guid == SystemGUIDDownloads) mode = 1;
         if (mode == syncMode()) return;
     }
+    auto& cloud = kivCloudCoordinator::coordinator();
+    const bool active = cloud.status() == 1;
+    std::vector<std::shared_ptr<kivDiagramm>> shared;
+    if (active) {
+        if (versions_) {
+            for (const auto& v : *versions_) {
+                if (auto d = v->diagramm()) shared.push_back(d);
+            }
+        } else if (auto d = drillDown()) {
+            shared.push_back(d);
+        }
+    }
+    // The cloud removes only the documents of a folder that shares: remove them while the
+    // folder still holds its old mode.
+    if (mode == 0)
+        for (const auto& d : shared) cloud.removeFromCloud(d);
     altCount_ = static_cast<uint64_t>(mode);
     setIsNeedSave(true);
-    auto& cloud = kivCloudCoordinator::coordinator();
-    if (cloud.status() != 1) return;
-    std::vector<std::shared_ptr<kivDiagramm>> shared;
-    if (versions_) {
-        for (const auto& v : *versions_) {
-            if (auto d = v->diagramm()) shared.push_back(d);
-        }
-    } else if (auto d = drillDown()) {
-        shared.push_back(d);
-    }
-    for (const auto& d : shared) {
-        if (mode != 0) cloud.diagrammNeedSync(d);
-        else cloud.removeFromCloud(d);
-    }
-    if (mode != 0) objectChanged();
+    if (!active || mode == 0) return;
+    for (const auto& d : shared) cloud.diagrammNeedSync(d);
+    objectChanged();
 }
 
 // ---- the folder's own timing ----

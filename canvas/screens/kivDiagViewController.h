@@ -110,6 +110,8 @@ public:
     void updateDiagrammProgress() override;
     void showCorner() override;
     void showImage(const std::shared_ptr<platform::Image>& image, const platform::Rect& atRect) override;
+    void showTimingViewFor(const std::shared_ptr<kivObject>& obj) override;
+    void showTOCBuffWarnViewFor(const HintedElement& item, int64_t mode) override;
     bool isScrollEnabled() override;
     void analyseAsProject() override { kivRootViewController::analyseAsProject(); }
 

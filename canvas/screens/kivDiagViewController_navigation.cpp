@@ -7,6 +7,9 @@
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "execution/kivCompleteManager.h"
+#include "inspector/kivTimingView.h"
+#include "navigation/kivShowImageView.h"
+#include "scheduling/analysis/kivDiagTOCWarnView.h"
 #include "platform/ui/views/Animations.h"
 
 using platform::Rect;
@@ -261,8 +264,24 @@ void kivDiagViewController::showCorner() {
     scrollTo(Rect{r.x + r.width - kCornerSize, r.y + r.height - kCornerSize, kCornerSize, kCornerSize});
 }
 
-// SEAM: kivDiagViewController::showImage (the picture viewer is not built yet: nothing is shown)
-void kivDiagViewController::showImage(const std::shared_ptr<platform::Image>&, const Rect&) {}
+void kivDiagViewController::showImage(const std::shared_ptr<platform::Image>& image, const Rect& atRect) {
+    auto* root = loadedView();
+    if (!root || !image) return;
+    const Rect from = diagView_ ? diagView_->convertRect(atRect, root) : atRect;
+    if (auto viewer = kivShowImageView::make(root->bounds(), image, from)) root->addSubview(viewer);
+}
+
+void kivDiagViewController::showTimingViewFor(const std::shared_ptr<kivObject>&) {
+    auto* root = loadedView();
+    if (!root || !diagView_) return;
+    if (auto panel = kivTimingView::make(root->bounds(), diagView_->timingHost())) root->addSubview(panel);
+}
+
+void kivDiagViewController::showTOCBuffWarnViewFor(const HintedElement& item, int64_t mode) {
+    auto* root = loadedView();
+    if (!root || !diagView_) return;
+    root->addSubview(kivDiagTOCWarnView::make(root->bounds(), item, mode, diagView_));
+}
 
 bool kivDiagViewController::isScrollEnabled() {
     if (!scrollView_ || !scrollView_->isScrollEnabled()) return false;

@@ -3,6 +3,7 @@
 #include "canvas/view/kivDiagView.h"
 
 #include "canvas/kivObjectSet.h"
+#include "canvas/view/CanvasCardHost.h"
 #include "canvas/layers/kivDiagEditFrameLayer.h"
 #include "canvas/layers/kivDiagEditGuidesLayer.h"
 #include "canvas/layers/kivDiagEditLayer.h"
@@ -41,12 +42,17 @@ std::shared_ptr<kivDiagView> kivDiagView::initWithDiagramm(const std::shared_ptr
     return canvas;
 }
 
-kivDiagView::kivDiagView(const Rect& frame) : View(frame), undoManager_(std::make_unique<platform::UndoManager>()) {}
+kivDiagView::kivDiagView(const Rect& frame)
+    : View(frame),
+      cardHost_(std::make_shared<CanvasCardHost>(*this)),
+      undoManager_(std::make_unique<platform::UndoManager>()) {}
 
 kivDiagView::~kivDiagView() {
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     stopTouchTimer();
     stopObjectChangedTimer();
+    // A popover still open must not call back into a canvas that is gone.
+    if (presentPopover_) presentPopover_->didDismiss = nullptr;
     for (auto* layer : objectViews()) layer->setParent(nullptr);
 }
 

@@ -17,8 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "canvas/editing/kivInsertDelegate.h"
 #include "canvas/editing/kivUndoViewDelegate.h"
 #include "core/Vocabulary.h"
+#include "scheduling/analysis/TOCHintHost.h"
 #include "platform/ui/views/Event.h"
 #include "platform/ui/views/Touch.h"
 #include "platform/ui/views/View.h"
@@ -37,6 +39,9 @@ class kivDiagFitControlsLayer;
 class kivDiagFlashLayer;
 class kivDiagEditGuidesLayer;
 class kivDiagTextEditLayer;
+class kivCardDelegate;
+class kivTimingDelegate;
+class CanvasCardHost;
 
 namespace platform {
 class Timer;
@@ -44,12 +49,17 @@ class UndoManager;
 }  // namespace platform
 namespace platform::ui {
 class PopoverController;
+class ViewController;
+class Button;
 class BarButtonItem;
 class ActionSheet;
 class TextView;
 }
 
-class kivDiagView : public platform::ui::View, public kivUndoViewDelegate {
+class kivDiagView : public platform::ui::View,
+                    public kivUndoViewDelegate,
+                    public kivInsertDelegate,
+                    public TOCHintHost {
 public:
     // Height of the header view at the top of the canvas.
     static constexpr double kHeaderHeight = 54;
@@ -120,7 +130,11 @@ public:
 
     // ---- drill-down (kivDiagView_drill.cpp) ----
     void drillDown();
+    // Opens version `version` of the edited folder, or of the folder holding the diagram.
+    void drillDownVersion(int64_t version);
     void rollUp();
+    // Where a new object made to stand for a set of that rectangle goes.
+    static platform::Rect rectForDrillTarget(const platform::Rect& setRect);
     // Moves the selection (or the edited object) into the target's drill-down; YES when
     // something moved.
     bool dragAndDrillTo(const std::shared_ptr<kivObject>& target);
@@ -155,6 +169,14 @@ public:
     void undoAddLink(const std::shared_ptr<kivLink>& link);
     void undoDeleteLink(const std::shared_ptr<kivLink>& link);
     void undoDragAndDrill();
+    // The copies a drag-and-drill put into an existing object's drill-down leave it again
+    // (and come back on redo).
+    void registerUndoAddCopies(const std::shared_ptr<kivDiagramm>& inner, const std::vector<std::shared_ptr<kivObject>>& objects,
+                               const std::vector<std::shared_ptr<kivLink>>& links);
+    void undoAddCopies(const std::shared_ptr<kivDiagramm>& inner, const std::vector<std::shared_ptr<kivObject>>& objects,
+                       const std::vector<std::shared_ptr<kivLink>>& links);
+    void undoDeleteCopies(const std::shared_ptr<kivDiagramm>& inner, const std::vector<std::shared_ptr<kivObject>>& objects,
+                          const std::vector<std::shared_ptr<kivLink>>& links);
     // Registers a restore operation as the undo of what was just done, without running it.
     void registerUndoAddObject(const std::shared_ptr<kivObject>& obj);
     void registerUndoAddObjects(const std::vector<std::shared_ptr<kivObject>>& objects);
@@ -212,14 +234,32 @@ public:
     // Where a quick link's new target would go; the zero rectangle when nowhere.
     platform::Rect rectForQLinkObject();
     // Objects from the add-from-text sheet land at the anchor point and are selected.
-    void insertSet(const std::shared_ptr<kivObjectSet>& set);
-    void dismisInsertController();
+    void insertSet(const std::shared_ptr<kivObjectSet>& set) override;
+    void dismisInsertController() override;
     // The rectangle of a new object dropped at `p`.
     static platform::Rect newObjectRectAt(const platform::Point& p);
-    // Cards and timing popovers (kivDiagView_cards.cpp).
+    // ---- cards and timing popovers (kivDiagView_cards.cpp) ----
+    // What the card and the timing hosts are given as their delegate (owned by the canvas).
+    std::weak_ptr<kivCardDelegate> cardHost();
+    std::weak_ptr<kivTimingDelegate> timingHost();
     void openObject();
+    // Stages: 0 first page, 1 timing, 2 decision options, 3 time estimate, 4 checklist.
+    void openObjectStage(int32_t stage);
+    // The card's form button: the card again, as a form sheet (tablet, popover shown only).
+    void needModalCard(bool editing, int32_t stage);
+    bool isModalCard() const { return isModalCard_; }
+    void dismissCard();
+    // The card's type picker chose the type of the new object in editRect.
+    void selectedObjectType(int32_t type);
+    void transformObjectType(int32_t type);
+    // A tap on the edited object's timing strip.
     void openTiming(const platform::Point& p);
+    void updateTiming();
+    void dismissTiming();
+    void showTimingDetail();
     void showChecklist();
+    // A tap outside a popover the canvas presents: forgotten, and the card closes.
+    void popoverControllerDidDismissPopover(platform::ui::PopoverController& popover);
     // ---- in-place text (kivDiagView_text.cpp) ----
     // The text editor's text goes into the edited object's name (text mode 1) or description
     // (2); an empty text stores none. The object is marked for saving.
@@ -228,17 +268,42 @@ public:
     // The editor closed: when the text differs from `original`, one undo step puts it back.
     void textEditingEnded(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& original);
     void undoRestoreText(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& text);
-    // Diagram layers (kivDiagView_layers.cpp).
+    // ---- diagram layers (kivDiagView_layers.cpp) ----
+    // Duration of the sheets' slide for each layer passed.
+    static constexpr double kLayerSlideDuration = 0.3;
+    // Resting offsets (in layerOffset steps) and alphas of the neighbouring layers' views.
+    static constexpr double kOverLayerAlpha = 0.07;
+    static constexpr double kSubLayerAlpha = 0.3;
+    static constexpr double kSub2LayerAlpha = 0.1;
     void layersDidChanged(bool animated);
+    void layersDidChanged() { layersDidChanged(true); }
+    // The first object view that shows the layer, or nil.
+    kivDiagObjectLayer* layerViewForLayer(int64_t layer) const;
     // The object at the point in a neighbouring diagram layer, whose layer becomes active.
     std::shared_ptr<kivObject> shiftLayerToObjectAt(const platform::Point& p);
-    // Project-analysis marks (kivDiagView_toc.cpp).
+    // ---- project-analysis marks (kivDiagView_toc.cpp) ----
+    // Button tags of the marks: missing estimate, buffer in a link, buffer after an object.
+    static constexpr int kTOCWarnETTag = 772;
+    static constexpr int kTOCWarnLinkBuffTag = 773;
+    static constexpr int kTOCWarnBuffTag = 774;
+    static constexpr double kTOCButtonSize = 50;
     void setupTOCButtons();
+    void clearTOCButtons();
     void showTOCButtons(bool show);
+    void adjustTOCButtons();
+    void adjustTOCButtonForObject(platform::ui::Button& button, const kivObject& obj);
+    void adjustTOCButtonForLink(platform::ui::Button& button, const kivLink& link);
+    void removeTOCButton(const platform::ui::Button* button);
     void removeTOCButtonForObject(const std::shared_ptr<kivObject>& obj);
+    void removeTOCButtonForObject(const HintedElement& element) override;
+    void doTOCWarnET(platform::ui::Button& button);
+    void openTOCWarnBuff(platform::ui::Button& button);
+    void dismissHint() override;
     void updateTOCState();
     void gloabalAnimationWillStart();
     void gloabalAnimationDidEnd();
+    const std::vector<std::shared_ptr<platform::ui::Button>>& tocButtons() const { return tocButtons_; }
+    const std::vector<HintedElement>& tocButtonObjects() const { return tocButtonObjects_; }
 
     // ---- properties ----
     const std::shared_ptr<kivDiagramm>& diagramm() const { return diagramm_; }
@@ -290,6 +355,16 @@ public:
 
 private:
     void build(const std::shared_ptr<kivDiagramm>& diagramm, kivDiagViewDelegate* delegate);
+    // Closes the popover shown (animated) and forgets it.
+    void closePresentPopover();
+    // Shows `content` in a new popover (the old one closed first) pointing at `anchor`.
+    void presentInPopover(const std::shared_ptr<platform::ui::ViewController>& content, const platform::Size& size,
+                          const platform::Rect& anchor, unsigned arrows);
+    // A card made for the stage, presented by the screen as a 500 x 600 form sheet.
+    void presentModalCard(bool editing, int32_t stage);
+    // A layer view for `layer` at `frame` and `alpha`, told its layer.
+    std::shared_ptr<kivDiagObjectLayer> makeLayerView(int64_t layer, const platform::Rect& frame, double alpha);
+    std::shared_ptr<platform::ui::Button> makeTOCButton(int tag, const HintedElement& item);
     void setEditMode(int32_t mode) { editMode_ = mode; }
     // Every object view that is there.
     std::vector<kivDiagObjectLayer*> objectViews() const;
@@ -367,6 +442,10 @@ private:
     platform::Rect deleteSheetAnchor_;
     int32_t activeMarker_ = 0;
     std::shared_ptr<platform::ui::PopoverController> presentPopover_;
+    bool isModalCard_ = false;
+    std::shared_ptr<CanvasCardHost> cardHost_;
+    std::vector<std::shared_ptr<platform::ui::Button>> tocButtons_;
+    std::vector<HintedElement> tocButtonObjects_;
     std::unique_ptr<platform::UndoManager> undoManager_;
     std::vector<std::shared_ptr<kivObject>> undoObjects_;
     // Links put back by the current step; their targets are checked again after it.

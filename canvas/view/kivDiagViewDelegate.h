@@ -6,6 +6,7 @@
 
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/geometry/Geometry.h"
+#include "scheduling/analysis/TOCHintHost.h"
 
 class kivDiagramm;
 class kivObject;
@@ -23,6 +24,8 @@ public:
     virtual void objectEditingDone() = 0;
     virtual void editModeChanged() = 0;
     virtual platform::ui::ViewController* viewController() = 0;
+    // The phone's timing panel for the canvas's edited object (the panel asks the canvas).
+    virtual void showTimingViewFor(const std::shared_ptr<kivObject>& obj) = 0;
     virtual void focusToRect(const platform::Rect& rect) = 0;
     virtual void drillDownTo(const std::shared_ptr<kivDiagramm>& diagramm, const platform::Rect& from) = 0;
     virtual void rollUpTo(const std::shared_ptr<kivDiagramm>& diagramm, const platform::Rect& to) = 0;
@@ -31,6 +34,8 @@ public:
     virtual void showDiagrammFor(const std::shared_ptr<kivObject>& obj) = 0;
     virtual void showDiagramm(uint64_t diagrammID) = 0;
     virtual void showCorner() = 0;
+    // The phone's buffer hint for the object or link, in hint mode `mode`.
+    virtual void showTOCBuffWarnViewFor(const HintedElement& item, int64_t mode) = 0;
     virtual void setUndoState(bool active) = 0;
     virtual void showImage(const std::shared_ptr<platform::Image>& image, const platform::Rect& atRect) = 0;
     virtual bool isScrollEnabled() = 0;

@@ -12,6 +12,7 @@
 //   first); adding it is one undo step, "adding object", which removes it again.
 #include <cmath>
 
+#include "canvas/editing/kivInsertController.h"
 #include "canvas/kivObjectSet.h"
 #include "canvas/layers/kivDiagEditFrameLayer.h"
 #include "canvas/layers/kivDiagEditLayer.h"
@@ -113,8 +114,17 @@ void kivDiagView::removeSelection() {
     editFrameLayer_->setNeedsDisplay();
 }
 
-// SEAM: kivDiagView::showInsertSheet (the add-from-text sheet is not built yet: no sheet opens)
-void kivDiagView::showInsertSheet(const std::string&) {}
+void kivDiagView::showInsertSheet(const std::string& text) {
+    auto self = std::static_pointer_cast<kivDiagView>(shared_from_this());
+    auto sheet = std::make_shared<kivInsertController>(std::weak_ptr<kivInsertDelegate>(self), text);
+    if (platform::ui::Device::isTablet()) {
+        // Sized by the sheet: its 500 x 500 and the navigation bar over it.
+        presentInPopover(sheet, platform::Size{}, Rect{ancorPoint_.x - 10, ancorPoint_.y, 20, 20},
+                         platform::ui::ArrowAny);
+    } else if (delegate_ != nullptr) {
+        if (auto* vc = delegate_->viewController()) vc->presentViewController(sheet, true);
+    }
+}
 
 void kivDiagView::startEditLink(const std::shared_ptr<kivLink>& link) {
     if (link == editedLink_) return;

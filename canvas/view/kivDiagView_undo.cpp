@@ -154,6 +154,41 @@ void kivDiagView::undoDeleteLink(const std::shared_ptr<kivLink>& link) {
     undoLinks_.push_back(link);
 }
 
+void kivDiagView::registerUndoAddCopies(const std::shared_ptr<kivDiagramm>& inner, const kivObjectSet::ObjectList& objects,
+                                        const kivObjectSet::LinkList& links) {
+    if (!inner || objects.empty()) return;
+    undoManager_->registerUndo(this, [this, inner, objects, links] { undoAddCopies(inner, objects, links); });
+}
+
+void kivDiagView::undoAddCopies(const std::shared_ptr<kivDiagramm>& inner, const kivObjectSet::ObjectList& objects,
+                                const kivObjectSet::LinkList& links) {
+    if (!inner) return;
+    undoManager_->registerUndo(this, [this, inner, objects, links] { undoDeleteCopies(inner, objects, links); });
+    kivObjectSet gone(inner);
+    gone.setKivObjects(objects);
+    inner->removeObjectSet(gone);
+}
+
+void kivDiagView::undoDeleteCopies(const std::shared_ptr<kivDiagramm>& inner, const kivObjectSet::ObjectList& objects,
+                                   const kivObjectSet::LinkList& links) {
+    if (!inner) return;
+    registerUndoAddCopies(inner, objects, links);
+    // Their rows were deleted with them: the next save writes them again.
+    for (const auto& obj : objects) {
+        inner->addObject(obj);
+        obj->setIsNeedSave(true);
+        if (obj->haveDrillDown()) {
+            if (auto dd = obj->drillDown()) kivDiagramm::addDiagrammToCache(dd);
+        }
+    }
+    for (const auto& link : links) {
+        inner->addLink(link);
+        link->setIsNeedSave(true);
+    }
+    inner->setIsNeedCheckStatus(true);
+    inner->checkCompleteStatusFull();
+}
+
 void kivDiagView::undoDragAndDrill() {
     undoManager_->registerUndo(this, [this] { undoDragAndDrill(); });
     setUndoActionName("drag&drill");

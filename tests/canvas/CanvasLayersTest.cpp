@@ -318,6 +318,9 @@ TEST_F(CanvasTest, AViewModeTapOnTheHeaderTakesTheDiagramAndOnEmptyCanvasNothing
 // A folder tapped and then long-pressed in view mode is the edited object in the selection
 // mode; the object layer leaves it to the edit layer, which draws its moving copy.
 TEST_F(CanvasTest, AnObjectBeingEditedIsDrawnByTheEditLayerOnly) {
+    // On the phone the tap's card would be the screen's to present (this screen shows none), so
+    // the long press reaches the canvas; on the tablet the card's popover would take it.
+    Device::setIdiom(Idiom::Phone);
     auto window = std::make_shared<platform::ui::Window>(Rect{0, 0, 1024, 768});
     window->addSubview(canvas);
     window->makeKeyAndVisible();

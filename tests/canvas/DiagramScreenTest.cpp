@@ -11,6 +11,9 @@
 #include "canvas/layers/kivDiagFitControlsLayer.h"
 #include "canvas/view/kivDiagObjectPadView.h"
 #include "canvas/view/kivDiagView.h"
+#include "scheduling/analysis/kivDiagTOCWarnView.h"
+#include "canvas/view/CanvasArtwork.h"
+#include "inspector/kivTimingView.h"
 #include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
 #include "platform/foundation/runtime/ModelLock.h"
@@ -448,3 +451,29 @@ TEST_F(DiagramScreen, ADeferredToolbarRebuildWaitsWhileAJobHoldsTheModel) {
 }
 
 }  // namespace
+
+TEST_F(DiagramScreen, ThePhoneShowsTheBufferHintAndTheTimingPanelOverTheWholeScreen) {
+    open(Idiom::Phone, true);
+    auto folder = object("My first diagram");
+    ASSERT_TRUE(folder);
+    screen->showTOCBuffWarnViewFor(HintedElement{folder}, 2);
+    driver::settle();
+    auto* hint = driver::find<kivDiagTOCWarnView>(screen->view().get());
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->frame(), screen->view()->bounds());
+    // The phone's timing panel covers the screen as well, over everything.
+    hint->removeFromSuperview();
+    screen->diagView()->highliteObject(folder);
+    screen->showTimingViewFor(folder);
+    driver::settle();
+    auto* panel = dynamic_cast<kivTimingView*>(screen->view()->subviews().back().get());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->frame(), screen->view()->bounds());
+    ASSERT_TRUE(panel->kivDelegate());
+    EXPECT_EQ(panel->kivDelegate()->object(), folder);
+    panel->removeFromSuperview();
+    // The picture viewer is not there yet: nothing covers the screen.
+    const auto before = screen->view()->subviews().size();
+    screen->showImage(std::make_shared<platform::Image>(*canvasArtwork("tocWarnET.png")), Rect{0, 0, 10, 10});
+    EXPECT_EQ(screen->view()->subviews().size(), before);
+}

@@ -14,6 +14,7 @@ public:
     void objectEditingDone() override {}
     void editModeChanged() override {}
     platform::ui::ViewController* viewController() override { return nullptr; }
+    void showTimingViewFor(const std::shared_ptr<kivObject>&) override {}
     void focusToRect(const platform::Rect&) override {}
     void drillDownTo(const std::shared_ptr<kivDiagramm>&, const platform::Rect&) override {}
     void rollUpTo(const std::shared_ptr<kivDiagramm>&, const platform::Rect&) override {}
@@ -22,6 +23,7 @@ public:
     void showDiagrammFor(const std::shared_ptr<kivObject>&) override {}
     void showDiagramm(uint64_t) override {}
     void showCorner() override {}
+    void showTOCBuffWarnViewFor(const HintedElement&, int64_t) override {}
     void setUndoState(bool) override {}
     void showImage(const std::shared_ptr<platform::Image>&, const platform::Rect&) override {}
     bool isScrollEnabled() override { return true; }

@@ -5,6 +5,7 @@
 // and deletion by touch with its confirmation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <string>
@@ -228,6 +229,12 @@ TEST_F(TouchMachine, APressSelectsTheObjectAndATapOnEmptySpaceDeselects) {
     const auto steps = undo().undoCount();
     tap(centre(a->rect()));
     EXPECT_EQ(undo().undoCount(), steps);
+    // So soon it is a double tap, which opens the card; a tap outside closes it and ends the edit.
+    ASSERT_TRUE(canvas->presentPopover());
+    canvas->presentPopover()->dismissFromOutside();
+    EXPECT_EQ(canvas->editedObject(), nullptr);
+    tap(centre(a->rect()));
+    EXPECT_EQ(canvas->editedObject(), a);
 
     tap({800, 600});
     EXPECT_EQ(canvas->editMode(), EditModeEdit);
@@ -253,6 +260,25 @@ TEST_F(TouchMachine, ADragMovesTheObjectWithItsLinkSnapsItAndUndoesInOneStep) {
     EXPECT_EQ(a->rect(), before);
     ASSERT_EQ(ab->count(), route->count());
     for (int64_t i = 0; i < ab->count(); ++i) EXPECT_EQ(ab->points()[i].point, route->points()[i].point) << i;
+}
+
+TEST_F(TouchMachine, AnObjectReleasedOnAFolderMovesIntoItsDiagram) {
+    auto folder = kivObject::kivObjectByType(ObjectTypeFolder);
+    folder->setRect({712, 412, 150, 100});
+    d->addNewObject(folder);
+    host.runUntilIdle();
+    tap(centre(c->rect()));
+    drag(centre(c->rect()), centre(folder->rect()));
+    EXPECT_EQ(canvas->editedObject(), folder);
+    EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 0);
+    ASSERT_TRUE(folder->drillDown());
+    ASSERT_EQ(folder->drillDown()->kivObjects().size(), 1u);
+    EXPECT_EQ(folder->drillDown()->kivObjects().front()->name(), std::optional<std::string>("C"));
+    EXPECT_EQ(undo().undoActionName(), "drag&drill");
+    undo().undo();
+    host.runUntilIdle();
+    EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 1);
+    EXPECT_TRUE(folder->drillDown()->kivObjects().empty());
 }
 
 TEST_F(TouchMachine, EachGestureOnTheSelectedObjectIsAStepOfItsOwn) {
@@ -361,6 +387,8 @@ TEST_F(TouchMachine, ATapOnTheSelectionEndsBeyondTenThirdsAndASecondTapSoonOpens
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.move << " " << k.wait);
+        // The card opened by the double tap of the case before closes first.
+        if (canvas->presentPopover()) canvas->dismissCard();
         canvas->edit();
         MenuController::shared().setMenuVisible(false);
         tap(centre(c->rect()));
@@ -370,6 +398,7 @@ TEST_F(TouchMachine, ATapOnTheSelectionEndsBeyondTenThirdsAndASecondTapSoonOpens
         if (k.move != 0) move({p.x + k.move, p.y});
         up({p.x + k.move, p.y});
         EXPECT_EQ(menuShows("Card"), k.cardMenu);
+        EXPECT_EQ(canvas->presentPopover() != nullptr, k.move == 0 && !k.cardMenu);
         EXPECT_EQ(c->rect(), (Rect{112, 412, 150, 100}));
     }
 }
@@ -687,12 +716,19 @@ TEST_F(TouchMachine, ABadgeDragLastsUntilTheNextPress) {
     up(centre(c->rect()));
     EXPECT_FALSE(canvas->isOrderDrag());
     EXPECT_EQ(canvas->editMode(), EditModeListOrderDrag);
+    // The drop gave C the badge's number through the diagram: the others moved up.
+    EXPECT_EQ(c->listOrder(), 1);
+    EXPECT_EQ(a->listOrder(), 2);
+    EXPECT_EQ(b->listOrder(), 3);
     // The next press anywhere ends the mode.
     tap({900, 700});
     EXPECT_EQ(canvas->editMode(), EditModeEdit);
     EXPECT_EQ(canvas->editedObject(), nullptr);
 
     // The highest number of a gap-free order stands for the next one.
+    a->setListOrderDirect(1);
+    b->setListOrderDirect(2);
+    c->setListOrderDirect(0);
     down({b->listOrderRect().x - 9, b->listOrderRect().y});
     EXPECT_TRUE(canvas->isNewOrder());
     up({b->listOrderRect().x - 9, b->listOrderRect().y});

@@ -95,6 +95,14 @@ TEST_F(NumberFormatterTest, FollowsTheLocale) {
     EXPECT_EQ(pinned.format(1234.5), "1,234.5");
 }
 
+TEST_F(NumberFormatterTest, MaximumFractionDigitsSetOrTheStylesOwn) {
+    EXPECT_EQ(make(NumberStyle::Decimal).maximumFractionDigits(), 3);
+    EXPECT_EQ(make(NumberStyle::None).maximumFractionDigits(), 0);
+    EXPECT_EQ(make(NumberStyle::Currency, [](auto& f) { f.setCurrencyCode("USD"); }).maximumFractionDigits(), 2);
+    EXPECT_EQ(make(NumberStyle::Currency, [](auto& f) { f.setCurrencyCode("JPY"); }).maximumFractionDigits(), 0);
+    EXPECT_EQ(make(NumberStyle::Decimal, [](auto& f) { f.setMaximumFractionDigits(1); }).maximumFractionDigits(), 1);
+}
+
 TEST_F(NumberFormatterTest, CurrencyNamesAndSymbols) {
     EXPECT_EQ(platform::currencySymbol("USD"), "$");
     EXPECT_EQ(platform::currencySymbol("EUR"), "€");

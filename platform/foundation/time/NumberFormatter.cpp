@@ -165,6 +165,12 @@ void NumberFormatter::setLocale(std::string_view locale) {
     touch();
 }
 
+int NumberFormatter::maximumFractionDigits() const {
+    if (maxFraction_) return *maxFraction_;
+    icu::DecimalFormat* fmt = NumberFormatterAccess::get(*this);
+    return fmt == nullptr ? 0 : fmt->getMaximumFractionDigits();
+}
+
 std::string NumberFormatter::format(double value) const {
     icu::DecimalFormat* fmt = NumberFormatterAccess::get(*this);
     if (fmt == nullptr) return {};

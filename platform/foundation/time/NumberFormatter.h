@@ -30,6 +30,9 @@ public:
     // Fraction digits; unset means the style's own.
     void setMinimumFractionDigits(int digits);
     void setMaximumFractionDigits(int digits);
+    // The most fraction digits a format writes: the one set, else the style's own in the
+    // locale (0 for the yen's currency style, 3 for decimals in "en_US").
+    int maximumFractionDigits() const;
     void setMinimumIntegerDigits(int digits);
     // Grouping separators on or off (the style's own until set).
     void setUsesGrouping(bool grouping);

@@ -297,6 +297,9 @@ void TableViewCell::layoutSubviews() {
         case CellStyle::Subtitle: {
             double th = std::ceil(gfx::measureText("Ag", textLabel_->font()).height);
             double dh = detailLabel_->text().empty() ? 0 : std::ceil(gfx::measureText("Ag", detailLabel_->font()).height);
+            // A detail of more than one line wraps within the row's room below the title.
+            if (dh > 0 && detailLabel_->numberOfLines() != 1)
+                dh = std::clamp(detailLabel_->sizeThatFits({width, 0}).height, dh, std::max(dh, c.height - th));
             double top = std::round((c.height - th - dh) / 2);
             textLabel_->setFrame({x, top, width, th});
             detailLabel_->setFrame({x, top + th, width, dh});

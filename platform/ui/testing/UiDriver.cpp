@@ -394,6 +394,8 @@ bool slide(Slider& slider, double value) {
 }
 
 bool selectSegment(SegmentedControl& control, long index) {
+    // The segment's place is read from the control as it is shown, after a pending layout.
+    if (Window* w = control.window()) w->layoutIfNeeded();
     Rect r = control.rectForSegment(index);
     return !r.isEmpty() && tapIn(control, r.center());
 }

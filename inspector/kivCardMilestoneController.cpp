@@ -1,0 +1,11 @@
+#include "inspector/kivCardMilestoneController.h"
+
+#include "inspector/kivCardDelegate.h"
+#include "platform/foundation/text/Localization.h"
+
+// SEAM: kivCardMilestoneController (its rows are not built yet: an empty card with its title)
+kivCardMilestoneController::kivCardMilestoneController(std::weak_ptr<kivCardDelegate> host)
+    : TableViewController(platform::ui::TableViewStyle::Grouped), kivDelegate_(std::move(host)) {
+    setPreferredContentSize({400, 460});
+    setTitle(platform::localized("Milestone"));
+}
