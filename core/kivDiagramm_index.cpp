@@ -116,6 +116,7 @@ void kivDiagramm::buildLookups() {
     byID_.clear();
     byGUID_.clear();
     byID_.reserve(kivObjects_.size());
+    byGUID_.reserve(kivObjects_.size());
     for (const auto& o : kivObjects_) {
         byID_.emplace(o->kivID(), o.get());
         if (auto g = o->kivGUID()) byGUID_.emplace(*g, o.get());
