@@ -535,32 +535,43 @@ const std::optional<VtxPolygonList>& kivDiagramm::vorKeptAreaForTimingState(int3
     const bool walk = e.unattributed != runstate::unattributed() || grid.size() != kivObjects_.size();
     struct Now {
         const kivObject* object;
-        kivObject* member;  // null: no longer a member
+        kivObject* member;               // null: no longer a member
         uint64_t order;
+        TimingRegionCache::Seen* seen;  // as last seen; null: not seen
     };
     std::vector<Now> candidates;
+    auto seenOf = [&](const kivObject* o) -> TimingRegionCache::Seen* {
+        auto it = e.seen.find(o);
+        return it == e.seen.end() ? nullptr : &it->second;
+    };
     auto collect = [&] {
         candidates.clear();
         if (everything) regionForgetAll(e);
         if (everything || walk) {
             const uint64_t pass = ++e.pass;
             candidates.reserve(kivObjects_.size());
+            // A member listed twice is looked at once (only then is the grid smaller).
+            const bool twice = grid.size() != kivObjects_.size();
+            std::unordered_set<const kivObject*> visited;
+            std::size_t met = 0;
             for (const auto& o : kivObjects_) {
                 const PlacementGrid::Entry* g = grid.entry(o.get());
-                if (!g) continue;
-                candidates.push_back({o.get(), o.get(), g->order});
-                if (auto seen = e.seen.find(o.get()); seen != e.seen.end()) seen->second.pass = pass;
+                if (!g || (twice && !visited.insert(o.get()).second)) continue;
+                TimingRegionCache::Seen* seen = seenOf(o.get());
+                if (seen) seen->pass = pass, ++met;
+                candidates.push_back({o.get(), o.get(), g->order, seen});
             }
             // What was seen and is not a member now is gone.
-            for (const auto& [o, seen] : e.seen)
-                if (seen.pass != pass) candidates.push_back({o, nullptr, 0});
+            if (met != e.seen.size())
+                for (auto& [o, seen] : e.seen)
+                    if (seen.pass != pass) candidates.push_back({o, nullptr, 0, &seen});
             return;
         }
         candidates.reserve(e.reported.size());
         // A reported object may be gone: only the grid, which holds live members, is asked.
         for (const kivObject* o : e.reported) {
             const PlacementGrid::Entry* g = grid.entry(o);
-            candidates.push_back({o, g ? g->object : nullptr, g ? g->order : 0});
+            candidates.push_back({o, g ? g->object : nullptr, g ? g->order : 0, seenOf(o)});
         }
     };
 
@@ -577,12 +588,13 @@ const std::optional<VtxPolygonList>& kivDiagramm::vorKeptAreaForTimingState(int3
                 const bool in = vorTimingState(c.member->shared_from_this(), mode) == state;
                 now = TimingRegionCache::Seen{c.member->rect(), in, c.order};
             }
-            auto was = e.seen.find(c.object);
-            if (was != e.seen.end() && now && was->second.rect == now->rect && was->second.in == now->in) {
-                if (was->second.order != now->order) {
+            // Each candidate's own entry alone is erased or added below: the others' stay put.
+            TimingRegionCache::Seen* const was = c.seen;
+            if (was && now && was->rect == now->rect && was->in == now->in) {
+                if (was->order != now->order) {
                     // Came back at another place: the same cell, listed by its new place.
                     if (now->in) {
-                        e.order.erase(was->second.order);
+                        e.order.erase(was->order);
                         e.order[now->order] = c.object;
                         auto cell = e.cells.find(c.object);
                         if (cell != e.cells.end()) {
@@ -592,23 +604,23 @@ const std::optional<VtxPolygonList>& kivDiagramm::vorKeptAreaForTimingState(int3
                             cell->second.order = now->order;
                         }
                     } else {
-                        const platform::Rect r = was->second.rect;
+                        const platform::Rect r = was->rect;
                         regionOthersErase(e.others, c.object, W, H);
                         regionOthersInsert(e.others, c.object, r, now->order, W, H);
                     }
-                    was->second.order = now->order;
+                    was->order = now->order;
                 }
                 continue;
             }
-            if (was != e.seen.end()) {
-                changed.push_back(was->second.rect);
-                if (was->second.in) {
-                    e.order.erase(was->second.order);
+            if (was) {
+                changed.push_back(was->rect);
+                if (was->in) {
+                    e.order.erase(was->order);
                     regionDropCell(e, c.object);
                 } else {
                     regionOthersErase(e.others, c.object, W, H);
                 }
-                e.seen.erase(was);
+                e.seen.erase(c.object);
             }
             if (!now) continue;
             changed.push_back(now->rect);
