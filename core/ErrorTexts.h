@@ -34,6 +34,8 @@ inline constexpr const char* kNoCopyKept = "no copy could be made: %s";
 inline constexpr const char* kURLNameNotFound = "Not found object with name: %@";
 inline constexpr const char* kURLNumberNotFound = "Not found object with number: %ld";
 inline constexpr const char* kWrongURL = "Wrong URL: %@";
+// An object's external link that the opener refused (a scheme it does not open) or could not hand over.
+inline constexpr const char* kLinkNotOpened = "The link was not opened: %@";
 inline constexpr const char* kUnknownObjectType = "An object of unknown type %li (row %li) was not loaded.";
 
 template <class... Args>

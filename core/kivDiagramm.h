@@ -74,13 +74,33 @@ public:
     int64_t checklistNumber() const { return static_cast<int64_t>(altCount_); }
     void setChecklistNumber(int64_t v);
     // ---- checklist steps (inspector/kivDiagramm_checklist.cpp) ----
-    // Sets the checklist number (nothing when equal) and passes it to the drill-downs.
+    // Step number = stage x 100 + step index; the checklist number is the first step not
+    // done. A full checklist (isNotFolder NO) has four stages, a short one only stage 0.
+    static int64_t checklistSections() { return 4; }
+    static int64_t checklistNumberForSection(int32_t stage, int64_t step) { return stage * 100 + step; }
+    static int32_t checklistSectionForNumber(int64_t number) { return static_cast<int32_t>(number / 100); }
+    static int64_t checklistStepForNumber(int64_t number) { return number % 100; }
+    static std::string checklistSectionTitle(int32_t stage);
+    // The text key of the step: type 1 "_desc", 2 "_comment", 3 "_action", other the name.
+    static std::string checklistNumberText(int64_t number, int64_t type);
+    int64_t checklistSectionSteps(int32_t stage);
+    int64_t checklistMaxNumber();
+    // The number every step done gives: 400 full, 100 short.
+    int64_t checklistCompleteNumber();
+    int64_t checklistNextNumberFor(int64_t number);
+    int64_t checklistPreviousNumberFor(int64_t number);
+    // Sets the checklist number (nothing when equal); past the building stage it brings the
+    // drill-downs still building (not of skip objects) to their completion number.
     void checklistPromoteToNumber(int64_t number);
     // To the number after the step; back to the step itself (it and later steps unchecked).
     void checklistCheckNumber(int64_t number);
     void checklistUncheckNumber(int64_t number);
     // The checklist number, limited to the last valid one.
     int64_t checklistSafeNumber();
+    int64_t checklistMaxOrder();
+    int64_t checklistOrderForNumber(int64_t number);
+    // -1 past the last step.
+    int64_t checklistNumberForOrder(int64_t order);
     double ganttPortraitNamesWidth() const { return numberParm1_; }
     void setGanttPortraitNamesWidth(double v);
     double ganttLandscapeNamesWidth() const { return numberParm2_; }

@@ -2,6 +2,7 @@
 #include "core/kivObject.h"
 
 #include "core/AppDelegate_Base.h"
+#include "core/ErrorTexts.h"
 #include "core/kivDiagramm.h"
 #include "execution/kivCalendarWatch.h"
 #include "execution/kivProxyWatch.h"
@@ -193,7 +194,9 @@ void kivObject::activateLink() {
         linkRef_->find(kStoreIdentifier) != std::string::npos) {
         if (auto d = AppDelegate_Base::sharedDelegate()) d->setIsReviewWritten(true);
     }
-    platform::Opener::openURL(*url);
+    // Only the schemes the opener serves are handed over; a refusal is said, not swallowed.
+    if (auto result = platform::Opener::openURL(*url); !result)
+        AppDelegate_Base::reportShared(errortext::make(errortext::kLinkNotOpened, result.reason));
 }
 
 std::optional<std::string> kivObject::urlToObject() {

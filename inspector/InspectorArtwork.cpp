@@ -30,6 +30,37 @@ void portArrow(Context& c, const char* letter) {
                    platform::gfx::TextAlignment::Center);
 }
 
+// The date-mode selector's pictures: a clock, a calendar sheet, or both side by side. The
+// upright ones sit in the horizontal selector; the others are drawn a quarter turn clockwise,
+// because the vertical selector that shows them is turned a quarter back.
+void clockFace(Context& c, double x, double y, double r) {
+    c.beginPath();
+    c.addEllipse(Rect{x - r, y - r, 2 * r, 2 * r});
+    addPolyline(c, {{x, y - r * 0.6}, {x, y}, {x + r * 0.5, y + r * 0.3}});
+    c.stroke();
+}
+void calendarSheet(Context& c, double x, double y, double w, double h) {
+    c.beginPath();
+    c.addRect(Rect{x, y, w, h});
+    addPolyline(c, {{x, y + h * 0.3}, {x + w, y + h * 0.3}});
+    c.stroke();
+    c.fillRect(Rect{x + w * 0.2, y + h * 0.5, w * 0.2, h * 0.2});
+}
+void dateMode(Context& c, int mode, bool turned) {
+    c.save();
+    if (turned) {
+        c.translate(22, 0);
+        c.rotate(3.14159265358979 / 2);
+    }
+    if (mode == 0) clockFace(c, 11, 11, 7);
+    else if (mode == 1) calendarSheet(c, 4, 4, 14, 14);
+    else {
+        calendarSheet(c, 1, 5, 10, 12);
+        clockFace(c, 16, 11, 5);
+    }
+    c.restore();
+}
+
 void assignmentModeSign(Context& c, const char* sign) {
     c.beginPath();
     c.addRoundedRect(Rect{3, 4, 19, 17}, 3);
@@ -157,6 +188,26 @@ const std::map<std::string, Glyph>& glyphs() {
              addPolyline(c, {{15, 7}, {18, 10}, {15, 13}});
              c.stroke();
          }}},
+        // The type card: a type the object only reaches by being replaced (two turning
+        // arrows), and a type it cannot take (a struck-out circle, in red).
+        {"cardTrans", {28, [](Context& c) {
+             c.setStrokeColor(platform::gfx::Color::rgba(0, 0.48, 1));
+             c.setLineWidth(1.6);
+             c.beginPath();
+             addPolyline(c, {{5, 11}, {9, 6}, {19, 6}, {22, 10}});
+             addPolyline(c, {{18, 10}, {22, 10}, {22, 6}});
+             addPolyline(c, {{23, 17}, {19, 22}, {9, 22}, {6, 18}});
+             addPolyline(c, {{10, 18}, {6, 18}, {6, 22}});
+             c.stroke();
+         }}},
+        {"cardNo", {28, [](Context& c) {
+             c.setStrokeColor(platform::gfx::Color::rgba(1, 0.23, 0.19));
+             c.setLineWidth(2);
+             c.beginPath();
+             c.addEllipse(Rect{5, 5, 18, 18});
+             addPolyline(c, {{8, 20}, {20, 8}});
+             c.stroke();
+         }}},
         // A flag on a pole: a fixed start, a milestone.
         {"cardFixedStart", {25, [](Context& c) {
              c.beginPath();
@@ -181,6 +232,12 @@ const std::map<std::string, Glyph>& glyphs() {
              c.drawText("i", Rect{4, 10, 18, 18}, platform::gfx::Font::boldSystemFont(13), platform::gfx::Color::black(),
                         platform::gfx::TextAlignment::Center);
          }}},
+        {"dateModeTime", {22, [](Context& c) { dateMode(c, 0, true); }}},
+        {"dateModeDate", {22, [](Context& c) { dateMode(c, 1, true); }}},
+        {"dateModeDateTime", {22, [](Context& c) { dateMode(c, 2, true); }}},
+        {"dateModeTimeRot", {22, [](Context& c) { dateMode(c, 0, false); }}},
+        {"dateModeDateRot", {22, [](Context& c) { dateMode(c, 1, false); }}},
+        {"dateModeDateTimeRot", {22, [](Context& c) { dateMode(c, 2, false); }}},
         // Keeps room at a cell's left for a view laid over it.
         {"space20", {20, [](Context&) {}}},
     };

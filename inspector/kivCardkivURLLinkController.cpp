@@ -1,11 +1,143 @@
 #include "inspector/kivCardkivURLLinkController.h"
 
-#include "inspector/kivCardDelegate.h"
-#include "platform/foundation/text/Localization.h"
+#include <set>
 
-// SEAM: kivCardkivURLLinkController (its rows are not built yet: an empty card with its title)
+#include "core/Vocabulary.h"
+#include "core/kivDiagramm.h"
+#include "core/kivObject.h"
+#include "inspector/kivCardDelegate.h"
+#include "platform/foundation/files/Pasteboard.h"
+#include "platform/foundation/text/CharacterSet.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Localization.h"
+#include "platform/foundation/text/PercentCoding.h"
+#include "platform/graphics/Font.h"
+
+using platform::ui::AccessoryType;
+using platform::ui::CellSelectionStyle;
+using platform::ui::CellStyle;
+using platform::ui::IndexPath;
+using platform::ui::TableView;
+using platform::ui::TableViewCell;
+
+namespace cardobjectlink {
+
+constexpr const char* kLocal = "Plenvio://local";
+constexpr const char* kShortFormat = "Plenvio://local/ID:%lu";
+constexpr const char* kShortDiagramFormat = "Plenvio://local/ID:%lu/";
+constexpr const char* kListNumberFormat = ".%li";
+constexpr const char* kNoLink = "No link";
+const char* const kCopyTexts[] = {"Copy short link", "Copy medium link", "Copy full link"};
+
+// The escapes of a name, applied in this order.
+struct Escape {
+    char from;
+    const char* to;
+};
+constexpr Escape kEscapes[] = {{'/', "&slash;"}, {'.', "&dot;"}, {'?', "&quest;"}, {'_', "&low;"}, {' ', "_"}, {'\n', "&nl;"}};
+
+// What a segment may hold unescaped: a URL path's characters and ";", less "&", which the
+// escapes use (and "/", which the escapes have already removed).
+const platform::CharacterSet& segmentAllowed() {
+    static const platform::CharacterSet set = platform::CharacterSet::urlPathAllowed()
+                                                  .united(platform::CharacterSet::fromCharacters(";"))
+                                                  .subtracting(platform::CharacterSet::fromCharacters("&/"));
+    return set;
+}
+
+}  // namespace cardobjectlink
+
 kivCardkivURLLinkController::kivCardkivURLLinkController(std::weak_ptr<kivCardDelegate> host)
     : TableViewController(platform::ui::TableViewStyle::Grouped), kivDelegate_(std::move(host)) {
-    setPreferredContentSize({400, 460});
     setTitle(platform::localized("Select link to copy"));
+    buildLinks();
+    setPreferredContentSize({400, 460});
+}
+
+std::string kivCardkivURLLinkController::safeLinkString(const std::string& name) {
+    std::string text = name;
+    for (const auto& e : cardobjectlink::kEscapes) {
+        std::string out;
+        for (char c : text) {
+            if (c == e.from) out += e.to;
+            else out += c;
+        }
+        text = std::move(out);
+    }
+    return text;
+}
+
+std::string kivCardkivURLLinkController::linkSegment(const std::string& name) {
+    return platform::percentEncode(safeLinkString(name), cardobjectlink::segmentAllowed());
+}
+
+const std::string& kivCardkivURLLinkController::link(long section) const {
+    if (section == SectionMedium) return mediumLink_;
+    if (section == SectionFull) return fullLink_;
+    return shortLink_;
+}
+
+void kivCardkivURLLinkController::buildLinks() {
+    const std::string none = platform::localized(cardobjectlink::kNoLink);
+    shortLink_ = mediumLink_ = fullLink_ = none;
+    auto h = kivDelegate();
+    auto obj = h ? h->object() : nullptr;
+    if (!obj) return;
+    std::shared_ptr<kivObject> level = obj;
+    std::string shortLink, medium, full;
+    if (obj->kivType() != ObjectTypeDiagram) {
+        shortLink = platform::format(cardobjectlink::kShortFormat, obj->kivID());
+    } else {
+        level = obj->parent();
+        if (!level) return;
+        shortLink = platform::format(cardobjectlink::kShortDiagramFormat, level->kivID());
+        medium = full = "/";
+    }
+    shortLink_ = shortLink;
+    // Every level up to the root; a level met twice means the parents loop.
+    std::set<const kivObject*> seen;
+    while (level) {
+        if (!seen.insert(level.get()).second) return;
+        const std::string segment = linkSegment(level->name().value_or(""));
+        auto holder = level->diagramm();
+        // A number leads back only when no earlier object of the diagram holds it too (numbers
+        // are unique unless data from elsewhere says otherwise); else the name stands in.
+        const int64_t number = level->listOrder();
+        const bool byNumber = number != 0 && (!holder || holder->objectByListOrder(number) == level);
+        medium = (byNumber ? platform::format(cardobjectlink::kListNumberFormat, number) : "/" + segment) + medium;
+        full = "/" + segment + full;
+        level = holder ? holder->parent() : nullptr;
+    }
+    mediumLink_ = cardobjectlink::kLocal + medium;
+    fullLink_ = cardobjectlink::kLocal + full;
+}
+
+std::shared_ptr<TableViewCell> kivCardkivURLLinkController::cellForRow(TableView& tableView, const IndexPath& indexPath) {
+    const long section = indexPath.section < SectionShort || indexPath.section > SectionFull ? SectionShort : indexPath.section;
+    if (indexPath.row == 0) {
+        auto cell = tableView.dequeueReusableCell(ObjectLinkDisplayCellIdentifier);
+        if (!cell) cell = std::make_shared<TableViewCell>(CellStyle::Default, ObjectLinkDisplayCellIdentifier);
+        cell->setSelectionStyle(CellSelectionStyle::None);
+        auto& label = cell->textLabel();
+        label.setNumberOfLines(4);
+        label.setAdjustsFontSizeToFitWidth(true);
+        label.setTextColor(platform::gfx::Color::white(0.5));
+        label.setFont(platform::gfx::Font::systemFont(15));
+        label.setText(link(section));
+        return cell;
+    }
+    auto cell = tableView.dequeueReusableCell(ObjectLinkCopyCellIdentifier);
+    if (!cell) cell = std::make_shared<TableViewCell>(CellStyle::Default, ObjectLinkCopyCellIdentifier);
+    cell->textLabel().setText(platform::localized(cardobjectlink::kCopyTexts[section]));
+    cell->setAccessoryType(AccessoryType::None);
+    return cell;
+}
+
+void kivCardkivURLLinkController::didSelectRow(TableView& tableView, const IndexPath& indexPath) {
+    if (indexPath.row != 1 || indexPath.section < SectionShort || indexPath.section > SectionFull) return;
+    tableView.deselectRow(indexPath, true);
+    platform::Pasteboard::general().setString(link(indexPath.section));
+    for (long s = SectionShort; s <= SectionFull; ++s)
+        if (auto cell = tableView.cellForRow({s, 1}))
+            cell->setAccessoryType(s == indexPath.section ? AccessoryType::Checkmark : AccessoryType::None);
 }

@@ -116,6 +116,9 @@ public:
     void checkNumber(int64_t number, bool checked) override;
     void stepAction(int64_t code) override;
     void reloadChecklistRow();
+    // The current step's row is a step cell; every other row comes from the model.
+    std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView& tableView,
+                                                            const platform::ui::IndexPath& indexPath) override;
 
     // ---- state ----
     bool isMoveList() const { return isMoveList_; }

@@ -35,14 +35,11 @@ using platform::ui::CellEditingStyle;
 using platform::ui::IndexPath;
 using platform::ui::RowAnimation;
 using platform::ui::TableView;
+using platform::ui::TableViewCell;
 
 namespace general_actions {
 
 constexpr long kSlots = 4;
-// Checklist step codes of the step cell and the numbers they promote to.
-constexpr std::array<std::pair<int64_t, int64_t>, 4> kStepPromotions{{{4, 2}, {104, 103}, {105, 0}, {200, 1}}};
-constexpr int64_t kStepAnalyse = 103;
-constexpr int64_t kStepAnalyseNumber = 104;
 // Walking up a diagram's ancestors stops here (a damaged parent chain must not hang).
 constexpr int kMaxDepth = 1000;
 
@@ -806,22 +803,32 @@ void kivGeneralPageDelegate::stepAction(int64_t code) {
             registerUndo("Checklist", [d, old] { d->checklistPromoteToNumber(old); },
                          [d, now] { d->checklistPromoteToNumber(now); });
     };
-    if (code == ga::kStepAnalyse) {
-        d->checklistPromoteToNumber(ga::kStepAnalyseNumber);
-        undoTo(ga::kStepAnalyseNumber);
+    const auto promotion = kivChecklistStepCell::stepActionPromotion(code);
+    if (!promotion) return;
+    d->checklistPromoteToNumber(*promotion);
+    undoTo(*promotion);
+    if (code == kivChecklistStepCell::kAnalyseStep) {
         if (auto host = kivDelegate()) {
             host->dismissCard();
             host->analyseAsProject();
         }
         return;
     }
-    for (const auto& [step, number] : ga::kStepPromotions) {
-        if (step != code) continue;
-        d->checklistPromoteToNumber(number);
-        undoTo(number);
-        reloadChecklistRow();
-        return;
-    }
+    reloadChecklistRow();
+}
+
+std::shared_ptr<TableViewCell> kivGeneralPageDelegate::cellForRow(TableView& tableView, const IndexPath& indexPath) {
+    auto d = std::dynamic_pointer_cast<kivDiagramm>(object());
+    if (!d || d->kivType() != ObjectTypeDiagram || indexPath.row != kChecklistRow ||
+        indexPath.section != sectionOfType(SectionTypeOptions))
+        return kivInspectorPageDelegate::cellForRow(tableView, indexPath);
+    auto cell = kivChecklistStepCell::cellForTable(tableView);
+    cell->setStepDelegate(weak_from_this());
+    const double width = tableView.bounds().width;
+    cell->setFrame({0, 0, width, kivChecklistStepCell::cellFullHeightForNumber(d->checklistSafeNumber(), width)});
+    cell->layoutIfNeeded();
+    cell->setNumber(d->checklistSafeNumber());
+    return cell;
 }
 
 void kivGeneralPageDelegate::reloadChecklistRow() {

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <jpeglib.h>
 
 #include "platform/foundation/files/ImageLimits.h"
 #include "platform/foundation/files/JpegDecoder.h"
@@ -13,48 +12,14 @@
 #include "platform/ui/testing/UiDriver.h"
 #include "tests/common/TestHome.h"
 #include "tests/ui/ControllerTestSupport.h"
+#include "tests/ui/SamplePictures.h"
 
 using namespace platform;
 using namespace platform::ui;
 
 namespace {
 
-// A small JPEG of one colour, made with libjpeg's encoder.
-std::vector<std::uint8_t> jpeg(int w, int h) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = static_cast<JDIMENSION>(w);
-    c.image_height = static_cast<JDIMENSION>(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
-    for (int x = 0; x < w; ++x) {
-        row[3 * x] = 200;
-        row[3 * x + 1] = 40;
-        row[3 * x + 2] = 40;
-    }
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW r[1] = {row.data()};
-        jpeg_write_scanlines(&c, r, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<std::uint8_t> bytes(out, out + size);
-    jpeg_destroy_compress(&c);
-    std::free(out);
-    return bytes;
-}
-
-void write(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream f(p, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+void write(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) { uitest::writeBytes(p, bytes); }
 
 class Picked : public ImagePickerControllerDelegate {
 public:
@@ -80,7 +45,7 @@ TEST(ImagePicking, TheChooserListsFoldersAndPicturesAndReturnsTheChosenImage) {
     ctx.setFillColor(gfx::Color::rgba(0, 0, 1));
     ctx.fillRect({0, 0, 30, 20});
     ASSERT_TRUE(ctx.image().writeToFile(folder / "blue.png"));
-    write(folder / "Red.JPG", jpeg(16, 8));
+    write(folder / "Red.JPG", uitest::jpegSample(16, 8));
     write(folder / "broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
     write(folder / "notes.txt", {'h', 'i'});
     write(folder / ".hidden.png", {});
@@ -128,7 +93,7 @@ TEST(ImagePicking, TheChooserListsFoldersAndPicturesAndReturnsTheChosenImage) {
 }
 
 TEST(ImagePicking, DamagedJpegDataGivesNoImage) {
-    auto good = jpeg(4, 4);
+    auto good = uitest::jpegSample(4, 4);
     EXPECT_TRUE(decodeJPEG(good));
     auto cut = std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
     EXPECT_FALSE(decodeJPEG(cut));
@@ -139,7 +104,7 @@ TEST(ImagePicking, DamagedJpegDataGivesNoImage) {
 // A picked photo is refused before decoding when its bytes or its declared pixels pass the
 // image limits, whether it comes as data or as a file.
 TEST(ImagePicking, JpegPastTheImageLimitsIsRefusedBeforeDecoding) {
-    auto photo = jpeg(20, 10);
+    auto photo = uitest::jpegSample(20, 10);
     auto file = plenvio_test::home() / "photo.jpg";
     write(file, photo);
     struct Case {
