@@ -11,6 +11,7 @@
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivQueuesController.h"
 #include "management/kivCalendarsController.h"
+#include "management/kivLocationsController.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -251,7 +252,7 @@ TEST_F(RootScreenTest, PanelsThatCannotBeMadeOpenNothing) {
     EXPECT_NE(o->kivID(), 0u);
     for (auto open : {&kivRootViewController::openOptions, &kivRootViewController::rollUpHierarhy,
                       &kivRootViewController::openWorkResources, &kivRootViewController::openMaterialResources,
-                      &kivRootViewController::openLocations, &kivRootViewController::openNewProject}) {
+                      &kivRootViewController::openNewProject}) {
         ((*screen).*open)();
         EXPECT_EQ(screen->presentedViewController(), nullptr);
         EXPECT_EQ(screen->presentPopover(), nullptr);
@@ -279,6 +280,16 @@ TEST_F(RootScreenTest, CalendarCentreOpens) {
     ASSERT_TRUE(centre);
     EXPECT_EQ(centre->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FormSheet);
     EXPECT_EQ(centre->topViewController()->title(), "Calendars");
+}
+
+// So does the locations centre, its list with a Stop button.
+TEST_F(RootScreenTest, LocationCentreOpens) {
+    screen->openLocations();
+    auto centre = std::dynamic_pointer_cast<kivLocationsController>(screen->presentedViewController());
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(centre->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FormSheet);
+    EXPECT_EQ(centre->topViewController()->title(), "Locations");
+    EXPECT_TRUE(centre->topViewController()->navigationItem().leftBarButtonItem());
 }
 
 }  // namespace
