@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <plist/plist.h>
 
+#include "bench/CpuTime.h"
+
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
 
@@ -109,5 +111,30 @@ void BM_PlistFromBinBaseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_PlistFromBinBaseline)->Unit(benchmark::kMillisecond);
+
+// Reading the archive both ways in one run, alternating, so that the machine's load hits them
+// alike: "unarchive_ms" our records decoded, "plist_ms" libplist's parse of the same bytes
+// (which our reading includes), "ratio" the first over the second. CPU time.
+void BM_UnarchiveRatio(benchmark::State& state) {
+    auto data = platform::KeyedArchiver::archivedData(records());
+    double ours = 0, floor = 0;
+    for (auto _ : state) {
+        ours += benchtime::cpuMsOf([&] {
+            auto result = platform::KeyedUnarchiver::unarchivedValue(data, {"BenchRecord"});
+            benchmark::DoNotOptimize(result);
+        });
+        floor += benchtime::cpuMsOf([&] {
+            plist_t tree = nullptr;
+            plist_from_bin(reinterpret_cast<const char*>(data.data()), static_cast<uint32_t>(data.size()), &tree);
+            benchmark::DoNotOptimize(tree);
+            plist_free(tree);
+        });
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["unarchive_ms"] = ours / n;
+    state.counters["plist_ms"] = floor / n;
+    state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+}
+BENCHMARK(BM_UnarchiveRatio)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -54,6 +54,8 @@ EditScene buildEditScene(int n, CutPasteScreen& screen) {
     }
     s.canvas = kivDiagView::initWithDiagramm(s.diagram, &screen);
     s.canvas->edit();
+    // The index of places, which the canvas's first frame builds on a screen.
+    s.diagram->placementGrid();
     return s;
 }
 

@@ -1,5 +1,6 @@
-// The canvas geometry under load: routing every link of a diagram of 1,000 objects and 1,500
-// links, and the hit test of a touch among 10,000 objects. The hit test also runs a scan of
+// The canvas geometry under load: routing every link of a diagram of 1,000, 10,000 and 100,000
+// objects with half as many links again ("us_per_link" stays flat when routing is linear in
+// the links), and the hit test of a touch among 10,000 objects. The hit test also runs a scan of
 // every object's select rectangle, the look-up without an index, as its baseline ("ratio":
 // indexed CPU time over the scan's).
 #include <benchmark/benchmark.h>
@@ -38,10 +39,11 @@ void release(Diagram& g) {
     platform::resetProcessState();
 }
 
-// 1,000 objects in 40 columns; every object linked to its right neighbour and to one two
-// rows down and a column over (which crosses objects), 1,500 links in all.
+// n objects (40 columns at 1,000, 100 beyond); every object linked to its right neighbour and
+// to one two rows down and a column over (which crosses objects), 1.5 n links in all.
 void BM_RouteAllLinks(benchmark::State& state) {
-    constexpr int kObjects = 1000, kColumns = 40, kLinks = 1500;
+    const int kObjects = static_cast<int>(state.range(0));
+    const int kColumns = kObjects <= 1000 ? 40 : 100, kLinks = kObjects * 3 / 2;
     Diagram g = buildObjects(kObjects, kColumns);
     std::vector<std::shared_ptr<kivLink>> links;
     for (int i = 0; i < kObjects && static_cast<int>(links.size()) < kLinks; ++i)
@@ -66,7 +68,8 @@ void BM_RouteAllLinks(benchmark::State& state) {
     state.counters["points_per_link"] = static_cast<double>(points) / kLinks;
     release(g);
 }
-BENCHMARK(BM_RouteAllLinks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RouteAllLinks)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RouteAllLinks)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A touch among 10,000 objects (100 columns): the diagram's hit test against a scan.
 void BM_HitTest10k(benchmark::State& state) {

@@ -24,6 +24,7 @@
 #include "canvas/view/kivDiagView.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "execution/kivTaskQueueManager.h"
 #include "execution/kivTiming.h"
 #include "objects/kivProcess.h"
 #include "platform/graphics/ImageContext.h"
@@ -53,6 +54,7 @@ std::shared_ptr<kivDiagramm> buildRunGrid(int n, bool halfDone) {
                                         Rect{32 + (i % kColumns) * kCellW, 72 + (i / kColumns) * kCellH, 120, 90});
         if (halfDone && i % 2 == 0) {
             auto t = std::make_shared<kivTiming>();
+            t->setObject(o);  // as a run's timing knows its object
             t->setProgress(1.0f);
             o->setRealTiming(t);
         }
@@ -154,16 +156,26 @@ void BM_SizeWholeCanvas(benchmark::State& state) {
 }
 BENCHMARK(BM_SizeWholeCanvas)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The model without a screen, for the edits: a diagram that has not run (in one that has,
-// a new object joins the run and its timing row is written at once, which the disk's
-// flush dominates).
+// The model without a screen, for the edits: a diagram that has not run, saved as autosave
+// would have saved it, with the task queues made as the application's launch makes them (a
+// first edit would otherwise pay for both).
 struct Model {
     bench::Home home{"plenvio-size-edit-bench"};
     std::shared_ptr<AppDelegate_Base> store = bench::openStore();
     std::shared_ptr<kivDiagramm> diagram;
-    explicit Model(int n) {
+    // Without `launched` the diagram is neither saved nor are the queues made.
+    explicit Model(int n, bool launched = true) {
         kivObject::setTimingMode(0);
         diagram = buildRunGrid(n, false);
+        if (!launched) return;
+        store->save();
+        kivTaskQueueManager::queueManager();
+        // The indexes an edit keeps (places, completion, look-ups) are built once, by the
+        // first frame of the canvas or the first edit; that is not what is measured.
+        diagram->placementGrid();
+        auto first = makeRecord<kivProcess>("First", Rect{400, diagram->rect().maxY() - 95, 120, 90});
+        diagram->addNewObject(first);
+        diagram->deleteObject(first);
     }
     std::shared_ptr<kivObject> object(int i) const { return diagram->kivObjects()[static_cast<size_t>(i)]; }
 };
@@ -215,5 +227,23 @@ void BM_SizeEditAddDeleteLink(benchmark::State& state) {
     reportEdit(state, deleteMs, "delete_ms");
 }
 BENCHMARK(BM_SizeEditAddDeleteLink)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The task queues made over a store whose large diagram has not been saved yet (what the
+// first edit that runs an object paid before the queues were made at launch): the diagram's
+// rows are written first. "cpu_ms" is CPU time; the benchmark's own time includes the disk.
+void BM_SizeFirstQueueSetup(benchmark::State& state) {
+    double ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto m = std::make_unique<Model>(static_cast<int>(state.range(0)), false);
+        state.ResumeTiming();
+        ms += benchtime::cpuMsOf([&] { kivTaskQueueManager::queueManager(); });
+        state.PauseTiming();
+        m.reset();
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms"] = ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SizeFirstQueueSetup)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

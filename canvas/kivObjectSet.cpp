@@ -17,31 +17,6 @@ namespace {
 // Room made up front, as a selection usually stays below these.
 constexpr size_t kObjectsRoom = 15, kLinksRoom = 20, kWrongRoom = 10;
 
-// Smallest rectangle around the rectangles, its edges gathered in single precision; the zero
-// rectangle for none.
-class FloatExtent {
-public:
-    void add(const platform::Rect& r) {
-        const float x0 = static_cast<float>(r.minX()), y0 = static_cast<float>(r.minY());
-        const float x1 = static_cast<float>(r.maxX()), y1 = static_cast<float>(r.maxY());
-        if (!any_) {
-            left_ = x0, top_ = y0, right_ = x1, bottom_ = y1;
-            any_ = true;
-            return;
-        }
-        left_ = std::min(left_, x0), top_ = std::min(top_, y0);
-        right_ = std::max(right_, x1), bottom_ = std::max(bottom_, y1);
-    }
-    platform::Rect rect() const {
-        if (!any_) return {};
-        return {left_, top_, static_cast<double>(right_ - left_), static_cast<double>(bottom_ - top_)};
-    }
-
-private:
-    bool any_ = false;
-    float left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
-};
-
 // Stands for a set as the root object of the tree walks.
 class SetWalkRoot : public kivObject {
 public:
@@ -66,6 +41,37 @@ bool contains(const std::vector<std::shared_ptr<T>>& list, const std::shared_ptr
 }
 
 }  // namespace
+
+void kivObjectSet::FloatExtent::add(const platform::Rect& r) {
+    const float x0 = static_cast<float>(r.minX()), y0 = static_cast<float>(r.minY());
+    const float x1 = static_cast<float>(r.maxX()), y1 = static_cast<float>(r.maxY());
+    if (!any_) {
+        left_ = x0, top_ = y0, right_ = x1, bottom_ = y1;
+        any_ = true;
+        return;
+    }
+    left_ = std::min(left_, x0), top_ = std::min(top_, y0);
+    right_ = std::max(right_, x1), bottom_ = std::max(bottom_, y1);
+}
+
+platform::Rect kivObjectSet::FloatExtent::rect() const {
+    if (!any_) return {};
+    return {left_, top_, static_cast<double>(right_ - left_), static_cast<double>(bottom_ - top_)};
+}
+
+// The outermost batch starts from the bounds of the set as it is: members may have moved
+// since the last look. Within it, min and max over the additions give what a walk over the
+// whole set would.
+kivObjectSet::AddingBatch::AddingBatch(kivObjectSet& set) : set_(set) {
+    if (set_.addingBatches_++ != 0) return;
+    set_.checkBounds();
+    set_.batchLinks_.reserve(set_.kivLinks_.size());
+    for (const auto& l : set_.kivLinks_) set_.batchLinks_.insert(l.get());
+}
+
+kivObjectSet::AddingBatch::~AddingBatch() {
+    if (--set_.addingBatches_ == 0) set_.batchLinks_.clear();
+}
 
 std::shared_ptr<kivObjectSet> kivObjectSet::setFor(const std::shared_ptr<kivDiagramm>& d) {
     return std::make_shared<kivObjectSet>(d);
@@ -112,6 +118,8 @@ bool kivObjectSet::inActiveLayer(const kivObject& obj) const {
 
 void kivObjectSet::addObject(const std::shared_ptr<kivObject>& obj) {
     if (!obj || isMember(obj.get())) return;
+    AddingBatch batch(*this);
+    const size_t linksBefore = kivLinks_.size();
     kivObjects_.push_back(obj);
     members_.insert(obj.get());
     isObjectsChanged_ = true;
@@ -133,11 +141,14 @@ void kivObjectSet::addObject(const std::shared_ptr<kivObject>& obj) {
             for (const auto& l : d->linksAt(obj.get())) {
                 const bool joins = (l->from() == obj && l->to() && isMember(l->to().get())) ||
                                    (l->to() == obj && l->from() && isMember(l->from().get()));
-                if (joins && !contains(kivLinks_, l)) kivLinks_.push_back(l);
+                if (joins && batchLinks_.insert(l.get()).second) kivLinks_.push_back(l);
             }
         }
     }
-    checkBounds();
+    // Contained objects added above extended the bounds already.
+    boundsExtent_.add(obj->frameRect());
+    for (size_t i = linksBefore; i < kivLinks_.size(); ++i) boundsExtent_.add(kivLinks_[i]->bounds());
+    bounds_ = boundsExtent_.rect();
 }
 
 void kivObjectSet::removeObject(const std::shared_ptr<kivObject>& obj) {
@@ -185,6 +196,7 @@ void kivObjectSet::checkBounds() {
     for (const auto& o : kivObjects_) e.add(o->frameRect());
     for (const auto& l : kivLinks_) e.add(l->bounds());
     bounds_ = e.rect();
+    boundsExtent_ = e;
 }
 
 void kivObjectSet::resetFrame() {
@@ -225,6 +237,7 @@ void kivObjectSet::setSelectFrame(const platform::Rect& r) {
         changed = true;
     }
     if (auto d = diagramm_.lock()) {
+        AddingBatch batch(*this);
         const ObjectList objects = d->kivObjects();
         for (const auto& o : objects) {
             if (isMember(o.get()) || !o->selectRect().intersects(r) || !inActiveLayer(*o)) continue;

@@ -76,6 +76,18 @@ public:
     const platform::Rect& bounds() const { return bounds_; }
     // The members' frames and the links' bounds.
     void checkBounds();
+    // While one lives, nothing of the set moves: an addition extends the bounds by what it
+    // brought instead of walking the whole set again. Batches nest.
+    class AddingBatch {
+    public:
+        explicit AddingBatch(kivObjectSet& set);
+        ~AddingBatch();
+        AddingBatch(const AddingBatch&) = delete;
+        AddingBatch& operator=(const AddingBatch&) = delete;
+
+    private:
+        kivObjectSet& set_;
+    };
     // The members' rectangles.
     void resetFrame();
     // The union of `rect` and `bounds`.
@@ -256,12 +268,29 @@ private:
     // Completion changed: an attached set's diagram re-checks its status.
     void checkStatus() const;
 
+    // Smallest rectangle around rectangles, its edges gathered in single precision (the
+    // bounds' own rounding); the zero rectangle for none.
+    class FloatExtent {
+    public:
+        void add(const platform::Rect& r);
+        platform::Rect rect() const;
+
+    private:
+        bool any_ = false;
+        float left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
+    };
+
     std::weak_ptr<kivDiagramm> diagramm_;
     ObjectList kivObjects_;
     LinkList kivLinks_;
     // The members of kivObjects_, for look-ups that must not scan the list.
     std::unordered_set<const kivObject*> members_;
     platform::Rect rect_{}, bounds_{};
+    // While addingBatches_ > 0, boundsExtent_ holds the edges bounds_ was made from and
+    // batchLinks_ the links of kivLinks_.
+    FloatExtent boundsExtent_;
+    std::unordered_set<const kivLink*> batchLinks_;
+    int addingBatches_ = 0;
     std::optional<ObjectList> wrongObjects_;
     bool isObjectsChanged_ = false, isWrongChanged_ = false;
 };

@@ -254,11 +254,7 @@ std::string kivDiagramm::folderName() {
 }
 
 std::shared_ptr<kivDiagramm> kivDiagramm::folderDiagramm() {
-    auto p = parent();
-    if (p && p->kivType() != ObjectTypeFolder) {
-        return p->folderDiagramm();
-    }
-    return std::static_pointer_cast<kivDiagramm>(shared_from_this());
+    return folderDiagrammFrom(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
 }
 
 bool kivDiagramm::inMainFolderVersion() {

@@ -136,6 +136,8 @@ public:
     std::optional<VtxPolygonList> vorAreaForTimingState(int32_t state, int32_t mode, int64_t layer);
     std::optional<VtxPolygonList> vorAreaForTimingState(int32_t state);
     static void vorPathForAreas(const VtxPolygonList& areas, platform::gfx::Context& ctx);
+    // A member's run state, rect, layers or type changed: the kept regions revisit it.
+    void timingRegionsObjectChanged(const kivObject* obj);
     void vorPathDraw(platform::gfx::Context& ctx, int64_t layer);
     // Only what meets `area` (the part of the canvas being drawn); the whole region without one.
     void vorPathDraw(platform::gfx::Context& ctx, int64_t layer, const std::optional<platform::Rect>& area);
@@ -528,6 +530,8 @@ private:
     const std::optional<VtxPolygonList>& vorKeptAreaForTimingState(int32_t state, int32_t mode, int64_t layer,
                                                                    const std::vector<platform::Rect>** bounds);
     std::optional<VtxPolygonList> vorComputeAreaForTimingState(int32_t state, int32_t mode, int64_t layer);
+    // A member came, went or changed: each kept region revisits it at its next update.
+    void markTimingRegions(const kivObject* obj);
     // The working area less the parts cut off by the objects at `cutters` (indexes into `others`).
     std::optional<VtxPolygonList> vorCellFor(const platform::Rect& a, const std::vector<platform::Rect>& others,
                                              const std::vector<uint32_t>& cutters);

@@ -194,10 +194,11 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
                 platform::SqlResult step;
                 while ((step = use->step()).isRow()) {
                     if (auto link = kivLink::loadFrom(&*use)) {
-                        d->addLink(link);
+                        // Its ends first, so that joining the diagram indexes it once.
                         link->setFrom(d->objectByID(link->kivFromID()));
                         link->setTo(d->objectByID(link->kivToID()));
                         link->setIsNeedLink(false);
+                        d->addLink(link);
                     }
                 }
                 rowsupport::endOfRows(step);

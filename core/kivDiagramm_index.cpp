@@ -29,7 +29,7 @@ const kivDiagramm::LinkList kNoLinks;
 
 void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
     kivObjects_.push_back(obj);
-    runstate::changed();
+    markTimingRegions(obj.get());
     if (obj->kivType() == ObjectTypeGroup) groups_.push_back(obj);
     if (placementGrid_) placementGrid_->insert(obj.get());
     if (completion_) completion_->added(obj.get());
@@ -39,11 +39,32 @@ void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
     }
 }
 
+namespace {
+
+// Removes every copy of `item`. With `single` (the indexes know no item is listed twice) it
+// searches from the end, where new members are and where a deletion usually finds its
+// member, and erases that one place instead of passing over the whole list.
+template <class T>
+bool eraseFromList(std::vector<std::shared_ptr<T>>& list, const std::shared_ptr<T>& item, bool single) {
+    if (single) {
+        auto last = std::find(list.rbegin(), list.rend(), item);
+        if (last == list.rend()) return false;
+        list.erase(std::prev(last.base()));
+        return true;
+    }
+    auto gone = std::remove(list.begin(), list.end(), item);
+    if (gone == list.end()) return false;
+    list.erase(gone, list.end());
+    return true;
+}
+
+}  // namespace
+
 void kivDiagramm::eraseMember(const std::shared_ptr<kivObject>& obj) {
-    auto gone = std::remove(kivObjects_.begin(), kivObjects_.end(), obj);
-    if (gone == kivObjects_.end()) return;
-    kivObjects_.erase(gone, kivObjects_.end());
-    runstate::changed();
+    // The grid holds each member once: a list as long as the grid has no member twice.
+    const bool single = placementGrid_ && placementGrid_->size() == kivObjects_.size();
+    if (!eraseFromList(kivObjects_, obj, single)) return;
+    markTimingRegions(obj.get());
     if (obj->kivType() == ObjectTypeGroup) groups_.erase(std::remove(groups_.begin(), groups_.end(), obj), groups_.end());
     if (placementGrid_) placementGrid_->erase(obj.get());
     if (completion_) completion_->removed(obj.get());
@@ -56,7 +77,7 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
     const auto before = kivObjects_.size();
     std::erase_if(kivObjects_, leaving);
     if (kivObjects_.size() == before) return;
-    runstate::changed();
+    for (const kivObject* m : members) markTimingRegions(m);
     std::erase_if(groups_, leaving);
     for (const kivObject* m : members) {
         if (placementGrid_) placementGrid_->erase(m);
@@ -67,7 +88,9 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
 
 void kivDiagramm::setKivObjects(const ObjectList& v) {
     kivObjects_.clear();
-    runstate::changed();
+    // Only this diagram's regions show its members: they are made again.
+    timingRegions_.reset();
+    runstate::bump();
     groups_.clear();
     placementGrid_.reset();
     if (completion_) completion_->clear();
@@ -85,7 +108,7 @@ const PlacementGrid& kivDiagramm::placementGrid() {
 }
 
 void kivDiagramm::memberRectChanged(kivObject& obj) {
-    runstate::changed();
+    markTimingRegions(&obj);
     if (placementGrid_) placementGrid_->moved(&obj);
 }
 
@@ -93,6 +116,7 @@ void kivDiagramm::buildLookups() {
     byID_.clear();
     byGUID_.clear();
     byID_.reserve(kivObjects_.size());
+    byGUID_.reserve(kivObjects_.size());
     for (const auto& o : kivObjects_) {
         byID_.emplace(o->kivID(), o.get());
         if (auto g = o->kivGUID()) byGUID_.emplace(*g, o.get());
@@ -161,9 +185,8 @@ void kivDiagramm::appendLink(const std::shared_ptr<kivLink>& link) {
 }
 
 void kivDiagramm::eraseLink(const std::shared_ptr<kivLink>& link) {
-    auto gone = std::remove(kivLinks_.begin(), kivLinks_.end(), link);
-    if (gone == kivLinks_.end()) return;
-    kivLinks_.erase(gone, kivLinks_.end());
+    // Each link has one entry: a list as long as the entries has no link twice.
+    if (!eraseFromList(kivLinks_, link, kivLinks_.size() == linkEntries_.size())) return;
     if (linkGrid_) linkGrid_->erase(link.get());
     auto it = linkEntries_.find(link.get());
     if (it == linkEntries_.end()) return;

@@ -150,7 +150,7 @@ public:
     int32_t kivType() const { return kivType_; }
     virtual void setKivType(int32_t t) {
         kivType_ = t;
-        runstate::changed();
+        runstate::changed(this);
     }
     bool typeCanChange(int32_t code) const;
     bool typeCanTransform(int32_t code);
@@ -248,6 +248,8 @@ public:
 
     // ---- drill-down and containing diagram ----
     virtual std::shared_ptr<kivDiagramm> diagramm();
+    // The diagram as set, never loaded nor warned about.
+    const std::weak_ptr<kivDiagramm>& diagrammRef() const { return diagramm_; }
     virtual void setDiagramm(const std::shared_ptr<kivDiagramm>& d) { diagramm_ = d; }
     std::shared_ptr<kivObject> parent();
     void setParent(const std::shared_ptr<kivObject>& p) { parent_ = p; }
@@ -264,6 +266,8 @@ public:
     virtual bool isDrillDownPress(const platform::Point& p);
     virtual std::string folderName();
     virtual std::shared_ptr<kivDiagramm> folderDiagramm();
+    // The diagram directly inside a folder (or the top one) holding `d`.
+    static std::shared_ptr<kivDiagramm> folderDiagrammFrom(std::shared_ptr<kivDiagramm> d);
     // The folder diagrams beneath, each folder's before those inside it; walked on a TreeWalk.
     void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list);
     virtual void addFolderDiagrammToStep(std::vector<std::shared_ptr<kivDiagramm>>& list, TreeWalk& walk);
@@ -839,7 +843,7 @@ public:
     uint64_t layers() const { return layers_; }
     void setLayers(uint64_t v) {
         layers_ = v;
-        runstate::changed();
+        runstate::changed(this);
     }
     int64_t nameFontSize() const { return nameFontSize_; }
     void setNameFontSize(int64_t v) { nameFontSize_ = v; }
@@ -910,19 +914,19 @@ public:
     const std::shared_ptr<kivTiming>& realTiming() const { return realTiming_; }
     void setRealTiming(const std::shared_ptr<kivTiming>& t) {
         realTiming_ = t;
-        runstate::changed();
+        runstate::changed(this);
         timingsTaken();
     }
     const std::shared_ptr<kivTiming>& planTiming() const { return planTiming_; }
     void setPlanTiming(const std::shared_ptr<kivTiming>& t) {
         planTiming_ = t;
-        runstate::changed();
+        runstate::changed(this);
         timingsTaken();
     }
     const std::optional<TimingList>& kivTimings() const { return kivTimings_; }
     void setKivTimings(const std::optional<TimingList>& l) {
         kivTimings_ = l;
-        runstate::changed();
+        runstate::changed(this);
         timingsTaken();
     }
     std::shared_ptr<kivObject> sourceObject() const { return sourceObject_.lock(); }

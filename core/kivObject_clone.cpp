@@ -105,7 +105,8 @@ std::shared_ptr<kivObject> kivObject::transformTo(int32_t type) {
     if (kivTimings_) {
         c->kivTimings_ = std::move(kivTimings_);
         kivTimings_.reset();
-        runstate::changed();
+        runstate::changed(this);
+        runstate::changed(c.get());
     }
     c->setPlanTiming(planTiming_);
     c->setRealTiming(realTiming_);

@@ -1,4 +1,5 @@
 // The object's side of the drill-down tree: its diagram, a diagram's parent, its drill-down.
+#include <unordered_set>
 #include "core/AppDelegate_Base.h"
 #include "core/TreeWalk.h"
 #include "core/kivDiagramm.h"
@@ -182,8 +183,19 @@ std::string kivObject::folderName() {
 }
 
 std::shared_ptr<kivDiagramm> kivObject::folderDiagramm() {
-    if (auto d = diagramm_.lock()) return d->folderDiagramm();
-    return nullptr;
+    return folderDiagrammFrom(diagramm_.lock());
+}
+
+std::shared_ptr<kivDiagramm> kivObject::folderDiagrammFrom(std::shared_ptr<kivDiagramm> d) {
+    // Up the holders in a loop, so a deep chain costs no stack; a diagram met twice (a damaged
+    // tree) ends the walk where it is.
+    std::unordered_set<const kivObject*> seen;
+    while (d && seen.insert(d.get()).second) {
+        auto p = d->parent();
+        if (!p || p->kivType() == ObjectTypeFolder) return d;
+        d = p->diagramm_.lock();
+    }
+    return d;
 }
 
 void kivObject::addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list) {

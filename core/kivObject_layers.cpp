@@ -17,7 +17,7 @@ void kivObject::addToLayer(int64_t layer) {
     if ((layers_ & bit) == bit) return;
     layers_ |= bit;
     isNeedSave_ = true;
-    runstate::changed();
+    runstate::changed(this);
 }
 
 void kivObject::removeFromLayer(int64_t layer) {
@@ -25,7 +25,7 @@ void kivObject::removeFromLayer(int64_t layer) {
     if ((layers_ & bit) == 0) return;
     layers_ &= ~bit;
     isNeedSave_ = true;
-    runstate::changed();
+    runstate::changed(this);
 }
 
 int64_t kivObject::minLayerIn(uint64_t mask) {

@@ -129,7 +129,8 @@ void CompletionIndex::refresh(kivDiagramm& diagram) {
         }
     }
     for (kivObject* o : dirty_) classify(o, entries_.at(o));
-    dirty_.clear();
+    // One by one: clear() would wipe every bucket, sized for the whole diagram by build().
+    while (!dirty_.empty()) dirty_.erase(dirty_.begin());
 }
 
 void CompletionIndex::assignShares(int64_t free) {

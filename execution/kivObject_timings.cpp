@@ -189,12 +189,12 @@ void kivObject::setTiming(const std::shared_ptr<kivTiming>& t, int32_t mode) {
 }
 
 void kivObject::sortTimings() {
-    runstate::changed();
+    runstate::changed(this);
     if (kivTimings_) std::stable_sort(kivTimings_->begin(), kivTimings_->end(), timingBefore);
 }
 
 void kivObject::selectTimingFor(int32_t mode) {
-    runstate::changed();
+    runstate::changed(this);
     if (!kivTimings_) return;
     if (mode == kivTiming::kReal) {
         realTiming_.reset();
@@ -263,7 +263,7 @@ void kivObject::deleteTiming(const std::shared_ptr<kivTiming>& timing) {
     // A copy: the caller may hand over realTiming_ or planTiming_ itself, which this resets.
     const std::shared_ptr<kivTiming> t = timing;
     if (!t) return;
-    runstate::changed();
+    runstate::changed(this);
     bool held = false;
     if (t == realTiming_) {
         realTiming_.reset();
@@ -311,7 +311,7 @@ TimingList allHeld(const std::optional<TimingList>& list, const std::shared_ptr<
 }  // namespace
 
 void kivObject::deleteAllTimings() {
-    runstate::changed();
+    runstate::changed(this);
     for (const auto& t : allHeld(kivTimings_, realTiming_, planTiming_)) {
         t->setObject(nullptr);
         t->deleteFromBase();
@@ -391,7 +391,7 @@ void kivObject::encodeTimingsWithCoder(platform::KeyedArchiver& coder) {
 }
 
 void kivObject::decodeTimingsWithCoder(platform::KeyedUnarchiver& coder) {
-    runstate::changed();
+    runstate::changed(this);
     auto self = shared_from_this();
     planTiming_ = coder.decodeObjectOf<kivTiming>(otkey::planTiming);
     realTiming_ = coder.decodeObjectOf<kivTiming>(otkey::timing);
@@ -422,7 +422,7 @@ void kivObject::decodeTimingsWithCoder(platform::KeyedUnarchiver& coder) {
 
 void kivObject::copyTimingsFrom(const std::shared_ptr<kivObject>& source) {
     if (!source) return;
-    runstate::changed();
+    runstate::changed(this);
     auto self = shared_from_this();
     auto own = [&](const std::shared_ptr<kivTiming>& t) -> std::shared_ptr<kivTiming> {
         if (!t) return nullptr;

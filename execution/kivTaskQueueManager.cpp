@@ -1,6 +1,9 @@
 #include "execution/kivTaskQueueManager.h"
 
+#include "core/AppDelegate_Base.h"
+#include "core/ErrorTexts.h"
 #include "core/RowSupport.h"
+#include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
@@ -58,10 +61,21 @@ void kivTaskQueueManager::saveState() {
 }
 
 std::vector<uint64_t> kivTaskQueueManager::folderDiagramIDs() {
-    kivDiagramm::saveDiagramms();
     std::vector<uint64_t> ids{kRootDiagramID};
     platform::Database* db = rowsupport::database();
-    if (db == nullptr) return ids;
+    if (db == nullptr) {
+        kivDiagramm::saveDiagramms();
+        return ids;
+    }
+    {
+        // The folders must be rows before they are asked for. All rows in one transaction, as
+        // autosave writes them: a first setup over a large unsaved diagram would otherwise
+        // flush the disk once a row. One that does not commit leaves the records marked.
+        SaveJournal journal(*db);
+        kivDiagramm::saveDiagramms();
+        if (auto r = journal.commit(); !r)
+            AppDelegate_Base::reportShared(errortext::make(errortext::kSaveNotCommitted, r.message()));
+    }
     static platform::HeldStatement select(kFolderDiagrams);
     auto use = select.use(*db);
     if (!use) {

@@ -142,7 +142,7 @@ void kivTiming::setEnd(const OptDate& d) {
     end_ = d;
     if (end_ && start_ && *start_ > *end_) end_ = start_;
     isNeedSave_ = true;
-    runstate::changed();
+    runStateChanged();
 }
 
 void kivTiming::setBufferStart(const OptDate& d) {
@@ -150,14 +150,14 @@ void kivTiming::setBufferStart(const OptDate& d) {
     if (!d) end_.reset();
     if (start_ && end_ && *start_ > *end_) end_ = start_;
     isNeedSave_ = true;
-    runstate::changed();
+    runStateChanged();
 }
 
 void kivTiming::setStartDirect(const OptDate& d) { start_ = d; }
 
 void kivTiming::setEndDirect(const OptDate& d) {
     end_ = d;
-    runstate::changed();
+    runStateChanged();
 }
 
 void kivTiming::setProgress(float p) {
@@ -165,7 +165,7 @@ void kivTiming::setProgress(float p) {
     if (v == progress_) return;
     progress_ = v;
     isNeedSave_ = true;
-    runstate::changed();
+    runStateChanged();
 }
 
 void kivTiming::newProgress(float p) {
@@ -175,7 +175,7 @@ void kivTiming::newProgress(float p) {
     const double now = platform::Clock::now();
     if (!start_) start_ = owner ? owner->validStartDate(now) : OptDate(now);
     progress_ = v;
-    runstate::changed();
+    runStateChanged();
     if (v == 1.0f) {
         end_ = owner ? owner->validEndDate(now) : OptDate(now);
         if (end_ && start_ && *start_ > *end_) end_ = start_;
@@ -200,13 +200,13 @@ kivTiming::OptString kivTiming::endDateString() const { return kivObject::dateSt
 void kivTiming::setIsStopped(bool v) {
     isStopped_ = v;
     isNeedSave_ = true;
-    runstate::changed();
+    runStateChanged();
 }
 
 void kivTiming::setIsFailed(bool v) {
     isFailed_ = v;
     isNeedSave_ = true;
-    runstate::changed();
+    runStateChanged();
 }
 
 void kivTiming::setIsExpandedInGantt(bool v) {
@@ -223,7 +223,7 @@ uint64_t kivTiming::flags() const {
 }
 
 void kivTiming::setFlags(uint64_t f) {
-    runstate::changed();
+    runStateChanged();
     isStopped_ = (f & kStopped) != 0;
     isFailed_ = (f & kFailed) != 0;
     isExpandedInGantt_ = (f & kExpandedInGantt) != 0;

@@ -79,8 +79,10 @@ public:
     // ---- fields ----
     std::shared_ptr<kivObject> object() const { return object_.lock(); }
     void setObject(const std::shared_ptr<kivObject>& o) {
+        // Both owners show the change.
+        if (auto before = object_.lock(); before && before != o) runstate::changed(before.get());
         object_ = o;
-        runstate::changed();
+        runstate::changed(o.get());
     }
     int64_t runCount() const { return runCount_; }
     void setRunCount(int64_t v) { runCount_ = v; }
@@ -91,12 +93,12 @@ public:
     const OptString& context() const { return context_; }
     void setContext(const OptString& c) {
         context_ = c;
-        runstate::changed();
+        runStateChanged();
     }
     int32_t mode() const { return mode_; }
     void setMode(int32_t m) {
         mode_ = m;
-        runstate::changed();
+        runStateChanged();
     }
     bool isStopped() const { return isStopped_; }
     void setIsStopped(bool v);
@@ -135,6 +137,8 @@ public:
     bool initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 private:
+    // Reported to the owner's diagram; a timing without owner counts as a change of unknown reach.
+    void runStateChanged() const { runstate::changed(object_.lock().get()); }
     std::weak_ptr<kivObject> object_;
     OptDate start_, end_;
     float progress_ = 0;

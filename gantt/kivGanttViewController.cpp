@@ -320,17 +320,17 @@ void kivGanttViewController::rollUp() {
     if (auto holder = diagramm()->parent()) showThisDiagramm(holder->diagramm());
 }
 
-void kivGanttViewController::selectedItem(const std::shared_ptr<kivObject>& obj) {
-    if (!obj) return;
-    if (!diagramm() || obj->diagrammID() != diagramm()->kivID()) {
-        if (auto d = kivDiagramm::loadByID(obj->diagrammID())) {
+void kivGanttViewController::selectedItem(const kivListItem& picked) {
+    if (picked.kivID == 0) return;
+    if (!diagramm() || picked.diagrammID != diagramm()->kivID()) {
+        if (auto d = kivDiagramm::loadByID(picked.diagrammID)) {
             showThisDiagramm(d);
-            if (auto found = d->objectByID(obj->kivID()))
+            if (auto found = d->objectByID(picked.kivID))
                 if (auto item = ganttCache_->itemOfObject(found)) showTipForItem(item);
         }
-    } else {
+    } else if (auto found = diagramm()->objectByID(picked.kivID)) {
         // An object of the shown diagram: its row comes into view with its tip.
-        focusToObject(obj);
+        focusToObject(found);
     }
     dismissList();
 }

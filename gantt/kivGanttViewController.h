@@ -68,7 +68,7 @@ public:
     void showThisDiagramm(const std::shared_ptr<kivDiagramm>& d) override;
     void showDiagramm(uint64_t diagrammID) override;
     void rollUp() override;
-    void selectedItem(const std::shared_ptr<kivObject>& obj) override;
+    void selectedItem(const kivListItem& item) override;
     void showDiagrammFor(const std::shared_ptr<kivObject>& obj) override;
     void focusToObject(const std::shared_ptr<kivObject>& obj) override;
     void updateDiagrammProgress();

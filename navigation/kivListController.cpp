@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/kivDiagramm.h"
+#include "platform/foundation/runtime/Timer.h"
 #include "platform/foundation/time/Clock.h"
 
 namespace kivlistcontroller {
@@ -21,7 +22,14 @@ bool isVisible(const kivListItem& r) {
 
 kivListController::kivListController(std::weak_ptr<kivListDelegate> delegate, int32_t mode)
     : TableViewController(platform::ui::TableViewStyle::Plain), delegate_(std::move(delegate)) {
+    setPreferredContentSize({400, 460});
     setMode(mode);
+    setUpNavigationBar();
+}
+
+// The timer's callback points at this screen: it must not outlive it.
+kivListController::~kivListController() {
+    if (searchDelay_) searchDelay_->invalidate();
 }
 
 void kivListController::setMode(int32_t mode) {
@@ -52,12 +60,14 @@ void kivListController::setMode(int32_t mode) {
     }
     endOfRange_ += 10;
     filter();
+    reloadTable();
 }
 
 void kivListController::listModeChange(int segment) {
     if (mode_ == 6) {
         isBriefFilter_ = segment == 0;
         filter();
+        reloadRows();
         return;
     }
     setMode(segment == 0 ? 0 : segment == 1 ? 2 : 1);
@@ -70,12 +80,27 @@ int kivListController::selectedSegment() const {
 
 void kivListController::setSearchText(std::string text) {
     searchText_ = std::move(text);
-    searchDeadline_ = platform::Clock::now() + kSearchDelay;
+    if (searchBar_ && searchBar_->text() != searchText_) searchBar_->setText(searchText_);
+    const double due = platform::Clock::now() + kSearchDelay;
+    if (searchDelay_ && searchDelay_->isValid()) {
+        searchDelay_->setFireDate(due);
+        return;
+    }
+    searchDelay_ = platform::Timer::scheduledAt(due, 0, false, [this](platform::Timer&) { searchNow(); });
+}
+
+std::optional<double> kivListController::searchDeadline() const {
+    if (searchDelay_ && searchDelay_->isValid()) return searchDelay_->fireDate();
+    return std::nullopt;
 }
 
 void kivListController::searchNow() {
-    searchDeadline_.reset();
+    if (searchDelay_) {
+        auto timer = std::move(searchDelay_);
+        timer->invalidate();  // this may release the callback that called us: nothing of it is used after
+    }
     filter();
+    reloadRows();
 }
 
 void kivListController::filter() {
@@ -99,6 +124,7 @@ void kivListController::filter() {
             r.flags |= kivListItem::kFound;
         }
     }
+    refreshVisible();
 }
 
 void kivListController::switchItem(const kivListItem::Item& item) {
@@ -117,10 +143,14 @@ void kivListController::switchItem(const kivListItem::Item& item) {
             c.flags = (c.flags & ~kivListItem::kCollapsed) | kivListItem::kHidden;
         }
     }
+    refreshVisible();
+    reloadTable();
 }
 
 void kivListController::expandAll() {
     for (auto& r : list_) r->flags &= ~(kivListItem::kCollapsed | kivListItem::kHidden);
+    refreshVisible();
+    reloadTable();
 }
 
 void kivListController::collapseAll() {
@@ -128,22 +158,22 @@ void kivListController::collapseAll() {
         r->flags |= kivListItem::kCollapsed;
         if (r->indentLevel != 0) r->flags |= kivListItem::kHidden;
     }
+    refreshVisible();
+    reloadTable();
 }
 
-kivListItem::List kivListController::visibleItems() const {
-    kivListItem::List out;
+void kivListController::refreshVisible() {
+    visible_.clear();
     for (const auto& r : list_) {
-        if (kivlistcontroller::isVisible(*r)) out.push_back(r);
+        if (kivlistcontroller::isVisible(*r)) visible_.push_back(r);
     }
-    return out;
 }
 
-int64_t kivListController::itemsCount() const { return static_cast<int64_t>(visibleItems().size()); }
+int64_t kivListController::itemsCount() const { return static_cast<int64_t>(visible_.size()); }
 
 kivListItem::Item kivListController::itemForRow(int64_t row) const {
-    auto v = visibleItems();
-    if (row < 0 || row >= static_cast<int64_t>(v.size())) return nullptr;
-    return v[static_cast<size_t>(row)];
+    if (row < 0 || row >= static_cast<int64_t>(visible_.size())) return nullptr;
+    return visible_[static_cast<size_t>(row)];
 }
 
 void kivListController::selectRow(int64_t row) {

@@ -216,6 +216,8 @@ void kivListItem::addAssignmentsTo(List& list) {
     rowsupport::endOfRows(last);
 }
 
+const char* kivListItem::rowsSql() { return kivlistitem::kRowsSql; }
+
 kivListItem::List kivListItem::allList() { return kivlistitem::runRows(kivlistitem::allStatement(), true); }
 
 kivListItem::List kivListItem::briefList() { return kivlistitem::runRows(kivlistitem::briefStatement(), true); }

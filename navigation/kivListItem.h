@@ -53,6 +53,8 @@ public:
     static List mainList();
     static List diagrammList(uint64_t diagrammID);
     static List resourceList(int64_t workResourceID);
+    // The one query behind every loader (the object joined with its real and plan timing).
+    static const char* rowsSql();
     // A row from the statement's current result row; nothing without a statement.
     static Item loadFrom(platform::Statement* st);
     // Inserts `item` into `list`, which is already in display order.

@@ -40,16 +40,27 @@ void disc(platform::gfx::Context& ctx, const Rect& r) {
     ctx.fill();
 }
 
-void dateLabel(platform::gfx::Context& ctx, const OptDate& d, const Rect& r, const Color& c,
-               platform::gfx::TextAlignment a = platform::gfx::TextAlignment::Left) {
-    if (auto s = kivObject::dateString(d, true)) ctx.drawText(*s, r, Font::systemFont(14), c, a);
+// A date wider than its box grows the box away from the mark (to the left for a label before
+// the mark) rather than wrapping, which would cut the year in the one line shown.
+void dateLabel(platform::gfx::Context& ctx, const OptDate& d, Rect r, const Color& c,
+               platform::gfx::TextAlignment a = platform::gfx::TextAlignment::Left,
+               bool beforeMark = false) {
+    auto s = kivObject::dateString(d, true);
+    if (!s) return;
+    const Font font = Font::systemFont(14);
+    const double needed = std::ceil(platform::gfx::measureText(*s, font).width) + 1;
+    if (needed > r.width) {
+        if (beforeMark) r.x -= needed - r.width;
+        r.width = needed;
+    }
+    ctx.drawText(*s, r, font, c, a);
 }
 
 // Start and end labels of a timing spanning x1..x2 in a row w wide.
 void spanLabels(platform::gfx::Context& ctx, const OptDate& s, const OptDate& e, double x1, double x2, double w,
                 double y0, const Color& startColor) {
     if (x1 > 80 && (x2 - x1 > 22 || w - x2 < 80))
-        dateLabel(ctx, s, {x1 - 67, y0 - 1, 57, 15}, startColor, platform::gfx::TextAlignment::Right);
+        dateLabel(ctx, s, {x1 - 67, y0 - 1, 57, 15}, startColor, platform::gfx::TextAlignment::Right, true);
     if (w - x2 > 80) dateLabel(ctx, e, {x2 + 14, y0 - 1, 60, 15}, Color::black());
 }
 
@@ -214,7 +225,7 @@ void kivListItemLayer::drawRect(platform::gfx::Context& ctx, const Rect&) {
         if (x > 80) q = x - 65;
         else if (it.progress > 0 && w - x35 > 185) q = x35 + 115;
         else if (it.progress <= 0 && w - x35 > 70) q = x35 + 5;
-        if (q) l::dateLabel(ctx, it.start, {*q, y0 - 1, 55, 15}, Color::black());
+        if (q) l::dateLabel(ctx, it.start, {*q, y0 - 1, 55, 15}, Color::black(), platform::gfx::TextAlignment::Left, *q < x);
     }
 
     // Icon: the open diagram's blue, else the colour of the last mark.

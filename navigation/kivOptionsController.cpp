@@ -1,4 +1,18 @@
 #include "navigation/kivOptionsController.h"
 
-// SEAM: kivOptionsController::initWithDelegateOpt (the options panel is not built yet: none)
-std::shared_ptr<kivOptionsController> kivOptionsController::initWithDelegateOpt(const std::shared_ptr<kivRootViewController>&) { return nullptr; }
+#include "navigation/kivOptionsRootController.h"
+#include "platform/graphics/Color.h"
+
+std::shared_ptr<kivOptionsController> kivOptionsController::initWithDelegateOpt(
+    const std::shared_ptr<kivRootViewController>& delegate) {
+    if (!delegate) return nullptr;
+    auto panel = std::make_shared<kivOptionsController>(kivOptionsRootController::initWithDelegate(delegate));
+    panel->kivDelegate_ = delegate;
+    return panel;
+}
+
+kivOptionsController::kivOptionsController(std::shared_ptr<platform::ui::ViewController> root)
+    : NavigationController(std::move(root)) {
+    setPreferredContentSize(kPanelSize);
+    setModalPresentationStyle(platform::ui::ModalPresentationStyle::FormSheet);
+}

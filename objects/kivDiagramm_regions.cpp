@@ -4,9 +4,13 @@
 //
 // Kept: each cell is kept with the rect it was made for and its reach, the gap within which
 // another object's change can alter it. When the run-state revision (core/RunStateRevision.h)
-// moved, the members are compared with what was seen: only the cells within reach of a
-// changed, new or gone member are made again, and only the tiles (1024-point squares, by a
-// cell's centre) holding a changed cell are united again. Drawing fills the tiles' unions
+// moved, the members reported changed since (the setters report their object to its
+// diagram) are compared with what was seen; after a change no object reported, every member
+// is. Only the cells within reach of a changed, new or gone member are made again (found
+// through buckets of the area each cell's reach covers), and only the tiles (1024-point
+// squares, by a cell's centre) holding a changed cell are united again. The members of the
+// other states are kept bucketed for the cut, so an update costs what changed, not the
+// diagram. Drawing fills the tiles' unions
 // that meet the area drawn, by the non-zero rule, so what several tiles cover is filled once:
 // they cover what the union of all cells covers (vorAreaForTimingState, made when asked),
 // up to the rounding of crossings. Filling only the polygons that meet the area drawn leaves
@@ -25,7 +29,9 @@
 #include <limits>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "canvas/PlacementGrid.h"
 #include "core/RunStateRevision.h"
 #include "core/kivDiagramm.h"
 #include "objects/ColorIdentifiers.h"
@@ -166,6 +172,9 @@ int32_t kivDiagramm::vorTimingState(const std::shared_ptr<kivObject>& obj, int32
 }
 
 // The kept regions of a diagram, one per state, mode and layer drawn (see the top of the file).
+// Besides the cells and tiles, an entry keeps what an update needs so that it costs what
+// changed: the members as last seen, the other-state members bucketed by place, the cells
+// bucketed by the area within their reach, and the objects reported changed since.
 struct TimingRegionCache {
     struct Cell {
         platform::Rect rect;
@@ -173,29 +182,49 @@ struct TimingRegionCache {
         bool everyCutter = false;  // cut by every other object (it reaches outside the canvas)
         std::optional<VtxPolygonList> polygons;
         uint64_t tile = 0;
-        uint64_t pass = 0;  // the last update that met it
+        uint64_t order = 0;             // the member's place in the diagram
+        std::vector<uint64_t> buckets;  // where reachBuckets lists it (none: in `wide`)
     };
     struct Seen {
         platform::Rect rect;
         bool in = false;
-        uint64_t pass = 0;  // the last update that met it
+        uint64_t order = 0;
+        uint64_t pass = 0;  // the last walk over every member that met it
     };
     struct Tile {
-        std::optional<VtxPolygonList> polygons;  // the union of its cells
-        std::vector<platform::Rect> bounds;      // of each of its polygons
+        std::optional<VtxPolygonList> polygons;          // the union of its cells
+        std::vector<platform::Rect> bounds;              // of each of its polygons
+        std::map<uint64_t, const kivObject*> members;    // its cells, by place
         bool dirty = true;
+    };
+    // The members in another state: by place, and bucketed by the cells their rects meet.
+    struct Others {
+        struct Item {
+            platform::Rect rect;
+            uint64_t order = 0;
+            uint64_t stamp = 0;
+        };
+        std::unordered_map<const kivObject*, Item> items;
+        std::map<uint64_t, const kivObject*> byOrder;
+        std::unordered_map<uint64_t, std::vector<const kivObject*>> cells;
+        std::map<uint64_t, const kivObject*> outside;  // reaching outside the canvas, by place
+        uint64_t query = 0;
     };
     struct Entry {
         int32_t state = 0, mode = 0;
         int64_t layer = 0;
-        uint64_t revision = 0;
+        uint64_t revision = 0, unattributed = 0;
         double width = 0, height = 0, footer = 0;
         bool made = false;
         uint64_t pass = 0;
+        std::unordered_set<const kivObject*> reported;  // changed since the last update
         std::unordered_map<const kivObject*, Seen> seen;
         std::unordered_map<const kivObject*, Cell> cells;
         std::map<uint64_t, Tile> tiles;
-        std::vector<const kivObject*> order;  // the objects in the state, in the diagram's order
+        std::map<uint64_t, const kivObject*> order;  // the objects in the state, by place
+        Others others;
+        std::unordered_map<uint64_t, std::vector<const kivObject*>> reachBuckets;
+        std::unordered_set<const kivObject*> wide, everyCutters;
         // What drawing fills: the tiles' unions, with each polygon's bounds.
         std::optional<VtxPolygonList> drawn;
         std::vector<platform::Rect> bounds;
@@ -213,6 +242,10 @@ constexpr double kRegionCell = 256;
 constexpr double kRegionSlack = 4;
 // Nearest objects wanted for the first estimate of a cell.
 constexpr std::size_t kRegionFirstNeighbours = 8;
+// Cells are bucketed by the area within their reach in squares of this side; a cell whose
+// area covers more than kRegionWideBuckets of them is checked against every change instead.
+constexpr double kRegionReachBucket = 1024;
+constexpr int64_t kRegionWideBuckets = 64;
 
 // The largest distance along an axis between the two rectangles (negative when they overlap).
 double regionGap(const platform::Rect& a, const platform::Rect& b) {
@@ -225,70 +258,92 @@ double regionDistanceToRect(double x, double y, const platform::Rect& r) {
     return std::hypot(dx, dy);
 }
 
-// The objects of the other states, bucketed by cell, found by their gap to a rectangle.
-class RegionNeighbours {
-public:
-    RegionNeighbours(const std::vector<platform::Rect>& rects, double width, double height)
-        : rects_(rects), stamp_(rects.size(), 0) {
-        for (uint32_t i = 0; i < rects.size(); ++i) {
-            const platform::Rect& r = rects[i];
-            if (!insideCanvas(r, width, height)) {
-                always_.push_back(i);
-                continue;
+bool regionInsideCanvas(const platform::Rect& r, double width, double height) {
+    return r.minX() >= 0 && r.minY() >= 0 && r.maxX() <= width && r.maxY() <= height;
+}
+
+int64_t regionCellOf(double v, double side) {
+    const double c = std::floor(v / side);
+    if (std::isnan(c)) return 0;
+    return static_cast<int64_t>(std::clamp(c, -1e9, 1e9));
+}
+
+uint64_t regionKey(int64_t cx, int64_t cy) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+}
+
+void regionDropFrom(std::vector<const kivObject*>& list, const kivObject* o) {
+    auto at = std::find(list.begin(), list.end(), o);
+    if (at != list.end()) {
+        *at = list.back();
+        list.pop_back();
+    }
+}
+
+using RegionOthers = TimingRegionCache::Others;
+
+void regionOthersInsert(RegionOthers& others, const kivObject* o, const platform::Rect& r, uint64_t order, double W,
+                        double H) {
+    others.items[o] = RegionOthers::Item{r, order, 0};
+    others.byOrder[order] = o;
+    if (!regionInsideCanvas(r, W, H)) {
+        others.outside[order] = o;
+        return;
+    }
+    for (int64_t cx = regionCellOf(r.minX(), kRegionCell); cx <= regionCellOf(r.maxX(), kRegionCell); ++cx)
+        for (int64_t cy = regionCellOf(r.minY(), kRegionCell); cy <= regionCellOf(r.maxY(), kRegionCell); ++cy)
+            others.cells[regionKey(cx, cy)].push_back(o);
+}
+
+void regionOthersErase(RegionOthers& others, const kivObject* o, double W, double H) {
+    auto it = others.items.find(o);
+    if (it == others.items.end()) return;
+    const platform::Rect r = it->second.rect;
+    others.byOrder.erase(it->second.order);
+    if (!regionInsideCanvas(r, W, H)) {
+        others.outside.erase(it->second.order);
+    } else {
+        for (int64_t cx = regionCellOf(r.minX(), kRegionCell); cx <= regionCellOf(r.maxX(), kRegionCell); ++cx)
+            for (int64_t cy = regionCellOf(r.minY(), kRegionCell); cy <= regionCellOf(r.maxY(), kRegionCell); ++cy) {
+                auto cell = others.cells.find(regionKey(cx, cy));
+                if (cell == others.cells.end()) continue;
+                regionDropFrom(cell->second, o);
+                if (cell->second.empty()) others.cells.erase(cell);
             }
-            for (int64_t cx = cell(r.minX()); cx <= cell(r.maxX()); ++cx)
-                for (int64_t cy = cell(r.minY()); cy <= cell(r.maxY()); ++cy) cells_[key(cx, cy)].push_back(i);
-        }
-        span_ = std::hypot(width, height) + kRegionCell;
     }
+    others.items.erase(it);
+}
 
-    static bool insideCanvas(const platform::Rect& r, double width, double height) {
-        return r.minX() >= 0 && r.minY() >= 0 && r.maxX() <= width && r.maxY() <= height;
-    }
-    double span() const { return span_; }
-    std::size_t size() const { return rects_.size(); }
-
-    // Adds to `found` (unsorted, without repeats) every object whose gap to `a` is at most `reach`,
-    // and every object outside the canvas.
-    void gather(const platform::Rect& a, double reach, std::vector<uint32_t>& found) {
-        ++query_;
-        for (uint32_t i : found) stamp_[i] = query_;
-        auto take = [&](uint32_t i) {
-            if (stamp_[i] == query_) return;
-            stamp_[i] = query_;
-            found.push_back(i);
-        };
-        for (uint32_t i : always_) take(i);
-        const int64_t x0 = cell(a.minX() - reach), x1 = cell(a.maxX() + reach);
-        const int64_t y0 = cell(a.minY() - reach), y1 = cell(a.maxY() + reach);
-        if ((x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<int64_t>(cells_.size())) {
-            for (const auto& [k, list] : cells_)
-                for (uint32_t i : list)
-                    if (regionGap(a, rects_[i]) <= reach) take(i);
-            return;
+// Adds to `found` (unsorted, without repeats) every other-state object whose gap to `a` is at
+// most `reach`, and every one outside the canvas.
+void regionGather(RegionOthers& others, const platform::Rect& a, double reach, std::vector<const kivObject*>& found) {
+    const uint64_t query = ++others.query;
+    for (const kivObject* o : found) others.items.at(o).stamp = query;
+    auto take = [&](const kivObject* o, RegionOthers::Item& item) {
+        if (item.stamp == query) return;
+        item.stamp = query;
+        found.push_back(o);
+    };
+    for (const auto& [order, o] : others.outside) take(o, others.items.at(o));
+    auto consider = [&](const std::vector<const kivObject*>& list) {
+        for (const kivObject* o : list) {
+            RegionOthers::Item& item = others.items.at(o);
+            if (regionGap(a, item.rect) <= reach) take(o, item);
         }
-        for (int64_t cx = x0; cx <= x1; ++cx) {
-            for (int64_t cy = y0; cy <= y1; ++cy) {
-                auto it = cells_.find(key(cx, cy));
-                if (it == cells_.end()) continue;
-                for (uint32_t i : it->second)
-                    if (regionGap(a, rects_[i]) <= reach) take(i);
-            }
+    };
+    const int64_t x0 = regionCellOf(a.minX() - reach, kRegionCell), x1 = regionCellOf(a.maxX() + reach, kRegionCell);
+    const int64_t y0 = regionCellOf(a.minY() - reach, kRegionCell), y1 = regionCellOf(a.maxY() + reach, kRegionCell);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<int64_t>(others.cells.size())) {
+        for (const auto& [k, list] : others.cells) consider(list);
+        return;
+    }
+    for (int64_t cx = x0; cx <= x1; ++cx) {
+        for (int64_t cy = y0; cy <= y1; ++cy) {
+            auto it = others.cells.find(regionKey(cx, cy));
+            if (it != others.cells.end()) consider(it->second);
         }
     }
-
-private:
-    static int64_t cell(double v) { return static_cast<int64_t>(std::floor(v / kRegionCell)); }
-    static uint64_t key(int64_t cx, int64_t cy) {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
-    }
-    const std::vector<platform::Rect>& rects_;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
-    std::vector<uint32_t> always_;
-    std::vector<uint64_t> stamp_;
-    uint64_t query_ = 0;
-    double span_ = 0;
-};
+}
 
 }  // namespace
 
@@ -346,7 +401,7 @@ std::optional<VtxPolygonList> kivDiagramm::vorComputeAreaForTimingState(int32_t 
         if (e.state != state || e.mode != mode || e.layer != layer) continue;
         if (!e.wholeMade) {
             std::vector<const VtxPolygonList*> cells;
-            for (const kivObject* o : e.order) {
+            for (const auto& [order, o] : e.order) {
                 auto it = e.cells.find(o);
                 if (it != e.cells.end() && it->second.polygons) cells.push_back(&*it->second.polygons);
             }
@@ -357,6 +412,100 @@ std::optional<VtxPolygonList> kivDiagramm::vorComputeAreaForTimingState(int32_t 
     }
     return std::nullopt;
 }
+
+void kivDiagramm::markTimingRegions(const kivObject* obj) {
+    runstate::bump();
+    if (!timingRegions_ || !obj) return;
+    for (auto& e : timingRegions_->entries) e.reported.insert(obj);
+}
+
+void kivDiagramm::timingRegionsObjectChanged(const kivObject* obj) {
+    if (!timingRegions_) {
+        runstate::bump();
+        return;
+    }
+    // An object that names this diagram without being its member (yet) may be shown by
+    // another: that change is of unknown reach.
+    if (!obj || !placementGrid_ || !placementGrid_->entry(obj)) {
+        runstate::changed();
+        return;
+    }
+    markTimingRegions(obj);
+}
+
+void runstate::objectChanged(const kivObject& obj) {
+    if (auto d = obj.diagrammRef().lock()) {
+        d->timingRegionsObjectChanged(&obj);
+    } else {
+        runstate::bump();  // a member always names its diagram: no kept region shows it
+    }
+}
+
+namespace {
+
+// Forgets a cell: its reach buckets, its place in its tile (which is made again).
+void regionDropCell(TimingRegionCache::Entry& e, const kivObject* o) {
+    auto it = e.cells.find(o);
+    if (it == e.cells.end()) return;
+    TimingRegionCache::Cell& cell = it->second;
+    for (uint64_t key : cell.buckets) {
+        auto bucket = e.reachBuckets.find(key);
+        if (bucket == e.reachBuckets.end()) continue;
+        regionDropFrom(bucket->second, o);
+        if (bucket->second.empty()) e.reachBuckets.erase(bucket);
+    }
+    e.wide.erase(o);
+    e.everyCutters.erase(o);
+    TimingRegionCache::Tile& tile = e.tiles[cell.tile];
+    tile.members.erase(cell.order);
+    tile.dirty = true;
+    e.cells.erase(it);
+}
+
+// Lists a made cell where changes can find it and in its tile.
+void regionPlaceCell(TimingRegionCache::Entry& e, const kivObject* o, TimingRegionCache::Cell cell) {
+    const platform::Rect& r = cell.rect;
+    const double reach = cell.reach;
+    cell.buckets.clear();
+    if (cell.everyCutter) {
+        e.everyCutters.insert(o);
+    } else if (!std::isfinite(reach)) {
+        e.wide.insert(o);
+    } else {
+        const int64_t x0 = regionCellOf(r.minX() - reach, kRegionReachBucket), x1 = regionCellOf(r.maxX() + reach, kRegionReachBucket);
+        const int64_t y0 = regionCellOf(r.minY() - reach, kRegionReachBucket), y1 = regionCellOf(r.maxY() + reach, kRegionReachBucket);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kRegionWideBuckets) {
+            e.wide.insert(o);
+        } else {
+            for (int64_t cx = x0; cx <= x1; ++cx)
+                for (int64_t cy = y0; cy <= y1; ++cy) {
+                    e.reachBuckets[regionKey(cx, cy)].push_back(o);
+                    cell.buckets.push_back(regionKey(cx, cy));
+                }
+        }
+    }
+    TimingRegionCache::Tile& tile = e.tiles[cell.tile];
+    tile.members[cell.order] = o;
+    tile.dirty = true;
+    e.cells.insert_or_assign(o, std::move(cell));
+}
+
+// Resets an entry to nothing seen, for a walk over every member.
+void regionForgetAll(TimingRegionCache::Entry& e) {
+    e.seen.clear();
+    for (auto& [key, tile] : e.tiles) {
+        tile.members.clear();
+        tile.dirty = true;
+    }
+    e.cells.clear();
+    e.order.clear();
+    e.others = RegionOthers{};
+    e.reachBuckets.clear();
+    e.wide.clear();
+    e.everyCutters.clear();
+}
+
+}  // namespace
 
 const std::optional<VtxPolygonList>& kivDiagramm::vorKeptAreaForTimingState(int32_t state, int32_t mode, int64_t layer,
                                                                              const std::vector<platform::Rect>** bounds) {
@@ -376,99 +525,197 @@ const std::optional<VtxPolygonList>& kivDiagramm::vorKeptAreaForTimingState(int3
     if (bounds) *bounds = &entry->bounds;
     if (entry->made && entry->revision == revision && entry->width == W && entry->height == H && entry->footer == F)
         return entry->drawn;
+    TimingRegionCache::Entry& e = *entry;
 
-    // The members as they are now, and what changed since the entry was made.
+    // The members to look at: those reported changed; every member, compared with what was
+    // seen, when something changed that no member reported; every member made afresh when
+    // the canvas changed.
+    const PlacementGrid& grid = placementGrid();
+    bool everything = !e.made || e.width != W || e.height != H || e.footer != F;
+    const bool walk = e.unattributed != runstate::unattributed() || grid.size() != kivObjects_.size();
     struct Now {
         const kivObject* object;
-        platform::Rect rect;
-        bool in;
+        kivObject* member;               // null: no longer a member
+        uint64_t order;
+        TimingRegionCache::Seen* seen;  // as last seen; null: not seen
     };
-    std::vector<Now> now;
-    now.reserve(kivObjects().size());
-    for (const auto& o : kivObjects()) {
-        if (o->kivType() == ObjectTypeGroup || !o->isInLayer(layer)) continue;
-        now.push_back({o.get(), o->rect(), vorTimingState(o, mode) == state});
-    }
-    bool everything = !entry->made || entry->width != W || entry->height != H || entry->footer != F;
-    std::vector<platform::Rect> changed;
-    const uint64_t pass = ++entry->pass;
-    for (const auto& n : now) {
-        auto [it, added] = entry->seen.try_emplace(n.object, TimingRegionCache::Seen{n.rect, n.in, pass});
-        if (added) {
-            changed.push_back(n.rect);
-            continue;
+    std::vector<Now> candidates;
+    auto seenOf = [&](const kivObject* o) -> TimingRegionCache::Seen* {
+        auto it = e.seen.find(o);
+        return it == e.seen.end() ? nullptr : &it->second;
+    };
+    auto collect = [&] {
+        candidates.clear();
+        if (everything) regionForgetAll(e);
+        if (everything || walk) {
+            const uint64_t pass = ++e.pass;
+            candidates.reserve(kivObjects_.size());
+            // A member listed twice is looked at once (only then is the grid smaller).
+            const bool twice = grid.size() != kivObjects_.size();
+            std::unordered_set<const kivObject*> visited;
+            std::size_t met = 0;
+            for (const auto& o : kivObjects_) {
+                const PlacementGrid::Entry* g = grid.entry(o.get());
+                if (!g || (twice && !visited.insert(o.get()).second)) continue;
+                TimingRegionCache::Seen* seen = seenOf(o.get());
+                if (seen) seen->pass = pass, ++met;
+                candidates.push_back({o.get(), o.get(), g->order, seen});
+            }
+            // What was seen and is not a member now is gone.
+            if (met != e.seen.size())
+                for (auto& [o, seen] : e.seen)
+                    if (seen.pass != pass) candidates.push_back({o, nullptr, 0, &seen});
+            return;
         }
-        if (it->second.rect != n.rect || it->second.in != n.in) changed.push_back(n.rect), changed.push_back(it->second.rect);
-        it->second = TimingRegionCache::Seen{n.rect, n.in, pass};
-    }
-    if (entry->seen.size() != now.size()) {
-        for (auto it = entry->seen.begin(); it != entry->seen.end();) {
-            if (it->second.pass == pass) {
-                ++it;
+        candidates.reserve(e.reported.size());
+        // A reported object may be gone: only the grid, which holds live members, is asked.
+        for (const kivObject* o : e.reported) {
+            const PlacementGrid::Entry* g = grid.entry(o);
+            candidates.push_back({o, g ? g->object : nullptr, g ? g->order : 0, seenOf(o)});
+        }
+    };
+
+    // Compares the candidates with what was seen; `changed` gets every rect a change touched
+    // (new, old, gone), `remade` the members whose cell is made anew.
+    std::vector<platform::Rect> changed;
+    std::vector<const kivObject*> remade;
+    auto compare = [&] {
+        changed.clear();
+        remade.clear();
+        for (const Now& c : candidates) {
+            std::optional<TimingRegionCache::Seen> now;
+            if (c.member && c.member->kivType() != ObjectTypeGroup && c.member->isInLayer(layer)) {
+                const bool in = vorTimingState(c.member->shared_from_this(), mode) == state;
+                now = TimingRegionCache::Seen{c.member->rect(), in, c.order};
+            }
+            // Each candidate's own entry alone is erased or added below: the others' stay put.
+            TimingRegionCache::Seen* const was = c.seen;
+            if (was && now && was->rect == now->rect && was->in == now->in) {
+                if (was->order != now->order) {
+                    // Came back at another place: the same cell, listed by its new place.
+                    if (now->in) {
+                        e.order.erase(was->order);
+                        e.order[now->order] = c.object;
+                        auto cell = e.cells.find(c.object);
+                        if (cell != e.cells.end()) {
+                            TimingRegionCache::Tile& tile = e.tiles[cell->second.tile];
+                            tile.members.erase(cell->second.order);
+                            tile.members[now->order] = c.object;
+                            cell->second.order = now->order;
+                        }
+                    } else {
+                        const platform::Rect r = was->rect;
+                        regionOthersErase(e.others, c.object, W, H);
+                        regionOthersInsert(e.others, c.object, r, now->order, W, H);
+                    }
+                    was->order = now->order;
+                }
                 continue;
             }
-            changed.push_back(it->second.rect);  // gone
-            it = entry->seen.erase(it);
-        }
-    }
-    for (const auto& r : changed)
-        if (!RegionNeighbours::insideCanvas(r, W, H)) everything = true;
-
-    std::vector<platform::Rect> out;
-    for (const auto& n : now)
-        if (!n.in) out.push_back(n.rect);
-    // Made when the first cell needs making.
-    std::optional<RegionNeighbours> nearby;
-    std::vector<uint32_t> all;
-
-    auto dirtyTile = [&](uint64_t key) { entry->tiles[key].dirty = true; };
-    std::vector<uint32_t> first, second;
-    entry->order.clear();
-    for (const auto& n : now) {
-        if (!n.in) continue;
-        entry->order.push_back(n.object);
-        auto kept = entry->cells.find(n.object);
-        bool remake = everything || kept == entry->cells.end() || kept->second.rect != n.rect || kept->second.everyCutter;
-        if (!remake) {
-            for (const auto& r : changed) {
-                if (regionGap(n.rect, r) <= kept->second.reach) {
-                    remake = true;
-                    break;
+            if (was) {
+                changed.push_back(was->rect);
+                if (was->in) {
+                    e.order.erase(was->order);
+                    regionDropCell(e, c.object);
+                } else {
+                    regionOthersErase(e.others, c.object, W, H);
                 }
+                e.seen.erase(c.object);
+            }
+            if (!now) continue;
+            changed.push_back(now->rect);
+            e.seen.emplace(c.object, TimingRegionCache::Seen{now->rect, now->in, now->order, e.pass});
+            if (now->in) {
+                e.order[now->order] = c.object;
+                remade.push_back(c.object);
+            } else {
+                regionOthersInsert(e.others, c.object, now->rect, now->order, W, H);
             }
         }
-        if (!remake) {
-            kept->second.pass = pass;
-            continue;
+    };
+    collect();
+    compare();
+    if (!everything) {
+        for (const auto& r : changed) {
+            if (regionInsideCanvas(r, W, H)) continue;
+            everything = true;  // a cell cut by every other object may change anywhere
+            collect();
+            compare();
+            break;
         }
-        if (kept != entry->cells.end()) dirtyTile(kept->second.tile);
+    }
+
+    // Cells within reach of a change, and cells cut by every other object, are made again.
+    {
+        std::unordered_set<const kivObject*> marked(remade.begin(), remade.end());
+        auto mark = [&](const kivObject* o) {
+            if (marked.insert(o).second) remade.push_back(o);
+        };
+        for (const kivObject* o : e.everyCutters) mark(o);
+        for (const kivObject* o : e.wide) {
+            const TimingRegionCache::Cell& cell = e.cells.at(o);
+            for (const auto& r : changed)
+                if (regionGap(cell.rect, r) <= cell.reach) {
+                    mark(o);
+                    break;
+                }
+        }
+        for (const auto& r : changed) {
+            for (int64_t cx = regionCellOf(r.minX(), kRegionReachBucket); cx <= regionCellOf(r.maxX(), kRegionReachBucket); ++cx)
+                for (int64_t cy = regionCellOf(r.minY(), kRegionReachBucket); cy <= regionCellOf(r.maxY(), kRegionReachBucket); ++cy) {
+                    auto bucket = e.reachBuckets.find(regionKey(cx, cy));
+                    if (bucket == e.reachBuckets.end()) continue;
+                    for (const kivObject* o : bucket->second) {
+                        const TimingRegionCache::Cell& cell = e.cells.at(o);
+                        if (regionGap(cell.rect, r) <= cell.reach) mark(o);
+                    }
+                }
+        }
+    }
+
+    const double span = std::hypot(W, H) + kRegionCell;
+    const std::size_t othersCount = e.others.items.size();
+    std::vector<const kivObject*> first, second;
+    std::vector<platform::Rect> cutterRects;
+    std::vector<uint32_t> cutterIndexes;
+    // The cell cut by the given other-state objects, taken in the diagram's order.
+    auto cellCutBy = [&](const platform::Rect& a, std::vector<const kivObject*>& cutters) {
+        std::sort(cutters.begin(), cutters.end(),
+                  [&](const kivObject* x, const kivObject* y) { return e.others.items.at(x).order < e.others.items.at(y).order; });
+        cutterRects.clear();
+        cutterIndexes.clear();
+        for (const kivObject* o : cutters) {
+            cutterIndexes.push_back(static_cast<uint32_t>(cutterRects.size()));
+            cutterRects.push_back(e.others.items.at(o).rect);
+        }
+        return vorCellFor(a, cutterRects, cutterIndexes);
+    };
+    for (const kivObject* o : remade) {
+        const TimingRegionCache::Seen& seen = e.seen.at(o);
+        regionDropCell(e, o);
         TimingRegionCache::Cell cell;
-        cell.pass = pass;
-        cell.rect = n.rect;
-        cell.tile = regionTileOf(n.rect);
-        const platform::Rect& a = n.rect;
-        if (!nearby) {
-            nearby.emplace(out, W, H);
-            all.resize(out.size());
-            for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
-        }
-        RegionNeighbours& near = *nearby;
-        if (!RegionNeighbours::insideCanvas(a, W, H)) {
+        cell.rect = seen.rect;
+        cell.order = seen.order;
+        cell.tile = regionTileOf(seen.rect);
+        const platform::Rect& a = seen.rect;
+        if (!regionInsideCanvas(a, W, H)) {
             cell.everyCutter = true;
-            cell.polygons = vorCellFor(a, out, all);
+            first.clear();
+            for (const auto& [order, other] : e.others.byOrder) first.push_back(other);
+            cell.polygons = cellCutBy(a, first);
         } else {
             // A first estimate from the nearest objects, then every object that can still cut it.
             first.clear();
             double reach = kRegionCell;
             for (;; reach *= 2) {
-                near.gather(a, reach, first);
-                if (first.size() >= kRegionFirstNeighbours || first.size() == out.size() || reach > near.span()) break;
+                regionGather(e.others, a, reach, first);
+                if (first.size() >= kRegionFirstNeighbours || first.size() == othersCount || reach > span) break;
             }
             // With every other object among the first, any new one changes what the search takes.
-            cell.reach = first.size() == out.size() ? std::numeric_limits<double>::infinity() : reach;
-            std::sort(first.begin(), first.end());
-            cell.polygons = vorCellFor(a, out, first);
-            if (cell.polygons && !cell.polygons->empty() && first.size() < out.size()) {
+            cell.reach = first.size() == othersCount ? std::numeric_limits<double>::infinity() : reach;
+            second = first;
+            cell.polygons = cellCutBy(a, first);
+            if (cell.polygons && !cell.polygons->empty() && first.size() < othersCount) {
                 double far = 0;
                 for (const auto& poly : *cell.polygons) {
                     if (!poly) continue;
@@ -477,67 +724,56 @@ const std::optional<VtxPolygonList>& kivDiagramm::vorKeptAreaForTimingState(int3
                 }
                 const double cutReach = 2 * (far + kRegionSlack);
                 cell.reach = std::max(cell.reach, cutReach);
-                second = first;
-                near.gather(a, cutReach, second);
-                if (second.size() != first.size()) {
-                    std::sort(second.begin(), second.end());
-                    cell.polygons = vorCellFor(a, out, second);
-                }
+                regionGather(e.others, a, cutReach, second);
+                if (second.size() != first.size()) cell.polygons = cellCutBy(a, second);
             }
         }
-        dirtyTile(cell.tile);
-        entry->cells.insert_or_assign(n.object, std::move(cell));
-    }
-    if (entry->cells.size() != entry->order.size()) {
-        for (auto it = entry->cells.begin(); it != entry->cells.end();) {
-            if (it->second.pass == pass) {
-                ++it;
-                continue;
-            }
-            dirtyTile(it->second.tile);  // no longer in the state
-            it = entry->cells.erase(it);
-        }
+        regionPlaceCell(e, o, std::move(cell));
     }
 
     // Each changed tile unites its cells again, in the diagram's order.
-    std::unordered_map<uint64_t, std::vector<const VtxPolygonList*>> members;
-    for (const kivObject* o : entry->order) {
-        const auto& cell = entry->cells.at(o);
-        auto tile = entry->tiles.find(cell.tile);
-        if (tile != entry->tiles.end() && tile->second.dirty && cell.polygons) members[cell.tile].push_back(&*cell.polygons);
-    }
-    bool tilesChanged = !entry->made;
-    for (auto it = entry->tiles.begin(); it != entry->tiles.end();) {
-        if (it->second.dirty) {
+    bool tilesChanged = !e.made;
+    std::vector<const VtxPolygonList*> members;
+    for (auto it = e.tiles.begin(); it != e.tiles.end();) {
+        TimingRegionCache::Tile& tile = it->second;
+        if (tile.dirty) {
             tilesChanged = true;
-            TimingRegionCache::Tile& tile = it->second;
-            tile.polygons = regionUnionOf(members[it->first]);
+            members.clear();
+            for (const auto& [order, o] : tile.members) {
+                const auto& cell = e.cells.at(o);
+                if (cell.polygons) members.push_back(&*cell.polygons);
+            }
+            tile.polygons = regionUnionOf(members);
             tile.dirty = false;
             tile.bounds.clear();
             if (tile.polygons)
                 for (const auto& poly : *tile.polygons) tile.bounds.push_back(regionBoundsOf(poly));
         }
-        if (!it->second.polygons) it = entry->tiles.erase(it);
+        if (!tile.polygons && tile.members.empty()) it = e.tiles.erase(it);
         else ++it;
     }
 
     if (tilesChanged) {
-        entry->drawn.reset();
-        entry->bounds.clear();
-        if (!entry->cells.empty() && !entry->tiles.empty()) {
-            entry->drawn.emplace();
-            for (const auto& [key, tile] : entry->tiles) {
-                entry->drawn->insert(entry->drawn->end(), tile.polygons->begin(), tile.polygons->end());
-                entry->bounds.insert(entry->bounds.end(), tile.bounds.begin(), tile.bounds.end());
+        e.drawn.reset();
+        e.bounds.clear();
+        if (!e.cells.empty()) {
+            for (const auto& [key, tile] : e.tiles) {
+                if (!tile.polygons) continue;
+                if (!e.drawn) e.drawn.emplace();
+                e.drawn->insert(e.drawn->end(), tile.polygons->begin(), tile.polygons->end());
+                e.bounds.insert(e.bounds.end(), tile.bounds.begin(), tile.bounds.end());
             }
         }
     }
-    entry->made = true;
-    entry->revision = revision;
-    entry->width = W, entry->height = H, entry->footer = F;
-    entry->wholeMade = false;
-    entry->whole.reset();
-    return entry->drawn;
+    // Emptied one by one: clear() would wipe buckets sized for every member after a walk.
+    while (!e.reported.empty()) e.reported.erase(e.reported.begin());
+    e.made = true;
+    e.revision = revision;
+    e.unattributed = runstate::unattributed();
+    e.width = W, e.height = H, e.footer = F;
+    e.wholeMade = false;
+    e.whole.reset();
+    return e.drawn;
 }
 
 std::optional<VtxPolygonList> kivDiagramm::vorAreaForTimingState(int32_t state, int32_t mode, int64_t layer) {

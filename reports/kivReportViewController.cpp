@@ -84,11 +84,10 @@ std::shared_ptr<BarButtonItem> kivReportViewController::itemForPopover() {
 
 std::shared_ptr<kivDiagramm> kivReportViewController::openDiagramm() { return curator()->diagramm(); }
 
-void kivReportViewController::selectedItem(const std::shared_ptr<kivObject>& obj) {
-    if (!obj) return;
+void kivReportViewController::selectedItem(const kivListItem& item) {
+    if (item.kivID == 0) return;
     dismissList();
-    auto picked = std::dynamic_pointer_cast<kivDiagramm>(obj);
-    const uint64_t id = picked ? picked->kivID() : 0;
+    const uint64_t id = item.diagrammID;
     if (id == 0 || (diagramm() && diagramm()->kivID() == id)) return;
     // A diagram that no longer loads leaves the screen on its diagram.
     auto d = kivDiagramm::loadByID(id);

@@ -49,7 +49,7 @@ public:
     bool canExportFormat(int32_t format) override;
     std::shared_ptr<platform::ui::BarButtonItem> itemForPopover() override;
     std::shared_ptr<kivDiagramm> openDiagramm() override;
-    void selectedItem(const std::shared_ptr<kivObject>& obj) override;
+    void selectedItem(const kivListItem& item) override;
     void updateDiagrammView(bool full) override;
     void pageFormatChanged() override { prepareReport(); }
     void diagramStyleHasChanged() override;

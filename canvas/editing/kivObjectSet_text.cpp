@@ -152,7 +152,11 @@ std::shared_ptr<kivObjectSet> kivObjectSet::setFromText(const OptString& text, i
     TextPlacement placement(*set);
     TextPlacement* const outer = activeTextPlacement;
     activeTextPlacement = &placement;
-    walkLayout(t, layout, [&](const OptString& name, const OptString& desc) { set->addObjectWithName(name, desc); });
+    {
+        // Each line's place depends on the bounds so far; nothing placed moves meanwhile.
+        kivObjectSet::AddingBatch batch(*set);
+        walkLayout(t, layout, [&](const OptString& name, const OptString& desc) { set->addObjectWithName(name, desc); });
+    }
     activeTextPlacement = outer;
     if (set->isEmpty()) return nullptr;
     set->resetFrame();

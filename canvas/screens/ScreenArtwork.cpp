@@ -202,6 +202,19 @@ const std::map<std::string, std::function<void(Context&)>>& glyphs() {
              addPolyline(c, {{12, 6}, {16, 6}, {16, 10}});
              c.stroke();
          }},
+        {"dvePlus", [](Context& c) {
+             c.beginPath();
+             c.addEllipse(Rect{3, 3, 16, 16});
+             addPolyline(c, {{11, 7}, {11, 15}});
+             addPolyline(c, {{7, 11}, {15, 11}});
+             c.stroke();
+         }},
+        {"dveMinus", [](Context& c) {
+             c.beginPath();
+             c.addEllipse(Rect{3, 3, 16, 16});
+             addPolyline(c, {{7, 11}, {15, 11}});
+             c.stroke();
+         }},
         {"slidePad7", [](Context& c) {
              c.beginPath();
              addPolyline(c, {{14, 5}, {8, 11}, {14, 17}});

@@ -1,5 +1,5 @@
 #pragma once
-// The images the diagram screen names (toolbar buttons, edit-mode segments, the pad's hide
+// The images the main screens name (toolbar buttons, edit-mode segments, the pad's hide
 // button): the bundle's file when there is one, else a line glyph drawn here, at the device's
 // scale. They are template images: only their alpha counts, the bar tints them.
 #include <optional>

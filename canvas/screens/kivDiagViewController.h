@@ -91,10 +91,11 @@ public:
     void focusToObject(const std::shared_ptr<kivObject>& obj) override;
     void updateDiagrammView(bool full) override;
     void rollUp() override;
-    void selectedItem(const std::shared_ptr<kivObject>& item) override;
+    void selectedItem(const kivListItem& item) override;
     void dismissList() override;
     void analyseAsProjectNext() override;
-    void showChecklist();
+    bool canShowChecklist() const override { return true; }
+    void showChecklist() override;
     platform::ui::ViewController* viewController() override { return this; }
     void resetNewDiagramm();
     void drillAnimationDidStop();

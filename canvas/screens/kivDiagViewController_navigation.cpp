@@ -91,15 +91,15 @@ void kivDiagViewController::rollUp() {
     if (diagView_) diagView_->rollUp();
 }
 
-void kivDiagViewController::selectedItem(const std::shared_ptr<kivObject>& item) {
-    if (!item) return;
-    if (!diagramm() || item->diagrammID() != diagramm()->kivID()) {
-        if (auto d = kivDiagramm::loadByID(item->diagrammID())) {
+void kivDiagViewController::selectedItem(const kivListItem& item) {
+    if (item.kivID == 0) return;
+    if (!diagramm() || item.diagrammID != diagramm()->kivID()) {
+        if (auto d = kivDiagramm::loadByID(item.diagrammID)) {
             setDiagramm(d);
             if (diagView_) diagView_->resetDiagramm(d);
         }
     }
-    auto found = diagramm() ? diagramm()->objectByID(item->kivID()) : nullptr;
+    auto found = diagramm() ? diagramm()->objectByID(item.kivID) : nullptr;
     scrollTo(found ? grown(found->rect(), kFocusMargin) : kTopLeftCorner);
     if (diagView_) diagView_->highliteObject(found);
     setupToolbar();

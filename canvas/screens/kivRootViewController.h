@@ -18,6 +18,7 @@
 
 #include "core/Vocabulary.h"
 #include "execution/kivQueueControllerDelegate.h"
+#include "navigation/kivListDelegate.h"
 #include "platform/services/mail/MailComposer.h"
 #include "platform/ui/controllers/ViewController.h"
 
@@ -32,7 +33,9 @@ namespace platform::services {
 class PrintController;
 }
 
-class kivRootViewController : public platform::ui::ViewController, public kivQueueControllerDelegate {
+class kivRootViewController : public platform::ui::ViewController,
+                              public kivQueueControllerDelegate,
+                              public kivListDelegate {
 public:
     // UTF-8, the platform's string-encoding number for CSV output by default.
     static constexpr uint64_t kUTF8Encoding = 4;
@@ -56,7 +59,7 @@ public:
     // base has none (a blank page with no toolbar), so a screen answers YES only once it draws
     // its own view: the delegate never makes a screen the root that answers NO.
     virtual bool canBeShown() const { return false; }
-    virtual std::shared_ptr<kivDiagramm> openDiagramm() { return diagramm_; }
+    std::shared_ptr<kivDiagramm> openDiagramm() override { return diagramm_; }
     virtual void showDiagramm(uint64_t diagrammID) {}
     void showDiagrammFor(const std::shared_ptr<kivObject>& obj) override;
     virtual void updateDiagrammView(bool full) {}
@@ -64,9 +67,12 @@ public:
     virtual void rollUp() {}
     virtual std::shared_ptr<platform::ui::BarButtonItem> itemForPopover() { return nullptr; }
     virtual std::shared_ptr<platform::ui::BarButtonItem> itemForRollUpPopover() { return nullptr; }
-    virtual void selectedItem(const std::shared_ptr<kivObject>& obj) { dismissList(); }
-    virtual void dismissList();
-    virtual int64_t listKivID() { return 0; }
+    // The outline list's call-backs (the list opens in mode 2 over this screen's diagram): a
+    // picked row carries its object's and its diagram's identifiers; an empty row (kivID 0)
+    // picks nothing.
+    void selectedItem(const kivListItem& item) override { dismissList(); }
+    void dismissList() override;
+    uint64_t listKivID() override { return 0; }
     virtual bool canExportFormat(int32_t format);
     virtual bool isOrientationMatter() { return true; }
     virtual bool isFixedPortrait() { return true; }
@@ -79,6 +85,9 @@ public:
     virtual void pageFormatChanged() {}
     virtual void timingModeHasChanged() {}
     virtual void diagramStyleHasChanged() {}
+    // The checklist of the shown diagram; only screens that answer canShowChecklist have one.
+    virtual bool canShowChecklist() const { return false; }
+    virtual void showChecklist() {}
     virtual platform::ui::ViewController* viewController() { return this; }
     platform::ui::ViewController* getViewController() { return viewController(); }
     // Closes the options panel; another type than this screen's makes the delegate switch.

@@ -211,11 +211,11 @@ TEST_F(DiagramScreen, AListChoiceInAnotherDiagramSwitchesToIt) {
     auto task = kivObject::createWithName(std::string("Task"), Rect{300, 300, 150, 120});
     inner->addObject(task);
     inner->save();
-    screen->selectedItem(task);
+    screen->selectedItem(kivListItem(task->kivID(), inner->kivID()));
     EXPECT_EQ(screen->diagramm(), inner);
     EXPECT_EQ(screen->diagView()->diagramm(), inner);
     // An item of the shown diagram stays there.
-    screen->selectedItem(task);
+    screen->selectedItem(kivListItem(task->kivID(), inner->kivID()));
     EXPECT_EQ(screen->diagramm(), inner);
 }
 

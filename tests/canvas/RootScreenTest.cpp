@@ -14,6 +14,9 @@
 #include "management/kivLocationsController.h"
 #include "management/kivMaterialResourcesController.h"
 #include "management/kivWorkResourcesController.h"
+#include "navigation/kivListController.h"
+#include "navigation/kivListNavController.h"
+#include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -245,19 +248,32 @@ TEST_F(RootScreenTest, WaitScreenFadesInLateAndGoesAfterClose) {
 
 namespace {
 
-// Panels whose screens cannot be made yet open nothing, on either device, and the outline
-// list and the queues save the diagram first.
+// Panels whose screens cannot be made yet open nothing, on either device.
 TEST_F(RootScreenTest, PanelsThatCannotBeMadeOpenNothing) {
-    auto o = kivObject::createWithName(std::string("Unsaved"), Rect{100, 100, 150, 120});
-    diagram->addObject(o);
-    screen->openList();
-    EXPECT_NE(o->kivID(), 0u);
-    for (auto open : {&kivRootViewController::openOptions, &kivRootViewController::rollUpHierarhy,
+    for (auto open : {&kivRootViewController::rollUpHierarhy,
                       &kivRootViewController::openNewProject}) {
         ((*screen).*open)();
         EXPECT_EQ(screen->presentedViewController(), nullptr);
         EXPECT_EQ(screen->presentPopover(), nullptr);
     }
+}
+
+// The list button saves the diagram first and opens the outline list of the diagram full
+// screen in its navigation container; its close button reaches the screen's dismissList.
+TEST_F(RootScreenTest, ListButtonOpensTheOutlineList) {
+    auto o = kivObject::createWithName(std::string("Unsaved"), Rect{100, 100, 150, 120});
+    diagram->addObject(o);
+    screen->openList();
+    EXPECT_NE(o->kivID(), 0u);
+    auto nav = std::dynamic_pointer_cast<kivListNavController>(screen->presentedViewController());
+    ASSERT_TRUE(nav);
+    EXPECT_EQ(nav->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FullScreen);
+    ASSERT_TRUE(nav->listController());
+    EXPECT_EQ(nav->listController()->mode(), kivListController::kModeDiagramm);
+    ASSERT_TRUE(nav->listController()->navigationItem().leftBarButtonItem());
+    nav->listController()->navigationItem().leftBarButtonItem()->trigger();
+    platform::ui::driver::settle();
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
 }
 
 // The queue button opens the task-queue panel full screen; its close button dismisses it.

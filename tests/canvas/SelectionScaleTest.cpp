@@ -82,3 +82,32 @@ TEST(SelectionScale, DeletingASelectionLeavesWhatDeletingItsObjectsOneByOneLeave
 }
 
 }  // namespace
+
+// The bounds a selection keeps while objects join it (one by one, or many at once through a
+// selection frame) are those a walk over the whole set gives, also after a member moved
+// between two additions.
+TEST(SelectionScale, BoundsKeptWhileAddingAreThoseOfAWalkOverTheSet) {
+    auto walked = [](const kivObjectSet& set) { return kivObjectSet(set.kivObjects(), set.kivLinks()).bounds(); };
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        auto r = randomLinkedDiagram(seed);
+        std::mt19937 rng(seed);
+        // Odd coordinates, so that the single-precision edges round.
+        for (const auto& o : r.objects)
+            o->setRect({20 + (rng() % 3000) * 0.37, 60 + (rng() % 2000) * 0.53, 100 + rng() % 60 * 1.1, 80 + rng() % 40 * 0.9});
+        for (const auto& l : r.d->kivLinks()) l->resetLink();
+
+        auto set = kivObjectSet::setFor(r.d);
+        auto picked = randomPick(r, seed);
+        for (size_t i = 0; i < picked.size(); ++i) {
+            set->addObject(picked[i]);
+            ASSERT_EQ(set->bounds(), walked(*set)) << "after adding " << i;
+            if (i == picked.size() / 2) picked[0]->setRect(picked[0]->rect().offset(4000.3, 3000.7));
+        }
+
+        auto framed = kivObjectSet::setFor(r.d);
+        framed->setSelectFrame({300, 200, 700.5, 600.25});
+        ASSERT_FALSE(framed->isEmpty());
+        EXPECT_EQ(framed->bounds(), walked(*framed));
+    }
+}

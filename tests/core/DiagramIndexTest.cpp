@@ -109,6 +109,39 @@ TEST(DiagramIndex, DeletingASelectionKeepsTheRestInOrder) {
     EXPECT_EQ(d->objectByID(3), o[2]);
 }
 
+// Removing one member or link takes it from its one place (searched from the end); a member
+// or link listed twice leaves with every copy, with the placement grid built or not.
+TEST(DiagramIndex, RemovingOneKeepsTheOrderAndTakesEveryCopy) {
+    for (bool withGrid : {false, true}) {
+        SCOPED_TRACE(withGrid ? "with the placement grid" : "without it");
+        auto d = modeltest::diagram("D");
+        std::vector<std::shared_ptr<kivObject>> o;
+        for (const char* name : {"A", "B", "C", "D"}) o.push_back(modeltest::add(d, 100, name));
+        auto ab = modeltest::connect(d, o[0], o[1]);
+        auto bc = modeltest::connect(d, o[1], o[2]);
+        auto cd = modeltest::connect(d, o[2], o[3]);
+        if (withGrid) d->placementGrid();
+
+        d->removeObject(o[1]);
+        EXPECT_EQ(d->kivObjects(), (kivDiagramm::ObjectList{o[0], o[2], o[3]}));
+        EXPECT_EQ(d->kivLinks(), (LinkList{cd}));
+        EXPECT_TRUE(indexMatchesLinks(*d));
+        d->removeObject(o[1]);  // no longer a member: nothing changes
+        EXPECT_EQ(d->kivObjects().size(), 3u);
+
+        // Listed twice: both copies go, the others keep their order.
+        d->addObject(o[0], true);
+        d->addLink(cd);
+        d->removeObject(o[0]);
+        EXPECT_EQ(d->kivObjects(), (kivDiagramm::ObjectList{o[2], o[3]}));
+        d->deleteLink(cd);
+        EXPECT_TRUE(d->kivLinks().empty());
+        EXPECT_TRUE(indexMatchesLinks(*d));
+        (void)ab;
+        (void)bc;
+    }
+}
+
 TEST(DiagramIndex, CopiesAndDecodedDiagramsIndexTheirOwnLinks) {
     auto d = modeltest::diagram("D");
     auto a = modeltest::add(d, 100, "A");

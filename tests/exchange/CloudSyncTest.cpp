@@ -125,7 +125,7 @@ protected:
 
 TEST_F(CloudSyncTest, StatusFollowsSwitchAccountAndContainer) {
     EXPECT_EQ(cloud().status(), kivCloudCoordinator::StatusOff);
-    EXPECT_EQ(kivCloudCoordinator::cloudStatusDescription(9), "iCloud not avaible");
+    EXPECT_EQ(kivCloudCoordinator::cloudStatusDescription(9), "iCloud not available");
     EXPECT_EQ(kivCloudCoordinator::cloudStatusDescription(1), "iCloud active");
     EXPECT_EQ(cloud().versionsCount(), 10);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/foundation/text/Localization.h"
@@ -107,8 +108,10 @@ TEST(Localization, ResourcesFolderFollowsTheEnvironment) {
     setenv("PLENVIO_RESOURCES", "/somewhere/res", 1);
     EXPECT_EQ(Localization::resourcesDirectory(), std::filesystem::path("/somewhere/res"));
     unsetenv("PLENVIO_RESOURCES");
-    // Without it: beside the executable when there, else the source tree's (this test binary
-    // has none beside it).
-    EXPECT_EQ(Localization::resourcesDirectory(), std::filesystem::path(PLENVIO_SOURCE_DIR) / "resources");
+    // Without it: beside the executable when there (the build puts the application's resources
+    // beside bin/), else the source tree's.
+    const auto built = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "resources";
+    EXPECT_EQ(Localization::resourcesDirectory(),
+              std::filesystem::is_directory(built) ? built : std::filesystem::path(PLENVIO_SOURCE_DIR) / "resources");
     if (old) setenv("PLENVIO_RESOURCES", saved.c_str(), 1);
 }

@@ -9,6 +9,7 @@
 #include "navigation/kivScaleLayer.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/graphics/RecordingContext.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/app/Device.h"
 #include "tests/core/CoreTestSupport.h"
 
@@ -70,6 +71,28 @@ TEST_F(ListViewsTest, FinishedAtOneInstantShowsTwoDiscsAndNoLine) {
     v->drawRect(ctx, v->bounds());
     EXPECT_EQ(ctx.ops("addEllipse").size(), 2u);
     EXPECT_TRUE(hasRect(ctx, "addEllipse", {175, 27, 10, 10}));
+}
+
+// A date wider than its box (two-digit month and day in the 14-point font) gets a box that
+// holds it on one line, growing away from its mark, instead of wrapping off the year.
+TEST_F(ListViewsTest, DateLabelsWiderThanTheirBoxStayWhole) {
+    auto it = std::make_shared<kivListItem>();
+    it->kivType = 101;
+    it->timingID = 3;
+    it->start = coretest::kNow - 500;  // x 95
+    it->end = coretest::kNow;          // x 180
+    it->progress = 1;
+    RecordingContext ctx;
+    auto v = row(it);
+    v->drawRect(ctx, v->bounds());
+    const auto labels = ctx.ops("drawText");
+    ASSERT_EQ(labels.size(), 2u);
+    for (const auto& o : labels) {
+        SCOPED_TRACE(o.text);
+        EXPECT_GE(o.values[2], platform::gfx::measureText(o.text, platform::gfx::Font::systemFont(14)).width);
+    }
+    EXPECT_NEAR(labels[0].values[0] + labels[0].values[2], 85, 0.01);  // the start label still ends 10 before its mark
+    EXPECT_NEAR(labels[1].values[0], 194, 0.01);                       // the end label starts 14 after its mark
 }
 
 TEST_F(ListViewsTest, RowWithoutItemDrawsNothingAndLabelsFollowTheIndent) {

@@ -314,4 +314,110 @@ TEST(TimingRegions, RunStepsRemakeWhatAFreshDiagramMakes) {
     kivObject::setTacticalColoring(false);
 }
 
+// Changes the objects report themselves (timings that know their object, moves, members
+// coming and going, layers) remake only what they reach; mixed with changes no object reports
+// (a timing without object), the regions after every step equal those made afresh, and so
+// does the drawing of the kept tiles.
+TEST(TimingRegions, ReportedChangesRemakeWhatAFreshDiagramMakes) {
+    kivObject::setTimingMode(0);
+    kivObject::setTacticalColoring(true);
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        auto d = kivDiagramm::diagrammWithName(std::string("R"), {0, 0, 3000, 2000});
+        std::vector<std::shared_ptr<kivObject>> objects;
+        auto owned = [&](const std::shared_ptr<kivObject>& o, float progress) {
+            auto t = std::make_shared<kivTiming>();
+            t->setObject(o);
+            t->setProgress(progress);
+            o->setRealTiming(t);
+        };
+        auto spot = [&] {
+            return platform::Rect{30.0 + (rng() % 17) * 165, 60.0 + (rng() % 11) * 165, 120, 90};
+        };
+        for (int i = 0; i < 120; ++i) {
+            auto o = placed(d, spot(), -1);
+            if (i % 3 != 2) owned(o, i % 3 == 0 ? 1.0f : 0.5f);
+            objects.push_back(o);
+        }
+        // Made afresh: the members of the layer drawn, in the same states.
+        auto freshOfLayer = [&] {
+            auto copy = kivDiagramm::diagrammWithName(std::string("C"), d->rect());
+            for (const auto& m : d->kivObjects()) {
+                if (!m->isInLayer(0)) continue;
+                auto c = kivObject::createWithName(std::string("O"), m->rect());
+                copy->addObject(c, true);
+                // Timings that know their object, so that the kept regions of `d` see no
+                // change of unknown reach.
+                if (const int32_t st = m->timingState(0); st != 0) {
+                    auto t = std::make_shared<kivTiming>();
+                    t->setObject(c);
+                    t->setProgress(m->realTiming()->progress());
+                    if (st == 3 || st == 4) {
+                        t->setIsStopped(true);
+                        if (m->realTiming()->end()) t->setEnd(m->realTiming()->end());
+                    }
+                    c->setRealTiming(t);
+                }
+            }
+            return copy;
+        };
+        auto same = [&](int step) {
+            auto fresh = freshOfLayer();
+            for (int32_t state : {1, 2})
+                ASSERT_EQ(regionPaths(d->vorAreaForTimingState(state, 0, 0)), regionPaths(fresh->vorAreaForTimingState(state, 0, 0)))
+                    << "step " << step << " state " << state;
+        };
+        same(-1);
+        for (int step = 0; step < 60; ++step) {
+            auto& o = objects[rng() % objects.size()];
+            const uint32_t kind = rng() % 7;
+            switch (kind) {
+                case 0:  // a run step
+                    if (o->realTiming()) o->realTiming()->setProgress(o->realTiming()->progress() < 1.0f ? 1.0f : 0.5f);
+                    else owned(o, 0.5f);
+                    break;
+                case 1:  // stopped
+                    if (o->realTiming()) o->realTiming()->setIsStopped(!o->realTiming()->isStopped());
+                    break;
+                case 2:
+                    o->setRect(spot());
+                    break;
+                case 3:  // deleted, and a new object in its place in the list of candidates
+                    d->removeObject(o);
+                    o = placed(d, spot(), -1);
+                    owned(o, 1.0f);
+                    break;
+                case 4:  // out of the layer drawn and back
+                    if (o->isInLayer(0)) o->removeFromLayer(0);
+                    else o->addToLayer(0);
+                    break;
+                case 5: {  // a timing that does not know its object
+                    auto t = std::make_shared<kivTiming>();
+                    o->setRealTiming(t);
+                    t->setProgress(rng() % 2 ? 1.0f : 0.3f);
+                    break;
+                }
+                default:  // taken out of the diagram and put back at the end of its list
+                    d->removeObject(o);
+                    d->addObject(o, true);
+                    break;
+            }
+            // Not every step is looked at: changes gather between two updates.
+            if (step % 3 != 1) same(step);
+            if (HasFatalFailure()) return;
+        }
+        // The kept tiles draw what tiles made afresh draw.
+        auto fresh = freshOfLayer();
+        platform::gfx::ImageContext kept({3000, 2000}, 0.25, true), made({3000, 2000}, 0.25, true);
+        d->vorPathDraw(kept, 0);
+        fresh->vorPathDraw(made, 0);
+        int differing = 0;
+        for (int y = 0; y < 500; ++y)
+            for (int x = 0; x < 750; ++x) differing += kept.pixel(x, y) != made.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+    kivObject::setTacticalColoring(false);
+}
+
 }  // namespace

@@ -447,9 +447,9 @@ TEST_F(ReportScreen, PickingAnotherDiagramPreparesItsReport) {
     finishJob();
     auto second = kivDiagramm::diagrammWithName(std::string("Second"), kivObject::defaultDiagrammRect());
     second->save();
-    screen->selectedItem(nullptr);
+    screen->selectedItem(kivListItem());  // the empty row picks nothing
     EXPECT_FALSE(screen->isPreparing());
-    screen->selectedItem(second);
+    screen->selectedItem(kivListItem(second->kivID() + 1000, second->kivID()));  // a row of that diagram
     EXPECT_TRUE(screen->isPreparing());
     finishJob();
     EXPECT_EQ(screen->diagramm()->kivID(), second->kivID());

@@ -281,6 +281,27 @@ TEST(TableUpdates, AReloadedSectionMayChangeItsRowCount) {
     EXPECT_EQ(table.numberOfRows(1), 2);
 }
 
+// Reloading one section leaves the cells of the others as they are (a search field in one
+// keeps its keyboard while the results below are reloaded); rows below still move.
+TEST(TableUpdates, AReloadedSectionKeepsTheOtherSectionsCells) {
+    uitest::Screen screen;
+    auto list = showList(screen, {uitest::numberedSection("A", 2), uitest::numberedSection("B", 2),
+                                  uitest::numberedSection("C", 1)});
+    TableView& table = list->tableView();
+    auto first = table.cellForRow({0, 0});
+    auto last = table.cellForRow({2, 0});
+    ASSERT_TRUE(first && last);
+    const double lastTop = last->frame().y;
+    const std::size_t asked = table.cellRequests();
+    list->data[1] = uitest::numberedSection("D", 3);
+    table.reloadSections({1});
+    EXPECT_EQ(table.cellForRow({0, 0}), first);
+    EXPECT_EQ(table.cellForRow({2, 0}), last);
+    EXPECT_GT(last->frame().y, lastTop);
+    EXPECT_EQ(table.cellRequests() - asked, 3u);  // the reloaded section's rows alone
+    EXPECT_EQ(texts(driver::tableModel(table)), (Strings{"A 0", "A 1", "D 0", "D 1", "D 2", "C 0"}));
+}
+
 TEST(TableScrolling, OnlyRowsComingIntoViewAreAskedFor) {
     uitest::Screen screen;
     auto list = showList(screen, {uitest::numberedSection("Row", 10000)}, TableViewStyle::Plain);

@@ -590,17 +590,24 @@ void TableView::applyUpdates(PendingUpdates u) {
     if (selected_) selected_ = mapAfterUpdates(*selected_, u);
     if (selected_ && !isValid(*selected_)) selected_.reset();
     bool onlyRows = u.inserted.empty() && u.deleted.empty() && u.moved.empty() && u.insertedSections.empty() &&
-                    u.deletedSections.empty() && u.reloadedSections.empty() &&
+                    u.deletedSections.empty() &&
                     std::none_of(u.reloaded.begin(), u.reloaded.end(), [](const IndexPath& ip) { return ip.section < 0; });
     if (onlyRows) {
-        // Reloading rows (or only re-reading heights): the other rows keep their cells, and
-        // only what changed is drawn again.
-        for (const IndexPath& ip : u.reloaded) {
-            auto it = visible_.find(ip);
-            if (it == visible_.end()) continue;
-            auto cell = std::move(it->second);
-            visible_.erase(it);
-            enqueue(std::move(cell));
+        // Reloading rows or whole sections (or only re-reading heights): the rows of other
+        // sections keep their cells (and what a cell holds, a field being edited say), and only
+        // what changed is drawn again.
+        auto reloadedSection = [&](long s) {
+            return std::find(u.reloadedSections.begin(), u.reloadedSections.end(), s) != u.reloadedSections.end();
+        };
+        for (auto it = visible_.begin(); it != visible_.end();) {
+            if (reloadedSection(it->first.section) ||
+                std::find(u.reloaded.begin(), u.reloaded.end(), it->first) != u.reloaded.end()) {
+                auto cell = std::move(it->second);
+                it = visible_.erase(it);
+                enqueue(std::move(cell));
+            } else {
+                ++it;
+            }
         }
         if (confirming_ && !isValid(*confirming_)) confirming_.reset();
         updateVisible(false);
