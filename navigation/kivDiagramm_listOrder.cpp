@@ -55,8 +55,35 @@ const kivDiagramm::ObjectList& kivDiagramm::sortedObjects() {
     return *sortedObjects_;
 }
 
-// SEAM: kivDiagramm::bestListOrderForRect (list numbering is not built yet: no number to propose)
-int64_t kivDiagramm::bestListOrderForRect(const platform::Rect&) { return 0; }
+// Only numbered objects whose centre is left of and above the corner (or on it) count; the
+// nearest wins, the first in stored order on a tie. Squared distances: no root is needed.
+int64_t kivDiagramm::bestListOrderForRect(const platform::Rect& rect) {
+    const double cx = rect.x + rect.width, cy = rect.y + rect.height;
+    const kivObject* best = nullptr;
+    double bestDistance = 0;
+    for (const auto& o : kivObjects_) {
+        if (o->listOrder() == 0) continue;
+        const platform::Rect r = o->rect();
+        const double dx = r.x + r.width * 0.5 - cx, dy = r.y + r.height * 0.5 - cy;
+        if (dx > 0 || dy > 0) continue;
+        const double distance = dx * dx + dy * dy;
+        if (!best || distance < bestDistance) {
+            best = o.get();
+            bestDistance = distance;
+        }
+    }
+    return best ? best->listOrder() + 1 : firstFreeListOrder();
+}
+
+int64_t kivDiagramm::firstFreeListOrder() {
+    const ObjectList& sorted = sortedObjects();
+    int64_t k = 1;
+    for (const auto& o : sorted) {
+        if (o->listOrder() != k) return k;
+        ++k;
+    }
+    return k;
+}
 
 // The object gives up its number first, so it never counts as the holder of the new one. A
 // taken number shifts the numbered objects: above the old number down by one (closing its
