@@ -16,10 +16,12 @@
 #include "canvas/screens/kivRootViewController.h"
 #include "execution/kivCompleteView.h"
 #include "gantt/kivGanttPanes.h"
+#include "navigation/kivListOrderDelegate.h"
 
 class kivGanttCache;
 class kivGanttCacheItem;
 class kivGanttTipView;
+class kivListOrderView;
 
 namespace platform::ui {
 class Toolbar;
@@ -28,7 +30,8 @@ class View;
 
 class kivGanttViewController : public kivRootViewController,
                                public kivGanttGraphDelegate,
-                               public kivCompleteViewDelegate {
+                               public kivCompleteViewDelegate,
+                               public kivListOrderDelegate {
 public:
     static constexpr int kRootViewTag = 81;
     static constexpr int kToolbarTag = 79;
@@ -48,7 +51,7 @@ public:
     // ---- panes and layout ----
     void layoutGanttViews();
     void setScrollOffset(platform::Point offset, platform::ui::View* skip);
-    double headerOffset() const;
+    double headerOffset() const override;
     double diagramHeight() const;
 
     // ---- refresh and navigation ----
@@ -74,8 +77,10 @@ public:
     void openTimingForItem(const std::shared_ptr<kivGanttCacheItem>& item, int32_t mode,
                            const platform::Rect& rect) override;
     void openListOrderForItem(const std::shared_ptr<kivGanttCacheItem>& item);
-    void dismissListOrder();
-    void updateListOrder();
+    void dismissListOrder() override;
+    void updateListOrder() override;
+    // The focus row's object: the one whose list number the pickers set.
+    std::shared_ptr<kivObject> object() override;
     // The list-number picker over the focus row: a popover on the tablet, an overlay elsewhere.
     void showListOrderPicker(const std::shared_ptr<kivGanttCacheItem>& item);
 
@@ -93,14 +98,14 @@ public:
     void resetListOrdersAnswer(long buttonIndex);
     std::shared_ptr<platform::ui::BarButtonItem> itemForPopover() override;
     std::shared_ptr<platform::ui::BarButtonItem> itemForRollUpPopover() override;
-    double toolbarHeight() const;
+    double toolbarHeight() const override;
     platform::ui::Toolbar* toolbar() const;
 
     // ---- the graph pane's delegate ----
     kivGanttCache* ganttCachePtr() override { return ganttCache_.get(); }
 
     // ---- properties ----
-    const std::shared_ptr<kivGanttCache>& ganttCache() const { return ganttCache_; }
+    const std::shared_ptr<kivGanttCache>& ganttCache() const override { return ganttCache_; }
     const std::shared_ptr<kivLinkedScrollView>& namesScrollView() const { return namesScrollView_; }
     const std::shared_ptr<kivLinkedScrollView>& graphScrollView() const { return graphScrollView_; }
     const std::shared_ptr<kivLinkedScrollView>& scaleScrollView() const { return scaleScrollView_; }
@@ -108,7 +113,9 @@ public:
     const std::shared_ptr<kivGanttGraphView>& graphView() const { return graphView_; }
     const std::shared_ptr<kivGanttHeaderView>& headerView() const { return headerView_; }
     const std::shared_ptr<kivGanttScaleView>& scaleView() const { return scaleView_; }
-    const std::shared_ptr<kivGanttCacheItem>& focusItem() const { return focusItem_; }
+    const std::shared_ptr<kivGanttCacheItem>& focusItem() const override { return focusItem_; }
+    // The phone's list-number overlay while it is open.
+    const std::shared_ptr<kivListOrderView>& listOrderView() const { return listOrderView_; }
     void setFocusItem(const std::shared_ptr<kivGanttCacheItem>& i) { focusItem_ = i; }
     int32_t savedTimingMode() const { return savedTimingMode_; }
     const std::shared_ptr<kivGanttTipView>& tipView() const { return tipView_; }
@@ -134,6 +141,7 @@ private:
     std::shared_ptr<kivGanttHeaderView> headerView_;
     std::shared_ptr<kivGanttScaleView> scaleView_;
     std::shared_ptr<kivGanttCacheItem> focusItem_;
+    std::shared_ptr<kivListOrderView> listOrderView_;
     std::shared_ptr<kivGanttTipView> tipView_;
     int32_t savedTimingMode_ = 0;
 };

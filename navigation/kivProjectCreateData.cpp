@@ -19,7 +19,7 @@
 #include "objects/kivResource.h"
 #include "platform/foundation/text/Localization.h"
 
-namespace {
+namespace project_builder {
 
 // The user guide's page on the diagramming technique, in the application's own scheme.
 constexpr const char* kProjectGuideLink = "Plenvio://local/id:2.10/";
@@ -33,7 +33,7 @@ std::shared_ptr<kivObject> makeProjectResource(const std::optional<std::string>&
     return o;
 }
 
-}  // namespace
+}  // namespace project_builder
 
 kivProjectCreateData::kivProjectCreateData() {
     targets.reserve(5);
@@ -47,41 +47,41 @@ std::shared_ptr<kivDiagramm> kivProjectCreateData::createProject() {
     const auto R = static_cast<double>(resources.size()), T = static_cast<double>(targets.size());
 
     auto folder = std::make_shared<kivFolder>();
-    folder->initWithName(projectName, root->safeRectForRect({62, 92, kEntryWidth, kEntryHeight}));
+    folder->initWithName(projectName, root->safeRectForRect({62, 92, project_builder::kEntryWidth, project_builder::kEntryHeight}));
     root->addNewObject(folder);
     root->extendSize();
     folder->addDrillDownUsing(0);
     auto d = folder->haveDrillDown() ? folder->drillDown() : nullptr;
     if (!d) return nullptr;
 
-    const double W = std::max({1024.0, kEntryStep * T + 74, kEntryStep * R + 74});
-    rect = {0, 0, W, kProjectHeight};
+    const double W = std::max({1024.0, project_builder::kEntryStep * T + 74, project_builder::kEntryStep * R + 74});
+    rect = {0, 0, W, project_builder::kProjectHeight};
     d->setRect(rect);
 
     std::shared_ptr<kivObject> firstResource, lastTarget;
     for (std::size_t i = 0; i < resources.size(); ++i) {
-        resources[i]->rect = {62 + kEntryStep * static_cast<double>(i), 92, kEntryWidth, kEntryHeight};
-        auto o = makeProjectResource(resources[i]->name, resources[i]->rect);
+        resources[i]->rect = {62 + project_builder::kEntryStep * static_cast<double>(i), 92, project_builder::kEntryWidth, project_builder::kEntryHeight};
+        auto o = project_builder::makeProjectResource(resources[i]->name, resources[i]->rect);
         d->addNewObject(o);
         if (!firstResource) firstResource = o;
     }
     for (std::size_t i = 0; i < targets.size(); ++i) {
-        targets[i]->rect = {W - 12 - kEntryStep * (T - static_cast<double>(i)), kProjectHeight - 62 - kEntryHeight,
-                            kEntryWidth, kEntryHeight};
-        auto o = makeProjectResource(targets[i]->name, targets[i]->rect);
+        targets[i]->rect = {W - 12 - project_builder::kEntryStep * (T - static_cast<double>(i)), project_builder::kProjectHeight - 62 - project_builder::kEntryHeight,
+                            project_builder::kEntryWidth, project_builder::kEntryHeight};
+        auto o = project_builder::makeProjectResource(targets[i]->name, targets[i]->rect);
         d->addNewObject(o);
         lastTarget = o;
     }
 
     auto comment = std::make_shared<kivComment>();
     comment->initWithName(std::nullopt,
-                          kivObject::fitRectToGird({(W - 24 - kCommentWidth) / 2 + 12,
-                                                    (kProjectHeight - 24 - kCommentHeight) / 2 + 12, kCommentWidth,
-                                                    kCommentHeight}));
+                          kivObject::fitRectToGird({(W - 24 - project_builder::kCommentWidth) / 2 + 12,
+                                                    (project_builder::kProjectHeight - 24 - project_builder::kCommentHeight) / 2 + 12, project_builder::kCommentWidth,
+                                                    project_builder::kCommentHeight}));
     comment->setDescription(platform::localized("New project area desc"));
     comment->setLinkTitle(platform::localized("Diagramming technique"));
     comment->setIsThinLines(true);
-    comment->setLinkRef(std::string(kProjectGuideLink));
+    comment->setLinkRef(std::string(project_builder::kProjectGuideLink));
     d->addNewObject(comment);
     const platform::Rect c = comment->rect();
 
@@ -96,7 +96,7 @@ std::shared_ptr<kivDiagramm> kivProjectCreateData::createProject() {
     if (lastTarget) {
         const platform::Rect t = lastTarget->rect();
         auto link = kivLink::createWithFrom(comment, lastTarget);
-        link->add(LinkPointStart | LinkPointHorizontal, {c.x + kCommentWidth, c.y + 100});
+        link->add(LinkPointStart | LinkPointHorizontal, {c.x + project_builder::kCommentWidth, c.y + 100});
         link->add(LinkPointVertical, {t.x + 70, c.y + 100});
         link->add(LinkPointEnd | LinkPointHorizontal, {t.x + 70, t.y});
         d->addNewLink(link);

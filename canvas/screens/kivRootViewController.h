@@ -18,6 +18,7 @@
 
 #include "core/Vocabulary.h"
 #include "execution/kivQueueControllerDelegate.h"
+#include "navigation/kivRollUpDelegate.h"
 #include "platform/services/mail/MailComposer.h"
 #include "platform/ui/controllers/ViewController.h"
 
@@ -32,7 +33,9 @@ namespace platform::services {
 class PrintController;
 }
 
-class kivRootViewController : public platform::ui::ViewController, public kivQueueControllerDelegate {
+class kivRootViewController : public platform::ui::ViewController,
+                              public kivQueueControllerDelegate,
+                              public kivRollUpDelegate {
 public:
     // UTF-8, the platform's string-encoding number for CSV output by default.
     static constexpr uint64_t kUTF8Encoding = 4;
@@ -56,12 +59,12 @@ public:
     // base has none (a blank page with no toolbar), so a screen answers YES only once it draws
     // its own view: the delegate never makes a screen the root that answers NO.
     virtual bool canBeShown() const { return false; }
-    virtual std::shared_ptr<kivDiagramm> openDiagramm() { return diagramm_; }
-    virtual void showDiagramm(uint64_t diagrammID) {}
+    std::shared_ptr<kivDiagramm> openDiagramm() override { return diagramm_; }
+    void showDiagramm(uint64_t diagrammID) override {}
     void showDiagrammFor(const std::shared_ptr<kivObject>& obj) override;
     virtual void updateDiagrammView(bool full) {}
     virtual void focusToObject(const std::shared_ptr<kivObject>& obj) {}
-    virtual void rollUp() {}
+    void rollUp() override {}
     virtual std::shared_ptr<platform::ui::BarButtonItem> itemForPopover() { return nullptr; }
     virtual std::shared_ptr<platform::ui::BarButtonItem> itemForRollUpPopover() { return nullptr; }
     virtual void selectedItem(const std::shared_ptr<kivObject>& obj) { dismissList(); }
@@ -87,7 +90,7 @@ public:
     // ---- closing panels ----
     void dismissOptions() { dismissOptionsAnimate(true); }
     void dismissOptionsAnimate(bool animated);
-    void dismissRollUpList() { dismissOptionsAnimate(true); }
+    void dismissRollUpList() override { dismissOptionsAnimate(true); }
     void dismissQueues() override;
     void popoverControllerDidDismissPopover();
     // The document-file screen (after the options panel is closed).

@@ -10,12 +10,13 @@
 #include "core/kivLink.h"
 #include "navigation/kivProjectCreateData.h"
 #include "objects/kivComment.h"
-#include "tests/core/CoreTestSupport.h"
+#include "tests/core/LaunchedStore.h"
 
 namespace {
 
-class ProjectBuilder : public coretest::CoreTest {
+class ProjectBuilder : public coretest::LaunchedStore {
 protected:
+    platform::Database& db() { return delegate->database(); }
     std::shared_ptr<kivDiagramm> build(const char* name, const std::vector<const char*>& resourceNames,
                                        const std::vector<const char*>& targetNames) {
         if (name) data.projectName = name;
@@ -139,7 +140,12 @@ TEST_F(ProjectBuilder, TheNewObjectsAreNumberedAndSaved) {
     // numbered object above and left), which moves the target on.
     EXPECT_EQ(numbers, (std::vector<int64_t>{1, 2, 4, 3}));
     delegate->rootDiagramm()->hierarchySave();
-    EXPECT_GT(d->kivID(), 0);
+    ASSERT_GT(d->kivID(), 0);
+    const auto folder = delegate->rootDiagramm()->kivObjects().back();
+    EXPECT_EQ(coretest::scalar(db(), "SELECT diagramm_id FROM kiv_object WHERE object_id=" + std::to_string(d->kivID())),
+              static_cast<int64_t>(folder->kivID()));
+    EXPECT_EQ(coretest::scalar(db(), "SELECT drilldown_id FROM kiv_object WHERE object_id=" + std::to_string(folder->kivID())),
+              static_cast<int64_t>(d->kivID()));
     EXPECT_EQ(coretest::scalar(db(), "SELECT count(*) FROM kiv_object WHERE diagramm_id=" + std::to_string(d->kivID())),
               4);
     EXPECT_EQ(coretest::scalar(db(), "SELECT count(*) FROM kiv_link WHERE diagramm_id=" + std::to_string(d->kivID())),
