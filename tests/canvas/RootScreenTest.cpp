@@ -11,6 +11,10 @@
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivQueuesController.h"
 #include "management/kivCalendarsController.h"
+#include "navigation/kivNewProjectController.h"
+#include "navigation/kivRollUpController.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/PopoverController.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -249,13 +253,31 @@ TEST_F(RootScreenTest, PanelsThatCannotBeMadeOpenNothing) {
     diagram->addObject(o);
     screen->openList();
     EXPECT_NE(o->kivID(), 0u);
-    for (auto open : {&kivRootViewController::openOptions, &kivRootViewController::rollUpHierarhy,
-                      &kivRootViewController::openWorkResources, &kivRootViewController::openMaterialResources,
-                      &kivRootViewController::openLocations, &kivRootViewController::openNewProject}) {
+    for (auto open : {&kivRootViewController::openOptions, &kivRootViewController::openWorkResources,
+                      &kivRootViewController::openMaterialResources, &kivRootViewController::openLocations}) {
         ((*screen).*open)();
         EXPECT_EQ(screen->presentedViewController(), nullptr);
         EXPECT_EQ(screen->presentPopover(), nullptr);
     }
+}
+
+// The roll-up button opens the chain in a popover of its size on the tablet, once; the
+// new-project wizard opens as a form sheet.
+TEST_F(RootScreenTest, RollUpAndNewProjectOpen) {
+    platform::ui::Device::setIdiom(platform::ui::Idiom::Tablet);
+    screen->rollUpHierarhy();
+    ASSERT_TRUE(screen->presentPopover());
+    auto list = std::dynamic_pointer_cast<kivRollUpController>(screen->presentPopover()->contentViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->hierarhyList().size(), 1u);
+    EXPECT_EQ(list->preferredContentSize().height, 45);
+    screen->dismissRollUpList();
+    platform::ui::driver::settle();
+    screen->openNewProject();
+    auto wizard = std::dynamic_pointer_cast<kivNewProjectController>(screen->presentedViewController());
+    ASSERT_TRUE(wizard);
+    EXPECT_EQ(wizard->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FormSheet);
+    EXPECT_EQ(wizard->kivDelegate(), screen);
 }
 
 // The queue button opens the task-queue panel full screen; its close button dismisses it.
