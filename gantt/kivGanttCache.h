@@ -29,7 +29,7 @@
 
 class kivDiagramm;
 class kivObject;
-class kivGanttCacheSection;
+class kivGanttCacheAdditionalSection;
 namespace platform::gfx {
 class Context;
 }
@@ -48,7 +48,7 @@ struct kivGanttTimingModeSet {
 class kivGanttCache {
 public:
     using ItemList = std::vector<std::shared_ptr<kivGanttCacheItem>>;
-    using SectionList = std::vector<std::shared_ptr<kivGanttCacheSection>>;
+    using SectionList = std::vector<std::shared_ptr<kivGanttCacheAdditionalSection>>;
 
     // ---- rows (gantt/kivGanttCache.cpp) ----
     kivGanttCache();

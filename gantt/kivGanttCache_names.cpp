@@ -142,7 +142,7 @@ void kivGanttCache::drawNames(Context& ctx, int64_t page, double bandTop, double
     if (page >= pages - 1) {
         for (const auto& s : ganttSections_) {
             if (!s->isVisible() || page < s->startPage() || page > s->endPage()) continue;
-            s->drawNames(ctx, page);
+            s->drawNames(ctx, page, bandTop, bandBottom);
             d = s->endPage() == page ? s->endPosition() : h;
         }
     }

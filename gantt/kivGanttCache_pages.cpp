@@ -165,7 +165,7 @@ void kivGanttCache::drawGraph(Context& ctx, int64_t page, double bandTop, double
     }
     if (page >= pages - 1) {
         for (const auto& s : ganttSections_) {
-            if (s->isVisible() && page >= s->startPage() && page <= s->endPage()) s->drawGraph(ctx, page);
+            if (s->isVisible() && page >= s->startPage() && page <= s->endPage()) s->drawGraph(ctx, page, bandTop, bandBottom);
         }
         d = sectionsOn(d);
     }

@@ -138,6 +138,54 @@ std::shared_ptr<kivAllocation> kivAuxPageDelegate::ownAllocation(kivObject& obj)
     return allocation && allocation->object().get() == &obj ? allocation : nullptr;
 }
 
+InspectorRow kivAuxPageDelegate::locationRow(kivObject& obj, bool destinationRow, bool canEdit, bool editing,
+                                            std::weak_ptr<kivLocationCellDelegate> self) {
+    auto allocation = obj.allocation();
+    auto destination = obj.destinationAllocation();
+    std::shared_ptr<kivLocation> location;
+    uint64_t roles = 0;
+    int32_t mode = kivLocationCell::kModeOwn;
+    bool exists = false;
+    if (!destinationRow && allocation) {
+        location = allocation->location();
+        roles = allocation->locationRoles();
+        auto owner = allocation->object();
+        mode = owner.get() == &obj                              ? kivLocationCell::kModeOwn
+               : owner && owner->kivType() == ObjectTypeGroup ? kivLocationCell::kModeFromGroup
+                                                                : kivLocationCell::kModeFromParent;
+        exists = mode == kivLocationCell::kModeOwn;
+    }
+    if (destinationRow) {
+        mode = kivLocationCell::kModeDestination;
+        if (destination) {
+            location = destination->location();
+            roles = destination->locationRoles();
+            exists = true;
+        }
+    }
+    InspectorRow r;
+    r.reuseIdentifier = aux_page::kLocationCell;
+    r.style = CellStyle::Default;
+    r.height = kRowHeight;
+    r.accessory = AccessoryType::None;
+    r.editingAccessory = AccessoryType::DisclosureIndicator;
+    r.selectionStyle = canEdit && editing ? CellSelectionStyle::Default : CellSelectionStyle::None;
+    // A locked card offers no delete, and no insert either: nothing would be stored.
+    r.canEdit = canEdit;
+    r.editingStyle = exists ? CellEditingStyle::Delete : CellEditingStyle::Insert;
+    r.detail = location ? location->name().value_or("") : std::string();  // for readers of the table
+    r.makeCell = [] { return std::make_shared<kivLocationCell>(CellStyle::Default, aux_page::kLocationCell); };
+    r.customize = [location, roles, mode, self](TableViewCell& cell) {
+        auto* locationCell = dynamic_cast<kivLocationCell*>(&cell);
+        if (locationCell == nullptr) return;
+        locationCell->setKivDelegate(self);
+        locationCell->setLocation(location);
+        locationCell->setLocationRoles(roles);
+        locationCell->setMode(mode);
+    };
+    return r;
+}
+
 InspectorSection kivAuxPageDelegate::locationSection(kivObject& obj) {
     InspectorSection s;
     const bool editing = isEditing();
@@ -149,48 +197,7 @@ InspectorSection kivAuxPageDelegate::locationSection(kivObject& obj) {
 
     const long rows = obj.kivType() == ObjectTypeLogisticsProcess ? 2 : 1;
     for (long row = 0; row < rows; ++row) {
-        std::shared_ptr<kivLocation> location;
-        uint64_t roles = 0;
-        int32_t mode = kivLocationCell::kModeOwn;
-        bool exists = false;
-        if (row == 0 && allocation) {
-            location = allocation->location();
-            roles = allocation->locationRoles();
-            auto owner = allocation->object();
-            mode = owner.get() == &obj                              ? kivLocationCell::kModeOwn
-                   : owner && owner->kivType() == ObjectTypeGroup ? kivLocationCell::kModeFromGroup
-                                                                    : kivLocationCell::kModeFromParent;
-            exists = mode == kivLocationCell::kModeOwn;
-        }
-        if (row == 1) {
-            mode = kivLocationCell::kModeDestination;
-            if (destination) {
-                location = destination->location();
-                roles = destination->locationRoles();
-                exists = true;
-            }
-        }
-        InspectorRow r;
-        r.reuseIdentifier = aux_page::kLocationCell;
-        r.style = CellStyle::Default;
-        r.height = kRowHeight;
-        r.accessory = AccessoryType::None;
-        r.editingAccessory = AccessoryType::DisclosureIndicator;
-        r.selectionStyle = canEdit && editing ? CellSelectionStyle::Default : CellSelectionStyle::None;
-        // A locked card offers no delete, and no insert either: nothing would be stored.
-        r.canEdit = canEdit;
-        r.editingStyle = exists ? CellEditingStyle::Delete : CellEditingStyle::Insert;
-        r.detail = location ? location->name().value_or("") : std::string();  // for readers of the table
-        r.makeCell = [] { return std::make_shared<kivLocationCell>(CellStyle::Default, aux_page::kLocationCell); };
-        std::weak_ptr<kivLocationCellDelegate> self = shared_from_this();
-        r.customize = [location, roles, mode, self](TableViewCell& cell) {
-            auto* locationCell = dynamic_cast<kivLocationCell*>(&cell);
-            if (locationCell == nullptr) return;
-            locationCell->setKivDelegate(self);
-            locationCell->setLocation(location);
-            locationCell->setLocationRoles(roles);
-            locationCell->setMode(mode);
-        };
+        InspectorRow r = locationRow(obj, row == 1, canEdit, editing, shared_from_this());
         const bool destinationRow = row == 1;
         r.select = [this, destinationRow] { openLocations(destinationRow); };
         r.commit = [this, row](CellEditingStyle style) { commitLocation(style, row); };
@@ -217,114 +224,112 @@ int32_t kivAuxPageDelegate::parmSectionTypeForRow(long row) {
     return row >= 0 && row < static_cast<long>(kinds.size()) ? kinds[static_cast<std::size_t>(row)] : kParmAppearance;
 }
 
+InspectorRow kivAuxPageDelegate::parmValueRow(kivObject& obj, int32_t kind, bool canEdit) {
+    InspectorRow row;
+    bool exists = false;
+    if (kind == kParmLink) {
+        const bool hasRef = aux_page::hasText(obj.linkRef());
+        const bool hasTitle = aux_page::hasText(obj.linkTitle());
+        exists = hasRef || hasTitle;
+        if (exists) {
+            row.reuseIdentifier = "KivCardParmLinkCell";
+            row.style = CellStyle::Subtitle;
+            row.selectionStyle = CellSelectionStyle::None;
+            row.textColor = aux_page::darkText();
+            row.text = hasTitle ? *obj.linkTitle() : obj.linkRef().value_or("");
+            row.detail = hasTitle ? obj.linkRef().value_or("") : std::string();
+            row.accessory = row.editingAccessory = AccessoryType::DisclosureIndicator;
+            row.height = kRowHeight;
+        } else {
+            row = aux_page::addRow("Add extern link");
+        }
+    } else if (kind == kParmIllustration) {
+        auto image = obj.image();
+        exists = image != nullptr;
+        if (exists) {
+            row.reuseIdentifier = "KivCardParmImageCell";
+            row.style = CellStyle::Default;
+            row.selectionStyle = CellSelectionStyle::None;
+            row.height = kRowHeight;
+            row.accessory = canEdit ? AccessoryType::DisclosureIndicator : AccessoryType::None;
+            row.editingAccessory = AccessoryType::DisclosureIndicator;
+            row.customize = [image](TableViewCell& cell) {
+                auto& content = cell.contentView();
+                auto* view = dynamic_cast<platform::ui::ImageView*>(content.viewWithTag(kImageTag));
+                if (view == nullptr) {
+                    const auto b = content.bounds();
+                    const double w = b.width > 0 ? b.width : aux_page::kFallbackWidth;
+                    const double h = b.height > 0 ? b.height : kRowHeight;
+                    auto made = std::make_shared<platform::ui::ImageView>(platform::Rect{10, 5, w - 20, h - 10});
+                    made->setTag(kImageTag);
+                    made->setBackgroundColor(platform::gfx::Color::clear());
+                    made->setFit(platform::gfx::ImageFit::AspectFit);
+                    made->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
+                    view = made.get();
+                    content.addSubview(made);
+                }
+                view->setImage(*image);
+            };
+        } else {
+            row = aux_page::addRow("Add illustration");
+        }
+    } else if (kind == kParmTint) {
+        exists = obj.colorAlpha() != 0;
+        if (exists) {
+            row.reuseIdentifier = "KivCardParmTintCell";
+            row.style = CellStyle::Default;
+            row.selectionStyle = CellSelectionStyle::None;
+            row.height = kRowHeight;
+            row.accessory = canEdit ? AccessoryType::DisclosureIndicator : AccessoryType::None;
+            row.editingAccessory = AccessoryType::DisclosureIndicator;
+            const double r = obj.colorRed(), g = obj.colorGreen(), b = obj.colorBlue(), a = obj.colorAlpha();
+            const std::string text =
+                platform::format("%s (%.0f%%)", kivColorSelectionController::colorName(r, g, b).c_str(), a * 100);
+            row.detail = text;  // for readers of the table (the default cell shows no detail)
+            row.customize = [r, g, b, a, text](TableViewCell& cell) {
+                auto& content = cell.contentView();
+                auto* swatch = dynamic_cast<kivColorSampleLayer*>(content.viewWithTag(kSwatchTag));
+                if (swatch == nullptr) {
+                    auto made = std::make_shared<kivColorSampleLayer>(platform::Rect{10, 6, 64, 32});
+                    made->setTag(kSwatchTag);
+                    swatch = made.get();
+                    content.addSubview(made);
+                }
+                swatch->setColorRed(r);
+                swatch->setColorGreen(g);
+                swatch->setColorBlue(b);
+                swatch->setColorAlpha(a);
+                swatch->setNeedsDisplay();
+                auto* label = dynamic_cast<platform::ui::Label*>(content.viewWithTag(kTintLabelTag));
+                if (label == nullptr) {
+                    const double w = cell.bounds().width > 0 ? cell.bounds().width : aux_page::kFallbackWidth;
+                    const double h = cell.bounds().height > 0 ? cell.bounds().height : kRowHeight;
+                    auto made = std::make_shared<platform::ui::Label>(platform::Rect{86, 6, w - 96, h - 12});
+                    made->setTag(kTintLabelTag);
+                    made->setFont(platform::gfx::Font::systemFont(19));
+                    made->setTextColor(aux_page::darkText());
+                    made->setBackgroundColor(platform::gfx::Color::clear());
+                    made->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
+                    label = made.get();
+                    content.addSubview(made);
+                }
+                label->setText(text);
+            };
+        } else {
+            row = aux_page::addRow("Add tint color");
+        }
+    }
+    row.canEdit = canEdit;
+    row.editingStyle = exists ? CellEditingStyle::Delete : CellEditingStyle::Insert;
+    return row;
+}
+
 InspectorSection kivAuxPageDelegate::parmSection(kivObject& obj) {
     InspectorSection s;
     const bool canEdit = isCanEdit();
     for (int32_t kind : parmSectionRows()) {
-        InspectorRow row;
-        bool exists = false;
-        if (kind == kParmLink) {
-            const bool hasRef = aux_page::hasText(obj.linkRef());
-            const bool hasTitle = aux_page::hasText(obj.linkTitle());
-            exists = hasRef || hasTitle;
-            if (exists) {
-                row.reuseIdentifier = "KivCardParmLinkCell";
-                row.style = CellStyle::Subtitle;
-                row.selectionStyle = CellSelectionStyle::None;
-                row.textColor = aux_page::darkText();
-                row.text = hasTitle ? *obj.linkTitle() : obj.linkRef().value_or("");
-                row.detail = hasTitle ? obj.linkRef().value_or("") : std::string();
-                row.accessory = row.editingAccessory = AccessoryType::DisclosureIndicator;
-                row.height = kRowHeight;
-            } else {
-                row = aux_page::addRow("Add extern link");
-            }
-            row.select = [this] {
-                if (isCanEdit()) openParameterLink();
-            };
-        } else if (kind == kParmIllustration) {
-            auto image = obj.image();
-            exists = image != nullptr;
-            if (exists) {
-                row.reuseIdentifier = "KivCardParmImageCell";
-                row.style = CellStyle::Default;
-                row.selectionStyle = CellSelectionStyle::None;
-                row.height = kRowHeight;
-                row.accessory = canEdit ? AccessoryType::DisclosureIndicator : AccessoryType::None;
-                row.editingAccessory = AccessoryType::DisclosureIndicator;
-                row.customize = [image](TableViewCell& cell) {
-                    auto& content = cell.contentView();
-                    auto* view = dynamic_cast<platform::ui::ImageView*>(content.viewWithTag(kImageTag));
-                    if (view == nullptr) {
-                        const auto b = content.bounds();
-                        const double w = b.width > 0 ? b.width : aux_page::kFallbackWidth;
-                        const double h = b.height > 0 ? b.height : kRowHeight;
-                        auto made = std::make_shared<platform::ui::ImageView>(platform::Rect{10, 5, w - 20, h - 10});
-                        made->setTag(kImageTag);
-                        made->setBackgroundColor(platform::gfx::Color::clear());
-                        made->setFit(platform::gfx::ImageFit::AspectFit);
-                        made->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
-                        view = made.get();
-                        content.addSubview(made);
-                    }
-                    view->setImage(*image);
-                };
-            } else {
-                row = aux_page::addRow("Add illustration");
-            }
-            row.select = [this] {
-                if (isCanEdit()) openParameterImage();
-            };
-        } else if (kind == kParmTint) {
-            exists = obj.colorAlpha() != 0;
-            if (exists) {
-                row.reuseIdentifier = "KivCardParmTintCell";
-                row.style = CellStyle::Default;
-                row.selectionStyle = CellSelectionStyle::None;
-                row.height = kRowHeight;
-                row.accessory = canEdit ? AccessoryType::DisclosureIndicator : AccessoryType::None;
-                row.editingAccessory = AccessoryType::DisclosureIndicator;
-                const double r = obj.colorRed(), g = obj.colorGreen(), b = obj.colorBlue(), a = obj.colorAlpha();
-                const std::string text =
-                    platform::format("%s (%.0f%%)", kivColorSelectionController::colorName(r, g, b).c_str(), a * 100);
-                row.detail = text;  // for readers of the table (the default cell shows no detail)
-                row.customize = [r, g, b, a, text](TableViewCell& cell) {
-                    auto& content = cell.contentView();
-                    auto* swatch = dynamic_cast<kivColorSampleLayer*>(content.viewWithTag(kSwatchTag));
-                    if (swatch == nullptr) {
-                        auto made = std::make_shared<kivColorSampleLayer>(platform::Rect{10, 6, 64, 32});
-                        made->setTag(kSwatchTag);
-                        swatch = made.get();
-                        content.addSubview(made);
-                    }
-                    swatch->setColorRed(r);
-                    swatch->setColorGreen(g);
-                    swatch->setColorBlue(b);
-                    swatch->setColorAlpha(a);
-                    swatch->setNeedsDisplay();
-                    auto* label = dynamic_cast<platform::ui::Label*>(content.viewWithTag(kTintLabelTag));
-                    if (label == nullptr) {
-                        const double w = cell.bounds().width > 0 ? cell.bounds().width : aux_page::kFallbackWidth;
-                        const double h = cell.bounds().height > 0 ? cell.bounds().height : kRowHeight;
-                        auto made = std::make_shared<platform::ui::Label>(platform::Rect{86, 6, w - 96, h - 12});
-                        made->setTag(kTintLabelTag);
-                        made->setFont(platform::gfx::Font::systemFont(19));
-                        made->setTextColor(aux_page::darkText());
-                        made->setBackgroundColor(platform::gfx::Color::clear());
-                        made->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
-                        label = made.get();
-                        content.addSubview(made);
-                    }
-                    label->setText(text);
-                };
-            } else {
-                row = aux_page::addRow("Add tint color");
-            }
-            row.select = [this] {
-                if (isCanEdit()) openTintColor();
-            };
-        } else {
-            row = aux_page::addRow("Appearance");
+        if (kind == kParmAppearance) {
+            InspectorRow row = aux_page::addRow("Appearance");
             row.image = "appearanceCube.png";
             row.accessory = row.editingAccessory = canEdit ? AccessoryType::DisclosureIndicator : AccessoryType::None;
             row.select = [this] {
@@ -334,8 +339,13 @@ InspectorSection kivAuxPageDelegate::parmSection(kivObject& obj) {
             continue;
         }
         // A locked card offers no delete and no insert.
-        row.canEdit = canEdit;
-        row.editingStyle = exists ? CellEditingStyle::Delete : CellEditingStyle::Insert;
+        InspectorRow row = parmValueRow(obj, kind, canEdit);
+        row.select = [this, kind] {
+            if (!isCanEdit()) return;
+            if (kind == kParmLink) openParameterLink();
+            else if (kind == kParmIllustration) openParameterImage();
+            else openTintColor();
+        };
         row.commit = [this, kind](CellEditingStyle style) { commitParm(style, kind); };
         s.rows.push_back(std::move(row));
     }
@@ -426,32 +436,61 @@ void kivAuxPageDelegate::selectLocationRolesDestination(bool destination) {
     push(kivLocationRolesController::initWithDelegate(shared_from_this()));
 }
 
+void kivAuxPageDelegate::placeLocation(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivLocation>& location,
+                                       bool destination) {
+    if (!obj || !location) return;
+    std::shared_ptr<kivAllocation> used;
+    if (destination) {
+        used = obj->destinationAllocation();
+        if (!used) {
+            used = kivAllocation::create();
+            used->setObject(obj);
+            obj->setDestinationAllocation(used);
+        }
+    } else {
+        used = ownAllocation(*obj);
+        if (!used) {
+            used = kivAllocation::create();
+            used->setObject(obj);
+        }
+    }
+    used->setObject(obj);
+    used->setLocation(location);
+    used->setLocationRoles(location->locationRoles());
+    if (!destination && obj->allocation() != used) obj->setAllocation(used);
+    used->setIsNeedSave(true);
+    obj->setIsNeedSave(true);
+}
+
+void kivAuxPageDelegate::applyLocationRoles(kivObject& obj, uint64_t mask, bool destination) {
+    if (destination) {
+        if (auto d = obj.destinationAllocation()) {
+            d->setLocationRoles(mask);
+            d->setIsNeedSave(true);
+        }
+    } else if (auto own = ownAllocation(obj)) {
+        own->setLocationRoles(mask);
+        own->setIsNeedSave(true);
+    }
+    obj.setIsNeedSave(true);
+}
+
+bool kivAuxPageDelegate::giveFirstTint(kivObject& obj) {
+    if (obj.colorAlpha() != 0) return false;
+    obj.setColorAlpha(kFirstTintAlpha);
+    if (obj.colorRed() == 0 && obj.colorGreen() == 0 && obj.colorBlue() == 0) {
+        obj.setColorRed(aux_page::randomComponent());
+        obj.setColorGreen(aux_page::randomComponent());
+        obj.setColorBlue(aux_page::randomComponent());
+    }
+    obj.setIsNeedSave(true);
+    return true;
+}
+
 void kivAuxPageDelegate::selectedLocation(const std::shared_ptr<kivLocation>& location, bool destination) {
     auto obj = object();
     // A locked card stores no place; the list still closes.
-    if (obj && isCanEdit() && location) {
-        std::shared_ptr<kivAllocation> used;
-        if (destination) {
-            used = obj->destinationAllocation();
-            if (!used) {
-                used = kivAllocation::create();
-                used->setObject(obj);
-                obj->setDestinationAllocation(used);
-            }
-        } else {
-            used = ownAllocation(*obj);
-            if (!used) {
-                used = kivAllocation::create();
-                used->setObject(obj);
-            }
-        }
-        used->setObject(obj);
-        used->setLocation(location);
-        used->setLocationRoles(location->locationRoles());
-        if (!destination && obj->allocation() != used) obj->setAllocation(used);
-        used->setIsNeedSave(true);
-        obj->setIsNeedSave(true);
-    }
+    if (obj && isCanEdit() && location) placeLocation(obj, location, destination);
     if (auto* nav = navigationController()) nav->popViewController(true);
     if (obj && isCanEdit())
         if (auto host = kivDelegate()) host->objectChanged();
@@ -476,32 +515,15 @@ uint64_t kivAuxPageDelegate::locationRolesMask() {
 void kivAuxPageDelegate::locationRolesChanged(uint64_t mask) {
     auto obj = object();
     if (!obj || !isCanEdit()) return;
-    if (isDestinationLocationEdit_) {
-        if (auto destination = obj->destinationAllocation()) {
-            destination->setLocationRoles(mask);
-            destination->setIsNeedSave(true);
-        }
-    } else if (auto own = ownAllocation(*obj)) {
-        own->setLocationRoles(mask);
-        own->setIsNeedSave(true);
-    }
-    obj->setIsNeedSave(true);
+    applyLocationRoles(*obj, mask, isDestinationLocationEdit_);
     if (auto host = kivDelegate()) host->objectChanged();
 }
 
 void kivAuxPageDelegate::openTintColor() {
     auto obj = object();
     if (!obj || !isCanEdit()) return;
-    if (obj->colorAlpha() == 0) {
-        obj->setColorAlpha(kFirstTintAlpha);
-        if (obj->colorRed() == 0 && obj->colorGreen() == 0 && obj->colorBlue() == 0) {
-            obj->setColorRed(aux_page::randomComponent());
-            obj->setColorGreen(aux_page::randomComponent());
-            obj->setColorBlue(aux_page::randomComponent());
-        }
-        obj->setIsNeedSave(true);
+    if (giveFirstTint(*obj))
         if (auto host = kivDelegate()) host->objectChanged();
-    }
     push(std::make_shared<kivCardColorController>(kivDelegate()));
 }
 

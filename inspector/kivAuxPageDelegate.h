@@ -57,6 +57,25 @@ public:
     bool isDestinationLocationEdit() const { return isDestinationLocationEdit_; }
 
     InspectorPageModel model() override;
+
+    // ---- rules and rows the single-table card shares ----
+    // The object's allocation when it is its own (not inherited from a group or the parent).
+    static std::shared_ptr<kivAllocation> ownAllocation(kivObject& obj);
+    // The source (or destination) location row; the caller says what a tap and a commit do.
+    static InspectorRow locationRow(kivObject& obj, bool destinationRow, bool canEdit, bool editing,
+                                    std::weak_ptr<kivLocationCellDelegate> cellDelegate);
+    // The row of an external link (kParmLink), an illustration or a tint, or the row that
+    // adds one; without a tap.
+    static InspectorRow parmValueRow(kivObject& obj, int32_t kind, bool canEdit);
+    // A picked location: into the destination allocation (made when missing), or into the
+    // object's own allocation, which replaces an inherited or missing one.
+    static void placeLocation(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivLocation>& location,
+                              bool destination);
+    // New roles for the destination allocation, or for the own source allocation.
+    static void applyLocationRoles(kivObject& obj, uint64_t mask, bool destination);
+    // An object without a tint gets alpha 0.2, and a black one a random colour; marked for
+    // saving. NO when it had a tint already.
+    static bool giveFirstTint(kivObject& obj);
     void startEdit() override;
     void saveEdited() override;
     void cancelEdited() override;
@@ -86,7 +105,6 @@ private:
     InspectorSection locationSection(kivObject& obj);
     InspectorSection parmSection(kivObject& obj);
     // The object's allocation when the object owns it.
-    std::shared_ptr<kivAllocation> ownAllocation(kivObject& obj);
     void commitLocation(platform::ui::CellEditingStyle style, long row);
     void commitParm(platform::ui::CellEditingStyle style, int32_t kind);
     void reloadSections();

@@ -128,6 +128,9 @@ public:
     const std::shared_ptr<platform::ui::TextView>& descEdit() const { return descEdit_; }
     void setDescEdit(std::shared_ptr<platform::ui::TextView> v) { descEdit_ = std::move(v); }
 
+    // Whether the diagram is the object itself, its drill-down or lies anywhere below it (a
+    // folder moved there would cut itself off from the tree).
+    static bool isAboveDiagramm(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivDiagramm>& diagramm);
     // A decision's option texts A to D, an absent text counting as empty.
     static std::array<std::string, 4> optionTexts(kivObject& obj);
 

@@ -104,6 +104,11 @@ bool isAbove(const std::shared_ptr<kivObject>& obj, std::shared_ptr<kivDiagramm>
 
 namespace ga = general_actions;
 
+bool kivGeneralPageDelegate::isAboveDiagramm(const std::shared_ptr<kivObject>& obj,
+                                             const std::shared_ptr<kivDiagramm>& diagramm) {
+    return obj && ga::isAbove(obj, diagramm);
+}
+
 std::array<std::string, 4> kivGeneralPageDelegate::optionTexts(kivObject& obj) {
     return {obj.stringA().value_or(""), obj.stringB().value_or(""), obj.stringC().value_or(""),
             obj.stringD().value_or("")};

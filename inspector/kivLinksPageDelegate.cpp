@@ -75,17 +75,8 @@ InspectorPageModel kivLinksPageDelegate::model() {
         auto& rows = m[static_cast<std::size_t>(section)].rows;
         for (std::size_t i = 0; i < links.size(); ++i) {
             const auto& link = links[i];
-            const auto& end = inputs ? link->from() : link->to();
             const bool opens = link->linkClass() != LinkClassDescription && canEdit;
-            InspectorRow row;
-            row.text = end ? end->name().value_or("") : "";
-            row.textColor = platform::gfx::Color::black();
-            row.detail = link->linkClassDescription();
-            row.image = inputs ? kivLink::imageForPort(link->port()) : "port.png";
-            row.accessory = row.editingAccessory = opens ? AccessoryType::DisclosureIndicator : AccessoryType::None;
-            row.reuseIdentifier = LinksPageCellIdentifier;
-            row.selectionStyle = platform::ui::CellSelectionStyle::None;
-            row.height = kRowHeight;
+            InspectorRow row = linkRow(*link, inputs, canEdit);
             row.canEdit = adding;
             row.editingStyle = CellEditingStyle::Delete;
             const long index = static_cast<long>(i);
@@ -131,6 +122,30 @@ void kivLinksPageDelegate::commitRow(CellEditingStyle style, long section, long 
     if (style == CellEditingStyle::Delete) deleteLinkAt(section, row);
 }
 
+InspectorRow kivLinksPageDelegate::linkRow(kivLink& link, bool inputs, bool canEdit) {
+    const auto& end = inputs ? link.from() : link.to();
+    const bool opens = link.linkClass() != LinkClassDescription && canEdit;
+    InspectorRow row;
+    row.text = end ? end->name().value_or("") : "";
+    row.textColor = platform::gfx::Color::black();
+    row.detail = link.linkClassDescription();
+    row.image = inputs ? kivLink::imageForPort(link.port()) : "port.png";
+    row.accessory = row.editingAccessory = opens ? AccessoryType::DisclosureIndicator : AccessoryType::None;
+    row.reuseIdentifier = LinksPageCellIdentifier;
+    row.selectionStyle = platform::ui::CellSelectionStyle::None;
+    row.height = kRowHeight;
+    return row;
+}
+
+void kivLinksPageDelegate::deleteLink(const std::shared_ptr<kivCardDelegate>& host, const std::shared_ptr<kivDiagramm>& diagramm,
+                                      const std::shared_ptr<kivLink>& link) {
+    if (!host || !diagramm || !link) return;
+    host->linkWillDeleted(link);
+    diagramm->deleteLink(link);
+    if (auto* undo = host->undoManager()) links_page::registerRestore(undo, diagramm, link, host);
+    host->update();
+}
+
 void kivLinksPageDelegate::deleteLinkAt(long section, long row) {
     auto obj = object();
     auto host = kivDelegate();
@@ -141,10 +156,7 @@ void kivLinksPageDelegate::deleteLinkAt(long section, long row) {
     const auto link = links[static_cast<std::size_t>(row)];
     const std::size_t count = links.size();
 
-    host->linkWillDeleted(link);
-    diagramm->deleteLink(link);
-    if (auto* undo = host->undoManager()) links_page::registerRestore(undo, diagramm, link, host);
-    host->update();
+    deleteLink(host, diagramm, link);
     auto* table = tableView();
     if (table == nullptr) return;
     // The last link of a list gives way to its add or "None" row.

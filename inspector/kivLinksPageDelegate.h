@@ -12,6 +12,8 @@
 #include "inspector/kivInspectorPageDelegate.h"
 
 class kivLink;
+class kivDiagramm;
+class kivCardDelegate;
 
 inline constexpr const char* LinksPageCellIdentifier = "KivCardPortCell";
 
@@ -35,9 +37,19 @@ public:
     // Pushes the port object picker for a new input (1) or output (0).
     void addNewLink(int32_t direction);
 
+    // ---- shared with the single-table card ----
+    // The row of one link as seen from its object (the far end, its class, its port), without
+    // a tap or an editing control.
+    static InspectorRow linkRow(kivLink& link, bool inputs, bool canEdit);
+    // A link's deletion from a card: the host hears of it first, the diagram deletes it, its
+    // undo goes on the host's undo manager (when it has one), and the host updates.
+    static void deleteLink(const std::shared_ptr<kivCardDelegate>& host, const std::shared_ptr<kivDiagramm>& diagramm,
+                           const std::shared_ptr<kivLink>& link);
+
 private:
     void reloadLists();
     void commitRow(platform::ui::CellEditingStyle style, long section, long row);
     void deleteLinkAt(long section, long row);
+
     void openPort(const std::shared_ptr<kivLink>& link);
 };

@@ -192,6 +192,88 @@ InspectorSection kivProjectPageDelegate::timeSection(kivObject& obj) {
     return s;
 }
 
+InspectorRow kivProjectPageDelegate::assignmentRow(const std::shared_ptr<kivAssignment>& assignment, bool canEdit) {
+    const bool own = assignment->subtype() == kivAssignment::kOwn;
+    auto resource = assignment->resource();
+    InspectorRow row;
+    row.style = CellStyle::Default;
+    row.reuseIdentifier = pp::kAssignmentCell;
+    row.selectionStyle = CellSelectionStyle::None;
+    row.height = kRowHeight;
+    row.accessory = row.editingAccessory = own ? AccessoryType::DisclosureIndicator : AccessoryType::None;
+    row.canEdit = canEdit;
+    row.editingStyle = own ? CellEditingStyle::Delete : CellEditingStyle::None;
+    const std::string name = pp::resourceName(resource ? resource->name() : OptString{}, resource != nullptr);
+    const std::string note = assignment->subtype() == kivAssignment::kFromParent ? platform::localized("diagramm assignment")
+                             : assignment->subtype() == kivAssignment::kFromGroup ? platform::localized("group assignment")
+                                                                                  : std::string();
+    const std::string units = platform::format("%.0f%%", assignment->units());
+    // What the row says, for readers of the table (the default cell shows no detail).
+    row.detail = note.empty() ? name : name + " (" + note + ")";
+    const int32_t addMode = assignment->addMode();
+    row.customize = [resource, own, name, note, units, addMode](TableViewCell& cell) {
+        const double w = pp::contentWidth(cell);
+        auto& icon = pp::tagView<kivWorkResourceIconView>(cell, kIconTag, nullptr, platform::Rect{7, 7, 30, 30});
+        icon.setWorkResource(resource);
+        auto& nameLabel = pp::tagLabel(cell, kNameTag, {42, 5, w - 50, 20}, platform::gfx::Font::boldSystemFont(17), true);
+        nameLabel.setText(name);
+        nameLabel.setTextColor(own ? platform::gfx::Color::black() : pp::gray());
+        auto& unitsLabel = pp::tagLabel(cell, kUnitsTag, {52, 24, 40, 17}, platform::gfx::Font::systemFont(12), false);
+        unitsLabel.setTextColor(pp::purple());
+        unitsLabel.setTextAlignment(platform::gfx::TextAlignment::Right);
+        unitsLabel.setText(units);
+        auto& noteLabel = pp::tagLabel(cell, kNoteTag, {100, 24, w - 130, 17}, platform::gfx::Font::systemFont(12), true);
+        noteLabel.setTextColor(pp::gray());
+        noteLabel.setText(note);
+        auto& mode = pp::tagView<platform::ui::ImageView>(cell, kAddModeTag, platform::Rect{42, 27, 10, 10});
+        mode.setImage(inspectorArtwork(addMode == pp::kAddModeMultiply ? "camMultIcon.png"
+                                       : addMode == pp::kAddModeAdd   ? "camMultAndAddIcon.png"
+                                                                      : "camAddIcon.png"));
+    };
+    return row;
+}
+
+InspectorRow kivProjectPageDelegate::materialRow(const std::shared_ptr<kivMaterialUsage>& usage, bool canEdit, bool editing) {
+    const bool own = usage->subtype() == kivMaterialUsage::kOwn;
+    auto resource = usage->resource();
+    InspectorRow row;
+    row.style = CellStyle::Default;
+    row.reuseIdentifier = pp::kMaterialCell;
+    row.selectionStyle = CellSelectionStyle::None;
+    row.height = kRowHeight;
+    row.accessory = row.editingAccessory = AccessoryType::DisclosureIndicator;
+    row.canEdit = canEdit;
+    row.editingStyle = own ? CellEditingStyle::Delete : CellEditingStyle::None;
+    const std::string name = pp::resourceName(resource ? resource->name() : OptString{}, resource != nullptr);
+    const std::string marker = own                                                  ? std::string()
+                               : usage->subtype() == pp::kUsageFromAssignment ? std::string("[A]")
+                                                                                    : std::string("[D]");
+    const std::string amount = usage->objectAmountString();
+    const int32_t sign = usage->signColorType();
+    row.detail = marker.empty() ? name + " " + amount : marker + " " + name + " " + amount;
+    row.customize = [resource, own, name, marker, amount, sign, editing](TableViewCell& cell) {
+        const double w = pp::contentWidth(cell);
+        auto& badge = pp::tagView<kivMaterialResourceIconView>(cell, kIconTag, nullptr, platform::Rect{7, 7, 30, 30});
+        // The colour first: the badge redraws when it gets its resource.
+        badge.setColor(kivMaterialUsageController::badgeColor(sign));
+        badge.setMtResource(resource);
+        auto& amountLabel = pp::tagLabel(cell, kUnitsTag, {82, 24, w - 82, 19}, platform::gfx::Font::systemFont(14), true);
+        amountLabel.setFrame({82, 24, w - (editing ? 102 : 82), 19});
+        amountLabel.setTextColor(pp::purple());
+        amountLabel.setTextAlignment(platform::gfx::TextAlignment::Right);
+        amountLabel.setText(amount);
+        auto& nameLabel = pp::tagLabel(cell, kNameTag, {42, 5, w - 50, 20}, platform::gfx::Font::boldSystemFont(17), true);
+        nameLabel.setText(name);
+        nameLabel.setTextColor(own ? platform::gfx::Color::black() : pp::gray());
+        auto& markerLabel = pp::tagLabel(cell, kNoteTag, {42, 24, 20, 17}, platform::gfx::Font::systemFont(12), true);
+        markerLabel.setTextColor(pp::gray());
+        markerLabel.setText(marker);
+    };
+    return row;
+}
+
+InspectorRow kivProjectPageDelegate::addRow(const std::string& key, const std::string& image) { return pp::addRow(key, image); }
+
 InspectorSection kivProjectPageDelegate::workSection(kivObject& obj) {
     InspectorSection s;
     s.header = platform::localized("Work resources");
@@ -200,42 +282,7 @@ InspectorSection kivProjectPageDelegate::workSection(kivObject& obj) {
     for (long i = 0; i < count; ++i) {
         const auto assignment = (*list)[static_cast<std::size_t>(i)];
         const bool own = assignment->subtype() == kivAssignment::kOwn;
-        auto resource = assignment->resource();
-        InspectorRow row;
-        row.style = CellStyle::Default;
-        row.reuseIdentifier = pp::kAssignmentCell;
-        row.selectionStyle = CellSelectionStyle::None;
-        row.height = kRowHeight;
-        row.accessory = row.editingAccessory = own ? AccessoryType::DisclosureIndicator : AccessoryType::None;
-        row.canEdit = isCanEdit();
-        row.editingStyle = own ? CellEditingStyle::Delete : CellEditingStyle::None;
-        const std::string name = pp::resourceName(resource ? resource->name() : OptString{}, resource != nullptr);
-        const std::string note = assignment->subtype() == kivAssignment::kFromParent ? platform::localized("diagramm assignment")
-                                 : assignment->subtype() == kivAssignment::kFromGroup ? platform::localized("group assignment")
-                                                                                      : std::string();
-        const std::string units = platform::format("%.0f%%", assignment->units());
-        // What the row says, for readers of the table (the default cell shows no detail).
-        row.detail = note.empty() ? name : name + " (" + note + ")";
-        const int32_t addMode = assignment->addMode();
-        row.customize = [resource, own, name, note, units, addMode](TableViewCell& cell) {
-            const double w = pp::contentWidth(cell);
-            auto& icon = pp::tagView<kivWorkResourceIconView>(cell, kIconTag, nullptr, platform::Rect{7, 7, 30, 30});
-            icon.setWorkResource(resource);
-            auto& nameLabel = pp::tagLabel(cell, kNameTag, {42, 5, w - 50, 20}, platform::gfx::Font::boldSystemFont(17), true);
-            nameLabel.setText(name);
-            nameLabel.setTextColor(own ? platform::gfx::Color::black() : pp::gray());
-            auto& unitsLabel = pp::tagLabel(cell, kUnitsTag, {52, 24, 40, 17}, platform::gfx::Font::systemFont(12), false);
-            unitsLabel.setTextColor(pp::purple());
-            unitsLabel.setTextAlignment(platform::gfx::TextAlignment::Right);
-            unitsLabel.setText(units);
-            auto& noteLabel = pp::tagLabel(cell, kNoteTag, {100, 24, w - 130, 17}, platform::gfx::Font::systemFont(12), true);
-            noteLabel.setTextColor(pp::gray());
-            noteLabel.setText(note);
-            auto& mode = pp::tagView<platform::ui::ImageView>(cell, kAddModeTag, platform::Rect{42, 27, 10, 10});
-            mode.setImage(inspectorArtwork(addMode == pp::kAddModeMultiply ? "camMultIcon.png"
-                                           : addMode == pp::kAddModeAdd   ? "camMultAndAddIcon.png"
-                                                                          : "camAddIcon.png"));
-        };
+        InspectorRow row = assignmentRow(assignment, isCanEdit());
         row.commit = [this, i](CellEditingStyle style) { commitRow(style, kWorkSection, i); };
         row.select = [this, assignment, own] {
             if (object() && own) openAssignment(assignment);
@@ -261,41 +308,7 @@ InspectorSection kivProjectPageDelegate::materialSection(kivObject& obj) {
     const bool editing = isEditing();
     for (long i = 0; i < count; ++i) {
         const auto usage = (*list)[static_cast<std::size_t>(i)];
-        const bool own = usage->subtype() == kivMaterialUsage::kOwn;
-        auto resource = usage->resource();
-        InspectorRow row;
-        row.style = CellStyle::Default;
-        row.reuseIdentifier = pp::kMaterialCell;
-        row.selectionStyle = CellSelectionStyle::None;
-        row.height = kRowHeight;
-        row.accessory = row.editingAccessory = AccessoryType::DisclosureIndicator;
-        row.canEdit = isCanEdit();
-        row.editingStyle = own ? CellEditingStyle::Delete : CellEditingStyle::None;
-        const std::string name = pp::resourceName(resource ? resource->name() : OptString{}, resource != nullptr);
-        const std::string marker = own                                                  ? std::string()
-                                   : usage->subtype() == pp::kUsageFromAssignment ? std::string("[A]")
-                                                                                        : std::string("[D]");
-        const std::string amount = usage->objectAmountString();
-        const int32_t sign = usage->signColorType();
-        row.detail = marker.empty() ? name + " " + amount : marker + " " + name + " " + amount;
-        row.customize = [resource, own, name, marker, amount, sign, editing](TableViewCell& cell) {
-            const double w = pp::contentWidth(cell);
-            auto& badge = pp::tagView<kivMaterialResourceIconView>(cell, kIconTag, nullptr, platform::Rect{7, 7, 30, 30});
-            // The colour first: the badge redraws when it gets its resource.
-            badge.setColor(kivMaterialUsageController::badgeColor(sign));
-            badge.setMtResource(resource);
-            auto& amountLabel = pp::tagLabel(cell, kUnitsTag, {82, 24, w - 82, 19}, platform::gfx::Font::systemFont(14), true);
-            amountLabel.setFrame({82, 24, w - (editing ? 102 : 82), 19});
-            amountLabel.setTextColor(pp::purple());
-            amountLabel.setTextAlignment(platform::gfx::TextAlignment::Right);
-            amountLabel.setText(amount);
-            auto& nameLabel = pp::tagLabel(cell, kNameTag, {42, 5, w - 50, 20}, platform::gfx::Font::boldSystemFont(17), true);
-            nameLabel.setText(name);
-            nameLabel.setTextColor(own ? platform::gfx::Color::black() : pp::gray());
-            auto& markerLabel = pp::tagLabel(cell, kNoteTag, {42, 24, 20, 17}, platform::gfx::Font::systemFont(12), true);
-            markerLabel.setTextColor(pp::gray());
-            markerLabel.setText(marker);
-        };
+        InspectorRow row = materialRow(usage, isCanEdit(), editing);
         row.commit = [this, i](CellEditingStyle style) { commitRow(style, kMaterialSection, i); };
         row.select = [this, usage] {
             if (object()) openMaterialUsage(usage);

@@ -41,6 +41,12 @@ public:
 
     InspectorPageModel model() override;
 
+    // The row of one assignment or material usage (its views, texts, accessories and editing
+    // style) and the row that offers to add one; the caller says what a tap and a commit do.
+    static InspectorRow assignmentRow(const std::shared_ptr<kivAssignment>& assignment, bool canEdit);
+    static InspectorRow materialRow(const std::shared_ptr<kivMaterialUsage>& usage, bool canEdit, bool editing);
+    static InspectorRow addRow(const std::string& key, const std::string& image);
+
     // The add rows appear or disappear.
     void startEdit() override;
     void saveEdited() override;

@@ -13,6 +13,7 @@ struct Settings {
     Size screen = {1024, 768};
     double scale = 1;
     EdgeInsets safeArea;
+    double foundationVersion = 1349.0;
 };
 
 std::mutex& settingsMutex() {
@@ -58,6 +59,11 @@ void Device::setScale(double scale) {
 }
 EdgeInsets Device::safeAreaInsets() { return withSettings([](Settings& s) { return s.safeArea; }); }
 void Device::setSafeAreaInsets(const EdgeInsets& insets) { withSettings([&](Settings& s) { s.safeArea = insets; return 0; }); }
+
+double Device::foundationVersionNumber() { return withSettings([](Settings& s) { return s.foundationVersion; }); }
+void Device::setFoundationVersionNumber(double version) {
+    withSettings([&](Settings& s) { s.foundationVersion = version; return 0; });
+}
 
 std::string Device::modelName() { return isTablet() ? "iPad" : "iPhone"; }
 

@@ -36,6 +36,11 @@ public:
     // "iPad" or "iPhone": the model name code checks by prefix.
     static std::string modelName();
 
+    // The platform library's version number, which a few screens compare with a threshold
+    // to choose their older form (993 and below). The systems we run on are above it.
+    static double foundationVersionNumber();
+    static void setFoundationVersionNumber(double version);
+
     // The default screen of an idiom, in points, for an orientation.
     static Size defaultScreenSize(Idiom idiom, bool portrait);
 };
