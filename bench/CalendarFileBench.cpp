@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/runtime/RunLoop.h"
 #include "platform/services/calendar/IcsCalendarStore.h"
 
 namespace {
@@ -29,6 +30,9 @@ std::string calendarFileWith(long events) {
 void commitEvents(benchmark::State& state, bool waitForFile) {
     const std::string path = calendarFileWith(state.range(0));
     auto store = platform::services::IcsCalendarStore::open(path);
+    // The file is read on the store's writer thread; its items arrive on the main loop.
+    store->flush();
+    platform::RunLoop::main().runUntilIdle();
     long n = 0;
     for (auto _ : state) {
         platform::services::Event e;

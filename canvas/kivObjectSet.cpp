@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "core/TreeWalk.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObject.h"
@@ -45,9 +46,14 @@ private:
 class SetWalkRoot : public kivObject {
 public:
     explicit SetWalkRoot(kivObjectSet& set) : set_(set) {}
-    std::shared_ptr<kivObject> hierarchyFindObject(uint64_t id) override { return set_.hierarchyFindObject(id); }
-    std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source) override {
-        return set_.hierarchyFindCopy(source);
+    void hierarchyFindObjectStep(uint64_t id, std::shared_ptr<kivObject>& found, TreeWalk& walk) override {
+        found = set_.hierarchyFindObject(id);
+        if (found) walk.stop();
+    }
+    void hierarchyFindCopyStep(const std::shared_ptr<kivObject>& source, std::shared_ptr<kivObject>& found,
+                               TreeWalk& walk) override {
+        found = set_.hierarchyFindCopy(source);
+        if (found) walk.stop();
     }
 
 private:

@@ -14,6 +14,7 @@
 #include "canvas/PlacementGrid.h"
 #include "canvas/kivObjectSet.h"
 #include "core/OrderedLinks.h"
+#include "core/TreeWalk.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivLink.h"
 #include "exchange/kivCloudCoordinator.h"
@@ -62,12 +63,20 @@ std::shared_ptr<kivDiagramm> kivDiagramm::diagrammWithName(const OptString& name
 // ---- properties kept in inherited fields ----
 
 void kivDiagramm::setIsSyncPlan(bool v) {
+    auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
+    TreeWalk::run([self, v](TreeWalk& w) { self->setIsSyncPlanStep(v, w); });
+}
+
+// The drill-downs take the setting (and synchronise) before the diagram synchronises itself.
+void kivDiagramm::setIsSyncPlanStep(bool v, TreeWalk& walk) {
     isStartDateFixed_ = v;
     isNeedSave_ = true;
     for (const auto& o : kivObjects_) {
-        if (auto dd = o->drillDown()) dd->setIsSyncPlan(v);
+        if (auto dd = o->drillDown()) walk.then([dd, v](TreeWalk& w) { dd->setIsSyncPlanStep(v, w); });
     }
-    if (v) forceSyncPlan();
+    if (v) {
+        walk.then([self = std::static_pointer_cast<kivDiagramm>(shared_from_this())](TreeWalk&) { self->forceSyncPlan(); });
+    }
 }
 
 void kivDiagramm::setActiveLayer(int64_t v) {

@@ -1,6 +1,7 @@
 #pragma once
 // The diagram: a record of type 1 that holds objects and links and is the drill-down of its
 // parent object. The class keeps the process-wide cache of diagrams in memory.
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -69,6 +70,7 @@ public:
 
     bool isSyncPlan() const { return isStartDateFixed_; }
     void setIsSyncPlan(bool v);
+    void setIsSyncPlanStep(bool v, TreeWalk& walk);
     int64_t activeLayer() const { return static_cast<int64_t>(layers_); }
     void setActiveLayer(int64_t v);
     int64_t checklistNumber() const { return static_cast<int64_t>(altCount_); }
@@ -204,6 +206,7 @@ public:
     std::string nameAsFile();
     std::string safeName() override;
     void addActiveObjectsTo(ObjectList& list, bool withFolders = false);
+    void addActiveObjectsStep(ObjectList& list, bool withFolders, TreeWalk& walk);
 
     // ---- layers ----
     static platform::Point layerOffset() { return {20.0, 20.0}; }
@@ -306,6 +309,8 @@ public:
     // The contexts in which the object must be examined: its own, its inputs', else the
     // child contexts of the parent contexts.
     std::vector<std::string> contextsListFor(const std::shared_ptr<kivObject>& obj, int32_t mode);
+    // Starts the objects without inputs; nested inside waves and other runs like a wave (a
+    // drill-down chain of any depth costs no stack).
     void diagrammRun(int32_t mode, const OptString& parentContext);
     OptDate isNeedRunNewObjectOnParentContext(int32_t mode, const OptString& parentContext);
     OptDate isNeedRunNewObjectOnContext(int32_t mode, const OptString& context);
@@ -320,8 +325,17 @@ public:
     // ---- run engine: object check, waves and completion (execution/kivDiagramm_check.cpp,
     // kivDiagramm_wave.cpp, kivDiagramm_completion.cpp) ----
     void checkObject(const std::shared_ptr<kivObject>& obj, ExclusionMap* ex, int32_t mode, const OptString& context);
+    // A wave started while another runs (from a check it makes, a completion, a moved date) is
+    // queued and runs when the step that started it returns, before the rest of the wave that
+    // started it: the order of the objects' checks stays that of a nested call, and a chain
+    // of any length costs no stack. A wave started outside any wave has ended on return.
     void waveFromObject(const std::shared_ptr<kivObject>& obj, ExclusionMap* ex, int32_t mode, const OptString& context);
     void processCompleted(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& context);
+    // A wave of its own from the object, then the diagram's completion check in the parent
+    // context, which reads the runs the wave moved: one unit, queued as one.
+    void waveAndCheckStatus(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& context);
+    // One queued wave (execution/kivDiagramm_wave.cpp).
+    struct WaveFrame;
     void processRollback(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& context);
     void checkCompleteStatus(int32_t mode, const OptString& parentContext);
     // The same check as a walk over every member, kept as the reference the kept index must
@@ -432,19 +446,21 @@ public:
     std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) override;
     bool isChildOf(const std::shared_ptr<kivObject>& holder) override;
     // ---- walks over the tree: its own part, then every object ----
-    void hierarchySave() override;
-    void hierarchySetFlag(uint64_t flags) override;
-    std::shared_ptr<kivObject> hierarchyFindObject(uint64_t id) override;
-    std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source) override;
-    void hierarchyLinkObject(const std::shared_ptr<kivObject>& root) override;
-    void clearIDFull(bool full) override;
+    void hierarchySaveStep(TreeWalk& walk) override;
+    void hierarchySetFlagStep(uint64_t flags, TreeWalk& walk) override;
+    void hierarchyFindObjectStep(uint64_t id, std::shared_ptr<kivObject>& found, TreeWalk& walk) override;
+    void hierarchyFindCopyStep(const std::shared_ptr<kivObject>& source, std::shared_ptr<kivObject>& found,
+                               TreeWalk& walk) override;
+    void hierarchyLinkObjectStep(const std::shared_ptr<kivObject>& root, TreeWalk& walk) override;
+    void clearIDFullStep(bool full, TreeWalk& walk) override;
     // Groups first, so their members take the group's assignments.
-    void hierarchyReassign() override;
-    void hierarchyReplaceIDs(int32_t kind, const RegistryIDMap& map) override;
-    RecordSet<kivCalendar> usedCalendars(RecordSet<kivCalendar> set) override;
-    RecordSet<kivWorkResource> usedWorkResources(RecordSet<kivWorkResource> set) override;
-    RecordSet<kivMaterialResource> usedMaterialResources(RecordSet<kivMaterialResource> set) override;
-    RecordSet<kivLocation> usedLocations(RecordSet<kivLocation> set) override;
+    void hierarchyReassignStep(TreeWalk& walk) override;
+    void hierarchyReplaceIDsStep(int32_t kind, const RegistryIDMap& map, TreeWalk& walk) override;
+    void usedCalendarsStep(RecordSet<kivCalendar>& set, TreeWalk& walk) override;
+    void usedWorkResourcesStep(RecordSet<kivWorkResource>& set, TreeWalk& walk) override;
+    void usedMaterialResourcesStep(RecordSet<kivMaterialResource>& set, TreeWalk& walk) override;
+    void usedLocationsStep(RecordSet<kivLocation>& set, TreeWalk& walk) override;
+    using kivObject::usedMaterialResources;
     // The material resources of the usages of the diagram's own objects, their roll-ups
     // included; the drill-downs are not walked.
     RecordSet<kivMaterialResource> usedMaterialResources();
@@ -463,7 +479,7 @@ public:
     // ---- folders ----
     // The folders (type 501) that show the diagram with that GUID as drill-down or version.
     static std::vector<std::shared_ptr<kivObject>> foldersForDiagram(const OptString& guid);
-    void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list) override;
+    void addFolderDiagrammToStep(std::vector<std::shared_ptr<kivDiagramm>>& list, TreeWalk& walk) override;
 
     // ---- copies ----
     // Independent records: copied objects and links, links joining the copies.
@@ -471,7 +487,7 @@ public:
     std::shared_ptr<kivDiagramm> copyDiagramm();
 
     // The OPML elements of the objects, nested through their drill-downs.
-    std::string OPMLString() override;
+    void OPMLStep(std::string& out, TreeWalk& walk) override;
 
 private:
     // Drops the links that touch obj, and obj as last run and as focus: the steps that
@@ -514,6 +530,15 @@ private:
     LinkList kivLinks_;
     ObjectList groups_;
     std::unordered_map<const kivLink*, LinkEntry> linkEntries_;
+    // The parts of one queued wave: its start, one link of it (false when none is left), its end.
+    void startWave(WaveFrame& frame);
+    bool stepWave(WaveFrame& frame);
+    void endWave(WaveFrame& frame);
+    static void runWave(std::unique_ptr<WaveFrame> frame);
+    // Runs `work` as one step of the run engine's queue: at once while runs nest less than
+    // the bound deep, else after the step that asked for it.
+    void runNested(std::function<void()> work);
+    void runStartObjects(int32_t mode, const OptString& parentContext);
     std::unordered_map<const kivObject*, Ends> ends_;
     uint64_t nextLinkOrder_ = 0;
     // First member per id and per GUID; valid only while lookupsValid_.

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/AppDelegate_Base.h"
+#include "core/TreeWalk.h"
 #include "core/kivDiagramLayer.h"
 #include "platform/foundation/log/Log.h"
 #include "core/kivDiagramm.h"
@@ -117,24 +118,37 @@ public:
         : re_(re), deadline_(std::chrono::steady_clock::now() + kNameSearchLimit) {}
 
     std::shared_ptr<kivObject> find(kivDiagramm& d) {
-        for (const auto& o : d.kivObjects()) {
-            if (o->name() && matches(*o->name())) return o;
-            if (timedOut_) return nullptr;
-        }
-        for (const auto& o : d.kivObjects()) {
-            if (!o->haveDrillDown()) continue;
-            auto dd = o->drillDown();
-            if (!dd && o->drillDownID() != 0) dd = kivDiagramm::loadByID(o->drillDownID());
-            if (!dd) continue;
-            if (auto hit = find(*dd)) return hit;
-            if (timedOut_) return nullptr;
-        }
-        return nullptr;
+        // On a TreeWalk: a deep chain of drill-downs costs no stack.
+        std::shared_ptr<kivObject> hit;
+        auto root = std::static_pointer_cast<kivDiagramm>(d.shared_from_this());
+        TreeWalk::run([this, root, &hit](TreeWalk& w) { step(root, hit, w); });
+        return hit;
     }
 
     bool timedOut() const { return timedOut_; }
 
 private:
+    // The diagram's own objects first, then the drill-downs of its objects in order.
+    void step(const std::shared_ptr<kivDiagramm>& d, std::shared_ptr<kivObject>& hit, TreeWalk& walk) {
+        for (const auto& o : d->kivObjects()) {
+            if (o->name() && matches(*o->name())) {
+                hit = o;
+                return walk.stop();
+            }
+            if (timedOut_) return walk.stop();
+        }
+        for (const auto& o : d->kivObjects()) {
+            if (!o->haveDrillDown()) continue;
+            auto dd = o->drillDown();
+            if (!dd && o->drillDownID() != 0) dd = kivDiagramm::loadByID(o->drillDownID());
+            if (!dd) continue;
+            walk.then([this, dd, &hit](TreeWalk& w) {
+                if (timedOut_) return w.stop();
+                step(dd, hit, w);
+            });
+        }
+    }
+
     bool matches(const std::string& name) {
         if (std::chrono::steady_clock::now() > deadline_) {
             timedOut_ = true;
@@ -193,6 +207,11 @@ std::string kivDiagramm::safeName() {
 }
 
 void kivDiagramm::addActiveObjectsTo(ObjectList& list, bool withFolders) {
+    auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
+    TreeWalk::run([self, &list, withFolders](TreeWalk& w) { self->addActiveObjectsStep(list, withFolders, w); });
+}
+
+void kivDiagramm::addActiveObjectsStep(ObjectList& list, bool withFolders, TreeWalk& walk) {
     for (const auto& o : kivObjects_) {
         if (o->kivType() == ObjectTypeFolder && !withFolders) continue;
         // Active while its real run is open: present, without an end, not stopped.
@@ -200,9 +219,9 @@ void kivDiagramm::addActiveObjectsTo(ObjectList& list, bool withFolders) {
         bool active = run && !run->end() && !run->isStopped();
         if (!active) continue;
         if (o->haveDrillDown() && o->drillDown()) {
-            o->drillDown()->addActiveObjectsTo(list, false);
+            walk.then([dd = o->drillDown(), &list](TreeWalk& w) { dd->addActiveObjectsStep(list, false, w); });
         } else if (o->kivType() != ObjectTypeFolder) {
-            list.push_back(o);
+            walk.then([o, &list](TreeWalk&) { list.push_back(o); });
         }
     }
 }

@@ -1,4 +1,6 @@
 // Walks over the tree, diagram side: the diagram's own part, then every object in order.
+// Steps run on a TreeWalk (see core/TreeWalk.h); each object's step is scheduled in list order.
+#include "core/TreeWalk.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -7,89 +9,100 @@
 #include "core/kivWorkResource.h"
 #include "scheduling/calendars/kivCalendar.h"
 
-void kivDiagramm::hierarchySave() {
+void kivDiagramm::hierarchySaveStep(TreeWalk& walk) {
     isTransientObject_ = false;
     save();
-    for (const auto& o : kivObjects()) o->hierarchySave();
+    for (const auto& o : kivObjects()) walk.then([o](TreeWalk& w) { o->hierarchySaveStep(w); });
     // Links between objects that only now got their rows (a transient tree) are written now;
     // a link already stored writes nothing.
-    for (const auto& l : kivLinks()) l->save();
+    walk.then([self = shared_from_this()](TreeWalk&) {
+        for (const auto& l : std::static_pointer_cast<kivDiagramm>(self)->kivLinks()) l->save();
+    });
 }
 
-void kivDiagramm::hierarchySetFlag(uint64_t flags) {
-    kivObject::hierarchySetFlag(flags);
-    for (const auto& o : kivObjects()) o->hierarchySetFlag(flags);
+void kivDiagramm::hierarchySetFlagStep(uint64_t flags, TreeWalk& walk) {
+    kivObject::hierarchySetFlagStep(flags, walk);
+    for (const auto& o : kivObjects()) walk.then([o, flags](TreeWalk& w) { o->hierarchySetFlagStep(flags, w); });
 }
 
-std::shared_ptr<kivObject> kivDiagramm::hierarchyFindObject(uint64_t id) {
-    if (id == 0) return nullptr;
-    if (kivID_ == id) return shared_from_this();
-    for (const auto& o : kivObjects()) {
-        if (auto found = o->hierarchyFindObject(id)) return found;
-    }
-    return nullptr;
-}
-
-std::shared_ptr<kivObject> kivDiagramm::hierarchyFindCopy(const std::shared_ptr<kivObject>& source) {
-    if (!source) return nullptr;
-    if (sourceObject() == source) return shared_from_this();
-    for (const auto& o : kivObjects()) {
-        if (auto found = o->hierarchyFindCopy(source)) return found;
-    }
-    return nullptr;
-}
-
-void kivDiagramm::hierarchyLinkObject(const std::shared_ptr<kivObject>& root) {
-    for (const auto& o : kivObjects()) o->hierarchyLinkObject(root);
-}
-
-void kivDiagramm::clearIDFull(bool full) {
-    kivObject::clearIDFull(full);
-    // A reset link must insert a row of its own too: the end ids alone would leave its row id,
-    // and its next save would move the original row.
-    for (const auto& l : kivLinks()) {
-        l->clearID();
-        l->setKivID(0);
-        l->setIsNeedSave(true);
-    }
-    for (const auto& o : kivObjects()) o->clearIDFull(full);
-    if (kivLayers()) {
-        for (const auto& l : *kivLayers()) l->setKivObjectID(0);
-    }
-}
-
-void kivDiagramm::hierarchyReassign() {
-    for (const auto& o : kivObjects()) {
-        if (o->kivType() == ObjectTypeGroup) o->hierarchyReassign();
+void kivDiagramm::hierarchyFindObjectStep(uint64_t id, std::shared_ptr<kivObject>& found, TreeWalk& walk) {
+    if (id == 0) return;
+    if (kivID_ == id) {
+        found = shared_from_this();
+        walk.stop();
+        return;
     }
     for (const auto& o : kivObjects()) {
-        if (o->kivType() != ObjectTypeGroup) o->hierarchyReassign();
+        walk.then([o, id, &found](TreeWalk& w) { o->hierarchyFindObjectStep(id, found, w); });
     }
 }
 
-void kivDiagramm::hierarchyReplaceIDs(int32_t kind, const RegistryIDMap& map) {
-    for (const auto& o : kivObjects()) o->hierarchyReplaceIDs(kind, map);
+void kivDiagramm::hierarchyFindCopyStep(const std::shared_ptr<kivObject>& source, std::shared_ptr<kivObject>& found,
+                                        TreeWalk& walk) {
+    if (!source) return;
+    if (sourceObject() == source) {
+        found = shared_from_this();
+        walk.stop();
+        return;
+    }
+    for (const auto& o : kivObjects()) {
+        walk.then([o, &source, &found](TreeWalk& w) { o->hierarchyFindCopyStep(source, found, w); });
+    }
 }
 
-RecordSet<kivCalendar> kivDiagramm::usedCalendars(RecordSet<kivCalendar> set) {
-    for (const auto& o : kivObjects()) set = o->usedCalendars(std::move(set));
-    return set;
+void kivDiagramm::hierarchyLinkObjectStep(const std::shared_ptr<kivObject>& root, TreeWalk& walk) {
+    for (const auto& o : kivObjects()) walk.then([o, &root](TreeWalk& w) { o->hierarchyLinkObjectStep(root, w); });
 }
 
-RecordSet<kivWorkResource> kivDiagramm::usedWorkResources(RecordSet<kivWorkResource> set) {
-    for (const auto& o : kivObjects()) set = o->usedWorkResources(std::move(set));
-    return set;
+void kivDiagramm::clearIDFullStep(bool full, TreeWalk& walk) {
+    kivObject::clearIDFullStep(full, walk);
+    walk.then([self = std::static_pointer_cast<kivDiagramm>(shared_from_this()), full](TreeWalk& w) {
+        // A reset link must insert a row of its own too: the end ids alone would leave its row
+        // id, and its next save would move the original row.
+        for (const auto& l : self->kivLinks()) {
+            l->clearID();
+            l->setKivID(0);
+            l->setIsNeedSave(true);
+        }
+        for (const auto& o : self->kivObjects()) w.then([o, full](TreeWalk& inner) { o->clearIDFullStep(full, inner); });
+        w.then([self](TreeWalk&) {
+            if (self->kivLayers()) {
+                for (const auto& l : *self->kivLayers()) l->setKivObjectID(0);
+            }
+        });
+    });
 }
 
-RecordSet<kivMaterialResource> kivDiagramm::usedMaterialResources(RecordSet<kivMaterialResource> set) {
+void kivDiagramm::hierarchyReassignStep(TreeWalk& walk) {
+    for (const auto& o : kivObjects()) {
+        if (o->kivType() == ObjectTypeGroup) walk.then([o](TreeWalk& w) { o->hierarchyReassignStep(w); });
+    }
+    for (const auto& o : kivObjects()) {
+        if (o->kivType() != ObjectTypeGroup) walk.then([o](TreeWalk& w) { o->hierarchyReassignStep(w); });
+    }
+}
+
+void kivDiagramm::hierarchyReplaceIDsStep(int32_t kind, const RegistryIDMap& map, TreeWalk& walk) {
+    for (const auto& o : kivObjects()) {
+        walk.then([o, kind, &map](TreeWalk& w) { o->hierarchyReplaceIDsStep(kind, map, w); });
+    }
+}
+
+void kivDiagramm::usedCalendarsStep(RecordSet<kivCalendar>& set, TreeWalk& walk) {
+    for (const auto& o : kivObjects()) walk.then([o, &set](TreeWalk& w) { o->usedCalendarsStep(set, w); });
+}
+
+void kivDiagramm::usedWorkResourcesStep(RecordSet<kivWorkResource>& set, TreeWalk& walk) {
+    for (const auto& o : kivObjects()) walk.then([o, &set](TreeWalk& w) { o->usedWorkResourcesStep(set, w); });
+}
+
+void kivDiagramm::usedMaterialResourcesStep(RecordSet<kivMaterialResource>& set, TreeWalk& walk) {
     // Through the whole tree, as calendars, resources and locations are collected.
-    for (const auto& o : kivObjects()) set = o->usedMaterialResources(std::move(set));
-    return set;
+    for (const auto& o : kivObjects()) walk.then([o, &set](TreeWalk& w) { o->usedMaterialResourcesStep(set, w); });
 }
 
-RecordSet<kivLocation> kivDiagramm::usedLocations(RecordSet<kivLocation> set) {
-    for (const auto& o : kivObjects()) set = o->usedLocations(std::move(set));
-    return set;
+void kivDiagramm::usedLocationsStep(RecordSet<kivLocation>& set, TreeWalk& walk) {
+    for (const auto& o : kivObjects()) walk.then([o, &set](TreeWalk& w) { o->usedLocationsStep(set, w); });
 }
 
 RecordSet<kivMaterialResource> kivDiagramm::usedMaterialResources() {

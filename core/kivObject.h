@@ -47,6 +47,7 @@ class kivAssignment;
 class kivAllocation;
 class kivMaterialUsage;
 class kivGanttCache;
+class TreeWalk;
 struct kivGanttTimingModeSet;
 namespace platform {
 class Timer;
@@ -262,7 +263,9 @@ public:
     virtual bool isDrillDownPress(const platform::Point& p);
     virtual std::string folderName();
     virtual std::shared_ptr<kivDiagramm> folderDiagramm();
-    virtual void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list);
+    // The folder diagrams beneath, each folder's before those inside it; walked on a TreeWalk.
+    void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list);
+    virtual void addFolderDiagrammToStep(std::vector<std::shared_ptr<kivDiagramm>>& list, TreeWalk& walk);
     virtual bool inMainFolderVersion();
 
     // ---- outline and ordering services of later features ----
@@ -601,31 +604,50 @@ public:
                            std::unordered_set<const kivObject*>& seen);
     RecordSet<kivObject> localInfluenceList(RecordSet<kivObject> set);
     static std::string safeXMLString(const std::string& s);
-    virtual std::string OPMLString();
+    // The outline of the object and its drill-downs, walked on a TreeWalk.
+    std::string OPMLString();
+    virtual void OPMLStep(std::string& out, TreeWalk& walk);
 
     // ---- identity reset and hierarchy walks ----
     // Walk the object and drill-down tree: an object forwards to its drill-down, a diagram to
     // its objects. The collectors take a set or nothing and make one only when they add.
-    virtual void hierarchySave();
-    virtual void hierarchySetFlag(uint64_t flags);
-    virtual std::shared_ptr<kivObject> hierarchyFindObject(uint64_t id);
-    virtual std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source);
-    virtual void hierarchyLinkObject(const std::shared_ptr<kivObject>& root);
-    virtual void hierarchyReassign();
+    // Each walk runs its steps (below) on a TreeWalk, so the depth of the tree costs no stack.
+    void hierarchySave();
+    void hierarchySetFlag(uint64_t flags);
+    std::shared_ptr<kivObject> hierarchyFindObject(uint64_t id);
+    std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source);
+    void hierarchyLinkObject(const std::shared_ptr<kivObject>& root);
+    void hierarchyReassign();
     // Kinds: 3 calendar, 4 work resource of assignments, 5 material resource of usages,
     // 6 location of allocations; another kind changes nothing and stops the walk. Every
     // reference is rewritten once, through the whole map.
-    virtual void hierarchyReplaceIDs(int32_t kind, const RegistryIDMap& map);
+    void hierarchyReplaceIDs(int32_t kind, const RegistryIDMap& map);
     void hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) {
         RegistryIDMap map;
         map.ids.emplace(oldID, newID);
         hierarchyReplaceIDs(kind, map);
     }
-    virtual RecordSet<kivCalendar> usedCalendars(RecordSet<kivCalendar> set);
-    virtual RecordSet<kivWorkResource> usedWorkResources(RecordSet<kivWorkResource> set);
-    virtual RecordSet<kivMaterialResource> usedMaterialResources(RecordSet<kivMaterialResource> set);
-    virtual RecordSet<kivLocation> usedLocations(RecordSet<kivLocation> set);
-    virtual void clearIDFull(bool full);
+    RecordSet<kivCalendar> usedCalendars(RecordSet<kivCalendar> set);
+    RecordSet<kivWorkResource> usedWorkResources(RecordSet<kivWorkResource> set);
+    RecordSet<kivMaterialResource> usedMaterialResources(RecordSet<kivMaterialResource> set);
+    RecordSet<kivLocation> usedLocations(RecordSet<kivLocation> set);
+    void clearIDFull(bool full);
+    // The steps of the walks above: a record's own part, with what lies beneath it scheduled
+    // on the walk. Subclasses override these; callers use the walks.
+    virtual void hierarchySaveStep(TreeWalk& walk);
+    virtual void hierarchySetFlagStep(uint64_t flags, TreeWalk& walk);
+    // Sets `found` and stops the walk at the first match.
+    virtual void hierarchyFindObjectStep(uint64_t id, std::shared_ptr<kivObject>& found, TreeWalk& walk);
+    virtual void hierarchyFindCopyStep(const std::shared_ptr<kivObject>& source, std::shared_ptr<kivObject>& found,
+                                       TreeWalk& walk);
+    virtual void hierarchyLinkObjectStep(const std::shared_ptr<kivObject>& root, TreeWalk& walk);
+    virtual void hierarchyReassignStep(TreeWalk& walk);
+    virtual void hierarchyReplaceIDsStep(int32_t kind, const RegistryIDMap& map, TreeWalk& walk);
+    virtual void usedCalendarsStep(RecordSet<kivCalendar>& set, TreeWalk& walk);
+    virtual void usedWorkResourcesStep(RecordSet<kivWorkResource>& set, TreeWalk& walk);
+    virtual void usedMaterialResourcesStep(RecordSet<kivMaterialResource>& set, TreeWalk& walk);
+    virtual void usedLocationsStep(RecordSet<kivLocation>& set, TreeWalk& walk);
+    virtual void clearIDFullStep(bool full, TreeWalk& walk);
     void clearID() { clearIDFull(true); }
 
     // ---- clone and transform ----

@@ -1,5 +1,6 @@
 // The object's side of the drill-down tree: its diagram, a diagram's parent, its drill-down.
 #include "core/AppDelegate_Base.h"
+#include "core/TreeWalk.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "execution/kivTiming.h"
@@ -186,8 +187,12 @@ std::shared_ptr<kivDiagramm> kivObject::folderDiagramm() {
 }
 
 void kivObject::addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list) {
+    TreeWalk::run([self = shared_from_this(), &list](TreeWalk& w) { self->addFolderDiagrammToStep(list, w); });
+}
+
+void kivObject::addFolderDiagrammToStep(std::vector<std::shared_ptr<kivDiagramm>>& list, TreeWalk& walk) {
     if (haveDrillDown()) {
-        if (auto d = drillDown()) d->addFolderDiagrammTo(list);
+        if (auto d = drillDown()) walk.then([d, &list](TreeWalk& w) { d->addFolderDiagrammToStep(list, w); });
     }
 }
 

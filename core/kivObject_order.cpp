@@ -1,7 +1,11 @@
 // Natural order of objects, WBS numbers, the OPML element of an object and the walks that ask
 // whether an object comes after another along the links.
 #include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
+#include "core/TreeWalk.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "core/kivLink.h"
@@ -60,12 +64,18 @@ void kivObject::sortByNaturalOrder(std::vector<std::shared_ptr<kivObject>>& obje
 }
 
 std::string kivObject::WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) {
-    const std::string own = listOrder_ == 0 ? std::string("#") : platform::format("%li", listOrder_);
-    auto d = diagramm_.lock();
-    if (d && d != root) {
-        if (auto p = d->parent()) return platform::format("%@.%@", p->WBSWithRoot(root), own);
+    // Up the holders in a loop, the numbers joined from the top: a deep chain costs no stack.
+    std::vector<std::string> numbers;
+    std::unordered_set<const kivObject*> seen;
+    std::shared_ptr<kivObject> at = shared_from_this();
+    while (at && seen.insert(at.get()).second) {
+        numbers.push_back(at->listOrder_ == 0 ? std::string("#") : platform::format("%li", at->listOrder_));
+        auto d = at->diagramm_.lock();
+        at = d && d != root ? d->parent() : nullptr;
     }
-    return own;
+    std::string out;
+    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) out += (out.empty() ? "" : ".") + *it;
+    return out;
 }
 
 std::string kivDiagramm::WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) {
@@ -77,10 +87,18 @@ std::string kivDiagramm::WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) {
 
 bool kivObject::isChildOf(const std::shared_ptr<kivObject>& holder) {
     if (!holder) return false;
-    auto d = diagramm_.lock();
-    if (!d) return false;
-    if (d == holder) return true;
-    return d->isChildOf(holder);
+    // Up the holders in a loop; a holder met twice (a damaged tree) ends the walk.
+    std::unordered_set<const kivObject*> seen;
+    std::shared_ptr<kivObject> at = shared_from_this();
+    while (seen.insert(at.get()).second) {
+        auto d = at->diagramm_.lock();
+        if (!d) return false;
+        if (d == holder) return true;
+        at = d->parent();
+        if (!at) return false;
+        if (at == holder) return true;
+    }
+    return false;
 }
 
 bool kivDiagramm::isChildOf(const std::shared_ptr<kivObject>& holder) {
@@ -104,23 +122,28 @@ std::string kivObject::safeXMLString(const std::string& s) {
 }
 
 std::string kivObject::OPMLString() {
-    std::string out = platform::format("<outline text=\"%@\" ", name_ ? safeXMLString(*name_) : std::string("null"));
+    std::string out;
+    TreeWalk::run([self = shared_from_this(), &out](TreeWalk& w) { self->OPMLStep(out, w); });
+    return out;
+}
+
+void kivObject::OPMLStep(std::string& out, TreeWalk& walk) {
+    out += platform::format("<outline text=\"%@\" ", name_ ? safeXMLString(*name_) : std::string("null"));
     if (description_) out += platform::format("description=\"%@\" ", safeXMLString(*description_));
     if (linkRef_) out += platform::format("url=\"%@\" ", safeXMLString(*linkRef_));
     if (kivType_ == ObjectTypeComment) out += "isComment=\"true\" ";
     auto d = haveDrillDown() ? drillDown() : nullptr;
     if (d) {
-        out += platform::format(">\n%@</outline>\n", d->OPMLString());
+        out += ">\n";
+        walk.then([d, &out](TreeWalk& w) { d->OPMLStep(out, w); });
+        walk.then([&out](TreeWalk&) { out += "</outline>\n"; });
     } else {
         out += "/>\n";
     }
-    return out;
 }
 
-std::string kivDiagramm::OPMLString() {
-    std::string out;
-    for (const auto& o : sortedObjects()) out += o->OPMLString();
-    return out;
+void kivDiagramm::OPMLStep(std::string& out, TreeWalk& walk) {
+    for (const auto& o : sortedObjects()) walk.then([o, &out](TreeWalk& w) { o->OPMLStep(out, w); });
 }
 
 bool kivObject::dependsOn(const std::shared_ptr<kivObject>& other, std::vector<std::shared_ptr<kivObject>>& visited) {

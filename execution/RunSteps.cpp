@@ -29,8 +29,7 @@ void usage(const std::shared_ptr<kivObject>& obj, int32_t mode) { obj->validateU
 void flow(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& context) {
     auto d = obj->diagramm();
     if (!d) return;
-    d->waveFromObject(obj, nullptr, mode, context);
-    d->checkCompleteStatus(mode, kivTiming::parentContextFor(context));
+    d->waveAndCheckStatus(obj, mode, context);
 }
 
 OptDate expectedEnd(const std::shared_ptr<kivObject>& obj, double start, int32_t mode, const OptString& context) {

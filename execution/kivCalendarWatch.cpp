@@ -70,7 +70,20 @@ void kivCalendarWatch::start() {
     syncObjects();
     observer_ = platform::NotificationCenter::defaultCenter().addObserver(
         platform::services::kCalendarStoreChangedNotification, eventStore_.get(),
-        [this](const platform::Notification&) { syncObjects(); }, this);
+        [this](const platform::Notification&) {
+            postWaiting();
+            syncObjects();
+        },
+        this);
+}
+
+void kivCalendarWatch::postWaiting() {
+    if (waitingForStore_.empty() || !eventStore_->isReady()) return;
+    const auto waiting = std::move(waitingForStore_);
+    waitingForStore_.clear();
+    for (const auto& [weak, context] : waiting) {
+        if (auto obj = weak.lock()) checkObject(obj, context);
+    }
 }
 
 void kivCalendarWatch::initObjects() {

@@ -9,6 +9,9 @@
 //   posted, and a new item is made on the same pass.
 // - While the watch writes to the store (`isChangesInProgress`) the read-back does nothing,
 //   so the store's change notification for our own write is not taken for a user's edit.
+// - Before the store is ready (still reading its file) nothing is posted: an item not found
+//   yet is not an item gone. The contexts asked for meanwhile are posted when the store's
+//   change notification says it is ready.
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,4 +86,7 @@ private:
     OptCalendar postEventCalendar_, postRemindersCalendar_;
     bool isChangesInProgress_ = false;
     platform::NotificationCenter::Token observer_ = 0;
+    // Contexts asked to be posted before the store was ready, in the order asked.
+    std::vector<std::pair<std::weak_ptr<kivObject>, std::optional<std::string>>> waitingForStore_;
+    void postWaiting();
 };

@@ -1,5 +1,6 @@
 // Posting one execution context of an object to the calendar store: the item follows the
 // object's posting choice (none, event, reminder), its texts and its run's dates.
+#include <algorithm>
 #include <utility>
 
 #include "core/AppDelegate_Base.h"
@@ -85,6 +86,13 @@ void logFailure(const StoreError& error) { platform::log::error(error.localizedD
 kivCalendarWatch::Item kivCalendarWatch::checkObject(const std::shared_ptr<kivObject>& obj,
                                                      const std::optional<std::string>& context) {
     if (!obj) return nullptr;
+    if (!eventStore_->isReady()) {
+        const bool asked = std::any_of(waitingForStore_.begin(), waitingForStore_.end(), [&](const auto& w) {
+            return w.second == context && w.first.lock() == obj;
+        });
+        if (!asked) waitingForStore_.emplace_back(obj, context);
+        return nullptr;
+    }
     auto real = obj->timingFor(context, kivTiming::kReal);
     auto plan = obj->timingFor(context, kivTiming::kPlan);
 

@@ -144,6 +144,11 @@ std::vector<std::string> kivDiagramm::contextsListFor(const std::shared_ptr<kivO
 }
 
 void kivDiagramm::diagrammRun(int32_t mode, const OptString& parentContext) {
+    auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
+    runNested([self, mode, parentContext] { self->runStartObjects(mode, parentContext); });
+}
+
+void kivDiagramm::runStartObjects(int32_t mode, const OptString& parentContext) {
     auto p = parent();
     OptDate start;
     if (p) {

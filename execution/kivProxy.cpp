@@ -228,7 +228,7 @@ void kivProxy::addToWatch() {
     if (auto* watch = kivProxyWatch::proxyWatch()) watch->addProxy(std::static_pointer_cast<kivProxy>(shared_from_this()));
 }
 
-void kivProxy::hierarchyLinkObject(const std::shared_ptr<kivObject>& root) {
+void kivProxy::hierarchyLinkObjectStep(const std::shared_ptr<kivObject>& root, TreeWalk&) {
     auto m = master_.lock();
     if (altCount_ == 0 && !m) return;
     if (root) {

@@ -31,7 +31,7 @@ public:
     void addAssignment(const std::shared_ptr<kivAssignment>&) override {}
     void setDiagramm(const std::shared_ptr<kivDiagramm>& d) override;
     void addToWatch();
-    void hierarchyLinkObject(const std::shared_ptr<kivObject>& root) override;
+    void hierarchyLinkObjectStep(const std::shared_ptr<kivObject>& root, TreeWalk& walk) override;
     std::shared_ptr<kivObject> copy() override;
     void deleteFromBase() override;
 

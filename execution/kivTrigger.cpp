@@ -209,8 +209,7 @@ void kivTrigger::setStartDate(const OptDate& date, bool check, int32_t mode, con
     if (!check) return;
     auto d = diagramm();
     if (!d) return;
-    d->waveFromObject(shared_from_this(), nullptr, mode, context);
-    d->checkCompleteStatus(mode, kivTiming::parentContextFor(context));
+    d->waveAndCheckStatus(shared_from_this(), mode, context);
 }
 
 void kivTrigger::setProgress(float progress, const OptDate& date, int32_t mode, const OptString& context) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/OrderedLinks.h"
+#include "core/TreeWalk.h"
 #include "core/kivDiagramm.h"
 #include "core/kivFolderVersion.h"
 #include "exchange/kivCloudCoordinator.h"
@@ -412,16 +413,18 @@ void kivFolder::decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder) {
     }
 }
 
-void kivFolder::clearIDFull(bool full) {
+void kivFolder::clearIDFullStep(bool full, TreeWalk& walk) {
     // The version diagrams are loaded while their ids are still known.
     auto others = otherVersionDiagramms();
-    kivObject::clearIDFull(full);
-    if (!versions_) return;
-    for (const auto& v : *versions_) {
-        v->setKivObjectID(0);
-        v->setLinkID(0);
-    }
-    for (const auto& d : others) d->clearIDFull(full);
+    kivObject::clearIDFullStep(full, walk);
+    walk.then([self = std::static_pointer_cast<kivFolder>(shared_from_this()), others, full](TreeWalk& w) {
+        if (!self->versions_) return;
+        for (const auto& v : *self->versions_) {
+            v->setKivObjectID(0);
+            v->setLinkID(0);
+        }
+        for (const auto& d : others) w.then([d, full](TreeWalk& inner) { d->clearIDFullStep(full, inner); });
+    });
 }
 
 // ---- walks ----
@@ -436,38 +439,51 @@ std::vector<std::shared_ptr<kivDiagramm>> kivFolder::otherVersionDiagramms() {
     return out;
 }
 
-void kivFolder::hierarchySave() {
-    kivObject::hierarchySave();
-    for (const auto& d : otherVersionDiagramms()) d->hierarchySave();
+namespace kivFolder_walks {
+
+// Schedules, after what is scheduled so far, the step on every version diagram but the
+// drill-down, listed when it runs (after the base walk has gone through the drill-down).
+template <class Step>
+void thenOtherVersions(kivFolder& folder, TreeWalk& walk, Step step) {
+    auto self = std::static_pointer_cast<kivFolder>(folder.shared_from_this());
+    walk.then([self, step](TreeWalk& w) {
+        for (const auto& d : self->otherVersionDiagramms()) w.then([d, step](TreeWalk& inner) { step(d, inner); });
+    });
 }
 
-void kivFolder::hierarchySetFlag(uint64_t flags) {
-    kivObject::hierarchySetFlag(flags);
-    for (const auto& d : otherVersionDiagramms()) d->hierarchySetFlag(flags);
+}  // namespace kivFolder_walks
+
+void kivFolder::hierarchySaveStep(TreeWalk& walk) {
+    kivObject::hierarchySaveStep(walk);
+    kivFolder_walks::thenOtherVersions(*this, walk, [](const auto& d, TreeWalk& w) { d->hierarchySaveStep(w); });
 }
 
-std::shared_ptr<kivObject> kivFolder::hierarchyFindObject(uint64_t id) {
-    if (auto found = kivObject::hierarchyFindObject(id)) return found;
-    for (const auto& d : otherVersionDiagramms()) {
-        if (auto found = d->hierarchyFindObject(id)) return found;
-    }
-    return nullptr;
+void kivFolder::hierarchySetFlagStep(uint64_t flags, TreeWalk& walk) {
+    kivObject::hierarchySetFlagStep(flags, walk);
+    kivFolder_walks::thenOtherVersions(*this, walk,
+                                       [flags](const auto& d, TreeWalk& w) { d->hierarchySetFlagStep(flags, w); });
 }
 
-std::shared_ptr<kivObject> kivFolder::hierarchyFindCopy(const std::shared_ptr<kivObject>& source) {
-    if (auto found = kivObject::hierarchyFindCopy(source)) return found;
-    for (const auto& d : otherVersionDiagramms()) {
-        if (auto found = d->hierarchyFindCopy(source)) return found;
-    }
-    return nullptr;
+void kivFolder::hierarchyFindObjectStep(uint64_t id, std::shared_ptr<kivObject>& found, TreeWalk& walk) {
+    kivObject::hierarchyFindObjectStep(id, found, walk);
+    kivFolder_walks::thenOtherVersions(
+        *this, walk, [id, &found](const auto& d, TreeWalk& w) { d->hierarchyFindObjectStep(id, found, w); });
 }
 
-void kivFolder::hierarchyLinkObject(const std::shared_ptr<kivObject>& root) {
-    kivObject::hierarchyLinkObject(root);
-    for (const auto& d : otherVersionDiagramms()) d->hierarchyLinkObject(root);
+void kivFolder::hierarchyFindCopyStep(const std::shared_ptr<kivObject>& source, std::shared_ptr<kivObject>& found,
+                                      TreeWalk& walk) {
+    kivObject::hierarchyFindCopyStep(source, found, walk);
+    kivFolder_walks::thenOtherVersions(
+        *this, walk, [&source, &found](const auto& d, TreeWalk& w) { d->hierarchyFindCopyStep(source, found, w); });
 }
 
-void kivFolder::addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list) {
+void kivFolder::hierarchyLinkObjectStep(const std::shared_ptr<kivObject>& root, TreeWalk& walk) {
+    kivObject::hierarchyLinkObjectStep(root, walk);
+    kivFolder_walks::thenOtherVersions(*this, walk,
+                                       [&root](const auto& d, TreeWalk& w) { d->hierarchyLinkObjectStep(root, w); });
+}
+
+void kivFolder::addFolderDiagrammToStep(std::vector<std::shared_ptr<kivDiagramm>>& list, TreeWalk& walk) {
     std::vector<std::shared_ptr<kivDiagramm>> own;
     if (versions_) {
         for (const auto& v : *versions_) {
@@ -477,39 +493,38 @@ void kivFolder::addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& l
         own.push_back(d);
     }
     for (const auto& d : own) list.push_back(d);
-    for (const auto& d : own) d->addFolderDiagrammTo(list);
+    for (const auto& d : own) walk.then([d, &list](TreeWalk& w) { d->addFolderDiagrammToStep(list, w); });
 }
 
-void kivFolder::hierarchyReassign() {
-    kivObject::hierarchyReassign();
-    for (const auto& d : otherVersionDiagramms()) d->hierarchyReassign();
+void kivFolder::hierarchyReassignStep(TreeWalk& walk) {
+    kivObject::hierarchyReassignStep(walk);
+    kivFolder_walks::thenOtherVersions(*this, walk, [](const auto& d, TreeWalk& w) { d->hierarchyReassignStep(w); });
 }
 
-void kivFolder::hierarchyReplaceIDs(int32_t kind, const RegistryIDMap& map) {
-    kivObject::hierarchyReplaceIDs(kind, map);
-    for (const auto& d : otherVersionDiagramms()) d->hierarchyReplaceIDs(kind, map);
+void kivFolder::hierarchyReplaceIDsStep(int32_t kind, const RegistryIDMap& map, TreeWalk& walk) {
+    kivObject::hierarchyReplaceIDsStep(kind, map, walk);
+    kivFolder_walks::thenOtherVersions(
+        *this, walk, [kind, &map](const auto& d, TreeWalk& w) { d->hierarchyReplaceIDsStep(kind, map, w); });
 }
 
-RecordSet<kivCalendar> kivFolder::usedCalendars(RecordSet<kivCalendar> set) {
-    set = kivObject::usedCalendars(std::move(set));
-    for (const auto& d : otherVersionDiagramms()) set = d->usedCalendars(std::move(set));
-    return set;
+void kivFolder::usedCalendarsStep(RecordSet<kivCalendar>& set, TreeWalk& walk) {
+    kivObject::usedCalendarsStep(set, walk);
+    kivFolder_walks::thenOtherVersions(*this, walk, [&set](const auto& d, TreeWalk& w) { d->usedCalendarsStep(set, w); });
 }
 
-RecordSet<kivWorkResource> kivFolder::usedWorkResources(RecordSet<kivWorkResource> set) {
-    set = kivObject::usedWorkResources(std::move(set));
-    for (const auto& d : otherVersionDiagramms()) set = d->usedWorkResources(std::move(set));
-    return set;
+void kivFolder::usedWorkResourcesStep(RecordSet<kivWorkResource>& set, TreeWalk& walk) {
+    kivObject::usedWorkResourcesStep(set, walk);
+    kivFolder_walks::thenOtherVersions(*this, walk,
+                                       [&set](const auto& d, TreeWalk& w) { d->usedWorkResourcesStep(set, w); });
 }
 
-RecordSet<kivMaterialResource> kivFolder::usedMaterialResources(RecordSet<kivMaterialResource> set) {
-    set = kivObject::usedMaterialResources(std::move(set));
-    for (const auto& d : otherVersionDiagramms()) set = d->usedMaterialResources(std::move(set));
-    return set;
+void kivFolder::usedMaterialResourcesStep(RecordSet<kivMaterialResource>& set, TreeWalk& walk) {
+    kivObject::usedMaterialResourcesStep(set, walk);
+    kivFolder_walks::thenOtherVersions(*this, walk,
+                                       [&set](const auto& d, TreeWalk& w) { d->usedMaterialResourcesStep(set, w); });
 }
 
-RecordSet<kivLocation> kivFolder::usedLocations(RecordSet<kivLocation> set) {
-    set = kivObject::usedLocations(std::move(set));
-    for (const auto& d : otherVersionDiagramms()) set = d->usedLocations(std::move(set));
-    return set;
+void kivFolder::usedLocationsStep(RecordSet<kivLocation>& set, TreeWalk& walk) {
+    kivObject::usedLocationsStep(set, walk);
+    kivFolder_walks::thenOtherVersions(*this, walk, [&set](const auto& d, TreeWalk& w) { d->usedLocationsStep(set, w); });
 }

@@ -80,21 +80,22 @@ public:
     void deleteFromBase() override;
     void encodeDrillDownWithCoder(platform::KeyedArchiver& coder) override;
     void decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder) override;
-    void clearIDFull(bool full) override;
+    void clearIDFullStep(bool full, TreeWalk& walk) override;
 
     // ---- walks: the base walk, then every version diagram but the drill-down ----
-    void hierarchySave() override;
-    void hierarchySetFlag(uint64_t flags) override;
-    std::shared_ptr<kivObject> hierarchyFindObject(uint64_t id) override;
-    std::shared_ptr<kivObject> hierarchyFindCopy(const std::shared_ptr<kivObject>& source) override;
-    void hierarchyLinkObject(const std::shared_ptr<kivObject>& root) override;
-    void hierarchyReassign() override;
-    void hierarchyReplaceIDs(int32_t kind, const RegistryIDMap& map) override;
-    RecordSet<kivCalendar> usedCalendars(RecordSet<kivCalendar> set) override;
-    RecordSet<kivWorkResource> usedWorkResources(RecordSet<kivWorkResource> set) override;
-    RecordSet<kivMaterialResource> usedMaterialResources(RecordSet<kivMaterialResource> set) override;
-    RecordSet<kivLocation> usedLocations(RecordSet<kivLocation> set) override;
-    void addFolderDiagrammTo(std::vector<std::shared_ptr<kivDiagramm>>& list) override;
+    void hierarchySaveStep(TreeWalk& walk) override;
+    void hierarchySetFlagStep(uint64_t flags, TreeWalk& walk) override;
+    void hierarchyFindObjectStep(uint64_t id, std::shared_ptr<kivObject>& found, TreeWalk& walk) override;
+    void hierarchyFindCopyStep(const std::shared_ptr<kivObject>& source, std::shared_ptr<kivObject>& found,
+                               TreeWalk& walk) override;
+    void hierarchyLinkObjectStep(const std::shared_ptr<kivObject>& root, TreeWalk& walk) override;
+    void hierarchyReassignStep(TreeWalk& walk) override;
+    void hierarchyReplaceIDsStep(int32_t kind, const RegistryIDMap& map, TreeWalk& walk) override;
+    void usedCalendarsStep(RecordSet<kivCalendar>& set, TreeWalk& walk) override;
+    void usedWorkResourcesStep(RecordSet<kivWorkResource>& set, TreeWalk& walk) override;
+    void usedMaterialResourcesStep(RecordSet<kivMaterialResource>& set, TreeWalk& walk) override;
+    void usedLocationsStep(RecordSet<kivLocation>& set, TreeWalk& walk) override;
+    void addFolderDiagrammToStep(std::vector<std::shared_ptr<kivDiagramm>>& list, TreeWalk& walk) override;
     // The version diagrams other than the drill-down, loaded on demand.
     std::vector<std::shared_ptr<kivDiagramm>> otherVersionDiagramms();
 

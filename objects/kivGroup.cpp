@@ -243,7 +243,7 @@ kivGroup::ObjectList kivGroup::membersForPropagation() {
     return kivObjects().value_or(ObjectList{});
 }
 
-void kivGroup::hierarchyReassign() {
+void kivGroup::hierarchyReassignStep(TreeWalk&) {
     // Rebuilt without telling former members; every current member inherits again.
     storedObjects_.reset();
     auto self = shared_from_this();

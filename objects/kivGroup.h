@@ -64,7 +64,7 @@ public:
     const std::optional<ObjectList>& storedObjects() const { return storedObjects_; }
     void setStoredObjects(std::optional<ObjectList> objects) { storedObjects_ = std::move(objects); }
     // Rebuilds the member list and makes every member inherit again.
-    void hierarchyReassign() override;
+    void hierarchyReassignStep(TreeWalk& walk) override;
     void validateObject() override;
     void deleteFromBase() override;
     void setIsAssignmentsChanghed(bool v) override;

@@ -445,6 +445,29 @@ TEST_F(SelectionArchive, DeepDrillDownChainsCopyWhollyOrNotAtAll) {
     }
 }
 
+// A chain 10,000 levels deep (made in memory) is refused as cleanly as one of 200.
+TEST_F(SelectionArchive, TenThousandLevelChainsAreRefusedCleanly) {
+    std::vector<std::shared_ptr<kivObject>> chain;
+    auto at = a;
+    for (int i = 0; i < 10000; ++i) {
+        auto inner = kivDiagramm::diagrammWithName("Level", platform::Rect{0, 0, 1024, 954});
+        at->setDrillDown(inner);
+        inner->setParent(at);
+        auto next = process("L", {112, 112, 150, 100});
+        inner->addObject(next, true);
+        chain.push_back(next);
+        at = next;
+    }
+    auto selection = kivObjectSet::setFor(d);
+    selection->addObject(a);
+    platform::log::Capture log;
+    EXPECT_TRUE(kivObjectSet::archivedData(selection).empty());
+    EXPECT_TRUE(log.contains("nested more than"));
+    // Taken apart from the bottom, so dropping the chain recurses nowhere.
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->setDrillDown(nullptr);
+    a->setDrillDown(nullptr);
+}
+
 TEST_F(SelectionArchive, PastedProxiesStandForThePastedMasters) {
     auto proxy = std::static_pointer_cast<kivProxy>(kivObject::kivObjectByType(ObjectTypeProxy));
     proxy->setRect({112, 412, 150, 100});

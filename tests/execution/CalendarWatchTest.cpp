@@ -253,6 +253,29 @@ TEST_F(CalendarWatchTest, VanishedItemIsForgottenAndPostedAgain) {
     EXPECT_TRUE(store->allItems().empty());
 }
 
+// A store still reading its file answers as an empty one: nothing is posted then (an item not
+// found yet is not an item gone), and what was asked is posted once the store is ready.
+TEST_F(CalendarWatchTest, PostingWaitsUntilTheStoreIsReady) {
+    auto o = finishedRun("Early");
+    o->setExtAppPostType(kEvents);
+    const auto id = o->realTiming()->calendarEventID();
+    ASSERT_TRUE(id);
+    const int commits = store->commitCount();
+
+    store->setReady(false);
+    setNow(monday(12));
+    o->setEndDate(monday(12), kReal, std::nullopt);
+    EXPECT_EQ(watch().checkObject(o), nullptr);
+    EXPECT_EQ(o->realTiming()->calendarEventID(), id) << "the link to the item is kept";
+    EXPECT_EQ(store->commitCount(), commits);
+
+    store->setReady(true);
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(o->realTiming()->calendarEventID(), id);
+    ASSERT_EQ(itemsOf<Event>().size(), 1u) << "no second item";
+    EXPECT_EQ(itemAs<Event>(id)->endDate, monday(12));
+}
+
 TEST_F(CalendarWatchTest, ReminderDueDateAndCompletionFollowTheRun) {
     auto o = object("Call");
     o->runOn(monday(9), kReal, std::nullopt);
@@ -469,7 +492,8 @@ TEST_F(CalendarWatchFileTest, RemindersTickedOffInTheFileCompleteTheirRuns) {
     o->setExtAppPostType(kReminders);
     auto top = o->timingFor(std::nullopt, kReal);
     auto pass = o->timingFor(std::string("a"), kReal);
-    ASSERT_TRUE(top->calendarEventID() && pass->calendarEventID());
+    // Posted once the store has read its file (on its writer thread).
+    ASSERT_TRUE(services_test::runUntil([&] { return top->calendarEventID() && pass->calendarEventID(); }));
     ASSERT_TRUE(store().flush());
     ASSERT_TRUE(std::filesystem::exists(path));
 

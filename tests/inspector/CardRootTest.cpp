@@ -780,6 +780,7 @@ TEST_F(CardRoot, TheEventRowOpensThePostedEvent) {
     obj->setExpectedTimeInUnits(2);
     obj->runOn(coretest::kNow, kivTiming::kPlan, std::nullopt);
     obj->setExtAppPostType(1);
+    inspectortest::waitForCalendarStore();
     const auto posted = obj->calendarEventID();
     ASSERT_TRUE(posted);
     open(obj);

@@ -1,6 +1,8 @@
 #pragma once
 // A recording card host, and a screen that shows a card the way the hosts do: in a popover on
 // the tablet, presented full screen on the phone.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -10,14 +12,27 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObject.h"
+#include "execution/kivCalendarWatch.h"
 #include "inspector/kivCardController.h"
 #include "inspector/kivCardDelegate.h"
+#include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/runtime/UndoManager.h"
+#include "platform/services/calendar/IcsCalendarStore.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/controllers/TabBar.h"
 #include "tests/ui/ControllerTestSupport.h"
 
 namespace inspectortest {
+
+// The calendar watch's file store reads its file on its writer thread, and posting waits for
+// that: lets the reading arrive.
+inline void waitForCalendarStore() {
+    auto* watch = kivCalendarWatch::calendarWatch();
+    ASSERT_NE(watch, nullptr);
+    if (auto* file = dynamic_cast<platform::services::IcsCalendarStore*>(&watch->eventStore())) file->flush();
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(watch->eventStore().isReady());
+}
 
 // Records every call, in order ("objectChanged", "linkWillDeleted", "needModalCard 1 0", ...).
 class RecordingHost : public kivCardDelegate {

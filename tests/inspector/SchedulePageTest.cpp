@@ -354,6 +354,7 @@ TEST_F(SchedulePage, TheEventViewEndsAlikeInBothTimingModes) {
         auto obj = add(ObjectTypeCommonProcess, "Meet the carrier");
         start(obj, mode);
         obj->setExtAppPostType(1);
+        inspectortest::waitForCalendarStore();
         const auto posted = obj->calendarEventID();
         ASSERT_TRUE(posted);
         open(obj);
@@ -391,7 +392,9 @@ TEST_F(SchedulePage, ALockedDiagramShowsTheEventWithoutEditing) {
     auto obj = add(ObjectTypeCommonProcess, "Meet the carrier");
     start(obj, kivTiming::kReal);
     obj->setExtAppPostType(1);
+    inspectortest::waitForCalendarStore();
     const auto posted = obj->calendarEventID();
+    ASSERT_TRUE(posted);
     d->setIsHiddenOrLocked(true);
     open(obj);
     driver::tapRow(table(), {4, 1});

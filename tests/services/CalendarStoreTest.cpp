@@ -12,6 +12,7 @@
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
+#include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/services/calendar/FakeCalendarStore.h"
 #include "platform/services/calendar/IcsCalendarStore.h"
@@ -50,10 +51,19 @@ class IcsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override { Clock::set(1700000000); }
     std::string path = IcsCalendarStore::defaultPath();
+
+    // Opens the store and lets its first reading arrive.
+    static std::shared_ptr<IcsCalendarStore> openRead(const std::string& file) {
+        auto store = IcsCalendarStore::open(file);
+        store->flush();
+        RunLoop::main().runUntilIdle();
+        EXPECT_TRUE(store->isReady());
+        return store;
+    }
 };
 
 TEST_F(IcsStoreTest, FileReadBackThroughLibicalFieldByField) {
-    auto store = IcsCalendarStore::open(path);
+    auto store = openRead(path);
     Event event;
     event.title = "Review — Plan, \"A\"; B";
     event.notes = "line one\nline two";
@@ -117,7 +127,7 @@ TEST_F(IcsStoreTest, FileReadBackThroughLibicalFieldByField) {
 
     // A second store reads back what the first wrote.
     store.reset();
-    auto again = IcsCalendarStore::open(path);
+    auto again = openRead(path);
     auto items = again->calendarItemsWithExternalIdentifier(reminder.calendarItemExternalIdentifier);
     ASSERT_EQ(items.size(), 1u);
     auto* back = dynamic_cast<Reminder*>(items[0].get());
@@ -139,7 +149,7 @@ TEST_F(IcsStoreTest, FileReadBackThroughLibicalFieldByField) {
 }
 
 TEST_F(IcsStoreTest, OutsideEditReloadsAndNotifiesAndOwnSavesKeepForeignData) {
-    auto store = IcsCalendarStore::open(path);
+    auto store = openRead(path);
     Event event;
     event.title = "Ours";
     event.startDate = 1700003600;
@@ -178,7 +188,7 @@ TEST_F(IcsStoreTest, OutsideEditReloadsAndNotifiesAndOwnSavesKeepForeignData) {
 }
 
 TEST_F(IcsStoreTest, OwnCommitNotifiesOnceAndUncommittedSavesWait) {
-    auto store = IcsCalendarStore::open(path);
+    auto store = openRead(path);
     ChangeCounter changes(store.get());
     Event a, b;
     for (Event* e : {&a, &b}) {
@@ -220,7 +230,7 @@ TEST_F(IcsStoreTest, DamagedFileIsKeptAsideAndNeverOverwritten) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         plenvio_test::writeText(path, c.text);
         log::Capture capture;
-        auto store = IcsCalendarStore::open(path);
+        auto store = openRead(path);
         EXPECT_FALSE(store->loadError().empty());
         ASSERT_FALSE(store->damagedCopyPath().empty());
         EXPECT_EQ(plenvio_test::readText(store->damagedCopyPath()), c.text);
@@ -247,7 +257,7 @@ TEST_F(IcsStoreTest, FileLargerThanTheBoundIsKeptAsideUnread) {
     text += "END:VCALENDAR\r\n";
     plenvio_test::writeText(path, text);
     log::Capture capture;
-    auto store = IcsCalendarStore::open(path);
+    auto store = openRead(path);
     EXPECT_NE(store->loadError().find("larger than"), std::string::npos) << store->loadError();
     ASSERT_FALSE(store->damagedCopyPath().empty());
     EXPECT_NE(store->damagedCopyPath().find("too-large"), std::string::npos);
@@ -266,7 +276,7 @@ TEST_F(IcsStoreTest, FileLargerThanTheBoundIsKeptAsideUnread) {
     // Just within the bound, the same file is read.
     IcsCalendarStore::setMaxFileBytes(text.size());
     plenvio_test::writeText(path, text);
-    auto within = IcsCalendarStore::open(path);
+    auto within = openRead(path);
     EXPECT_TRUE(within->loadError().empty()) << within->loadError();
     EXPECT_EQ(within->calendarItemsWithExternalIdentifier("big-0").size(), 1u);
 }
@@ -280,7 +290,7 @@ TEST_F(IcsStoreTest, UidsThatAWriteWouldChangeAreLeftAlone) {
                                   "DTSTART:20231115T100000Z\r\nEND:VEVENT\r\n"
                                   "BEGIN:VEVENT\r\nUID:line\\nbreak and tab\t!\r\nDTSTAMP:20231114T000000Z\r\n"
                                   "SUMMARY:Escaped\r\nDTSTART:20231115T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
-    auto store = IcsCalendarStore::open(path);
+    auto store = openRead(path);
     EXPECT_TRUE(store->calendarItemsWithExternalIdentifier(bare).empty());
     const std::string escaped = "line\nbreak and tab\t!";
     ASSERT_EQ(store->calendarItemsWithExternalIdentifier(escaped).size(), 1u);
@@ -292,7 +302,7 @@ TEST_F(IcsStoreTest, UidsThatAWriteWouldChangeAreLeftAlone) {
     ASSERT_TRUE(store->flush());
     EXPECT_TRUE(store->calendarItemsWithExternalIdentifier(bare).empty()) << "not offered after a write either";
     // Every identifier the store offers is found again in the file it wrote.
-    auto again = IcsCalendarStore::open(path);
+    auto again = openRead(path);
     for (const auto& item : store->allItems())
         EXPECT_EQ(again->calendarItemsWithExternalIdentifier(item->calendarItemExternalIdentifier).size(), 1u)
             << item->calendarItemExternalIdentifier;
@@ -303,7 +313,7 @@ TEST_F(IcsStoreTest, UidsThatAWriteWouldChangeAreLeftAlone) {
 // posting goes on while a write is under way, and a failed write is reported and goes out
 // with the next commit, nothing lost.
 TEST_F(IcsStoreTest, CommitsDoNotWaitForTheFileAndFailedWritesGoWithTheNext) {
-    auto store = IcsCalendarStore::open(path);
+    auto store = openRead(path);
     std::mutex gate;
     std::unique_lock<std::mutex> held(gate);
     std::atomic<bool> failWrites{false};
@@ -346,7 +356,7 @@ TEST_F(IcsStoreTest, CommitsDoNotWaitForTheFileAndFailedWritesGoWithTheNext) {
     ChangeCounter changes(store.get());
     services_test::settle();
     EXPECT_EQ(changes.count, 0);
-    auto again = IcsCalendarStore::open(path);
+    auto again = openRead(path);
     EXPECT_EQ(again->allItems().size(), 4u);
     AtomicFile::setFaultHook(nullptr);
 }
@@ -354,7 +364,7 @@ TEST_F(IcsStoreTest, CommitsDoNotWaitForTheFileAndFailedWritesGoWithTheNext) {
 // Another program's change is read on the writer thread; what the store commits meanwhile
 // is neither lost from the store nor from the file.
 TEST_F(IcsStoreTest, CommitsMadeWhileAnOutsideChangeIsReadAreKept) {
-    auto store = IcsCalendarStore::open(path);
+    auto store = openRead(path);
     Event ours;
     ours.title = "ours";
     ours.calendar = store->defaultCalendarForNewEvents();
@@ -381,6 +391,44 @@ TEST_F(IcsStoreTest, CommitsMadeWhileAnOutsideChangeIsReadAreKept) {
     for (const char* title : {"SUMMARY:ours", "SUMMARY:Theirs", "SUMMARY:meanwhile"})
         EXPECT_NE(after.find(title), std::string::npos) << title;
     EXPECT_GE(changes.count, 1);
+}
+
+// Opening reads the file on the writer thread: the store answers as an empty one until the
+// reading arrives on the main loop with the change notification, and keeps what was committed
+// meanwhile.
+TEST_F(IcsStoreTest, OpeningDoesNotWaitForTheFile) {
+    std::string before;
+    {
+        auto first = openRead(path);
+        Event e;
+        e.title = "In the file";
+        e.calendar = first->defaultCalendarForNewEvents();
+        ASSERT_TRUE(first->saveEvent(e, Span::ThisEvent, true));
+        before = e.calendarItemExternalIdentifier;
+        ASSERT_TRUE(first->flush());
+    }
+    auto store = IcsCalendarStore::open(path);
+    ChangeCounter changes(store.get());
+    EXPECT_FALSE(store->isReady());
+    EXPECT_TRUE(store->calendarItemsWithExternalIdentifier(before).empty());
+    EXPECT_TRUE(store->allItems().empty());
+    Event meanwhile;
+    meanwhile.title = "Posted while reading";
+    meanwhile.calendar = store->defaultCalendarForNewEvents();
+    ASSERT_TRUE(store->saveEvent(meanwhile, Span::ThisEvent, true));
+    EXPECT_FALSE(store->isReady()) << "the reading is installed on the main loop only";
+    const int beforeReady = changes.count;
+
+    ASSERT_TRUE(store->flush());
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(store->isReady());
+    EXPECT_EQ(changes.count, beforeReady + 1) << "told once the reading is in";
+    EXPECT_EQ(store->calendarItemsWithExternalIdentifier(before).size(), 1u);
+    EXPECT_EQ(store->calendarItemsWithExternalIdentifier(meanwhile.calendarItemExternalIdentifier).size(), 1u);
+    store.reset();
+
+    auto again = openRead(path);
+    EXPECT_EQ(again->allItems().size(), 2u) << "both in the file";
 }
 
 TEST(CalendarStoreErrors, SaveFailuresDescribeTheCause) {

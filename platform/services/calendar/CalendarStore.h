@@ -42,6 +42,11 @@ public:
     virtual bool removeReminder(Reminder& reminder, bool commit, StoreError* error = nullptr) = 0;
     virtual bool commit(StoreError* error = nullptr) = 0;
 
+    // False while the store is still reading what it keeps (a file store's first read, off
+    // the main thread). Meanwhile it answers as an empty store, and it posts
+    // kCalendarStoreChangedNotification when it is ready.
+    virtual bool isReady() { return true; }
+
     // --- the platform's choice of store ---
     // False in "no store" mode.
     static bool isAvailable();

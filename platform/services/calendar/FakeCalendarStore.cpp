@@ -9,6 +9,22 @@ void FakeCalendarStore::failNextSave(std::string description) {
     failure_ = std::move(description);
 }
 
+void FakeCalendarStore::setReady(bool ready) {
+    if (ready == ready_) return;
+    if (!ready) {
+        for (auto& item : allItems()) hidden_[item->calendarItemExternalIdentifier] = item;
+        replaceItems({});
+        ready_ = false;
+        return;
+    }
+    Items items = std::move(hidden_);
+    hidden_.clear();
+    for (auto& item : allItems()) items[item->calendarItemExternalIdentifier] = item;
+    replaceItems(std::move(items));
+    ready_ = true;
+    postChanged();
+}
+
 std::optional<StoreError> FakeCalendarStore::persist(const Items&) {
     if (failure_) {
         StoreError error{WriteFailed, *failure_};

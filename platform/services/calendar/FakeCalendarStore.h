@@ -3,6 +3,7 @@
 // and a script for what the user does in other programs (each such change moves the item's
 // last-modified date to the clock's now and posts the change notification), and for a save
 // that fails.
+#include <atomic>
 #include <functional>
 
 #include "platform/services/calendar/MemoryCalendarStore.h"
@@ -26,6 +27,11 @@ public:
     // Commits that reached the store (saves and removals with commit, and commit()).
     int commitCount() const { return commits_; }
 
+    // A store still reading what it keeps answers as an empty one; made ready, it shows its
+    // items again and posts the change notification.
+    bool isReady() override { return ready_; }
+    void setReady(bool ready);
+
 protected:
     std::optional<StoreError> persist(const Items& changes) override;
 
@@ -34,6 +40,8 @@ private:
 
     std::optional<std::string> failure_;
     int commits_ = 0;
+    std::atomic<bool> ready_{true};
+    Items hidden_;  // the items while not ready
 };
 
 }  // namespace platform::services

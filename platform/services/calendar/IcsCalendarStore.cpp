@@ -355,7 +355,7 @@ void IcsCalendarStore::setMaxFileBytes(std::size_t bytes) {
     maxCalendarFileBytes() = bytes;
 }
 
-// One reading of the file, made at open or (on the writer thread) after another program's
+// One reading of the file, made on the writer thread at open or after another program's
 // change, and installed on the main loop.
 struct IcsCalendarStore::Reading {
     Items items;
@@ -438,7 +438,7 @@ struct IcsCalendarStore::Writer {
     }
     bool flush() {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return queued.empty() && !busy; });
+        changed.wait(lock, [this] { return queued.empty() && !busy && !reloadRequested; });
         return unwritten.empty();
     }
 
@@ -526,7 +526,6 @@ IcsCalendarStore::~IcsCalendarStore() {
 
 std::shared_ptr<IcsCalendarStore> IcsCalendarStore::open(const std::string& path) {
     std::shared_ptr<IcsCalendarStore> store(new IcsCalendarStore(path));
-    store->load();
     std::weak_ptr<IcsCalendarStore> weak = store;
     store->writer_->onWritten = [weak](std::uint64_t generation, const Stamp& stamp) {
         dispatchMain([weak, generation, stamp] {
@@ -538,11 +537,19 @@ std::shared_ptr<IcsCalendarStore> IcsCalendarStore::open(const std::string& path
         dispatchMain([weak, shared] {
             if (auto self = weak.lock()) {
                 self->install(*shared);
+                self->ready_ = true;
                 self->postChanged();
             }
         });
     };
     store->writer_->start();
+    // The first reading, like every later one, on the writer thread.
+    std::vector<Calendar> calendars;
+    {
+        std::lock_guard<std::mutex> lock(store->mutex_);
+        calendars = store->calendarsLocked();
+    }
+    store->writer_->requestReload(std::move(calendars));
     store->startWatching();
     return store;
 }
@@ -622,19 +629,6 @@ void IcsCalendarStore::install(Reading& reading) {
     writer_->adopt(reading.tree, reading.stamp);
     reading.tree = nullptr;
     replaceItems(std::move(items));
-}
-
-bool IcsCalendarStore::load() {
-    std::vector<Calendar> calendars;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        calendars = calendarsLocked();
-    }
-    const std::uint64_t inFile = writer_->writtenGeneration;
-    auto reading = read(path_, calendars);
-    reading->inFile = inFile;
-    install(*reading);
-    return reading->error.empty();
 }
 
 // The changes are the store's at once; the file follows on the writer thread.

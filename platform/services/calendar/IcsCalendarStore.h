@@ -6,13 +6,16 @@
 //   for the file. The writer applies them in order (a failed write is reported and tried
 //   again with the next commit; flush() waits for it). Components and properties the store
 //   does not know (alarms, time zones, other programs' fields) are kept as they were.
-// - A change of the file by another program reloads it (read on the writer thread, the
-//   items installed on the main loop with the change notification).
+// - The file is read on the writer thread, at open as after another program's change; the
+//   items are installed on the main loop with the change notification. Until the first
+//   reading is installed the store is not ready and holds only what was committed since
+//   open (kept on top of the reading), so opening never waits for a large file.
 // - A file that libical cannot read is moved aside (name.damaged-N.ics) and reported; the
 //   store then starts empty, so the damaged file is never overwritten. So is a file larger
 //   than maxFileBytes() (name.too-large-N.ics): it is never read into memory.
 // - An item whose UID would not survive a write byte for byte (libical drops a bare carriage
 //   return, for one) is foreign: the store does not offer it, and leaves it as it is.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -34,8 +37,10 @@ class IcsCalendarStore : public MemoryCalendarStore {
 public:
     // "Calendar.ics" in the data folder.
     static std::string defaultPath();
-    // Reads the file (a missing one is an empty store) and starts watching it.
+    // Starts reading the file (a missing one is an empty store) and watching it; the store is
+    // ready when the reading is installed, on the main loop.
     static std::shared_ptr<IcsCalendarStore> open(const std::string& path);
+    bool isReady() override { return ready_; }
     ~IcsCalendarStore() override;
 
     const std::string& path() const { return path_; }
@@ -53,8 +58,9 @@ public:
     static std::size_t maxFileBytes();
     static void setMaxFileBytes(std::size_t bytes);
 
-    // Waits until every commit so far has been tried on the file; false when some are still
-    // not in it (the write failed).
+    // Waits until every commit so far has been tried on the file and every requested reading
+    // made (its items then wait for the main loop); false when some commits are still not in
+    // the file (the write failed).
     bool flush();
 
     // Has the file read again (on the writer thread) when it is not what this store last
@@ -70,8 +76,6 @@ private:
     struct Stamp;
     struct Writer;
     struct Reading;
-    // Reads the file into the store; false when it was damaged (then moved aside).
-    bool load();
     // One reading of the file at `path` (a damaged one moved aside); any thread.
     static std::unique_ptr<Reading> read(const std::string& path, const std::vector<Calendar>& calendars);
     // Makes a reading what the store holds, with the commits not in it yet; main loop.
@@ -88,6 +92,7 @@ private:
     std::uint64_t generation_ = 0;  // of the last commit; guarded by mutex_
     std::unique_ptr<Writer> writer_;
     std::unique_ptr<FolderWatcher> watcher_;
+    std::atomic<bool> ready_{false};  // a reading has been installed
 
     // On the main loop: the writer has put every commit up to `generation` into the file.
     void written(std::uint64_t generation, const Stamp& stamp);

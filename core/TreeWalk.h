@@ -1,0 +1,46 @@
+#pragma once
+// The stack of a walk over the object and drill-down tree, kept on the heap, so a chain of
+// drill-downs thousands of levels deep costs memory and not call stack.
+//
+// A step does its own part and schedules, with then(), what a recursive walk would have
+// called. Invariant: the steps one step schedules run right after it, in the order they were
+// scheduled, each together with everything it schedules in turn before the next one starts:
+// exactly the order of the recursive walk. After stop() nothing more runs.
+#include <functional>
+#include <utility>
+#include <vector>
+
+class TreeWalk {
+public:
+    using Step = std::function<void(TreeWalk&)>;
+
+    // Runs the step and everything it schedules; returns when the walk is over.
+    static void run(Step first) {
+        TreeWalk walk;
+        walk.pending_.push_back(std::move(first));
+        walk.drain();
+    }
+
+    void then(Step step) { scheduled_.push_back(std::move(step)); }
+    void stop() { stopped_ = true; }
+
+private:
+    TreeWalk() = default;
+
+    void drain() {
+        while (!pending_.empty() && !stopped_) {
+            Step step = std::move(pending_.back());
+            pending_.pop_back();
+            step(*this);
+            // The first scheduled goes last onto the stack, so it is taken next.
+            while (!scheduled_.empty()) {
+                pending_.push_back(std::move(scheduled_.back()));
+                scheduled_.pop_back();
+            }
+        }
+    }
+
+    std::vector<Step> pending_;    // the next step at the back
+    std::vector<Step> scheduled_;  // by the running step, in order
+    bool stopped_ = false;
+};
