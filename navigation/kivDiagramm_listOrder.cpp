@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/TreeWalk.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 
@@ -119,22 +120,26 @@ void kivDiagramm::setListOrder(int64_t order, const std::shared_ptr<kivObject>& 
 
 namespace listorderfix {
 
-// Renumbers one diagram and, when asked, each drill-down once (a broken tree may loop).
-void renumber(kivDiagramm& d, bool nested, std::unordered_set<const kivDiagramm*>& seen) {
-    if (!seen.insert(&d).second) return;
+// Renumbers one diagram and, when asked, schedules each drill-down once (a broken tree may
+// loop); the walk keeps its stack on the heap, so a deep chain of drill-downs is safe.
+void renumber(TreeWalk& walk, const std::shared_ptr<kivDiagramm>& d, bool nested,
+              const std::shared_ptr<std::unordered_set<const kivDiagramm*>>& seen) {
+    if (!seen->insert(d.get()).second) return;
     // A copy: renumbering may drop the kept order.
-    const kivDiagramm::ObjectList sorted = d.sortedObjects();
+    const kivDiagramm::ObjectList sorted = d->sortedObjects();
     int64_t number = 0;
     for (const auto& obj : sorted) obj->setListOrder(++number);
     if (!nested) return;
     for (const auto& obj : sorted)
         if (obj->haveDrillDown())
-            if (auto inner = obj->drillDown()) renumber(*inner, true, seen);
+            if (auto inner = obj->drillDown())
+                walk.then([inner, seen](TreeWalk& w) { renumber(w, inner, true, seen); });
 }
 
 }  // namespace listorderfix
 
 void kivDiagramm::fixSortedInListOrder(bool nested) {
-    std::unordered_set<const kivDiagramm*> seen;
-    listorderfix::renumber(*this, nested, seen);
+    auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
+    auto seen = std::make_shared<std::unordered_set<const kivDiagramm*>>();
+    TreeWalk::run([self, nested, seen](TreeWalk& w) { listorderfix::renumber(w, self, nested, seen); });
 }

@@ -224,4 +224,21 @@ TEST_F(SortedObjects, RenumberingFollowsTheOrderAndGoesDeep) {
     EXPECT_EQ((std::vector<int64_t>{x->listOrder(), y->listOrder()}), (std::vector<int64_t>{2, 1}));
 }
 
+TEST_F(SortedObjects, RenumberingADeepChainOfDrillDowns) {
+    // Each level: an unnumbered object opening the next level.
+    auto level = d;
+    std::vector<std::shared_ptr<kivObject>> holders;
+    for (int i = 0; i < 3000; ++i) {
+        holders.push_back(modeltest::add(level, ObjectTypeCommonProcess, "h"));
+        level = modeltest::nest(holders.back());
+    }
+    modeltest::add(level, ObjectTypeCommonProcess, "bottom")->setListOrderDirect(7);
+    d->fixSortedInListOrder(true);
+    EXPECT_EQ(holders.front()->listOrder(), 1);
+    EXPECT_EQ(holders.back()->listOrder(), 1);
+    EXPECT_EQ(level->kivObjects().front()->listOrder(), 1);
+    // Taken apart from the bottom, so that dropping the chain recurses nowhere.
+    for (auto it = holders.rbegin(); it != holders.rend(); ++it) (*it)->setDrillDown(nullptr);
+}
+
 }  // namespace
