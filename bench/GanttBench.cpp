@@ -4,6 +4,7 @@
 // 614x4096 image. Next to the drawing, raw Cairo and Pango draw the same rectangles, paths
 // and texts (the operations of the chart's drawing, recorded once and replayed), so the ratio
 // shows what the model and the drawing layer add. Both should grow linearly with the rows.
+// The PDF of a chart of a few hundred rows is measured too.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -194,6 +195,21 @@ void BM_GanttChartDraw(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_GanttChartDraw)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The whole chart as Letter PDF pages (37 rows a page): each page draws its own rows and
+// walks every row for the arrows; that walk is cheap, so the whole grows about linearly.
+void BM_GanttPdf(benchmark::State& state) {
+    const auto& scene = ganttScene(state.range(0));
+    kivGanttCache cache;
+    cache.setDiagramm(scene.diagram);
+    for (auto _ : state) {
+        auto data = cache.makePDFDataLandscape(false, false);
+        benchmark::DoNotOptimize(data->size());
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GanttPdf)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void BM_GanttChartRawCairo(benchmark::State& state) {
     const auto& scene = ganttScene(state.range(0));

@@ -109,6 +109,9 @@ const std::vector<std::string>& indexStatements() {
         "CREATE INDEX IF NOT EXISTS kiv_object_calendar ON kiv_object(calendar_id);",
         "CREATE INDEX IF NOT EXISTS kiv_object_link_linked ON kiv_object_link(linked_id,link_type);",
         "CREATE INDEX IF NOT EXISTS kiv_object_link_guid ON kiv_object_link(linked_guid);",
+        // The folders that show a diagram, by its GUID (a folder keeps it in string_a): the
+        // cloud merge asks for every incoming document.
+        "CREATE INDEX IF NOT EXISTS kiv_object_string_a ON kiv_object(string_a);",
     };
     return statements;
 }

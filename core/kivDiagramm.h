@@ -481,6 +481,24 @@ public:
     static std::vector<std::shared_ptr<kivObject>> foldersForDiagram(const OptString& guid);
     void addFolderDiagrammToStep(std::vector<std::shared_ptr<kivDiagramm>>& list, TreeWalk& walk) override;
 
+    // ---- cloud merge (exchange/kivDiagramm_cloudMerge.cpp) ----
+    // A replacement map: a replaced diagram's kivID to the diagram that replaces it.
+    using ReplaceMap = std::unordered_map<uint64_t, std::shared_ptr<kivDiagramm>>;
+    // Reconciles this diagram's folders with the incoming diagram's folders.
+    void syncAsCatalogWith(const std::shared_ptr<kivDiagramm>& incoming);
+    // Replaces this diagram by the incoming one when that one is newer.
+    void syncAsVersionWith(const std::shared_ptr<kivDiagramm>& incoming);
+    void findRepacePairs(const std::shared_ptr<kivDiagramm>& incoming, ReplaceMap& map);
+    static void makeReplaceNotification(const ReplaceMap& map);
+    // Adds this diagram and the drill-downs of its objects other than folders, all the way
+    // down, to the diagram cache (YES) or takes them out (NO).
+    void inCache(bool add);
+    static bool isFolderFromSharedFolders(const std::shared_ptr<kivObject>& folder);
+    // Hands a shared-folders placeholder's diagram with that GUID to the real folder.
+    static void checkSharedFoldersForDiagram(const OptString& guid);
+    // Reads a diagram archive from bytes, as loadDiagramFromPVNFile does from a file.
+    static std::shared_ptr<kivDiagrammStore> loadDiagramFromPVNData(const std::vector<uint8_t>& bytes);
+
     // ---- copies ----
     // Independent records: copied objects and links, links joining the copies.
     std::shared_ptr<kivObject> copy() override;

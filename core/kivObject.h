@@ -48,6 +48,7 @@ class kivAllocation;
 class kivMaterialUsage;
 class kivGanttCache;
 class TreeWalk;
+class kivGanttCacheItem;
 struct kivGanttTimingModeSet;
 namespace platform {
 class Timer;
@@ -761,6 +762,9 @@ public:
     void ganttDrawTiming(platform::gfx::Context& ctx, kivGanttCache& cache, double top, const OptString& context);
     // The same for the object's current plan and real timings.
     void ganttDrawTiming(platform::gfx::Context& ctx, kivGanttCache& cache, double top);
+    // The row's cell in the names column, `width` wide from the column's left edge at `top`
+    // (gantt/kivGanttCache_names.cpp); time buffers draw their own.
+    virtual void ganttDrawName(platform::gfx::Context& ctx, double width, double top, const kivGanttCacheItem& item);
 
     // ---- plain accessors ----
     uint64_t kivID() const { return kivID_; }

@@ -1,20 +1,678 @@
+// The cloud coordinator: status, settings, uploads, deletes, the container presenter, the
+// search over the container and the pruning of cloud versions. The merge of a document is in
+// kivCloudCoordinator_merge.cpp.
 #include "exchange/kivCloudCoordinator.h"
 
-kivCloudCoordinator& kivCloudCoordinator::coordinator() {
-    static kivCloudCoordinator made;
+#include <algorithm>
+#include <filesystem>
+
+#include "core/AppDelegate_Base.h"
+#include "core/kivDiagramm.h"
+#include "core/kivFolderVersion.h"
+#include "objects/kivFolder.h"
+#include "platform/foundation/archives/UserDefaults.h"
+#include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/ModelLock.h"
+#include "platform/foundation/runtime/NotificationCenter.h"
+#include "platform/foundation/runtime/NotificationQueue.h"
+#include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/text/Localization.h"
+#include "platform/services/cloud/CloudContainer.h"
+#include "platform/services/cloud/MetadataQuery.h"
+
+namespace cloudcoordinator {
+
+namespace fs = std::filesystem;
+using platform::services::CloudContainer;
+
+constexpr const char* kDocumentSuffix = ".fpvn";
+constexpr const char* kDocumentsFolder = "Documents";
+constexpr const char* kCloudVersionMark = "iCloud:";
+constexpr const char* kResetKey = "kivCloudCoordinator";
+// A merge that finds the model lock held by a job tries again after this many seconds.
+constexpr double kMergeRetryDelay = 0.5;
+
+constexpr const char* kStatusTexts[] = {"iCloud disabled by user", "iCloud active", "iCloud account changed",
+                                        "iCloud starting", "iCloud not avaible", "iCloud halted"};
+
+std::unique_ptr<kivCloudCoordinator>& sharedSlot() {
+    static std::unique_ptr<kivCloudCoordinator> made;
     return made;
 }
-// SEAM: kivCloudCoordinator::syncDiagrams (cloud sync is never active yet)
-void kivCloudCoordinator::syncDiagrams() {}
-// SEAM: kivCloudCoordinator::pauseFilePresenting
-void kivCloudCoordinator::pauseFilePresenting() {}
-// SEAM: kivCloudCoordinator::activateFilePresenting
-void kivCloudCoordinator::activateFilePresenting() {}
-// SEAM: kivCloudCoordinator::diagrammNeedSync (cloud sync is never active yet)
-void kivCloudCoordinator::diagrammNeedSync(const std::shared_ptr<kivDiagramm>&) {}
-// SEAM: kivCloudCoordinator::status (cloud sharing never runs yet)
-int32_t kivCloudCoordinator::status() const { return 0; }
-// SEAM: kivCloudCoordinator::cloudStatus
-int32_t kivCloudCoordinator::cloudStatus() { return 0; }
-// SEAM: kivCloudCoordinator::removeFromCloud
-void kivCloudCoordinator::removeFromCloud(const std::shared_ptr<kivDiagramm>&) {}
+
+std::shared_ptr<CloudContainer>& testContainer() {
+    static std::shared_ptr<CloudContainer> c;
+    return c;
+}
+
+double modificationDateOf(const std::string& path) {
+    auto attributes = platform::FileManager::attributesOfItem(path);
+    return attributes ? attributes.value->modificationDate : 0;
+}
+
+}  // namespace cloudcoordinator
+
+// ---- the presenter: the container's callbacks, on its delivery thread ----
+
+// A delivery may still be under way when the coordinator lets the presenter go: detach()
+// waits for it and keeps later ones from reaching the coordinator.
+class kivCloudCoordinator::Presenter : public platform::services::FilePresenter {
+public:
+    Presenter(kivCloudCoordinator& owner, std::string url) : owner_(&owner), url_(std::move(url)) {}
+    std::string presentedItemURL() const override { return url_; }
+    void detach() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        owner_ = nullptr;
+    }
+    void presentedSubitemDidChange(const std::string& url) override {
+        platform::log::debug("presentedSubitemDidChangeAtURL: " + url);
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (owner_) owner_->checkAndUpdateFromURL(url);
+    }
+    void presentedSubitemDidAppear(const std::string& url) override {
+        // A sync tool that renames a finished download into place only makes the file appear.
+        platform::log::debug("presentedSubitemDidAppearAtURL: " + url);
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (owner_) owner_->checkAndUpdateFromURL(url);
+    }
+    void presentedSubitemDidMove(const std::string& from, const std::string& to) override {
+        platform::log::debug("presentedSubitemAtURL: " + from + " didMoveToURL: " + to);
+    }
+    void accommodatePresentedSubitemDeletion(const std::string& url,
+                                             std::function<void(const std::string&)> completion) override {
+        platform::log::debug("accommodatePresentedSubitemDeletionAtURL: " + url);
+        completion({});
+    }
+    void presentedSubitemDidGainVersion(const std::string& url, const platform::services::FileVersion& version) override {
+        platform::log::debug("presentedSubitemAtURL: " + url + " didGainVersion: " + version.url);
+        // The version (a conflict copy) is merged like a document, then discarded.
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (!owner_) return;
+        owner_->checkAndUpdateFromURL(version.url);
+        owner_->removeGainedVersion(version);
+    }
+    void presentedSubitemDidLoseVersion(const std::string& url, const platform::services::FileVersion& version) override {
+        platform::log::debug("presentedSubitemAtURL: " + url + " didLoseVersion: " + version.url);
+    }
+    void presentedSubitemDidResolveConflictVersion(const std::string& url,
+                                                   const platform::services::FileVersion& version) override {
+        platform::log::debug("presentedSubitemAtURL: " + url + " didResolveConflictVersion: " + version.url);
+    }
+    void presentedItemDidGainVersion(const platform::services::FileVersion& v) override {
+        platform::log::debug("presentedItemDidGainVersion: " + v.url);
+    }
+    void presentedItemDidLoseVersion(const platform::services::FileVersion& v) override {
+        platform::log::debug("presentedItemDidLoseVersion: " + v.url);
+    }
+    void presentedItemDidResolveConflictVersion(const platform::services::FileVersion& v) override {
+        platform::log::debug("presentedItemDidResolveConflictVersion: " + v.url);
+    }
+
+private:
+    std::mutex mutex_;
+    kivCloudCoordinator* owner_;
+    std::string url_;
+};
+
+// ---- the shared coordinator ----
+
+kivCloudCoordinator& kivCloudCoordinator::coordinator() {
+    auto& slot = cloudcoordinator::sharedSlot();
+    if (!slot) {
+        slot.reset(new kivCloudCoordinator());
+        platform::registerReset(cloudcoordinator::kResetKey, [] {
+            auto gone = std::move(cloudcoordinator::sharedSlot());
+            gone.reset();
+            cloudcoordinator::testContainer().reset();
+        });
+        slot->init();
+    }
+    return *slot;
+}
+
+void kivCloudCoordinator::setContainerForTesting(std::shared_ptr<platform::services::CloudContainer> container) {
+    cloudcoordinator::testContainer() = std::move(container);
+}
+
+std::shared_ptr<platform::services::CloudContainer> kivCloudCoordinator::container() const {
+    if (auto c = cloudcoordinator::testContainer()) return c;
+    return platform::services::CloudContainer::shared();
+}
+
+int32_t kivCloudCoordinator::cloudStatus() { return coordinator().status(); }
+
+std::string kivCloudCoordinator::cloudStatusDescription(int32_t code) {
+    if (code < StatusOff || code > StatusHalted) code = StatusNotAvailable;
+    return platform::localized(cloudcoordinator::kStatusTexts[code]);
+}
+
+void kivCloudCoordinator::iCloudPost() {
+    platform::NotificationQueue::defaultQueue().enqueueWhenIdle(CloudStatusNotification);
+}
+
+std::optional<std::string> kivCloudCoordinator::fileNameFor(const std::shared_ptr<kivDiagramm>& d) {
+    if (!d) return std::nullopt;
+    auto guid = d->kivGUID();
+    if (!guid || guid->empty()) return std::nullopt;
+    return *guid + cloudcoordinator::kDocumentSuffix;
+}
+
+bool kivCloudCoordinator::isCloudVersion(const std::shared_ptr<kivFolderVersion>& v) {
+    return v && v->name() && v->name()->find(cloudcoordinator::kCloudVersionMark) != std::string::npos;
+}
+
+kivCloudCoordinator::kivCloudCoordinator() = default;
+
+kivCloudCoordinator::~kivCloudCoordinator() {
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+    if (metadataSearch_) metadataSearch_->stop();
+    metadataSearch_.reset();
+    unregisterPresenter();
+    stopWorker();
+}
+
+void kivCloudCoordinator::init() {
+    status_ = StatusStarting;
+    auto& defaults = platform::UserDefaults::standard();
+    isCloudEnabled_ = defaults.boolForKey(kCloudEnabledKey);
+    versionsCount_ = defaults.integerForKey(kCloudVersionsCountKey);
+    if (versionsCount_ <= 0) versionsCount_ = 10;
+    if (isCloudEnabled_) {
+        if (auto data = defaults.dataForKey(kCloudTokenKey)) iCloudToken_ = platform::services::IdentityToken::fromData(*data);
+    } else {
+        status_ = StatusOff;
+    }
+    startCloud();
+}
+
+// ---- settings ----
+
+void kivCloudCoordinator::setIsCloudEnabled(bool on) {
+    if (on == isCloudEnabled_) return;
+    isCloudEnabled_ = on;
+    platform::UserDefaults::standard().setBool(on, kCloudEnabledKey);
+    if (on) {
+        startCloud();
+        initiateSearch();
+    } else {
+        stopCloud(StatusOff);
+    }
+}
+
+void kivCloudCoordinator::setVersionsCount(int64_t count) {
+    if (count == versionsCount_) return;
+    versionsCount_ = count;
+    platform::UserDefaults::standard().setInteger(count, kCloudVersionsCountKey);
+}
+
+// ---- lifecycle ----
+
+void kivCloudCoordinator::startCloud() {
+    if (!isCloudEnabled_) return;
+    auto current = container()->ubiquityIdentityToken();
+    status_ = StatusStarting;
+    auto& defaults = platform::UserDefaults::standard();
+    if (!iCloudToken_) {
+        iCloudToken_ = current;
+        if (current) {
+            defaults.setObject(current->data(), kCloudTokenKey);
+            isNeedFullCloudSync_ = true;
+        } else {
+            defaults.removeObjectForKey(kCloudTokenKey);
+            status_ = StatusNotAvailable;
+        }
+    } else if (current != iCloudToken_) {
+        isNeedFullCloudSync_ = true;
+    }
+    if (!observingIdentity_) {
+        observingIdentity_ = true;
+        platform::NotificationCenter::defaultCenter().addObserver(
+            platform::services::kCloudIdentityDidChangeNotification, nullptr,
+            [this](const platform::Notification& n) {
+                // Posted on any thread; the status work belongs to the main loop.
+                platform::dispatchMain([this, n] { iCloudAccountAvailabilityChanged(n); });
+            },
+            this);
+    }
+    if (status_ == StatusStarting || status_ == StatusAccountChanged) {
+        auto c = container();
+        enqueueWork([this, c] {
+            auto url = c->containerURL();
+            platform::dispatchMain([this, url] { containerFound(url); });
+        });
+    }
+    iCloudPost();
+}
+
+void kivCloudCoordinator::containerFound(const std::optional<std::string>& url) {
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        ubiquityContainer_ = url;
+    }
+    // A stop or halt while the look-up ran is not undone by it.
+    if (url && isCloudEnabled_ && (status_ == StatusStarting || status_ == StatusAccountChanged)) {
+        status_ = StatusActive;
+        activateFilePresenting();
+        // What others wrote while this device was away is gathered now; what waited in the
+        // queue goes up.
+        initiateSearch();
+        syncDiagrams();
+    }
+    iCloudPost();
+}
+
+std::optional<std::string> kivCloudCoordinator::ubiquityContainer() const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return ubiquityContainer_;
+}
+
+void kivCloudCoordinator::iCloudAccountAvailabilityChanged(const platform::Notification&) {
+    if (status_ == StatusOff) return;
+    auto current = container()->ubiquityIdentityToken();
+    if (iCloudToken_ && current != iCloudToken_) {
+        isNeedFullCloudSync_ = true;
+        if (!current) haltCloud(StatusNotAvailable);
+    } else if (!iCloudToken_ && current) {
+        isNeedFullCloudSync_ = true;
+        startCloud();
+    } else if (!iCloudToken_ && !current) {
+        haltCloud(StatusNotAvailable);
+    }
+}
+
+void kivCloudCoordinator::haltCloud(int32_t code) {
+    {
+        std::lock_guard<std::mutex> guard(listLock_);
+        syncList_.clear();
+    }
+    isNeedFullCloudSync_ = true;
+    if (status_ != StatusActive) return;
+    status_ = code;
+    // Nothing is merged any more: the presenter goes, and a running search with it.
+    unregisterPresenter();
+    if (metadataSearch_) {
+        metadataSearch_->stop();
+        metadataSearch_.reset();
+    }
+    iCloudPost();
+}
+
+void kivCloudCoordinator::stopCloud(int32_t code) {
+    haltCloud(code);
+    if (iCloudToken_) {
+        iCloudToken_.reset();
+        platform::UserDefaults::standard().removeObjectForKey(kCloudTokenKey);
+    }
+}
+
+void kivCloudCoordinator::activateFilePresenting() {
+    if (status_ != StatusActive || presenterRegistered_) return;
+    auto url = ubiquityContainer();
+    if (!url) return;
+    presenter_ = std::make_shared<Presenter>(*this, *url);
+    container()->addFilePresenter(presenter_);
+    presenterRegistered_ = true;
+}
+
+void kivCloudCoordinator::pauseFilePresenting() {
+    if (status_ != StatusActive) return;
+    unregisterPresenter();
+}
+
+void kivCloudCoordinator::unregisterPresenter() {
+    if (!presenterRegistered_ || !presenter_) return;
+    container()->removeFilePresenter(presenter_.get());
+    presenter_->detach();
+    presenter_.reset();
+    presenterRegistered_ = false;
+}
+
+// ---- the worker thread ----
+
+void kivCloudCoordinator::enqueueWork(std::function<void()> work) {
+    std::lock_guard<std::mutex> guard(workMutex_);
+    if (stopping_) return;
+    work_.push_back(std::move(work));
+    if (!worker_.joinable()) worker_ = std::thread([this] { workerMain(); });
+    workCV_.notify_all();
+}
+
+void kivCloudCoordinator::workerMain() {
+    std::unique_lock<std::mutex> guard(workMutex_);
+    for (;;) {
+        workCV_.wait(guard, [this] { return stopping_ || !work_.empty(); });
+        if (work_.empty()) return;  // stopping with nothing left
+        auto next = std::move(work_.front());
+        work_.pop_front();
+        working_ = true;
+        guard.unlock();
+        next();
+        guard.lock();
+        working_ = false;
+        workCV_.notify_all();
+    }
+}
+
+void kivCloudCoordinator::stopWorker() {
+    {
+        std::lock_guard<std::mutex> guard(workMutex_);
+        stopping_ = true;
+        workCV_.notify_all();
+    }
+    if (worker_.joinable()) worker_.join();
+}
+
+void kivCloudCoordinator::waitForCloudQueue() {
+    for (int round = 0; round < 100; ++round) {
+        {
+            std::unique_lock<std::mutex> guard(workMutex_);
+            workCV_.wait(guard, [this] { return work_.empty() && !working_; });
+        }
+        platform::RunLoop::main().runUntilIdle();
+        std::lock_guard<std::mutex> guard(workMutex_);
+        if (work_.empty() && !working_) return;
+    }
+}
+
+// ---- uploads ----
+
+bool kivCloudCoordinator::isInSkipList(const kivDiagramm* d) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return std::any_of(skipSyncList_.begin(), skipSyncList_.end(), [d](const auto& s) { return s.get() == d; });
+}
+
+void kivCloudCoordinator::addToSkipList(const std::shared_ptr<kivDiagramm>& d) {
+    if (!d) return;
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    skipSyncList_.push_back(d);
+}
+
+void kivCloudCoordinator::removeFromSkipList(const std::shared_ptr<kivDiagramm>& d) {
+    if (!d) return;
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    // One entry: a diagram added twice by nested steps stays until its last removal.
+    auto it = std::find(skipSyncList_.begin(), skipSyncList_.end(), d);
+    if (it != skipSyncList_.end()) skipSyncList_.erase(it);
+}
+
+std::vector<std::shared_ptr<kivDiagramm>> kivCloudCoordinator::syncList() {
+    std::lock_guard<std::mutex> guard(listLock_);
+    return syncList_;
+}
+
+std::vector<std::shared_ptr<kivDiagramm>> kivCloudCoordinator::skipSyncList() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return skipSyncList_;
+}
+
+void kivCloudCoordinator::diagrammNeedSync(const std::shared_ptr<kivDiagramm>& d) {
+    if (!d || isInSkipList(d.get())) return;
+    auto f = d->folderDiagramm();
+    if (!f || f->syncMode() == 0) return;
+    std::lock_guard<std::mutex> guard(listLock_);
+    if (std::find(syncList_.begin(), syncList_.end(), f) == syncList_.end()) syncList_.push_back(f);
+}
+
+void kivCloudCoordinator::syncDiagrams() {
+    if (status_ != StatusActive) return;
+    // The skip list is read first: the list lock is never held while waiting for the
+    // coordinator lock.
+    const auto skipped = skipSyncList();
+    std::vector<std::shared_ptr<kivDiagramm>> copy;
+    {
+        std::lock_guard<std::mutex> guard(listLock_);
+        std::erase_if(syncList_, [&](const auto& d) {
+            return std::find(skipped.begin(), skipped.end(), d) != skipped.end();
+        });
+        copy.swap(syncList_);
+    }
+    for (const auto& d : copy) saveDiagrammToCloud(d);
+}
+
+void kivCloudCoordinator::syncAllDiagrams() {
+    auto app = AppDelegate_Base::sharedDelegate();
+    if (!app || !app->rootDiagramm()) return;
+    std::vector<std::shared_ptr<kivDiagramm>> all;
+    app->rootDiagramm()->addFolderDiagrammTo(all);
+    {
+        std::lock_guard<std::mutex> guard(listLock_);
+        syncList_.clear();
+    }
+    for (const auto& d : all) diagrammNeedSync(d);
+    syncDiagrams();
+}
+
+std::optional<std::string> kivCloudCoordinator::urlFor(const std::shared_ptr<kivDiagramm>& d) {
+    auto name = fileNameFor(d);
+    auto root = ubiquityContainer();
+    if (!name || !root) return std::nullopt;
+    return (cloudcoordinator::fs::path(*root) / cloudcoordinator::kDocumentsFolder / *name).string();
+}
+
+void kivCloudCoordinator::saveDiagrammToCloud(const std::shared_ptr<kivDiagramm>& d) {
+    if (!d || status_ != StatusActive) return;
+    const int32_t mode = d->syncMode();
+    if (mode == 0) return;
+    // The bytes are made on the main loop (making them saves the diagram, which must not
+    // queue it again); the file is written on the worker thread.
+    std::vector<uint8_t> bytes;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        addToSkipList(d);
+        bytes = d->makeData(mode == 1 ? 1 : 2);
+        removeFromSkipList(d);
+    }
+    writeDocument(d, std::move(bytes));
+}
+
+void kivCloudCoordinator::writeDocument(const std::shared_ptr<kivDiagramm>& d, std::vector<uint8_t> bytes) {
+    auto url = urlFor(d);
+    if (!url) return;
+    auto c = container();
+    std::weak_ptr<kivDiagramm> weak = d;
+    const platform::services::FilePresenter* own = presenter_.get();
+    enqueueWork([this, c, own, url = *url, bytes = std::move(bytes), weak] {
+        auto written = c->coordinateWrite(url, platform::services::CloudContainer::WriteKind::Replacing, own,
+                                          [&](const std::string& path) {
+                                              std::lock_guard<std::recursive_mutex> guard(lock_);
+                                              auto done = platform::AtomicFile::write(path, bytes);
+                                              rememberStamp(path);
+                                              return done;
+                                          });
+        if (written) return;
+        platform::log::warning("Cannot write the cloud document " + url + ": " + written.error);
+        // Queued again: the next save writes it when the folder takes writes again.
+        platform::dispatchMain([this, weak] {
+            auto again = weak.lock();
+            if (!again) return;
+            std::lock_guard<std::mutex> guard(listLock_);
+            if (std::find(syncList_.begin(), syncList_.end(), again) == syncList_.end()) syncList_.push_back(again);
+        });
+    });
+}
+
+void kivCloudCoordinator::rememberStamp(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::string name = cloudcoordinator::fs::path(path).filename().string();
+    if (platform::FileManager::fileExists(path)) selfFilesStamps_[name] = cloudcoordinator::modificationDateOf(path);
+    else selfFilesStamps_.erase(name);
+}
+
+void kivCloudCoordinator::removeFromCloud(const std::shared_ptr<kivDiagramm>& d) {
+    if (!d || status_ != StatusActive || d->syncMode() == 0) return;
+    if (auto url = urlFor(d)) deleteDocumentAt(*url);
+}
+
+void kivCloudCoordinator::deleteDocumentAt(const std::string& url) {
+    auto c = container();
+    const platform::services::FilePresenter* own = presenter_.get();
+    enqueueWork([this, c, own, url] {
+        c->coordinateWrite(url, platform::services::CloudContainer::WriteKind::Deleting, own, [&](const std::string& path) {
+            std::lock_guard<std::recursive_mutex> guard(lock_);
+            if (!platform::FileManager::fileExists(path)) return platform::FileStatus::success();
+            return platform::FileManager::removeItem(path);
+        });
+    });
+}
+
+void kivCloudCoordinator::removeGainedVersion(const platform::services::FileVersion& version) {
+    auto c = container();
+    enqueueWork([this, c, version] {
+        c->coordinateWrite(version.url, platform::services::CloudContainer::WriteKind::Deleting, nullptr, [&](const std::string&) {
+            std::lock_guard<std::recursive_mutex> guard(lock_);
+            return c->removeVersion(version);
+        });
+    });
+}
+
+// ---- incoming documents ----
+
+void kivCloudCoordinator::initiateSearch() {
+    // Before the container is found the search has nothing to look at: finding it starts one.
+    if (!isCloudEnabled_ || metadataSearch_ || status_ != StatusActive) return;
+    auto query = platform::services::MetadataQuery::make(container(), cloudcoordinator::kDocumentsFolder);
+    auto& center = platform::NotificationCenter::defaultCenter();
+    queryObservers_.push_back(center.addObserver(platform::services::kMetadataQueryDidUpdateNotification, query.get(),
+                                                 [](const platform::Notification&) {
+                                                     platform::log::debug("A data batch has been received");
+                                                 }));
+    queryObservers_.push_back(center.addObserver(platform::services::kMetadataQueryDidFinishGatheringNotification,
+                                                 query.get(),
+                                                 [this](const platform::Notification&) { initalGatherComplete(); }));
+    metadataSearch_ = query;
+    if (!query->start()) {
+        for (auto token : queryObservers_) center.removeObserver(token);
+        queryObservers_.clear();
+        metadataSearch_.reset();
+    }
+}
+
+void kivCloudCoordinator::initalGatherComplete() {
+    auto query = metadataSearch_;
+    if (!query) return;
+    query->stop();
+    const auto results = query->results();
+    for (auto token : queryObservers_) platform::NotificationCenter::defaultCenter().removeObserver(token);
+    queryObservers_.clear();
+    metadataSearch_.reset();
+    // The Desktop's catalog first: the shared folders exist before their contents arrive, so
+    // no content waits in a placeholder folder only to be moved once the catalog comes.
+    std::vector<platform::services::CloudItem> ordered;
+    ordered.reserve(results.size());
+    const std::string catalog = std::string(SystemGUIDDesktop) + cloudcoordinator::kDocumentSuffix;
+    for (const auto& item : results)
+        if (item.name == catalog) ordered.push_back(item);
+    for (const auto& item : results)
+        if (item.name != catalog) ordered.push_back(item);
+    for (const auto& item : ordered) {
+        // A name with a space is a copy some tool made: merged like any other, then removed.
+        platform::log::debug("LP: " + item.name);
+        checkAndUpdateFromURL(item.url);
+        if (item.name.find(' ') != std::string::npos) deleteDocumentAt(item.url);
+    }
+}
+
+bool kivCloudCoordinator::fileIsDownloaded(const std::string& url) {
+    auto c = container();
+    auto ubiquitous = c->isUbiquitousItem(url);
+    auto downloaded = c->isDownloaded(url);
+    return ubiquitous.value_or(false) && downloaded.value_or(false);
+}
+
+bool kivCloudCoordinator::downloadFileIfNotAvailable(const std::string& url) {
+    auto c = container();
+    auto ubiquitous = c->isUbiquitousItem(url);
+    auto downloaded = c->isDownloaded(url);
+    if (!ubiquitous || !downloaded) return true;
+    if (*downloaded) return true;
+    c->startDownloading(url);
+    return false;
+}
+
+void kivCloudCoordinator::checkAndUpdateFromURL(const std::string& url) {
+    if (status_ != StatusActive || !isCloudEnabled_) return;
+    // Only documents (conflict copies keep the suffix too).
+    if (cloudcoordinator::fs::path(url).extension() != cloudcoordinator::kDocumentSuffix) return;
+    if (!fileIsDownloaded(url)) {
+        downloadFileIfNotAvailable(url);
+        return;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        const std::string name = cloudcoordinator::fs::path(url).filename().string();
+        auto stamp = selfFilesStamps_.find(name);
+        if (stamp != selfFilesStamps_.end() && stamp->second == cloudcoordinator::modificationDateOf(url)) {
+            platform::log::debug("Skipped");
+            return;
+        }
+    }
+    // Read whole under coordination: a writer elsewhere is never seen half-way.
+    std::vector<uint8_t> bytes;
+    auto read = container()->coordinateRead(url, [&](const std::string& path) {
+        auto got = platform::FileManager::contents(path);
+        if (!got) return platform::FileStatus::failure(got.error);
+        bytes = std::move(*got.value);
+        return platform::FileStatus::success();
+    });
+    if (!read) {
+        platform::log::warning("Cannot read the cloud document " + url + ": " + read.error);
+        return;
+    }
+    if (platform::RunLoop::isMainThread()) mergeOnMain(url, std::move(bytes));
+    else platform::dispatchMain([this, url, bytes = std::move(bytes)]() mutable { mergeOnMain(url, std::move(bytes)); });
+}
+
+void kivCloudCoordinator::mergeOnMain(const std::string& url, std::vector<uint8_t> bytes) {
+    auto shared = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+    platform::runOrDefer([this, url, shared] { updateFolderFrom(url, *shared); }, cloudcoordinator::kMergeRetryDelay);
+}
+
+void kivCloudCoordinator::updateFolderFrom(const std::string& url) {
+    std::vector<uint8_t> bytes;
+    auto read = container()->coordinateRead(url, [&](const std::string& path) {
+        auto got = platform::FileManager::contents(path);
+        if (!got) return platform::FileStatus::failure(got.error);
+        bytes = std::move(*got.value);
+        return platform::FileStatus::success();
+    });
+    if (!read) return;
+    updateFolderFrom(url, bytes);
+}
+
+void kivCloudCoordinator::updateFolderFrom(const std::string& url, const std::vector<uint8_t>& bytes) {
+    // The switch may have gone off while the document waited for the main loop.
+    if (status_ != StatusActive || !isCloudEnabled_) return;
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    platform::log::debug("Merging " + url);
+    mergeDocument(bytes);
+}
+
+// ---- pruning ----
+
+void kivCloudCoordinator::removeOldCloudVersions(const std::shared_ptr<kivFolder>& folder) {
+    if (!folder || versionsCount_ < 1 || !folder->versions()) return;
+    const auto& all = *folder->versions();
+    if (static_cast<int64_t>(all.size()) <= versionsCount_) return;
+    // Oldest first; versions without a date after every dated one, in the folder's order.
+    std::vector<std::shared_ptr<kivFolderVersion>> cloud;
+    for (const auto& v : all) {
+        if (!isCloudVersion(v)) continue;
+        auto date = v->versionDate();
+        if (!date) {
+            cloud.push_back(v);
+            continue;
+        }
+        auto at = std::find_if(cloud.begin(), cloud.end(), [&](const auto& o) {
+            auto other = o->versionDate();
+            return !other || !(*other < *date);
+        });
+        cloud.insert(at, v);
+    }
+    std::vector<std::shared_ptr<kivFolderVersion>> surplus;
+    for (size_t i = 0; static_cast<int64_t>(cloud.size() - i) > versionsCount_ && i < cloud.size(); ++i)
+        surplus.push_back(cloud[i]);
+    for (const auto& v : surplus) folder->deleteVersion(v);
+}

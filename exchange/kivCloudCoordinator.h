@@ -1,23 +1,178 @@
 #pragma once
-// The single cloud coordinator of shared folders.
+// The single cloud coordinator of shared folders: it follows the user's cloud switch and the
+// container's identity, writes the documents of shared diagrams into the container, deletes
+// those of folders that stop sharing, watches the container for documents others wrote and
+// merges them into the local model, and keeps each folder's cloud versions within the limit.
+//
+// Status machine (status()):
+//   0 off by the user, 1 active, 2 account changed, 3 starting, 4 not available, 5 halted.
+//   creation: switch on -> 3 (then as startCloud goes); switch off -> 0.
+//   startCloud (switch on): -> 3; no remembered and no current identity -> 4;
+//   the container found while 2 or 3 -> 1 (the presenter is registered).
+//   1 -> 4 on an identity change that leaves no identity; 1 -> code on halt or stop (0 when
+//   switched off); any other status is left alone by halt and stop. Halting and stopping
+//   unregister the presenter; documents are written, deleted and merged only in status 1.
+//
+// Threads: the model work (queueing, building a document's bytes, merging) runs on the main
+// loop under the model lock; the container look-up and the document writes and deletes run on
+// the coordinator's own worker thread; presenter callbacks arrive on the container's delivery
+// thread, which reads the document under file coordination (never half-written) and hands
+// the bytes to the main loop. The coordinator lock (recursive) is taken before the list lock
+// and before the database lock; a merge or a document write holds it throughout.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Vocabulary.h"
+#include "platform/services/cloud/IdentityToken.h"
 
 class kivDiagramm;
+class kivFolder;
+class kivFolderVersion;
+namespace platform {
+struct Notification;
+}
+namespace platform::services {
+class CloudContainer;
+class MetadataQuery;
+struct FileVersion;
+}  // namespace platform::services
 
-// Posted when version sync replaced cached diagrams. User info: for each replaced diagram,
-// its identifier in decimal as the key and the replacing std::shared_ptr<kivDiagramm>.
+// Posted (when idle) when version sync replaced cached diagrams. User info: for each replaced
+// diagram, its identifier in decimal as the key and the replacing std::shared_ptr<kivDiagramm>.
 inline constexpr const char* DiagramReplacedNotification = "zendrak.Plenvio:Diagram_replaced";
+// Posted (when idle, no sender, no user info) when the cloud status changes.
+inline constexpr const char* CloudStatusNotification = "zendrak.Plenvio:iCloud";
+
+// User-defaults keys.
+inline constexpr const char* kCloudEnabledKey = "zendrak.Plenvio:cloud_enabled";
+inline constexpr const char* kCloudVersionsCountKey = "zendrak.Plenvio:cloud_versions_count";
+inline constexpr const char* kCloudTokenKey = "zendrak.Plenvio:cloud_identity";
 
 class kivCloudCoordinator {
 public:
+    enum Status : int32_t {
+        StatusOff = 0,
+        StatusActive = 1,
+        StatusAccountChanged = 2,
+        StatusStarting = 3,
+        StatusNotAvailable = 4,
+        StatusHalted = 5,
+    };
+
+    // The shared coordinator, made on first use (launch makes it).
     static kivCloudCoordinator& coordinator();
-    void syncDiagrams();
+    static int32_t cloudStatus();
+    static std::string cloudStatusDescription(int32_t code);
+    static void iCloudPost();
+    // The document name of a diagram: its GUID with ".fpvn"; nothing without a GUID.
+    static std::optional<std::string> fileNameFor(const std::shared_ptr<kivDiagramm>& d);
+    static bool isCloudVersion(const std::shared_ptr<kivFolderVersion>& v);
+
+    ~kivCloudCoordinator();
+
+    // ---- settings ----
+    bool isCloudEnabled() const { return isCloudEnabled_; }
+    void setIsCloudEnabled(bool on);
+    int64_t versionsCount() const { return versionsCount_; }
+    void setVersionsCount(int64_t count);
+    int32_t status() const { return status_.load(); }
+    bool isNeedFullCloudSync() const { return isNeedFullCloudSync_; }
+
+    // ---- lifecycle ----
+    void startCloud();
+    void stopCloud(int32_t code);
+    void haltCloud(int32_t code);
+    void iCloudAccountAvailabilityChanged(const platform::Notification& n);
     void pauseFilePresenting();
     void activateFilePresenting();
+    std::optional<std::string> ubiquityContainer() const;
+
+    // ---- uploads ----
     void diagrammNeedSync(const std::shared_ptr<kivDiagramm>& d);
-    // 1 while cloud sharing runs.
-    int32_t status() const;
-    static int32_t cloudStatus();
+    void syncDiagrams();
+    void syncAllDiagrams();
+    void saveDiagrammToCloud(const std::shared_ptr<kivDiagramm>& d);
     void removeFromCloud(const std::shared_ptr<kivDiagramm>& d);
+    std::optional<std::string> urlFor(const std::shared_ptr<kivDiagramm>& d);
+    std::vector<std::shared_ptr<kivDiagramm>> syncList();
+    std::vector<std::shared_ptr<kivDiagramm>> skipSyncList();
+
+    // ---- incoming documents ----
+    void initiateSearch();
+    void initalGatherComplete();
+    // Decides on a reported document and merges it when needed. Any thread: the document is
+    // read where it is called, the merge runs on the main loop.
+    void checkAndUpdateFromURL(const std::string& url);
+    bool fileIsDownloaded(const std::string& url);
+    bool downloadFileIfNotAvailable(const std::string& url);
+    // Main thread: the whole merge of one document (read under file coordination).
+    void updateFolderFrom(const std::string& url);
+    // Main thread: the merge of a document's bytes read from `url`.
+    void updateFolderFrom(const std::string& url, const std::vector<uint8_t>& bytes);
+    void removeOldCloudVersions(const std::shared_ptr<kivFolder>& folder);
+
+    // ---- for tests ----
+    // Main thread: waits until the worker thread has nothing queued or running, then lets
+    // the main loop handle what the worker handed it.
+    void waitForCloudQueue();
+    // The container the coordinator works on; nothing: the process's shared one.
+    static void setContainerForTesting(std::shared_ptr<platform::services::CloudContainer> container);
+
+private:
+    class Presenter;
+    friend class Presenter;
+    kivCloudCoordinator();
+    void init();
+    std::shared_ptr<platform::services::CloudContainer> container() const;
+    // Runs `work` on the worker thread, in order.
+    void enqueueWork(std::function<void()> work);
+    void workerMain();
+    void stopWorker();
+    void containerFound(const std::optional<std::string>& url);
+    void unregisterPresenter();
+    void writeDocument(const std::shared_ptr<kivDiagramm>& d, std::vector<uint8_t> bytes);
+    void deleteDocumentAt(const std::string& url);
+    void removeGainedVersion(const platform::services::FileVersion& version);
+    void mergeOnMain(const std::string& url, std::vector<uint8_t> bytes);
+    bool isInSkipList(const kivDiagramm* d);
+    void addToSkipList(const std::shared_ptr<kivDiagramm>& d);
+    void removeFromSkipList(const std::shared_ptr<kivDiagramm>& d);
+    void rememberStamp(const std::string& path);
+    bool mergeDocument(const std::vector<uint8_t>& bytes);
+
+    std::atomic<int32_t> status_{StatusStarting};
+    std::atomic<bool> isCloudEnabled_{false};
+    int64_t versionsCount_ = 10;
+    std::optional<platform::services::IdentityToken> iCloudToken_;
+    bool isNeedFullCloudSync_ = false;
+    bool observingIdentity_ = false;
+
+    mutable std::recursive_mutex lock_;  // the coordinator lock
+    std::mutex listLock_;                // guards syncList_
+    std::vector<std::shared_ptr<kivDiagramm>> syncList_;
+    std::vector<std::shared_ptr<kivDiagramm>> skipSyncList_;  // under lock_
+    std::map<std::string, double> selfFilesStamps_;           // under lock_
+    std::optional<std::string> ubiquityContainer_;            // under lock_
+
+    std::shared_ptr<Presenter> presenter_;
+    bool presenterRegistered_ = false;
+    std::shared_ptr<platform::services::MetadataQuery> metadataSearch_;
+    std::vector<uint64_t> queryObservers_;
+
+    std::mutex workMutex_;
+    std::condition_variable workCV_;
+    std::deque<std::function<void()>> work_;
+    bool working_ = false;
+    bool stopping_ = false;
+    std::thread worker_;
 };

@@ -170,9 +170,13 @@ std::shared_ptr<kivDiagrammStore> kivDiagramm::loadDiagramFromPVNFile(const std:
     namespace pa = pvnarchive;
     auto bytes = platform::FileManager::contents(path);
     if (!bytes) return pa::failedStore(platform::format(pa::kUnreadable, bytes.error));
+    return loadDiagramFromPVNData(*bytes.value);
+}
 
+std::shared_ptr<kivDiagrammStore> kivDiagramm::loadDiagramFromPVNData(const std::vector<uint8_t>& bytes) {
+    namespace pa = pvnarchive;
     const size_t cachedBefore = diagrammCache().size();
-    auto read = platform::KeyedUnarchiver::unarchivedValue(*bytes.value, kivDiagrammStore::archiveClasses());
+    auto read = platform::KeyedUnarchiver::unarchivedValue(bytes, kivDiagrammStore::archiveClasses());
     if (!read) {
         pa::forgetDecoded(cachedBefore);
         return pa::failedStore(platform::format(pa::kNotArchive, read.error()));

@@ -171,6 +171,9 @@ public:
     void drawNames(platform::gfx::Context& ctx, int64_t page, double bandTop, double bandBottom);
     // The whole chart as PDF pages of the current paper size; none without a diagram.
     std::optional<std::vector<uint8_t>> makePDFDataLandscape(bool landscape, bool addBlankPage);
+    // The cache the PDF is drawn from: this one's diagram and timing switches on a page 1.5
+    // times the paper, its scale filling what the names column leaves.
+    std::unique_ptr<kivGanttCache> makePrintCache(platform::Size paper, bool landscape) const;
 
 private:
     // Index of the row, −1 when it is not one of the rows.

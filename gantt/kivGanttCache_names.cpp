@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 
+#include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "gantt/kivGanttCache.h"
@@ -33,9 +34,26 @@ constexpr int64_t kExpandedIcon = 1, kCollapsedIcon = 3001, kListNumberIcon = 30
 
 platform::gfx::Color styleColor(int32_t id) { return kivObject::getColor(id).color; }
 
-void drawNameCell(Context& ctx, kivObject& obj, double width, double top, const kivGanttCacheItem& item) {
+}  // namespace ganttnames
+
+void kivObject::ganttDrawName(Context& ctx, double width, double top, const kivGanttCacheItem& item) {
+    using namespace ganttnames;
+    kivObject& obj = *this;
     const double indent = static_cast<double>(item.indentLevel()) * 15;
     const double x0 = indent + 12, wc = width - indent - 12;
+    // Toning: one half-transparent stripe per colour of the object and its groups.
+    auto delegate = AppDelegate_Base::sharedDelegate();
+    if (delegate && delegate->isGanttNamesToning()) {
+        if (auto colors = colorsArray(); colors && !colors->empty()) {
+            const double stripe = wc / static_cast<double>(colors->size());
+            ctx.setAlpha(0.5);
+            for (size_t i = 0; i < colors->size(); ++i) {
+                ctx.setFillColor((*colors)[i]);
+                ctx.fillRect(Rect{x0 + stripe * static_cast<double>(i), top, stripe, 30});
+            }
+            ctx.setAlpha(1);
+        }
+    }
     ctx.setStrokeColor(styleColor(ctBase));
     const Rect icon{x0 + 5, top + 4, 22, 22};
     if (obj.haveDrillDown()) kivIconView::drawIcon(item.isExpanded() ? kExpandedIcon : kCollapsedIcon, ctx, icon);
@@ -73,8 +91,6 @@ void drawNameCell(Context& ctx, kivObject& obj, double width, double top, const 
         ctx.drawText(*description, Rect{x0 + 88, top + 16, wc - 97, 13}, Font::italicSystemFont(9), text,
                      TextAlignment::Left, LineBreakMode::TruncateTail);
 }
-
-}  // namespace ganttnames
 
 void kivGanttCache::drawHeader(Context& ctx, int64_t page) {
     const double nw = namesWidth();
@@ -135,7 +151,7 @@ void kivGanttCache::drawNames(Context& ctx, int64_t page, double bandTop, double
             const double top = static_cast<double>(i) * 30;
             if (!item->obj() || top + 30 <= bandTop - 30 || top >= bandBottom + 30) continue;
             ctx.save();
-            ganttnames::drawNameCell(ctx, *item->obj(), nw, static_cast<double>(i) * 30, *item);
+            item->obj()->ganttDrawName(ctx, nw, static_cast<double>(i) * 30, *item);
             ctx.restore();
         }
     }

@@ -9,6 +9,7 @@
 #include "core/kivObject.h"
 #include "execution/kivCompleteManager.h"
 #include "gantt/kivGanttCache.h"
+#include "gantt/kivGanttCardHost.h"
 #include "gantt/kivGanttTipView.h"
 #include "objects/ColorIdentifiers.h"
 #include "platform/ui/app/Device.h"
@@ -30,9 +31,10 @@ bool isPortraitOrientation(Orientation o) { return o == Orientation::Portrait ||
 
 }  // namespace ganttscreen
 
-kivGanttViewController::kivGanttViewController() = default;
+kivGanttViewController::kivGanttViewController() : cardHost_(std::make_shared<kivGanttCardHost>(*this)) {}
 
 kivGanttViewController::~kivGanttViewController() {
+    stopObjectChangedTimer();
     clearPaneControllers();
     for (const auto& pane : {namesScrollView_, graphScrollView_, scaleScrollView_})
         if (pane) pane->removeFromSuperview();
@@ -188,6 +190,7 @@ void kivGanttViewController::willAnimateRotationToInterfaceOrientation(Orientati
     // A growing column widens before the panes move, a shrinking one after: never a gap.
     const bool grows = namesView_->frame().width < nw;
     if (grows) widenNames();
+    fitTipToView();
     std::weak_ptr<kivGanttViewController> weak = std::static_pointer_cast<kivGanttViewController>(shared_from_this());
     Animations::animate(
         duration,
@@ -198,11 +201,24 @@ void kivGanttViewController::willAnimateRotationToInterfaceOrientation(Orientati
             scaleScrollView_->setFrame(Rect{l + nw, hf.y, fw, hf.height});
         },
         [weak, grows, widenNames](bool) {
-            if (auto self = weak.lock(); self && !grows) widenNames();
+            if (auto self = weak.lock(); self && !grows) {
+                widenNames();
+                self->fitTipToView();
+            }
         });
 }
 
+void kivGanttViewController::fitTipToView() {
+    auto* root = loadedView();
+    if (!tipView_ || !root) return;
+    const double l = leftInset();
+    const Rect b = root->bounds();
+    tipView_->setFrame(Rect{b.x + l, b.y, b.width - l, b.height});
+    tipView_->layoutTip();
+}
+
 void kivGanttViewController::viewDidUnload() {
+    stopObjectChangedTimer();
     dismissTip();
     dismissListOrder();
     clearPaneControllers();
@@ -355,7 +371,7 @@ void kivGanttViewController::showTipForItem(const std::shared_ptr<kivGanttCacheI
 
 void kivGanttViewController::dismissTip() {
     if (!tipView_) return;
-    tipView_->dismiss();
+    tipView_->close();
     tipView_.reset();
 }
 
@@ -395,6 +411,3 @@ void kivGanttViewController::setRootViewTo(int64_t type) {
 void kivGanttViewController::makePDF() {
     if (ganttCache_) setWaitedData(ganttCache_->makePDFDataLandscape(pwIsLandscape(), pwIsAddBlank()));
 }
-
-// SEAM: kivGanttViewController::openTimingForItem (the object card is not built yet: nothing opens)
-void kivGanttViewController::openTimingForItem(const std::shared_ptr<kivGanttCacheItem>&, int32_t, const Rect&) {}

@@ -16,20 +16,31 @@
 #include "canvas/screens/kivRootViewController.h"
 #include "execution/kivCompleteView.h"
 #include "gantt/kivGanttPanes.h"
+#include "gantt/kivGanttTipDelegate.h"
 #include "navigation/kivListOrderDelegate.h"
 
 class kivGanttCache;
 class kivGanttCacheItem;
+class kivGanttCardHost;
 class kivGanttTipView;
 class kivListOrderView;
+class kivLink;
+class kivTiming;
+
+namespace platform {
+class Timer;
+}
 
 namespace platform::ui {
+class ActionSheet;
+class PopoverController;
 class Toolbar;
 class View;
 }  // namespace platform::ui
 
 class kivGanttViewController : public kivRootViewController,
                                public kivGanttGraphDelegate,
+                               public kivGanttTipDelegate,
                                public kivCompleteViewDelegate,
                                public kivListOrderDelegate {
 public:
@@ -52,7 +63,7 @@ public:
     void layoutGanttViews();
     void setScrollOffset(platform::Point offset, platform::ui::View* skip);
     double headerOffset() const override;
-    double diagramHeight() const;
+    double diagramHeight() const override;
 
     // ---- refresh and navigation ----
     void updateDiagrammView(bool reload) override;
@@ -71,11 +82,9 @@ public:
     bool isTimingModeMatter() override { return false; }
     bool isIncludeDrillDowns() override { return false; }
 
-    // ---- tip, card and list order (seams where those panels are not built) ----
+    // ---- tip and list order ----
     void showTipForItem(const std::shared_ptr<kivGanttCacheItem>& item);
-    void dismissTip();
-    void openTimingForItem(const std::shared_ptr<kivGanttCacheItem>& item, int32_t mode,
-                           const platform::Rect& rect) override;
+    void dismissTip() override;
     void openListOrderForItem(const std::shared_ptr<kivGanttCacheItem>& item);
     void dismissListOrder() override;
     void updateListOrder() override;
@@ -90,9 +99,6 @@ public:
     void planTimingSwitch();
     void realTimingSwitch();
     void addNewObject();
-    // The object card for a new object (stage 0) or a row's object.
-    void openObjectStage(int64_t stage, const platform::Rect& rect, platform::ui::View* view);
-    void openFlowChart();
     void resetListOrders();
     // The renumbering question's answer: 0 only this diagram, 1 include nested, else nothing.
     void resetListOrdersAnswer(long buttonIndex);
@@ -100,6 +106,44 @@ public:
     std::shared_ptr<platform::ui::BarButtonItem> itemForRollUpPopover() override;
     double toolbarHeight() const override;
     platform::ui::Toolbar* toolbar() const;
+
+    // ---- object card and edits (gantt/kivGanttViewController_card.cpp) ----
+    // Card stages: the card's first page, the timing page.
+    static constexpr int64_t kCardStageFirst = 0, kCardStageTiming = 1;
+    static constexpr double kCardWidth = 400, kCardHeight = 460;
+    // Tags of the screen's action sheets.
+    static constexpr int kDeleteSheetTag = 6, kRenumberSheetTag = 7;
+    // The card of the focus row, anchored at its names rectangle.
+    void openObject() override;
+    // The timing page of a tapped bar (mode 0 real, 1 plan), anchored at the bar.
+    void openTimingForItem(const std::shared_ptr<kivGanttCacheItem>& item, int32_t mode,
+                           const platform::Rect& rect) override;
+    // The card at a stage: a popover from `rect` in `view` on the tablet (from the new-object
+    // button when there is no object), a modal screen elsewhere.
+    void openObjectStage(int64_t stage, const platform::Rect& rect, platform::ui::View* view);
+    // The user closed the card's popover by tapping outside it.
+    void popoverControllerDidDismissPopover(platform::ui::PopoverController& popover);
+    void openFlowChart() override;
+    void deleteObject() override;
+    void drillDown() override;
+    void actionSheetClickedButtonAtIndex(const platform::ui::ActionSheet& sheet, int buttonIndex);
+    // Answers to the card (kivCardDelegate, through cardHost()).
+    std::shared_ptr<kivObject> cardObject() const;
+    std::shared_ptr<kivTiming> cardTiming() const;
+    std::shared_ptr<kivDiagramm> cardDiagramm() const;
+    void dismissCard();
+    void needModalCard(bool editing, int32_t stage);
+    bool isModalCard() const { return isModalCard_; }
+    void selectedObjectType(int32_t type);
+    void transformObjectType(int32_t type);
+    void objectChanged();
+    void objectChangedWithDelay(double seconds);
+    void stopObjectChangedTimer();
+    void objectChangedTimerFire();
+    void drillDownVersion(int64_t version);
+    const std::shared_ptr<kivGanttCardHost>& cardHost() const { return cardHost_; }
+    const std::shared_ptr<platform::Timer>& objectChangeTimer() const { return objectChangeTimer_; }
+    const std::shared_ptr<platform::ui::ActionSheet>& deleteSheet() const { return deleteSheet_; }
 
     // ---- the graph pane's delegate ----
     kivGanttCache* ganttCachePtr() override { return ganttCache_.get(); }
@@ -128,6 +172,8 @@ private:
     double leftInset() const;
     // Gives the cache the page (W − L, 0) and the orientation.
     void fitCacheToView();
+    // The tip overlay over the root view right of the inset, its panel placed again.
+    void fitTipToView();
     void redrawPanes();
     void makeToolbarItems();
     void clearPaneControllers();
@@ -144,4 +190,8 @@ private:
     std::shared_ptr<kivListOrderView> listOrderView_;
     std::shared_ptr<kivGanttTipView> tipView_;
     int32_t savedTimingMode_ = 0;
+    std::shared_ptr<kivGanttCardHost> cardHost_;
+    bool isModalCard_ = false;
+    std::shared_ptr<platform::Timer> objectChangeTimer_;
+    std::shared_ptr<platform::ui::ActionSheet> deleteSheet_;
 };

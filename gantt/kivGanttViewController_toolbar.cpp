@@ -132,14 +132,6 @@ void kivGanttViewController::addNewObject() {
     openObjectStage(0, Rect{}, nullptr);
 }
 
-// SEAM: kivGanttViewController::openObjectStage (the object card is not built yet: nothing opens)
-void kivGanttViewController::openObjectStage(int64_t, const Rect&, View*) {}
-
-void kivGanttViewController::openFlowChart() {
-    // The diagram screen again, with the timing mode found when this screen was made.
-    setRootViewTo(RootViewTypeDiagram);
-}
-
 std::shared_ptr<BarButtonItem> kivGanttViewController::itemForPopover() {
     auto* bar = toolbar();
     return bar && bar->items().size() > 2 ? bar->items()[2] : nullptr;

@@ -1,7 +1,10 @@
 #pragma once
 // The row of an object's allocation to a location: the location's icon, name and roles.
 // Modes: 0 own, 1 inherited from the enclosing diagram's object, 2 inherited from a group,
-// 3 destination.
+// 3 destination. An inherited row shows its name dimmed over a second line saying where it
+// comes from; the destination row says so at full opacity; a row without a location shows
+// one line. While editing, the roles strip of an own or destination row is a button that
+// asks the delegate to edit those roles; every other touch is an ordinary row tap.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +12,11 @@
 #include "platform/ui/tables/TableViewCell.h"
 
 class kivLocation;
+class kivLocationIconView;
+class kivLocationRolesIconView;
+namespace platform::ui {
+class Label;
+}
 
 // Told when the roles icon of an own or destination row is tapped while editing.
 class kivLocationCellDelegate {
@@ -32,13 +40,31 @@ public:
     uint64_t locationRoles() const { return locationRoles_; }
     void setLocationRoles(uint64_t roles);
     int32_t mode() const { return mode_; }
+    // Stores the mode and fills the whole cell; callers set the other properties first.
     void setMode(int32_t mode);
     std::shared_ptr<kivLocationCellDelegate> kivDelegate() const { return kivDelegate_.lock(); }
     void setKivDelegate(std::weak_ptr<kivLocationCellDelegate> delegate) { kivDelegate_ = std::move(delegate); }
 
+    kivLocationIconView* iconView() const { return iconView_.get(); }
+    kivLocationRolesIconView* rolesIconView() const { return rolesIconView_.get(); }
+    platform::ui::Label* nameLabel() const { return nameLabel_.get(); }
+    platform::ui::Label* modeLabel() const { return modeLabel_.get(); }
+
+    void touchesBegan(const platform::ui::TouchSet& touches, const platform::ui::Event& event) override;
+    void touchesEnded(const platform::ui::TouchSet& touches, const platform::ui::Event& event) override;
+    void touchesCancelled(const platform::ui::TouchSet& touches, const platform::ui::Event& event) override;
+
 private:
+    bool rolesStripIsButton() const;
+    bool touchInRoles(const platform::ui::TouchSet& touches) const;
+
     std::shared_ptr<kivLocation> location_;
     uint64_t locationRoles_ = 0;
     int32_t mode_ = kModeOwn;
     std::weak_ptr<kivLocationCellDelegate> kivDelegate_;
+    std::shared_ptr<kivLocationIconView> iconView_;
+    std::shared_ptr<kivLocationRolesIconView> rolesIconView_;
+    std::shared_ptr<platform::ui::Label> nameLabel_;
+    std::shared_ptr<platform::ui::Label> modeLabel_;
+    bool rolesTouch_ = false;  // a touch began on the roles strip and is kept from the row
 };

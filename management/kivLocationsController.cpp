@@ -1,4 +1,11 @@
 #include "management/kivLocationsController.h"
 
-// SEAM: kivLocationsController::initLocationsController (the locations centre is not built yet: none)
-std::shared_ptr<kivLocationsController> kivLocationsController::initLocationsController() { return nullptr; }
+#include "management/kivLocationsListController.h"
+
+std::shared_ptr<kivLocationsController> kivLocationsController::initLocationsController() {
+    auto list = kivLocationsListController::initWithMode(kivLocationsListController::kStopButton, nullptr);
+    auto nav = std::make_shared<kivLocationsController>(list);
+    nav->setPreferredContentSize({550, 600});
+    nav->setModalPresentationStyle(platform::ui::ModalPresentationStyle::FormSheet);
+    return nav;
+}

@@ -63,7 +63,7 @@ public:
     // The consumption bar with its marker.
     void drawTiming(platform::gfx::Context& ctx, const platform::Rect& r) override;
     // The buffer's cell in the Gantt chart's name column.
-    void ganttDrawName(platform::gfx::Context& ctx, double width, double top, const kivGanttCacheItem& item);
+    void ganttDrawName(platform::gfx::Context& ctx, double width, double top, const kivGanttCacheItem& item) override;
 
     // ---- fever chart series (scheduling/analysis/kivTimeBuffer_fever.cpp) ----
     void buildFeverChartData();

@@ -11,6 +11,7 @@
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivQueuesController.h"
 #include "management/kivCalendarsController.h"
+#include "management/kivLocationsController.h"
 #include "navigation/kivNewProjectController.h"
 #include "navigation/kivRollUpController.h"
 #include "platform/ui/app/Device.h"
@@ -254,7 +255,7 @@ TEST_F(RootScreenTest, PanelsThatCannotBeMadeOpenNothing) {
     screen->openList();
     EXPECT_NE(o->kivID(), 0u);
     for (auto open : {&kivRootViewController::openOptions, &kivRootViewController::openWorkResources,
-                      &kivRootViewController::openMaterialResources, &kivRootViewController::openLocations}) {
+                      &kivRootViewController::openMaterialResources}) {
         ((*screen).*open)();
         EXPECT_EQ(screen->presentedViewController(), nullptr);
         EXPECT_EQ(screen->presentPopover(), nullptr);
@@ -301,6 +302,16 @@ TEST_F(RootScreenTest, CalendarCentreOpens) {
     ASSERT_TRUE(centre);
     EXPECT_EQ(centre->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FormSheet);
     EXPECT_EQ(centre->topViewController()->title(), "Calendars");
+}
+
+// So does the locations centre, its list with a Stop button.
+TEST_F(RootScreenTest, LocationCentreOpens) {
+    screen->openLocations();
+    auto centre = std::dynamic_pointer_cast<kivLocationsController>(screen->presentedViewController());
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(centre->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FormSheet);
+    EXPECT_EQ(centre->topViewController()->title(), "Locations");
+    EXPECT_TRUE(centre->topViewController()->navigationItem().leftBarButtonItem());
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ TEST(DatabaseFile, MissingFileIsCreatedWithTheCurrentSchema) {
                                               "kiv_object(diagramm_id)", "kiv_object(object_guid)",
                                               "kiv_object(ref_object_guid)", "kiv_link(diagramm_id)",
                                               "kiv_object(calendar_id)", "kiv_object_link(linked_id)",
-                                              "kiv_object_link(link_type)", "kiv_object_link(linked_guid)"}));
+                                              "kiv_object_link(link_type)", "kiv_object_link(linked_guid)",
+                                              "kiv_object(string_a)"}));
     EXPECT_EQ(*text(db, "PRAGMA journal_mode"), "wal");
 
     // The usage look-ups (by calendar, by linked row, by GUID) and the object links of a
@@ -84,6 +85,7 @@ TEST(DatabaseFile, MissingFileIsCreatedWithTheCurrentSchema) {
                             "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=1 "
                             "AND ol_object_id=object_id AND link_type=1",
                             "SELECT ol_object_id FROM kiv_object_link WHERE linked_guid='g'",
+                            "SELECT object_id FROM kiv_object WHERE string_a='g'",
                             "SELECT object_link_id FROM kiv_object_link WHERE ol_object_id IN "
                             "(SELECT object_id FROM kiv_object WHERE diagramm_id=1)"}) {
         platform::Statement plan = db.prepare(std::string("EXPLAIN QUERY PLAN ") + sql);

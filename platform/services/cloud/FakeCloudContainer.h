@@ -28,7 +28,7 @@ public:
     FileStatus startDownloading(const std::string& path) override;
     std::vector<CloudItem> search(const std::string& folder) override;
 
-private:
+protected:
     explicit FakeCloudContainer(std::string root) : FolderCloudContainer(std::move(root)) {}
 };
 

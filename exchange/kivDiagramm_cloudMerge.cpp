@@ -1,0 +1,295 @@
+// The diagram's part of the cloud merge: the catalog merge of a diagram's folders, the
+// replacement of a diagram by a newer incoming one, the replacement map for the screens, the
+// diagram cache of an incoming tree, and handing a shared-folders placeholder's diagram to the
+// real folder once that arrives.
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/AppDelegate_Base.h"
+#include "core/kivDiagramm.h"
+#include "core/kivFolderVersion.h"
+#include "exchange/kivCloudCoordinator.h"
+#include "execution/kivTaskQueueManager.h"
+#include "objects/kivFolder.h"
+#include "platform/foundation/runtime/NotificationQueue.h"
+#include "platform/foundation/runtime/RunLoop.h"
+
+namespace cloudmerge {
+
+// The folder's current drill-down GUID; a cloud document carries it for a folder with versions
+// only in the first version.
+OptString drillDownGUIDOf(const std::shared_ptr<kivFolder>& f) {
+    if (!f) return std::nullopt;
+    if (auto g = f->kivDrillDownGUID()) return g;
+    if (f->versions() && !f->versions()->empty()) return f->versions()->front()->linkGUID();
+    return std::nullopt;
+}
+
+bool isLater(const OptDate& a, const OptDate& b) { return a && (!b || *a > *b); }
+
+// Copies the attributes a catalog document carries for a folder.
+void copyFolderAttributes(const std::shared_ptr<kivObject>& from, const std::shared_ptr<kivObject>& to) {
+    to->setName(from->name());
+    to->setDescription(from->description());
+    to->setLinkRefDirect(from->linkRef());
+    to->setLinkTitleDirect(from->linkTitle());
+    to->setColorRed(from->colorRed());
+    to->setColorGreen(from->colorGreen());
+    to->setColorBlue(from->colorBlue());
+    to->setColorAlpha(from->colorAlpha());
+    to->setNameFontFace(from->nameFontFace());
+    to->setNameFontSize(from->nameFontSize());
+    to->setDescriptionFontFace(from->descriptionFontFace());
+    to->setDescriptionFontSize(from->descriptionFontSize());
+    to->setDescriptionLabelFontFace(from->descriptionLabelFontFace());
+    to->setDescriptionLabelFontSize(from->descriptionLabelFontSize());
+    to->setImage(from->image());
+    to->setCalendarID(from->calendarID());
+    if (from->assignments()) {
+        const auto own = to->assignments().value_or(kivObject::AssignmentList{});
+        for (const auto& a : own) to->removeAssignment(a);
+        from->copyAssignmentsTo(to);
+    }
+    if (from->materialUsagesDirect()) {
+        const auto own = to->materialUsagesDirect().value_or(kivObject::MaterialUsageList{});
+        for (const auto& u : own) to->removeMaterialUsage(u);
+        from->copyMaterialUsagesTo(to);
+    }
+    to->setIsNeedSave(true);
+}
+
+}  // namespace cloudmerge
+
+void kivDiagramm::inCache(bool add) {
+    auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
+    if (add) addDiagrammToCache(self);
+    else removeDiagramm(self);
+    for (const auto& o : kivObjects_) {
+        // Folders' contents are documents of their own.
+        if (o->kivType() == ObjectTypeFolder || !o->haveDrillDown()) continue;
+        if (auto d = o->drillDown(); d && d.get() != this) d->inCache(add);
+    }
+}
+
+bool kivDiagramm::isFolderFromSharedFolders(const std::shared_ptr<kivObject>& folder) {
+    if (!folder) return false;
+    auto holder = folder->diagramm();
+    auto p = holder ? holder->parent() : nullptr;
+    return p && p->kivGUID() == SystemGUIDSharedFolders;
+}
+
+void kivDiagramm::syncAsCatalogWith(const std::shared_ptr<kivDiagramm>& incoming) {
+    if (!incoming) return;
+    // The receiver's objects by GUID, kept here as folders are added: asking the diagram
+    // after each addition would rebuild its look-ups every time.
+    std::unordered_map<std::string, std::shared_ptr<kivObject>> byGUID;
+    for (const auto& o : kivObjects_) {
+        if (auto g = o->kivGUID()) byGUID.emplace(*g, o);
+    }
+    std::vector<OptString> handOver;
+    for (const auto& o : incoming->kivObjects()) {
+        auto of = std::dynamic_pointer_cast<kivFolder>(o);
+        if (!of || o->kivType() != ObjectTypeFolder) continue;
+        auto guid = o->kivGUID();
+        if (!guid) continue;
+        auto found = byGUID.find(*guid);
+        auto x = found != byGUID.end() ? found->second : nullptr;
+        if (x && x->kivType() != ObjectTypeFolder) continue;
+        auto xf = std::dynamic_pointer_cast<kivFolder>(x);
+        if (x && !xf) continue;
+        if (of->syncMode() == 0 && !(xf && xf->syncMode() != 0)) continue;
+        const OptString drillGUID = cloudmerge::drillDownGUIDOf(of);
+        if (!xf) {
+            xf = std::dynamic_pointer_cast<kivFolder>(o->clone(ObjectTypeFolder, false));
+            if (!xf) continue;
+            xf->setRect(safeRectForRect(o->rect()));
+            xf->setKivGUID(guid);
+            xf->setKivDrillDownGUID(drillGUID);
+            xf->setAltCount(static_cast<uint64_t>(of->syncMode()));
+            addObject(xf);
+            extendSize();
+            xf->save();
+            byGUID.emplace(*guid, xf);
+        } else if (cloudmerge::isLater(o->objectTimestamp(), xf->objectTimestamp()) || !xf->objectTimestamp()) {
+            cloudmerge::copyFolderAttributes(o, xf);
+        }
+        if (of->versions()) {
+            const OptString current = cloudmerge::drillDownGUIDOf(xf);
+            for (const auto& v : *of->versions()) {
+                if (v->linkGUID() == current) continue;
+                bool have = false;
+                if (xf->versions()) {
+                    for (const auto& mine : *xf->versions()) have |= mine->linkGUID() == v->linkGUID();
+                }
+                if (have) continue;
+                auto nv = kivFolderVersion::create();
+                nv->setLinkGUID(v->linkGUID());
+                nv->setVersionDate(v->versionDate());
+                nv->setName(v->name());
+                xf->insertVersion(nv);
+            }
+        }
+        xf->save();
+        handOver.push_back(drillGUID);
+    }
+    // After every folder is in: each look-up of the folders would otherwise index the
+    // receiver again after each addition.
+    for (const auto& g : handOver) checkSharedFoldersForDiagram(g);
+}
+
+void kivDiagramm::syncAsVersionWith(const std::shared_ptr<kivDiagramm>& incoming) {
+    if (!incoming || !incoming->objectTimestamp()) return;
+    if (objectTimestamp() && !(*incoming->objectTimestamp() > *objectTimestamp())) return;
+    auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
+    const OptDate stamp = incoming->objectTimestamp();
+    const OptString guid = kivGUID();
+    // The folders are looked up while this diagram still holds its rows.
+    const auto folders = foldersForDiagram(guid);
+
+    setIsTransientObject(true);
+    incoming->setIsTransientObject(false);
+    auto p = parent();
+    incoming->setParent(p);
+    incoming->setDiagrammID(p ? p->kivID() : 0);
+    // Saved first, so the parent and the folders name it by its own row.
+    incoming->setIsNeedSave(true);
+    incoming->save();
+    if (p && p->drillDown() == self) {
+        p->setDrillDown(incoming);
+        p->setDrillDownID(incoming->kivID());
+        p->setIsNeedSave(true);
+        p->save();
+    }
+    setParent(nullptr);
+    diagrammID_ = 0;
+    incoming->setObjectTimestamp(stamp);
+
+    for (const auto& o : folders) {
+        auto f = std::dynamic_pointer_cast<kivFolder>(o);
+        if (!f) continue;
+        if (f->drillDown() == self || !f->versions()) {
+            f->setDrillDown(incoming);
+            f->setDrillDownID(incoming->kivID());
+            f->setKivDrillDownGUID(incoming->kivGUID());
+            f->setIsNeedSave(true);
+            kivTaskQueueManager::queueManager().addFolderDiagramm(incoming);
+        }
+        if (f->versions()) {
+            for (const auto& v : *f->versions()) {
+                if (v->loadedDiagramm() != self) continue;
+                v->setDiagramm(incoming);
+                v->save();
+            }
+        }
+        f->save();
+    }
+
+    ReplaceMap map;
+    map.reserve(10);
+    findRepacePairs(incoming, map);
+    // Rows go; the object is transient already, so it leaves the cache without a notice.
+    isTransientObject_ = false;
+    deleteDiagramm();
+    isTransientObject_ = true;
+    incoming->setIsNeedSave(true);
+    incoming->setObjectTimestamp(stamp);
+    incoming->hierarchySave();
+    incoming->inCache(true);
+    makeReplaceNotification(map);
+}
+
+void kivDiagramm::findRepacePairs(const std::shared_ptr<kivDiagramm>& incoming, ReplaceMap& map) {
+    if (!incoming) return;
+    map[kivID_] = incoming;
+    for (const auto& s : kivObjects_) {
+        // A folder's contents are not part of this document: they stay.
+        if (s->kivType() == ObjectTypeFolder || !s->haveDrillDown()) continue;
+        auto inner = s->drillDown();
+        if (!inner) continue;
+        std::shared_ptr<kivObject> match;
+        for (const auto& o : incoming->kivObjects()) {
+            if (o->kivGUID() && o->kivGUID() == s->kivGUID()) {
+                match = o;
+                break;
+            }
+            auto ref = s->kivRefGUID();
+            if (ref && (o->kivGUID() == ref || o->kivRefGUID() == ref)) match = o;
+        }
+        auto matchInner = match && match->kivType() != ObjectTypeFolder ? match->drillDown() : nullptr;
+        if (matchInner) inner->findRepacePairs(matchInner, map);
+        else map[inner->kivID()] = incoming;
+    }
+}
+
+void kivDiagramm::makeReplaceNotification(const ReplaceMap& map) {
+    platform::UserInfo info;
+    for (const auto& [id, d] : map) info[std::to_string(id)] = d;
+    // From the main queue, delivered when idle.
+    platform::dispatchMain([info] {
+        platform::NotificationQueue::defaultQueue().enqueueWhenIdle(DiagramReplacedNotification, nullptr, info);
+    });
+}
+
+void kivDiagramm::checkSharedFoldersForDiagram(const OptString& guid) {
+    if (!guid) return;
+    const auto folders = foldersForDiagram(guid);
+    if (folders.size() < 2) return;
+    std::shared_ptr<kivFolder> placeholder, real;
+    for (const auto& o : folders) {
+        auto f = std::dynamic_pointer_cast<kivFolder>(o);
+        if (!f) continue;
+        if (isFolderFromSharedFolders(f)) placeholder = f;
+        else real = f;
+        if (placeholder && real) break;
+    }
+    if (!placeholder || !real) return;
+    std::shared_ptr<kivDiagramm> handed;
+    if (!placeholder->versions()) {
+        auto holder = placeholder->diagramm();
+        if (!holder) return;
+        auto d = placeholder->drillDown();
+        if (d && d->parent() == placeholder) handed = d;
+        // Given up first, so deleting the placeholder leaves the diagram alone.
+        if (handed) {
+            handed->setParent(real);
+            handed->setDiagrammID(real->kivID());
+        }
+        holder->deleteObject(placeholder);
+    } else {
+        std::shared_ptr<kivFolderVersion> version;
+        for (const auto& v : *placeholder->versions()) {
+            if (v->linkGUID() == guid) {
+                version = v;
+                break;
+            }
+        }
+        if (!version) return;
+        auto d = version->diagramm();
+        if (d && d->parent() == placeholder) handed = d;
+        if (handed) {
+            handed->setParent(real);
+            handed->setDiagrammID(real->kivID());
+        }
+        placeholder->deleteVersion(version);
+        placeholder->save();
+    }
+    if (!handed) return;
+    handed->setDiagrammID(real->kivID());
+    handed->setParent(real);
+    if (!handed->isNeedSave()) {
+        handed->setIsNeedSave(true);
+        handed->setIsBlockSync(true);
+    }
+    if (real->kivDrillDownGUID() == guid && !real->versions()) {
+        real->setDrillDownID(handed->kivID());
+        real->setDrillDown(handed);
+    } else if (real->versions()) {
+        for (const auto& v : *real->versions()) {
+            if (v->linkGUID() == guid) v->setDiagramm(handed);
+        }
+    }
+    real->setIsNeedSave(true);
+    real->save();
+    handed->save();
+    addDiagrammToCache(handed);
+}

@@ -1,0 +1,545 @@
+// Cloud sharing: two stores sharing one container folder. An edit in another process arrives
+// through the folder watch; versions merge without duplicates and are pruned to the limit; a
+// conflict copy is merged; the switch off stops merging; a failed write is written again later;
+// a document no folder refers to waits in a placeholder until its real folder arrives.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "core/kivFolderVersion.h"
+#include "exchange/kivCloudCoordinator.h"
+#include "platform/foundation/archives/UserDefaults.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/runtime/NotificationCenter.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/services/cloud/FakeCloudContainer.h"
+#include "tests/common/RunProgram.h"
+#include "tests/exchange/ExchangeTestSupport.h"
+
+namespace cloudsynctest {
+namespace fs = std::filesystem;
+using exchangetest::addObject;
+using exchangetest::nest;
+
+constexpr const char* kPeerFolderEnv = "PLENVIO_CLOUD_PEER_FOLDER";
+constexpr const char* kPeerGUIDEnv = "PLENVIO_CLOUD_PEER_GUID";
+
+// A container folder whose writes can be refused, as a folder mounted read-only refuses them
+// (the tests run as root, for whom permissions refuse nothing).
+class ReadOnlyCloud : public platform::services::FakeCloudContainer {
+public:
+    static std::shared_ptr<ReadOnlyCloud> make(std::string root) {
+        return std::shared_ptr<ReadOnlyCloud>(new ReadOnlyCloud(std::move(root)));
+    }
+    std::atomic<bool> readOnly{false};
+    platform::FileStatus coordinateWrite(const std::string& path, WriteKind kind,
+                                         const platform::services::FilePresenter* exclude,
+                                         const Accessor& accessor) override {
+        if (readOnly) return platform::FileStatus::failure("Read-only file system: " + path);
+        return FakeCloudContainer::coordinateWrite(path, kind, exclude, accessor);
+    }
+
+private:
+    explicit ReadOnlyCloud(std::string root) : FakeCloudContainer(std::move(root)) {}
+};
+
+// Drives the main loop until `done` holds or `seconds` of real time have passed.
+bool runUntilDone(const std::function<bool()>& done, double seconds = 10) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        kivCloudCoordinator::coordinator().waitForCloudQueue();
+        platform::RunLoop::main().runUntilIdle();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::vector<std::string> objectNames(const std::shared_ptr<kivDiagramm>& d) {
+    std::vector<std::string> names;
+    if (!d) return names;
+    for (const auto& o : d->kivObjects()) names.push_back(o->name().value_or(""));
+    return names;
+}
+
+std::shared_ptr<kivDiagramm> diagramByGUID(const OptString& guid) {
+    const uint64_t id = kivObject::kivIDbyObjectGID(guid);
+    return id != 0 ? kivDiagramm::loadByID(id) : nullptr;
+}
+
+class CloudSyncTest : public exchangetest::ExchangeTest {
+protected:
+    void SetUp() override {
+        ExchangeTest::SetUp();
+        shared_ = (plenvio_test::home() / "cloud").string();
+        fs::create_directories(shared_);
+    }
+
+    kivCloudCoordinator& cloud() { return kivCloudCoordinator::coordinator(); }
+
+    // Switches the cloud on over the shared folder and lets the start and the first search run.
+    void enableCloud(std::shared_ptr<platform::services::CloudContainer> container = nullptr) {
+        if (!container) container = platform::services::FolderCloudContainer::make(shared_);
+        kivCloudCoordinator::setContainerForTesting(container);
+        cloud().setIsCloudEnabled(true);
+        settle();
+        ASSERT_EQ(cloud().status(), kivCloudCoordinator::StatusActive);
+    }
+
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            cloud().waitForCloudQueue();
+            platform::RunLoop::main().runUntilIdle();
+        }
+    }
+
+    void saveAll() {
+        delegate->save();
+        settle();
+    }
+
+    // A folder on the Desktop shared in `mode`, holding one task.
+    std::shared_ptr<kivFolder> makeSharedFolder(const std::string& name, int32_t mode) {
+        auto root = delegate->rootDiagramm();
+        auto folder = std::static_pointer_cast<kivFolder>(addObject(root, ObjectTypeFolder, name, {300, 300, 150, 120}));
+        root->save();
+        auto inside = nest(folder);
+        inside->setName(name);
+        addObject(inside, ObjectTypeDataProcess, "Task 1", {100, 100, 150, 120});
+        inside->objectChanged();
+        folder->setSyncMode(mode);
+        saveAll();
+        return folder;
+    }
+
+    std::string document(const OptString& guid) const {
+        return (fs::path(shared_) / "Documents" / (guid.value_or("") + ".fpvn")).string();
+    }
+
+    std::string shared_;
+};
+
+// ---- the status machine ----
+
+TEST_F(CloudSyncTest, StatusFollowsSwitchAccountAndContainer) {
+    EXPECT_EQ(cloud().status(), kivCloudCoordinator::StatusOff);
+    EXPECT_EQ(kivCloudCoordinator::cloudStatusDescription(9), "iCloud not avaible");
+    EXPECT_EQ(kivCloudCoordinator::cloudStatusDescription(1), "iCloud active");
+    EXPECT_EQ(cloud().versionsCount(), 10);
+
+    // No account: not available, and nothing remembered.
+    auto noAccount = platform::services::FakeCloudContainer::make(shared_);
+    noAccount->identity = std::optional<std::string>{};
+    kivCloudCoordinator::setContainerForTesting(noAccount);
+    cloud().setIsCloudEnabled(true);
+    settle();
+    EXPECT_EQ(cloud().status(), kivCloudCoordinator::StatusNotAvailable);
+    cloud().setIsCloudEnabled(false);
+
+    // With an account: starting, then active once the container is found.
+    int posts = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(CloudStatusNotification, nullptr,
+                                                              [&](const platform::Notification&) { ++posts; }, this);
+    enableCloud();
+    EXPECT_TRUE(cloud().isNeedFullCloudSync());
+    EXPECT_GE(posts, 1);
+    EXPECT_TRUE(platform::UserDefaults::standard().dataForKey(kCloudTokenKey));
+    // Off from active: status 0 with one notice, the queue emptied and the identity forgotten.
+    auto folder = makeSharedFolder("Team", 2);
+    folder->drillDown()->objectChanged();
+    folder->drillDown()->save();
+    EXPECT_EQ(cloud().syncList().size(), 1u);
+    posts = 0;
+    cloud().setIsCloudEnabled(false);
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(cloud().status(), kivCloudCoordinator::StatusOff);
+    EXPECT_EQ(posts, 1);
+    EXPECT_TRUE(cloud().syncList().empty());
+    EXPECT_FALSE(platform::UserDefaults::standard().dataForKey(kCloudTokenKey));
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+
+    // A versions setting of 0 reads as 10 at the next start.
+    platform::UserDefaults::standard().setInteger(0, kCloudVersionsCountKey);
+    platform::resetProcessState();
+    launch();
+    EXPECT_EQ(kivCloudCoordinator::coordinator().versionsCount(), 10);
+}
+
+TEST_F(CloudSyncTest, AnAccountThatGoesHaltsTheCloudAndItsWatch) {
+    auto container = platform::services::FakeCloudContainer::make(shared_);
+    enableCloud(container);
+    auto folder = makeSharedFolder("Team", 2);
+    const auto guid = folder->drillDown()->kivGUID();
+    const std::string older = (plenvio_test::home() / "older.fpvn").string();
+    ASSERT_TRUE(platform::FileManager::copyItem(document(guid), older));
+    platform::Clock::set(coretest::kNow + 60);
+    folder->drillDown()->objectChanged();
+    saveAll();
+
+    container->identity = std::optional<std::string>{};
+    platform::NotificationCenter::defaultCenter().post(platform::services::kCloudIdentityDidChangeNotification);
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(cloud().status(), kivCloudCoordinator::StatusNotAvailable);
+    // Nothing is watched any more: a conflict copy a sync tool leaves is not merged.
+    const std::string conflict =
+        (fs::path(shared_) / "Documents" / (*guid + ".sync-conflict-20261214-101010-PEER.fpvn")).string();
+    ASSERT_TRUE(platform::FileManager::copyItem(older, conflict));
+    runUntilDone([] { return false; }, 0.5);
+    EXPECT_FALSE(folder->versions());
+    EXPECT_TRUE(platform::FileManager::fileExists(conflict));
+}
+
+TEST_F(CloudSyncTest, SavesQueueTheFolderDiagramOnceAndWriteItsDocument) {
+    enableCloud();
+    auto folder = makeSharedFolder("Team", 2);
+    auto inside = folder->drillDown();
+    const auto guid = inside->kivGUID();
+    EXPECT_TRUE(platform::FileManager::fileExists(document(guid)));
+    EXPECT_TRUE(platform::FileManager::fileExists(document(std::string(SystemGUIDDesktop))));
+    // Two edits inside, one nested a level down: one entry for the folder's diagram.
+    auto task = inside->kivObjects().front();
+    auto below = nest(task);
+    addObject(below, ObjectTypeDataProcess, "Step", {100, 100, 150, 120});
+    below->objectChanged();
+    below->save();
+    inside->objectChanged();
+    inside->save();
+    auto queued = cloud().syncList();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued.front(), inside);
+    // A diagram in the skip list is not queued by its own save.
+    cloud().syncDiagrams();
+    settle();
+    EXPECT_TRUE(cloud().syncList().empty());
+    // This device's own write, reported back, is skipped.
+    const size_t cached = kivDiagramm::diagrammCache().size();
+    cloud().checkAndUpdateFromURL(document(guid));
+    EXPECT_EQ(kivDiagramm::diagrammCache().size(), cached);
+    EXPECT_EQ(diagramByGUID(guid), inside);
+}
+
+TEST_F(CloudSyncTest, AFolderThatStopsSharingTakesItsDocumentsOut) {
+    enableCloud();
+    auto folder = makeSharedFolder("Team", 2);
+    auto first = folder->drillDown();
+    auto second = folder->addVersion();
+    ASSERT_TRUE(second);
+    saveAll();
+    const std::string firstDocument = document(first->kivGUID());
+    const std::string secondDocument = document(second->diagramm()->kivGUID());
+    ASSERT_TRUE(platform::FileManager::fileExists(firstDocument));
+    ASSERT_TRUE(platform::FileManager::fileExists(secondDocument));
+
+    // Deleting a version takes its document out; turning sharing off, all the others.
+    folder->deleteVersion(second);
+    settle();
+    EXPECT_FALSE(platform::FileManager::fileExists(secondDocument));
+    folder->setSyncMode(0);
+    settle();
+    EXPECT_FALSE(platform::FileManager::fileExists(firstDocument));
+    // Sharing again writes them again.
+    folder->setSyncMode(1);
+    saveAll();
+    EXPECT_TRUE(platform::FileManager::fileExists(firstDocument));
+}
+
+// ---- two installations ----
+
+TEST_F(CloudSyncTest, SecondStoreGathersTheSharedFolderAndItsDiagram) {
+    enableCloud();
+    auto folder = makeSharedFolder("Team", 2);
+    const auto folderGUID = folder->kivGUID();
+    const auto guid = folder->drillDown()->kivGUID();
+
+    switchToSecondStore();
+    enableCloud();
+    auto root = delegate->rootDiagramm();
+    auto arrived = std::dynamic_pointer_cast<kivFolder>(root->objectByGUID(*folderGUID));
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(arrived->syncMode(), 2);
+    EXPECT_EQ(arrived->name(), "Team");
+    ASSERT_TRUE(arrived->drillDown());
+    EXPECT_EQ(arrived->drillDown()->kivGUID(), guid);
+    EXPECT_EQ(objectNames(arrived->drillDown()), std::vector<std::string>{"Task 1"});
+    // The merge queued nothing for upload.
+    EXPECT_TRUE(cloud().syncList().empty());
+    // Stored, not only in memory.
+    kivDiagramm::saveDiagramms();
+    kivDiagramm::releaseDiagramms();
+    EXPECT_EQ(objectNames(diagramByGUID(guid)), std::vector<std::string>{"Task 1"});
+}
+
+TEST_F(CloudSyncTest, ADocumentWithoutFolderWaitsInAPlaceholderUntilTheCatalogArrives) {
+    enableCloud();
+    auto folder = makeSharedFolder("Team", 2);
+    const auto folderGUID = folder->kivGUID();
+    const auto guid = folder->drillDown()->kivGUID();
+
+    // The diagram's document arrives before the catalog.
+    const std::string catalog = document(std::string(SystemGUIDDesktop));
+    const std::string aside = (plenvio_test::home() / "catalog.fpvn").string();
+    ASSERT_TRUE(platform::FileManager::moveItem(catalog, aside));
+    switchToSecondStore();
+    enableCloud();
+    auto placeholders = delegate->sharedFolderDiagramm();
+    ASSERT_TRUE(placeholders);
+    ASSERT_EQ(placeholders->kivObjects().size(), 1u);
+    auto placeholder = std::dynamic_pointer_cast<kivFolder>(placeholders->kivObjects().front());
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->name(), "Team");
+    ASSERT_TRUE(placeholder->drillDown());
+    EXPECT_EQ(placeholder->drillDown()->kivGUID(), guid);
+
+    ASSERT_TRUE(platform::FileManager::moveItem(aside, catalog));
+    cloud().updateFolderFrom(catalog);
+    EXPECT_TRUE(placeholders->kivObjects().empty());
+    auto real = std::dynamic_pointer_cast<kivFolder>(delegate->rootDiagramm()->objectByGUID(*folderGUID));
+    ASSERT_TRUE(real);
+    ASSERT_TRUE(real->drillDown());
+    EXPECT_EQ(real->drillDown()->kivGUID(), guid);
+    EXPECT_EQ(objectNames(real->drillDown()), std::vector<std::string>{"Task 1"});
+}
+
+TEST_F(CloudSyncTest, VersionsFromBothSidesMergeWithoutDuplicatesAndArePruned) {
+    enableCloud();
+    auto folder = makeSharedFolder("Team", 2);
+    const auto guid = folder->drillDown()->kivGUID();
+    // Three states of the diagram on this side, each document kept aside.
+    std::vector<std::string> copies;
+    for (int i = 0; i < 3; ++i) {
+        platform::Clock::set(coretest::kNow + 10 * (i + 1));
+        auto inside = folder->drillDown();
+        inside->kivObjects().front()->setName("State " + std::to_string(i));
+        inside->objectChanged();
+        saveAll();
+        std::string copy = (plenvio_test::home() / ("state" + std::to_string(i) + ".fpvn")).string();
+        ASSERT_TRUE(platform::FileManager::copyItem(document(guid), copy));
+        copies.push_back(copy);
+    }
+
+    switchToSecondStore();
+    platform::Clock::set(coretest::kNow + 1000);
+    enableCloud();
+    // The second side gathered the last state; its own edit is newer than all of them.
+    auto mine = diagramByGUID(guid);
+    ASSERT_TRUE(mine);
+    mine->kivObjects().front()->setName("Mine");
+    mine->objectChanged();
+    saveAll();
+    auto here = std::dynamic_pointer_cast<kivFolder>(mine->parent());
+    ASSERT_TRUE(here);
+    EXPECT_EQ(objectNames(here->drillDown()), std::vector<std::string>{"Mine"});
+
+    auto cloudVersions = [&] {
+        std::vector<std::string> names;
+        if (!here->versions()) return names;
+        for (const auto& v : *here->versions())
+            if (kivCloudCoordinator::isCloudVersion(v)) names.push_back(objectNames(v->diagramm()).at(0));
+        return names;
+    };
+    // Each older state arrives as a cloud version beside the newer local copy; arriving
+    // again, it adds nothing.
+    EXPECT_TRUE(cloudVersions().empty());
+    for (const auto& copy : copies) cloud().updateFolderFrom(copy);
+    EXPECT_EQ(cloudVersions(), (std::vector<std::string>{"State 0", "State 1", "State 2"}));
+    for (const auto& copy : copies) cloud().updateFolderFrom(copy);
+    EXPECT_EQ(cloudVersions(), (std::vector<std::string>{"State 0", "State 1", "State 2"}));
+    EXPECT_EQ(objectNames(here->drillDown()), std::vector<std::string>{"Mine"});
+
+    // A lower limit keeps the newest cloud versions when the next one arrives.
+    cloud().setVersionsCount(2);
+    cloud().removeOldCloudVersions(here);
+    EXPECT_EQ(cloudVersions(), (std::vector<std::string>{"State 1", "State 2"}));
+}
+
+TEST_F(CloudSyncTest, AConflictCopyIsMergedThroughTheWatchAndRemoved) {
+    enableCloud();
+    auto folder = makeSharedFolder("Team", 2);
+    const auto guid = folder->drillDown()->kivGUID();
+    const std::string older = (plenvio_test::home() / "older.fpvn").string();
+    ASSERT_TRUE(platform::FileManager::copyItem(document(guid), older));
+    platform::Clock::set(coretest::kNow + 60);
+    folder->drillDown()->kivObjects().front()->setName("Newer");
+    folder->drillDown()->objectChanged();
+    saveAll();
+
+    // A sync tool leaves the other side's older copy beside the document (written under a
+    // hidden name and renamed into place, as sync tools do).
+    const std::string conflict =
+        (fs::path(shared_) / "Documents" / (*guid + ".sync-conflict-20261214-101010-PEER.fpvn")).string();
+    const std::string hidden = (fs::path(shared_) / "Documents" / ".incoming.tmp").string();
+    ASSERT_TRUE(platform::FileManager::copyItem(older, hidden));
+    ASSERT_TRUE(platform::FileManager::moveItem(hidden, conflict));
+    ASSERT_TRUE(runUntilDone([&] { return folder->versions().has_value(); }));
+    EXPECT_EQ(objectNames(folder->drillDown()), std::vector<std::string>{"Newer"});
+    ASSERT_EQ(folder->versions()->size(), 2u);
+    EXPECT_TRUE(kivCloudCoordinator::isCloudVersion(folder->versions()->back()));
+    EXPECT_EQ(objectNames(folder->versions()->back()->diagramm()), std::vector<std::string>{"Task 1"});
+    EXPECT_TRUE(runUntilDone([&] { return !platform::FileManager::fileExists(conflict); }));
+}
+
+TEST_F(CloudSyncTest, SwitchedOffTheCloudMergesNothing) {
+    enableCloud();
+    auto folder = makeSharedFolder("Team", 2);
+    const auto guid = folder->drillDown()->kivGUID();
+    platform::Clock::set(coretest::kNow + 60);
+    folder->drillDown()->kivObjects().front()->setName("Newer");
+    folder->drillDown()->objectChanged();
+    saveAll();
+    const std::string newer = (plenvio_test::home() / "newer.fpvn").string();
+    ASSERT_TRUE(platform::FileManager::copyItem(document(guid), newer));
+
+    switchToSecondStore();
+    platform::Clock::set(coretest::kNow);
+    // The second store has the first state only.
+    enableCloud();
+    auto mine = diagramByGUID(guid);
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(objectNames(mine), std::vector<std::string>{"Newer"});
+    mine->kivObjects().front()->setName("Local");
+    mine->objectChanged();
+    mine->setObjectTimestamp(coretest::kNow);
+    saveAll();
+
+    cloud().setIsCloudEnabled(false);
+    // Neither a reported change nor a merge under way changes the model.
+    ASSERT_TRUE(platform::FileManager::removeItem(document(guid)));
+    ASSERT_TRUE(platform::FileManager::copyItem(newer, document(guid)));
+    cloud().checkAndUpdateFromURL(document(guid));
+    cloud().updateFolderFrom(document(guid));
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(objectNames(diagramByGUID(guid)), std::vector<std::string>{"Local"});
+}
+
+TEST_F(CloudSyncTest, AFailedWriteIsWrittenAgainOnceTheFolderTakesWrites) {
+    auto container = ReadOnlyCloud::make(shared_);
+    enableCloud(container);
+    container->readOnly = true;
+    auto folder = makeSharedFolder("Team", 2);
+    const auto guid = folder->drillDown()->kivGUID();
+    EXPECT_FALSE(platform::FileManager::fileExists(document(guid)));
+    auto queued = cloud().syncList();
+    EXPECT_NE(std::find(queued.begin(), queued.end(), folder->drillDown()), queued.end());
+
+    container->readOnly = false;
+    saveAll();
+    EXPECT_TRUE(platform::FileManager::fileExists(document(guid)));
+    EXPECT_TRUE(cloud().syncList().empty());
+}
+
+TEST_F(CloudSyncTest, ANewerDocumentReplacesTheDiagramAndTellsTheScreensWhichReplacesWhat) {
+    enableCloud();
+    auto folder = makeSharedFolder("Team", 2);
+    auto inside = folder->drillDown();
+    const auto guid = inside->kivGUID();
+    auto below = nest(inside->kivObjects().front());
+    below->setName("Steps");
+    addObject(below, ObjectTypeDataProcess, "Step", {100, 100, 150, 120});
+    below->objectChanged();
+    inside->objectChanged();
+    saveAll();
+    const std::string first = (plenvio_test::home() / "first.fpvn").string();
+    ASSERT_TRUE(platform::FileManager::copyItem(document(guid), first));
+    platform::Clock::set(coretest::kNow + 60);
+    inside->kivObjects().front()->setName("Task 1 renamed");
+    inside->objectChanged();
+    saveAll();
+    const std::string second = (plenvio_test::home() / "second.fpvn").string();
+    ASSERT_TRUE(platform::FileManager::copyItem(document(guid), second));
+    // The other side has seen the first state only.
+    ASSERT_TRUE(platform::FileManager::removeItem(document(guid)));
+    ASSERT_TRUE(platform::FileManager::copyItem(first, document(guid)));
+
+    switchToSecondStore();
+    enableCloud();
+    auto old = diagramByGUID(guid);
+    ASSERT_TRUE(old);
+    ASSERT_TRUE(old->kivObjects().front()->drillDown());
+    const uint64_t oldTop = old->kivID();
+    const uint64_t oldNested = old->kivObjects().front()->drillDown()->kivID();
+    std::map<std::string, std::shared_ptr<kivDiagramm>> replaced;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        DiagramReplacedNotification, nullptr,
+        [&](const platform::Notification& n) {
+            for (const auto& [key, value] : *n.userInfo)
+                replaced[key] = std::any_cast<std::shared_ptr<kivDiagramm>>(value);
+        },
+        this);
+
+    cloud().updateFolderFrom(second);
+    platform::RunLoop::main().runUntilIdle();
+    auto now = diagramByGUID(guid);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(objectNames(now), std::vector<std::string>{"Task 1 renamed"});
+    auto here = std::dynamic_pointer_cast<kivFolder>(now->parent());
+    ASSERT_TRUE(here);
+    EXPECT_EQ(here->drillDown(), now);
+    // The top diagram and the nested one each switch to their counterpart.
+    ASSERT_EQ(replaced.size(), 2u);
+    EXPECT_EQ(replaced[std::to_string(oldTop)], now);
+    ASSERT_TRUE(replaced[std::to_string(oldNested)]);
+    EXPECT_EQ(replaced[std::to_string(oldNested)]->name(), "Steps");
+    EXPECT_EQ(objectNames(replaced[std::to_string(oldNested)]), std::vector<std::string>{"Step"});
+    // The old diagram's rows are gone: one diagram with the GUID, read back from the store.
+    kivDiagramm::saveDiagramms();
+    kivDiagramm::releaseDiagramms();
+    EXPECT_EQ(objectNames(diagramByGUID(guid)), std::vector<std::string>{"Task 1 renamed"});
+    EXPECT_FALSE(kivDiagramm::loadByID(oldTop));
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+// ---- two processes ----
+
+// The other installation, run by EditOnOneSideAppearsOnTheOtherThroughTheWatch in a process
+// of its own: it gathers the shared folder and edits the shared diagram.
+TEST_F(CloudSyncTest, DISABLED_PeerEditsTheSharedDiagram) {
+    const char* folder = std::getenv(kPeerFolderEnv);
+    const char* guid = std::getenv(kPeerGUIDEnv);
+    ASSERT_TRUE(folder && guid);
+    platform::Clock::set(coretest::kNow + 3600);
+    enableCloud(platform::services::FolderCloudContainer::make(folder));
+    auto d = diagramByGUID(std::string(guid));
+    ASSERT_TRUE(d);
+    ASSERT_EQ(objectNames(d), std::vector<std::string>{"Task 1"});
+    d->kivObjects().front()->setName("Task 1 edited");
+    d->objectChanged();
+    saveAll();
+}
+
+TEST_F(CloudSyncTest, EditOnOneSideAppearsOnTheOtherThroughTheWatch) {
+    enableCloud();
+    auto folder = makeSharedFolder("Team", 2);
+    const auto guid = folder->drillDown()->kivGUID();
+    std::vector<std::string> replaced;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        DiagramReplacedNotification, nullptr,
+        [&](const platform::Notification& n) {
+            if (n.userInfo)
+                for (const auto& [key, value] : *n.userInfo) replaced.push_back(key);
+        },
+        this);
+    const std::string oldID = std::to_string(folder->drillDown()->kivID());
+
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const auto errors = plenvio_test::home() / "peer.log";
+    const int code = plenvio_test::runProgram(
+        self, {"--gtest_also_run_disabled_tests", "--gtest_filter=CloudSyncTest.DISABLED_PeerEditsTheSharedDiagram"},
+        {std::string(kPeerFolderEnv) + "=" + shared_, std::string(kPeerGUIDEnv) + "=" + *guid, "GTEST_TOTAL_SHARDS=1",
+         "GTEST_SHARD_INDEX=0"},
+        errors);
+    ASSERT_EQ(code, 0) << "the peer failed; see " << errors;
+
+    ASSERT_TRUE(runUntilDone([&] { return objectNames(folder->drillDown()) == std::vector<std::string>{"Task 1 edited"}; }));
+    EXPECT_EQ(folder->drillDown()->kivGUID(), guid);
+    EXPECT_NE(std::find(replaced.begin(), replaced.end(), oldID), replaced.end());
+    // Replaced, not added: no version, one diagram with the GUID.
+    EXPECT_FALSE(folder->versions());
+    kivDiagramm::saveDiagramms();
+    kivDiagramm::releaseDiagramms();
+    EXPECT_EQ(objectNames(diagramByGUID(guid)), std::vector<std::string>{"Task 1 edited"});
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+}  // namespace cloudsynctest
