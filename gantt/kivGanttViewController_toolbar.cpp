@@ -171,8 +171,8 @@ void kivGanttViewController::showListOrderPicker(const std::shared_ptr<kivGanttC
     if (!namesView_ || !ganttCache_) return;
     auto popover = platform::ui::PopoverController::create(kivListOrderController::initWithDelegate(self));
     std::weak_ptr<kivGanttViewController> weak = self;
-    popover->didDismiss = [weak](platform::ui::PopoverController&) {
-        if (auto s = weak.lock()) s->popoverControllerDidDismissPopover();
+    popover->didDismiss = [weak](platform::ui::PopoverController& p) {
+        if (auto s = weak.lock()) s->popoverControllerDidDismissPopover(p);
     };
     popover->presentFromRect(ganttCache_->itemListOrderRect(item), namesView_.get(), platform::ui::ArrowLeft, true);
     setPresentPopover(popover);
