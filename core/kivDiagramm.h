@@ -148,8 +148,11 @@ public:
     // then along the links breadth first, then the rest in natural order. Kept until the
     // membership changes.
     const ObjectList& sortedObjects();
-    // The list order that suits an object placed at `rect`; 0 while there is none to propose.
+    // The number for an object placed at `rect`: one past the nearest numbered object whose
+    // centre lies above and left of the rectangle's bottom-right corner, else the first free.
     int64_t bestListOrderForRect(const platform::Rect& rect);
+    // The first number from 1 up that the list order leaves free (count + 1 when none is).
+    int64_t firstFreeListOrder();
     // Gives `obj` the list order `order`, shifting the others when it is taken.
     using kivObject::setListOrder;
     void setListOrder(int64_t order, const std::shared_ptr<kivObject>& obj);

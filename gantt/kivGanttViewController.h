@@ -17,11 +17,13 @@
 #include "execution/kivCompleteView.h"
 #include "gantt/kivGanttPanes.h"
 #include "gantt/kivGanttTipDelegate.h"
+#include "navigation/kivListOrderDelegate.h"
 
 class kivGanttCache;
 class kivGanttCacheItem;
 class kivGanttCardHost;
 class kivGanttTipView;
+class kivListOrderView;
 class kivLink;
 class kivTiming;
 
@@ -39,7 +41,8 @@ class View;
 class kivGanttViewController : public kivRootViewController,
                                public kivGanttGraphDelegate,
                                public kivGanttTipDelegate,
-                               public kivCompleteViewDelegate {
+                               public kivCompleteViewDelegate,
+                               public kivListOrderDelegate {
 public:
     static constexpr int kRootViewTag = 81;
     static constexpr int kToolbarTag = 79;
@@ -83,8 +86,10 @@ public:
     void showTipForItem(const std::shared_ptr<kivGanttCacheItem>& item);
     void dismissTip() override;
     void openListOrderForItem(const std::shared_ptr<kivGanttCacheItem>& item);
-    void dismissListOrder();
-    void updateListOrder();
+    void dismissListOrder() override;
+    void updateListOrder() override;
+    // The focus row's object: the one whose list number the pickers set.
+    std::shared_ptr<kivObject> object() override;
     // The list-number picker over the focus row: a popover on the tablet, an overlay elsewhere.
     void showListOrderPicker(const std::shared_ptr<kivGanttCacheItem>& item);
 
@@ -99,7 +104,7 @@ public:
     void resetListOrdersAnswer(long buttonIndex);
     std::shared_ptr<platform::ui::BarButtonItem> itemForPopover() override;
     std::shared_ptr<platform::ui::BarButtonItem> itemForRollUpPopover() override;
-    double toolbarHeight() const;
+    double toolbarHeight() const override;
     platform::ui::Toolbar* toolbar() const;
 
     // ---- object card and edits (gantt/kivGanttViewController_card.cpp) ----
@@ -153,6 +158,8 @@ public:
     const std::shared_ptr<kivGanttHeaderView>& headerView() const { return headerView_; }
     const std::shared_ptr<kivGanttScaleView>& scaleView() const { return scaleView_; }
     const std::shared_ptr<kivGanttCacheItem>& focusItem() const override { return focusItem_; }
+    // The phone's list-number overlay while it is open.
+    const std::shared_ptr<kivListOrderView>& listOrderView() const { return listOrderView_; }
     void setFocusItem(const std::shared_ptr<kivGanttCacheItem>& i) { focusItem_ = i; }
     int32_t savedTimingMode() const { return savedTimingMode_; }
     const std::shared_ptr<kivGanttTipView>& tipView() const { return tipView_; }
@@ -180,6 +187,7 @@ private:
     std::shared_ptr<kivGanttHeaderView> headerView_;
     std::shared_ptr<kivGanttScaleView> scaleView_;
     std::shared_ptr<kivGanttCacheItem> focusItem_;
+    std::shared_ptr<kivListOrderView> listOrderView_;
     std::shared_ptr<kivGanttTipView> tipView_;
     int32_t savedTimingMode_ = 0;
     std::shared_ptr<kivGanttCardHost> cardHost_;

@@ -11,6 +11,8 @@
 #include "core/kivDiagramm.h"
 #include "gantt/kivGanttCache.h"
 #include "gantt/kivGanttViewController.h"
+#include "navigation/kivListOrderController.h"
+#include "navigation/kivListOrderView.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -154,13 +156,38 @@ void kivGanttViewController::openListOrderForItem(const std::shared_ptr<kivGantt
     showListOrderPicker(item);
 }
 
-// SEAM: kivGanttViewController::showListOrderPicker (the list-number pickers are not built yet: none opens)
-void kivGanttViewController::showListOrderPicker(const std::shared_ptr<kivGanttCacheItem>&) {}
+void kivGanttViewController::showListOrderPicker(const std::shared_ptr<kivGanttCacheItem>& item) {
+    auto self = std::static_pointer_cast<kivGanttViewController>(shared_from_this());
+    if (!Device::isTablet()) {
+        if (!view()) return;
+        listOrderView_ = kivListOrderView::make(view()->bounds(), self);
+        view()->addSubview(listOrderView_);
+        return;
+    }
+    if (presentPopover()) {
+        presentPopover()->dismiss(true);
+        setPresentPopover(nullptr);
+    }
+    if (!namesView_ || !ganttCache_) return;
+    auto popover = platform::ui::PopoverController::create(kivListOrderController::initWithDelegate(self));
+    std::weak_ptr<kivGanttViewController> weak = self;
+    popover->didDismiss = [weak](platform::ui::PopoverController& p) {
+        if (auto s = weak.lock()) s->popoverControllerDidDismissPopover(p);
+    };
+    popover->presentFromRect(ganttCache_->itemListOrderRect(item), namesView_.get(), platform::ui::ArrowLeft, true);
+    setPresentPopover(popover);
+}
+
+std::shared_ptr<kivObject> kivGanttViewController::object() { return focusItem_ ? focusItem_->obj() : nullptr; }
 
 void kivGanttViewController::dismissListOrder() {
     if (Device::isTablet() && presentPopover()) {
         presentPopover()->dismiss(true);
         setPresentPopover(nullptr);
+    }
+    if (listOrderView_) {
+        listOrderView_->close();
+        listOrderView_.reset();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/TreeWalk.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 
@@ -55,8 +56,35 @@ const kivDiagramm::ObjectList& kivDiagramm::sortedObjects() {
     return *sortedObjects_;
 }
 
-// SEAM: kivDiagramm::bestListOrderForRect (list numbering is not built yet: no number to propose)
-int64_t kivDiagramm::bestListOrderForRect(const platform::Rect&) { return 0; }
+// Only numbered objects whose centre is left of and above the corner (or on it) count; the
+// nearest wins, the first in stored order on a tie. Squared distances: no root is needed.
+int64_t kivDiagramm::bestListOrderForRect(const platform::Rect& rect) {
+    const double cx = rect.x + rect.width, cy = rect.y + rect.height;
+    const kivObject* best = nullptr;
+    double bestDistance = 0;
+    for (const auto& o : kivObjects_) {
+        if (o->listOrder() == 0) continue;
+        const platform::Rect r = o->rect();
+        const double dx = r.x + r.width * 0.5 - cx, dy = r.y + r.height * 0.5 - cy;
+        if (dx > 0 || dy > 0) continue;
+        const double distance = dx * dx + dy * dy;
+        if (!best || distance < bestDistance) {
+            best = o.get();
+            bestDistance = distance;
+        }
+    }
+    return best ? best->listOrder() + 1 : firstFreeListOrder();
+}
+
+int64_t kivDiagramm::firstFreeListOrder() {
+    const ObjectList& sorted = sortedObjects();
+    int64_t k = 1;
+    for (const auto& o : sorted) {
+        if (o->listOrder() != k) return k;
+        ++k;
+    }
+    return k;
+}
 
 // The object gives up its number first, so it never counts as the holder of the new one. A
 // taken number shifts the numbered objects: above the old number down by one (closing its
@@ -92,22 +120,26 @@ void kivDiagramm::setListOrder(int64_t order, const std::shared_ptr<kivObject>& 
 
 namespace listorderfix {
 
-// Renumbers one diagram and, when asked, each drill-down once (a broken tree may loop).
-void renumber(kivDiagramm& d, bool nested, std::unordered_set<const kivDiagramm*>& seen) {
-    if (!seen.insert(&d).second) return;
+// Renumbers one diagram and, when asked, schedules each drill-down once (a broken tree may
+// loop); the walk keeps its stack on the heap, so a deep chain of drill-downs is safe.
+void renumber(TreeWalk& walk, const std::shared_ptr<kivDiagramm>& d, bool nested,
+              const std::shared_ptr<std::unordered_set<const kivDiagramm*>>& seen) {
+    if (!seen->insert(d.get()).second) return;
     // A copy: renumbering may drop the kept order.
-    const kivDiagramm::ObjectList sorted = d.sortedObjects();
+    const kivDiagramm::ObjectList sorted = d->sortedObjects();
     int64_t number = 0;
     for (const auto& obj : sorted) obj->setListOrder(++number);
     if (!nested) return;
     for (const auto& obj : sorted)
         if (obj->haveDrillDown())
-            if (auto inner = obj->drillDown()) renumber(*inner, true, seen);
+            if (auto inner = obj->drillDown())
+                walk.then([inner, seen](TreeWalk& w) { renumber(w, inner, true, seen); });
 }
 
 }  // namespace listorderfix
 
 void kivDiagramm::fixSortedInListOrder(bool nested) {
-    std::unordered_set<const kivDiagramm*> seen;
-    listorderfix::renumber(*this, nested, seen);
+    auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
+    auto seen = std::make_shared<std::unordered_set<const kivDiagramm*>>();
+    TreeWalk::run([self, nested, seen](TreeWalk& w) { listorderfix::renumber(w, self, nested, seen); });
 }

@@ -1,4 +1,13 @@
 #include "navigation/kivRollUpNavController.h"
 
-// SEAM: kivRollUpNavController::initWithDelegateRoolUp (the roll-up list is not built yet: none)
-std::shared_ptr<kivRollUpNavController> kivRollUpNavController::initWithDelegateRoolUp(const std::shared_ptr<kivRootViewController>&) { return nullptr; }
+#include "navigation/kivRollUpController.h"
+
+std::shared_ptr<kivRollUpNavController> kivRollUpNavController::initWithDelegateRoolUp(
+    const std::shared_ptr<kivRollUpDelegate>& delegate) {
+    auto list = kivRollUpController::initWithDelegateRoolUp(delegate);
+    if (!list) return nullptr;
+    auto nav = std::make_shared<kivRollUpNavController>(list);
+    nav->kivDelegate_ = delegate;
+    nav->setPreferredContentSize(list->preferredContentSize());
+    return nav;
+}

@@ -1,13 +1,19 @@
 #pragma once
-// The chain of parent diagrams in a navigation container, presented on the phone.
+// The roll-up list in a navigation container, presented modally on the phone.
 #include <memory>
 
-#include "platform/ui/controllers/ViewController.h"
+#include "navigation/kivRollUpDelegate.h"
+#include "platform/ui/controllers/NavigationController.h"
 
-class kivRootViewController;
+class kivRollUpController;
 
-class kivRollUpNavController : public platform::ui::ViewController {
+class kivRollUpNavController : public platform::ui::NavigationController {
 public:
-    // The screen, or none while it cannot be made.
-    static std::shared_ptr<kivRollUpNavController> initWithDelegateRoolUp(const std::shared_ptr<kivRootViewController>& delegate);
+    using NavigationController::NavigationController;
+    // The container around a new list; nothing without a delegate.
+    static std::shared_ptr<kivRollUpNavController> initWithDelegateRoolUp(const std::shared_ptr<kivRollUpDelegate>& delegate);
+    std::shared_ptr<kivRollUpDelegate> kivDelegate() const { return kivDelegate_.lock(); }
+
+private:
+    std::weak_ptr<kivRollUpDelegate> kivDelegate_;
 };

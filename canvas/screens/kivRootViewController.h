@@ -19,6 +19,7 @@
 #include "core/Vocabulary.h"
 #include "execution/kivQueueControllerDelegate.h"
 #include "navigation/kivListDelegate.h"
+#include "navigation/kivRollUpDelegate.h"
 #include "platform/services/mail/MailComposer.h"
 #include "platform/ui/controllers/ViewController.h"
 
@@ -35,7 +36,8 @@ class PrintController;
 
 class kivRootViewController : public platform::ui::ViewController,
                               public kivQueueControllerDelegate,
-                              public kivListDelegate {
+                              public kivListDelegate,
+                              public kivRollUpDelegate {
 public:
     // UTF-8, the platform's string-encoding number for CSV output by default.
     static constexpr uint64_t kUTF8Encoding = 4;
@@ -60,11 +62,11 @@ public:
     // its own view: the delegate never makes a screen the root that answers NO.
     virtual bool canBeShown() const { return false; }
     std::shared_ptr<kivDiagramm> openDiagramm() override { return diagramm_; }
-    virtual void showDiagramm(uint64_t diagrammID) {}
+    void showDiagramm(uint64_t diagrammID) override {}
     void showDiagrammFor(const std::shared_ptr<kivObject>& obj) override;
     virtual void updateDiagrammView(bool full) {}
     virtual void focusToObject(const std::shared_ptr<kivObject>& obj) {}
-    virtual void rollUp() {}
+    void rollUp() override {}
     virtual std::shared_ptr<platform::ui::BarButtonItem> itemForPopover() { return nullptr; }
     virtual std::shared_ptr<platform::ui::BarButtonItem> itemForRollUpPopover() { return nullptr; }
     // The outline list's call-backs (the list opens in mode 2 over this screen's diagram): a
@@ -96,7 +98,7 @@ public:
     // ---- closing panels ----
     void dismissOptions() { dismissOptionsAnimate(true); }
     void dismissOptionsAnimate(bool animated);
-    void dismissRollUpList() { dismissOptionsAnimate(true); }
+    void dismissRollUpList() override { dismissOptionsAnimate(true); }
     void dismissQueues() override;
     void popoverControllerDidDismissPopover();
     // The document-file screen (after the options panel is closed).

@@ -177,6 +177,12 @@ public:
                        const std::vector<std::shared_ptr<kivLink>>& links);
     void undoDeleteCopies(const std::shared_ptr<kivDiagramm>& inner, const std::vector<std::shared_ptr<kivObject>>& objects,
                           const std::vector<std::shared_ptr<kivLink>>& links);
+    // The list numbers of the diagram's objects: adding objects may shift them, and undo puts
+    // them back (redo shifts them again).
+    using ListOrders = std::vector<std::pair<std::shared_ptr<kivObject>, int64_t>>;
+    ListOrders listOrders() const;
+    void registerUndoListOrders(const ListOrders& numbers);
+    void undoRestoreListOrders(const ListOrders& numbers);
     // Registers a restore operation as the undo of what was just done, without running it.
     void registerUndoAddObject(const std::shared_ptr<kivObject>& obj);
     void registerUndoAddObjects(const std::vector<std::shared_ptr<kivObject>>& objects);

@@ -217,8 +217,10 @@ bool kivDiagView::addNewObjectOfType(int32_t type, const Point& p) {
     }
     if (type == ObjectTypeFolder && !obj->haveDrillDown()) obj->addDrillDownUsing(0);
     obj->setRect(r);
+    const ListOrders numbers = listOrders();
     diagramm_->addNewObject(obj);
     registerUndoAddObject(obj);
+    registerUndoListOrders(numbers);
     editMode_ = EditModeObjectSelected;
     guidesLayer_->guidesOff();
     if (delegate_ != nullptr) delegate_->editModeChanged();
@@ -259,8 +261,10 @@ Rect kivDiagView::rectForQLinkObject() {
 
 void kivDiagView::insertSet(const std::shared_ptr<kivObjectSet>& set) {
     if (!set || set->isEmpty() || !diagramm_ || diagramm_->isHiddenOrLocked()) return;
+    const ListOrders numbers = listOrders();
     diagramm_->addObjectSet(*set, ancorPoint_);
     registerUndoAddObjects(set->kivObjects());
+    registerUndoListOrders(numbers);
     if (set->kivObjects().size() == 1) {
         selectObject(set->kivObjects().front());
     } else {

@@ -51,6 +51,31 @@ void kivDiagView::registerUndoAddObjects(const std::vector<std::shared_ptr<kivOb
     undoManager_->registerUndo(this, [this, objects] { undoAddObjects(objects); });
 }
 
+kivDiagView::ListOrders kivDiagView::listOrders() const {
+    ListOrders numbers;
+    if (!diagramm_) return numbers;
+    numbers.reserve(diagramm_->kivObjects().size());
+    for (const auto& o : diagramm_->kivObjects()) numbers.emplace_back(o, o->listOrder());
+    return numbers;
+}
+
+void kivDiagView::registerUndoListOrders(const ListOrders& numbers) {
+    // Only when the step changed one of them.
+    const bool changed = std::any_of(numbers.begin(), numbers.end(),
+                                     [](const auto& n) { return n.first->listOrder() != n.second; });
+    if (changed) undoManager_->registerUndo(this, [this, numbers] { undoRestoreListOrders(numbers); });
+}
+
+void kivDiagView::undoRestoreListOrders(const ListOrders& numbers) {
+    ListOrders now;
+    now.reserve(numbers.size());
+    for (const auto& n : numbers) now.emplace_back(n.first, n.first->listOrder());
+    undoManager_->registerUndo(this, [this, now] { undoRestoreListOrders(now); });
+    for (const auto& [o, number] : numbers)
+        if (o->listOrder() != number) o->setListOrder(number);
+    if (diagramm_) diagramm_->setSortedObjects(std::nullopt);
+}
+
 void kivDiagView::registerUndoDeleteLink(const std::shared_ptr<kivLink>& link) {
     if (!link) return;
     undoManager_->registerUndo(this, [this, link] { undoDeleteLink(link); });

@@ -14,6 +14,7 @@
 #include "scheduling/analysis/kivDiagTOCWarnView.h"
 #include "canvas/view/CanvasArtwork.h"
 #include "inspector/kivTimingView.h"
+#include "navigation/kivShowImageView.h"
 #include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
 #include "platform/foundation/runtime/ModelLock.h"
@@ -472,8 +473,10 @@ TEST_F(DiagramScreen, ThePhoneShowsTheBufferHintAndTheTimingPanelOverTheWholeScr
     ASSERT_TRUE(panel->kivDelegate());
     EXPECT_EQ(panel->kivDelegate()->object(), folder);
     panel->removeFromSuperview();
-    // The picture viewer is not there yet: nothing covers the screen.
-    const auto before = screen->view()->subviews().size();
+    // The picture viewer covers the screen.
     screen->showImage(std::make_shared<platform::Image>(*canvasArtwork("tocWarnET.png")), Rect{0, 0, 10, 10});
-    EXPECT_EQ(screen->view()->subviews().size(), before);
+    auto* viewer = dynamic_cast<kivShowImageView*>(screen->view()->subviews().back().get());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->frame(), screen->view()->bounds());
+    viewer->removeFromSuperview();
 }

@@ -214,6 +214,8 @@ TEST_F(Paste, FullCanvasGivesUpAfterItsBound) {
 }
 
 TEST_F(Paste, AddObjectSetPlacesOnTheActiveLayerAndClearsTakenListOrders) {
+    // Without auto-numbering, pasted numbers are kept unless taken.
+    kivObject::setUseAutoOrder(false);
     auto d = kivDiagramm::diagrammWithName("D", platform::Rect{0, 0, 3000, 3000});
     d->loadObjectLink(kivDiagramLayer::create());
     d->setActiveLayer(31);
@@ -243,6 +245,16 @@ TEST_F(Paste, AddObjectSetPlacesOnTheActiveLayerAndClearsTakenListOrders) {
     EXPECT_EQ(d->kivObjects().size(), 3u);
     d->removeObjectSet(set);
     EXPECT_EQ(d->kivObjects(), kivDiagramm::ObjectList{existing});
+
+    // With auto-numbering, pasted objects take numbers one after the other from the one that
+    // suits the set's place: after the existing object above and left of it.
+    kivObject::setUseAutoOrder(true);
+    auto p = piece(2400, 2400), q = piece(2600, 2400);
+    kivObjectSet numbered({p, q}, {});
+    numbered.setDiagramm(d);
+    d->addObjectSet(numbered);
+    EXPECT_EQ((std::vector<int64_t>{existing->listOrder(), p->listOrder(), q->listOrder()}),
+              (std::vector<int64_t>{4, 5, 6}));
 }
 
 }  // namespace

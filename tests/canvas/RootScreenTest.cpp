@@ -17,6 +17,10 @@
 #include "navigation/kivListController.h"
 #include "navigation/kivListNavController.h"
 #include "platform/ui/controllers/BarButtonItem.h"
+#include "navigation/kivNewProjectController.h"
+#include "navigation/kivRollUpController.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/PopoverController.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -248,16 +252,6 @@ TEST_F(RootScreenTest, WaitScreenFadesInLateAndGoesAfterClose) {
 
 namespace {
 
-// Panels whose screens cannot be made yet open nothing, on either device.
-TEST_F(RootScreenTest, PanelsThatCannotBeMadeOpenNothing) {
-    for (auto open : {&kivRootViewController::rollUpHierarhy,
-                      &kivRootViewController::openNewProject}) {
-        ((*screen).*open)();
-        EXPECT_EQ(screen->presentedViewController(), nullptr);
-        EXPECT_EQ(screen->presentPopover(), nullptr);
-    }
-}
-
 // The list button saves the diagram first and opens the outline list of the diagram full
 // screen in its navigation container; its close button reaches the screen's dismissList.
 TEST_F(RootScreenTest, ListButtonOpensTheOutlineList) {
@@ -274,6 +268,25 @@ TEST_F(RootScreenTest, ListButtonOpensTheOutlineList) {
     nav->listController()->navigationItem().leftBarButtonItem()->trigger();
     platform::ui::driver::settle();
     EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+// The roll-up button opens the chain in a popover of its size on the tablet, once; the
+// new-project wizard opens as a form sheet.
+TEST_F(RootScreenTest, RollUpAndNewProjectOpen) {
+    platform::ui::Device::setIdiom(platform::ui::Idiom::Tablet);
+    screen->rollUpHierarhy();
+    ASSERT_TRUE(screen->presentPopover());
+    auto list = std::dynamic_pointer_cast<kivRollUpController>(screen->presentPopover()->contentViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->hierarhyList().size(), 1u);
+    EXPECT_EQ(list->preferredContentSize().height, 45);
+    screen->dismissRollUpList();
+    platform::ui::driver::settle();
+    screen->openNewProject();
+    auto wizard = std::dynamic_pointer_cast<kivNewProjectController>(screen->presentedViewController());
+    ASSERT_TRUE(wizard);
+    EXPECT_EQ(wizard->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FormSheet);
+    EXPECT_EQ(wizard->kivDelegate(), screen);
 }
 
 // The queue button opens the task-queue panel full screen; its close button dismisses it.

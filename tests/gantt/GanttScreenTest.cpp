@@ -4,7 +4,11 @@
 #include "tests/gantt/GanttTestSupport.h"
 
 #include "core/kivDiagramm.h"
+#include "gantt/kivGanttCache.h"
 #include "gantt/kivGanttViewController.h"
+#include "navigation/kivListOrderController.h"
+#include "navigation/kivListOrderView.h"
+#include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/BarButtonItem.h"
@@ -352,6 +356,47 @@ TEST_F(GanttScreen, RenumberingOnlyThisDiagramOrNested) {
     auto sheet = driver::frontAlert();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->alertTitle(), "Reset order numbers for...");
+}
+
+TEST_F(GanttScreen, TheListNumberPickers) {
+    auto a = object("A"), b = object("B"), c = object("C");
+    a->setListOrderDirect(1);
+    b->setListOrderDirect(2);
+    c->setListOrderDirect(3);
+    diagram->setSortedObjects(std::nullopt);
+    open(Idiom::Tablet);
+    auto item = screen->ganttCache()->itemOfObject(c);
+    ASSERT_TRUE(item);
+    screen->openListOrderForItem(item);
+    driver::settle();
+    ASSERT_TRUE(screen->presentPopover());
+    auto picker = std::dynamic_pointer_cast<kivListOrderController>(screen->presentPopover()->contentViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(screen->object(), c);
+    ASSERT_EQ(picker->listOrderPicker()->numberOfRows(0), 4);
+    EXPECT_EQ(picker->listOrderPicker()->selectedRow(0), 3);
+    ASSERT_TRUE(driver::selectPickerRow(*picker->listOrderPicker(), 1, 0));
+    EXPECT_EQ((std::vector<int64_t>{a->listOrder(), b->listOrder(), c->listOrder()}), (std::vector<int64_t>{2, 3, 1}));
+    // The rows follow at once.
+    EXPECT_EQ(screen->ganttCache()->positionOfObject(c), 0);
+    screen->dismissListOrder();
+    EXPECT_FALSE(screen->presentPopover());
+
+    open(Idiom::Phone, true);
+    item = screen->ganttCache()->itemOfObject(a);
+    screen->openListOrderForItem(item);
+    driver::settle();
+    auto overlay = screen->listOrderView();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->frame(), screen->view()->bounds());
+    ASSERT_TRUE(overlay->arrowTop());
+    EXPECT_EQ(*overlay->arrowTop(), screen->ganttCache()->topOfItem(item) + screen->headerOffset());
+    uitest::compareWithReference("gantt-list-order-phone.png");
+    // A touch beside the wheel closes the overlay.
+    ASSERT_TRUE(driver::tapAt({10, screen->view()->bounds().height - 10}));
+    driver::settle();
+    EXPECT_FALSE(screen->listOrderView());
+    EXPECT_EQ(overlay->superview(), nullptr);
 }
 
 // ---- how it looks ----

@@ -9,6 +9,7 @@
 #include "core/kivWorkResource.h"
 #include "inspector/kivAssignmentController.h"
 #include "inspector/kivInspectorController.h"
+#include "navigation/kivUnitsController.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/testing/UiDriver.h"
@@ -169,6 +170,23 @@ TEST_F(AssignmentEditor, PicksAreWrittenToTheAssignment) {
     EXPECT_EQ(card->topViewController(), editor);
     EXPECT_EQ(resourceLines(), (std::vector<std::string>{"Ann Lee", "ANN-7"}));
     EXPECT_EQ(host->count("objectChangedWithDelay"), 2);
+}
+
+TEST_F(AssignmentEditor, TheUnitsRowOpensTheWheels) {
+    assignment->setUnits(120);
+    open(Idiom::Phone);
+    ASSERT_TRUE(driver::tapRow(table(), {0, 1}));
+    auto picker = std::dynamic_pointer_cast<kivUnitsController>(card->topViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->title(), "Assignment units");
+    EXPECT_EQ(picker->wheelsValue(), 120);
+    // Hundreds to 0: 20 is reported as it is.
+    ASSERT_TRUE(driver::selectPickerRow(*picker->unitsPicker(), 0, 0));
+    EXPECT_DOUBLE_EQ(assignment->units(), 20);
+    // Tens to 0 as well: below the least 5, the ones wheel turns up to it.
+    ASSERT_TRUE(driver::selectPickerRow(*picker->unitsPicker(), 0, 1));
+    EXPECT_DOUBLE_EQ(assignment->units(), 5);
+    EXPECT_EQ(picker->unitsPicker()->selectedRow(2), 5);
 }
 
 TEST_F(AssignmentEditor, TheEditsReachTheStore) {
