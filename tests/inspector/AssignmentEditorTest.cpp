@@ -173,6 +173,8 @@ TEST_F(AssignmentEditor, PicksAreWrittenToTheAssignment) {
 }
 
 TEST_F(AssignmentEditor, TheUnitsRowOpensTheWheels) {
+    // With a resource, so the resource list does not open over the wheels.
+    assignment->setResource(worker);
     assignment->setUnits(120);
     open(Idiom::Phone);
     ASSERT_TRUE(driver::tapRow(table(), {0, 1}));
