@@ -120,10 +120,10 @@ public:
     void setTimestamp(const OptDate& v) { timestamp_ = v; }
     bool isNeedUpdate() const { return isNeedUpdate_; }
     void setIsNeedUpdate(bool v) { isNeedUpdate_ = v; }
-
-private:
     // A means of payment whose key is an ISO 4217 code (three characters).
     bool isCurrency() const;
+
+private:
 
     uint64_t kivID_ = 0;
     int32_t resourceType_ = 0;

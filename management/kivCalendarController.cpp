@@ -191,35 +191,7 @@ std::shared_ptr<TableViewCell> kivCalendarController::cellForRow(TableView& tabl
         if (indexPath.row < n) {
             auto cell = plainCell(cc::kExceptionId, CellStyle::Value1);
             const auto& ex = calendar_->exceptions()[static_cast<size_t>(indexPath.row)];
-            std::string title, detail;
-            switch (ex->type()) {
-                case kivCalendarException::kOneDay: {
-                    title = platform::localized("Day");
-                    const std::string d = cc::shortDate(ex->from());
-                    if (ex->isWorking()) {
-                        const double secs = ex->dayTimes() ? ex->dayTimes()->workTimeDuration() : 0;
-                        detail = d + " [" + platform::localized("Working time") + ": " +
-                                 kivCalendarDay::workingTimeDesc(static_cast<int64_t>(secs)) + " h]";
-                    } else {
-                        detail = d + " [" + platform::localized("Non working") + "]";
-                    }
-                    break;
-                }
-                case kivCalendarException::kPeriod:
-                    title = platform::localized("Period");
-                    detail = cc::shortDate(ex->from()) + " - " + cc::shortDate(ex->to());
-                    break;
-                case kivCalendarException::kAnnual: {
-                    title = platform::localized("Annual date");
-                    const auto months = platform::Calendar::current().monthSymbols();
-                    const int64_t m = ex->month();
-                    detail = std::to_string(ex->day()) + " " +
-                             (m >= 1 && m <= static_cast<int64_t>(months.size()) ? months[static_cast<size_t>(m - 1)]
-                                                                                  : std::string());
-                    break;
-                }
-                default: break;
-            }
+            const auto [title, detail] = exceptionTexts(*ex);
             cell->textLabel().setText(title);
             if (cell->detailTextLabel()) cell->detailTextLabel()->setText(detail);
             cell->setAccessoryType(phoneArrow ? AccessoryType::DisclosureIndicator : AccessoryType::None);
@@ -380,6 +352,39 @@ void kivCalendarController::updateExeption(kivCalendarException& ex) {
             tableView().reloadRows({IndexPath{kExceptionsSection, static_cast<long>(i)}}, platform::ui::RowAnimation::Fade);
             return;
         }
+}
+
+std::pair<std::string, std::string> kivCalendarController::exceptionTexts(const kivCalendarException& ex) {
+    std::string title, detail;
+    switch (ex.type()) {
+        case kivCalendarException::kOneDay: {
+            title = platform::localized("Day");
+            const std::string d = cc::shortDate(ex.from());
+            if (ex.isWorking()) {
+                const double secs = ex.dayTimes() ? ex.dayTimes()->workTimeDuration() : 0;
+                detail = d + " [" + platform::localized("Working time") + ": " +
+                         kivCalendarDay::workingTimeDesc(static_cast<int64_t>(secs)) + " h]";
+            } else {
+                detail = d + " [" + platform::localized("Non working") + "]";
+            }
+            break;
+        }
+        case kivCalendarException::kPeriod:
+            title = platform::localized("Period");
+            detail = cc::shortDate(ex.from()) + " - " + cc::shortDate(ex.to());
+            break;
+        case kivCalendarException::kAnnual: {
+            title = platform::localized("Annual date");
+            const auto months = platform::Calendar::current().monthSymbols();
+            const int64_t m = ex.month();
+            detail = std::to_string(ex.day()) + " " +
+                     (m >= 1 && m <= static_cast<int64_t>(months.size()) ? months[static_cast<size_t>(m - 1)]
+                                                                          : std::string());
+            break;
+        }
+        default: break;
+    }
+    return {title, detail};
 }
 
 void kivCalendarController::present(const std::shared_ptr<platform::ui::ViewController>& editor, platform::Size size,

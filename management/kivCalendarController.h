@@ -6,6 +6,7 @@
 // pushed on the phone.
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "management/kivExceptionControllerDelegate.h"
 #include "management/kivWorkingTimeController.h"
@@ -51,6 +52,8 @@ public:
     void addCommonExceptions();
     // "h:mm" of a duration in seconds, truncated.
     static std::string hoursText(double seconds);
+    // The title and detail of an exception's row ("Day", "Period", "Annual date").
+    static std::pair<std::string, std::string> exceptionTexts(const kivCalendarException& ex);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -1,6 +1,6 @@
 #pragma once
 // The badge of a material resource: the resource's picture, or its type sign filled in a
-// state colour. Not editable: taps do nothing. Holds the resource it shows.
+// state colour. Outside edit state taps do nothing. Holds the resource it shows.
 #include <memory>
 #include <optional>
 
@@ -8,6 +8,13 @@
 #include "platform/ui/views/View.h"
 
 class kivMaterialResource;
+
+// Told about a tap on the badge in edit state (the material resource card).
+class kivMaterialResourceIconReceiver {
+public:
+    virtual ~kivMaterialResourceIconReceiver() = default;
+    virtual void editMaterialResourceIcon() = 0;
+};
 
 class kivMaterialResourceIconView : public platform::ui::View {
 public:
@@ -22,9 +29,18 @@ public:
     const std::optional<platform::gfx::Color>& color() const { return color_; }
     void setColor(std::optional<platform::gfx::Color> color) { color_ = std::move(color); }
 
+    bool isEdit() const { return isEdit_; }
+    // Edit state shows an "Edit" band and lets taps reach the receiver; redraws.
+    void setIsEdit(bool edit);
+    std::shared_ptr<kivMaterialResourceIconReceiver> receiver() const { return receiver_.lock(); }
+    void setReceiver(std::weak_ptr<kivMaterialResourceIconReceiver> r) { receiver_ = std::move(r); }
+
     void drawRect(platform::gfx::Context& ctx, const platform::Rect& dirty) override;
+    void touchesEnded(const platform::ui::TouchSet& touches, const platform::ui::Event& event) override;
 
 private:
     std::shared_ptr<kivMaterialResource> mtResource_;
     std::optional<platform::gfx::Color> color_;
+    bool isEdit_ = false;
+    std::weak_ptr<kivMaterialResourceIconReceiver> receiver_;
 };

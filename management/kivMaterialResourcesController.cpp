@@ -1,4 +1,11 @@
 #include "management/kivMaterialResourcesController.h"
 
-// SEAM: kivMaterialResourcesController::initMaterialResourcesController (the material-resources centre is not built yet: none)
-std::shared_ptr<kivMaterialResourcesController> kivMaterialResourcesController::initMaterialResourcesController() { return nullptr; }
+#include "management/kivMaterialResourcesListController.h"
+
+std::shared_ptr<kivMaterialResourcesController> kivMaterialResourcesController::initMaterialResourcesController() {
+    auto list = kivMaterialResourcesListController::initWithMode(kivMaterialResourcesListController::kStopButton, nullptr);
+    auto nav = std::make_shared<kivMaterialResourcesController>(list);
+    nav->setPreferredContentSize({550, 600});
+    nav->setModalPresentationStyle(platform::ui::ModalPresentationStyle::FormSheet);
+    return nav;
+}

@@ -1,11 +1,12 @@
 #pragma once
-// The material-resources centre.
+// The material-resources centre: a navigation container over the managing work-resources list.
 #include <memory>
 
-#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controllers/NavigationController.h"
 
-class kivMaterialResourcesController : public platform::ui::ViewController {
+class kivMaterialResourcesController : public platform::ui::NavigationController {
 public:
-    // The screen, or none while it cannot be made.
+    using NavigationController::NavigationController;
+    // The container with the list in mode 16 (a Stop button, no delegate), shown as a form sheet.
     static std::shared_ptr<kivMaterialResourcesController> initMaterialResourcesController();
 };

@@ -12,6 +12,8 @@
 #include "execution/kivQueuesController.h"
 #include "management/kivCalendarsController.h"
 #include "management/kivLocationsController.h"
+#include "management/kivMaterialResourcesController.h"
+#include "management/kivWorkResourcesController.h"
 #include "navigation/kivListController.h"
 #include "navigation/kivListNavController.h"
 #include "platform/ui/controllers/BarButtonItem.h"
@@ -250,15 +252,6 @@ TEST_F(RootScreenTest, WaitScreenFadesInLateAndGoesAfterClose) {
 
 namespace {
 
-// Panels whose screens cannot be made yet open nothing, on either device.
-TEST_F(RootScreenTest, PanelsThatCannotBeMadeOpenNothing) {
-    for (auto open : {&kivRootViewController::openWorkResources, &kivRootViewController::openMaterialResources}) {
-        ((*screen).*open)();
-        EXPECT_EQ(screen->presentedViewController(), nullptr);
-        EXPECT_EQ(screen->presentPopover(), nullptr);
-    }
-}
-
 // The list button saves the diagram first and opens the outline list of the diagram full
 // screen in its navigation container; its close button reaches the screen's dismissList.
 TEST_F(RootScreenTest, ListButtonOpensTheOutlineList) {
@@ -327,6 +320,26 @@ TEST_F(RootScreenTest, LocationCentreOpens) {
     EXPECT_EQ(centre->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FormSheet);
     EXPECT_EQ(centre->topViewController()->title(), "Locations");
     EXPECT_TRUE(centre->topViewController()->navigationItem().leftBarButtonItem());
+}
+
+// The resource centres open as form sheets over their lists, each with a Stop button.
+TEST_F(RootScreenTest, ResourceCentresOpen) {
+    screen->openWorkResources();
+    auto work = std::dynamic_pointer_cast<kivWorkResourcesController>(screen->presentedViewController());
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FormSheet);
+    EXPECT_EQ(work->topViewController()->title(), "Work resources");
+    EXPECT_TRUE(work->topViewController()->navigationItem().leftBarButtonItem());
+    work->dismissViewController(false);
+    platform::ui::driver::settle();
+    ASSERT_EQ(screen->presentedViewController(), nullptr);
+
+    screen->openMaterialResources();
+    auto material = std::dynamic_pointer_cast<kivMaterialResourcesController>(screen->presentedViewController());
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FormSheet);
+    EXPECT_EQ(material->topViewController()->title(), "Material resources");
+    EXPECT_TRUE(material->topViewController()->navigationItem().leftBarButtonItem());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "execution/kivTiming.h"
 #include "inspector/kivMaterialUsageController.h"
 #include "inspector/kivProjectPageDelegate.h"
+#include "management/kivMaterialResourcesListController.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "tests/inspector/PlanningPageFixture.h"
@@ -206,15 +207,18 @@ TEST_F(MaterialUsagePage, ANewUsageAsksForItsMaterialOnceAndTakesTheChoice) {
     EXPECT_TRUE(page.isSwiped());
     platform::RunLoop::main().advance(Page::kOpenListDelay);
     driver::settle();
+    // The picker of material resources is pushed over the page.
+    auto list = std::dynamic_pointer_cast<kivMaterialResourcesListController>(card->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->mode(), kivMaterialResourcesListController::kModeSelect);
     // A second appearance does not ask again.
-    card->pushViewController(std::make_shared<platform::ui::ViewController>(), false);
-    driver::settle();
     card->popViewController(false);
     driver::settle();
     EXPECT_TRUE(page.isSwiped());
+    EXPECT_EQ(card->topViewController().get(), &page);
 
     // The list's choice: set, the list popped, one delayed change.
-    card->pushViewController(std::make_shared<platform::ui::ViewController>(), false);
+    card->pushViewController(list, false);
     driver::settle();
     host->calls.clear();
     page.selectedMaterialResource(flour);

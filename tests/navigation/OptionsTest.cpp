@@ -11,6 +11,8 @@
 #include "core/kivObject.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "management/kivCalendarsListController.h"
+#include "management/kivMaterialResourcesListController.h"
+#include "management/kivWorkResourcesListController.h"
 #include "navigation/kivAdvController.h"
 #include "navigation/kivOptionsAboutController.h"
 #include "navigation/kivOptionsController.h"
@@ -524,3 +526,23 @@ TEST_F(OptionsTest, NewsPanelOncePerVersion) {
 }
 
 }  // namespace
+
+// On the phone the resource rows push the managing lists onto the menu's own stack.
+TEST_F(OptionsTest, PhoneResourceRowsPushTheLists) {
+    auto d = launch();
+    auto* menu = openMenu(*d);
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(drv::tapRow(menu->tableView(), {kivOptionsRootController::kSettingsSection, 0}));
+    drv::settle();
+    auto* work = drv::findController<kivWorkResourcesListController>();
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->mode(), 0);
+    EXPECT_TRUE(work->navigationItem().rightBarButtonItem());
+    menu->navigationController()->popViewController(false);
+    drv::settle();
+    ASSERT_TRUE(drv::tapRow(menu->tableView(), {kivOptionsRootController::kSettingsSection, 1}));
+    drv::settle();
+    auto* material = drv::findController<kivMaterialResourcesListController>();
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->title(), "Material resources");
+}

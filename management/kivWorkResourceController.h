@@ -1,0 +1,121 @@
+#pragma once
+// The card of one work resource: picture or sign, name and short name, the contacts link,
+// the assignments, e-mail and key, colour, calendar and the resource's own calendar
+// exceptions. It edits the record in place: each committed change marks it for saving and
+// the record is saved when the card leaves the screen. Emptied texts are stored as none. A
+// read-only card changes nothing: no editing mode, no picker, no editor, no swipe delete.
+#include <memory>
+#include <string>
+
+#include "management/kivCalendarSelectionDelegate.h"
+#include "management/kivExceptionControllerDelegate.h"
+#include "management/kivWorkResourceIconView.h"
+#include "navigation/kivListDelegate.h"
+#include "platform/ui/controllers/ImagePickerController.h"
+#include "platform/ui/tables/TableViewController.h"
+#include "platform/ui/text/TextField.h"
+
+class kivWorkResource;
+class kivCalendarException;
+namespace platform::services {
+struct Contact;
+class ContactPicker;
+}
+namespace platform::ui {
+class PopoverController;
+}
+
+class kivWorkResourceController : public platform::ui::TableViewController,
+                                  public platform::ui::TextFieldDelegate,
+                                  public platform::ui::ImagePickerControllerDelegate,
+                                  public kivCalendarSelectionDelegate,
+                                  public kivExceptionControllerDelegate,
+                                  public kivListDelegate,
+                                  public kivWorkResourceIconReceiver {
+public:
+    static constexpr long kNameSection = 0, kAssignmentsSection = 1, kMailKeySection = 2, kColorSection = 3,
+                          kCalendarSection = 4, kExceptionsSection = 5;
+    static constexpr int kNameTag = 45, kShortNameTag = 46, kIconTag = 47, kMailTag = 49, kKeyTag = 50,
+                         kTitleTag = 51;
+
+    // The card, or none without a resource.
+    static std::shared_ptr<kivWorkResourceController> initWithWorkResource(
+        const std::shared_ptr<kivWorkResource>& resource, bool canEdit);
+    kivWorkResourceController(std::shared_ptr<kivWorkResource> resource, bool canEdit);
+
+    // Takes a picked contact into the resource: the link by the contact's record number, the
+    // name, short name, e-mail and key only where the resource has none, a company's
+    // organization name, and the photo always. Marks the resource dirty where it changed it.
+    static void importContact(kivWorkResource& resource, const platform::services::Contact& contact);
+
+    const std::shared_ptr<kivWorkResource>& workResource() const { return resource_; }
+    bool isCanEdit() const { return isCanEdit_; }
+    int64_t assignmentsCount() const { return assignmentsCount_; }
+    platform::ui::PopoverController* presentPopover() const { return presentPopover_.get(); }
+    // The contact picker shown by the contacts row, while it waits for a pick.
+    const std::shared_ptr<platform::services::ContactPicker>& contactPicker() const { return contactPicker_; }
+
+    void hideKeyboard();
+    long mailRow() const;
+    long keyRow() const;
+    void openContacts();
+    void openCalendars();
+    void openAssignments();
+    void openImagePicker();
+    void editWorkResourceIcon() override { openImagePicker(); }
+    void openException(const std::shared_ptr<kivCalendarException>& ex, const platform::Rect& rect);
+    void addException(int32_t type);
+    long exceptionCount() const;
+
+    // kivCalendarSelectionDelegate
+    void selectedCalendar(const std::shared_ptr<kivCalendar>& calendar) override;
+    // kivExceptionControllerDelegate
+    void updateExeption(kivCalendarException& ex) override;
+    // kivListDelegate (the assignments list)
+    std::shared_ptr<kivDiagramm> openDiagramm() override { return nullptr; }
+    uint64_t listKivID() override;
+    void selectedItem(const kivListItem& item) override;
+    void dismissList() override {}
+
+    void textFieldDidEndEditing(platform::ui::TextField& field) override;
+    bool textFieldShouldReturn(platform::ui::TextField& field) override;
+    void didFinishPickingMedia(platform::ui::ImagePickerController& picker,
+                               const platform::ui::ImagePickerInfo& info) override;
+    void didCancel(platform::ui::ImagePickerController& picker) override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void setEditing(bool editing, bool animated) override;
+
+    long numberOfSections(platform::ui::TableView& tableView) override { return 6; }
+    long numberOfRows(platform::ui::TableView& tableView, long section) override;
+    std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView& tableView,
+                                                            const platform::ui::IndexPath& indexPath) override;
+    std::optional<std::string> titleForHeader(platform::ui::TableView& tableView, long section) override;
+    std::optional<std::string> titleForFooter(platform::ui::TableView& tableView, long section) override;
+    std::optional<double> heightForRow(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    bool canEditRow(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    platform::ui::CellEditingStyle editingStyleForRow(platform::ui::TableView& tableView,
+                                                      const platform::ui::IndexPath& indexPath) override;
+    void commitEditingStyle(platform::ui::TableView& tableView, platform::ui::CellEditingStyle style,
+                            const platform::ui::IndexPath& indexPath) override;
+    void didSelectRow(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+
+private:
+    std::shared_ptr<platform::ui::TableViewCell> nameCell(platform::ui::TableView& tableView);
+    std::shared_ptr<platform::ui::TableViewCell> textRowCell(platform::ui::TableView& tableView, int tag);
+    std::shared_ptr<platform::ui::TableViewCell> exceptionCell(platform::ui::TableView& tableView, long row);
+    void present(const std::shared_ptr<platform::ui::ViewController>& shown, platform::Size size,
+                 const platform::Rect& rect, bool push);
+    void closePicker();
+    void markDirty();
+
+    std::shared_ptr<kivWorkResource> resource_;
+    bool isCanEdit_ = false;
+    int64_t assignmentsCount_ = 0;
+    std::shared_ptr<platform::ui::TableViewCell> nameEditCell_, mailEditCell_, keyEditCell_;
+    std::shared_ptr<platform::ui::PopoverController> presentPopover_;
+    std::shared_ptr<platform::services::ContactPicker> contactPicker_;
+};
