@@ -431,8 +431,12 @@ public:
     // isTOCNeedBuffer flag so that it is stored with the row.
     bool isMaterialsChanghed() const override { return isTOCNeedBuffer_; }
     void setIsMaterialsChanghed(bool v) override;
+    // The diagram's own mark alone, without the diagrams above.
+    void markMaterialsChanghed(bool v);
     // Rebuilds the parent object's roll-up usages from the objects and clears the mark.
     void composeDiagramMaterialUsages();
+    void composeMaterialUsagesStep(TreeWalk& walk);
+    void composeOwnMaterialUsages();
 
     // ---- project analysis (scheduling/analysis/kivDiagramm_projectStart.cpp) ----
     // The start of the project the diagram forms: the start of the plan timing of the first
@@ -510,6 +514,12 @@ public:
     void OPMLStep(std::string& out, TreeWalk& walk) override;
 
 private:
+    // The steps of copyDiagramm, which walks the drill-downs on a stack of its own.
+    std::shared_ptr<kivDiagramm> copyDiagrammStart();
+    void copyDiagrammAddMember(const std::shared_ptr<kivObject>& c);
+    void copyDiagrammFinish(const std::shared_ptr<kivDiagramm>& made,
+                            const std::unordered_map<const kivObject*, std::shared_ptr<kivObject>>& copies);
+
     // Drops the links that touch obj, and obj as last run and as focus: the steps that
     // removing and deleting an object share.
     void detachObject(const std::shared_ptr<kivObject>& obj);

@@ -658,8 +658,21 @@ public:
     // ---- clone and transform ----
     // A new object of the type with this one's content; with cloneDown its drill-down is copied.
     std::shared_ptr<kivObject> clone(int32_t type, bool cloneDown);
+    // The halves of clone around the copy of the drill-down.
+    std::shared_ptr<kivObject> cloneBegin(int32_t type);
+    void cloneEnd(const std::shared_ptr<kivObject>& c);
     void cloneDrillDownTo(const std::shared_ptr<kivObject>& target);
+    // copy() is copyBegin(), the drill-down's copy given to the clone, then copyEnd(); a copy
+    // of a diagram calls the halves itself so that deep drill-downs do not recurse.
     virtual std::shared_ptr<kivObject> copy();
+    std::shared_ptr<kivObject> copyBegin() { return cloneBegin(kivType_); }
+    void copyEnd(const std::shared_ptr<kivObject>& made) {
+        cloneEnd(made);
+        copyFinished(made);
+    }
+    // What a subclass adds to its copy once the copy, its drill-down included, is complete.
+    // Override this rather than copy(): a diagram's copy finishes its members through it.
+    virtual void copyFinished(const std::shared_ptr<kivObject>&) {}
     // Hands identity, runs and drill-down to a new object of the type in this one's place.
     std::shared_ptr<kivObject> transformTo(int32_t type);
     virtual void completeTransform() {}

@@ -13,6 +13,14 @@ constexpr const char* kOldObjectKey = "OldObject";
 }  // namespace
 
 std::shared_ptr<kivObject> kivObject::clone(int32_t type, bool cloneDown) {
+    auto c = cloneBegin(type);
+    if (!c) return nullptr;
+    if (cloneDown && haveDrillDown()) cloneDrillDownTo(c);
+    cloneEnd(c);
+    return c;
+}
+
+std::shared_ptr<kivObject> kivObject::cloneBegin(int32_t type) {
     auto c = kivObjectByType(type);
     if (!c) return nullptr;
     c->setParent(nullptr);
@@ -64,9 +72,11 @@ std::shared_ptr<kivObject> kivObject::clone(int32_t type, bool cloneDown) {
     c->copyTimingsFrom(self);
     copyAssignmentsTo(c);
     copyMaterialUsagesTo(c);
+    return c;
+}
 
-    if (cloneDown && haveDrillDown()) cloneDrillDownTo(c);
-
+void kivObject::cloneEnd(const std::shared_ptr<kivObject>& c) {
+    auto self = shared_from_this();
     c->setDrillDownData(drillDownData_);
     c->setSourceObject(self);
     c->setQueuePriority(queuePriority_);
@@ -79,7 +89,6 @@ std::shared_ptr<kivObject> kivObject::clone(int32_t type, bool cloneDown) {
     c->setIsNeedSave(true);
     // The clone carries the source's change times, although it is marked for saving.
     c->setObjectTimestamp(objectTimestamp_);
-    return c;
 }
 
 void kivObject::cloneDrillDownTo(const std::shared_ptr<kivObject>& target) {
@@ -91,7 +100,11 @@ void kivObject::cloneDrillDownTo(const std::shared_ptr<kivObject>& target) {
     copy->setParent(target);
 }
 
-std::shared_ptr<kivObject> kivObject::copy() { return clone(kivType_, true); }
+std::shared_ptr<kivObject> kivObject::copy() {
+    auto c = clone(kivType_, true);
+    if (c) copyFinished(c);
+    return c;
+}
 
 std::shared_ptr<kivObject> kivObject::transformTo(int32_t type) {
     if (!typeCanTransform(type)) return nullptr;

@@ -55,11 +55,19 @@ void kivObject::removeMaterialUsage(const std::shared_ptr<kivMaterialUsage>& usa
 }
 
 void kivObject::setIsMaterialsChanghedMt(bool v) {
-    if (kivType_ == ObjectTypeFolder) return;
-    isMaterialsChanghed_ = v;
-    if (!v || kivType_ == ObjectTypeDiagram) return;
-    // The diagram's mark makes its parent object roll the usages up again when next read.
-    if (auto d = diagramm()) d->setIsMaterialsChanghed(true);
+    // Up level by level in a loop: a chain of drill-downs may be thousands of levels deep.
+    std::shared_ptr<kivObject> held;  // keeps the level being marked alive
+    for (kivObject* at = this; at;) {
+        if (at->kivType_ == ObjectTypeFolder) return;
+        at->isMaterialsChanghed_ = v;
+        if (!v || at->kivType_ == ObjectTypeDiagram) return;
+        // The diagram's mark makes its parent object roll the usages up again when next read.
+        auto d = at->diagramm();
+        if (!d) return;
+        d->markMaterialsChanghed(true);
+        held = d->parent();
+        at = held.get();
+    }
 }
 
 void kivObject::removeComposedMaterialUsages() {

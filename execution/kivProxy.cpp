@@ -252,16 +252,15 @@ void kivProxy::hierarchyLinkObjectStep(const std::shared_ptr<kivObject>& root, T
     kivID_ = id;
 }
 
-std::shared_ptr<kivObject> kivProxy::copy() {
-    auto c = kivObject::copy();
+void kivProxy::copyFinished(const std::shared_ptr<kivObject>& made) {
+    kivObject::copyFinished(made);
     // The copy stands for the same master, until a copied tree links it to its own copy.
-    if (auto proxy = std::dynamic_pointer_cast<kivProxy>(c)) {
+    if (auto proxy = std::dynamic_pointer_cast<kivProxy>(made)) {
         if (auto m = master()) {
             proxy->master_ = m;
             proxy->altCount_ = m->kivID();
         }
     }
-    return c;
 }
 
 void kivProxy::deleteFromBase() {

@@ -32,7 +32,7 @@ public:
     void setDiagramm(const std::shared_ptr<kivDiagramm>& d) override;
     void addToWatch();
     void hierarchyLinkObjectStep(const std::shared_ptr<kivObject>& root, TreeWalk& walk) override;
-    std::shared_ptr<kivObject> copy() override;
+    void copyFinished(const std::shared_ptr<kivObject>& made) override;
     void deleteFromBase() override;
 
     // ---- run overrides: proxies work on top-level runs only ----

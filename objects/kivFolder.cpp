@@ -42,16 +42,18 @@ void kivFolder::setKivType(int32_t) { kivType_ = ObjectTypeFolder; }
 
 // ---- identity and drill-down ----
 
-std::shared_ptr<kivObject> kivFolder::copy() {
-    auto c = kivObject::copy();
-    auto folder = std::dynamic_pointer_cast<kivFolder>(c);
+void kivFolder::copyFinished(const std::shared_ptr<kivObject>& made) {
+    kivObject::copyFinished(made);
+    auto folder = std::dynamic_pointer_cast<kivFolder>(made);
     if (folder && folder->isShowTiming()) {
         if (auto d = folder->drillDown()) {
+            // The copied proxies inside stand for the copies of their masters before the run;
+            // the copy of the diagram around links the rest once it is complete.
+            d->hierarchyLinkObject(d);
             d->diagrammRun(1);
             d->diagrammRun(0);
         }
     }
-    return c;
 }
 
 OptString kivFolder::kivDrillDownGUID() {

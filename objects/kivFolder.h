@@ -24,7 +24,7 @@ public:
     void checkSelf() {}
 
     // ---- identity and drill-down ----
-    std::shared_ptr<kivObject> copy() override;
+    void copyFinished(const std::shared_ptr<kivObject>& made) override;
     OptString stringA() override { return kivDrillDownGUID(); }
     OptString kivDrillDownGUID();
     void setKivDrillDownGUID(const OptString& guid);

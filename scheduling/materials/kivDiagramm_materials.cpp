@@ -6,6 +6,7 @@
 // Invariants: after a roll-up the parent holds exactly one roll-up per (material, direction)
 // that something in the diagram uses, and the diagram's mark is clear. Marking a diagram
 // marks the diagrams above it up to a folder, which never takes the mark.
+#include "core/TreeWalk.h"
 #include "core/kivDiagramm.h"
 #include "core/kivMaterialResource.h"
 #include "core/kivMaterialUsage.h"
@@ -24,12 +25,16 @@ std::shared_ptr<kivMaterialUsage> rollUpFor(const std::shared_ptr<kivObject>& pa
 
 }  // namespace
 
-void kivDiagramm::setIsMaterialsChanghed(bool v) {
+void kivDiagramm::markMaterialsChanghed(bool v) {
     if (v != isTOCNeedBuffer_) {
         isTOCNeedBuffer_ = v;
         // The mark is stored with the row, so it outlives the session.
         setIsNeedSave(true);
     }
+}
+
+void kivDiagramm::setIsMaterialsChanghed(bool v) {
+    markMaterialsChanghed(v);
     // Every roll-up above must recompose, not only the parent's: a change deep down would
     // otherwise reach the top only after each level between had been read.
     if (v) {
@@ -38,6 +43,31 @@ void kivDiagramm::setIsMaterialsChanghed(bool v) {
 }
 
 void kivDiagramm::composeDiagramMaterialUsages() {
+    TreeWalk::run([self = std::static_pointer_cast<kivDiagramm>(shared_from_this())](TreeWalk& w) {
+        self->composeMaterialUsagesStep(w);
+    });
+}
+
+// The marked drill-downs of the members roll up first, each when the sum would read its
+// owner's usages, so the sums below are ready: the order of a roll-up nested in the reading.
+void kivDiagramm::composeMaterialUsagesStep(TreeWalk& walk) {
+    if (!parent()) return;
+    const ObjectList objects = kivObjects_;
+    for (const auto& obj : objects) {
+        if (obj->kivType() == ObjectTypeFolder) continue;
+        walk.then([obj](TreeWalk& w) {
+            if (!obj->haveDrillDown()) return;
+            auto d = obj->drillDown();
+            if (d && d->isMaterialsChanghed()) w.then([d](TreeWalk& inner) { d->composeMaterialUsagesStep(inner); });
+        });
+    }
+    walk.then([self = std::static_pointer_cast<kivDiagramm>(shared_from_this())](TreeWalk&) {
+        self->composeOwnMaterialUsages();
+    });
+}
+
+// The sums of this diagram's members into its parent object.
+void kivDiagramm::composeOwnMaterialUsages() {
     auto parentObject = parent();
     if (!parentObject) return;
 

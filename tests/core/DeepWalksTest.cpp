@@ -15,6 +15,8 @@
 #include "core/kivAssignment.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLocation.h"
+#include "core/kivMaterialResource.h"
+#include "core/kivMaterialUsage.h"
 #include "core/kivWorkResource.h"
 #include "scheduling/calendars/kivCalendar.h"
 #include "tests/core/CoreTestSupport.h"
@@ -233,6 +235,73 @@ TEST(DeepWalks, FolderChainsListEveryFolderDiagram) {
     EXPECT_EQ(list.back(), chain.deepest()->drillDown());
 }
 
+// The copied tree written out: each diagram's members in order with their drill-downs, its
+// links by their ends' names, with a mark where a piece does not belong to the copy it sits in.
+std::string describeCopy(const std::shared_ptr<kivDiagramm>& d, const std::shared_ptr<kivObject>& owner) {
+    std::string out = d->name().value_or("?");
+    if (d->parent() != owner) out += "!parent";
+    out += "[";
+    for (const auto& o : d->kivObjects()) {
+        out += o->name().value_or("?");
+        if (o->diagramm() != d) out += "!diagram";
+        if (!o->sourceObject()) out += "!source";
+        if (auto dd = o->drillDown()) out += "{" + describeCopy(dd, o) + "}";
+        out += " ";
+    }
+    for (const auto& l : d->kivLinks()) {
+        const auto& members = d->kivObjects();
+        const bool inside = std::find(members.begin(), members.end(), l->from()) != members.end() &&
+                            std::find(members.begin(), members.end(), l->to()) != members.end();
+        out += l->from()->name().value_or("?") + ">" + l->to()->name().value_or("?") + (inside ? "" : "!outside") + " ";
+    }
+    return out + "]";
+}
+
+TEST(DeepWalks, CopiesKeepTheTreesShapeAndOrder) {
+    OrderTree t;
+    modeltest::connect(t.root, t.p, t.r);
+    modeltest::connect(t.root, t.f, t.p);
+    modeltest::connect(t.inner, t.q, t.s);
+    modeltest::connect(t.inner, t.s, t.t);
+    modeltest::connect(t.deep, t.v, t.u);
+    struct Case {
+        std::shared_ptr<kivDiagramm> from;
+        std::shared_ptr<kivObject> owner;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {t.root, nullptr, "Root[P{P[Q S{S[U V V>U ]} T Q>S S>T ]} F{F[X ]} R P>R F>P ]"},
+        {t.inner, nullptr, "P[Q S{S[U V V>U ]} T Q>S S>T ]"},
+        {t.deep, nullptr, "S[U V V>U ]"},
+    };
+    for (const auto& c : cases) {
+        auto copy = c.from->copyDiagramm();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(describeCopy(copy, c.owner), c.expected);
+    }
+}
+
+TEST(DeepWalks, ATenThousandLevelChainIsCopiedWhole) {
+    Chain chain(kDeep);
+    std::shared_ptr<kivDiagramm> copy;
+    onSmallStack([&] { copy = chain.root->copyDiagramm(); });
+    ASSERT_NE(copy, nullptr);
+    int depth = 0;
+    std::shared_ptr<kivObject> bottom;
+    for (auto d = copy; d && !d->kivObjects().empty(); d = d->kivObjects().front()->drillDown()) {
+        ++depth;
+        bottom = d->kivObjects().front();
+        EXPECT_EQ(bottom->diagramm(), d);
+    }
+    EXPECT_EQ(depth, kDeep);
+    EXPECT_EQ(bottom->sourceObject(), chain.deepest());
+    // Dismantled from the bottom, like the chain.
+    std::vector<std::shared_ptr<kivObject>> made;
+    for (auto d = copy; d && !d->kivObjects().empty(); d = d->kivObjects().front()->drillDown())
+        made.push_back(d->kivObjects().front());
+    for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)->setDrillDown(nullptr);
+}
+
 class DeepWalksStored : public CoreTest {};
 
 TEST_F(DeepWalksStored, ADeepChainIsSavedWhole) {
@@ -255,6 +324,82 @@ TEST_F(DeepWalksStored, SaveAndIdentityResetGoInTheTreesOrder) {
     EXPECT_EQ(t.p->drillDownID(), 0u);
     t.root->hierarchySave();
     EXPECT_EQ(namesByID(t.all()), firstSave);
+}
+
+
+std::shared_ptr<kivMaterialResource> deepWalksMaterial(const std::string& name) {
+    auto m = kivMaterialResource::create();
+    m->setName(name);
+    kivMaterialResource::addMtResource(m);
+    return m;
+}
+
+void deepWalksUses(const std::shared_ptr<kivObject>& o, const std::shared_ptr<kivMaterialResource>& m, double amount,
+                   bool producing = false) {
+    auto u = kivMaterialUsage::create();
+    u->setResource(m);
+    u->setIsProducing(producing);
+    u->setFloatParm(amount);
+    u->setFloatParm2(amount);
+    u->setFloatParm1(amount / 2);
+    o->addMaterialUsage(u);
+}
+
+// The object's roll-ups: material, direction, amount and count, in list order.
+std::string rollUpsOf(const std::shared_ptr<kivObject>& o) {
+    std::string out;
+    if (const auto& list = o->materialUsages()) {
+        for (const auto& u : *list) {
+            if (!u->isComposed()) continue;
+            out += (u->resource() ? u->resource()->name().value_or("?") : "-") + (u->isProducing() ? "+" : "-") +
+                   std::to_string(static_cast<int>(u->amountDirect())) + "x" +
+                   std::to_string(static_cast<int>(u->usagesCount())) + " ";
+        }
+    }
+    return out;
+}
+
+TEST_F(DeepWalksStored, MaterialRollUpsSumTheTreeAsBefore) {
+    OrderTree t;
+    auto flour = deepWalksMaterial("Flour");
+    auto bread = deepWalksMaterial("Bread");
+    deepWalksUses(t.u, flour, 2);
+    deepWalksUses(t.v, flour, 3);
+    deepWalksUses(t.v, bread, 1, true);
+    deepWalksUses(t.q, flour, 4);
+    deepWalksUses(t.t, bread, 5);
+    deepWalksUses(t.x, flour, 7);
+    struct Case {
+        const char* step;
+        std::function<void()> change;
+        std::shared_ptr<kivObject> read;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"first read from the top", [] {}, t.p, "Flour-9x2 Bread+1x1 Bread-5x1 "},
+        {"the level between", [] {}, t.s, "Flour-5x2 Bread+1x1 "},
+        {"the folder", [] {}, t.f, "Flour-7x1 "},
+        {"a change at the bottom", [&] { deepWalksUses(t.u, bread, 6, true); }, t.p, "Flour-9x2 Bread-5x1 Bread+7x1 "},
+        {"after it, the level between", [] {}, t.s, "Flour-5x2 Bread+7x2 "},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_EQ(rollUpsOf(c.read), c.expected) << c.step;
+    }
+    EXPECT_FALSE(t.inner->isMaterialsChanghed());
+    EXPECT_FALSE(t.deep->isMaterialsChanghed());
+}
+
+TEST_F(DeepWalksStored, ADeepChainRollsItsMaterialsUp) {
+    Chain chain(kDeep);
+    auto flour = deepWalksMaterial("Flour");
+    onSmallStack([&] {
+        deepWalksUses(chain.deepest(), flour, 2);
+        EXPECT_TRUE(chain.root->kivObjects().front()->isMaterialsChanghed());
+        EXPECT_EQ(rollUpsOf(chain.objects.front()), "Flour-2x1 ");
+        EXPECT_FALSE(chain.objects.front()->drillDown()->isMaterialsChanghed());
+        EXPECT_FALSE(chain.deepest()->diagramm()->isMaterialsChanghed());
+    });
 }
 
 }  // namespace

@@ -260,6 +260,28 @@ TEST_F(Proxy, CopiesKeepOutsideMastersAndGetTheirOwnPair) {
     EXPECT_EQ(q->master(), m);
 }
 
+TEST_F(Proxy, CopiedTreesJoinProxiesToTheCopiedMastersAtAnyDepth) {
+    // Other: M, Holder -> (M2, A -> (Q of M, R of M2)); copied whole, from the top.
+    auto m = object("M", kProcessType, other);
+    auto level1 = drillDown(object("Holder", kProcessType, other));
+    auto m2 = object("M2", kProcessType, level1);
+    auto level2 = drillDown(object("A", kProcessType, level1));
+    auto q = proxy("Q", level2);
+    q->setNewMaster(m);
+    auto r = proxy("R", level2);
+    r->setNewMaster(m2);
+    auto copied = other->copyDiagramm();
+    ASSERT_NE(copied, nullptr);
+    auto qc = std::dynamic_pointer_cast<kivProxy>(copied->hierarchyFindCopy(q));
+    auto rc = std::dynamic_pointer_cast<kivProxy>(copied->hierarchyFindCopy(r));
+    ASSERT_NE(qc, nullptr);
+    ASSERT_NE(rc, nullptr);
+    EXPECT_EQ(qc->master(), copied->hierarchyFindCopy(m));
+    EXPECT_EQ(rc->master(), copied->hierarchyFindCopy(m2));
+    EXPECT_NE(qc->master(), m);
+    EXPECT_EQ(q->master(), m);
+}
+
 TEST_F(Proxy, AfterARestartTheStoredPairsJoinAgain) {
     // Run: X; Other: S -> P (proxy of X). Stored, then the process starts again.
     auto x = object("X");
