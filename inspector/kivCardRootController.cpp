@@ -498,26 +498,7 @@ void kivCardRootController::nameRows(const std::shared_ptr<kivObject>& obj, Insp
         desc.editorInsetY = 4;
         desc.height = std::min(cr::kEditingMaxHeight, 14 + 16 * descLines + 70);
     } else {
-        name.reuseIdentifier = desc.reuseIdentifier = "KivCardLabelCell";
-        if (obj->name()) {
-            name.text = *obj->name();
-            name.bold = true;
-            name.fontSize = 18;
-            name.lines = static_cast<int>(nameLines);
-        } else {
-            name.text = platform::localized("Name");
-            name.textColor = cr::lightGray();
-        }
-        if (auto d = obj->description()) {
-            desc.text = *d;
-            desc.fontSize = 15;
-            desc.lines = static_cast<int>(descLines);
-        } else {
-            desc.text = platform::localized("Description");
-            desc.textColor = cr::lightGray();
-        }
-        name.height = 14 + 20 * nameLines;
-        desc.height = 14 + 16 * descLines;
+        kivGeneralPageDelegate::nameRowsForViewing(obj, name, desc, nameLines, descLines);
     }
     s.rows.push_back(std::move(name));
     s.rows.push_back(std::move(desc));

@@ -286,29 +286,34 @@ void kivGeneralPageDelegate::nameRows(const std::shared_ptr<kivObject>& obj, Ins
         desc.editorInsetY = 4;
         desc.height = std::min(kEditingMaxHeight, 14 + 16 * descLines + 70);
     } else {
-        name.reuseIdentifier = desc.reuseIdentifier = "KivCardLabelCell";
-        if (obj->name()) {
-            name.text = *obj->name();
-            name.bold = true;
-            name.fontSize = 18;
-            name.lines = static_cast<int>(nameLines);
-        } else {
-            name.text = platform::localized("Name");
-            name.textColor = gp::lightGrey();
-        }
-        if (auto d = obj->description()) {
-            desc.text = *d;
-            desc.fontSize = 15;
-            desc.lines = static_cast<int>(descLines);
-        } else {
-            desc.text = platform::localized("Description");
-            desc.textColor = gp::lightGrey();
-        }
-        name.height = 14 + 20 * nameLines;
-        desc.height = 14 + 16 * descLines;
+        nameRowsForViewing(obj, name, desc, nameLines, descLines);
     }
     s.rows.push_back(std::move(name));
     s.rows.push_back(std::move(desc));
+}
+
+void kivGeneralPageDelegate::nameRowsForViewing(const std::shared_ptr<kivObject>& obj, InspectorRow& name,
+                                                InspectorRow& desc, double nameLines, double descLines) {
+    name.reuseIdentifier = desc.reuseIdentifier = "KivCardLabelCell";
+    if (obj->name()) {
+        name.text = *obj->name();
+        name.bold = true;
+        name.fontSize = 18;
+        name.lines = static_cast<int>(nameLines);
+    } else {
+        name.text = platform::localized("Name");
+        name.textColor = gp::lightGrey();
+    }
+    if (auto d = obj->description()) {
+        desc.text = *d;
+        desc.fontSize = 15;
+        desc.lines = static_cast<int>(descLines);
+    } else {
+        desc.text = platform::localized("Description");
+        desc.textColor = gp::lightGrey();
+    }
+    name.height = 14 + 20 * nameLines;
+    desc.height = 14 + 16 * descLines;
 }
 
 void kivGeneralPageDelegate::scoreRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s) {

@@ -132,6 +132,10 @@ public:
     // folder moved there would cut itself off from the tree).
     static bool isAboveDiagramm(const std::shared_ptr<kivObject>& obj, const std::shared_ptr<kivDiagramm>& diagramm);
     // A decision's option texts A to D, an absent text counting as empty.
+    // The name and description rows outside editing: the texts, or grey placeholders, and
+    // heights for the given line counts. The single-table card shows them the same way.
+    static void nameRowsForViewing(const std::shared_ptr<kivObject>& obj, InspectorRow& name, InspectorRow& desc,
+                                   double nameLines, double descLines);
     static std::array<std::string, 4> optionTexts(kivObject& obj);
 
 private:
