@@ -18,6 +18,7 @@
 #include "core/kivDiagramLayer.h"
 #include "core/kivLink.h"
 #include "exchange/kivCloudCoordinator.h"
+#include "navigation/PasteNumbering.h"
 #include "execution/kivTaskQueueManager.h"
 #include "execution/kivTiming.h"
 #include "objects/kivFolder.h"
@@ -338,27 +339,21 @@ void kivDiagramm::addObjectSet(kivObjectSet& set, const platform::Point& locatio
 void kivDiagramm::addObjectSet(kivObjectSet& set) {
     if (set.diagramm().get() != this) return;
     int64_t order = kivObject::isAutoOrder() ? bestListOrderForRect(set.rect()) : 0;
-    // The numbers taken in the diagram, gathered once rather than asked per pasted object; a
-    // renumbering (which may shift other numbers) gathers them again.
-    std::unordered_set<int64_t> taken;
-    auto gatherTaken = [&] {
-        taken.clear();
-        for (const auto& member : kivObjects_)
-            if (member->listOrder() != 0) taken.insert(member->listOrder());
-    };
-    gatherTaken();
+    // The numbers are worked out on the side and written once: renumbering the objects
+    // themselves would sort the whole diagram once per pasted object.
+    PasteNumbering numbering(kivObjects_);
     for (const auto& o : set.kivObjects()) {
-        if (o->listOrder() != 0 && taken.count(o->listOrder())) o->setListOrder(0);
+        const int64_t own = numbering.numberOf(o.get());
+        if (own != 0 && numbering.isTaken(own)) numbering.clear(o.get());
         addObject(o);
-        if (o->listOrder() != 0) taken.insert(o->listOrder());
+        numbering.joined(o.get());
         // The single bit of the active layer (layer 31 also sets the high word).
         if (kivLayers_) o->setLayers(layerBit(activeLayer()));
-        if (order != 0) {
-            setListOrder(order++, o);
-            gatherTaken();
-        }
+        if (order != 0) numbering.place(o.get(), order++, static_cast<int64_t>(kivObjects_.size()));
         o->setIsNeedSave(true);
     }
+    numbering.apply();
+    sortedObjects_.reset();
     for (const auto& l : set.kivLinks()) {
         addLink(l);
         l->setLayer(static_cast<uint64_t>(activeLayer()));

@@ -13,6 +13,7 @@ class kivDiagramLayer;
 class kivObjectSet;
 class kivDiagrammStore;
 class PlacementGrid;
+class ContentExtent;
 class LinkGrid;
 class CompletionIndex;
 struct TimingRegionCache;
@@ -239,8 +240,12 @@ public:
     void fitToGird(const std::shared_ptr<kivObject>& obj);
     // Repairs and snaps the links at `obj`, every link for nil.
     void normalizeLinks(const std::shared_ptr<kivObject>& obj);
-    // The canvas size that holds the content.
+    // The canvas size that holds the content, from the kept reach of the members (built
+    // when first asked, then kept by the index functions).
     platform::Size getfitSize();
+    // The same size from a walk over every object and link, kept as the reference the kept
+    // reach must match; tests compare the two.
+    platform::Size getfitSizeScan();
     // Sets the canvas to the fitted size.
     void fitSize();
     // The rectangle covering every object and link; (0, 0, 0, 0) for an empty diagram.
@@ -583,6 +588,9 @@ private:
     std::shared_ptr<PlacementGrid> placementGrid_;
     std::shared_ptr<TimingRegionCache> timingRegions_;
     std::shared_ptr<LinkGrid> linkGrid_;
+    std::shared_ptr<ContentExtent> contentExtent_;
+    // The kept reach, built when first asked (canvas/ContentExtent.h).
+    const ContentExtent& contentExtent();
     // The completion check's view of the members (execution/CompletionIndex.h); built by the
     // first check, then kept by the index functions above.
     std::shared_ptr<CompletionIndex> completion_;

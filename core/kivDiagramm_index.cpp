@@ -10,11 +10,14 @@
 // member's id or GUID clears that flag and the next look-up builds them again. Once built,
 // placementGrid_ follows every change of membership and of a member's rect (see
 // canvas/PlacementGrid.h), and completion_ hears of every member that comes or goes and of
-// every source whose outputs change (see execution/CompletionIndex.h).
+// every source whose outputs change (see execution/CompletionIndex.h), and contentExtent_
+// of every member and link that comes, goes, moves or is routed again (see
+// canvas/ContentExtent.h).
 #include <algorithm>
 #include <iterator>
 #include <unordered_set>
 
+#include "canvas/ContentExtent.h"
 #include "canvas/LinkGrid.h"
 #include "canvas/PlacementGrid.h"
 #include "core/kivDiagramm.h"
@@ -32,6 +35,7 @@ void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
     markTimingRegions(obj.get());
     if (obj->kivType() == ObjectTypeGroup) groups_.push_back(obj);
     if (placementGrid_) placementGrid_->insert(obj.get());
+    if (contentExtent_ && obj->kivType() != ObjectTypeGroup) contentExtent_->putObject(obj.get(), obj->rect());
     if (completion_) completion_->added(obj.get());
     if (lookupsValid_) {
         byID_.emplace(obj->kivID(), obj.get());
@@ -67,6 +71,8 @@ void kivDiagramm::eraseMember(const std::shared_ptr<kivObject>& obj) {
     markTimingRegions(obj.get());
     if (obj->kivType() == ObjectTypeGroup) groups_.erase(std::remove(groups_.begin(), groups_.end(), obj), groups_.end());
     if (placementGrid_) placementGrid_->erase(obj.get());
+    // Every copy of the member has left the list.
+    if (contentExtent_) contentExtent_->erase(obj.get());
     if (completion_) completion_->removed(obj.get());
     lookupsValid_ = false;
 }
@@ -81,6 +87,7 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
     std::erase_if(groups_, leaving);
     for (const kivObject* m : members) {
         if (placementGrid_) placementGrid_->erase(m);
+        if (contentExtent_) contentExtent_->erase(m);
         if (completion_) completion_->removed(m);
     }
     lookupsValid_ = false;
@@ -93,6 +100,7 @@ void kivDiagramm::setKivObjects(const ObjectList& v) {
     runstate::bump();
     groups_.clear();
     placementGrid_.reset();
+    contentExtent_.reset();
     if (completion_) completion_->clear();
     lookupsValid_ = false;
     kivObjects_.reserve(v.size());
@@ -110,6 +118,17 @@ const PlacementGrid& kivDiagramm::placementGrid() {
 void kivDiagramm::memberRectChanged(kivObject& obj) {
     markTimingRegions(&obj);
     if (placementGrid_) placementGrid_->moved(&obj);
+    if (contentExtent_) contentExtent_->movedObject(&obj, obj.rect());
+}
+
+const ContentExtent& kivDiagramm::contentExtent() {
+    if (!contentExtent_) {
+        contentExtent_ = std::make_shared<ContentExtent>();
+        for (const auto& o : kivObjects_)
+            if (o->kivType() != ObjectTypeGroup) contentExtent_->putObject(o.get(), o->rect());
+        for (const auto& l : kivLinks_) contentExtent_->putLink(l.get(), l->bounds());
+    }
+    return *contentExtent_;
 }
 
 void kivDiagramm::buildLookups() {
@@ -180,6 +199,7 @@ void kivDiagramm::appendLink(const std::shared_ptr<kivLink>& link) {
     if (!linkEntries_.count(link.get())) {
         indexLinkEnds(link, nextLinkOrder_);
         if (linkGrid_) linkGrid_->insert(link.get(), nextLinkOrder_);
+        if (contentExtent_) contentExtent_->putLink(link.get(), link->bounds());
         ++nextLinkOrder_;
     }
 }
@@ -188,6 +208,7 @@ void kivDiagramm::eraseLink(const std::shared_ptr<kivLink>& link) {
     // Each link has one entry: a list as long as the entries has no link twice.
     if (!eraseFromList(kivLinks_, link, kivLinks_.size() == linkEntries_.size())) return;
     if (linkGrid_) linkGrid_->erase(link.get());
+    if (contentExtent_) contentExtent_->erase(link.get());
     auto it = linkEntries_.find(link.get());
     if (it == linkEntries_.end()) return;
     dropEnd(ends_, it->second.from, link.get(), true);
@@ -204,6 +225,7 @@ void kivDiagramm::eraseLinks(const LinkList& links) {
     std::erase_if(kivLinks_, [&](const auto& l) { return leaving.count(l.get()) != 0; });
     for (const kivLink* link : leaving) {
         if (linkGrid_) linkGrid_->erase(link);
+        if (contentExtent_) contentExtent_->erase(link);
         auto it = linkEntries_.find(link);
         if (it == linkEntries_.end()) continue;
         dropEnd(ends_, it->second.from, link, true);
@@ -229,6 +251,7 @@ kivDiagramm::LinkList kivDiagramm::linksAt(const kivObject* obj) const {
 void kivDiagramm::setKivLinks(const LinkList& v) {
     kivLinks_.clear();
     linkGrid_.reset();
+    contentExtent_.reset();
     if (completion_) completion_->clear();
     linkEntries_.clear();
     ends_.clear();
@@ -262,6 +285,7 @@ const kivDiagramm::LinkList& kivDiagramm::linksTo(const kivObject* obj) const {
 
 void kivDiagramm::memberLinkChanged(kivLink& link) {
     if (linkGrid_) linkGrid_->moved(&link);
+    if (contentExtent_) contentExtent_->movedLink(&link, link.bounds());
 }
 
 bool kivDiagramm::objectsNear(const platform::Rect& rect, std::vector<kivObject*>& out) {

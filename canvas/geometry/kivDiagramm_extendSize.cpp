@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "canvas/ContentExtent.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "objects/kivGroup.h"
 
 namespace {
 
-// An ordinary object's margin in the fitted size, and the smallest fitted content.
-constexpr float kExtendMargin = 40;
+// The smallest fitted content.
 constexpr float kMinContentWidth = 430, kMinContentHeight = 390;
 // The canvas margin: 12 on each side of the content.
 constexpr float kEdge = 12, kBothEdges = 24;
@@ -18,22 +18,37 @@ constexpr float kEdge = 12, kBothEdges = 24;
 // round(v / 10) * 10, halves away from zero, in single precision.
 float tens(float v) { return std::round(v / 10.0f) * 10.0f; }
 
+// Grows the reach by what a rectangle reaches (std::max keeps the reach for a NaN edge).
+void reachOut(ContentExtent::Edges& reach, const ContentExtent::Edges& e) {
+    reach.right = std::max(reach.right, e.right);
+    reach.bottom = std::max(reach.bottom, e.bottom);
+}
+
+// The fitted size for the content's reach: the content's right and bottom edges (at least
+// the origin), less one canvas margin, at least the smallest content, in tens, plus both margins.
+platform::Size fitSizeForReach(const ContentExtent::Edges& reach, double footer) {
+    const float w = tens(std::max(reach.right - kEdge, kMinContentWidth)) + kBothEdges;
+    const float h = tens(std::max(static_cast<float>(footer) + reach.bottom - kEdge, kMinContentHeight)) + kBothEdges;
+    return {w, h};
+}
+
 }  // namespace
 
 platform::Size kivDiagramm::getfitSize() {
-    float maxX = 0, maxY = 0;
-    auto take = [&](const platform::Rect& r) {
-        maxX = std::max(maxX, static_cast<float>(r.x + r.width));
-        maxY = std::max(maxY, static_cast<float>(r.y + r.height));
-    };
+    // Groups are few and their select rectangle follows their label: asked each time.
+    ContentExtent::Edges reach = contentExtent().reach();
+    for (const auto& g : groups_) reachOut(reach, ContentExtent::rectEdges(g->selectRect()));
+    return fitSizeForReach(reach, footerHeight());
+}
+
+platform::Size kivDiagramm::getfitSizeScan() {
+    ContentExtent::Edges reach{0, 0};
     for (const auto& o : kivObjects_) {
-        if (o->kivType() == ObjectTypeGroup) take(o->selectRect());
-        else take(o->rect().inset(-kExtendMargin, -kExtendMargin));
+        if (o->kivType() == ObjectTypeGroup) reachOut(reach, ContentExtent::rectEdges(o->selectRect()));
+        else reachOut(reach, ContentExtent::objectEdges(o->rect()));
     }
-    for (const auto& l : kivLinks_) take(l->bounds());
-    const float w = tens(std::max(maxX - kEdge, kMinContentWidth)) + kBothEdges;
-    const float h = tens(std::max(static_cast<float>(footerHeight()) + maxY - kEdge, kMinContentHeight)) + kBothEdges;
-    return {w, h};
+    for (const auto& l : kivLinks_) reachOut(reach, ContentExtent::rectEdges(l->bounds()));
+    return fitSizeForReach(reach, footerHeight());
 }
 
 void kivDiagramm::fitSize() {

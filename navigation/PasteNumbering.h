@@ -1,0 +1,59 @@
+#pragma once
+// The list numbers of a paste, worked out on a copy of the diagram's numbers and written to
+// the objects once at the end.
+//
+// The paste adds its objects one by one and gives each the next number with the diagram's
+// setListOrder rule: the object drops its number (closing its gap: numbers above it go down
+// by one), and when the new number is taken every number at or above it goes up by one; a
+// number that changes to one past the diagram's object count becomes 0. Doing that on the
+// objects themselves sorts the whole diagram once per pasted object. Here the numbered
+// members are kept sorted by number, and a step only visits the numbers at or above the
+// lower of the two thresholds (below both nothing changes): a paste costs its objects plus
+// the numbers its steps shift.
+//
+// Invariants: `sorted_` holds the entries whose number is not 0, ordered by number; every
+// step maps the numbers it changes monotonically, so the order holds without sorting again.
+// An entry is `touched` once its number changed at any step: the object records the change
+// (and needs a save) even when its final number is the one it started with, as it would
+// after the same steps made one by one.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class kivObject;
+
+class PasteNumbering {
+public:
+    // The numbered objects among `members` (a member listed twice counts once).
+    explicit PasteNumbering(const std::vector<std::shared_ptr<kivObject>>& members);
+
+    // Whether a member holds `number` now.
+    bool isTaken(int64_t number) const;
+    // The number `obj` holds now: the worked-out one for a member, else its own.
+    int64_t numberOf(const kivObject* obj) const;
+    // `obj` gives up its number (a member here, any other object at once).
+    void clear(kivObject* obj);
+    // `obj` became a member with its own number (nothing for an object already counted).
+    void joined(kivObject* obj);
+    // The setListOrder step: `obj` (a member) takes `number` (not 0) in a diagram of
+    // `memberCount` objects.
+    void place(kivObject* obj, int64_t number, int64_t memberCount);
+    // Writes the numbers that changed to their objects, which record the change.
+    void apply();
+
+private:
+    struct Entry {
+        kivObject* obj;
+        int64_t number;
+        bool touched;
+    };
+    // The first place in sorted_ whose number is at least `number`.
+    std::size_t lowerBound(int64_t number) const;
+    void insertSorted(uint32_t entry);
+    void removeSorted(uint32_t entry);
+
+    std::vector<Entry> entries_;
+    std::unordered_map<const kivObject*, uint32_t> at_;
+    std::vector<uint32_t> sorted_;
+};
