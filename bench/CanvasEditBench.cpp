@@ -1,6 +1,6 @@
 // Cut and paste on the canvas, and their undo: a selection of 100 or 1,000 objects (whole
-// rows of a grid, linked to their right and lower neighbours) cut from a diagram of 1,000 or
-// 10,000 objects and pasted back where it was, then both steps undone. Each step reports CPU
+// rows of a grid, linked to their right and lower neighbours) cut from a diagram of 1,000,
+// 10,000 or 100,000 objects and pasted back where it was, then both steps undone. Each step reports CPU
 // milliseconds and CPU microseconds per selected object ("us_per_selected"); a step that
 // grows with the selection and not with the diagram keeps "us_per_selected" flat from the
 // smaller diagram to the larger one.
@@ -12,6 +12,7 @@
 #include "canvas/view/kivDiagViewDelegate.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "execution/kivTaskQueueManager.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/files/Pasteboard.h"
 #include "platform/foundation/runtime/Reset.h"
@@ -54,8 +55,15 @@ EditScene buildEditScene(int n, CutPasteScreen& screen) {
     }
     s.canvas = kivDiagView::initWithDiagramm(s.diagram, &screen);
     s.canvas->edit();
-    // The index of places, which the canvas's first frame builds on a screen.
+    // What is built once and then kept, not what is measured: the index of places (the
+    // canvas's first frame builds it on a screen), the kept reach of the content (the first
+    // paste or insertion), the completion index (the first edit's completion check) and the
+    // task queues (the application's launch makes them).
     s.diagram->placementGrid();
+    s.diagram->getfitSize();
+    s.diagram->setIsNeedCheckStatus(true);
+    s.diagram->checkCompleteStatusFull();
+    kivTaskQueueManager::queueManager();
     return s;
 }
 
@@ -108,7 +116,7 @@ void BM_CanvasCutPasteUndo(benchmark::State& state) {
 }
 BENCHMARK(BM_CanvasCutPasteUndo)
     ->ArgNames({"selected", "objects", "step"})
-    ->ArgsProduct({{100, 1000}, {2000, 10000}, {0, 1, 2, 3}})
+    ->ArgsProduct({{100, 1000}, {1000, 10000, 100000}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 

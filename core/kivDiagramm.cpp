@@ -330,13 +330,13 @@ platform::Point kivDiagramm::objectSetPasteOffset(kivObjectSet& set, const platf
     return found;
 }
 
-void kivDiagramm::addObjectSet(kivObjectSet& set, const platform::Point& location) {
+void kivDiagramm::addObjectSet(kivObjectSet& set, const platform::Point& location, ListOrderChanges* renumbered) {
     set.setDiagramm(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
     objectSetPasteOffset(set, location);
-    addObjectSet(set);
+    addObjectSet(set, renumbered);
 }
 
-void kivDiagramm::addObjectSet(kivObjectSet& set) {
+void kivDiagramm::addObjectSet(kivObjectSet& set, ListOrderChanges* renumbered) {
     if (set.diagramm().get() != this) return;
     int64_t order = kivObject::isAutoOrder() ? bestListOrderForRect(set.rect()) : 0;
     // The numbers are worked out on the side and written once: renumbering the objects
@@ -352,7 +352,7 @@ void kivDiagramm::addObjectSet(kivObjectSet& set) {
         if (order != 0) numbering.place(o.get(), order++, static_cast<int64_t>(kivObjects_.size()));
         o->setIsNeedSave(true);
     }
-    numbering.apply();
+    numbering.apply(renumbered);
     sortedObjects_.reset();
     for (const auto& l : set.kivLinks()) {
         addLink(l);

@@ -162,8 +162,13 @@ public:
     // The offset that places a pasted set at the point (its top middle), searched outward
     // in 20-point rings on a full canvas, up to a bound.
     platform::Point objectSetPasteOffset(kivObjectSet& set, const platform::Point& location);
-    void addObjectSet(kivObjectSet& set, const platform::Point& location);
-    void addObjectSet(kivObjectSet& set);
+    // Members whose list number an edit changed, each with the number it had before.
+    using ListOrderChanges = std::vector<std::pair<std::shared_ptr<kivObject>, int64_t>>;
+    // Adds a pasted set (placed at the point first); `renumbered`, when given, gets the
+    // members that were there before and whose number the paste changed, in the order of
+    // kivObjects: all that an undo of the numbers has to restore.
+    void addObjectSet(kivObjectSet& set, const platform::Point& location, ListOrderChanges* renumbered = nullptr);
+    void addObjectSet(kivObjectSet& set, ListOrderChanges* renumbered = nullptr);
     void removeObjectSet(kivObjectSet& set);
     void setIsTransientObject(bool v) override;
     void objectChanged() override;

@@ -7,6 +7,7 @@
 PasteNumbering::PasteNumbering(const std::vector<std::shared_ptr<kivObject>>& members) {
     for (const auto& o : members)
         if (o && o->listOrder() != 0) joined(o.get());
+    counted_ = entries_.size();
 }
 
 std::size_t PasteNumbering::lowerBound(int64_t number) const {
@@ -44,7 +45,7 @@ void PasteNumbering::removeSorted(uint32_t entry) {
 void PasteNumbering::joined(kivObject* obj) {
     if (at_.count(obj)) return;
     const auto entry = static_cast<uint32_t>(entries_.size());
-    entries_.push_back(Entry{obj, obj->listOrder(), false});
+    entries_.push_back(Entry{obj, obj->listOrder(), obj->listOrder(), false});
     at_.emplace(obj, entry);
     if (entries_[entry].number != 0) insertSorted(entry);
 }
@@ -90,7 +91,11 @@ void PasteNumbering::place(kivObject* obj, int64_t number, int64_t memberCount) 
     insertSorted(self);
 }
 
-void PasteNumbering::apply() {
+void PasteNumbering::apply(std::vector<std::pair<std::shared_ptr<kivObject>, int64_t>>* changed) {
+    if (changed) {
+        for (std::size_t i = 0; i < counted_; ++i)
+            if (entries_[i].number != entries_[i].initial) changed->emplace_back(entries_[i].obj->shared_from_this(), entries_[i].initial);
+    }
     for (const Entry& e : entries_) {
         if (!e.touched) continue;
         // A number that came back to where it started still records the change.

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class kivObject;
@@ -39,13 +40,16 @@ public:
     // The setListOrder step: `obj` (a member) takes `number` (not 0) in a diagram of
     // `memberCount` objects.
     void place(kivObject* obj, int64_t number, int64_t memberCount);
-    // Writes the numbers that changed to their objects, which record the change.
-    void apply();
+    // Writes the numbers that changed to their objects, which record the change; `changed`,
+    // when given, gets each member counted at the start whose number is not what it was,
+    // with the number it had (in the order of the members).
+    void apply(std::vector<std::pair<std::shared_ptr<kivObject>, int64_t>>* changed);
 
 private:
     struct Entry {
         kivObject* obj;
         int64_t number;
+        int64_t initial;
         bool touched;
     };
     // The first place in sorted_ whose number is at least `number`.
@@ -54,6 +58,8 @@ private:
     void removeSorted(uint32_t entry);
 
     std::vector<Entry> entries_;
+    // The entries made at the start, for the members there before the paste.
+    std::size_t counted_ = 0;
     std::unordered_map<const kivObject*, uint32_t> at_;
     std::vector<uint32_t> sorted_;
 };

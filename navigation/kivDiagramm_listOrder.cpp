@@ -76,11 +76,24 @@ int64_t kivDiagramm::bestListOrderForRect(const platform::Rect& rect) {
     return best ? best->listOrder() + 1 : firstFreeListOrder();
 }
 
+// The numbered objects lead the list order, ascending; the first that does not hold its place
+// (or the first unnumbered one, or the end) gives the answer. Without the kept order only the
+// numbers are sorted, not the whole diagram.
 int64_t kivDiagramm::firstFreeListOrder() {
-    const ObjectList& sorted = sortedObjects();
     int64_t k = 1;
-    for (const auto& o : sorted) {
-        if (o->listOrder() != k) return k;
+    if (sortedObjects_) {
+        for (const auto& o : *sortedObjects_) {
+            if (o->listOrder() != k) return k;
+            ++k;
+        }
+        return k;
+    }
+    std::vector<int64_t> numbers;
+    for (const auto& o : kivObjects_)
+        if (o->listOrder() != 0) numbers.push_back(o->listOrder());
+    std::sort(numbers.begin(), numbers.end());
+    for (int64_t n : numbers) {
+        if (n != k) return k;
         ++k;
     }
     return k;

@@ -261,8 +261,10 @@ Rect kivDiagView::rectForQLinkObject() {
 
 void kivDiagView::insertSet(const std::shared_ptr<kivObjectSet>& set) {
     if (!set || set->isEmpty() || !diagramm_ || diagramm_->isHiddenOrLocked()) return;
-    const ListOrders numbers = listOrders();
-    diagramm_->addObjectSet(*set, ancorPoint_);
+    // Only the members whose numbers the paste changes need restoring on undo: the diagram
+    // names them, so no copy of every member's number is taken.
+    ListOrders numbers;
+    diagramm_->addObjectSet(*set, ancorPoint_, &numbers);
     registerUndoAddObjects(set->kivObjects());
     registerUndoListOrders(numbers);
     if (set->kivObjects().size() == 1) {

@@ -150,11 +150,15 @@ TEST_F(SortedObjects, FirstFreeNumber) {
         int64_t free;
     } cases[] = {
         {{}, 1}, {{1, 2, 4, 0}, 3}, {{2, 3}, 1}, {{1, 2, 3, 0, 0}, 4}, {{1, 2, 3}, 4}, {{3, 1, 2}, 4},
+        {{1, 1, 2}, 2}, {{-1, 1, 2}, 1}, {{0, 2, 1, 1}, 2},
     };
     for (const auto& c : cases) {
         d = modeltest::diagram("Free");
         for (auto n : c.numbers) put("o", n);
+        // From the numbers alone, then from the kept list order: the same answer.
         EXPECT_EQ(d->firstFreeListOrder(), c.free) << ::testing::PrintToString(c.numbers);
+        d->sortedObjects();
+        EXPECT_EQ(d->firstFreeListOrder(), c.free) << "kept " << ::testing::PrintToString(c.numbers);
     }
 }
 
