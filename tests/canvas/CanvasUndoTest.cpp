@@ -233,6 +233,32 @@ TEST_F(CanvasUndo, PasteUndoesAndRedoesToTheSameRows) {
     EXPECT_EQ(rows(), after);
 }
 
+// Pasted between numbered objects, the copies take the numbers after the one above them and
+// push the later numbers on: undo gives every member its number back, redo pushes them again.
+TEST_F(CanvasUndo, APasteThatRenumbersUndoesAndRedoesToTheSameRows) {
+    canvas->setSelection(selectionOf({a, b}));
+    canvas->copy();
+    canvas->removeSelection();
+    settle();
+    const std::vector<int64_t> numbers{a->listOrder(), b->listOrder(), c->listOrder()};
+    ASSERT_EQ(numbers, (std::vector<int64_t>{1, 3, 2}));  // c numbered after a, above b
+    const auto before = rows();
+    canvas->setAncorPoint({300, 700});
+    canvas->paste();
+    settle();
+    ASSERT_EQ(d->kivObjects().size(), 5u);
+    // Nearest below c, so after it: b moves on past the two copies.
+    EXPECT_EQ((std::vector<int64_t>{a->listOrder(), b->listOrder(), c->listOrder()}), (std::vector<int64_t>{1, 5, 2}));
+    const auto after = rows();
+    undo().undo();
+    settle();
+    EXPECT_EQ((std::vector<int64_t>{a->listOrder(), b->listOrder(), c->listOrder()}), numbers);
+    EXPECT_EQ(rows(), before);
+    undo().redo();
+    settle();
+    EXPECT_EQ(rows(), after);
+}
+
 TEST_F(CanvasUndo, UndoingADeletionAfterAnAutosaveBringsTheRowsBackUnderTheirIds) {
     const uint64_t aID = a->kivID();
     const auto before = rows();
