@@ -264,6 +264,8 @@ public:
     // The index of the members' places, built when first asked and kept up to date by the
     // changes of the object list and of the members' rects.
     const PlacementGrid& placementGrid();
+    // Whether `obj` is in kivObjects, answered by the index of places.
+    bool hasMember(const kivObject* obj);
     // Told by a member whose rect changed.
     void memberRectChanged(kivObject& obj);
     // Told by a member link whose route changed.

@@ -77,12 +77,53 @@ void kivDiagramm::eraseMember(const std::shared_ptr<kivObject>& obj) {
     lookupsValid_ = false;
 }
 
+namespace {
+
+// Takes the items at `places` (each a place in `list`) out of the list in one pass that
+// starts at the first of them: what comes before it is not visited.
+template <class T>
+void eraseAtPlaces(std::vector<std::shared_ptr<T>>& list, std::vector<std::size_t>& places) {
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    std::size_t write = places.front(), next = 0;
+    for (std::size_t read = places.front(); read < list.size(); ++read) {
+        if (next < places.size() && places[next] == read) {
+            ++next;
+            continue;
+        }
+        list[write++] = std::move(list[read]);
+    }
+    list.resize(write);
+}
+
+// The place of the item whose order is `order` in a list along which `orderOf` increases.
+template <class T, class OrderOf>
+std::size_t placeByOrder(const std::vector<std::shared_ptr<T>>& list, uint64_t order, OrderOf orderOf) {
+    auto it = std::lower_bound(list.begin(), list.end(), order,
+                               [&](const std::shared_ptr<T>& item, uint64_t o) { return orderOf(item.get()) < o; });
+    return static_cast<std::size_t>(it - list.begin());
+}
+
+}  // namespace
+
 void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& members) {
     if (members.empty()) return;
     auto leaving = [&](const auto& o) { return members.count(o.get()) != 0; };
-    const auto before = kivObjects_.size();
-    std::erase_if(kivObjects_, leaving);
-    if (kivObjects_.size() == before) return;
+    // With every member in the index of places once, its order finds each leaving member's
+    // place, and only the list from the first of them on is rewritten.
+    if (placementGrid_ && placementGrid_->size() == kivObjects_.size()) {
+        std::vector<std::size_t> places;
+        places.reserve(members.size());
+        auto orderOf = [this](const kivObject* o) { return placementGrid_->entry(o)->order; };
+        for (const kivObject* m : members)
+            if (const PlacementGrid::Entry* e = placementGrid_->entry(m)) places.push_back(placeByOrder(kivObjects_, e->order, orderOf));
+        if (places.empty()) return;
+        eraseAtPlaces(kivObjects_, places);
+    } else {
+        const auto before = kivObjects_.size();
+        std::erase_if(kivObjects_, leaving);
+        if (kivObjects_.size() == before) return;
+    }
     for (const kivObject* m : members) markTimingRegions(m);
     std::erase_if(groups_, leaving);
     for (const kivObject* m : members) {
@@ -114,6 +155,8 @@ const PlacementGrid& kivDiagramm::placementGrid() {
     if (!placementGrid_) placementGrid_ = std::make_shared<PlacementGrid>(kivObjects_);
     return *placementGrid_;
 }
+
+bool kivDiagramm::hasMember(const kivObject* obj) { return placementGrid().entry(obj) != nullptr; }
 
 void kivDiagramm::memberRectChanged(kivObject& obj) {
     markTimingRegions(&obj);
@@ -222,7 +265,19 @@ void kivDiagramm::eraseLinks(const LinkList& links) {
     std::unordered_set<const kivLink*> leaving;
     leaving.reserve(links.size());
     for (const auto& l : links) leaving.insert(l.get());
-    std::erase_if(kivLinks_, [&](const auto& l) { return leaving.count(l.get()) != 0; });
+    if (kivLinks_.size() == linkEntries_.size()) {
+        // Each link once: the orders of the entries find the places.
+        std::vector<std::size_t> places;
+        places.reserve(leaving.size());
+        auto orderOf = [this](const kivLink* l) { return linkEntries_.at(l).order; };
+        for (const kivLink* l : leaving) {
+            auto it = linkEntries_.find(l);
+            if (it != linkEntries_.end()) places.push_back(placeByOrder(kivLinks_, it->second.order, orderOf));
+        }
+        if (!places.empty()) eraseAtPlaces(kivLinks_, places);
+    } else {
+        std::erase_if(kivLinks_, [&](const auto& l) { return leaving.count(l.get()) != 0; });
+    }
     for (const kivLink* link : leaving) {
         if (linkGrid_) linkGrid_->erase(link);
         if (contentExtent_) contentExtent_->erase(link);

@@ -254,14 +254,9 @@ void kivDiagView::undoManagerDidUndo() {
     undoLinks_.clear();
     if (diagramm_ && (!objects.empty() || !links.empty())) {
         // What a later part of the same step took out again is skipped.
-        std::unordered_set<const kivObject*> members;
-        if (!objects.empty()) {
-            members.reserve(diagramm_->kivObjects().size());
-            for (const auto& o : diagramm_->kivObjects()) members.insert(o.get());
-        }
         bool checked = false;
         for (const auto& obj : objects) {
-            if (members.count(obj.get()) == 0) continue;
+            if (!diagramm_->hasMember(obj.get())) continue;
             diagramm_->checkObject(obj, nullptr);
             diagramm_->waveFromObject(obj, nullptr, kivTiming::kPlan);
             diagramm_->waveFromObject(obj, nullptr, kivTiming::kReal);

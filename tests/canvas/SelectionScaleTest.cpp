@@ -59,9 +59,12 @@ TEST(SelectionScale, ASelectionTakesTheLinksBetweenItsMembersInJoiningOrder) {
 }
 
 TEST(SelectionScale, DeletingASelectionLeavesWhatDeletingItsObjectsOneByOneLeaves) {
-    for (uint32_t seed = 1; seed <= 8; ++seed) {
+    // Without the index of places the lists are filtered whole; with it the leaving members
+    // are found by their places.
+    for (uint32_t seed = 1; seed <= 16; ++seed) {
         SCOPED_TRACE(seed);
         auto bySet = randomLinkedDiagram(seed), byOne = randomLinkedDiagram(seed);
+        if (seed % 2 == 0) bySet.d->placementGrid();
         kivObjectSet set(randomPick(bySet, seed), {});
         set.setDiagramm(bySet.d);
         bySet.d->removeObjectSet(set);
