@@ -341,7 +341,7 @@ void kivDiagramm::addObjectSet(kivObjectSet& set, ListOrderChanges* renumbered) 
     int64_t order = kivObject::isAutoOrder() ? bestListOrderForRect(set.rect()) : 0;
     // The numbers are worked out on the side and written once: renumbering the objects
     // themselves would sort the whole diagram once per pasted object.
-    PasteNumbering numbering(kivObjects_);
+    PasteNumbering numbering(numberedMembers() ? numberedInListOrder() : kivObjects_);
     for (const auto& o : set.kivObjects()) {
         const int64_t own = numbering.numberOf(o.get());
         if (own != 0 && numbering.isTaken(own)) numbering.clear(o.get());

@@ -266,6 +266,8 @@ public:
     const PlacementGrid& placementGrid();
     // Whether `obj` is in kivObjects, answered by the index of places.
     bool hasMember(const kivObject* obj);
+    // Told by an object whose list number changed, so the kept numbered members follow.
+    void memberListOrderChanged(kivObject& obj);
     // Told by a member whose rect changed.
     void memberRectChanged(kivObject& obj);
     // Told by a member link whose route changed.
@@ -591,6 +593,13 @@ private:
     bool lookupsValid_ = false;
     std::optional<LayerList> kivLayers_;
     std::optional<ObjectList> sortedObjects_;
+    // The members whose list number is not 0, built when first asked and then kept by the
+    // index functions; the list-order questions look at these instead of every member.
+    std::optional<std::unordered_set<kivObject*>> numbered_;
+    // The numbered members, or nullptr when the index cannot answer (a member listed twice).
+    const std::unordered_set<kivObject*>* numberedMembers();
+    // The numbered members in the order of kivObjects (numberedMembers() must answer).
+    ObjectList numberedInListOrder();
     // Built on demand; shared_ptr so that the header needs no complete type.
     std::shared_ptr<PlacementGrid> placementGrid_;
     std::shared_ptr<TimingRegionCache> timingRegions_;

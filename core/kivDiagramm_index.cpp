@@ -36,6 +36,7 @@ void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
     if (obj->kivType() == ObjectTypeGroup) groups_.push_back(obj);
     if (placementGrid_) placementGrid_->insert(obj.get());
     if (contentExtent_ && obj->kivType() != ObjectTypeGroup) contentExtent_->putObject(obj.get(), obj->rect());
+    if (numbered_ && obj->listOrder() != 0) numbered_->insert(obj.get());
     if (completion_) completion_->added(obj.get());
     if (lookupsValid_) {
         byID_.emplace(obj->kivID(), obj.get());
@@ -73,6 +74,7 @@ void kivDiagramm::eraseMember(const std::shared_ptr<kivObject>& obj) {
     if (placementGrid_) placementGrid_->erase(obj.get());
     // Every copy of the member has left the list.
     if (contentExtent_) contentExtent_->erase(obj.get());
+    if (numbered_) numbered_->erase(obj.get());
     if (completion_) completion_->removed(obj.get());
     lookupsValid_ = false;
 }
@@ -129,6 +131,7 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
     for (const kivObject* m : members) {
         if (placementGrid_) placementGrid_->erase(m);
         if (contentExtent_) contentExtent_->erase(m);
+        if (numbered_) numbered_->erase(const_cast<kivObject*>(m));
         if (completion_) completion_->removed(m);
     }
     lookupsValid_ = false;
@@ -142,6 +145,7 @@ void kivDiagramm::setKivObjects(const ObjectList& v) {
     groups_.clear();
     placementGrid_.reset();
     contentExtent_.reset();
+    numbered_.reset();
     if (completion_) completion_->clear();
     lookupsValid_ = false;
     kivObjects_.reserve(v.size());
@@ -157,6 +161,41 @@ const PlacementGrid& kivDiagramm::placementGrid() {
 }
 
 bool kivDiagramm::hasMember(const kivObject* obj) { return placementGrid().entry(obj) != nullptr; }
+
+// ---- numbered members ----
+
+void kivDiagramm::memberListOrderChanged(kivObject& obj) {
+    if (!numbered_) return;
+    // An object that left still names the diagram: only a member is counted.
+    if (obj.listOrder() != 0 && hasMember(&obj)) {
+        numbered_->insert(&obj);
+    } else {
+        numbered_->erase(&obj);
+    }
+}
+
+const std::unordered_set<kivObject*>* kivDiagramm::numberedMembers() {
+    // Places tell the members apart and order them; a member listed twice has one place.
+    if (placementGrid().size() != kivObjects_.size()) return nullptr;
+    if (!numbered_) {
+        numbered_.emplace();
+        for (const auto& o : kivObjects_)
+            if (o->listOrder() != 0) numbered_->insert(o.get());
+    }
+    return &*numbered_;
+}
+
+kivDiagramm::ObjectList kivDiagramm::numberedInListOrder() {
+    const PlacementGrid& grid = placementGrid();
+    std::vector<std::pair<uint64_t, kivObject*>> byPlace;
+    byPlace.reserve(numbered_->size());
+    for (kivObject* o : *numbered_) byPlace.emplace_back(grid.entry(o)->order, o);
+    std::sort(byPlace.begin(), byPlace.end());
+    ObjectList out;
+    out.reserve(byPlace.size());
+    for (const auto& [order, o] : byPlace) out.push_back(o->shared_from_this());
+    return out;
+}
 
 void kivDiagramm::memberRectChanged(kivObject& obj) {
     markTimingRegions(&obj);

@@ -265,5 +265,12 @@ bool kivObject::isLinkPress(const platform::Point& p) const { return linkRef_ &&
 void kivObject::setListOrder(int64_t v) {
     if (v == listOrder_) return;
     listOrder_ = v;
+    if (auto d = diagramm_.lock()) d->memberListOrderChanged(*this);
     parmChanged();
+}
+
+void kivObject::setListOrderDirect(int64_t v) {
+    if (v == listOrder_) return;
+    listOrder_ = v;
+    if (auto d = diagramm_.lock()) d->memberListOrderChanged(*this);
 }

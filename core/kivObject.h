@@ -196,7 +196,8 @@ public:
 
     int64_t listOrder() const { return listOrder_; }
     void setListOrder(int64_t v);
-    void setListOrderDirect(int64_t v) { listOrder_ = v; }
+    // Without recording a change (rows and files being read); the diagram still hears of it.
+    void setListOrderDirect(int64_t v);
 
     // ---- layer membership ----
     static uint64_t layerBit(int64_t layer);

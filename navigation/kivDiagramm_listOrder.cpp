@@ -58,27 +58,33 @@ const kivDiagramm::ObjectList& kivDiagramm::sortedObjects() {
 
 // Only numbered objects whose centre is left of and above the corner (or on it) count; the
 // nearest wins, the first in stored order on a tie. Squared distances: no root is needed.
+// Only the numbered members are looked at, in the order of kivObjects.
 int64_t kivDiagramm::bestListOrderForRect(const platform::Rect& rect) {
     const double cx = rect.x + rect.width, cy = rect.y + rect.height;
     const kivObject* best = nullptr;
     double bestDistance = 0;
-    for (const auto& o : kivObjects_) {
-        if (o->listOrder() == 0) continue;
+    auto consider = [&](const kivObject* o) {
+        if (o->listOrder() == 0) return;
         const platform::Rect r = o->rect();
         const double dx = r.x + r.width * 0.5 - cx, dy = r.y + r.height * 0.5 - cy;
-        if (dx > 0 || dy > 0) continue;
+        if (dx > 0 || dy > 0) return;
         const double distance = dx * dx + dy * dy;
         if (!best || distance < bestDistance) {
-            best = o.get();
+            best = o;
             bestDistance = distance;
         }
+    };
+    if (numberedMembers()) {
+        for (const auto& o : numberedInListOrder()) consider(o.get());
+    } else {
+        for (const auto& o : kivObjects_) consider(o.get());
     }
     return best ? best->listOrder() + 1 : firstFreeListOrder();
 }
 
 // The numbered objects lead the list order, ascending; the first that does not hold its place
 // (or the first unnumbered one, or the end) gives the answer. Without the kept order only the
-// numbers are sorted, not the whole diagram.
+// numbers of the numbered members are sorted, not the whole diagram.
 int64_t kivDiagramm::firstFreeListOrder() {
     int64_t k = 1;
     if (sortedObjects_) {
@@ -89,8 +95,12 @@ int64_t kivDiagramm::firstFreeListOrder() {
         return k;
     }
     std::vector<int64_t> numbers;
-    for (const auto& o : kivObjects_)
-        if (o->listOrder() != 0) numbers.push_back(o->listOrder());
+    if (const auto* numbered = numberedMembers()) {
+        for (const kivObject* o : *numbered) numbers.push_back(o->listOrder());
+    } else {
+        for (const auto& o : kivObjects_)
+            if (o->listOrder() != 0) numbers.push_back(o->listOrder());
+    }
     std::sort(numbers.begin(), numbers.end());
     for (int64_t n : numbers) {
         if (n != k) return k;

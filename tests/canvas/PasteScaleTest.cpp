@@ -206,6 +206,81 @@ TEST(PasteNumbers, APasteNumbersAsNumberingOneByOneDid) {
     kivObject::setUseAutoOrder(true);
 }
 
+// The number questions answered from the kept numbered members give what a walk over every
+// member gives, through renumbering, reading, leaving and coming back; objects on one spot
+// with different numbers make the tie go to the first in the list.
+TEST(PasteNumbers, KeptNumberedMembersAnswerAsTheWalk) {
+    std::mt19937 rng(11);
+    auto d = kivDiagramm::diagrammWithName("D", Rect{0, 0, 4000, 4000});
+    std::vector<std::shared_ptr<kivObject>> objects;
+    for (int i = 0; i < 120; ++i) {
+        // Every third one on the spot of the one before it.
+        const int spot = i % 3 == 2 ? i - 1 : i;
+        auto o = makeRecord<kivComment>("O", Rect{20.0 + (spot % 12) * 160, 60.0 + (spot / 12) * 150, 120, 90});
+        o->setListOrderDirect(rng() % 4 == 0 ? 0 : 1 + rng() % 150);
+        d->addObject(o, true);
+        objects.push_back(o);
+    }
+    auto walkedBest = [&](const Rect& rect) {
+        const double cx = rect.x + rect.width, cy = rect.y + rect.height;
+        const kivObject* best = nullptr;
+        double bestDistance = 0;
+        for (const auto& o : d->kivObjects()) {
+            if (o->listOrder() == 0) continue;
+            const double dx = o->rect().x + o->rect().width * 0.5 - cx, dy = o->rect().y + o->rect().height * 0.5 - cy;
+            if (dx > 0 || dy > 0) continue;
+            if (!best || dx * dx + dy * dy < bestDistance) {
+                best = o.get();
+                bestDistance = dx * dx + dy * dy;
+            }
+        }
+        return best ? best->listOrder() + 1 : int64_t{-1};
+    };
+    auto walkedFree = [&] {
+        std::vector<int64_t> numbers;
+        for (const auto& o : d->kivObjects())
+            if (o->listOrder() != 0) numbers.push_back(o->listOrder());
+        std::sort(numbers.begin(), numbers.end());
+        int64_t k = 1;
+        for (int64_t n : numbers) {
+            if (n != k) return k;
+            ++k;
+        }
+        return k;
+    };
+    auto same = [&](const char* stage) {
+        SCOPED_TRACE(stage);
+        d->setSortedObjects(std::nullopt);
+        const int64_t free = walkedFree();
+        ASSERT_EQ(d->firstFreeListOrder(), free);
+        for (int i = 0; i < 200; ++i) {
+            const Rect r{static_cast<double>(rng() % 2200), static_cast<double>(rng() % 1700), 100, 80};
+            const int64_t walked = walkedBest(r);
+            ASSERT_EQ(d->bestListOrderForRect(r), walked < 0 ? free : walked) << r.x << "," << r.y;
+        }
+    };
+    same("built");
+    for (int i = 0; i < 40; ++i) objects[rng() % objects.size()]->setListOrder(rng() % 3 == 0 ? 0 : 1 + rng() % 150);
+    for (int i = 0; i < 20; ++i) objects[rng() % objects.size()]->setListOrderDirect(rng() % 3 == 0 ? 0 : 1 + rng() % 150);
+    same("renumbered");
+    d->setListOrder(5, objects[7]);
+    d->fixSortedInListOrder(false);
+    same("shifted and fixed");
+    std::vector<std::shared_ptr<kivObject>> gone(objects.begin() + 30, objects.begin() + 50);
+    kivObjectSet leaving(gone, {});
+    leaving.setDiagramm(d);
+    d->removeObjectSet(leaving);
+    d->deleteObject(objects[60]);
+    // Numbered after leaving: not members, not counted.
+    for (const auto& o : gone) o->setListOrder(1);
+    objects[60]->setListOrder(2);
+    same("left and renumbered");
+    for (int i = 30; i < 40; ++i) d->addObject(objects[i]);
+    same("came back");
+    d->setKivObjects(kivDiagramm::ObjectList(objects.begin(), objects.begin() + 20));
+    same("replaced");
+}
+
 // A member that a paste shifts up and then down again ends on its own number, yet records the
 // change, as it did when each step renumbered the objects themselves.
 TEST(PasteNumbers, ANumberThatComesBackIsStillStamped) {
