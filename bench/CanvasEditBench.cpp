@@ -56,11 +56,12 @@ EditScene buildEditScene(int n, CutPasteScreen& screen) {
     s.canvas = kivDiagView::initWithDiagramm(s.diagram, &screen);
     s.canvas->edit();
     // What is built once and then kept, not what is measured: the index of places (the
-    // canvas's first frame builds it on a screen), the kept reach of the content (the first
-    // paste or insertion), the completion index (the first edit's completion check) and the
-    // task queues (the application's launch makes them).
+    // canvas's first frame builds it on a screen), the kept reach of the content and the
+    // numbered members (the first paste or new object), the completion index (the first
+    // edit's completion check) and the task queues (the application's launch makes them).
     s.diagram->placementGrid();
     s.diagram->getfitSize();
+    s.diagram->bestListOrderForRect(platform::Rect{});
     s.diagram->setIsNeedCheckStatus(true);
     s.diagram->checkCompleteStatusFull();
     kivTaskQueueManager::queueManager();
