@@ -1,0 +1,67 @@
+#pragma once
+// The outline's tree flattening (kivListItem::addItem) for a whole load at once. Each new row
+// is placed exactly where a walk of the display order from the top would place it, but the
+// walk only visits what can decide the place: the rows of the new row's diagram and the rows
+// that open it (kept per diagram, in display order), and, once its parent is found, the
+// parent's rows up to the new row's place. Re-homing the rows of a diagram whose opener
+// arrives late moves whole runs of a linked list.
+//
+// Invariant: `next` from the head visits every row once, in display order, and the labels
+// strictly increase along it; every per-diagram array holds exactly the rows of that key,
+// ordered by label. Levels live in the nodes while building; `take` writes them to the rows.
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "navigation/kivListItem.h"
+
+class ListFlattener {
+public:
+    ListFlattener();
+    // Starts from rows already in display order, keeping their levels.
+    explicit ListFlattener(const kivListItem::List& ordered);
+    ListFlattener(const ListFlattener&) = delete;
+    ListFlattener& operator=(const ListFlattener&) = delete;
+
+    // Places `row` (its level is set by the flattening).
+    void add(const kivListItem::Item& row);
+    // The rows in display order with their levels; the flattener is empty afterwards.
+    kivListItem::List take();
+    size_t size() const { return nodes_.size(); }
+
+private:
+    struct Node {
+        kivListItem::Item item;
+        Node* prev = nullptr;
+        Node* next = nullptr;
+        uint64_t label = 0;
+        int64_t level = 0;
+        uint64_t diagramm = 0;
+        uint64_t drillDown = 0;
+    };
+    using Nodes = std::vector<Node*>;
+
+    Node* makeNode(const kivListItem::Item& row, int64_t level);
+    // Walks on from `from` (exclusive) with the parent level found so far, and places `row`.
+    void walkAndPlace(Node* from, Node* row, int64_t level);
+    void placeBefore(Node* at, Node* row, int64_t level);
+    void placeAtEnd(Node* row, int64_t level);
+    void rehomeOpenedRows(Node* parent);
+
+    // ---- order of the linked list ----
+    void linkAfter(Node* at, Node* node);
+    void unlinkRun(Node* first, Node* last);
+    void relabelAround(Node* at);
+
+    // ---- rows per diagram and per opened diagram, in display order ----
+    static void insertByLabel(Nodes& nodes, Node* node);
+    static void resort(std::unordered_map<uint64_t, Nodes>& arrays, std::vector<uint64_t>& keys);
+    void index(Node* node);
+
+    Node head_;
+    Node* tail_ = &head_;
+    std::deque<Node> nodes_;
+    std::unordered_map<uint64_t, Nodes> byDiagramm_;
+    std::unordered_map<uint64_t, Nodes> byDrillDown_;
+};
