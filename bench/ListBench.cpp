@@ -44,8 +44,9 @@ public:
 // The order the objects were made in, which is the table's natural order and so the order
 // the rows reach the flattening: diagram by diagram (every opener before the diagram it
 // opens), the reverse (every diagram's objects before their opener), or depth first (an
-// opener, then the whole tree it opens, then the opener's next sibling).
-enum LoadOrder : int64_t { kByDiagram = 0, kReversed = 1, kDepthFirst = 2 };
+// opener, then the whole tree it opens, then the opener's next sibling). kFlat makes the
+// same objects all on the root diagram, a grid of 100,000 siblings.
+enum LoadOrder : int64_t { kByDiagram = 0, kReversed = 1, kDepthFirst = 2, kFlat = 3 };
 
 // Diagram d (2..kDiagrams) is opened by object (d - 2) % kFanOut of diagram 1 + (d - 2) / kFanOut.
 int64_t openedBy(int64_t d, int64_t k) {
@@ -53,7 +54,7 @@ int64_t openedBy(int64_t d, int64_t k) {
     return k < kFanOut && opened <= kDiagrams ? opened : 0;
 }
 
-// (diagram, object) in making order.
+// (diagram, object) in making order; kFlat puts every object on the root diagram.
 std::vector<std::pair<int64_t, int64_t>> makingOrder(LoadOrder order) {
     std::vector<std::pair<int64_t, int64_t>> out;
     out.reserve(static_cast<size_t>(kDiagrams * kObjectsPerDiagram));
@@ -72,6 +73,9 @@ std::vector<std::pair<int64_t, int64_t>> makingOrder(LoadOrder order) {
         for (int64_t k = 0; k < kObjectsPerDiagram; ++k) out.emplace_back(d, k);
     }
     if (order == kReversed) std::reverse(out.begin(), out.end());
+    if (order == kFlat) {
+        for (size_t i = 0; i < out.size(); ++i) out[i] = {1, static_cast<int64_t>(i)};
+    }
     return out;
 }
 
@@ -90,7 +94,7 @@ void fillStore(platform::Database& db, LoadOrder order) {
     int64_t id = kFirstObjectID, timingID = 1;
     for (auto [d, k] : makingOrder(order)) {
         const int64_t seed = kFirstObjectID + (d - 1) * kObjectsPerDiagram + k;
-        const int64_t opens = openedBy(d, k);
+        const int64_t opens = order == kFlat ? 0 : openedBy(d, k);
         int64_t real = 0, plan = 0;
         const double start = kNow - static_cast<double>((seed * 7919) % (90 * 86400));
         if (seed % 3 == 0) {
@@ -161,7 +165,7 @@ int64_t rawJoin(platform::Database& db) {
     return rows;
 }
 
-// Argument: the load order (0 by diagram, 1 reversed, 2 depth first).
+// Argument: the load order (0 by diagram, 1 reversed, 2 depth first, 3 all on one diagram).
 void BM_ListOpenAll(benchmark::State& state) {
     Store s(static_cast<LoadOrder>(state.range(0)));
     double listMs = 0, rawMs = 0;
@@ -180,7 +184,13 @@ void BM_ListOpenAll(benchmark::State& state) {
     state.counters["raw_sql_cpu_ms"] = rawMs / n;
     state.counters["ratio_to_raw_sql"] = rawMs > 0 ? listMs / rawMs : 0;
 }
-BENCHMARK(BM_ListOpenAll)->Arg(kByDiagram)->Arg(kReversed)->Arg(kDepthFirst)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListOpenAll)
+    ->Arg(kByDiagram)
+    ->Arg(kReversed)
+    ->Arg(kDepthFirst)
+    ->Arg(kFlat)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_ListSearch(benchmark::State& state) {
     Store s;

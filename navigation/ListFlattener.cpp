@@ -12,6 +12,9 @@ constexpr uint64_t kTailStep = uint64_t{1} << 24;
 // A label range of 2^i may hold at most 2^i / kDensityGrowth^i rows before it is spread
 // wider (order maintenance after Bender et al.): amortised O(log n) relabels per insertion.
 constexpr double kDensityGrowth = 1.4;
+// A diagram's rows are kept in blocks of up to kBlockMost rows; a full block splits in two.
+constexpr size_t kBlockMost = 64;
+
 
 }  // namespace listflattener
 
@@ -51,19 +54,27 @@ void ListFlattener::add(const kivListItem::Item& item) {
         // visit just those, merged in display order.
         auto rowsAt = byDiagramm_.find(d);
         auto openersAt = byDrillDown_.find(d);
-        const Nodes* rows = rowsAt == byDiagramm_.end() ? nullptr : &rowsAt->second;
+        const Blocks* blocks = rowsAt == byDiagramm_.end() ? nullptr : &rowsAt->second;
         const Nodes* openers = openersAt == byDrillDown_.end() ? nullptr : &openersAt->second;
-        size_t i = 0, j = 0;
+        size_t bi = 0, ri = 0, j = 0;  // block, row in the block, opener
         bool placed = false;
         while (!placed) {
-            Node* a = rows && i < rows->size() ? (*rows)[i] : nullptr;
+            // A block whose rows cannot decide is passed whole; the openers keep their turn.
+            if (blocks && bi < blocks->size() && ri == 0 && (*blocks)[bi]->passes(*row)) {
+                ++bi;
+                continue;
+            }
             Node* b = openers && j < openers->size() ? (*openers)[j] : nullptr;
+            Node* a = blocks && bi < blocks->size() ? (*blocks)[bi]->rows[ri] : nullptr;
             if (!a && !b) break;
             Node* o = nullptr;
             if (a && (!b || a->label <= b->label)) {
                 o = a;
-                ++i;
-                if (a == b) ++j;  // a row that opens its own diagram is in both arrays
+                if (++ri == (*blocks)[bi]->rows.size()) {
+                    ++bi;
+                    ri = 0;
+                }
+                if (a == b) ++j;  // a row that opens its own diagram is among the openers too
             } else {
                 o = b;
                 ++j;
@@ -93,7 +104,13 @@ void ListFlattener::walkAndPlace(Node* from, Node* row, int64_t level) {
             level = o->level + 1;
             continue;
         }
-        if (o->diagramm == d && o->item->compare(*row->item) == 1) {
+        if (o->diagramm != d) continue;
+        // Siblings lying together in the list, none of which can decide: pass them whole.
+        if (o->block && o->block->gaps == 0 && o->block->passes(*row)) {
+            o = o->block->rows.back();
+            continue;
+        }
+        if (o->item->compare(*row->item) == 1) {
             placeBefore(o, row, o->level);
             return;
         }
@@ -121,15 +138,16 @@ void ListFlattener::rehomeOpenedRows(Node* parent) {
     if (d == 0 || d == parent->diagramm) return;
     auto at = byDiagramm_.find(d);
     if (at == byDiagramm_.end() || at->second.empty()) return;
-    const Nodes& rowsOfD = at->second;
-    const int64_t base = rowsOfD.front()->level;
+    const int64_t base = at->second.front()->rows.front()->level;
     const int64_t shift = parent->level + 1 - base;
     std::vector<std::pair<Node*, Node*>> runs;
-    for (Node* x : rowsOfD) {
-        if (x->level != base) continue;
-        Node* last = x;
-        while (last->next && last->next->level > base && last->next != parent) last = last->next;
-        runs.emplace_back(x, last);
+    for (const auto& block : at->second) {
+        for (Node* x : block->rows) {
+            if (x->level != base) continue;
+            Node* last = x;
+            while (last->next && last->next->level > base && last->next != parent) last = last->next;
+            runs.emplace_back(x, last);
+        }
     }
     std::vector<uint64_t> diagramms, openers;
     Node* after = parent;
@@ -148,17 +166,21 @@ void ListFlattener::rehomeOpenedRows(Node* parent) {
         }
     }
     // The moved rows have new labels: put the arrays that hold them back in display order.
-    resort(byDiagramm_, diagramms);
-    resort(byDrillDown_, openers);
+    resort(diagramms, openers);
 }
 
-void ListFlattener::resort(std::unordered_map<uint64_t, Nodes>& arrays, std::vector<uint64_t>& keys) {
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    for (uint64_t key : keys) {
-        auto at = arrays.find(key);
-        if (at == arrays.end()) continue;
-        std::sort(at->second.begin(), at->second.end(), [](const Node* a, const Node* b) { return a->label < b->label; });
+void ListFlattener::resort(std::vector<uint64_t>& diagramms, std::vector<uint64_t>& openers) {
+    for (auto* keys : {&diagramms, &openers}) {
+        std::sort(keys->begin(), keys->end());
+        keys->erase(std::unique(keys->begin(), keys->end()), keys->end());
+    }
+    for (uint64_t key : diagramms) {
+        if (auto at = byDiagramm_.find(key); at != byDiagramm_.end()) rebuild(at->second);
+    }
+    for (uint64_t key : openers) {
+        if (auto at = byDrillDown_.find(key); at != byDrillDown_.end()) {
+            std::sort(at->second.begin(), at->second.end(), [](const Node* a, const Node* b) { return a->label < b->label; });
+        }
     }
 }
 
@@ -181,6 +203,8 @@ void ListFlattener::linkAfter(Node* at, Node* node) {
     auto gapAfter = [this](const Node* n) {
         return (n->next ? n->next->label : listflattener::kLabelLimit) - n->label;
     };
+    // A row of another diagram between two neighbouring rows of one block parts them.
+    if (at->block && at->next && at->next->block == at->block && node->diagramm != at->diagramm) ++at->block->gaps;
     if (gapAfter(at) < 2) relabelAround(at);
     const uint64_t gap = gapAfter(at);
     node->label = at->label + (at->next ? gap / 2 : std::min(gap / 2, listflattener::kTailStep));
@@ -241,6 +265,59 @@ void ListFlattener::insertByLabel(Nodes& nodes, Node* node) {
     auto at = std::upper_bound(nodes.begin(), nodes.end(), node->label,
                                [](uint64_t label, const Node* n) { return label < n->label; });
     nodes.insert(at, node);
+}
+
+void ListFlattener::insertByLabel(Blocks& blocks, Node* node) {
+    if (blocks.empty()) blocks.push_back(std::make_unique<Block>());
+    // The first block that ends after the label, else the last.
+    auto at = std::upper_bound(blocks.begin(), blocks.end(), node->label,
+                               [](uint64_t label, const std::unique_ptr<Block>& b) {
+                                   return !b->rows.empty() && label < b->rows.back()->label;
+                               });
+    if (at == blocks.end()) --at;
+    Block& block = **at;
+    insertByLabel(block.rows, node);
+    node->block = &block;
+    if (block.rows.size() <= listflattener::kBlockMost) {
+        block.refresh();
+        return;
+    }
+    auto second = std::make_unique<Block>();
+    const auto half = block.rows.begin() + static_cast<std::ptrdiff_t>(block.rows.size() / 2);
+    second->rows.assign(half, block.rows.end());
+    block.rows.erase(half, block.rows.end());
+    for (Node* n : second->rows) n->block = second.get();
+    block.refresh();
+    second->refresh();
+    blocks.insert(at + 1, std::move(second));
+}
+
+void ListFlattener::rebuild(Blocks& blocks) {
+    Nodes all;
+    for (const auto& block : blocks) all.insert(all.end(), block->rows.begin(), block->rows.end());
+    std::sort(all.begin(), all.end(), [](const Node* a, const Node* b) { return a->label < b->label; });
+    blocks.clear();
+    const size_t fill = listflattener::kBlockMost / 2;
+    for (size_t i = 0; i < all.size(); i += fill) {
+        auto block = std::make_unique<Block>();
+        block->rows.assign(all.begin() + static_cast<std::ptrdiff_t>(i),
+                           all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), i + fill)));
+        for (Node* n : block->rows) n->block = block.get();
+        block->refresh();
+        blocks.push_back(std::move(block));
+    }
+}
+
+void ListFlattener::Block::refresh() {
+    summary = ListSiblingSummary();
+    gaps = 0;
+    ownOpeners = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Node* n = rows[i];
+        summary.add(*n->item);
+        if (n->drillDown == n->diagramm) ++ownOpeners;
+        if (i + 1 < rows.size() && n->next != rows[i + 1]) ++gaps;
+    }
 }
 
 void ListFlattener::index(Node* node) {

@@ -3,17 +3,23 @@
 // is placed exactly where a walk of the display order from the top would place it, but the
 // walk only visits what can decide the place: the rows of the new row's diagram and the rows
 // that open it (kept per diagram, in display order), and, once its parent is found, the
-// parent's rows up to the new row's place. Re-homing the rows of a diagram whose opener
-// arrives late moves whole runs of a linked list.
+// parent's rows up to the new row's place. A diagram's rows sit in blocks with a summary of
+// their sibling order, so blocks that hold no later sibling of the new row are passed whole.
+// Re-homing the rows of a diagram whose opener arrives late moves whole runs of a linked list.
 //
 // Invariant: `next` from the head visits every row once, in display order, and the labels
-// strictly increase along it; every per-diagram array holds exactly the rows of that key,
-// ordered by label. Levels live in the nodes while building; `take` writes them to the rows.
+// strictly increase along it. The blocks of a diagram hold exactly its rows, ordered by label
+// across the blocks, none empty; each block's summary covers its rows, and its `gaps` counts
+// the neighbouring rows of the block that are not neighbours in the list. Levels live in the
+// nodes while building; `take` writes them to the rows.
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
 #include <vector>
 
+#include <memory>
+
+#include "navigation/ListSiblingSummary.h"
 #include "navigation/kivListItem.h"
 
 class ListFlattener {
@@ -31,6 +37,7 @@ public:
     size_t size() const { return nodes_.size(); }
 
 private:
+    struct Block;
     struct Node {
         kivListItem::Item item;
         Node* prev = nullptr;
@@ -39,8 +46,19 @@ private:
         int64_t level = 0;
         uint64_t diagramm = 0;
         uint64_t drillDown = 0;
+        Block* block = nullptr;  // in its diagram's blocks; none for diagram 0
     };
     using Nodes = std::vector<Node*>;
+    struct Block {
+        Nodes rows;
+        ListSiblingSummary summary;
+        int gaps = 0;
+        int ownOpeners = 0;  // rows that open their own diagram
+        void refresh();
+        // No row of the block can decide where `row` goes: none sorts after it, none opens its diagram.
+        bool passes(const Node& row) const { return ownOpeners == 0 && !summary.mayFollow(*row.item); }
+    };
+    using Blocks = std::vector<std::unique_ptr<Block>>;
 
     Node* makeNode(const kivListItem::Item& row, int64_t level);
     // Walks on from `from` (exclusive) with the parent level found so far, and places `row`.
@@ -56,12 +74,14 @@ private:
 
     // ---- rows per diagram and per opened diagram, in display order ----
     static void insertByLabel(Nodes& nodes, Node* node);
-    static void resort(std::unordered_map<uint64_t, Nodes>& arrays, std::vector<uint64_t>& keys);
+    static void insertByLabel(Blocks& blocks, Node* node);
+    static void rebuild(Blocks& blocks);
     void index(Node* node);
+    void resort(std::vector<uint64_t>& diagramms, std::vector<uint64_t>& openers);
 
     Node head_;
     Node* tail_ = &head_;
     std::deque<Node> nodes_;
-    std::unordered_map<uint64_t, Nodes> byDiagramm_;
+    std::unordered_map<uint64_t, Blocks> byDiagramm_;
     std::unordered_map<uint64_t, Nodes> byDrillDown_;
 };

@@ -121,6 +121,7 @@ kivListItem::Item kivListItem::loadFrom(platform::Statement* st) {
     return r;
 }
 
+// ListSiblingSummary mirrors these steps to pass whole blocks of siblings: change both together.
 int kivListItem::compare(const kivListItem& b) const {
     if (diagrammID != b.diagrammID) return diagrammID < b.diagrammID ? -1 : 1;
     if (int c = kivlistitem::compareTiming(timingID, progress, start, end, b.timingID, b.progress, b.start, b.end))

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "navigation/ListFlattener.h"
+#include "navigation/ListSiblingSummary.h"
 #include "navigation/kivListItem.h"
 #include "platform/foundation/database/Statement.h"
 #include "tests/core/CoreTestSupport.h"
@@ -138,9 +140,10 @@ struct Spec {
     std::vector<int64_t> resources;
 };
 
-enum class Kind { TreeParentsFirst, TreeParentsLast, TreeShuffled, ChainReversed, Tangle };
-constexpr Kind kKinds[] = {Kind::TreeParentsFirst, Kind::TreeParentsLast, Kind::TreeShuffled, Kind::ChainReversed,
-                           Kind::Tangle};
+enum class Kind { TreeParentsFirst, TreeParentsLast, TreeShuffled, ChainReversed, Tangle, TreeWithLoops };
+constexpr Kind kKinds[] = {Kind::TreeParentsFirst, Kind::TreeParentsLast, Kind::TreeShuffled,
+                           Kind::ChainReversed,    Kind::Tangle,          Kind::TreeWithLoops};
+constexpr int kKindCount = static_cast<int>(std::size(kKinds));
 
 const char* kindName(Kind k) {
     switch (k) {
@@ -148,6 +151,7 @@ const char* kindName(Kind k) {
     case Kind::TreeParentsLast: return "tree, parents last";
     case Kind::TreeShuffled: return "tree, shuffled";
     case Kind::ChainReversed: return "deep chain, reversed";
+    case Kind::TreeWithLoops: return "tree with a few openers of other diagrams (loops), in load order";
     default: return "tangle (loops, shared and own diagrams, rows of no diagram)";
     }
 }
@@ -206,7 +210,12 @@ std::vector<Spec> randomStore(std::mt19937& rng, Kind kind, int objects, int dia
         std::vector<int> depth(static_cast<size_t>(diagrams) + 2, 0);
         for (int d = 2; d <= diagrams; ++d) depth[static_cast<size_t>(d)] = depth[static_cast<size_t>(home[static_cast<size_t>(d)])] + 1;
         std::shuffle(out.begin(), out.end(), rng);
-        if (kind != Kind::TreeShuffled) {
+        if (kind == Kind::TreeWithLoops) {
+            for (auto& s : out) {
+                if (s.drillDown == 0 && chance(3)) s.drillDown = pick(1, diagrams);
+            }
+        }
+        if (kind != Kind::TreeShuffled && kind != Kind::TreeWithLoops) {
             std::stable_sort(out.begin(), out.end(), [&](const Spec& a, const Spec& b) {
                 return depth[static_cast<size_t>(a.diagramm)] < depth[static_cast<size_t>(b.diagramm)];
             });
@@ -257,10 +266,11 @@ std::vector<std::string> rowsOf(const List& list) {
 // Each row added to both, as the loaders do, and compared at the end.
 TEST(ListFlatteningTest, MatchesTheReferenceOnRandomRows) {
     std::mt19937 rng(20261215);
-    for (int round = 0; round < 400; ++round) {
-        const Kind kind = kKinds[round % 5];
-        const int diagrams = 1 + static_cast<int>(rng() % 9);
-        const int objects = 1 + static_cast<int>(rng() % (round < 350 ? 40 : 400));
+    for (int round = 0; round < 436; ++round) {
+        const Kind kind = kKinds[round % kKindCount];
+        // Small stores, then larger ones whose diagrams fill many blocks of siblings.
+        const int diagrams = round < 400 ? 1 + static_cast<int>(rng() % 9) : 1 + static_cast<int>(rng() % 3);
+        const int objects = 1 + static_cast<int>(rng() % (round < 350 ? 40 : round < 400 ? 400 : 1500));
         auto specs = randomStore(rng, kind, objects, diagrams);
         List reference, fast;
         ListFlattener flattener;
@@ -274,11 +284,38 @@ TEST(ListFlatteningTest, MatchesTheReferenceOnRandomRows) {
     }
 }
 
+// The summary may only rule out what compare rules out: whenever some row sorts after R, the
+// summary of those rows must say so.
+TEST(ListFlatteningTest, SiblingSummaryNeverRulesOutALaterSibling) {
+    std::mt19937 rng(4242);
+    int ruledOut = 0;
+    for (int round = 0; round < 3000; ++round) {
+        auto specs = randomStore(rng, Kind::TreeShuffled, 1 + static_cast<int>(rng() % 6), 1);
+        for (auto& s : specs) s.id = 10 + static_cast<int64_t>(&s - specs.data());
+        auto probe = randomStore(rng, Kind::TreeShuffled, 1, 1).front();
+        probe.id = 1;
+        const Item r = itemOf(probe);
+        ListSiblingSummary summary;
+        bool someFollows = false;
+        for (const auto& s : specs) {
+            const Item o = itemOf(s);
+            summary.add(*o);
+            someFollows = someFollows || o->compare(*r) == 1;
+        }
+        if (someFollows) {
+            ASSERT_TRUE(summary.mayFollow(*r)) << "round " << round;
+        } else if (!summary.mayFollow(*r)) {
+            ++ruledOut;
+        }
+    }
+    EXPECT_GT(ruledOut, 300);  // and it does rule out a good share
+}
+
 // kivListItem::addItem on its own: one row into an array already in display order.
 TEST(ListFlatteningTest, AddItemIntoAnOrderedArrayMatchesTheReference) {
     std::mt19937 rng(66);
     for (int round = 0; round < 100; ++round) {
-        const Kind kind = kKinds[round % 5];
+        const Kind kind = kKinds[round % kKindCount];
         auto specs = randomStore(rng, kind, 1 + static_cast<int>(rng() % 30), 1 + static_cast<int>(rng() % 6));
         List reference, fast;
         for (size_t i = 0; i < specs.size(); ++i) {
@@ -326,6 +363,32 @@ TEST(ListFlatteningTest, LongLoadsIntoOnePlaceKeepTheOrder) {
         fast = flattener.take();
         ASSERT_EQ(rowsOf(fast), rowsOf(reference)) << c.what;
     }
+}
+
+// Blocks of siblings are passed whole only when nothing between their rows can decide. Here a
+// row that opens the siblings' own diagram (a loop) comes to sit between two of them, when
+// the sibling before it arrives late and adopts it.
+TEST(ListFlatteningTest, SiblingBlocksAreNotPassedOverAnOpenerAmongThem) {
+    List reference;
+    ListFlattener flattener;
+    int64_t id = 10;
+    auto add = [&](int64_t diagramm, int64_t drillDown, double y) {
+        Spec s;
+        s.id = id++;
+        s.diagramm = diagramm;
+        s.drillDown = drillDown;
+        s.y = y;
+        refAddItem(itemOf(s), reference);
+        flattener.add(itemOf(s));
+    };
+    add(1, 2, 0);  // the siblings' parent
+    add(3, 2, 0);  // a row of diagram 3 that opens diagram 2 too
+    for (int i = 0; i < 150; ++i) {
+        if (i != 4) add(2, 0, 150.0 * i);
+    }
+    add(2, 3, 150.0 * 4);  // opens diagram 3: its row moves in after it
+    add(2, 0, 1e6);
+    ASSERT_EQ(rowsOf(flattener.take()), rowsOf(reference));
 }
 
 // ---- the loaders over fixture stores ----
@@ -392,7 +455,7 @@ protected:
 TEST_F(ListLoadersMatchReferenceTest, EveryLoaderBuildsTheReferenceRows) {
     std::mt19937 rng(1166);
     for (int round = 0; round < 30; ++round) {
-        const Kind kind = kKinds[round % 5];
+        const Kind kind = kKinds[round % kKindCount];
         const int diagrams = 2 + static_cast<int>(rng() % 8);
         auto specs = randomStore(rng, kind, 5 + static_cast<int>(rng() % 60), diagrams);
         const int64_t base = round % 2 ? (int64_t{1} << 33) : 100;
