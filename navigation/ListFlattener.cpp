@@ -13,7 +13,7 @@ constexpr uint64_t kTailStep = uint64_t{1} << 24;
 // wider (order maintenance after Bender et al.): amortised O(log n) relabels per insertion.
 constexpr double kDensityGrowth = 1.4;
 // A diagram's rows are kept in blocks of up to kBlockMost rows; a full block splits in two.
-constexpr size_t kBlockMost = 64;
+constexpr size_t kBlockMost = 256;
 
 
 }  // namespace listflattener
@@ -94,6 +94,7 @@ void ListFlattener::add(const kivListItem::Item& item) {
 
 void ListFlattener::walkAndPlace(Node* from, Node* row, int64_t level) {
     const uint64_t d = row->diagramm;
+    const Block* refused = nullptr;  // the block last found unable to pass: asked once
     for (Node* o = from->next; o != nullptr; o = o->next) {
         // Past the parent's subtree: the row closes it.
         if (level >= 1 && level >= o->level && o->diagramm != d) {
@@ -106,9 +107,12 @@ void ListFlattener::walkAndPlace(Node* from, Node* row, int64_t level) {
         }
         if (o->diagramm != d) continue;
         // Siblings lying together in the list, none of which can decide: pass them whole.
-        if (o->block && o->block->gaps == 0 && o->block->passes(*row)) {
-            o = o->block->rows.back();
-            continue;
+        if (o->block && o->block != refused) {
+            if (o->block->gaps == 0 && o->block->passes(*row)) {
+                o = o->block->rows.back();
+                continue;
+            }
+            refused = o->block;
         }
         if (o->item->compare(*row->item) == 1) {
             placeBefore(o, row, o->level);
@@ -261,10 +265,11 @@ void ListFlattener::relabelAround(Node* at) {
     }
 }
 
-void ListFlattener::insertByLabel(Nodes& nodes, Node* node) {
+size_t ListFlattener::insertByLabel(Nodes& nodes, Node* node) {
     auto at = std::upper_bound(nodes.begin(), nodes.end(), node->label,
                                [](uint64_t label, const Node* n) { return label < n->label; });
-    nodes.insert(at, node);
+    const auto placed = nodes.insert(at, node);  // may move the array: take its start after
+    return static_cast<size_t>(placed - nodes.begin());
 }
 
 void ListFlattener::insertByLabel(Blocks& blocks, Node* node) {
@@ -276,10 +281,10 @@ void ListFlattener::insertByLabel(Blocks& blocks, Node* node) {
                                });
     if (at == blocks.end()) --at;
     Block& block = **at;
-    insertByLabel(block.rows, node);
+    const size_t place = insertByLabel(block.rows, node);
     node->block = &block;
     if (block.rows.size() <= listflattener::kBlockMost) {
-        block.refresh();
+        block.added(place);
         return;
     }
     auto second = std::make_unique<Block>();
@@ -306,6 +311,20 @@ void ListFlattener::rebuild(Blocks& blocks) {
         block->refresh();
         blocks.push_back(std::move(block));
     }
+}
+
+// `node` is linked into the list and has just joined the rows: a summary only grows, and the
+// neighbours it parted or joined change the gaps.
+void ListFlattener::Block::added(size_t at) {
+    const Node* node = rows[at];
+    summary.add(*node->item);
+    if (node->drillDown == node->diagramm) ++ownOpeners;
+    const Node* before = at > 0 ? rows[at - 1] : nullptr;
+    const Node* after = at + 1 < rows.size() ? rows[at + 1] : nullptr;
+    // The neighbours were next to each other exactly when the node now sits between them.
+    if (before && after && !(node->prev == before && node->next == after)) --gaps;
+    if (before && before->next != node) ++gaps;
+    if (after && node->next != after) ++gaps;
 }
 
 void ListFlattener::Block::refresh() {

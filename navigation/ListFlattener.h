@@ -55,6 +55,7 @@ private:
         int gaps = 0;
         int ownOpeners = 0;  // rows that open their own diagram
         void refresh();
+        void added(size_t at);  // rows[at] has just joined, linked into the list
         // No row of the block can decide where `row` goes: none sorts after it, none opens its diagram.
         bool passes(const Node& row) const { return ownOpeners == 0 && !summary.mayFollow(*row.item); }
     };
@@ -73,7 +74,7 @@ private:
     void relabelAround(Node* at);
 
     // ---- rows per diagram and per opened diagram, in display order ----
-    static void insertByLabel(Nodes& nodes, Node* node);
+    static size_t insertByLabel(Nodes& nodes, Node* node);
     static void insertByLabel(Blocks& blocks, Node* node);
     static void rebuild(Blocks& blocks);
     void index(Node* node);
