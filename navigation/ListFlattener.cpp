@@ -15,7 +15,6 @@ constexpr double kDensityGrowth = 1.4;
 // A diagram's rows are kept in blocks of up to kBlockMost rows; a full block splits in two.
 constexpr size_t kBlockMost = 256;
 
-
 }  // namespace listflattener
 
 ListFlattener::ListFlattener() = default;
