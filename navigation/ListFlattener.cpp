@@ -233,7 +233,9 @@ void ListFlattener::unlinkRun(Node* first, Node* last) {
 }
 
 // Spreads the labels of the smallest aligned label range around `at` that is sparse enough,
-// leaving a free slot directly after `at`. The head keeps label 0: it is always first.
+// leaving a free slot directly after `at`. The head keeps label 0: it is always first. The
+// whole range of 2^62 labels is sparse enough for some 4 billion rows, far more than fit in
+// memory, so a range is always found.
 void ListFlattener::relabelAround(Node* at) {
     Node* first = at;
     Node* last = at;

@@ -6,18 +6,20 @@
 // parent's rows up to the new row's place. A diagram's rows sit in blocks with a summary of
 // their sibling order, so blocks that hold no later sibling of the new row are passed whole.
 // Re-homing the rows of a diagram whose opener arrives late moves whole runs of a linked list.
+// A row costs about k/256 block checks and a few hundred row checks in a diagram of k rows
+// (the sibling order is no total order, so no search can replace the walk), plus O(log n)
+// amortised for its label.
 //
 // Invariant: `next` from the head visits every row once, in display order, and the labels
 // strictly increase along it. The blocks of a diagram hold exactly its rows, ordered by label
-// across the blocks, none empty; each block's summary covers its rows, and its `gaps` counts
-// the neighbouring rows of the block that are not neighbours in the list. Levels live in the
-// nodes while building; `take` writes them to the rows.
+// across the blocks, none empty; each block's summary covers its rows, and its `gaps` is 0
+// only when neighbouring rows of the block are neighbours in the list too (it may count a
+// gap that a move has closed). Levels live in the nodes while building; `take` writes them.
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 #include <vector>
-
-#include <memory>
 
 #include "navigation/ListSiblingSummary.h"
 #include "navigation/kivListItem.h"
