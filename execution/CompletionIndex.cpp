@@ -1,6 +1,8 @@
 // The kept completion index of a diagram (see CompletionIndex.h for the invariant).
 #include "execution/CompletionIndex.h"
 
+#include <algorithm>
+
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObject.h"
@@ -26,6 +28,7 @@ void CompletionIndex::clear() {
     nextPlace_ = 0;
     fixedSum_ = 0;
     entries_.clear();
+    fixed_.clear();
     sharing_.clear();
     dirty_.clear();
     timed_.clear();
@@ -62,7 +65,10 @@ void CompletionIndex::added(kivObject* obj) {
 }
 
 void CompletionIndex::forget(Entry& e, const kivObject* obj) {
-    if (e.kind == Kind::Fixed) fixedSum_ -= e.fixed;
+    if (e.kind == Kind::Fixed) {
+        fixedSum_ -= e.fixed;
+        fixed_.erase(e.place);
+    }
     if (e.kind == Kind::Sharing) sharing_.erase(e.place);
     e.kind = Kind::Plain;
     e.fixed = 0;
@@ -107,6 +113,7 @@ void CompletionIndex::classify(kivObject* obj, Entry& e) {
         e.kind = Kind::Fixed;
         e.fixed = obj->completeBonus();
         fixedSum_ += e.fixed;
+        fixed_.emplace(e.place, obj);
     } else {
         obj->setCompleteBonus(0);
         if (obj->numOutputs() == 0) {
@@ -172,5 +179,25 @@ std::vector<kivObject*> CompletionIndex::timedMembers() {
         out.push_back(*it);
         ++it;
     }
+    return out;
+}
+
+std::vector<kivObject*> CompletionIndex::weighedMembers(Kind kind) {
+    const auto& byPlace = kind == Kind::Fixed ? fixed_ : sharing_;
+    std::vector<kivObject*> out;
+    if (kind != Kind::Fixed && kind != Kind::Sharing) return out;
+    if (byPlace.size() <= timed_.size()) {
+        out.reserve(byPlace.size());
+        for (const auto& [place, o] : byPlace) out.push_back(o);
+        return out;
+    }
+    std::vector<std::pair<uint64_t, kivObject*>> found;
+    for (kivObject* o : timedMembers()) {
+        const Entry& e = entries_.at(o);
+        if (e.kind == kind) found.emplace_back(e.place, o);
+    }
+    std::sort(found.begin(), found.end());
+    out.reserve(found.size());
+    for (const auto& [place, o] : found) out.push_back(o);
     return out;
 }

@@ -6,8 +6,8 @@
 // Invariant (while built): every member has one entry holding its place (increasing along
 // kivObjects) and its kind as of its last refresh; a member whose kind may have changed since
 // is in dirty_, and every proxy (whose skip class follows its master) is refreshed by every
-// check. fixedSum_ is the sum of the Fixed entries' weights; sharing_ holds the Sharing entries
-// by place; every Sharing member outside head_ and every Skip and Plain member has weight 0;
+// check. fixedSum_ is the sum of the Fixed entries' weights; fixed_ and sharing_ hold the Fixed
+// and the Sharing entries by place; every Sharing member outside head_ and every Skip and Plain member has weight 0;
 // timed_ holds at least every member that holds a timing. A member listed twice cannot be
 // described: build() then answers NO and the diagram walks its list instead.
 #include <cstdint>
@@ -53,6 +53,10 @@ public:
     Kind kindOf(const kivObject* obj) const;
     // The members that hold a timing (members that dropped theirs are forgotten on the way).
     std::vector<kivObject*> timedMembers();
+    // The members of `kind` (Fixed or Sharing) that may hold a timing, in list order: the
+    // kind's own list or the timed members, whichever is shorter, so a check costs what holds
+    // weight or runs, never the whole diagram. Members without a timing may be among them.
+    std::vector<kivObject*> weighedMembers(Kind kind);
 
 private:
     struct Entry {
@@ -70,7 +74,7 @@ private:
     uint64_t nextPlace_ = 0;
     int64_t fixedSum_ = 0;
     std::unordered_map<const kivObject*, Entry> entries_;
-    std::map<uint64_t, kivObject*> sharing_;
+    std::map<uint64_t, kivObject*> fixed_, sharing_;
     std::unordered_set<kivObject*> dirty_, timed_, proxies_;
     std::vector<kivObject*> head_;
 };
