@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include "core/RunStateRevision.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObject.h"
 #include "execution/kivProxy.h"
+#include "execution/kivTiming.h"
 
 namespace {
 
@@ -34,12 +36,16 @@ void CompletionIndex::clear() {
     timed_.clear();
     proxies_.clear();
     head_.clear();
+    openReal_.clear();
+    runChanged_.clear();
 }
 
 bool CompletionIndex::build(const std::vector<std::shared_ptr<kivObject>>& members) {
     clear();
     entries_.reserve(members.size());
     built_ = true;
+    // Every member is looked at below, so no earlier change of unknown object is left over.
+    unattributedSeen_ = runstate::unattributed();
     for (const auto& o : members) {
         if (entries_.count(o.get())) {
             clear();
@@ -61,6 +67,7 @@ void CompletionIndex::added(kivObject* obj) {
     it->second.isProxy = dynamic_cast<kivProxy*>(obj) != nullptr;
     if (it->second.isProxy) proxies_.insert(obj);
     dirty_.insert(obj);
+    runChanged_.insert(obj);
     if (holdsTiming(*obj)) timed_.insert(obj);
 }
 
@@ -81,7 +88,9 @@ void CompletionIndex::removed(const kivObject* obj) {
     auto it = entries_.find(obj);
     if (it == entries_.end()) return;
     forget(it->second, obj);
+    openReal_.erase(it->second.place);
     auto* o = const_cast<kivObject*>(obj);
+    runChanged_.erase(o);
     dirty_.erase(o);
     timed_.erase(o);
     proxies_.erase(o);
@@ -200,4 +209,35 @@ std::vector<kivObject*> CompletionIndex::weighedMembers(Kind kind) {
     out.reserve(found.size());
     for (const auto& [place, o] : found) out.push_back(o);
     return out;
+}
+
+bool CompletionIndex::isOpenRealRun(const kivObject& obj) {
+    const auto& run = obj.realTiming();
+    return run && !run->end() && !run->isStopped();
+}
+
+void CompletionIndex::runStateChanged(const kivObject* obj) {
+    if (!built_) return;
+    if (entries_.count(obj)) runChanged_.insert(const_cast<kivObject*>(obj));
+}
+
+kivObject* CompletionIndex::firstOpenRealRun(const kivObject* except) {
+    if (runstate::unattributed() != unattributedSeen_) {
+        unattributedSeen_ = runstate::unattributed();
+        for (const auto& [o, e] : entries_) runChanged_.insert(const_cast<kivObject*>(o));
+    }
+    for (kivObject* o : runChanged_) {
+        const uint64_t place = entries_.at(o).place;
+        if (isOpenRealRun(*o)) {
+            openReal_.insert_or_assign(place, o);
+        } else {
+            openReal_.erase(place);
+        }
+    }
+    // One by one, as in refresh().
+    while (!runChanged_.empty()) runChanged_.erase(runChanged_.begin());
+    for (const auto& [place, o] : openReal_) {
+        if (o != except) return o;
+    }
+    return nullptr;
 }

@@ -8,8 +8,11 @@
 // is in dirty_, and every proxy (whose skip class follows its master) is refreshed by every
 // check. fixedSum_ is the sum of the Fixed entries' weights; fixed_ and sharing_ hold the Fixed
 // and the Sharing entries by place; every Sharing member outside head_ and every Skip and Plain member has weight 0;
-// timed_ holds at least every member that holds a timing. A member listed twice cannot be
-// described: build() then answers NO and the diagram walks its list instead.
+// timed_ holds at least every member that holds a timing. openReal_ holds by place the members
+// whose real run was open when last looked at; a member whose runs may have changed since is in
+// runChanged_, or a change of unknown object has been counted since unattributedSeen_. A member
+// listed twice cannot be described: build() then answers NO and the diagram walks its list
+// instead.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -58,6 +61,13 @@ public:
     // weight or runs, never the whole diagram. Members without a timing may be among them.
     std::vector<kivObject*> weighedMembers(Kind kind);
 
+    // ---- the open real runs, for the focus ----
+    // Started, neither ended nor stopped.
+    static bool isOpenRealRun(const kivObject& obj);
+    void runStateChanged(const kivObject* obj);
+    // The first member in list order, other than `except`, with an open real run.
+    kivObject* firstOpenRealRun(const kivObject* except);
+
 private:
     struct Entry {
         uint64_t place = 0;
@@ -74,7 +84,8 @@ private:
     uint64_t nextPlace_ = 0;
     int64_t fixedSum_ = 0;
     std::unordered_map<const kivObject*, Entry> entries_;
-    std::map<uint64_t, kivObject*> fixed_, sharing_;
-    std::unordered_set<kivObject*> dirty_, timed_, proxies_;
+    std::map<uint64_t, kivObject*> fixed_, sharing_, openReal_;
+    std::unordered_set<kivObject*> dirty_, timed_, proxies_, runChanged_;
+    uint64_t unattributedSeen_ = 0;
     std::vector<kivObject*> head_;
 };

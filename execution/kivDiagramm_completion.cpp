@@ -133,6 +133,24 @@ void kivDiagramm::memberTimingsAdded(kivObject& obj) {
     if (completion_) completion_->timingsAdded(&obj);
 }
 
+void kivDiagramm::memberRunStateChanged(const kivObject& obj) {
+    if (completion_) completion_->runStateChanged(&obj);
+}
+
+std::shared_ptr<kivObject> kivDiagramm::firstOpenRealRun(const kivObject* except) {
+    if (isUseCompletionIndex()) {
+        if (!completion_) completion_ = std::make_shared<CompletionIndex>();
+        if (completion_->isBuilt() || completion_->build(kivObjects_)) {
+            kivObject* found = completion_->firstOpenRealRun(except);
+            return found ? found->shared_from_this() : nullptr;
+        }
+    }
+    for (const auto& o : kivObjects_) {
+        if (o.get() != except && CompletionIndex::isOpenRealRun(*o)) return o;
+    }
+    return nullptr;
+}
+
 // The kept index answers what the walk below answers, in the same order: the weights come
 // from the kinds it keeps, and only the members that weigh (Fixed, Sharing) are asked about
 // runs, so a completion in a long chain costs what weighs, not every member. The timed members

@@ -1,6 +1,7 @@
 // The completion check through the kept index against the walk over every member: two
 // diagrams under running parents take the same random edits and runs, one checked each way,
-// and after every step their weights and their parents' runs must agree.
+// and after every step their weights and their parents' runs must agree, and the open real
+// run the focus would move to must be the one a walk of the list finds.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -133,6 +134,22 @@ protected:
             step(walked, op, a, b);
             kivDiagramm::setUseCompletionIndex(true);
             ASSERT_EQ(outcome(kept), outcome(walked)) << "step " << i << " op " << op;
+            expectOpenRunsAsTheWalk(kept);
+            if (HasFatalFailure()) return;
+        }
+    }
+
+    // The open real run the focus moves to, from the kept index and from a walk of the list.
+    static void expectOpenRunsAsTheWalk(const CompletionWorld& w) {
+        auto walk = [&](const kivObject* except) -> std::shared_ptr<kivObject> {
+            for (const auto& o : w.sub->kivObjects())
+                if (o.get() != except && CompletionIndex::isOpenRealRun(*o)) return o;
+            return nullptr;
+        };
+        const auto first = walk(nullptr);
+        ASSERT_EQ(w.sub->firstOpenRealRun(nullptr), first);
+        if (first) {
+            ASSERT_EQ(w.sub->firstOpenRealRun(first.get()), walk(first.get()));
         }
     }
 
