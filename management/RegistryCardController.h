@@ -99,6 +99,9 @@ protected:
     RegistryCardController(std::shared_ptr<Entry> entry, bool canEdit, const std::string& title,
                            const NameRow& nameRow);
 
+    // The photo library picker that reports to this card, its edits allowed; none on a
+    // read-only card or where the library is not available.
+    std::shared_ptr<platform::ui::ImagePickerController> makeImagePicker();
     std::shared_ptr<platform::ui::TableViewCell> nameCell(platform::ui::TableView& tableView);
     void reloadNameRow();
     // Takes the picker away: the popover on a tablet, the presented picker on a phone.

@@ -35,15 +35,22 @@ bool RegistryCardController<Derived, Entry, IconView>::textFieldShouldReturn(pla
 }
 
 template <class Derived, class Entry, class IconView>
-void RegistryCardController<Derived, Entry, IconView>::openImagePicker() {
+std::shared_ptr<platform::ui::ImagePickerController> RegistryCardController<Derived, Entry, IconView>::makeImagePicker() {
     using platform::ui::ImagePickerController;
-    if (!isCanEdit_) return;
-    if (!ImagePickerController::isSourceTypeAvailable(platform::ui::ImagePickerSourceType::PhotoLibrary)) return;
+    if (!isCanEdit_) return nullptr;
+    if (!ImagePickerController::isSourceTypeAvailable(platform::ui::ImagePickerSourceType::PhotoLibrary)) return nullptr;
     auto picker = ImagePickerController::create();
     picker->setSourceType(platform::ui::ImagePickerSourceType::PhotoLibrary);
     picker->setAllowsEditing(true);
+    picker->setPickerDelegate(std::weak_ptr<platform::ui::ImagePickerControllerDelegate>(self()));
+    return picker;
+}
+
+template <class Derived, class Entry, class IconView>
+void RegistryCardController<Derived, Entry, IconView>::openImagePicker() {
+    auto picker = makeImagePicker();
+    if (!picker) return;
     auto card = self();
-    picker->setPickerDelegate(std::weak_ptr<platform::ui::ImagePickerControllerDelegate>(card));
     if (platform::ui::Device::isTablet()) {
         if (presentPopover_) presentPopover_->dismiss(true);
         presentPopover_ = platform::ui::PopoverController::create(picker);

@@ -9,7 +9,6 @@
 #include "platform/ui/controls/SegmentedControl.h"
 
 using platform::Rect;
-using platform::gfx::Color;
 using platform::gfx::Font;
 using platform::ui::CellEditingStyle;
 using platform::ui::CellStyle;

@@ -237,13 +237,8 @@ void kivWorkResourceController::updateExeption(kivCalendarException& ex) {
 }
 
 void kivWorkResourceController::openImagePicker() {
-    using platform::ui::ImagePickerController;
-    if (!isCanEdit_) return;
-    if (!ImagePickerController::isSourceTypeAvailable(platform::ui::ImagePickerSourceType::PhotoLibrary)) return;
-    auto picker = ImagePickerController::create();
-    picker->setSourceType(platform::ui::ImagePickerSourceType::PhotoLibrary);
-    picker->setAllowsEditing(true);
-    picker->setPickerDelegate(std::weak_ptr<platform::ui::ImagePickerControllerDelegate>(self()));
+    auto picker = makeImagePicker();
+    if (!picker) return;
     Rect anchor{};
     if (isViewLoaded())
         if (auto cell = tableView().cellForRow({kNameSection, 0}))
