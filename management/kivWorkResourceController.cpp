@@ -21,8 +21,6 @@
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
-#include "platform/foundation/time/Calendar.h"
-#include "platform/foundation/time/Clock.h"
 #include "platform/graphics/Font.h"
 #include "platform/services/contacts/ContactPicker.h"
 #include "platform/ui/app/Device.h"
@@ -202,19 +200,9 @@ void kivWorkResourceController::openException(const std::shared_ptr<kivCalendarE
     }
 }
 
-// A day exception covers today's local calendar day: up to the next local midnight.
 void kivWorkResourceController::addException(int32_t type) {
     if (!isCanEdit_) return;
-    auto ex = std::make_shared<kivCalendarException>();
-    ex->setType(type);
-    if (type == kivCalendarException::kAnnual) {
-        ex->setMonth(1);
-        ex->setDay(1);
-    } else {
-        const double today = kivCalendar::baseCalendar().startOfDay(platform::Clock::now());
-        ex->setFrom(today);
-        ex->setTo(kivCalendarException::oneDayEnd(today));
-    }
+    auto ex = kivCalendarController::newException(type);
     entry_->addException(ex);
     Rect rect{};
     if (isViewLoaded()) {
