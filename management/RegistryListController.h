@@ -21,6 +21,7 @@
 //   const char* addTextKey(long section), *emptyTextKey(long section);  section in range
 //   std::shared_ptr<platform::ui::TableViewCell> entryCell(TableView&, const std::shared_ptr<Entry>&);
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,12 +87,14 @@ protected:
     static void showNameAndKey(platform::ui::TableViewCell& cell, const Entry& entry, int nameTag, int keyTag);
     // Selection and accessories of an entry row: a picker's rows also open the editor by their button.
     void setEntryRowAccessories(platform::ui::TableViewCell& cell) const;
-    // An entry row of a 30-point icon, the name and the key, made once per reused cell.
+    // An entry row of a 30-point icon, the name and the key, made once per reused cell:
+    // `addParts` adds a registry's own parts after the icon, and the labels are `labelWidth`
+    // wide (none: to 50 points before the row's end).
     template <class IconView>
-    std::shared_ptr<platform::ui::TableViewCell> iconEntryCell(platform::ui::TableView& tableView, const char* identifier,
-                                                               const std::shared_ptr<Entry>& entry,
-                                                               void (IconView::*showEntry)(std::shared_ptr<Entry>),
-                                                               int iconTag, int nameTag, int keyTag);
+    std::shared_ptr<platform::ui::TableViewCell> iconEntryCell(
+        platform::ui::TableView& tableView, const char* identifier, const std::shared_ptr<Entry>& entry,
+        void (IconView::*showEntry)(std::shared_ptr<Entry>), int iconTag, int nameTag, int keyTag,
+        const std::function<void(platform::ui::View&)>& addParts = {}, std::optional<double> labelWidth = {});
 
 private:
     Kind& kind() { return static_cast<Kind&>(*this); }

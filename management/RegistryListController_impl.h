@@ -202,7 +202,8 @@ template <class Kind, class Entry, class Delegate>
 template <class IconView>
 std::shared_ptr<platform::ui::TableViewCell> RegistryListController<Kind, Entry, Delegate>::iconEntryCell(
     platform::ui::TableView& tableView, const char* identifier, const std::shared_ptr<Entry>& entry,
-    void (IconView::*showEntry)(std::shared_ptr<Entry>), int iconTag, int nameTag, int keyTag) {
+    void (IconView::*showEntry)(std::shared_ptr<Entry>), int iconTag, int nameTag, int keyTag,
+    const std::function<void(platform::ui::View&)>& addParts, std::optional<double> labelWidth) {
     auto cell = tableView.dequeueReusableCell(identifier);
     if (!cell) {
         cell = std::make_shared<platform::ui::TableViewCell>(platform::ui::CellStyle::Default, identifier);
@@ -210,7 +211,8 @@ std::shared_ptr<platform::ui::TableViewCell> RegistryListController<Kind, Entry,
         auto icon = std::make_shared<IconView>(nullptr, platform::Rect{7, 7, 30, 30});
         icon->setTag(iconTag);
         content.addSubview(icon);
-        addNameAndKeyLabels(content, content.bounds().width - 50, nameTag, keyTag);
+        if (addParts) addParts(content);
+        addNameAndKeyLabels(content, labelWidth.value_or(content.bounds().width - 50), nameTag, keyTag);
     }
     (dynamic_cast<IconView*>(cell->contentView().viewWithTag(iconTag))->*showEntry)(entry);
     showNameAndKey(*cell, *entry, nameTag, keyTag);

@@ -59,32 +59,25 @@ const char* kivLocationsListController::addTextKey(long section) { return locati
 std::shared_ptr<platform::ui::TableViewCell> kivLocationsListController::entryCell(
     platform::ui::TableView& tableView, const std::shared_ptr<kivLocation>& location) {
     using platform::ui::Label;
-    auto cell = tableView.dequeueReusableCell(kLocationCellIdentifier);
-    if (!cell) {
-        cell = std::make_shared<platform::ui::TableViewCell>(platform::ui::CellStyle::Default, kLocationCellIdentifier);
-        auto& content = cell->contentView();
-        auto icon = std::make_shared<kivLocationIconView>(nullptr, platform::Rect{7, 7, 30, 30});
-        icon->setTag(kIconTag);
-        content.addSubview(icon);
-        auto roles = std::make_shared<kivLocationRolesIconView>(platform::Rect{0, 7, 30, 30});
-        roles->setTag(kRolesTag);
-        roles->setBackgroundColor(platform::gfx::Color::clear());
-        roles->setAutoresizingMask(platform::ui::FlexibleLeftMargin);
-        content.addSubview(roles);
-        // Placed at each showing, by the width the roles take.
-        addNameAndKeyLabels(content, 100, kNameTag, kKeyTag);
-    }
+    // The labels are placed at each showing, by the width the roles take.
+    auto cell = iconEntryCell(
+        tableView, kLocationCellIdentifier, location, &kivLocationIconView::setLocation, kIconTag, kNameTag, kKeyTag,
+        [](platform::ui::View& content) {
+            auto roles = std::make_shared<kivLocationRolesIconView>(platform::Rect{0, 7, 30, 30});
+            roles->setTag(kRolesTag);
+            roles->setBackgroundColor(platform::gfx::Color::clear());
+            roles->setAutoresizingMask(platform::ui::FlexibleLeftMargin);
+            content.addSubview(roles);
+        },
+        100);
     const double w = cell->contentView().bounds().width;
     const double inset = isEditing() ? locations_list::kEditingInset : 0;
     auto* roles = locations_list::part<kivLocationRolesIconView>(*cell, kRolesTag);
-    locations_list::part<kivLocationIconView>(*cell, kIconTag)->setLocation(location);
     roles->setLocationRoles(location->locationRoles());
     const double rolesWidth = roles->frame().width;
     roles->setFrame({w - rolesWidth - inset, 7, rolesWidth, 30});
     const double textWidth = w - 63 - rolesWidth - inset;
-    showNameAndKey(*cell, *location, kNameTag, kKeyTag);
     locations_list::part<Label>(*cell, kNameTag)->setFrame({42, 5, textWidth, 20});
     locations_list::part<Label>(*cell, kKeyTag)->setFrame({42, 24, textWidth, 17});
-    setEntryRowAccessories(*cell);
     return cell;
 }
