@@ -152,22 +152,32 @@ void ListFlattener::rehomeOpenedRows(Node* parent) {
             runs.emplace_back(x, last);
         }
     }
+    // The runs, cut out in order, become one chain linked in after the parent.
     std::vector<uint64_t> diagramms, openers;
-    Node* after = parent;
+    Node* chainFirst = nullptr;
+    Node* chainLast = nullptr;
+    uint64_t count = 0;
     for (const auto& [first, last] : runs) {
         unlinkRun(first, last);
-        Node* x = first;
-        while (true) {
-            Node* next = x->next;
+        for (Node* x = first;; x = x->next) {
             x->level += shift;
             if (x->diagramm != 0) diagramms.push_back(x->diagramm);
             if (x->drillDown != 0) openers.push_back(x->drillDown);
-            linkAfter(after, x);
-            after = x;
+            ++count;
             if (x == last) break;
-            x = next;
         }
+        if (chainLast) {
+            chainLast->next = first;
+            first->prev = chainLast;
+        } else {
+            chainFirst = first;
+        }
+        chainLast = last;
     }
+    // Rows of another diagram part the parent from a neighbour of its block (the parent's
+    // own diagram, when it moves too, gets new blocks below).
+    if (parent->block && parent->next && parent->next->block == parent->block) ++parent->block->gaps;
+    linkChainAfter(parent, chainFirst, chainLast, count);
     // The moved rows have new labels: put the arrays that hold them back in display order.
     resort(diagramms, openers);
 }
@@ -203,22 +213,34 @@ kivListItem::List ListFlattener::take() {
 }
 
 void ListFlattener::linkAfter(Node* at, Node* node) {
-    auto gapAfter = [this](const Node* n) {
-        return (n->next ? n->next->label : listflattener::kLabelLimit) - n->label;
-    };
-    // A row of another diagram between two neighbouring rows of one block parts them.
+    // A row of another diagram between two neighbouring rows of one block parts them (a row
+    // of the same diagram joins the block, which counts again).
     if (at->block && at->next && at->next->block == at->block && node->diagramm != at->diagramm) ++at->block->gaps;
-    if (gapAfter(at) < 2) relabelAround(at);
-    const uint64_t gap = gapAfter(at);
-    node->label = at->label + (at->next ? gap / 2 : std::min(gap / 2, listflattener::kTailStep));
-    node->prev = at;
-    node->next = at->next;
-    if (at->next) {
-        at->next->prev = node;
-    } else {
-        tail_ = node;
+    linkChainAfter(at, node, node, 1);
+}
+
+// Links `count` rows, `first` to `last` along `next`, directly after `at`, with labels spread
+// evenly over the gap after it (made wide enough first).
+void ListFlattener::linkChainAfter(Node* at, Node* first, Node* last, uint64_t count) {
+    auto gapAfter = [](const Node* n) { return (n->next ? n->next->label : listflattener::kLabelLimit) - n->label; };
+    if (gapAfter(at) / (count + 1) < 2) relabelAround(at, count);
+    Node* next = at->next;
+    uint64_t step = gapAfter(at) / (count + 1);
+    if (!next) step = std::min(step, listflattener::kTailStep);
+    uint64_t label = at->label;
+    for (Node* x = first;; x = x->next) {
+        label += step;
+        x->label = label;
+        if (x == last) break;
     }
-    at->next = node;
+    first->prev = at;
+    last->next = next;
+    at->next = first;
+    if (next) {
+        next->prev = last;
+    } else {
+        tail_ = last;
+    }
 }
 
 void ListFlattener::unlinkRun(Node* first, Node* last) {
@@ -233,10 +255,10 @@ void ListFlattener::unlinkRun(Node* first, Node* last) {
 }
 
 // Spreads the labels of the smallest aligned label range around `at` that is sparse enough,
-// leaving a free slot directly after `at`. The head keeps label 0: it is always first. The
+// leaving `room` free slots directly after `at`. The head keeps label 0: it is always first. The
 // whole range of 2^62 labels is sparse enough for some 4 billion rows, far more than fit in
 // memory, so a range is always found.
-void ListFlattener::relabelAround(Node* at) {
+void ListFlattener::relabelAround(Node* at, uint64_t room) {
     Node* first = at;
     Node* last = at;
     uint64_t count = 1;
@@ -253,13 +275,13 @@ void ListFlattener::relabelAround(Node* at) {
             last = last->next;
             ++count;
         }
-        const uint64_t slots = count + 1;
+        const uint64_t slots = count + room;
         if (static_cast<double>(slots) * allowed > static_cast<double>(size) || size / slots < 2) continue;
         const uint64_t step = size / slots;
         uint64_t label = lo;
         for (Node* x = first;; x = x->next) {
             x->label = label;
-            label += x == at ? 2 * step : step;
+            label += x == at ? (room + 1) * step : step;
             if (x == last) break;
         }
         return;

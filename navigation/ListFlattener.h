@@ -72,8 +72,9 @@ private:
 
     // ---- order of the linked list ----
     void linkAfter(Node* at, Node* node);
+    void linkChainAfter(Node* at, Node* first, Node* last, uint64_t count);
     void unlinkRun(Node* first, Node* last);
-    void relabelAround(Node* at);
+    void relabelAround(Node* at, uint64_t room);
 
     // ---- rows per diagram and per opened diagram, in display order ----
     static size_t insertByLabel(Nodes& nodes, Node* node);
