@@ -1,0 +1,198 @@
+#include "platform/foundation/archives/BinaryPlistReader.h"
+
+#include <bit>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+constexpr std::size_t kReaderHeaderSize = 8;
+constexpr std::size_t kReaderTrailerSize = 32;
+
+void appendCodePoint(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+}  // namespace
+
+std::string BinaryPlistReader::open(const std::uint8_t* data, std::size_t size) {
+    data_ = data;
+    objectCount_ = 0;
+    top_ = kNone;
+    if (size < kReaderHeaderSize + kReaderTrailerSize || std::memcmp(data, "bplist00", kReaderHeaderSize) != 0)
+        return "not a binary property list";
+    const std::size_t trailer = size - kReaderTrailerSize;
+    const std::size_t offsetSize = data[trailer + 6];
+    const std::size_t refSize = data[trailer + 7];
+    const std::uint64_t objectCount = bigEndian(trailer + 8, 8);
+    const std::uint64_t top = bigEndian(trailer + 16, 8);
+    const std::uint64_t tableOffset = bigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || objectCount == 0 || top >= objectCount ||
+        tableOffset < kReaderHeaderSize || tableOffset > trailer ||
+        objectCount > (trailer - tableOffset) / offsetSize)
+        return "damaged property list trailer";
+    offsetSize_ = offsetSize;
+    refSize_ = refSize;
+    objectCount_ = objectCount;
+    top_ = top;
+    tableOffset_ = static_cast<std::size_t>(tableOffset);
+    return {};
+}
+
+bool BinaryPlistReader::object(Index index, Object& out) const {
+    if (index >= objectCount_) return false;
+    const std::uint64_t offset = bigEndian(tableOffset_ + static_cast<std::size_t>(index) * offsetSize_, offsetSize_);
+    if (offset < kReaderHeaderSize || offset >= tableOffset_) return false;
+    std::size_t at = static_cast<std::size_t>(offset);
+    const std::uint8_t marker = data_[at++];
+    const std::uint8_t low = marker & 0x0F;
+    std::uint64_t count = low, size = 0;
+    out.marker = marker;
+    switch (marker >> 4) {
+    case 0x0:
+        out.kind = marker == 0x08 || marker == 0x09 ? Kind::Boolean : Kind::Other;
+        count = 0;
+        break;
+    case 0x1:
+        if (low > 4) return false;
+        out.kind = Kind::Integer;
+        count = size = std::uint64_t{1} << low;
+        break;
+    case 0x2:
+        if (low != 2 && low != 3) return false;
+        out.kind = Kind::Real;
+        count = size = std::uint64_t{1} << low;
+        break;
+    case 0x3:
+        if (marker != 0x33) return false;
+        out.kind = Kind::Other;  // a date
+        count = 0;
+        size = 8;
+        break;
+    case 0x8:
+        out.kind = Kind::Uid;
+        count = size = std::uint64_t{low} + 1;
+        if (size > 8) return false;
+        break;
+    case 0x4:
+    case 0x5:
+    case 0x6:
+    case 0xA:
+    case 0xC:
+    case 0xD: {
+        if (low == 0x0F) {  // the count follows as an integer object of 1, 2, 4 or 8 bytes
+            if (at >= tableOffset_ || (data_[at] >> 4) != 0x1 || (data_[at] & 0x0F) > 3) return false;
+            const std::size_t width = std::size_t{1} << (data_[at] & 0x0F);
+            ++at;
+            if (width > tableOffset_ - at) return false;
+            count = bigEndian(at, width);
+            at += width;
+        }
+        const std::uint64_t room = tableOffset_ - at;
+        std::uint64_t unit = 1;
+        switch (marker >> 4) {
+        case 0x4: out.kind = Kind::Data; break;
+        case 0x5: out.kind = Kind::Ascii; break;
+        case 0x6: out.kind = Kind::Utf16; unit = 2; break;
+        case 0xD: out.kind = Kind::Dictionary; unit = 2 * refSize_; break;
+        default: out.kind = Kind::Array; unit = refSize_; break;
+        }
+        if (count > room / unit) return false;
+        size = count * unit;
+        break;
+    }
+    default:
+        return false;
+    }
+    if (size > tableOffset_ - at) return false;
+    out.count = count;
+    out.at = at;
+    return true;
+}
+
+std::uint64_t BinaryPlistReader::integer(const Object& o) const {
+    // A 16-byte integer is read as its low 8 bytes.
+    if (o.count == 16) return bigEndian(o.at + 8, 8);
+    return bigEndian(o.at, static_cast<std::size_t>(o.count));
+}
+
+double BinaryPlistReader::real(const Object& o) const {
+    if (o.count == 4) return static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bigEndian(o.at, 4))));
+    return std::bit_cast<double>(bigEndian(o.at, 8));
+}
+
+bool BinaryPlistReader::appendUtf8(const Object& o, std::string& out) const {
+    out.reserve(out.size() + o.count);
+    for (std::uint64_t i = 0; i < o.count; ++i) {
+        std::uint32_t unit = static_cast<std::uint32_t>(bigEndian(o.at + 2 * i, 2));
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+            if (unit >= 0xDC00 || i + 1 == o.count) return false;
+            const auto trail = static_cast<std::uint32_t>(bigEndian(o.at + 2 * (i + 1), 2));
+            if (trail < 0xDC00 || trail > 0xDFFF) return false;
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (trail - 0xDC00);
+            ++i;
+        }
+        appendCodePoint(out, unit);
+    }
+    return true;
+}
+
+BinaryPlistReader::Index BinaryPlistReader::item(const Object& container, std::uint64_t i) const {
+    const Index ref = bigEndian(container.at + static_cast<std::size_t>(i) * refSize_, refSize_);
+    return ref < objectCount_ ? ref : kNone;
+}
+
+bool BinaryPlistReader::keyEquals(Index key, std::string_view text, bool& damaged) const {
+    Object o;
+    if (!object(key, o)) {
+        damaged = true;
+        return false;
+    }
+    if (o.kind == Kind::Ascii) return o.count == text.size() && std::memcmp(data_ + o.at, text.data(), text.size()) == 0;
+    if (o.kind == Kind::Utf16) {
+        std::string utf8;
+        if (!appendUtf8(o, utf8)) {
+            damaged = true;
+            return false;
+        }
+        return utf8 == text;
+    }
+    damaged = true;
+    return false;
+}
+
+BinaryPlistReader::Index BinaryPlistReader::find(const Object& dictionary, std::string_view key, std::uint64_t& hint,
+                                                 bool& damaged) const {
+    const std::uint64_t n = dictionary.count;
+    std::uint64_t i = hint < n ? hint : 0;
+    for (std::uint64_t looked = 0; looked < n; ++looked, i = i + 1 == n ? 0 : i + 1) {
+        const Index k = item(dictionary, i);
+        if (k == kNone) {
+            damaged = true;
+            return kNone;
+        }
+        if (keyEquals(k, key, damaged)) {
+            const Index value = item(dictionary, n + i);
+            if (value == kNone) damaged = true;
+            hint = i + 1;
+            return value;
+        }
+        if (damaged) return kNone;
+    }
+    return kNone;
+}
+
+}  // namespace platform
