@@ -134,20 +134,22 @@ double BinaryPlistReader::real(const Object& o) const {
     return std::bit_cast<double>(bigEndian(o.at, 8));
 }
 
-bool BinaryPlistReader::appendUtf8(const Object& o, std::string& out) const {
+void BinaryPlistReader::appendUtf8(const Object& o, std::string& out) const {
     out.reserve(out.size() + o.count);
     for (std::uint64_t i = 0; i < o.count; ++i) {
         std::uint32_t unit = static_cast<std::uint32_t>(bigEndian(o.at + 2 * i, 2));
         if (unit >= 0xD800 && unit <= 0xDFFF) {
-            if (unit >= 0xDC00 || i + 1 == o.count) return false;
-            const auto trail = static_cast<std::uint32_t>(bigEndian(o.at + 2 * (i + 1), 2));
-            if (trail < 0xDC00 || trail > 0xDFFF) return false;
-            unit = 0x10000 + ((unit - 0xD800) << 10) + (trail - 0xDC00);
-            ++i;
+            const std::uint32_t trail =
+                unit < 0xDC00 && i + 1 < o.count ? static_cast<std::uint32_t>(bigEndian(o.at + 2 * (i + 1), 2)) : 0;
+            if (trail >= 0xDC00 && trail <= 0xDFFF) {
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (trail - 0xDC00);
+                ++i;
+            } else {
+                unit = 0xFFFD;  // a surrogate without its pair
+            }
         }
         appendCodePoint(out, unit);
     }
-    return true;
 }
 
 BinaryPlistReader::Index BinaryPlistReader::item(const Object& container, std::uint64_t i) const {
@@ -164,10 +166,7 @@ bool BinaryPlistReader::keyEquals(Index key, std::string_view text, bool& damage
     if (o.kind == Kind::Ascii) return o.count == text.size() && std::memcmp(data_ + o.at, text.data(), text.size()) == 0;
     if (o.kind == Kind::Utf16) {
         std::string utf8;
-        if (!appendUtf8(o, utf8)) {
-            damaged = true;
-            return false;
-        }
+        appendUtf8(o, utf8);
         return utf8 == text;
     }
     damaged = true;

@@ -56,8 +56,9 @@ public:
     std::string_view bytes(const Object& o) const {
         return {reinterpret_cast<const char*>(data_ + o.at), static_cast<std::size_t>(o.count)};
     }
-    // UTF-16 text as UTF-8, appended to `out`; false for a surrogate without its pair.
-    bool appendUtf8(const Object& o, std::string& out) const;
+    // UTF-16 text as UTF-8, appended to `out`; a surrogate without its pair becomes U+FFFD, as
+    // the writer does with ill-formed text, so no other character is lost.
+    void appendUtf8(const Object& o, std::string& out) const;
 
     // The index that reference `i` of an array or dictionary holds (a dictionary's keys come
     // first, then its values); kNone when it names no object.

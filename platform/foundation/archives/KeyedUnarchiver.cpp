@@ -146,7 +146,8 @@ struct KeyedUnarchiver::Impl {
             }
         } else {
             scratch.clear();
-            if (!plist.appendUtf8(o, scratch) || scratch.find('\0') != std::string::npos) {
+            plist.appendUtf8(o, scratch);
+            if (scratch.find('\0') != std::string::npos) {
                 fail("archive holds a damaged string");
                 return false;
             }
@@ -278,7 +279,8 @@ struct KeyedUnarchiver::Impl {
     // The class record a record names through "$class", read once per archive.
     ClassRecord* classOf(const PlistObject& record) {
         PlistObject ref;
-        if (!objectOf(field(record, kClassKey), ref) || ref.kind != PlistKind::Uid) {
+        std::uint64_t hint = record.count - 1;  // the archiver writes "$class" last
+        if (!objectOf(field(record, kClassKey, hint), ref) || ref.kind != PlistKind::Uid) {
             if (!failed()) fail("archive holds a record without a class");
             return nullptr;
         }
