@@ -99,7 +99,8 @@ void BM_PlistToBinBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_PlistToBinBaseline)->Unit(benchmark::kMillisecond);
 
-// libplist alone: parsing the same archive's bytes into a tree.
+// libplist alone: parsing the same archive's bytes into a tree (a node for every reference, so
+// a key shared by all records is copied into each).
 void BM_PlistFromBinBaseline(benchmark::State& state) {
     auto data = platform::KeyedArchiver::archivedData(records());
     for (auto _ : state) {
@@ -113,8 +114,11 @@ void BM_PlistFromBinBaseline(benchmark::State& state) {
 BENCHMARK(BM_PlistFromBinBaseline)->Unit(benchmark::kMillisecond);
 
 // Reading the archive both ways in one run, alternating, so that the machine's load hits them
-// alike: "unarchive_ms" our records decoded, "plist_ms" libplist's parse of the same bytes
-// (which our reading includes), "ratio" the first over the second. CPU time.
+// alike: "unarchive_ms" our records decoded, "plist_ms" libplist's parse of the same bytes into
+// its node tree and the tree freed, "ratio" the first over the second. CPU time. Our side does
+// more than the floor's work: it checks the whole layout, every string's UTF-8 and every
+// reference, and builds the 10,000 records with their names and rectangles; it builds no node
+// tree, as it reads the bytes in place.
 void BM_UnarchiveRatio(benchmark::State& state) {
     auto data = platform::KeyedArchiver::archivedData(records());
     double ours = 0, floor = 0;
