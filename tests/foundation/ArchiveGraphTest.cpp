@@ -8,21 +8,12 @@
 
 #include "platform/foundation/log/Log.h"
 #include "tests/foundation/ArchiveTestClasses.h"
+#include "tests/foundation/PlistBytes.h"
 
 using namespace platform;
 using namespace archive_test;
 
 namespace {
-
-std::vector<std::uint8_t> toBinary(plist_t root) {
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
-    std::vector<std::uint8_t> out(bytes, bytes + length);
-    plist_to_bin_free(bytes);
-    plist_free(root);
-    return out;
-}
 
 plist_t classRecord(const char* name) {
     plist_t c = plist_new_dict();

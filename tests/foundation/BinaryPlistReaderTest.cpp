@@ -11,6 +11,7 @@
 #include "platform/foundation/archives/BinaryPlistCheck.h"
 #include "platform/foundation/archives/BinaryPlistReader.h"
 #include "tests/foundation/ArchiveGenerator.h"
+#include "tests/foundation/PlistBytes.h"
 
 using namespace platform;
 
@@ -175,16 +176,6 @@ Verdict compare(const std::vector<std::uint8_t>& bytes, std::string* why = nullp
     return v;
 }
 
-std::vector<std::uint8_t> toBinary(plist_t root) {
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
-    std::vector<std::uint8_t> out(bytes, bytes + length);
-    plist_to_bin_free(bytes);
-    plist_free(root);
-    return out;
-}
-
 // A property list of libplist's own writing: text stored as UTF-16, dates, an unsigned
 // number past 2^63, long data, and enough objects for wide references and offsets.
 std::vector<std::uint8_t> libplistWritten(std::uint32_t objects) {
@@ -204,7 +195,7 @@ std::vector<std::uint8_t> libplistWritten(std::uint32_t objects) {
         else plist_array_append_item(list, plist_new_uid(i));
     }
     plist_dict_set_item(root, "list", list);
-    return toBinary(root);
+    return archive_test::toBinary(root);
 }
 
 std::vector<std::uint8_t> generatedArchive(unsigned seed) {
