@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <functional>
 
 namespace platform {
 
@@ -157,20 +158,31 @@ BinaryPlistReader::Index BinaryPlistReader::item(const Object& container, std::u
     return ref < objectCount_ ? ref : kNone;
 }
 
+bool BinaryPlistReader::keyText(Index key, std::string_view& out, std::string& scratch) const {
+    Object o;
+    if (!object(key, o)) return false;
+    if (o.kind == Kind::Ascii) {
+        out = bytes(o);
+        return true;
+    }
+    if (o.kind != Kind::Utf16) return false;
+    scratch.clear();
+    appendUtf8(o, scratch);
+    out = scratch;
+    return true;
+}
+
 bool BinaryPlistReader::keyEquals(Index key, std::string_view text, bool& damaged) const {
     Object o;
-    if (!object(key, o)) {
+    if (object(key, o) && o.kind == Kind::Ascii)  // the common case, compared in place
+        return o.count == text.size() && std::memcmp(data_ + o.at, text.data(), text.size()) == 0;
+    std::string scratch;
+    std::string_view view;
+    if (!keyText(key, view, scratch)) {
         damaged = true;
         return false;
     }
-    if (o.kind == Kind::Ascii) return o.count == text.size() && std::memcmp(data_ + o.at, text.data(), text.size()) == 0;
-    if (o.kind == Kind::Utf16) {
-        std::string utf8;
-        appendUtf8(o, utf8);
-        return utf8 == text;
-    }
-    damaged = true;
-    return false;
+    return view == text;
 }
 
 BinaryPlistReader::Index BinaryPlistReader::find(const Object& dictionary, std::string_view key, std::uint64_t& hint,
@@ -192,6 +204,47 @@ BinaryPlistReader::Index BinaryPlistReader::find(const Object& dictionary, std::
         if (damaged) return kNone;
     }
     return kNone;
+}
+
+namespace {
+std::uint32_t keyHash(std::string_view text) { return static_cast<std::uint32_t>(std::hash<std::string_view>()(text)); }
+}  // namespace
+
+bool BinaryPlistReader::KeyTable::build(const BinaryPlistReader& reader, const Object& dictionary) {
+    std::size_t size = 16;
+    while (size < 2 * dictionary.count) size *= 2;
+    slots_.assign(size, Slot{});
+    const std::size_t mask = size - 1;
+    for (std::uint64_t p = 0; p < dictionary.count; ++p) {
+        std::string_view text;
+        const Index key = reader.item(dictionary, p);
+        if (key == kNone || !reader.keyText(key, text, scratch_)) return false;
+        const std::uint32_t hash = keyHash(text);
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.position == 0) {
+                slot = Slot{hash, static_cast<std::uint32_t>(p + 1)};
+                break;
+            }
+            bool damaged = false;
+            if (slot.hash == hash && reader.keyEquals(reader.item(dictionary, slot.position - 1), text, damaged)) break;
+        }
+    }
+    return true;
+}
+
+std::uint64_t BinaryPlistReader::KeyTable::position(const BinaryPlistReader& reader, const Object& dictionary,
+                                                    std::string_view key) const {
+    if (slots_.empty()) return kNone;
+    const std::uint32_t hash = keyHash(key);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.position == 0) return kNone;
+        bool damaged = false;
+        if (slot.hash == hash && reader.keyEquals(reader.item(dictionary, slot.position - 1), key, damaged))
+            return slot.position - 1;
+    }
 }
 
 }  // namespace platform

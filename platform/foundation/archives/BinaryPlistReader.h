@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -70,15 +71,38 @@ public:
     // set and kNone returned. A key written twice reads as either of its values.
     Index find(const Object& dictionary, std::string_view key, std::uint64_t& hint, bool& damaged) const;
 
+    // Whether the text at `key` equals `text`; false with `damaged` set when it is not text.
+    bool keyEquals(Index key, std::string_view text, bool& damaged) const;
+    // The text at `key`: a view of the bytes (ASCII) or of `scratch` (UTF-16); false when it
+    // is not text.
+    bool keyText(Index key, std::string_view& out, std::string& scratch) const;
+
+    // One dictionary's keys by their text, for a dictionary read by many look-ups out of
+    // order or of keys it does not hold: built once per dictionary, in time linear in its
+    // keys, then each look-up is a probe. The table is reused from dictionary to dictionary,
+    // so once grown it allocates nothing. Of keys written twice, the first is found.
+    class KeyTable {
+    public:
+        // False when a key is damaged (not text).
+        bool build(const BinaryPlistReader& reader, const Object& dictionary);
+        // Where `key` stands among the dictionary's entries; kNone when it is not there.
+        std::uint64_t position(const BinaryPlistReader& reader, const Object& dictionary, std::string_view key) const;
+
+    private:
+        struct Slot {
+            std::uint32_t hash = 0;
+            std::uint32_t position = 0;  // 1 + the entry's place; 0: free
+        };
+        std::vector<Slot> slots_;  // a power of two in size, at most half full
+        std::string scratch_;
+    };
+
 private:
     std::uint64_t bigEndian(std::size_t at, std::size_t width) const {
         std::uint64_t v = 0;
         for (std::size_t i = 0; i < width; ++i) v = (v << 8) | data_[at + i];
         return v;
     }
-    // Whether the text at `key` equals `text`; false with `damaged` set when it is not text.
-    bool keyEquals(Index key, std::string_view text, bool& damaged) const;
-
     const std::uint8_t* data_ = nullptr;
     std::size_t tableOffset_ = 0;  // objects lie in [8, tableOffset_)
     std::size_t offsetSize_ = 0, refSize_ = 0;

@@ -80,7 +80,12 @@ struct KeyedUnarchiver::Impl {
     struct Frame {
         PlistObject dictionary;
         std::uint64_t hint = 0;
+        bool indexed = false;  // its keys are in keyTables at its depth
     };
+    // Up to this many keys a dictionary is scanned for a key that is not at the hint; past it
+    // (a record of 50 keys, some of them read out of order or missing) its keys are indexed.
+    static constexpr std::uint64_t kScannedKeys = 12;
+    static constexpr std::uint64_t kIndexedKeys = std::uint64_t{1} << 24;
 
     KeyedUnarchiver& owner;
     std::vector<std::uint8_t> bytes;  // the archive, read in place
@@ -89,6 +94,7 @@ struct KeyedUnarchiver::Impl {
     std::vector<Slot> slots;
     std::deque<ClassRecord> classRecords;  // a deque: references stay valid while it grows
     mutable std::vector<Frame> frames;     // frames[0] is "$top"
+    mutable std::vector<BinaryPlistReader::KeyTable> keyTables;  // by frame, reused
     std::vector<std::string> allowed;
     std::size_t depth = 0;
     std::uint64_t nodeBudget = 0;  // values rebuilt
@@ -129,10 +135,31 @@ struct KeyedUnarchiver::Impl {
         return field(dictionary, key, hint);
     }
 
+    void pushFrame(const PlistObject& dictionary) {
+        frames.push_back(Frame{dictionary, 0, false});
+        if (keyTables.size() < frames.size()) keyTables.resize(frames.size());
+    }
+
     PlistIndex lookup(std::string_view key) const {
         if (failed() || frames.empty()) return kNoNode;
         Frame& frame = frames.back();
-        return field(frame.dictionary, key, frame.hint);
+        const PlistObject& d = frame.dictionary;
+        if (d.count <= kScannedKeys || d.count > kIndexedKeys) return field(d, key, frame.hint);
+        // At the hint first: keys read in the order they were written are found at once.
+        bool damaged = false;
+        std::uint64_t at = frame.hint < d.count ? frame.hint : 0;
+        if (!plist.keyEquals(plist.item(d, at), key, damaged) && !damaged) {
+            BinaryPlistReader::KeyTable& table = keyTables[frames.size() - 1];
+            if (!frame.indexed) damaged = !(frame.indexed = table.build(plist, d));
+            at = damaged ? BinaryPlistReader::kNone : table.position(plist, d, key);
+        }
+        PlistIndex node = damaged || at == BinaryPlistReader::kNone ? kNoNode : plist.item(d, d.count + at);
+        if (damaged || (at != BinaryPlistReader::kNone && node == kNoNode)) {
+            fail(kDamagedPlist);
+            return kNoNode;
+        }
+        if (node != kNoNode) frame.hint = at + 1;
+        return node;
     }
 
     // Text as checked UTF-8 (in the archive's bytes, or in `scratch` for UTF-16), counted
@@ -475,7 +502,7 @@ struct KeyedUnarchiver::Impl {
         }
         slot.state = State::InProgress;
         slot.record = object;
-        frames.push_back(Frame{record, 0});
+        pushFrame(record);
         bool ok = false;
         try {
             ok = object->initWithCoder(owner);
@@ -537,7 +564,7 @@ struct KeyedUnarchiver::Impl {
             return;
         }
         slots.resize(objects.size());
-        frames.push_back(Frame{top, 0});
+        pushFrame(top);
     }
 };
 
