@@ -116,9 +116,11 @@ BENCHMARK(BM_PlistFromBinBaseline)->Unit(benchmark::kMillisecond);
 // Reading the archive both ways in one run, alternating, so that the machine's load hits them
 // alike: "unarchive_ms" our records decoded, "plist_ms" libplist's parse of the same bytes into
 // its node tree and the tree freed, "ratio" the first over the second. CPU time. Our side does
-// more than the floor's work: it checks the whole layout, every string's UTF-8 and every
-// reference, and builds the 10,000 records with their names and rectangles; it builds no node
-// tree, as it reads the bytes in place.
+// more than the floor's work: it checks every object it reads (extent, kind, each string's
+// UTF-8) and every reference, and builds the 10,000 records with their names and rectangles;
+// it builds no node tree, as it reads the bytes in place. Alternating has a cost of its own:
+// glibc folds the floor's freed nodes into free space at our side's first large allocation,
+// so our time includes that (run alone, BM_UnarchiveRecords, ours is a third of it or less).
 void BM_UnarchiveRatio(benchmark::State& state) {
     auto data = platform::KeyedArchiver::archivedData(records());
     double ours = 0, floor = 0;
