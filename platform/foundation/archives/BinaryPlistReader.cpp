@@ -6,11 +6,7 @@
 
 namespace platform {
 
-namespace {
-constexpr std::size_t kReaderHeaderSize = 8;
-constexpr std::size_t kReaderTrailerSize = 32;
-
-void appendCodePoint(std::string& out, std::uint32_t c) {
+void BinaryPlistReader::appendCodePoint(std::string& out, std::uint32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -27,22 +23,21 @@ void appendCodePoint(std::string& out, std::uint32_t c) {
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
 }
-}  // namespace
 
 std::string BinaryPlistReader::open(const std::uint8_t* data, std::size_t size) {
     data_ = data;
     objectCount_ = 0;
     top_ = kNone;
-    if (size < kReaderHeaderSize + kReaderTrailerSize || std::memcmp(data, "bplist00", kReaderHeaderSize) != 0)
+    if (size < kHeaderSize + kTrailerSize || std::memcmp(data, "bplist00", kHeaderSize) != 0)
         return "not a binary property list";
-    const std::size_t trailer = size - kReaderTrailerSize;
+    const std::size_t trailer = size - kTrailerSize;
     const std::size_t offsetSize = data[trailer + 6];
     const std::size_t refSize = data[trailer + 7];
     const std::uint64_t objectCount = bigEndian(trailer + 8, 8);
     const std::uint64_t top = bigEndian(trailer + 16, 8);
     const std::uint64_t tableOffset = bigEndian(trailer + 24, 8);
     if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || objectCount == 0 || top >= objectCount ||
-        tableOffset < kReaderHeaderSize || tableOffset > trailer ||
+        tableOffset < kHeaderSize || tableOffset > trailer ||
         objectCount > (trailer - tableOffset) / offsetSize)
         return "damaged property list trailer";
     offsetSize_ = offsetSize;
@@ -56,7 +51,7 @@ std::string BinaryPlistReader::open(const std::uint8_t* data, std::size_t size) 
 bool BinaryPlistReader::object(Index index, Object& out) const {
     if (index >= objectCount_) return false;
     const std::uint64_t offset = bigEndian(tableOffset_ + static_cast<std::size_t>(index) * offsetSize_, offsetSize_);
-    if (offset < kReaderHeaderSize || offset >= tableOffset_) return false;
+    if (offset < kHeaderSize || offset >= tableOffset_) return false;
     std::size_t at = static_cast<std::size_t>(offset);
     const std::uint8_t marker = data_[at++];
     const std::uint8_t low = marker & 0x0F;
@@ -206,9 +201,9 @@ BinaryPlistReader::Index BinaryPlistReader::find(const Object& dictionary, std::
     return kNone;
 }
 
-namespace {
-std::uint32_t keyHash(std::string_view text) { return static_cast<std::uint32_t>(std::hash<std::string_view>()(text)); }
-}  // namespace
+std::uint32_t BinaryPlistReader::keyHash(std::string_view text) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>()(text));
+}
 
 bool BinaryPlistReader::KeyTable::build(const BinaryPlistReader& reader, const Object& dictionary) {
     std::size_t size = 16;

@@ -98,6 +98,10 @@ public:
     };
 
 private:
+    static constexpr std::size_t kHeaderSize = 8, kTrailerSize = 32;
+    static void appendCodePoint(std::string& out, std::uint32_t c);
+    static std::uint32_t keyHash(std::string_view text);
+
     std::uint64_t bigEndian(std::size_t at, std::size_t width) const {
         std::uint64_t v = 0;
         for (std::size_t i = 0; i < width; ++i) v = (v << 8) | data_[at + i];

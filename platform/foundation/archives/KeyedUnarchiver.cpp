@@ -39,7 +39,7 @@ bool validUTF8(const char* s, std::size_t length) {
     return true;
 }
 
-bool isText(const PlistObject& o) { return o.kind == PlistKind::Ascii || o.kind == PlistKind::Utf16; }
+bool isPlistText(const PlistObject& o) { return o.kind == PlistKind::Ascii || o.kind == PlistKind::Utf16; }
 
 // What a class record names: a value class the unarchiver rebuilds itself, or a record class
 // looked up in the registry.
@@ -186,7 +186,7 @@ struct KeyedUnarchiver::Impl {
     // The text at `node`; false when it is not text (failing the archive only if damaged).
     bool readString(PlistIndex node, std::string& out) {
         PlistObject o;
-        if (!objectOf(node, o) || !isText(o)) return false;
+        if (!objectOf(node, o) || !isPlistText(o)) return false;
         std::string_view view;
         if (!text(o, view, out)) return false;
         if (view.data() != out.data()) out.assign(view);
@@ -631,7 +631,7 @@ Rect KeyedUnarchiver::decodeRect(const std::string& key) {
     std::string scratch;
     std::string_view text;
     ArchiveValue v;
-    if (impl_->objectOf(node, o) && isText(o)) {
+    if (impl_->objectOf(node, o) && isPlistText(o)) {
         if (!impl_->text(o, text, scratch)) return {};
     } else {
         v = impl_->valueOfNode(node, false);
