@@ -15,6 +15,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "scheduling/calendars/kivCalendar.h"
+#include "scheduling/calendars/kivCalendarException.h"
 
 using platform::Rect;
 using platform::ui::AccessoryType;
@@ -437,7 +438,7 @@ void kivCalendarController::addException(int32_t type) {
     } else {
         const double today = kivCalendar::baseCalendar().startOfDay(platform::Clock::now());
         ex->setFrom(today);
-        ex->setTo(today + 86400);
+        ex->setTo(kivCalendarException::oneDayEnd(today));
     }
     calendar_->exceptions().push_back(ex);
     calendar_->setIsNeedSave(true);

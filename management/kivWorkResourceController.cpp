@@ -248,10 +248,9 @@ void kivWorkResourceController::addException(int32_t type) {
         ex->setMonth(1);
         ex->setDay(1);
     } else {
-        const auto& cal = kivCalendar::baseCalendar();
-        const double today = cal.startOfDay(platform::Clock::now());
+        const double today = kivCalendar::baseCalendar().startOfDay(platform::Clock::now());
         ex->setFrom(today);
-        ex->setTo(cal.startOfDay(cal.dateByAdding(platform::CalendarUnit::Day, 1, today).value_or(today + 86400) + 3600));
+        ex->setTo(kivCalendarException::oneDayEnd(today));
     }
     resource_->addException(ex);
     Rect rect{};
