@@ -591,9 +591,9 @@ void KeyedUnarchiver::failWithError(const std::string& message) {
     if (error_.empty()) error_ = message.empty() ? std::string("damaged archive") : message;
 }
 
-bool KeyedUnarchiver::containsValueForKey(const std::string& key) const { return impl_->lookup(key) != kNoNode; }
+bool KeyedUnarchiver::containsValueForKey(std::string_view key) const { return impl_->lookup(key) != kNoNode; }
 
-bool KeyedUnarchiver::decodeBool(const std::string& key) {
+bool KeyedUnarchiver::decodeBool(std::string_view key) {
     PlistIndex node = impl_->lookup(key);
     if (node == kNoNode) return false;
     double real = 0;
@@ -603,18 +603,18 @@ bool KeyedUnarchiver::decodeBool(const std::string& key) {
     return isReal ? real != 0 : integer != 0;
 }
 
-std::int32_t KeyedUnarchiver::decodeInt32(const std::string& key) {
+std::int32_t KeyedUnarchiver::decodeInt32(std::string_view key) {
     std::int64_t v = impl_->integerForKey(key);
     if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
-        failWithError("key \"" + key + "\" holds a number out of range");
+        failWithError("key \"" + std::string(key) + "\" holds a number out of range");
         return 0;
     }
     return static_cast<std::int32_t>(v);
 }
 
-std::int64_t KeyedUnarchiver::decodeInt64(const std::string& key) { return impl_->integerForKey(key); }
+std::int64_t KeyedUnarchiver::decodeInt64(std::string_view key) { return impl_->integerForKey(key); }
 
-float KeyedUnarchiver::decodeFloat(const std::string& key) {
+float KeyedUnarchiver::decodeFloat(std::string_view key) {
     double v = impl_->realForKey(key);
     // Out of float range becomes an infinity instead of an undefined conversion.
     if (v > FLT_MAX) return std::numeric_limits<float>::infinity();
@@ -622,9 +622,9 @@ float KeyedUnarchiver::decodeFloat(const std::string& key) {
     return static_cast<float>(v);
 }
 
-double KeyedUnarchiver::decodeDouble(const std::string& key) { return impl_->realForKey(key); }
+double KeyedUnarchiver::decodeDouble(std::string_view key) { return impl_->realForKey(key); }
 
-Rect KeyedUnarchiver::decodeRect(const std::string& key) {
+Rect KeyedUnarchiver::decodeRect(std::string_view key) {
     // Written inline as text: parsed from the archive's bytes without a copy.
     PlistIndex node = impl_->lookup(key);
     PlistObject o;
@@ -640,7 +640,7 @@ Rect KeyedUnarchiver::decodeRect(const std::string& key) {
     }
     std::optional<Rect> rect = text.data() ? archive_format::parseRect(text) : std::nullopt;
     if (!rect) {
-        failWithError("key \"" + key + "\" does not hold a rectangle");
+        failWithError("key \"" + std::string(key) + "\" does not hold a rectangle");
         return {};
     }
     return *rect;
@@ -649,47 +649,47 @@ Rect KeyedUnarchiver::decodeRect(const std::string& key) {
 namespace {
 // The value of a key as a T; null (or a missing key) gives nullopt, another kind fails.
 template <class T>
-std::optional<T> typed(KeyedUnarchiver& coder, ArchiveValue v, const std::string& key, const char* what) {
+std::optional<T> typed(KeyedUnarchiver& coder, ArchiveValue v, std::string_view key, const char* what) {
     if (coder.failed() || v.isNull()) return std::nullopt;
     if (T* p = v.get<T>()) return std::move(*p);
-    coder.failWithError("key \"" + key + "\" does not hold " + what);
+    coder.failWithError("key \"" + std::string(key) + "\" does not hold " + what);
     return std::nullopt;
 }
 }  // namespace
 
-std::string KeyedUnarchiver::decodeString(const std::string& key) {
+std::string KeyedUnarchiver::decodeString(std::string_view key) {
     return decodeOptionalString(key).value_or(std::string());
 }
 
-std::optional<std::string> KeyedUnarchiver::decodeOptionalString(const std::string& key) {
+std::optional<std::string> KeyedUnarchiver::decodeOptionalString(std::string_view key) {
     return typed<std::string>(*this, decodeValue(key), key, "a string");
 }
 
-std::vector<std::uint8_t> KeyedUnarchiver::decodeData(const std::string& key) {
+std::vector<std::uint8_t> KeyedUnarchiver::decodeData(std::string_view key) {
     return typed<ArchiveValue::Bytes>(*this, decodeValue(key), key, "data").value_or(ArchiveValue::Bytes());
 }
 
-std::optional<double> KeyedUnarchiver::decodeDate(const std::string& key) {
+std::optional<double> KeyedUnarchiver::decodeDate(std::string_view key) {
     auto date = typed<ArchiveValue::Date>(*this, decodeValue(key), key, "a date");
     if (!date) return std::nullopt;
     return date->since1970;
 }
 
-std::optional<ArchiveValue::UUIDBytes> KeyedUnarchiver::decodeUUID(const std::string& key) {
+std::optional<ArchiveValue::UUIDBytes> KeyedUnarchiver::decodeUUID(std::string_view key) {
     return typed<ArchiveValue::UUIDBytes>(*this, decodeValue(key), key, "a UUID");
 }
 
-ArchiveValue KeyedUnarchiver::decodeValue(const std::string& key) {
+ArchiveValue KeyedUnarchiver::decodeValue(std::string_view key) {
     return impl_->valueOfNode(impl_->lookup(key), false);
 }
 
-std::optional<ArchiveValue::Array> KeyedUnarchiver::decodeArray(const std::string& key) {
+std::optional<ArchiveValue::Array> KeyedUnarchiver::decodeArray(std::string_view key) {
     ArchiveValue v = decodeValue(key);
     if (auto* set = v.get<ArchiveValue::Set>()) return std::move(set->items);
     return typed<ArchiveValue::Array>(*this, std::move(v), key, "an array");
 }
 
-std::optional<ArchiveValue::Array> KeyedUnarchiver::decodeSet(const std::string& key) {
+std::optional<ArchiveValue::Array> KeyedUnarchiver::decodeSet(std::string_view key) {
     ArchiveValue v = decodeValue(key);
     if (auto* array = v.get<ArchiveValue::Array>()) return std::move(*array);
     auto set = typed<ArchiveValue::Set>(*this, std::move(v), key, "a set");
@@ -697,11 +697,11 @@ std::optional<ArchiveValue::Array> KeyedUnarchiver::decodeSet(const std::string&
     return std::move(set->items);
 }
 
-std::shared_ptr<Coding> KeyedUnarchiver::decodeObject(const std::string& key) {
+std::shared_ptr<Coding> KeyedUnarchiver::decodeObject(std::string_view key) {
     return typed<ArchiveValue::Object>(*this, decodeValue(key), key, "a record").value_or(nullptr);
 }
 
-std::shared_ptr<Coding> KeyedUnarchiver::decodeWeakObject(const std::string& key) {
+std::shared_ptr<Coding> KeyedUnarchiver::decodeWeakObject(std::string_view key) {
     ArchiveValue v = impl_->valueOfNode(impl_->lookup(key), true);
     return typed<ArchiveValue::Object>(*this, std::move(v), key, "a record").value_or(nullptr);
 }
