@@ -40,6 +40,7 @@ public:
     };
 
     // Checks the header, trailer and offset table's frame; empty when they hold, else why not.
+    // The bytes are not copied: they must outlive every use of the reader.
     std::string open(const std::uint8_t* data, std::size_t size);
 
     Index top() const { return top_; }
