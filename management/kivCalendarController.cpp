@@ -429,7 +429,7 @@ void kivCalendarController::openException(const std::shared_ptr<kivCalendarExcep
     }
 }
 
-void kivCalendarController::addException(int32_t type) {
+std::shared_ptr<kivCalendarException> kivCalendarController::newException(int32_t type) {
     auto ex = std::make_shared<kivCalendarException>();
     ex->setType(type);
     if (type == kivCalendarException::kAnnual) {
@@ -440,6 +440,11 @@ void kivCalendarController::addException(int32_t type) {
         ex->setFrom(today);
         ex->setTo(kivCalendarException::oneDayEnd(today));
     }
+    return ex;
+}
+
+void kivCalendarController::addException(int32_t type) {
+    auto ex = newException(type);
     calendar_->exceptions().push_back(ex);
     calendar_->setIsNeedSave(true);
     Rect rect{};
