@@ -98,6 +98,10 @@ void eraseAtPlaces(std::vector<std::shared_ptr<T>>& list, std::vector<std::size_
     list.resize(write);
 }
 
+// Whether finding `leaving` items by binary search (a look-up per step) costs less than one
+// pass over a list of `size` with a look-up per item.
+bool fewLeave(std::size_t leaving, std::size_t size) { return leaving * 24 < size; }
+
 // The place of the item whose order is `order` in a list along which `orderOf` increases.
 template <class T, class OrderOf>
 std::size_t placeByOrder(const std::vector<std::shared_ptr<T>>& list, uint64_t order, OrderOf orderOf) {
@@ -112,8 +116,9 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
     if (members.empty()) return;
     auto leaving = [&](const auto& o) { return members.count(o.get()) != 0; };
     // With every member in the index of places once, its order finds each leaving member's
-    // place, and only the list from the first of them on is rewritten.
-    if (placementGrid_ && placementGrid_->size() == kivObjects_.size()) {
+    // place, and only the list from the first of them on is rewritten; when many leave, one
+    // pass over the list costs less.
+    if (placementGrid_ && placementGrid_->size() == kivObjects_.size() && fewLeave(members.size(), kivObjects_.size())) {
         std::vector<std::size_t> places;
         places.reserve(members.size());
         auto orderOf = [this](const kivObject* o) { return placementGrid_->entry(o)->order; };
@@ -304,7 +309,7 @@ void kivDiagramm::eraseLinks(const LinkList& links) {
     std::unordered_set<const kivLink*> leaving;
     leaving.reserve(links.size());
     for (const auto& l : links) leaving.insert(l.get());
-    if (kivLinks_.size() == linkEntries_.size()) {
+    if (kivLinks_.size() == linkEntries_.size() && fewLeave(leaving.size(), kivLinks_.size())) {
         // Each link once: the orders of the entries find the places.
         std::vector<std::size_t> places;
         places.reserve(leaving.size());

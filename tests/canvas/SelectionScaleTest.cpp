@@ -59,16 +59,22 @@ TEST(SelectionScale, ASelectionTakesTheLinksBetweenItsMembersInJoiningOrder) {
 }
 
 TEST(SelectionScale, DeletingASelectionLeavesWhatDeletingItsObjectsOneByOneLeaves) {
-    // Without the index of places the lists are filtered whole; with it the leaving members
-    // are found by their places.
+    // A third of the objects: the lists are filtered whole. Two objects, with the index of
+    // places: the leaving members and links are found by their places.
     for (uint32_t seed = 1; seed <= 16; ++seed) {
         SCOPED_TRACE(seed);
         auto bySet = randomLinkedDiagram(seed), byOne = randomLinkedDiagram(seed);
-        if (seed % 2 == 0) bySet.d->placementGrid();
-        kivObjectSet set(randomPick(bySet, seed), {});
+        const bool few = seed % 2 == 0;
+        if (few) bySet.d->placementGrid();
+        auto pick = [&](const RandomLinkedDiagram& r) {
+            auto picked = randomPick(r, seed);
+            if (few) picked.resize(2);
+            return picked;
+        };
+        kivObjectSet set(pick(bySet), {});
         set.setDiagramm(bySet.d);
         bySet.d->removeObjectSet(set);
-        for (const auto& o : randomPick(byOne, seed)) byOne.d->deleteObject(o);
+        for (const auto& o : pick(byOne)) byOne.d->deleteObject(o);
         auto names = [](const auto& list) {
             std::vector<std::string> out;
             for (const auto& o : list) out.push_back(o->name().value_or(""));
