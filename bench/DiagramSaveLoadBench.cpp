@@ -85,7 +85,12 @@ constexpr const char* kObjectInsert =
 constexpr const char* kLinkInsert =
     "INSERT INTO kiv_link (from_id,to_id,diagramm_id,link_flags,out_port,in_port,points_count,points,layer)"
     "VALUES(?,?,?,?,?,?,?,?,?)";
-constexpr const char* kObjectSelect = "SELECT * FROM kiv_object WHERE diagramm_id=?";
+constexpr const char* kDiagramSelect = "SELECT * FROM kiv_object WHERE object_id=?";
+constexpr const char* kObjectSelect = "SELECT * FROM kiv_object WHERE diagramm_id=? ORDER BY object_id";
+constexpr const char* kTimingSelect =
+    "SELECT t.timing_id,t.port,t.out_port,t.timing_flags,t.start_date,t.end_date,t.progress,t.run_count,"
+    "t.timing_object_id,t.mode,t.context,t.event_id FROM kiv_object o JOIN kiv_timing t ON "
+    "t.timing_object_id=o.object_id WHERE o.diagramm_id=? ORDER BY o.object_id,t.timing_id";
 constexpr const char* kObjectLinkSelect =
     "SELECT object_link_id,ol_object_id,link_type,link_subtype,linked_id,linked_guid,flags,ol_int_parm,"
     "ol_int_parm1,ol_int_parm2,ol_int_parm3,ol_int_parm4,ol_int_parm5,ol_float_parm,ol_float_parm1,"
@@ -159,57 +164,83 @@ void rawSave(sqlite3* db, kivDiagramm& d) {
     sqlite3_finalize(lnk);
 }
 
+// One row read the way the layer reads it: every column by its stored type, integers as
+// integers, reals as reals, texts and blobs copied.
+struct RawRow {
+    std::vector<int64_t> integers;
+    std::vector<double> reals;
+    std::vector<std::string> texts;
+    std::vector<std::vector<uint8_t>> blobs;
+};
+
+RawRow rawRow(sqlite3_stmt* st) {
+    RawRow row;
+    const int n = sqlite3_column_count(st);
+    row.integers.reserve(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c) {
+        switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: row.integers.push_back(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: row.reals.push_back(sqlite3_column_double(st, c)); break;
+            case SQLITE_TEXT:
+                row.texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                       static_cast<size_t>(sqlite3_column_bytes(st, c)));
+                break;
+            case SQLITE_BLOB: {
+                const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(st, c));
+                row.blobs.emplace_back(data, data + sqlite3_column_bytes(st, c));
+                break;
+            }
+            default: break;
+        }
+    }
+    return row;
+}
+
 struct RawLink {
-    int64_t id, from, to, flags;
+    int64_t id, from, to, diagram, flags, port, outPort, count, layer;
     std::vector<float> points;
 };
 
-// Reads the diagram's object rows (every column, texts copied), its object links in one
-// select and its link rows with their routes.
+// Reads the rows the layer reads: the diagram's own row, its object rows (ordered by id, as the
+// layer reads them), the timings of those objects and their object links (one select each for
+// the whole diagram), and its link rows with their routes. Every row becomes an in-memory row
+// of typed values.
 void rawLoad(sqlite3* db, int64_t diagramID) {
+    sqlite3_stmt* diagram = nullptr;
     sqlite3_stmt* objs = nullptr;
+    sqlite3_stmt* timings = nullptr;
     sqlite3_stmt* ols = nullptr;
     sqlite3_stmt* lnks = nullptr;
+    sqlite3_prepare_v2(db, kDiagramSelect, -1, &diagram, nullptr);
     sqlite3_prepare_v2(db, kObjectSelect, -1, &objs, nullptr);
+    sqlite3_prepare_v2(db, kTimingSelect, -1, &timings, nullptr);
     sqlite3_prepare_v2(db, kObjectLinkSelect, -1, &ols, nullptr);
     sqlite3_prepare_v2(db, kLinkSelect, -1, &lnks, nullptr);
-    struct RawRow {
-        std::vector<double> numbers;
-        std::vector<std::string> texts;
-    };
     std::vector<RawRow> rows;
-    sqlite3_bind_int64(objs, 1, diagramID);
-    while (sqlite3_step(objs) == SQLITE_ROW) {
-        RawRow row;
-        int n = sqlite3_column_count(objs);
-        row.numbers.reserve(static_cast<size_t>(n));
-        for (int c = 0; c < n; ++c) {
-            if (sqlite3_column_type(objs, c) == SQLITE_TEXT) {
-                row.texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(objs, c)),
-                                       sqlite3_column_bytes(objs, c));
-            } else {
-                row.numbers.push_back(sqlite3_column_double(objs, c));
-            }
-        }
-        rows.push_back(std::move(row));
-    }
-    sqlite3_bind_int64(ols, 1, diagramID);
-    while (sqlite3_step(ols) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int64(ols, 0));
+    auto readAll = [&](sqlite3_stmt* st) {
+        sqlite3_bind_int64(st, 1, diagramID);
+        while (sqlite3_step(st) == SQLITE_ROW) rows.push_back(rawRow(st));
+    };
+    readAll(diagram);
+    readAll(objs);
+    readAll(timings);
+    readAll(ols);
     std::vector<RawLink> links;
     sqlite3_bind_int64(lnks, 1, diagramID);
     while (sqlite3_step(lnks) == SQLITE_ROW) {
         RawLink l{sqlite3_column_int64(lnks, 0), sqlite3_column_int64(lnks, 1), sqlite3_column_int64(lnks, 2),
-                  sqlite3_column_int64(lnks, 4), {}};
+                  sqlite3_column_int64(lnks, 3), sqlite3_column_int64(lnks, 4), sqlite3_column_int64(lnks, 5),
+                  sqlite3_column_int64(lnks, 6), sqlite3_column_int64(lnks, 7), sqlite3_column_int64(lnks, 9),
+                  {}};
+        const void* blob = sqlite3_column_blob(lnks, 8);
         int bytes = sqlite3_column_bytes(lnks, 8);
         l.points.resize(static_cast<size_t>(bytes) / 4);
-        if (bytes > 0) std::memcpy(l.points.data(), sqlite3_column_blob(lnks, 8), l.points.size() * 4);
+        if (bytes > 0) std::memcpy(l.points.data(), blob, l.points.size() * 4);
         links.push_back(std::move(l));
     }
     benchmark::DoNotOptimize(rows);
     benchmark::DoNotOptimize(links);
-    sqlite3_finalize(objs);
-    sqlite3_finalize(ols);
-    sqlite3_finalize(lnks);
+    for (sqlite3_stmt* st : {diagram, objs, timings, ols, lnks}) sqlite3_finalize(st);
 }
 
 void BM_DiagramSaveAutosave(benchmark::State& state) {
