@@ -23,6 +23,8 @@
 namespace {
 
 constexpr const char* kByDiagram = "WHERE diagramm_id=?";
+// In id order, the order in which the diagram's timings are read too.
+constexpr const char* kObjectsByDiagram = "WHERE diagramm_id=? ORDER BY object_id";
 
 constexpr const char* kCacheResetKey = "kivDiagramm.cache";
 
@@ -46,7 +48,7 @@ CacheState& state() {
 }
 
 platform::HeldStatement& selectObjectsStatement() {
-    static platform::HeldStatement st(kivObject::rowTable().selectSQL(kByDiagram));
+    static platform::HeldStatement st(kivObject::rowTable().selectSQL(kObjectsByDiagram));
     return st;
 }
 
@@ -167,15 +169,27 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
     if (delegate) {
         platform::DatabaseLock lock;
         platform::Database& db = delegate->database();
+        // One query for the timings of all the objects, not one per object: each object takes
+        // its own as its row is read (both come in id order).
+        std::vector<kivObject::OwnedTiming> timings;
+        kivObject::loadDiagramTimings(id, timings);
         {
             auto use = selectObjectsStatement().use(db);
             if (!use) {
                 reportPrepareFailure(use);
             } else {
                 use->bindInt64(1, static_cast<int64_t>(id));
+                size_t nextTiming = 0;
+                TimingList own;
                 platform::SqlResult step;
                 while ((step = use->step()).isRow()) {
-                    if (auto obj = kivObject::loadFrom(&*use, false)) d->addObject(obj, true);
+                    const auto rowID = static_cast<uint64_t>(use->columnInt64(rowtable::kRowIDColumn));
+                    // Timings of a row that is not read (of an unknown type) are passed over.
+                    while (nextTiming < timings.size() && timings[nextTiming].owner < rowID) ++nextTiming;
+                    own.clear();
+                    for (; nextTiming < timings.size() && timings[nextTiming].owner == rowID; ++nextTiming)
+                        own.push_back(std::move(timings[nextTiming].timing));
+                    if (auto obj = kivObject::loadFrom(&*use, false, &own)) d->addObject(obj, true);
                 }
                 rowsupport::endOfRows(step);
             }
@@ -191,6 +205,7 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
                 reportPrepareFailure(use);
             } else {
                 use->bindInt64(1, static_cast<int64_t>(id));
+                LinkList links;
                 platform::SqlResult step;
                 while ((step = use->step()).isRow()) {
                     if (auto link = kivLink::loadFrom(&*use)) {
@@ -198,10 +213,13 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
                         link->setFrom(d->objectByID(link->kivFromID()));
                         link->setTo(d->objectByID(link->kivToID()));
                         link->setIsNeedLink(false);
-                        d->addLink(link);
+                        links.push_back(std::move(link));
                     }
                 }
                 rowsupport::endOfRows(step);
+                // Joined once all are read, so that the indexes are sized once.
+                d->reserveLinks(links.size());
+                for (const auto& link : links) d->addLink(link);
             }
         }
     }
