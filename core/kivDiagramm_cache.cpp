@@ -59,6 +59,31 @@ platform::HeldStatement& selectLinksStatement() {
 
 using rowsupport::reportPrepareFailure;
 
+// The members a load has read, by id, for the look-ups of the load itself (link ends, owners
+// of object links). Rows come in id order, so ids ascend, and a diagram's rows mostly have
+// consecutive ids: a member is found at its offset from the first id, else by a binary search.
+class LoadedMembers {
+public:
+    void add(uint64_t id, kivObject* object) { entries_.push_back(Entry{id, object}); }
+    size_t size() const { return entries_.size(); }
+    std::shared_ptr<kivObject> find(uint64_t id) const {
+        if (entries_.empty()) return nullptr;
+        const uint64_t offset = id - entries_.front().id;
+        if (id >= entries_.front().id && offset < entries_.size() && entries_[offset].id == id)
+            return entries_[offset].object->shared_from_this();
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                   [](const Entry& e, uint64_t wanted) { return e.id < wanted; });
+        return it != entries_.end() && it->id == id ? it->object->shared_from_this() : nullptr;
+    }
+
+private:
+    struct Entry {
+        uint64_t id;
+        kivObject* object;
+    };
+    std::vector<Entry> entries_;
+};
+
 }  // namespace
 
 std::vector<std::shared_ptr<kivDiagramm>>& kivDiagramm::diagrammCache() {
@@ -173,6 +198,7 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
         // its own as its row is read (both come in id order).
         std::vector<kivObject::OwnedTiming> timings;
         kivObject::loadDiagramTimings(id, timings);
+        LoadedMembers members;
         {
             auto use = selectObjectsStatement().use(db);
             if (!use) {
@@ -189,15 +215,18 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
                     own.clear();
                     for (; nextTiming < timings.size() && timings[nextTiming].owner == rowID; ++nextTiming)
                         own.push_back(std::move(timings[nextTiming].timing));
-                    if (auto obj = kivObject::loadFrom(&*use, false, &own)) d->addObject(obj, true);
+                    if (auto obj = kivObject::loadFrom(&*use, false, &own)) {
+                        d->addObject(obj, true);
+                        members.add(obj->kivID(), obj.get());
+                    }
                 }
                 rowsupport::endOfRows(step);
             }
         }
         // One query for the object links of all the objects, not one per object.
-        kivObjectLink::loadDiagramObjectLinks(id, [&d](uint64_t owner, const std::shared_ptr<kivObjectLink>& link) {
+        kivObjectLink::loadDiagramObjectLinks(id, [&members](uint64_t owner, const std::shared_ptr<kivObjectLink>& link) {
             if (owner == 0) return;
-            if (auto o = d->objectByID(owner)) o->loadObjectLink(link);
+            if (auto o = members.find(owner)) o->loadObjectLink(link);
         });
         {
             auto use = selectLinksStatement().use(db);
@@ -206,12 +235,13 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
             } else {
                 use->bindInt64(1, static_cast<int64_t>(id));
                 LinkList links;
+                links.reserve(2 * members.size());  // a guess; most diagrams have fewer
                 platform::SqlResult step;
                 while ((step = use->step()).isRow()) {
                     if (auto link = kivLink::loadFrom(&*use)) {
                         // Its ends first, so that joining the diagram indexes it once.
-                        link->setFrom(d->objectByID(link->kivFromID()));
-                        link->setTo(d->objectByID(link->kivToID()));
+                        link->setFrom(members.find(link->kivFromID()));
+                        link->setTo(members.find(link->kivToID()));
                         link->setIsNeedLink(false);
                         links.push_back(std::move(link));
                     }
