@@ -1,10 +1,12 @@
 // Saving and loading one diagram of 1,000, 10,000 and 100,000 objects with twice as many
 // routed links. The save is autosave's: every cached diagram written in one transaction. The
-// load reads the diagram by id after the cache was released (objects, their object links,
-// links with routes, relinking by id). Each runs the same rows through raw SQLite too (the
-// same statements, one transaction; reading every column, one object-link select per
-// diagram as the layer does), under the same conditions: both saves write into the pages
-// the previous rows freed. Times are CPU time; reported as layer_ms, raw_ms and ratio
+// load reads the diagram by id after the cache was released (its row, objects, their timings
+// and object links, links with routes, relinking by id); BM_DiagramLoadRun loads a diagram
+// that has run (a timing on every object, two assignments on every fifth). Each runs the
+// same rows through raw SQLite too (the same statements, one transaction; on loading, the
+// rows the layer reads, every column turned into a typed value, one select per kind of row
+// for the whole diagram), under the same conditions: both saves write into the pages the
+// previous rows freed. Times are CPU time; reported as layer_ms, raw_ms and ratio
 // (layer / raw).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -22,8 +24,10 @@
 #include "bench/BenchStore.h"
 #include "bench/CpuTime.h"
 #include "core/AppDelegate_Base.h"
+#include "core/kivAssignment.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "execution/kivTiming.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/runtime/Reset.h"
 
@@ -32,8 +36,9 @@ namespace {
 constexpr int kColumns = 100;  // objects per row of the grid
 
 // A grid of processes; each links to its right neighbour and to the one below, with a
-// three-point route.
-std::shared_ptr<kivDiagramm> buildDiagram(int objectCount) {
+// three-point route. With `withRuns`, every object has a stopped run and every fifth two
+// assignments.
+std::shared_ptr<kivDiagramm> buildDiagram(int objectCount, bool withRuns = false) {
     const int linkCount = 2 * objectCount;
     auto d = kivDiagramm::diagrammWithName("Large", platform::Rect{0, 0, 200.0 * kColumns, 200.0 * objectCount / kColumns});
     std::vector<std::shared_ptr<kivObject>> objects;
@@ -45,6 +50,22 @@ std::shared_ptr<kivDiagramm> buildDiagram(int objectCount) {
         o->setListOrderDirect(i + 1);
         d->addObject(o);
         objects.push_back(o);
+        if (withRuns) {
+            auto t = std::make_shared<kivTiming>();
+            t->setStart(1700000000.0 + i);
+            t->setEnd(1700003600.0 + i);
+            t->setProgress(0.5f);
+            t->setIsStopped(true);
+            o->addTiming(t);
+            if (i % 5 == 0) {
+                for (uint64_t subtype : {0, 1}) {
+                    auto a = kivAssignment::create();
+                    a->setSubtype(subtype);
+                    a->setResourceID(1 + static_cast<uint64_t>(i % 7));
+                    o->addAssignment(a);
+                }
+            }
+        }
     }
     for (int k = 0; k < linkCount; ++k) {
         int from = k / 2;
@@ -278,12 +299,12 @@ void BM_DiagramSaveAutosave(benchmark::State& state) {
 }
 BENCHMARK(BM_DiagramSaveAutosave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_DiagramLoad(benchmark::State& state) {
+void diagramLoad(benchmark::State& state, bool withRuns) {
     bench::Home home("plenvio-diagram-bench");
     auto delegate = bench::openStore();
     uint64_t id;
     {
-        auto d = buildDiagram(static_cast<int>(state.range(0)));
+        auto d = buildDiagram(static_cast<int>(state.range(0)), withRuns);
         delegate->save();
         id = d->kivID();
     }
@@ -300,7 +321,7 @@ void BM_DiagramLoad(benchmark::State& state) {
         state.PauseTiming();
         const auto n = static_cast<size_t>(state.range(0));
         if (!loaded || loaded->kivObjects().size() != n || loaded->kivLinks().size() != 2 * n ||
-            !loaded->kivLinks().back()->to()) {
+            !loaded->kivLinks().back()->to() || (withRuns && !loaded->kivObjects().back()->kivTimings())) {
             state.SkipWithError("the load did not bring the diagram back whole");
         }
         loaded.reset();
@@ -310,6 +331,10 @@ void BM_DiagramLoad(benchmark::State& state) {
     }
     report(state, layerMs, rawMs);
 }
+void BM_DiagramLoad(benchmark::State& state) { diagramLoad(state, false); }
 BENCHMARK(BM_DiagramLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DiagramLoadRun(benchmark::State& state) { diagramLoad(state, true); }
+BENCHMARK(BM_DiagramLoadRun)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

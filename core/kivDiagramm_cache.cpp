@@ -64,22 +64,24 @@ using rowsupport::reportPrepareFailure;
 // consecutive ids: a member is found at its offset from the first id, else by a binary search.
 class LoadedMembers {
 public:
-    void add(uint64_t id, kivObject* object) { entries_.push_back(Entry{id, object}); }
+    void add(const std::shared_ptr<kivObject>& object) { entries_.push_back(Entry{object->kivID(), object}); }
     size_t size() const { return entries_.size(); }
-    std::shared_ptr<kivObject> find(uint64_t id) const {
-        if (entries_.empty()) return nullptr;
+    // Held references, so that a look-up reads no member: the caller's copy is the only touch.
+    const std::shared_ptr<kivObject>& find(uint64_t id) const {
+        static const std::shared_ptr<kivObject> kNone;
+        if (entries_.empty()) return kNone;
         const uint64_t offset = id - entries_.front().id;
         if (id >= entries_.front().id && offset < entries_.size() && entries_[offset].id == id)
-            return entries_[offset].object->shared_from_this();
+            return entries_[offset].object;
         auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
                                    [](const Entry& e, uint64_t wanted) { return e.id < wanted; });
-        return it != entries_.end() && it->id == id ? it->object->shared_from_this() : nullptr;
+        return it != entries_.end() && it->id == id ? it->object : kNone;
     }
 
 private:
     struct Entry {
         uint64_t id;
-        kivObject* object;
+        std::shared_ptr<kivObject> object;
     };
     std::vector<Entry> entries_;
 };
@@ -217,7 +219,7 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
                         own.push_back(std::move(timings[nextTiming].timing));
                     if (auto obj = kivObject::loadFrom(&*use, false, &own)) {
                         d->addObject(obj, true);
-                        members.add(obj->kivID(), obj.get());
+                        members.add(obj);
                     }
                 }
                 rowsupport::endOfRows(step);
@@ -226,7 +228,7 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
         // One query for the object links of all the objects, not one per object.
         kivObjectLink::loadDiagramObjectLinks(id, [&members](uint64_t owner, const std::shared_ptr<kivObjectLink>& link) {
             if (owner == 0) return;
-            if (auto o = members.find(owner)) o->loadObjectLink(link);
+            if (const auto& o = members.find(owner)) o->loadObjectLink(link);
         });
         {
             auto use = selectLinksStatement().use(db);
