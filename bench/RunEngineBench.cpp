@@ -1,7 +1,9 @@
 // The run engine on a chain of 10,000 processes: starting and completing every object in
 // order in the real mode with a pinned clock, and saving the timings that gives in one
 // transaction next to raw SQLite inserts of the same rows (reported as raw_cpu_ms and ratio,
-// both from process CPU time).
+// both from process CPU time). Planning a chain of 1,000 and 10,000 one-minute steps with
+// the autoplanner, reported as process CPU time: each step's completion is checked against
+// the diagram, so a check that walked every member would make the chain quadratic.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "bench/BenchStore.h"
+#include "bench/CpuTime.h"
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -39,11 +42,11 @@ struct Chain {
     std::vector<std::shared_ptr<kivObject>> objects;
 };
 
-Chain buildChain() {
+Chain buildChain(int objects = kObjects) {
     Chain c;
-    c.diagram = kivDiagramm::diagrammWithName("Chain", platform::Rect{0, 0, 200.0 * 100, 200.0 * kObjects / 100});
-    c.objects.reserve(kObjects);
-    for (int i = 0; i < kObjects; ++i) {
+    c.diagram = kivDiagramm::diagrammWithName("Chain", platform::Rect{0, 0, 200.0 * 100, 200.0 * (objects / 100 + 1)});
+    c.objects.reserve(objects);
+    for (int i = 0; i < objects; ++i) {
         auto o = makeRecord<kivProcess>("Step " + std::to_string(i), platform::Rect{22 + (i % 100) * 200.0, 62 + (i / 100) * 200.0, 150, 100});
         c.diagram->addObject(o, true);
         if (i > 0) c.diagram->addLink(kivLink::createWithFrom(c.objects.back(), o));
@@ -82,6 +85,32 @@ void BM_RunChainInOrder(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(kObjects) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RunChainInOrder)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PlanChain(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    bench::Home home("plenvio-plan-bench");
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        home.clear();
+        auto delegate = bench::openStore();
+        kivObject::setUseAutoplanner(true);
+        platform::Clock::set(kStart);
+        Chain c = buildChain(objects);
+        for (const auto& o : c.objects) o->setExpectedTime(kStep);
+        state.ResumeTiming();
+        cpu += benchtime::cpuMsOf([&] { c.diagram->diagrammRun(kivTiming::kPlan); });
+        state.PauseTiming();
+        const auto last = c.objects.back()->timingFor(std::nullopt, kivTiming::kPlan);
+        if (!last || last->end() != kStart + kStep * objects) state.SkipWithError("the plan did not reach the end");
+        c = Chain{};
+        kivDiagramm::releaseDiagramms();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = objects;
+    state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PlanChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 constexpr const char* kTimingInsert =
     "INSERT INTO kiv_timing (port,out_port,timing_flags,start_date,end_date,progress,run_count,timing_object_id,mode,"

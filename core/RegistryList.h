@@ -1,7 +1,9 @@
 #pragma once
 // The class-wide list of a registry (work resources, materials, locations) and the walks
-// over it that the three share. Invariant: the list is absent until first used, then holds
-// each entry at most once; the process reset drops it, so the next use reads the rows anew.
+// over it that the three share, and the members of RegistryEntry (core/RegistryEntry.h),
+// which each registry's source instantiates for its own entry class. Invariant: the list is
+// absent until first used, then holds each entry at most once; the process reset drops it, so
+// the next use reads the rows anew.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -11,8 +13,12 @@
 #include <vector>
 
 #include "core/ErrorTexts.h"
+#include "core/RegistryEntry.h"
 #include "core/RegistrySupport.h"
 #include "core/RowSupport.h"
+#include "core/RowTable.h"
+#include "core/SaveJournal.h"
+#include "platform/foundation/time/Clock.h"
 #include "platform/foundation/runtime/Reset.h"
 
 namespace registry {
@@ -106,3 +112,145 @@ void saveEntries(const std::optional<List<T>>& list) {
 }
 
 }  // namespace registry
+
+// ---- RegistryEntry<T> ----
+
+template <class T>
+void RegistryEntry<T>::registerCodingClass() {
+    static std::once_flag once;
+    std::call_once(once, [] { platform::CodingRegistry::registerClass<T>(kKind.className, {"NSObject"}); });
+}
+
+template <class T>
+std::shared_ptr<T> RegistryEntry<T>::loadFrom(platform::Statement* st) {
+    if (st == nullptr) return nullptr;
+    auto e = create();
+    e->setKivID(static_cast<uint64_t>(st->columnInt64(rowtable::kRowIDColumn)));
+    T::rowTable().read(*e, *st);
+    e->setIsNeedSave(false);
+    return e;
+}
+
+template <class T>
+OptString RegistryEntry<T>::kivGUID() const {
+    return registry::registryGUID(key_, kKind.guidTag, kivID_);
+}
+
+template <class T>
+void RegistryEntry<T>::setIsNeedSave(bool v) {
+    isNeedSave_ = v;
+    if (v) timestamp_ = platform::Clock::now();
+}
+
+template <class T>
+const typename RegistryEntry<T>::List& RegistryEntry<T>::entries() {
+    if (!registry::classList<T>(kKind.resetKey)) loadEntries();
+    return *registry::classList<T>(kKind.resetKey);
+}
+
+template <class T>
+void RegistryEntry<T>::loadEntries() {
+    registry::loadEntries<T>(registry::classList<T>(kKind.resetKey), T::rowTable().selectSQL(kKind.order).c_str());
+}
+
+template <class T>
+std::shared_ptr<T> RegistryEntry<T>::entryByID(uint64_t id) {
+    return registry::entryByID(entries(), id);
+}
+
+template <class T>
+void RegistryEntry<T>::addEntry(const std::shared_ptr<T>& e) {
+    registry::addEntry<T>(registry::classList<T>(kKind.resetKey), &entries, e);
+}
+
+template <class T>
+void RegistryEntry<T>::deleteEntry(const std::shared_ptr<T>& e, void (T::*deleteRow)()) {
+    registry::deleteEntry<T>(registry::classList<T>(kKind.resetKey), &entries, e, deleteRow);
+}
+
+template <class T>
+void RegistryEntry<T>::saveEntries() {
+    registry::saveEntries(registry::classList<T>(kKind.resetKey));
+}
+
+template <class T>
+std::string RegistryEntry<T>::typeName(int32_t type) {
+    return registry::typeName(kKind.typeNames, kKind.typeCount, type);
+}
+
+template <class T>
+std::optional<typename RegistryEntry<T>::PathSet> RegistryEntry<T>::objectPaths(uint64_t id, std::optional<PathSet> set) {
+    return registry::objectPathList(kKind.usagesSQL, id, std::move(set));
+}
+
+template <class T>
+bool RegistryEntry<T>::saveRow() {
+    if (!isNeedSave_ && kivID_ != 0) return true;
+    const auto& table = T::rowTable();
+    auto& self = static_cast<T&>(*this);
+    auto id = registry::saveRow(table.insertSQL().c_str(), table.updateSQL().c_str(), kivID_, table.idParameter(),
+                                [&self](platform::Statement& st) { T::rowTable().bind(self, st); });
+    if (!id) return false;
+    // Undone when the save's transaction does not commit.
+    SaveJournal::remember([weak = self.weak_from_this(), oldID = kivID_] {
+        if (auto e = weak.lock()) {
+            RegistryEntry& entry = *e;
+            entry.kivID_ = oldID;
+            entry.isNeedSave_ = true;
+        }
+    });
+    kivID_ = *id;
+    isNeedSave_ = false;
+    return true;
+}
+
+template <class T>
+void RegistryEntry<T>::deleteOwnRow() {
+    registry::deleteRow(kKind.deleteSQL, kivID_);
+}
+
+template <class T>
+bool RegistryEntry<T>::takeNewer(const RegistryEntry& other) {
+    // The newer record wins: take the other's fields only when it is newer than this entry.
+    if (!other.timestamp_) return false;
+    if (timestamp_ && *timestamp_ >= *other.timestamp_) return false;
+    if (other.name_) name_ = other.name_;
+    if (other.shortName_) shortName_ = other.shortName_;
+    if (other.key_) key_ = other.key_;
+    if (other.icon_) icon_ = other.icon_;
+    timestamp_ = other.timestamp_;
+    isNeedSave_ = true;
+    isNeedUpdate_ = false;
+    return true;
+}
+
+template <class T>
+rowtable::Column<T> RegistryEntry<T>::nameColumn(const char* column) {
+    return {column, [](T& e, platform::Statement& st, int i) { st.bindTextOrNull(i, e.name_); },
+            [](T& e, const platform::Statement& st, int c) { e.setName(st.columnText(c)); }};
+}
+
+template <class T>
+rowtable::Column<T> RegistryEntry<T>::shortNameColumn(const char* column) {
+    return {column, [](T& e, platform::Statement& st, int i) { st.bindTextOrNull(i, e.shortName_); },
+            [](T& e, const platform::Statement& st, int c) { e.setShortName(st.columnText(c)); }};
+}
+
+template <class T>
+rowtable::Column<T> RegistryEntry<T>::keyColumn(const char* column) {
+    return {column, [](T& e, platform::Statement& st, int i) { st.bindTextOrNull(i, e.key_); },
+            [](T& e, const platform::Statement& st, int c) { e.setKey(st.columnText(c)); }};
+}
+
+template <class T>
+rowtable::Column<T> RegistryEntry<T>::iconColumn(const char* column) {
+    return {column, [](T& e, platform::Statement& st, int i) { registry::bindIcon(st, i, e.icon_); },
+            [](T& e, const platform::Statement& st, int c) { e.setIcon(registry::readIcon(st, c)); }};
+}
+
+template <class T>
+rowtable::Column<T> RegistryEntry<T>::timestampColumn(const char* column) {
+    return {column, [](T& e, platform::Statement& st, int i) { registry::bindDate(st, i, e.timestamp_); },
+            [](T& e, const platform::Statement& st, int c) { e.setTimestamp(registry::readDate(st, c)); }};
+}
+

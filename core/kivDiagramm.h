@@ -351,6 +351,12 @@ public:
     // changed, and by one that took a timing, so the kept completion index follows.
     void memberCompletionChanged(kivObject& obj);
     void memberTimingsAdded(kivObject& obj);
+    // Told of every change of a member's runs (core/RunStateRevision.h), so the open runs the
+    // kept index holds follow.
+    void memberRunStateChanged(const kivObject& obj);
+    // The first member in list order, other than `except`, whose real run is open (started,
+    // neither ended nor stopped); nullptr when there is none.
+    std::shared_ptr<kivObject> firstOpenRealRun(const kivObject* except);
     void diagrammCompleted(int32_t mode, const OptString& parentContext);
     void diagrammFailed(int32_t mode, const OptString& parentContext);
     void diagrammResume(int32_t mode, const OptString& parentContext);

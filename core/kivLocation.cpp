@@ -4,27 +4,19 @@
 // Only "done" counts as a successful write: a failed write is reported, keeps the entry
 // marked as needing a save and gives it no row id.
 #include "core/kivLocation.h"
-#include "core/SaveJournal.h"
 
-#include <mutex>
+#include <iterator>
 
 #include "core/RegistryList.h"
 #include "core/RegistrySupport.h"
 #include "core/RowTable.h"
-#include "platform/foundation/time/Clock.h"
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
 
 namespace {
 
-constexpr const char* kLocationOrder = "ORDER BY l_name";
-constexpr const char* kDeleteLocation = "DELETE FROM kiv_location WHERE location_id=?";
-constexpr const char* kLocationUsages =
-    "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
-    "AND link_type=4";
-constexpr const char* kLocationGUIDTag = "LOC";
-constexpr const char* kLocationResetKey = "kivLocation.registry";
+constexpr const char* kLocationTypeNames[] = {"Geographical place", "Information location", "Logical position"};
 
 namespace locationkey {
 constexpr const char* kivID = "kivLocation-kivID";
@@ -42,21 +34,21 @@ constexpr const char* iconData = "kivLocation-iconData";
 constexpr const char* timestamp = "kivLocation-timestamp";
 }  // namespace locationkey
 
-constexpr const char* kLocationTypeNames[] = {"Geographical place", "Information location", "Logical position"};
-
-std::optional<kivLocation::List>& locationList() {
-    return registry::classList<kivLocation>(kLocationResetKey);
-}
-
 }  // namespace
 
-kivLocation::kivLocation() { registerCodingClass(); }
-kivLocation::~kivLocation() = default;
-
-void kivLocation::registerCodingClass() {
-    static std::once_flag once;
-    std::call_once(once, [] { platform::CodingRegistry::registerClass<kivLocation>("kivLocation", {"NSObject"}); });
-}
+template <>
+const RegistryKind RegistryEntry<kivLocation>::kKind = {
+    "kivLocation",
+    "kivLocation.registry",
+    "ORDER BY l_name",
+    "DELETE FROM kiv_location WHERE location_id=?",
+    "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
+    "AND link_type=4",
+    "LOC",
+    kLocationTypeNames,
+    static_cast<int32_t>(std::size(kLocationTypeNames)),
+};
+template class RegistryEntry<kivLocation>;
 
 const rowtable::Table<kivLocation>& kivLocation::rowTable() {
     using St = platform::Statement;
@@ -70,12 +62,9 @@ const rowtable::Table<kivLocation>& kivLocation::rowTable() {
          [](R& l, const St& st, int c) { l.setLocationRoles(static_cast<uint64_t>(st.columnInt64(c))); }},
         {"location_flags", [](R& l, St& st, int i) { st.bindInt64(i, l.flags_); },
          [](R& l, const St& st, int c) { l.setFlags(st.columnInt64(c)); }},
-        {"l_name", [](R& l, St& st, int i) { st.bindTextOrNull(i, l.name_); },
-         [](R& l, const St& st, int c) { l.setName(st.columnText(c)); }},
-        {"l_short_name", [](R& l, St& st, int i) { st.bindTextOrNull(i, l.shortName_); },
-         [](R& l, const St& st, int c) { l.setShortName(st.columnText(c)); }},
-        {"l_key", [](R& l, St& st, int i) { st.bindTextOrNull(i, l.key_); },
-         [](R& l, const St& st, int c) { l.setKey(st.columnText(c)); }},
+        nameColumn("l_name"),
+        shortNameColumn("l_short_name"),
+        keyColumn("l_key"),
         {"l_address", [](R& l, St& st, int i) { st.bindTextOrNull(i, l.address_); },
          [](R& l, const St& st, int c) { l.setAddress(st.columnText(c)); }},
         {"l_latitude", [](R& l, St& st, int i) { st.bindDouble(i, l.latitude_); },
@@ -84,37 +73,13 @@ const rowtable::Table<kivLocation>& kivLocation::rowTable() {
          [](R& l, const St& st, int c) { l.setLongitude(st.columnDouble(c)); }},
         {"l_accuracy", [](R& l, St& st, int i) { st.bindDouble(i, l.accuracy_); },
          [](R& l, const St& st, int c) { l.setAccuracy(st.columnDouble(c)); }},
-        {"l_icon", [](R& l, St& st, int i) { registry::bindIcon(st, i, l.icon_); },
-         [](R& l, const St& st, int c) { l.setIcon(registry::readIcon(st, c)); }},
-        {"l_timestamp", [](R& l, St& st, int i) { registry::bindDate(st, i, l.timestamp_); },
-         [](R& l, const St& st, int c) { l.setTimestamp(registry::readDate(st, c)); }},
+        iconColumn("l_icon"),
+        timestampColumn("l_timestamp"),
     });
     return table;
 }
 
 // ---- registry ----
-
-const kivLocation::List& kivLocation::locations() {
-    if (!locationList()) loadLocations();
-    return *locationList();
-}
-
-void kivLocation::loadLocations() {
-    registry::loadEntries<kivLocation>(locationList(), rowTable().selectSQL(kLocationOrder).c_str());
-}
-
-std::shared_ptr<kivLocation> kivLocation::loadFrom(platform::Statement* st) {
-    if (st == nullptr) return nullptr;
-    auto l = create();
-    l->setKivID(static_cast<uint64_t>(st->columnInt64(rowtable::kRowIDColumn)));
-    rowTable().read(*l, *st);
-    l->setIsNeedSave(false);
-    return l;
-}
-
-std::shared_ptr<kivLocation> kivLocation::locationByID(uint64_t id) {
-    return registry::entryByID(locations(), id);
-}
 
 std::shared_ptr<kivLocation> kivLocation::locationByString(const OptString& text, int32_t mode) {
     if (!text) return nullptr;
@@ -127,34 +92,11 @@ std::shared_ptr<kivLocation> kivLocation::equalLocation(const std::shared_ptr<ki
     return registry::equalEntry(other, &locationByString);
 }
 
-void kivLocation::addLocation(const std::shared_ptr<kivLocation>& l) {
-    registry::addEntry(locationList(), &locations, l);
-}
-
-void kivLocation::deleteLocation(const std::shared_ptr<kivLocation>& l) {
-    registry::deleteEntry<kivLocation>(locationList(), &locations, l, &kivLocation::deleteLocation);
-}
-
-void kivLocation::saveLocations() { registry::saveEntries(locationList()); }
-
-std::string kivLocation::locationTypeName(int32_t type) {
-    return registry::typeName(kLocationTypeNames, type);
-}
-
 std::optional<kivLocation::PathSet> kivLocation::objectPathListForLocation(uint64_t id, std::optional<PathSet> set) {
-    return registry::objectPathList(kLocationUsages, id, std::move(set));
+    return objectPaths(id, std::move(set));
 }
 
 // ---- the entry ----
-
-OptString kivLocation::kivGUID() const {
-    return registry::registryGUID(key_, kLocationGUIDTag, kivID_);
-}
-
-void kivLocation::setIsNeedSave(bool v) {
-    isNeedSave_ = v;
-    if (v) timestamp_ = platform::Clock::now();
-}
 
 std::string kivLocation::shortestName() const {
     if (shortName_ && !shortName_->empty()) return *shortName_;
@@ -162,46 +104,20 @@ std::string kivLocation::shortestName() const {
     return key_.value_or("");
 }
 
-void kivLocation::save() {
-    if (!isNeedSave_ && kivID_ != 0) return;
-    const auto& table = rowTable();
-    auto id = registry::saveRow(table.insertSQL().c_str(), table.updateSQL().c_str(), kivID_, table.idParameter(),
-                                [this](platform::Statement& st) { rowTable().bind(*this, st); });
-    if (!id) return;
-    // Undone when the save's transaction does not commit.
-    SaveJournal::remember([weak = weak_from_this(), oldID = kivID_] {
-        if (auto self = weak.lock()) {
-            self->kivID_ = oldID;
-            self->isNeedSave_ = true;
-        }
-    });
-    kivID_ = *id;
-    isNeedSave_ = false;
-}
-
 void kivLocation::deleteLocation() {
     deleteLocationUsage(kivID_);
-    registry::deleteRow(kDeleteLocation, kivID_);
+    deleteOwnRow();
 }
 
 void kivLocation::updateFrom(const kivLocation& other) {
-    // The newer record wins: take the other's fields only when it is newer than this entry.
-    if (!other.timestamp_) return;
-    if (timestamp_ && *timestamp_ >= *other.timestamp_) return;
+    if (!takeNewer(other)) return;
     locationType_ = other.locationType_;
-    if (other.name_) name_ = other.name_;
-    if (other.shortName_) shortName_ = other.shortName_;
-    if (other.key_) key_ = other.key_;
     if (other.address_) address_ = other.address_;
-    if (other.icon_) icon_ = other.icon_;
     if (other.accuracy_ != 0) {
         latitude_ = other.latitude_;
         longitude_ = other.longitude_;
         accuracy_ = other.accuracy_;
     }
-    timestamp_ = other.timestamp_;
-    isNeedSave_ = true;
-    isNeedUpdate_ = false;
 }
 
 // ---- archive ----

@@ -4,27 +4,20 @@
 // Only "done" counts as a successful write: a failed write is reported, keeps the entry
 // marked as needing a save and gives it no row id.
 #include "core/kivMaterialResource.h"
-#include "core/SaveJournal.h"
 
-#include <mutex>
+#include <iterator>
 
 #include "core/RegistryList.h"
 #include "core/RegistrySupport.h"
 #include "core/RowTable.h"
-#include "platform/foundation/time/Clock.h"
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
 
 namespace {
 
-constexpr const char* kMaterialOrder = "ORDER BY mr_name";
-constexpr const char* kDeleteMaterialResource = "DELETE FROM kiv_material_resource WHERE resource_id=?";
-constexpr const char* kMaterialUsages =
-    "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
-    "AND link_type=3";
-constexpr const char* kMaterialGUIDTag = "MR";
-constexpr const char* kMaterialResetKey = "kivMaterialResource.registry";
+constexpr const char* kMaterialTypeNames[] = {"Means of payment", "Consumable item", "Energy resourse",
+                                              "Natural resourse", "Detail",          "Product"};
 
 namespace mrkey {
 constexpr const char* kivID = "kivMaterialResource-kivID";
@@ -41,24 +34,21 @@ constexpr const char* fractionDigits = "kivMaterialResource-fractionDigits";
 constexpr const char* timestamp = "kivMaterialResource-timestamp";
 }  // namespace mrkey
 
-constexpr const char* kMaterialTypeNames[] = {"Means of payment", "Consumable item", "Energy resourse",
-                                      "Natural resourse", "Detail",          "Product"};
-
-std::optional<kivMaterialResource::List>& materialList() {
-    return registry::classList<kivMaterialResource>(kMaterialResetKey);
-}
-
 }  // namespace
 
-kivMaterialResource::kivMaterialResource() { registerCodingClass(); }
-kivMaterialResource::~kivMaterialResource() = default;
-
-void kivMaterialResource::registerCodingClass() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        platform::CodingRegistry::registerClass<kivMaterialResource>("kivMaterialResource", {"NSObject"});
-    });
-}
+template <>
+const RegistryKind RegistryEntry<kivMaterialResource>::kKind = {
+    "kivMaterialResource",
+    "kivMaterialResource.registry",
+    "ORDER BY mr_name",
+    "DELETE FROM kiv_material_resource WHERE resource_id=?",
+    "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
+    "AND link_type=3",
+    "MR",
+    kMaterialTypeNames,
+    static_cast<int32_t>(std::size(kMaterialTypeNames)),
+};
+template class RegistryEntry<kivMaterialResource>;
 
 const rowtable::Table<kivMaterialResource>& kivMaterialResource::rowTable() {
     using St = platform::Statement;
@@ -68,18 +58,14 @@ const rowtable::Table<kivMaterialResource>& kivMaterialResource::rowTable() {
          [](R& r, const St& st, int c) { r.setResourceType(static_cast<int32_t>(st.columnInt64(c))); }},
         {"resource_flags", [](R& r, St& st, int i) { st.bindInt64(i, r.flags_); },
          [](R& r, const St& st, int c) { r.setFlags(st.columnInt64(c)); }},
-        {"mr_name", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.name_); },
-         [](R& r, const St& st, int c) { r.setName(st.columnText(c)); }},
-        {"mr_short_name", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.shortName_); },
-         [](R& r, const St& st, int c) { r.setShortName(st.columnText(c)); }},
-        {"mr_key", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.key_); },
-         [](R& r, const St& st, int c) { r.setKey(st.columnText(c)); }},
+        nameColumn("mr_name"),
+        shortNameColumn("mr_short_name"),
+        keyColumn("mr_key"),
         {"mr_units", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.units_); },
          [](R& r, const St& st, int c) { r.setUnits(st.columnText(c)); }},
         {"mr_units_name", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.unitsName_); },
          [](R& r, const St& st, int c) { r.setUnitsName(st.columnText(c)); }},
-        {"mr_icon", [](R& r, St& st, int i) { registry::bindIcon(st, i, r.icon_); },
-         [](R& r, const St& st, int c) { r.setIcon(registry::readIcon(st, c)); }},
+        iconColumn("mr_icon"),
         {"mr_base_resource_id", [](R& r, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(r.kivBaseMtID_)); },
          [](R& r, const St& st, int c) { r.setKivBaseMtID(static_cast<uint64_t>(st.columnInt64(c))); }},
         {"mr_base_rate", [](R& r, St& st, int i) { st.bindDouble(i, r.baseRate_); },
@@ -88,35 +74,12 @@ const rowtable::Table<kivMaterialResource>& kivMaterialResource::rowTable() {
          [](R& r, const St& st, int c) {
              r.setFractionDigits(static_cast<int64_t>(st.columnDouble(c)));  // truncated toward zero
          }},
-        {"mr_timestamp", [](R& r, St& st, int i) { registry::bindDate(st, i, r.timestamp_); },
-         [](R& r, const St& st, int c) { r.setTimestamp(registry::readDate(st, c)); }},
+        timestampColumn("mr_timestamp"),
     });
     return table;
 }
 
 // ---- registry ----
-
-const kivMaterialResource::List& kivMaterialResource::materialResources() {
-    if (!materialList()) loadMaterialResources();
-    return *materialList();
-}
-
-void kivMaterialResource::loadMaterialResources() {
-    registry::loadEntries<kivMaterialResource>(materialList(), rowTable().selectSQL(kMaterialOrder).c_str());
-}
-
-std::shared_ptr<kivMaterialResource> kivMaterialResource::loadFrom(platform::Statement* st) {
-    if (st == nullptr) return nullptr;
-    auto r = create();
-    r->setKivID(static_cast<uint64_t>(st->columnInt64(rowtable::kRowIDColumn)));
-    rowTable().read(*r, *st);
-    r->setIsNeedSave(false);
-    return r;
-}
-
-std::shared_ptr<kivMaterialResource> kivMaterialResource::mtResourceByID(uint64_t id) {
-    return registry::entryByID(materialResources(), id);
-}
 
 std::shared_ptr<kivMaterialResource> kivMaterialResource::mtResourceByString(const OptString& text, int32_t mode) {
     if (!text) return nullptr;
@@ -139,36 +102,11 @@ std::shared_ptr<kivMaterialResource> kivMaterialResource::equalResource(
     return registry::equalEntry(other, &mtResourceByString);
 }
 
-void kivMaterialResource::addMtResource(const std::shared_ptr<kivMaterialResource>& r) {
-    registry::addEntry(materialList(), &materialResources, r);
-}
-
-void kivMaterialResource::deleteMtResource(const std::shared_ptr<kivMaterialResource>& r) {
-    registry::deleteEntry<kivMaterialResource>(materialList(), &materialResources, r,
-                                               &kivMaterialResource::deleteResource);
-}
-
-void kivMaterialResource::saveResources() { registry::saveEntries(materialList()); }
-
-std::string kivMaterialResource::mtResourceTypeName(int32_t type) {
-    return registry::typeName(kMaterialTypeNames, type);
-}
-
-std::optional<kivMaterialResource::PathSet> kivMaterialResource::objectPathListForResource(
-    uint64_t id, std::optional<PathSet> set) {
-    return registry::objectPathList(kMaterialUsages, id, std::move(set));
+std::optional<kivMaterialResource::PathSet> kivMaterialResource::objectPathListForResource(uint64_t id, std::optional<PathSet> set) {
+    return objectPaths(id, std::move(set));
 }
 
 // ---- the entry ----
-
-OptString kivMaterialResource::kivGUID() const {
-    return registry::registryGUID(key_, kMaterialGUIDTag, kivID_);
-}
-
-void kivMaterialResource::setIsNeedSave(bool v) {
-    isNeedSave_ = v;
-    if (v) timestamp_ = platform::Clock::now();
-}
 
 std::string kivMaterialResource::shortestName() const {
     if (shortName_ && !shortName_->empty()) return *shortName_;
@@ -176,43 +114,17 @@ std::string kivMaterialResource::shortestName() const {
     return key_.value_or("");
 }
 
-void kivMaterialResource::save() {
-    if (!isNeedSave_ && kivID_ != 0) return;
-    const auto& table = rowTable();
-    auto id = registry::saveRow(table.insertSQL().c_str(), table.updateSQL().c_str(), kivID_, table.idParameter(),
-                                [this](platform::Statement& st) { rowTable().bind(*this, st); });
-    if (!id) return;
-    // Undone when the save's transaction does not commit.
-    SaveJournal::remember([weak = weak_from_this(), oldID = kivID_] {
-        if (auto self = weak.lock()) {
-            self->kivID_ = oldID;
-            self->isNeedSave_ = true;
-        }
-    });
-    kivID_ = *id;
-    isNeedSave_ = false;
-}
-
 void kivMaterialResource::deleteResource() {
     deleteMtResourceUsage(kivID_);
-    registry::deleteRow(kDeleteMaterialResource, kivID_);
+    deleteOwnRow();
 }
 
 void kivMaterialResource::updateFrom(const kivMaterialResource& other) {
-    // The newer record wins: take the other's fields only when it is newer than this entry.
-    if (!other.timestamp_) return;
-    if (timestamp_ && *timestamp_ >= *other.timestamp_) return;
+    if (!takeNewer(other)) return;
     resourceType_ = other.resourceType_;
     fractionDigits_ = other.fractionDigits_;
-    if (other.name_) name_ = other.name_;
-    if (other.shortName_) shortName_ = other.shortName_;
-    if (other.key_) key_ = other.key_;
     if (other.units_) units_ = other.units_;
     if (other.unitsName_) unitsName_ = other.unitsName_;
-    if (other.icon_) icon_ = other.icon_;
-    timestamp_ = other.timestamp_;
-    isNeedSave_ = true;
-    isNeedUpdate_ = false;
 }
 
 // ---- archive ----

@@ -15,6 +15,7 @@
 #include "core/kivObject.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
+#include "scheduling/materials/RollUpMarks.h"
 
 namespace {
 
@@ -64,7 +65,11 @@ void kivObject::setIsMaterialsChanghedMt(bool v) {
         // The diagram's mark makes its parent object roll the usages up again when next read.
         auto d = at->diagramm();
         if (!d) return;
+        // Within a roll-up, a level its own marking already took to the top stays marked with
+        // everything above it: climbing on would change nothing.
+        if (rollup_marks::isMarkedToTop(*d)) return;
         d->markMaterialsChanghed(true);
+        rollup_marks::climbedThrough(*d);
         held = d->parent();
         at = held.get();
     }

@@ -4,27 +4,19 @@
 // Only "done" counts as a successful write: a failed write is reported, keeps the entry
 // marked as needing a save and gives it no row id.
 #include "core/kivWorkResource.h"
-#include "core/SaveJournal.h"
 
-#include <mutex>
+#include <iterator>
 
 #include "core/RegistryList.h"
 #include "core/RegistrySupport.h"
 #include "core/RowTable.h"
-#include "platform/foundation/time/Clock.h"
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
 
 namespace {
 
-constexpr const char* kWorkResourceOrder = "ORDER BY wr_name";
-constexpr const char* kDeleteWorkResource = "DELETE FROM kiv_work_resource WHERE resource_id=?";
-constexpr const char* kWorkResourceUsages =
-    "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
-    "AND link_type=1";
-constexpr const char* kWorkResourceGUIDTag = "WR";
-constexpr const char* kWorkResourceResetKey = "kivWorkResource.registry";
+constexpr const char* kWorkResourceTypeNames[] = {"Human", "Equipment", "Company"};
 
 namespace wrkey {
 constexpr const char* kivID = "kivWorkResource-kivID";
@@ -46,21 +38,24 @@ constexpr const char* colorAlpha = "kivWorkResource-colorAlphaF";
 constexpr const char* timestamp = "kivWorkResource-timestamp";
 }  // namespace wrkey
 
-constexpr const char* kWorkResourceTypeNames[] = {"Human", "Equipment", "Company"};
-
-std::optional<kivWorkResource::List>& workResourceList() {
-    return registry::classList<kivWorkResource>(kWorkResourceResetKey);
-}
-
 }  // namespace
 
-kivWorkResource::kivWorkResource() { registerCodingClass(); }
-kivWorkResource::~kivWorkResource() = default;
+template <>
+const RegistryKind RegistryEntry<kivWorkResource>::kKind = {
+    "kivWorkResource",
+    "kivWorkResource.registry",
+    "ORDER BY wr_name",
+    "DELETE FROM kiv_work_resource WHERE resource_id=?",
+    "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
+    "AND link_type=1",
+    "WR",
+    kWorkResourceTypeNames,
+    static_cast<int32_t>(std::size(kWorkResourceTypeNames)),
+};
+template class RegistryEntry<kivWorkResource>;
 
-void kivWorkResource::registerCodingClass() {
-    static std::once_flag once;
-    std::call_once(once, [] { platform::CodingRegistry::registerClass<kivWorkResource>("kivWorkResource", {"NSObject"}); });
-}
+kivWorkResource::kivWorkResource() = default;
+kivWorkResource::~kivWorkResource() = default;
 
 const rowtable::Table<kivWorkResource>& kivWorkResource::rowTable() {
     using St = platform::Statement;
@@ -70,12 +65,9 @@ const rowtable::Table<kivWorkResource>& kivWorkResource::rowTable() {
          [](R& r, const St& st, int c) { r.setResourceType(static_cast<int32_t>(st.columnInt64(c))); }},
         {"resource_flags", [](R& r, St& st, int i) { st.bindInt64(i, r.flags()); },
          [](R& r, const St& st, int c) { r.setFlags(st.columnInt64(c)); }},
-        {"wr_name", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.name_); },
-         [](R& r, const St& st, int c) { r.setName(st.columnText(c)); }},
-        {"wr_short_name", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.shortName_); },
-         [](R& r, const St& st, int c) { r.setShortName(st.columnText(c)); }},
-        {"wr_key", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.key_); },
-         [](R& r, const St& st, int c) { r.setKey(st.columnText(c)); }},
+        nameColumn("wr_name"),
+        shortNameColumn("wr_short_name"),
+        keyColumn("wr_key"),
         {"wr_mail", [](R& r, St& st, int i) { st.bindTextOrNull(i, r.eMail_); },
          [](R& r, const St& st, int c) { r.setEMail(st.columnText(c)); }},
         {"contacts_id", [](R& r, St& st, int i) { st.bindInt64(i, r.addressBookPersonID_); },
@@ -83,8 +75,7 @@ const rowtable::Table<kivWorkResource>& kivWorkResource::rowTable() {
              const auto person = static_cast<int32_t>(st.columnInt64(c));
              r.setAddressBookPersonID(person == 0 ? -1 : person);
          }},
-        {"wr_icon", [](R& r, St& st, int i) { registry::bindIcon(st, i, r.icon_); },
-         [](R& r, const St& st, int c) { r.setIcon(registry::readIcon(st, c)); }},
+        iconColumn("wr_icon"),
         {"wr_calendar_id", [](R& r, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(r.calendarID_)); },
          [](R& r, const St& st, int c) { r.setCalendarID(static_cast<uint64_t>(st.columnInt64(c))); }},
         {"wr_calendar_exceptions", [](R& r, St& st, int i) { st.bindBlobOrNull(i, r.exceptionsData()); },
@@ -100,35 +91,12 @@ const rowtable::Table<kivWorkResource>& kivWorkResource::rowTable() {
          [](R& r, const St& st, int c) { r.setColorBlue(st.columnDouble(c)); }},
         {"wr_color_alpha", [](R& r, St& st, int i) { st.bindDouble(i, r.colorAlpha_); },
          [](R& r, const St& st, int c) { r.setColorAlpha(st.columnDouble(c)); }},
-        {"wr_timestamp", [](R& r, St& st, int i) { registry::bindDate(st, i, r.timestamp_); },
-         [](R& r, const St& st, int c) { r.setTimestamp(registry::readDate(st, c)); }},
+        timestampColumn("wr_timestamp"),
     });
     return table;
 }
 
 // ---- registry ----
-
-const kivWorkResource::List& kivWorkResource::workResources() {
-    if (!workResourceList()) loadWorkResources();
-    return *workResourceList();
-}
-
-void kivWorkResource::loadWorkResources() {
-    registry::loadEntries<kivWorkResource>(workResourceList(), rowTable().selectSQL(kWorkResourceOrder).c_str());
-}
-
-std::shared_ptr<kivWorkResource> kivWorkResource::loadFrom(platform::Statement* st) {
-    if (st == nullptr) return nullptr;
-    auto r = create();
-    r->setKivID(static_cast<uint64_t>(st->columnInt64(rowtable::kRowIDColumn)));
-    rowTable().read(*r, *st);
-    r->setIsNeedSave(false);
-    return r;
-}
-
-std::shared_ptr<kivWorkResource> kivWorkResource::workResourceByID(uint64_t id) {
-    return registry::entryByID(workResources(), id);
-}
 
 std::shared_ptr<kivWorkResource> kivWorkResource::workResourceByString(const OptString& text, int32_t mode) {
     if (!text) return nullptr;
@@ -141,76 +109,30 @@ std::shared_ptr<kivWorkResource> kivWorkResource::equalResource(const std::share
     return registry::equalEntry(other, &workResourceByString);
 }
 
-void kivWorkResource::addWorkResource(const std::shared_ptr<kivWorkResource>& r) {
-    registry::addEntry(workResourceList(), &workResources, r);
-}
-
-void kivWorkResource::deleteWorkResource(const std::shared_ptr<kivWorkResource>& r) {
-    registry::deleteEntry<kivWorkResource>(workResourceList(), &workResources, r, &kivWorkResource::deleteResource);
-}
-
-void kivWorkResource::saveResources() { registry::saveEntries(workResourceList()); }
-
-std::string kivWorkResource::workResourceTypeName(int32_t type) {
-    return registry::typeName(kWorkResourceTypeNames, type);
-}
-
-std::optional<kivWorkResource::PathSet> kivWorkResource::objectPathListForResource(uint64_t id,
-                                                                                    std::optional<PathSet> set) {
-    return registry::objectPathList(kWorkResourceUsages, id, std::move(set));
+std::optional<kivWorkResource::PathSet> kivWorkResource::objectPathListForResource(uint64_t id, std::optional<PathSet> set) {
+    return objectPaths(id, std::move(set));
 }
 
 // ---- the entry ----
-
-OptString kivWorkResource::kivGUID() const {
-    return registry::registryGUID(key_, kWorkResourceGUIDTag, kivID_);
-}
-
-void kivWorkResource::setIsNeedSave(bool v) {
-    isNeedSave_ = v;
-    if (v) timestamp_ = platform::Clock::now();
-}
 
 std::string kivWorkResource::shortestName() const {
     if (shortName_ && !shortName_->empty()) return *shortName_;
     return name_.value_or("");
 }
 
+// A failed write keeps the objects' update pending with the entry.
 void kivWorkResource::save() {
-    if (!isNeedSave_ && kivID_ != 0) {
-        if (isNeedUpdate_) updateObjects();
-        return;
-    }
-    const auto& table = rowTable();
-    auto id = registry::saveRow(table.insertSQL().c_str(), table.updateSQL().c_str(), kivID_, table.idParameter(),
-                                [this](platform::Statement& st) { rowTable().bind(*this, st); });
-    if (!id) return;
-    // Undone when the save's transaction does not commit.
-    SaveJournal::remember([weak = weak_from_this(), oldID = kivID_] {
-        if (auto self = weak.lock()) {
-            self->kivID_ = oldID;
-            self->isNeedSave_ = true;
-        }
-    });
-    kivID_ = *id;
-    isNeedSave_ = false;
-    if (isNeedUpdate_) updateObjects();
+    if (saveRow() && isNeedUpdate_) updateObjects();
 }
 
 void kivWorkResource::deleteResource() {
     deleteWorkResourceUsage(kivID_);
-    registry::deleteRow(kDeleteWorkResource, kivID_);
+    deleteOwnRow();
 }
 
 void kivWorkResource::updateFrom(const kivWorkResource& other) {
-    // The newer record wins: take the other's fields only when it is newer than this entry.
-    if (!other.timestamp_) return;
-    if (timestamp_ && *timestamp_ >= *other.timestamp_) return;
-    if (other.name_) name_ = other.name_;
-    if (other.shortName_) shortName_ = other.shortName_;
-    if (other.key_) key_ = other.key_;
+    if (!takeNewer(other)) return;
     if (other.eMail_) eMail_ = other.eMail_;
-    if (other.icon_) icon_ = other.icon_;
     if (calendarID_ != other.calendarID_) {
         calendarID_ = other.calendarID_;
         calendar_.reset();
@@ -220,9 +142,6 @@ void kivWorkResource::updateFrom(const kivWorkResource& other) {
     colorGreen_ = other.colorGreen_;
     colorBlue_ = other.colorBlue_;
     colorAlpha_ = other.colorAlpha_;
-    timestamp_ = other.timestamp_;
-    isNeedSave_ = true;
-    isNeedUpdate_ = false;
 }
 
 // ---- archive ----

@@ -1,78 +1,51 @@
 #pragma once
 // A work resource (a person, a piece of equipment or a company) and the class-wide registry
-// of them, loaded from kiv_work_resource on first use.
+// of them, loaded from kiv_work_resource on first use (core/RegistryEntry.h: the invariants
+// every registry keeps).
 //
-// Invariants:
-// - The registry is absent until first used; once loaded it stays (also empty, also after a
-//   failed load) until the process state is reset. Entries are shared, never copied.
-// - `kivID` is 0 until the first insert; a failed insert gives no id.
-// - `setIsNeedSave(true)` stamps the timestamp; calendar and exception changes mark the entry
-//   dirty and pending an update without a new timestamp.
-// - A merge (`updateFrom`) takes the other entry's fields only when the other is newer.
+// Invariants of its own: calendar and exception changes mark the entry dirty and pending an
+// update without a new timestamp.
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "core/Vocabulary.h"
-#include "platform/foundation/archives/Coding.h"
-#include "platform/foundation/geometry/Geometry.h"
-
-namespace rowtable {
-template <class Record>
-class Table;
-}  // namespace rowtable
-namespace platform {
-class Image;
-class Statement;
-namespace gfx {
-class Context;
-}
-}  // namespace platform
+#include "core/RegistryEntry.h"
 
 class kivCalendar;
 class kivCalendarException;
 
-class kivWorkResource : public platform::Coding, public std::enable_shared_from_this<kivWorkResource> {
+class kivWorkResource : public RegistryEntry<kivWorkResource> {
 public:
-    using List = std::vector<std::shared_ptr<kivWorkResource>>;
     using ExceptionList = std::vector<std::shared_ptr<kivCalendarException>>;
-    // (diagram identifier, object identifier) of each object that names a resource.
-    using PathSet = std::set<std::pair<uint64_t, uint64_t>>;
 
     kivWorkResource();
     ~kivWorkResource() override;
-    static std::shared_ptr<kivWorkResource> create() { return std::make_shared<kivWorkResource>(); }
-    static void registerCodingClass();
 
     // ---- registry ----
-    static const List& workResources();
-    static void loadWorkResources();
-    static std::shared_ptr<kivWorkResource> loadFrom(platform::Statement* st);
+    static const List& workResources() { return entries(); }
+    static void loadWorkResources() { loadEntries(); }
     // The row's columns: their names, binds and reads (core/RowTable.h).
     static const rowtable::Table<kivWorkResource>& rowTable();
-    static std::shared_ptr<kivWorkResource> workResourceByID(uint64_t id);
+    static std::shared_ptr<kivWorkResource> workResourceByID(uint64_t id) { return entryByID(id); }
     // mode 1 name, 2 short name, any other the GUID; exact comparison.
     static std::shared_ptr<kivWorkResource> workResourceByString(const OptString& text, int32_t mode);
     static std::shared_ptr<kivWorkResource> equalResource(const std::shared_ptr<kivWorkResource>& other);
-    static void addWorkResource(const std::shared_ptr<kivWorkResource>& r);
-    static void deleteWorkResource(const std::shared_ptr<kivWorkResource>& r);
-    static void saveResources();
-    static std::string workResourceTypeName(int32_t type);
+    static void addWorkResource(const std::shared_ptr<kivWorkResource>& r) { addEntry(r); }
+    static void deleteWorkResource(const std::shared_ptr<kivWorkResource>& r) {
+        deleteEntry(r, &kivWorkResource::deleteResource);
+    }
+    static void saveResources() { saveEntries(); }
+    static std::string workResourceTypeName(int32_t type) { return typeName(type); }
     static std::optional<PathSet> objectPathListForResource(uint64_t id, std::optional<PathSet> set = std::nullopt);
     static void deleteWorkResourceUsage(uint64_t id);
 
     // ---- the entry ----
-    OptString kivGUID() const;
     void save();
     void deleteResource();
     void updateFrom(const kivWorkResource& other);
     void updateObjects();
-    void setIsNeedSave(bool v);
-    bool isNeedSave() const { return isNeedSave_; }
     std::string shortestName() const;
 
     // ---- calendar of a resource (used by the calendar registry) ----
@@ -86,8 +59,6 @@ public:
     void setExceptions(const std::optional<ExceptionList>& list) { exceptions_ = list; }
     void addException(const std::shared_ptr<kivCalendarException>& e);
     void removeException(const std::shared_ptr<kivCalendarException>& e);
-    bool isNeedUpdate() const { return isNeedUpdate_; }
-    void setIsNeedUpdate(bool v) { isNeedUpdate_ = v; }
 
     // ---- colour (edited by the colour screens) ----
     double colorRed() const { return colorRed_; }
@@ -108,29 +79,16 @@ public:
     static void drawCompanySignInRect(const platform::Rect& r, platform::gfx::Context& ctx);
 
     // ---- archive ----
-    std::string codingClassName() const override { return "kivWorkResource"; }
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     bool initWithCoder(platform::KeyedUnarchiver& coder) override;
 
     // ---- plain accessors ----
-    uint64_t kivID() const { return kivID_; }
-    void setKivID(uint64_t v) { kivID_ = v; }
     int32_t resourceType() const { return resourceType_; }
     void setResourceType(int32_t v) { resourceType_ = v; }
     int64_t flags() const { return 0; }
     void setFlags(int64_t) {}
-    const OptString& name() const { return name_; }
-    void setName(const OptString& v) { name_ = v; }
-    const OptString& shortName() const { return shortName_; }
-    void setShortName(const OptString& v) { shortName_ = v; }
-    const OptString& key() const { return key_; }
-    void setKey(const OptString& v) { key_ = v; }
     const OptString& eMail() const { return eMail_; }
     void setEMail(const OptString& v) { eMail_ = v; }
-    const std::shared_ptr<platform::Image>& icon() const { return icon_; }
-    void setIcon(const std::shared_ptr<platform::Image>& v) { icon_ = v; }
-    const OptDate& timestamp() const { return timestamp_; }
-    void setTimestamp(const OptDate& v) { timestamp_ = v; }
     const OptString& addressBookPersonStringID() const { return addressBookPersonStringID_; }
     void setAddressBookPersonStringID(const OptString& v) { addressBookPersonStringID_ = v; }
     int32_t addressBookPersonID() const { return addressBookPersonID_; }
@@ -144,18 +102,16 @@ private:
     static std::optional<ExceptionList> decodeExceptions(platform::KeyedUnarchiver& coder, const std::string& key);
     void encodeExceptions(platform::KeyedArchiver& coder, const std::string& key) const;
 
-    uint64_t kivID_ = 0;
     int32_t resourceType_ = 0;
-    OptString name_, shortName_, key_, eMail_;
-    std::shared_ptr<platform::Image> icon_;
+    OptString eMail_;
     uint64_t calendarID_ = 0;
     std::shared_ptr<kivCalendar> calendar_;
     std::optional<ExceptionList> exceptions_;
     std::shared_ptr<kivCalendar> activeCalendar_;
     double colorRed_ = 0.4, colorGreen_ = 0.4, colorBlue_ = 0.8, colorAlpha_ = 0;
-    bool isNeedSave_ = true;
-    bool isNeedUpdate_ = false;
-    OptDate timestamp_;
     OptString addressBookPersonStringID_;
     int32_t addressBookPersonID_ = -1;
 };
+
+template <>
+const RegistryKind RegistryEntry<kivWorkResource>::kKind;

@@ -1,10 +1,14 @@
 // The kept completion index of a diagram (see CompletionIndex.h for the invariant).
 #include "execution/CompletionIndex.h"
 
+#include <algorithm>
+
+#include "core/RunStateRevision.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObject.h"
 #include "execution/kivProxy.h"
+#include "execution/kivTiming.h"
 
 namespace {
 
@@ -26,17 +30,22 @@ void CompletionIndex::clear() {
     nextPlace_ = 0;
     fixedSum_ = 0;
     entries_.clear();
+    fixed_.clear();
     sharing_.clear();
     dirty_.clear();
     timed_.clear();
     proxies_.clear();
     head_.clear();
+    openReal_.clear();
+    runChanged_.clear();
 }
 
 bool CompletionIndex::build(const std::vector<std::shared_ptr<kivObject>>& members) {
     clear();
     entries_.reserve(members.size());
     built_ = true;
+    // Every member is looked at below, so no earlier change of unknown object is left over.
+    unattributedSeen_ = runstate::unattributed();
     for (const auto& o : members) {
         if (entries_.count(o.get())) {
             clear();
@@ -58,11 +67,15 @@ void CompletionIndex::added(kivObject* obj) {
     it->second.isProxy = dynamic_cast<kivProxy*>(obj) != nullptr;
     if (it->second.isProxy) proxies_.insert(obj);
     dirty_.insert(obj);
+    runChanged_.insert(obj);
     if (holdsTiming(*obj)) timed_.insert(obj);
 }
 
 void CompletionIndex::forget(Entry& e, const kivObject* obj) {
-    if (e.kind == Kind::Fixed) fixedSum_ -= e.fixed;
+    if (e.kind == Kind::Fixed) {
+        fixedSum_ -= e.fixed;
+        fixed_.erase(e.place);
+    }
     if (e.kind == Kind::Sharing) sharing_.erase(e.place);
     e.kind = Kind::Plain;
     e.fixed = 0;
@@ -75,7 +88,9 @@ void CompletionIndex::removed(const kivObject* obj) {
     auto it = entries_.find(obj);
     if (it == entries_.end()) return;
     forget(it->second, obj);
+    openReal_.erase(it->second.place);
     auto* o = const_cast<kivObject*>(obj);
+    runChanged_.erase(o);
     dirty_.erase(o);
     timed_.erase(o);
     proxies_.erase(o);
@@ -107,6 +122,7 @@ void CompletionIndex::classify(kivObject* obj, Entry& e) {
         e.kind = Kind::Fixed;
         e.fixed = obj->completeBonus();
         fixedSum_ += e.fixed;
+        fixed_.emplace(e.place, obj);
     } else {
         obj->setCompleteBonus(0);
         if (obj->numOutputs() == 0) {
@@ -173,4 +189,55 @@ std::vector<kivObject*> CompletionIndex::timedMembers() {
         ++it;
     }
     return out;
+}
+
+std::vector<kivObject*> CompletionIndex::weighedMembers(Kind kind) {
+    const auto& byPlace = kind == Kind::Fixed ? fixed_ : sharing_;
+    std::vector<kivObject*> out;
+    if (kind != Kind::Fixed && kind != Kind::Sharing) return out;
+    if (byPlace.size() <= timed_.size()) {
+        out.reserve(byPlace.size());
+        for (const auto& [place, o] : byPlace) out.push_back(o);
+        return out;
+    }
+    std::vector<std::pair<uint64_t, kivObject*>> found;
+    for (kivObject* o : timedMembers()) {
+        const Entry& e = entries_.at(o);
+        if (e.kind == kind) found.emplace_back(e.place, o);
+    }
+    std::sort(found.begin(), found.end());
+    out.reserve(found.size());
+    for (const auto& [place, o] : found) out.push_back(o);
+    return out;
+}
+
+bool CompletionIndex::isOpenRealRun(const kivObject& obj) {
+    const auto& run = obj.realTiming();
+    return run && !run->end() && !run->isStopped();
+}
+
+void CompletionIndex::runStateChanged(const kivObject* obj) {
+    if (!built_) return;
+    if (entries_.count(obj)) runChanged_.insert(const_cast<kivObject*>(obj));
+}
+
+kivObject* CompletionIndex::firstOpenRealRun(const kivObject* except) {
+    if (runstate::unattributed() != unattributedSeen_) {
+        unattributedSeen_ = runstate::unattributed();
+        for (const auto& [o, e] : entries_) runChanged_.insert(const_cast<kivObject*>(o));
+    }
+    for (kivObject* o : runChanged_) {
+        const uint64_t place = entries_.at(o).place;
+        if (isOpenRealRun(*o)) {
+            openReal_.insert_or_assign(place, o);
+        } else {
+            openReal_.erase(place);
+        }
+    }
+    // One by one, as in refresh().
+    while (!runChanged_.empty()) runChanged_.erase(runChanged_.begin());
+    for (const auto& [place, o] : openReal_) {
+        if (o != except) return o;
+    }
+    return nullptr;
 }

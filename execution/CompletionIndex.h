@@ -6,10 +6,13 @@
 // Invariant (while built): every member has one entry holding its place (increasing along
 // kivObjects) and its kind as of its last refresh; a member whose kind may have changed since
 // is in dirty_, and every proxy (whose skip class follows its master) is refreshed by every
-// check. fixedSum_ is the sum of the Fixed entries' weights; sharing_ holds the Sharing entries
-// by place; every Sharing member outside head_ and every Skip and Plain member has weight 0;
-// timed_ holds at least every member that holds a timing. A member listed twice cannot be
-// described: build() then answers NO and the diagram walks its list instead.
+// check. fixedSum_ is the sum of the Fixed entries' weights; fixed_ and sharing_ hold the Fixed
+// and the Sharing entries by place; every Sharing member outside head_ and every Skip and Plain member has weight 0;
+// timed_ holds at least every member that holds a timing. openReal_ holds by place the members
+// whose real run was open when last looked at; a member whose runs may have changed since is in
+// runChanged_, or a change of unknown object has been counted since unattributedSeen_. A member
+// listed twice cannot be described: build() then answers NO and the diagram walks its list
+// instead.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -53,6 +56,17 @@ public:
     Kind kindOf(const kivObject* obj) const;
     // The members that hold a timing (members that dropped theirs are forgotten on the way).
     std::vector<kivObject*> timedMembers();
+    // The members of `kind` (Fixed or Sharing) that may hold a timing, in list order: the
+    // kind's own list or the timed members, whichever is shorter, so a check costs what holds
+    // weight or runs, never the whole diagram. Members without a timing may be among them.
+    std::vector<kivObject*> weighedMembers(Kind kind);
+
+    // ---- the open real runs, for the focus ----
+    // Started, neither ended nor stopped.
+    static bool isOpenRealRun(const kivObject& obj);
+    void runStateChanged(const kivObject* obj);
+    // The first member in list order, other than `except`, with an open real run.
+    kivObject* firstOpenRealRun(const kivObject* except);
 
 private:
     struct Entry {
@@ -70,7 +84,8 @@ private:
     uint64_t nextPlace_ = 0;
     int64_t fixedSum_ = 0;
     std::unordered_map<const kivObject*, Entry> entries_;
-    std::map<uint64_t, kivObject*> sharing_;
-    std::unordered_set<kivObject*> dirty_, timed_, proxies_;
+    std::map<uint64_t, kivObject*> fixed_, sharing_, openReal_;
+    std::unordered_set<kivObject*> dirty_, timed_, proxies_, runChanged_;
+    uint64_t unattributedSeen_ = 0;
     std::vector<kivObject*> head_;
 };

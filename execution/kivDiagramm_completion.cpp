@@ -133,8 +133,28 @@ void kivDiagramm::memberTimingsAdded(kivObject& obj) {
     if (completion_) completion_->timingsAdded(&obj);
 }
 
-// The kept index answers what the walk below answers: the weights come from the kinds it
-// keeps, and only the members holding a timing are asked about runs.
+void kivDiagramm::memberRunStateChanged(const kivObject& obj) {
+    if (completion_) completion_->runStateChanged(&obj);
+}
+
+std::shared_ptr<kivObject> kivDiagramm::firstOpenRealRun(const kivObject* except) {
+    if (isUseCompletionIndex()) {
+        if (!completion_) completion_ = std::make_shared<CompletionIndex>();
+        if (completion_->isBuilt() || completion_->build(kivObjects_)) {
+            kivObject* found = completion_->firstOpenRealRun(except);
+            return found ? found->shared_from_this() : nullptr;
+        }
+    }
+    for (const auto& o : kivObjects_) {
+        if (o.get() != except && CompletionIndex::isOpenRealRun(*o)) return o;
+    }
+    return nullptr;
+}
+
+// The kept index answers what the walk below answers, in the same order: the weights come
+// from the kinds it keeps, and only the members that weigh (Fixed, Sharing) are asked about
+// runs, so a completion in a long chain costs what weighs, not every member. The timed members
+// are gathered only where a folder's start or a lost end object needs them all.
 void kivDiagramm::checkCompleteStatus(int32_t mode, const OptString& parentContext) {
     using namespace completion_check;
     if (!isNeedCheckStatus_) return;
@@ -145,16 +165,20 @@ void kivDiagramm::checkCompleteStatus(int32_t mode, const OptString& parentConte
     auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
     index.refresh(*this);
     // Owned for the length of the check: a step below may change the membership.
-    std::vector<std::shared_ptr<kivObject>> timed;
-    for (kivObject* o : index.timedMembers()) timed.push_back(o->shared_from_this());
+    auto owned = [](const std::vector<kivObject*>& members) {
+        std::vector<std::shared_ptr<kivObject>> out;
+        out.reserve(members.size());
+        for (kivObject* o : members) out.push_back(o->shared_from_this());
+        return out;
+    };
     auto p = parent();
     auto parentTiming = [&] { return p ? p->timingFor(parentContext, mode) : nullptr; };
 
-    startFolderRun(*this, timed, mode, parentContext);
+    if (!isNotFolder() && p) startFolderRun(*this, owned(index.timedMembers()), mode, parentContext);
 
     Tally tally;
-    for (const auto& o : timed) {
-        if (index.kindOf(o.get()) != CompletionIndex::Kind::Fixed || o->completeBonus() == 0) continue;
+    for (const auto& o : owned(index.weighedMembers(CompletionIndex::Kind::Fixed))) {
+        if (o->completeBonus() == 0) continue;
         tallyFixed(*o, o->completeBonus(), mode, parentContext, tally);
     }
     if (tally.failed >= 100 && tally.done <= 99) {
@@ -174,10 +198,9 @@ void kivDiagramm::checkCompleteStatus(int32_t mode, const OptString& parentConte
     const auto free = std::max<int64_t>(static_cast<int64_t>(100.0 - static_cast<double>(fixed)), 0);
     index.assignShares(free);
     std::optional<std::unordered_set<const kivObject*>> influence;
-    for (const auto& o : timed) {
-        if (index.kindOf(o.get()) != CompletionIndex::Kind::Sharing) continue;
+    for (const auto& o : owned(index.weighedMembers(CompletionIndex::Kind::Sharing))) {
         tallyShare(*o, o->completeBonus(), mode, parentContext, tally, influence,
-                   [&] { return influenceOf(timed, mode, parentContext); });
+                   [&] { return influenceOf(owned(index.timedMembers()), mode, parentContext); });
     }
 
     if (tally.done + pending > 99 || tally.lost < 1) {

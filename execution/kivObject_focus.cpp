@@ -32,11 +32,6 @@ Focus& focus() {
     return *made;
 }
 
-bool isOpenRealRun(const std::shared_ptr<kivObject>& o) {
-    const auto& run = o->realTiming();
-    return run && !run->end() && !run->isStopped();
-}
-
 }  // namespace
 
 std::shared_ptr<kivObject> kivObject::focusObject() {
@@ -79,12 +74,11 @@ void kivObject::checkCompletedFocusObject(const std::shared_ptr<kivObject>& obj)
         return;
     }
     if (f.object != obj) return;
+    // The next open real run in list order takes the focus.
     if (auto d = obj->diagramm()) {
-        for (const auto& o : d->kivObjects()) {
-            if (o != obj && isOpenRealRun(o)) {
-                setFocusObject(o);
-                return;
-            }
+        if (auto next = d->firstOpenRealRun(obj.get())) {
+            setFocusObject(next);
+            return;
         }
     }
     f.clear();

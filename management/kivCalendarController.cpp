@@ -15,6 +15,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "scheduling/calendars/kivCalendar.h"
+#include "scheduling/calendars/kivCalendarException.h"
 
 using platform::Rect;
 using platform::ui::AccessoryType;
@@ -428,7 +429,7 @@ void kivCalendarController::openException(const std::shared_ptr<kivCalendarExcep
     }
 }
 
-void kivCalendarController::addException(int32_t type) {
+std::shared_ptr<kivCalendarException> kivCalendarController::newException(int32_t type) {
     auto ex = std::make_shared<kivCalendarException>();
     ex->setType(type);
     if (type == kivCalendarException::kAnnual) {
@@ -437,8 +438,13 @@ void kivCalendarController::addException(int32_t type) {
     } else {
         const double today = kivCalendar::baseCalendar().startOfDay(platform::Clock::now());
         ex->setFrom(today);
-        ex->setTo(today + 86400);
+        ex->setTo(kivCalendarException::oneDayEnd(today));
     }
+    return ex;
+}
+
+void kivCalendarController::addException(int32_t type) {
+    auto ex = newException(type);
     calendar_->exceptions().push_back(ex);
     calendar_->setIsNeedSave(true);
     Rect rect{};

@@ -54,6 +54,10 @@ public:
     static std::string hoursText(double seconds);
     // The title and detail of an exception's row ("Day", "Period", "Annual date").
     static std::pair<std::string, std::string> exceptionTexts(const kivCalendarException& ex);
+    // An exception of the type as the editors add it (here and on a work resource's card): an
+    // annual one on 1 January, any other covering today's local calendar day, up to the next
+    // local midnight.
+    static std::shared_ptr<kivCalendarException> newException(int32_t type);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

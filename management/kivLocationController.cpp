@@ -5,19 +5,14 @@
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
 #include "core/kivLocation.h"
+#include "management/RegistryCardController_impl.h"
 #include "management/kivLocationRolesCell.h"
 #include "management/kivMapViewController.h"
 #include "platform/foundation/files/Opener.h"
-#include "platform/foundation/text/Localization.h"
 #include "platform/foundation/text/Strings.h"
 #include "platform/foundation/text/URL.h"
-#include "platform/graphics/Font.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controllers/PopoverController.h"
-#include "platform/ui/tables/TableView.h"
-#include "platform/ui/views/Label.h"
 #include "platform/ui/views/Look.h"
 
 using platform::Rect;
@@ -31,6 +26,8 @@ using platform::ui::Label;
 using platform::ui::TableView;
 using platform::ui::TableViewCell;
 
+template class RegistryCardController<kivLocationController, kivLocation, kivLocationIconView>;
+
 namespace location_editor {
 constexpr const char* kNameId = "LocationNameCell";
 constexpr const char* kNameEditId = "LocationNameEditCell";
@@ -41,39 +38,17 @@ constexpr const char* kTextId = "LocationTextCell";
 constexpr const char* kTextEditId = "LocationTextEditCell";
 constexpr const char* kActionId = "LocationActionCell";
 
-// An empty text is stored as nothing.
-std::optional<std::string> nonEmpty(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    return text;
-}
-
-template <class V>
-V* part(TableViewCell& cell, int tag) {
-    return dynamic_cast<V*>(cell.contentView().viewWithTag(tag));
-}
-
 std::shared_ptr<TableViewCell> reuse(TableView& table, const char* id, CellStyle style = CellStyle::Default) {
     auto cell = table.dequeueReusableCell(id);
     if (!cell) cell = std::make_shared<TableViewCell>(style, id);
     return cell;
 }
-
-std::shared_ptr<Label> addLabel(TableViewCell& cell, const Rect& frame, const Font& font, int tag) {
-    auto label = std::make_shared<Label>(frame);
-    label->setFont(font);
-    label->setBackgroundColor(Color::clear());
-    label->setAutoresizingMask(platform::ui::FlexibleWidth);
-    label->setTag(tag);
-    cell.contentView().addSubview(label);
-    return label;
-}
 }  // namespace location_editor
 
 kivLocationController::kivLocationController(std::shared_ptr<kivLocation> location, bool canEdit)
-    : TableViewController(platform::ui::TableViewStyle::Grouped), location_(std::move(location)), isCanEdit_(canEdit) {
-    setTitle(kivLocation::locationTypeName(location_ ? location_->locationType() : -1));
-    setPreferredContentSize({400, 460});
-}
+    : RegistryCardController(location, canEdit, kivLocation::locationTypeName(location ? location->locationType() : -1),
+                             {location_editor::kNameId, location_editor::kNameEditId, kIconTag, kNameTag,
+                              kShortNameTag, &kivLocationIconView::setLocation}) {}
 
 std::optional<std::string> kivLocationController::urlForAddress(const std::optional<std::string>& address) {
     if (!address) return std::nullopt;
@@ -85,54 +60,25 @@ std::optional<std::string> kivLocationController::urlForAddress(const std::optio
 }
 
 void kivLocationController::hideKeyboard() {
-    if (isViewLoaded()) tableView().endEditing(true);
+    RegistryCardController::hideKeyboard();
     if (addressEdit_) addressEdit_->endEditing(true);
 }
 
 void kivLocationController::openURL() {
     if (addressEdit_) addressEdit_->endEditing(true);
-    const auto url = urlForAddress(location_->address());
+    const auto url = urlForAddress(entry_->address());
     if (!url) return;
     // The opener serves only http, https, mailto, file and our own scheme; a refusal is said.
     if (auto result = platform::Opener::openURL(*url); !result)
         AppDelegate_Base::reportShared(errortext::make(errortext::kLinkNotOpened, result.reason));
 }
 
-void kivLocationController::openImagePicker() {
-    using platform::ui::ImagePickerController;
-    if (!isCanEdit_) return;
-    if (!ImagePickerController::isSourceTypeAvailable(platform::ui::ImagePickerSourceType::PhotoLibrary)) return;
-    auto picker = ImagePickerController::create();
-    picker->setSourceType(platform::ui::ImagePickerSourceType::PhotoLibrary);
-    picker->setAllowsEditing(true);
-    auto self = std::static_pointer_cast<kivLocationController>(shared_from_this());
-    picker->setPickerDelegate(std::weak_ptr<platform::ui::ImagePickerControllerDelegate>(self));
-    if (platform::ui::Device::isTablet()) {
-        if (presentPopover_) presentPopover_->dismiss(true);
-        presentPopover_ = platform::ui::PopoverController::create(picker);
-        std::weak_ptr<kivLocationController> weak = self;
-        presentPopover_->didDismiss = [weak](platform::ui::PopoverController&) {
-            if (auto editor = weak.lock()) editor->presentPopover_.reset();
-        };
-        Rect anchor{};
-        auto* anchorView = view().get();
-        if (auto cell = tableView().cellForRow({kNameSection, 0}))
-            if (auto* icon = cell->contentView().viewWithTag(kIconTag)) {
-                anchor = icon->bounds();
-                anchorView = icon;
-            }
-        presentPopover_->presentFromRect(anchor, anchorView, platform::ui::ArrowAny, true);
-    } else {
-        presentViewController(picker, true);
-    }
-}
-
 void kivLocationController::didFinishPickingMedia(platform::ui::ImagePickerController&,
                                                   const platform::ui::ImagePickerInfo& info) {
     const auto& picked = info.editedImage ? info.editedImage : info.originalImage;
     if (picked) {
-        location_->setIcon(std::make_shared<platform::Image>(*picked));
-        location_->setIsNeedSave(true);
+        entry_->setIcon(std::make_shared<platform::Image>(*picked));
+        entry_->setIsNeedSave(true);
         reloadNameRow();
     }
     closePicker();
@@ -140,45 +86,32 @@ void kivLocationController::didFinishPickingMedia(platform::ui::ImagePickerContr
 
 // Cancelling is how a user clears the icon.
 void kivLocationController::didCancel(platform::ui::ImagePickerController&) {
-    location_->setIcon(nullptr);
-    location_->setIsNeedSave(true);
+    entry_->setIcon(nullptr);
+    entry_->setIsNeedSave(true);
     reloadNameRow();
     closePicker();
-}
-
-void kivLocationController::closePicker() {
-    if (platform::ui::Device::isTablet()) {
-        auto popover = std::move(presentPopover_);
-        if (popover) popover->dismiss(false);
-    } else {
-        dismissViewController(true);
-    }
-}
-
-void kivLocationController::reloadNameRow() {
-    if (isViewLoaded()) tableView().reloadRows({{kNameSection, 0}}, platform::ui::RowAnimation::None);
 }
 
 void kivLocationController::openRoles() {
     if (!isCanEdit_ || !isEditing()) return;
     auto picker = kivLocationRolesController::initWithDelegate(
-        std::static_pointer_cast<kivLocationController>(shared_from_this()));
+        self());
     if (auto* nav = navigationController(); nav && picker) nav->pushViewController(picker, true);
 }
 
 void kivLocationController::showMap() {
     if (addressEdit_) addressEdit_->endEditing(true);
     auto picker = kivMapViewController::initWithDelegate(
-        std::static_pointer_cast<kivLocationController>(shared_from_this()), isCanEdit_);
+        self(), isCanEdit_);
     if (auto* nav = navigationController(); nav && picker) nav->pushViewController(picker, true);
 }
 
-uint64_t kivLocationController::locationRoles() { return location_->locationRoles(); }
+uint64_t kivLocationController::locationRoles() { return entry_->locationRoles(); }
 
 void kivLocationController::locationRolesChanged(uint64_t mask) {
     if (!isCanEdit_) return;
-    location_->setLocationRoles(mask);
-    location_->setIsNeedSave(true);
+    entry_->setLocationRoles(mask);
+    entry_->setIsNeedSave(true);
     if (!isViewLoaded()) return;
     if (auto cell = std::dynamic_pointer_cast<kivLocationRolesCell>(tableView().cellForRow({kRolesSection, 0})))
         cell->setLocationRoles(mask);
@@ -190,68 +123,38 @@ void kivLocationController::locationDidChanged() {
 
 void kivLocationController::textFieldDidEndEditing(platform::ui::TextField& field) {
     if (!isCanEdit_) return;
-    const auto value = location_editor::nonEmpty(field.text());
+    const auto value = registry_card::nonEmpty(field.text());
     switch (field.tag()) {
-        case kNameTag: location_->setName(value); break;
-        case kShortNameTag: location_->setShortName(value); break;
-        case kKeyTag: location_->setKey(value); break;
+        case kNameTag: entry_->setName(value); break;
+        case kShortNameTag: entry_->setShortName(value); break;
+        case kKeyTag: entry_->setKey(value); break;
         default: return;
     }
-    location_->setIsNeedSave(true);
-}
-
-bool kivLocationController::textFieldShouldReturn(platform::ui::TextField& field) {
-    field.resignFirstResponder();
-    return false;
+    entry_->setIsNeedSave(true);
 }
 
 void kivLocationController::textViewDidEndEditing(platform::ui::TextView& view) {
     if (!isCanEdit_) return;
-    location_->setAddress(location_editor::nonEmpty(view.text()));
-    location_->setIsNeedSave(true);
+    entry_->setAddress(registry_card::nonEmpty(view.text()));
+    entry_->setIsNeedSave(true);
 }
 
 void kivLocationController::viewDidLoad() {
-    TableViewController::viewDidLoad();
-    if (isCanEdit_) navigationItem().setRightBarButtonItem(editButtonItem());
+    RegistryCardController::viewDidLoad();
     tableView().setAllowsSelectionDuringEditing(true);
-}
-
-void kivLocationController::viewWillAppear(bool animated) {
-    TableViewController::viewWillAppear(animated);
-    tableView().reloadData();
-}
-
-void kivLocationController::viewDidAppear(bool animated) {
-    TableViewController::viewDidAppear(animated);
-    if (isCanEdit_ && !location_->name() && !isEditing()) setEditing(true, true);
-}
-
-// Also when the map, roles or image picker covers the editor: what they changed is kept.
-void kivLocationController::viewWillDisappear(bool animated) {
-    TableViewController::viewWillDisappear(animated);
-    hideKeyboard();
-    if (isCanEdit_) location_->save();
-}
-
-void kivLocationController::setEditing(bool editing, bool animated) {
-    if (!isCanEdit_) return;
-    hideKeyboard();
-    TableViewController::setEditing(editing, animated);
-    tableView().reloadData();
 }
 
 long kivLocationController::numberOfSections(TableView&) { return 4; }
 
 long kivLocationController::numberOfRows(TableView&, long section) {
-    if (section == kTextSection) return location_->locationType() == 1 ? 3 : 2;
+    if (section == kTextSection) return entry_->locationType() == 1 ? 3 : 2;
     return 1;
 }
 
 std::optional<std::string> kivLocationController::titleForHeader(TableView&, long section) {
     if (section == kRolesSection) return platform::localized("Roles");
     if (section != kTextSection) return std::nullopt;
-    switch (location_->locationType()) {
+    switch (entry_->locationType()) {
         case 1: return platform::localized("URL");
         case 2: return platform::localized("Description");
         default: return platform::localized("Address");
@@ -267,7 +170,7 @@ std::optional<double> kivLocationController::heightForRow(TableView& tableView, 
     if (indexPath.section == kNameSection) return 80.0;
     if (indexPath.section == kTextSection && indexPath.row == 0) {
         if (isEditing()) return 90.0;
-        const auto& address = location_->address();
+        const auto& address = entry_->address();
         if (!address) return 45.0;
         const double width = std::max(1.0, tableView.bounds().width - 20);
         const double h = platform::gfx::measureText(*address, Font::systemFont(17), {width, 0}).height;
@@ -288,98 +191,12 @@ double kivLocationController::keyColumnWidth() const {
     return platform::ui::Device::isTablet() ? 150 : 135;
 }
 
-std::shared_ptr<TableViewCell> kivLocationController::nameCell(TableView& tableView) {
-    namespace le = location_editor;
-    auto self = std::static_pointer_cast<kivLocationController>(shared_from_this());
-    if (isEditing()) {
-        if (!nameEditCell_) {
-            nameEditCell_ = std::make_shared<TableViewCell>(CellStyle::Default, le::kNameEditId);
-            nameEditCell_->setSelectionStyle(platform::ui::CellSelectionStyle::None);
-            auto& content = nameEditCell_->contentView();
-            const double w = content.bounds().width - 90;
-            auto icon = std::make_shared<kivLocationIconView>(location_, Rect{10, 10, 60, 60});
-            icon->setTag(kIconTag);
-            content.addSubview(icon);
-            auto addField = [&](const Rect& frame, const Font& font, const char* placeholder, int tag) {
-                auto field = std::make_shared<platform::ui::TextField>(frame);
-                field->setFont(font);
-                field->setPlaceholder(platform::localized(placeholder));
-                field->setClearButtonMode(platform::ui::TextFieldViewMode::Always);
-                field->setAutoresizingMask(platform::ui::FlexibleWidth);
-                field->setBackgroundColor(Color::clear());
-                field->setDelegate(self);
-                field->setTag(tag);
-                content.addSubview(field);
-            };
-            addField({80, 15, w, 27}, Font::boldSystemFont(18), "Enter resource name", kNameTag);
-            addField({80, 48, w, 20}, Font::systemFont(15), "Enter resource short name", kShortNameTag);
-        }
-        auto* icon = le::part<kivLocationIconView>(*nameEditCell_, kIconTag);
-        icon->setLocation(location_);
-        icon->setIsEdit(true);
-        icon->setReceiver(std::weak_ptr<kivLocationIconReceiver>(self));
-        le::part<platform::ui::TextField>(*nameEditCell_, kNameTag)->setText(location_->name().value_or(""));
-        le::part<platform::ui::TextField>(*nameEditCell_, kShortNameTag)->setText(location_->shortName().value_or(""));
-        return nameEditCell_;
-    }
-    auto cell = tableView.dequeueReusableCell(le::kNameId);
-    if (!cell) {
-        cell = std::make_shared<TableViewCell>(CellStyle::Default, le::kNameId);
-        cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);
-        const double w = cell->contentView().bounds().width - 90;
-        auto icon = std::make_shared<kivLocationIconView>(location_, Rect{10, 10, 60, 60});
-        icon->setTag(kIconTag);
-        cell->contentView().addSubview(icon);
-        le::addLabel(*cell, {80, 12, w, 27}, Font::boldSystemFont(18), kNameTag);
-        le::addLabel(*cell, {80, 47, w, 20}, Font::systemFont(15), kShortNameTag);
-    }
-    le::part<kivLocationIconView>(*cell, kIconTag)->setLocation(location_);
-    le::part<Label>(*cell, kNameTag)->setText(location_->name().value_or(""));
-    le::part<Label>(*cell, kShortNameTag)->setText(location_->shortName().value_or(""));
-    cell->setAccessoryType(AccessoryType::None);
-    return cell;
-}
-
 std::shared_ptr<TableViewCell> kivLocationController::keyCell(TableView& tableView) {
     namespace le = location_editor;
-    const double W = keyColumnWidth();
-    auto addTitle = [&](TableViewCell& cell) {
-        auto title = le::addLabel(cell, {10, 10, W - 20, 25}, Font::boldSystemFont(16), kKeyTitleTag);
-        title->setAutoresizingMask(0);
-        title->setText(platform::localized("Key"));
-        title->setTextAlignment(platform::gfx::TextAlignment::Right);
-        title->setAdjustsFontSizeToFitWidth(true);
-        title->setMinimumScaleFactor(0.5);
-    };
-    if (isEditing()) {
-        if (!keyEditCell_) {
-            keyEditCell_ = std::make_shared<TableViewCell>(CellStyle::Default, le::kKeyEditId);
-            keyEditCell_->setSelectionStyle(platform::ui::CellSelectionStyle::None);
-            addTitle(*keyEditCell_);
-            auto& content = keyEditCell_->contentView();
-            auto field = std::make_shared<platform::ui::TextField>(Rect{W + 5, 11, content.bounds().width - W - 15, 25});
-            field->setFont(Font::systemFont(16));
-            field->setPlaceholder(platform::localized("Enter unique key"));
-            field->setAutocapitalizationType(platform::ui::AutocapitalizationType::None);
-            field->setClearButtonMode(platform::ui::TextFieldViewMode::Always);
-            field->setAutoresizingMask(platform::ui::FlexibleWidth);
-            field->setBackgroundColor(Color::clear());
-            field->setDelegate(std::static_pointer_cast<kivLocationController>(shared_from_this()));
-            field->setTag(kKeyTag);
-            content.addSubview(field);
-        }
-        le::part<platform::ui::TextField>(*keyEditCell_, kKeyTag)->setText(location_->key().value_or(""));
-        return keyEditCell_;
-    }
-    auto cell = tableView.dequeueReusableCell(le::kKeyId);
-    if (!cell) {
-        cell = std::make_shared<TableViewCell>(CellStyle::Default, le::kKeyId);
-        cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);
-        addTitle(*cell);
-        le::addLabel(*cell, {W + 5, 10, cell->contentView().bounds().width - W - 15, 25}, Font::systemFont(16), kKeyTag);
-    }
-    le::part<Label>(*cell, kKeyTag)->setText(location_->key().value_or(""));
-    return cell;
+    const registry_card::TextRow row{le::kKeyId, le::kKeyEditId, kKeyTitleTag, kKeyTag, "Key", "Enter unique key",
+                                     keyColumnWidth(), 5, 15, true, false};
+    if (isEditing()) return registry_card::textRowEditCell(keyEditCell_, row, entry_->key(), self());
+    return registry_card::textRowCell(tableView, row, entry_->key());
 }
 
 std::shared_ptr<TableViewCell> kivLocationController::textCell(TableView& tableView) {
@@ -392,8 +209,8 @@ std::shared_ptr<TableViewCell> kivLocationController::textCell(TableView& tableV
             addressEdit_ = std::make_shared<platform::ui::TextView>(Rect{});
             addressEdit_->setFont(Font::systemFont(17));
             addressEdit_->setBackgroundColor(Color::clear());
-            addressEdit_->setText(location_->address().value_or(""));
-            addressEdit_->setTextDelegate(std::static_pointer_cast<kivLocationController>(shared_from_this()));
+            addressEdit_->setText(entry_->address().value_or(""));
+            addressEdit_->setTextDelegate(self());
             addressEdit_->setTag(kAddressTag);
             addressEdit_->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
         }
@@ -409,15 +226,15 @@ std::shared_ptr<TableViewCell> kivLocationController::textCell(TableView& tableV
     }
     auto cell = le::reuse(tableView, le::kTextId);
     cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);
-    auto* label = le::part<Label>(*cell, kAddressTag);
+    auto* label = registry_card::part<Label>(*cell, kAddressTag);
     if (!label) {
         const Rect b = cell->contentView().bounds();
-        auto made = le::addLabel(*cell, {20, 5, b.width - 40, b.height - 10}, Font::systemFont(17), kAddressTag);
+        auto made = registry_card::addLabel(*cell, {20, 5, b.width - 40, b.height - 10}, Font::systemFont(17), kAddressTag);
         made->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
         made->setNumberOfLines(0);
         label = made.get();
     }
-    label->setText(location_->address().value_or(""));
+    label->setText(entry_->address().value_or(""));
     return cell;
 }
 
@@ -431,7 +248,7 @@ std::shared_ptr<TableViewCell> kivLocationController::cellForRow(TableView& tabl
             if (!cell) cell = std::make_shared<kivLocationRolesCell>(CellStyle::Default, le::kRolesId);
             cell->setIsOneRole(false);
             cell->setDisabled(false);
-            cell->setLocationRoles(location_->locationRoles());
+            cell->setLocationRoles(entry_->locationRoles());
             const bool open = isEditing();
             cell->setAccessoryType(open ? AccessoryType::DisclosureIndicator : AccessoryType::None);
             cell->setEditingAccessoryType(open ? AccessoryType::DisclosureIndicator : AccessoryType::None);

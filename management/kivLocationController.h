@@ -1,30 +1,21 @@
 #pragma once
 // The editor of one location: icon, name and short name, key, roles, and the free text
-// (address, URL or description by type), with the map picker and the roles picker below it.
-// It edits the record in place: no copy, no cancel; each committed field marks the record for
-// saving and the record is saved each time the editor leaves the screen. Text fields never
-// store an empty string. A read-only editor changes nothing: no editing mode, no icon
-// picker, a map picker that only shows, and nothing saved.
+// (address, URL or description by type), with the map picker and the roles picker below it
+// (editing in place, saving and read-only as every registry card:
+// management/RegistryCardController.h). The free text too never stores an empty string. A
+// read-only editor's map picker only shows.
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "management/RegistryCardController.h"
 #include "management/kivLocationIconView.h"
 #include "management/kivLocationRolesController.h"
 #include "management/kivMapViewControllerDelegate.h"
-#include "platform/ui/controllers/ImagePickerController.h"
-#include "platform/ui/tables/TableViewController.h"
-#include "platform/ui/text/TextField.h"
 #include "platform/ui/text/TextView.h"
 
-namespace platform::ui {
-class PopoverController;
-}
-
-class kivLocationController : public platform::ui::TableViewController,
-                              public platform::ui::TextFieldDelegate,
+class kivLocationController : public RegistryCardController<kivLocationController, kivLocation, kivLocationIconView>,
                               public platform::ui::TextViewDelegate,
-                              public platform::ui::ImagePickerControllerDelegate,
                               public kivLocationRolesControllerDelegate,
                               public kivMapViewControllerDelegate,
                               public kivLocationIconReceiver {
@@ -38,34 +29,31 @@ public:
     // initWithLocation:canEdit:
     kivLocationController(std::shared_ptr<kivLocation> location, bool canEdit);
 
-    const std::shared_ptr<kivLocation>& editedLocation() const { return location_; }
-    bool isCanEdit() const { return isCanEdit_; }
+    const std::shared_ptr<kivLocation>& editedLocation() const { return entry_; }
 
     // The address as "Open URL" opens it: trimmed, "file://" before a leading "/" and
     // "http://" before any other text without ":"; none when empty or not a URL.
     static std::optional<std::string> urlForAddress(const std::optional<std::string>& address);
 
-    void hideKeyboard();
+    // Also ends the free text's editing.
+    void hideKeyboard() override;
     // Opens the free text as a URL; schemes the opener does not serve are refused with an alert.
     void openURL();
-    void openImagePicker();
     void editLocationIcon() override { openImagePicker(); }
     void openRoles();
     void showMap();
     platform::ui::TextView* addressEdit() const { return addressEdit_.get(); }
-    platform::ui::PopoverController* presentPopover() const { return presentPopover_.get(); }
 
     // kivLocationRolesControllerDelegate
     uint64_t locationRoles() override;
     uint64_t locationRolesMask() override { return 63; }
     void locationRolesChanged(uint64_t mask) override;
     // kivMapViewControllerDelegate
-    std::shared_ptr<kivLocation> location() override { return location_; }
+    std::shared_ptr<kivLocation> location() override { return entry_; }
     void locationDidChanged() override;
 
     // Text
     void textFieldDidEndEditing(platform::ui::TextField& field) override;
-    bool textFieldShouldReturn(platform::ui::TextField& field) override;
     void textViewDidEndEditing(platform::ui::TextView& view) override;
     // Image picker
     void didFinishPickingMedia(platform::ui::ImagePickerController& picker,
@@ -73,10 +61,6 @@ public:
     void didCancel(platform::ui::ImagePickerController& picker) override;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void setEditing(bool editing, bool animated) override;
 
     long numberOfSections(platform::ui::TableView& tableView) override;
     long numberOfRows(platform::ui::TableView& tableView, long section) override;
@@ -94,17 +78,10 @@ public:
     void didSelectRow(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
 
 private:
-    std::shared_ptr<platform::ui::TableViewCell> nameCell(platform::ui::TableView& tableView);
     std::shared_ptr<platform::ui::TableViewCell> keyCell(platform::ui::TableView& tableView);
     std::shared_ptr<platform::ui::TableViewCell> textCell(platform::ui::TableView& tableView);
     double keyColumnWidth() const;
-    void closePicker();
-    void reloadNameRow();
 
-    std::shared_ptr<kivLocation> location_;
-    bool isCanEdit_ = false;
-    std::shared_ptr<platform::ui::TableViewCell> nameEditCell_;
     std::shared_ptr<platform::ui::TableViewCell> keyEditCell_;
     std::shared_ptr<platform::ui::TextView> addressEdit_;
-    std::shared_ptr<platform::ui::PopoverController> presentPopover_;
 };

@@ -1,14 +1,15 @@
 #pragma once
 // The location registry by type (geographical places, information locations, logical
-// positions), as the managing screen or as the picker of an object's location or destination.
-// The list keeps nothing: every row is read from the registry when drawn. Mode bits: 1
-// read-only (no editing, no deleting, rows open the editor read-only), 2 the pick is a
-// destination, 4 the picker title, 16 a Stop button. A picker hands each pick to its delegate
-// and stays; the delegate pops it.
+// positions), as the managing screen or as the picker of an object's location or destination
+// (management/RegistryListController.h: modes, rows, picks). Mode bit 2: the pick is a
+// destination. A location row shows the location's role pictograms at its right end.
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "platform/ui/tables/TableViewController.h"
+#include "management/RegistryListController.h"
 
 class kivLocation;
 
@@ -19,10 +20,10 @@ public:
     virtual void selectedLocation(const std::shared_ptr<kivLocation>& location, bool destination) = 0;
 };
 
-class kivLocationsListController : public platform::ui::TableViewController {
+class kivLocationsListController
+    : public RegistryListController<kivLocationsListController, kivLocation, kivLocationsSelectionDelegate> {
 public:
-    // Mode bits.
-    static constexpr int64_t kReadOnly = 1, kDestinationBit = 2, kPickerTitle = 4, kStopButton = 16;
+    static constexpr int64_t kDestinationBit = 2;
     // What the inspector passes: the object's own location, or its destination.
     static constexpr int64_t kModeSource = 0;
     static constexpr int64_t kModeDestination = kDestinationBit;
@@ -33,47 +34,22 @@ public:
     // Tags of the location row's parts.
     static constexpr int kIconTag = 101, kRolesTag = 102, kNameTag = 103, kKeyTag = 104;
 
-    // The list. The delegate is not owned; none in management use.
-    static std::shared_ptr<kivLocationsListController> initWithMode(
-        int64_t mode, const std::shared_ptr<kivLocationsSelectionDelegate>& delegate);
     explicit kivLocationsListController(int64_t mode);
 
-    int64_t mode() const { return mode_; }
-    std::shared_ptr<kivLocationsSelectionDelegate> kivDelegate() const { return kivDelegate_.lock(); }
-    void setKivDelegate(std::weak_ptr<kivLocationsSelectionDelegate> d) { kivDelegate_ = std::move(d); }
-    bool isReadOnly() const { return (mode_ & kReadOnly) != 0; }
-
-    void dismiss();
-    // The number of registry locations of a type (the section).
-    static long resourceCountForSection(long section);
-    // The location of a row, or none (the empty and the "Add" row).
-    static std::shared_ptr<kivLocation> resourceForPath(const platform::ui::IndexPath& indexPath);
-    void addNewLocation(int32_t type);
-    void openResource(const std::shared_ptr<kivLocation>& location, bool canEdit);
-
-    void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void setEditing(bool editing, bool animated) override;
-
-    long numberOfSections(platform::ui::TableView& tableView) override;
-    long numberOfRows(platform::ui::TableView& tableView, long section) override;
-    std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView& tableView,
-                                                            const platform::ui::IndexPath& indexPath) override;
-    std::optional<std::string> titleForHeader(platform::ui::TableView& tableView, long section) override;
-    bool canEditRow(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
-    platform::ui::CellEditingStyle editingStyleForRow(platform::ui::TableView& tableView,
-                                                      const platform::ui::IndexPath& indexPath) override;
-    void commitEditingStyle(platform::ui::TableView& tableView, platform::ui::CellEditingStyle style,
-                            const platform::ui::IndexPath& indexPath) override;
-    std::optional<platform::ui::IndexPath> willSelectRow(platform::ui::TableView& tableView,
-                                                         const platform::ui::IndexPath& indexPath) override;
-    void didSelectRow(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
-    void accessoryButtonTapped(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    void addNewLocation(int32_t type) { addNewEntry(type); }
 
 private:
-    bool isAddRow(const platform::ui::IndexPath& indexPath) const;
+    friend RegistryListController;
 
-    int64_t mode_ = 0;
-    std::weak_ptr<kivLocationsSelectionDelegate> kivDelegate_;
+    static const std::vector<std::shared_ptr<kivLocation>>& entries();
+    static int32_t typeOf(const kivLocation& location);
+    static std::shared_ptr<kivLocation> newEntry(int32_t type);
+    static void removeEntry(const std::shared_ptr<kivLocation>& location);
+    std::shared_ptr<platform::ui::ViewController> editorFor(const std::shared_ptr<kivLocation>& location, bool canEdit);
+    void pickEntry(kivLocationsSelectionDelegate& delegate, const std::shared_ptr<kivLocation>& location);
+    std::optional<std::string> headerText(long section);
+    const char* addTextKey(long section);
+    const char* emptyTextKey(long) { return "No locations listed"; }
+    std::shared_ptr<platform::ui::TableViewCell> entryCell(platform::ui::TableView& tableView,
+                                                           const std::shared_ptr<kivLocation>& location);
 };

@@ -3,19 +3,12 @@
 #include <algorithm>
 
 #include "core/kivMaterialResource.h"
-#include "platform/foundation/files/Image.h"
-#include "platform/foundation/text/Localization.h"
+#include "management/RegistryCardController_impl.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/time/NumberFormatter.h"
-#include "platform/graphics/Font.h"
-#include "platform/ui/app/Device.h"
 #include "platform/ui/controls/SegmentedControl.h"
-#include "platform/ui/controllers/PopoverController.h"
-#include "platform/ui/tables/TableView.h"
-#include "platform/ui/views/Label.h"
 
 using platform::Rect;
-using platform::gfx::Color;
 using platform::gfx::Font;
 using platform::ui::CellEditingStyle;
 using platform::ui::CellStyle;
@@ -25,44 +18,12 @@ using platform::ui::TableView;
 using platform::ui::TableViewCell;
 using platform::ui::TextField;
 
+template class RegistryCardController<kivMaterialResourceController, kivMaterialResource, kivMaterialResourceIconView>;
+
 namespace material_editor {
 constexpr const char* kNameId = "MaterialNameCell";
 constexpr const char* kFieldId = "MaterialFieldCell";
 constexpr const char* kDecimalsId = "MaterialDecimalsCell";
-
-std::optional<std::string> nonEmpty(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    return text;
-}
-
-template <class V>
-V* part(TableViewCell& cell, int tag) {
-    return dynamic_cast<V*>(cell.contentView().viewWithTag(tag));
-}
-
-std::shared_ptr<Label> addLabel(TableViewCell& cell, const Rect& frame, const Font& font, int tag) {
-    auto label = std::make_shared<Label>(frame);
-    label->setFont(font);
-    label->setBackgroundColor(Color::clear());
-    label->setAutoresizingMask(platform::ui::FlexibleWidth);
-    label->setTag(tag);
-    cell.contentView().addSubview(label);
-    return label;
-}
-
-std::shared_ptr<TextField> addField(TableViewCell& cell, const Rect& frame, const Font& font, const char* placeholder,
-                                    int tag, const std::shared_ptr<platform::ui::TextFieldDelegate>& delegate) {
-    auto field = std::make_shared<TextField>(frame);
-    field->setFont(font);
-    field->setPlaceholder(platform::localized(placeholder));
-    field->setClearButtonMode(platform::ui::TextFieldViewMode::Always);
-    field->setAutoresizingMask(platform::ui::FlexibleWidth);
-    field->setBackgroundColor(Color::clear());
-    field->setDelegate(delegate);
-    field->setTag(tag);
-    cell.contentView().addSubview(field);
-    return field;
-}
 
 struct FieldRow {
     const char* title;
@@ -94,10 +55,9 @@ std::shared_ptr<kivMaterialResourceController> kivMaterialResourceController::in
 }
 
 kivMaterialResourceController::kivMaterialResourceController(std::shared_ptr<kivMaterialResource> resource, bool canEdit)
-    : TableViewController(platform::ui::TableViewStyle::Grouped), resource_(std::move(resource)), isCanEdit_(canEdit) {
-    setTitle(kivMaterialResource::mtResourceTypeName(resource_->resourceType()));
-    setPreferredContentSize({400, 460});
-}
+    : RegistryCardController(resource, canEdit, kivMaterialResource::mtResourceTypeName(resource->resourceType()),
+                             {material_editor::kNameId, material_editor::kNameId, kIconTag, kNameTag, kShortNameTag,
+                              &kivMaterialResourceIconView::setMtResource}) {}
 
 void kivMaterialResourceController::applyCurrencyKey(kivMaterialResource& r) {
     if (!r.isCurrency()) return;
@@ -115,79 +75,41 @@ std::string kivMaterialResourceController::digitsText(int64_t digits) {
     return digits <= 5 ? std::to_string(digits) : std::string("∞");
 }
 
-void kivMaterialResourceController::hideKeyboard() {
-    if (isViewLoaded()) tableView().endEditing(true);
-}
-
 void kivMaterialResourceController::decimalChanged(long index) {
     if (!isCanEdit_ || index < 0 || index > 6) return;
-    resource_->setFractionDigits(index);
-    resource_->setIsNeedSave(true);
+    entry_->setFractionDigits(index);
+    entry_->setIsNeedSave(true);
     if (isViewLoaded()) tableView().reloadSections({kUnitsSection}, platform::ui::RowAnimation::None);
 }
 
 void kivMaterialResourceController::textFieldDidEndEditing(TextField& field) {
     field.resignFirstResponder();
     if (!isCanEdit_) return;
-    const auto value = material_editor::nonEmpty(field.text());
+    const auto value = registry_card::nonEmpty(field.text());
     switch (field.tag()) {
-        case kNameTag: resource_->setName(value); break;
-        case kShortNameTag: resource_->setShortName(value); break;
-        case kUnitsNameTag: resource_->setUnitsName(value); break;
+        case kNameTag: entry_->setName(value); break;
+        case kShortNameTag: entry_->setShortName(value); break;
+        case kUnitsNameTag: entry_->setUnitsName(value); break;
         case kUnitsTag:
-            resource_->setUnits(value);
+            entry_->setUnits(value);
             if (isViewLoaded()) tableView().reloadSections({kUnitsSection}, platform::ui::RowAnimation::None);
             break;
         case kKeyTag:
-            resource_->setKey(value);
-            if (resource_->resourceType() == 0) {
-                applyCurrencyKey(*resource_);
+            entry_->setKey(value);
+            if (entry_->resourceType() == 0) {
+                applyCurrencyKey(*entry_);
                 if (isViewLoaded()) tableView().reloadData();
             }
             break;
         default: return;
     }
-    resource_->setIsNeedSave(true);
-}
-
-bool kivMaterialResourceController::textFieldShouldReturn(TextField& field) {
-    field.resignFirstResponder();
-    return false;
-}
-
-void kivMaterialResourceController::openImagePicker() {
-    using platform::ui::ImagePickerController;
-    if (!isCanEdit_) return;
-    if (!ImagePickerController::isSourceTypeAvailable(platform::ui::ImagePickerSourceType::PhotoLibrary)) return;
-    auto picker = ImagePickerController::create();
-    picker->setSourceType(platform::ui::ImagePickerSourceType::PhotoLibrary);
-    picker->setAllowsEditing(true);
-    auto self = std::static_pointer_cast<kivMaterialResourceController>(shared_from_this());
-    picker->setPickerDelegate(std::weak_ptr<platform::ui::ImagePickerControllerDelegate>(self));
-    if (platform::ui::Device::isTablet()) {
-        if (presentPopover_) presentPopover_->dismiss(true);
-        presentPopover_ = platform::ui::PopoverController::create(picker);
-        std::weak_ptr<kivMaterialResourceController> weak = self;
-        presentPopover_->didDismiss = [weak](platform::ui::PopoverController&) {
-            if (auto editor = weak.lock()) editor->presentPopover_.reset();
-        };
-        Rect anchor{};
-        auto* anchorView = view().get();
-        if (auto cell = tableView().cellForRow({kNameSection, 0}))
-            if (auto* badge = cell->contentView().viewWithTag(kIconTag)) {
-                anchor = badge->bounds();
-                anchorView = badge;
-            }
-        presentPopover_->presentFromRect(anchor, anchorView, platform::ui::ArrowAny, true);
-    } else {
-        presentViewController(picker, true);
-    }
+    entry_->setIsNeedSave(true);
 }
 
 void kivMaterialResourceController::setPicture(std::shared_ptr<platform::Image> picture) {
-    resource_->setIcon(std::move(picture));
-    resource_->setIsNeedSave(true);
-    if (isViewLoaded()) tableView().reloadRows({{kNameSection, 0}}, platform::ui::RowAnimation::None);
+    entry_->setIcon(std::move(picture));
+    entry_->setIsNeedSave(true);
+    reloadNameRow();
 }
 
 void kivMaterialResourceController::didFinishPickingMedia(platform::ui::ImagePickerController&,
@@ -203,47 +125,10 @@ void kivMaterialResourceController::didCancel(platform::ui::ImagePickerControlle
     closePicker();
 }
 
-void kivMaterialResourceController::closePicker() {
-    if (platform::ui::Device::isTablet()) {
-        auto popover = std::move(presentPopover_);
-        if (popover) popover->dismiss(false);
-    } else {
-        dismissViewController(true);
-    }
-}
-
-void kivMaterialResourceController::viewDidLoad() {
-    TableViewController::viewDidLoad();
-    if (isCanEdit_) navigationItem().setRightBarButtonItem(editButtonItem());
-}
-
-void kivMaterialResourceController::viewWillAppear(bool animated) {
-    TableViewController::viewWillAppear(animated);
-    tableView().reloadData();
-}
-
-void kivMaterialResourceController::viewDidAppear(bool animated) {
-    TableViewController::viewDidAppear(animated);
-    if (isCanEdit_ && !resource_->name() && !isEditing()) setEditing(true, true);
-}
-
-void kivMaterialResourceController::viewWillDisappear(bool animated) {
-    TableViewController::viewWillDisappear(animated);
-    hideKeyboard();
-    if (isCanEdit_) resource_->save();
-}
-
-void kivMaterialResourceController::setEditing(bool editing, bool animated) {
-    if (!isCanEdit_) return;
-    hideKeyboard();
-    TableViewController::setEditing(editing, animated);
-    tableView().reloadData();
-}
-
 long kivMaterialResourceController::numberOfSections(TableView&) { return 3; }
 
 long kivMaterialResourceController::numberOfRows(TableView&, long section) {
-    if (section == kUnitsSection) return resource_->isCurrency() ? 2 : 3;
+    if (section == kUnitsSection) return entry_->isCurrency() ? 2 : 3;
     return 1;
 }
 
@@ -254,8 +139,8 @@ std::optional<std::string> kivMaterialResourceController::titleForHeader(TableVi
 
 std::optional<std::string> kivMaterialResourceController::titleForFooter(TableView&, long section) {
     if (section == kKeySection)
-        return platform::localized(resource_->resourceType() == 0 ? "Key ccy footer" : "Key footer");
-    if (section == kUnitsSection) return sampleFooter(*resource_);
+        return platform::localized(entry_->resourceType() == 0 ? "Key ccy footer" : "Key footer");
+    if (section == kUnitsSection) return sampleFooter(*entry_);
     return std::nullopt;
 }
 
@@ -285,94 +170,38 @@ std::shared_ptr<TableViewCell> kivMaterialResourceController::cellForRow(TableVi
     return decimalsCell(tableView);
 }
 
-std::shared_ptr<TableViewCell> kivMaterialResourceController::nameCell(TableView& tableView) {
-    namespace me = material_editor;
-    auto self = std::static_pointer_cast<kivMaterialResourceController>(shared_from_this());
-    if (isEditing()) {
-        if (!nameEditCell_) {
-            nameEditCell_ = std::make_shared<TableViewCell>(CellStyle::Default, me::kNameId);
-            nameEditCell_->setSelectionStyle(platform::ui::CellSelectionStyle::None);
-            const double w = nameEditCell_->contentView().bounds().width - 90;
-            auto badge = std::make_shared<kivMaterialResourceIconView>(resource_, Rect{10, 10, 60, 60});
-            badge->setTag(kIconTag);
-            nameEditCell_->contentView().addSubview(badge);
-            me::addField(*nameEditCell_, {80, 15, w, 27}, Font::boldSystemFont(18), "Enter resource name", kNameTag, self);
-            me::addField(*nameEditCell_, {80, 48, w, 20}, Font::systemFont(15), "Enter resource short name",
-                         kShortNameTag, self);
-        }
-        auto* badge = me::part<kivMaterialResourceIconView>(*nameEditCell_, kIconTag);
-        badge->setMtResource(resource_);
-        badge->setIsEdit(true);
-        badge->setReceiver(std::weak_ptr<kivMaterialResourceIconReceiver>(self));
-        me::part<TextField>(*nameEditCell_, kNameTag)->setText(resource_->name().value_or(""));
-        me::part<TextField>(*nameEditCell_, kShortNameTag)->setText(resource_->shortName().value_or(""));
-        return nameEditCell_;
-    }
-    auto cell = tableView.dequeueReusableCell(me::kNameId);
-    if (!cell) {
-        cell = std::make_shared<TableViewCell>(CellStyle::Default, me::kNameId);
-        cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);
-        const double w = cell->contentView().bounds().width - 90;
-        auto badge = std::make_shared<kivMaterialResourceIconView>(resource_, Rect{10, 10, 60, 60});
-        badge->setTag(kIconTag);
-        cell->contentView().addSubview(badge);
-        me::addLabel(*cell, {80, 12, w, 27}, Font::boldSystemFont(18), kNameTag);
-        me::addLabel(*cell, {80, 47, w, 20}, Font::systemFont(15), kShortNameTag);
-    }
-    me::part<kivMaterialResourceIconView>(*cell, kIconTag)->setMtResource(resource_);
-    me::part<Label>(*cell, kNameTag)->setText(resource_->name().value_or(""));
-    me::part<Label>(*cell, kShortNameTag)->setText(resource_->shortName().value_or(""));
-    return cell;
-}
-
 std::shared_ptr<TableViewCell> kivMaterialResourceController::fieldCell(TableView& tableView, int tag) {
     namespace me = material_editor;
-    const double C = columnWidth();
-    const auto row = me::fieldRow(tag);
-    auto addTitle = [&](TableViewCell& cell) {
-        auto title = me::addLabel(cell, {10, 10, C - 20, 25}, Font::boldSystemFont(16), kTitleTag);
-        title->setAutoresizingMask(0);
-        title->setTextAlignment(platform::gfx::TextAlignment::Right);
-        title->setAdjustsFontSizeToFitWidth(true);
-        title->setMinimumScaleFactor(0.5);
-    };
+    const auto field = me::fieldRow(tag);
+    const registry_card::TextRow row{std::string(me::kFieldId) + std::to_string(tag),
+                                     me::kFieldId,
+                                     kTitleTag,
+                                     tag,
+                                     field.title,
+                                     field.placeholder,
+                                     columnWidth(),
+                                     5,
+                                     20,
+                                     true,
+                                     field.capitals};
+    const OptString& value = me::fieldValue(*entry_, tag);
     if (isEditing()) {
         auto& kept = tag == kKeyTag ? keyEditCell_ : tag == kUnitsNameTag ? unitsNameEditCell_ : unitsEditCell_;
-        if (!kept) {
-            kept = std::make_shared<TableViewCell>(CellStyle::Default, me::kFieldId);
-            kept->setSelectionStyle(platform::ui::CellSelectionStyle::None);
-            addTitle(*kept);
-            auto field = me::addField(*kept, {C + 5, 11, kept->contentView().bounds().width - C - 20, 25},
-                                      Font::systemFont(16), row.placeholder, tag,
-                                      std::static_pointer_cast<kivMaterialResourceController>(shared_from_this()));
-            if (!row.capitals) field->setAutocapitalizationType(platform::ui::AutocapitalizationType::None);
-        }
-        me::part<Label>(*kept, kTitleTag)->setText(platform::localized(row.title));
-        me::part<TextField>(*kept, tag)->setText(me::fieldValue(*resource_, tag).value_or(""));
-        return kept;
+        return registry_card::textRowEditCell(kept, row, value, self());
     }
-    const std::string id = std::string(me::kFieldId) + std::to_string(tag);
-    auto cell = tableView.dequeueReusableCell(id);
-    if (!cell) {
-        cell = std::make_shared<TableViewCell>(CellStyle::Default, id);
-        cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);
-        addTitle(*cell);
-        me::addLabel(*cell, {C + 5, 10, cell->contentView().bounds().width - C - 20, 25}, Font::systemFont(16), tag);
-    }
-    me::part<Label>(*cell, kTitleTag)->setText(platform::localized(row.title));
-    me::part<Label>(*cell, tag)->setText(me::fieldValue(*resource_, tag).value_or(""));
-    return cell;
+    return registry_card::textRowCell(tableView, row, value);
 }
 
 std::shared_ptr<TableViewCell> kivMaterialResourceController::decimalsCell(TableView& tableView) {
     namespace me = material_editor;
+    namespace rc = registry_card;
     const char* text = "Number of digits after the decimal separator";
     if (isEditing()) {
         if (!decimalsEditCell_) {
             decimalsEditCell_ = std::make_shared<TableViewCell>(CellStyle::Default, me::kDecimalsId);
             decimalsEditCell_->setSelectionStyle(platform::ui::CellSelectionStyle::None);
             const double W = decimalsEditCell_->contentView().bounds().width;
-            auto title = me::addLabel(*decimalsEditCell_, {15, 5, W - 30, 21}, Font::systemFont(16), kTitleTag);
+            auto title = rc::addLabel(*decimalsEditCell_, {15, 5, W - 30, 21}, Font::systemFont(16), kTitleTag);
             title->setText(platform::localized(text));
             title->setAdjustsFontSizeToFitWidth(true);
             title->setMinimumScaleFactor(0.5);
@@ -380,16 +209,15 @@ std::shared_ptr<TableViewCell> kivMaterialResourceController::decimalsCell(Table
                 std::vector<std::string>{"0", "1", "2", "3", "4", "5", "∞"}, Rect{10, 30, W - 20, 35});
             control->setTag(kDecimalsTag);
             control->setAutoresizingMask(platform::ui::FlexibleWidth);
-            std::weak_ptr<kivMaterialResourceController> weak =
-                std::static_pointer_cast<kivMaterialResourceController>(shared_from_this());
+            std::weak_ptr<kivMaterialResourceController> weak = self();
             control->addTarget(this, [weak](platform::ui::Control& c) {
                 if (auto editor = weak.lock())
                     editor->decimalChanged(static_cast<platform::ui::SegmentedControl&>(c).selectedSegmentIndex());
             }, platform::ui::ControlEventValueChanged);
             decimalsEditCell_->contentView().addSubview(control);
         }
-        me::part<platform::ui::SegmentedControl>(*decimalsEditCell_, kDecimalsTag)
-            ->setSelectedSegmentIndex(static_cast<long>(std::min<int64_t>(resource_->fractionDigits(), 6)));
+        rc::part<platform::ui::SegmentedControl>(*decimalsEditCell_, kDecimalsTag)
+            ->setSelectedSegmentIndex(static_cast<long>(std::min<int64_t>(entry_->fractionDigits(), 6)));
         return decimalsEditCell_;
     }
     auto cell = tableView.dequeueReusableCell(me::kDecimalsId);
@@ -397,15 +225,15 @@ std::shared_ptr<TableViewCell> kivMaterialResourceController::decimalsCell(Table
         cell = std::make_shared<TableViewCell>(CellStyle::Default, me::kDecimalsId);
         cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);
         const double W = cell->contentView().bounds().width;
-        auto title = me::addLabel(*cell, {10, 10, W - 70, 25}, Font::boldSystemFont(16), kTitleTag);
+        auto title = rc::addLabel(*cell, {10, 10, W - 70, 25}, Font::boldSystemFont(16), kTitleTag);
         title->setText(platform::localized(text));
         title->setTextAlignment(platform::gfx::TextAlignment::Right);
         title->setAdjustsFontSizeToFitWidth(true);
         title->setMinimumScaleFactor(0.5);
-        auto digits = me::addLabel(*cell, {W - 50, 10, 40, 25}, Font::systemFont(16), kDigitsTag);
+        auto digits = rc::addLabel(*cell, {W - 50, 10, 40, 25}, Font::systemFont(16), kDigitsTag);
         digits->setAutoresizingMask(platform::ui::FlexibleLeftMargin);
         digits->setTextAlignment(platform::gfx::TextAlignment::Right);
     }
-    me::part<Label>(*cell, kDigitsTag)->setText(digitsText(resource_->fractionDigits()));
+    rc::part<Label>(*cell, kDigitsTag)->setText(digitsText(entry_->fractionDigits()));
     return cell;
 }

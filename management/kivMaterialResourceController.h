@@ -1,27 +1,20 @@
 #pragma once
 // The card of one material resource: badge, name and short name, key, units name,
-// designation and decimals, with a sample of how a quantity is written. It edits the record
-// in place: each committed field marks it for saving, and the record is saved when the card
-// leaves the screen. Empty texts are stored as none. A means of payment with a
-// three-character key is a currency: committing such a key takes the currency's name and
-// symbol from the locale, and the decimals row goes. A read-only card changes nothing.
+// designation and decimals, with a sample of how a quantity is written (editing in place,
+// saving and read-only as every registry card: management/RegistryCardController.h). A means
+// of payment with a three-character key is a currency: committing such a key takes the
+// currency's name and symbol from the locale, and the decimals row goes.
 #include <memory>
 #include <string>
 
+#include "management/RegistryCardController.h"
 #include "management/kivMaterialResourceIconView.h"
-#include "platform/ui/controllers/ImagePickerController.h"
-#include "platform/ui/tables/TableViewController.h"
-#include "platform/ui/text/TextField.h"
 
 class kivMaterialResource;
-namespace platform::ui {
-class PopoverController;
-}
 
-class kivMaterialResourceController : public platform::ui::TableViewController,
-                                      public platform::ui::TextFieldDelegate,
-                                      public platform::ui::ImagePickerControllerDelegate,
-                                      public kivMaterialResourceIconReceiver {
+class kivMaterialResourceController
+    : public RegistryCardController<kivMaterialResourceController, kivMaterialResource, kivMaterialResourceIconView>,
+      public kivMaterialResourceIconReceiver {
 public:
     static constexpr long kNameSection = 0, kKeySection = 1, kUnitsSection = 2;
     static constexpr long kUnitsNameRow = 0, kDesignationRow = 1, kDecimalsRow = 2;
@@ -35,8 +28,7 @@ public:
         const std::shared_ptr<kivMaterialResource>& resource, bool canEdit);
     kivMaterialResourceController(std::shared_ptr<kivMaterialResource> resource, bool canEdit);
 
-    const std::shared_ptr<kivMaterialResource>& mtResource() const { return resource_; }
-    bool isCanEdit() const { return isCanEdit_; }
+    const std::shared_ptr<kivMaterialResource>& mtResource() const { return entry_; }
 
     // The currency rule for a key just committed on a means of payment: name and symbol from
     // the current locale, each only when the locale knows one.
@@ -46,23 +38,13 @@ public:
     // The decimals as shown: the digits up to 5, "∞" above.
     static std::string digitsText(int64_t digits);
 
-    void hideKeyboard();
     void decimalChanged(long index);
-    void openImagePicker();
     void editMaterialResourceIcon() override { openImagePicker(); }
-    platform::ui::PopoverController* presentPopover() const { return presentPopover_.get(); }
 
     void textFieldDidEndEditing(platform::ui::TextField& field) override;
-    bool textFieldShouldReturn(platform::ui::TextField& field) override;
     void didFinishPickingMedia(platform::ui::ImagePickerController& picker,
                                const platform::ui::ImagePickerInfo& info) override;
     void didCancel(platform::ui::ImagePickerController& picker) override;
-
-    void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void setEditing(bool editing, bool animated) override;
 
     long numberOfSections(platform::ui::TableView& tableView) override;
     long numberOfRows(platform::ui::TableView& tableView, long section) override;
@@ -78,17 +60,11 @@ public:
                                                          const platform::ui::IndexPath& indexPath) override;
 
 private:
-    std::shared_ptr<platform::ui::TableViewCell> nameCell(platform::ui::TableView& tableView);
     // A labelled text row: the key, the units name or the designation.
     std::shared_ptr<platform::ui::TableViewCell> fieldCell(platform::ui::TableView& tableView, int tag);
     std::shared_ptr<platform::ui::TableViewCell> decimalsCell(platform::ui::TableView& tableView);
     double columnWidth() const;
-    void closePicker();
     void setPicture(std::shared_ptr<platform::Image> picture);
 
-    std::shared_ptr<kivMaterialResource> resource_;
-    bool isCanEdit_ = false;
-    std::shared_ptr<platform::ui::TableViewCell> nameEditCell_, keyEditCell_, unitsNameEditCell_, unitsEditCell_,
-        decimalsEditCell_;
-    std::shared_ptr<platform::ui::PopoverController> presentPopover_;
+    std::shared_ptr<platform::ui::TableViewCell> keyEditCell_, unitsNameEditCell_, unitsEditCell_, decimalsEditCell_;
 };

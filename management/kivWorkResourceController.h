@@ -1,19 +1,17 @@
 #pragma once
 // The card of one work resource: picture or sign, name and short name, the contacts link,
 // the assignments, e-mail and key, colour, calendar and the resource's own calendar
-// exceptions. It edits the record in place: each committed change marks it for saving and
-// the record is saved when the card leaves the screen. Emptied texts are stored as none. A
-// read-only card changes nothing: no editing mode, no picker, no editor, no swipe delete.
+// exceptions (editing in place, saving and read-only as every registry card:
+// management/RegistryCardController.h). A read-only card also opens no editor and deletes no
+// exception.
 #include <memory>
 #include <string>
 
+#include "management/RegistryCardController.h"
 #include "management/kivCalendarSelectionDelegate.h"
 #include "management/kivExceptionControllerDelegate.h"
 #include "management/kivWorkResourceIconView.h"
 #include "navigation/kivListDelegate.h"
-#include "platform/ui/controllers/ImagePickerController.h"
-#include "platform/ui/tables/TableViewController.h"
-#include "platform/ui/text/TextField.h"
 
 class kivWorkResource;
 class kivCalendarException;
@@ -21,17 +19,13 @@ namespace platform::services {
 struct Contact;
 class ContactPicker;
 }
-namespace platform::ui {
-class PopoverController;
-}
 
-class kivWorkResourceController : public platform::ui::TableViewController,
-                                  public platform::ui::TextFieldDelegate,
-                                  public platform::ui::ImagePickerControllerDelegate,
-                                  public kivCalendarSelectionDelegate,
-                                  public kivExceptionControllerDelegate,
-                                  public kivListDelegate,
-                                  public kivWorkResourceIconReceiver {
+class kivWorkResourceController
+    : public RegistryCardController<kivWorkResourceController, kivWorkResource, kivWorkResourceIconView>,
+      public kivCalendarSelectionDelegate,
+      public kivExceptionControllerDelegate,
+      public kivListDelegate,
+      public kivWorkResourceIconReceiver {
 public:
     static constexpr long kNameSection = 0, kAssignmentsSection = 1, kMailKeySection = 2, kColorSection = 3,
                           kCalendarSection = 4, kExceptionsSection = 5;
@@ -48,20 +42,18 @@ public:
     // organization name, and the photo always. Marks the resource dirty where it changed it.
     static void importContact(kivWorkResource& resource, const platform::services::Contact& contact);
 
-    const std::shared_ptr<kivWorkResource>& workResource() const { return resource_; }
-    bool isCanEdit() const { return isCanEdit_; }
+    const std::shared_ptr<kivWorkResource>& workResource() const { return entry_; }
     int64_t assignmentsCount() const { return assignmentsCount_; }
-    platform::ui::PopoverController* presentPopover() const { return presentPopover_.get(); }
     // The contact picker shown by the contacts row, while it waits for a pick.
     const std::shared_ptr<platform::services::ContactPicker>& contactPicker() const { return contactPicker_; }
 
-    void hideKeyboard();
     long mailRow() const;
     long keyRow() const;
     void openContacts();
     void openCalendars();
     void openAssignments();
-    void openImagePicker();
+    // The picker in a popover from the picture's place on a tablet, over the card on a phone.
+    void openImagePicker() override;
     void editWorkResourceIcon() override { openImagePicker(); }
     void openException(const std::shared_ptr<kivCalendarException>& ex, const platform::Rect& rect);
     void addException(int32_t type);
@@ -78,16 +70,11 @@ public:
     void dismissList() override {}
 
     void textFieldDidEndEditing(platform::ui::TextField& field) override;
-    bool textFieldShouldReturn(platform::ui::TextField& field) override;
     void didFinishPickingMedia(platform::ui::ImagePickerController& picker,
                                const platform::ui::ImagePickerInfo& info) override;
     void didCancel(platform::ui::ImagePickerController& picker) override;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void setEditing(bool editing, bool animated) override;
 
     long numberOfSections(platform::ui::TableView& tableView) override { return 6; }
     long numberOfRows(platform::ui::TableView& tableView, long section) override;
@@ -104,18 +91,13 @@ public:
     void didSelectRow(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
 
 private:
-    std::shared_ptr<platform::ui::TableViewCell> nameCell(platform::ui::TableView& tableView);
     std::shared_ptr<platform::ui::TableViewCell> textRowCell(platform::ui::TableView& tableView, int tag);
     std::shared_ptr<platform::ui::TableViewCell> exceptionCell(platform::ui::TableView& tableView, long row);
     void present(const std::shared_ptr<platform::ui::ViewController>& shown, platform::Size size,
                  const platform::Rect& rect, bool push);
-    void closePicker();
     void markDirty();
 
-    std::shared_ptr<kivWorkResource> resource_;
-    bool isCanEdit_ = false;
     int64_t assignmentsCount_ = 0;
-    std::shared_ptr<platform::ui::TableViewCell> nameEditCell_, mailEditCell_, keyEditCell_;
-    std::shared_ptr<platform::ui::PopoverController> presentPopover_;
+    std::shared_ptr<platform::ui::TableViewCell> mailEditCell_, keyEditCell_;
     std::shared_ptr<platform::services::ContactPicker> contactPicker_;
 };

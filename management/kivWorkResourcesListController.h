@@ -1,13 +1,13 @@
 #pragma once
 // The work-resource registry by kind (persons, equipment, companies), as the managing screen or
-// as the picker of a resource. The list keeps nothing: every row is read from the registry when
-// drawn. Mode bits: 1 read-only (no editing, no deleting, rows open the editor read-only), 4
-// the picker title, 16 a Stop button. A picker hands each pick to its delegate and stays; the
-// delegate pops it.
+// as the picker of a resource (management/RegistryListController.h: modes, rows, picks).
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "platform/ui/tables/TableViewController.h"
+#include "management/RegistryListController.h"
 
 class kivWorkResource;
 
@@ -18,10 +18,9 @@ public:
     virtual void selectedWorkResource(const std::shared_ptr<kivWorkResource>& resource) = 0;
 };
 
-class kivWorkResourcesListController : public platform::ui::TableViewController {
+class kivWorkResourcesListController
+    : public RegistryListController<kivWorkResourcesListController, kivWorkResource, kivWorkResourceSelectionDelegate> {
 public:
-    // Mode bits.
-    static constexpr int64_t kReadOnly = 1, kPickerTitle = 4, kStopButton = 16;
     static constexpr int32_t kModeSelect = 5;
     static constexpr long kTypeCount = 3;
     static constexpr const char* kResourceCellIdentifier = "CellViewResourceIdentifier";
@@ -30,47 +29,23 @@ public:
     // Tags of the resource row's parts.
     static constexpr int kIconTag = 67, kNameTag = 68, kKeyTag = 69;
 
-    // The list. The delegate is not owned; none in management use.
-    static std::shared_ptr<kivWorkResourcesListController> initWithMode(
-        int64_t mode, const std::shared_ptr<kivWorkResourceSelectionDelegate>& delegate);
     explicit kivWorkResourcesListController(int64_t mode);
 
-    int64_t mode() const { return mode_; }
-    std::shared_ptr<kivWorkResourceSelectionDelegate> kivDelegate() const { return kivDelegate_.lock(); }
-    void setKivDelegate(std::weak_ptr<kivWorkResourceSelectionDelegate> d) { kivDelegate_ = std::move(d); }
-    bool isReadOnly() const { return (mode_ & kReadOnly) != 0; }
-
-    void dismiss();
-    // The number of registry resources of a kind (the section); 0 above the last kind.
-    static long resourceCountForSection(long section);
-    // The resource of a row, or none (the placeholder and the add row).
-    static std::shared_ptr<kivWorkResource> resourceForPath(const platform::ui::IndexPath& indexPath);
-    void addNewResource(int32_t type);
-    void openResource(const std::shared_ptr<kivWorkResource>& resource, bool canEdit);
-
-    void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void setEditing(bool editing, bool animated) override;
-
-    long numberOfSections(platform::ui::TableView& tableView) override;
-    long numberOfRows(platform::ui::TableView& tableView, long section) override;
-    std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView& tableView,
-                                                            const platform::ui::IndexPath& indexPath) override;
-    std::optional<std::string> titleForHeader(platform::ui::TableView& tableView, long section) override;
-    bool canEditRow(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
-    platform::ui::CellEditingStyle editingStyleForRow(platform::ui::TableView& tableView,
-                                                      const platform::ui::IndexPath& indexPath) override;
-    void commitEditingStyle(platform::ui::TableView& tableView, platform::ui::CellEditingStyle style,
-                            const platform::ui::IndexPath& indexPath) override;
-    std::optional<platform::ui::IndexPath> willSelectRow(platform::ui::TableView& tableView,
-                                                         const platform::ui::IndexPath& indexPath) override;
-    void didSelectRow(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
-    void accessoryButtonTapped(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    void addNewResource(int32_t type) { addNewEntry(type); }
 
 private:
-    bool isAddRow(const platform::ui::IndexPath& indexPath) const;
+    friend RegistryListController;
 
-    int64_t mode_ = 0;
-    std::weak_ptr<kivWorkResourceSelectionDelegate> kivDelegate_;
+    static const std::vector<std::shared_ptr<kivWorkResource>>& entries();
+    static int32_t typeOf(const kivWorkResource& resource);
+    static std::shared_ptr<kivWorkResource> newEntry(int32_t type);
+    static void removeEntry(const std::shared_ptr<kivWorkResource>& resource);
+    std::shared_ptr<platform::ui::ViewController> editorFor(const std::shared_ptr<kivWorkResource>& resource,
+                                                            bool canEdit);
+    void pickEntry(kivWorkResourceSelectionDelegate& delegate, const std::shared_ptr<kivWorkResource>& resource);
+    std::optional<std::string> headerText(long section);
+    const char* addTextKey(long section);
+    const char* emptyTextKey(long section);
+    std::shared_ptr<platform::ui::TableViewCell> entryCell(platform::ui::TableView& tableView,
+                                                           const std::shared_ptr<kivWorkResource>& resource);
 };

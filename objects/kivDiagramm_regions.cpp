@@ -435,6 +435,7 @@ void kivDiagramm::timingRegionsObjectChanged(const kivObject* obj) {
 
 void runstate::objectChanged(const kivObject& obj) {
     if (auto d = obj.diagrammRef().lock()) {
+        d->memberRunStateChanged(obj);
         d->timingRegionsObjectChanged(&obj);
     } else {
         runstate::bump();  // a member always names its diagram: no kept region shows it

@@ -5,11 +5,14 @@
 //
 // Invariants: after a roll-up the parent holds exactly one roll-up per (material, direction)
 // that something in the diagram uses, and the diagram's mark is clear. Marking a diagram
-// marks the diagrams above it up to a folder, which never takes the mark.
+// marks the diagrams above it up to a folder, which never takes the mark; within a roll-up the
+// marking stops where the roll-up's own marking already went (RollUpMarks.h), so a chain's
+// roll-up costs its depth, not its depth squared.
 #include "core/TreeWalk.h"
 #include "core/kivDiagramm.h"
 #include "core/kivMaterialResource.h"
 #include "core/kivMaterialUsage.h"
+#include "scheduling/materials/RollUpMarks.h"
 
 namespace {
 
@@ -26,6 +29,7 @@ std::shared_ptr<kivMaterialUsage> rollUpFor(const std::shared_ptr<kivObject>& pa
 }  // namespace
 
 void kivDiagramm::markMaterialsChanghed(bool v) {
+    if (!v) rollup_marks::cleared(*this);
     if (v != isTOCNeedBuffer_) {
         isTOCNeedBuffer_ = v;
         // The mark is stored with the row, so it outlives the session.
@@ -43,6 +47,7 @@ void kivDiagramm::setIsMaterialsChanghed(bool v) {
 }
 
 void kivDiagramm::composeDiagramMaterialUsages() {
+    rollup_marks::RollUp rollUp;
     TreeWalk::run([self = std::static_pointer_cast<kivDiagramm>(shared_from_this())](TreeWalk& w) {
         self->composeMaterialUsagesStep(w);
     });

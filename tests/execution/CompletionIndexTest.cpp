@@ -1,10 +1,12 @@
 // The completion check through the kept index against the walk over every member: two
 // diagrams under running parents take the same random edits and runs, one checked each way,
-// and after every step their weights and their parents' runs must agree.
+// and after every step their weights and their parents' runs must agree, and the open real
+// run the focus would move to must be the one a walk of the list finds.
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "execution/CompletionIndex.h"
 #include "execution/kivProxy.h"
 #include "tests/execution/RunEngineFixture.h"
 
@@ -99,7 +101,55 @@ protected:
                 w.sub->checkCompleteStatusFull();
                 break;
             }
+            case 8: {  // a weighed object waiting behind another, as pasted after it
+                auto before = pick(a);
+                auto o = kivObject::kivObjectByType(kProcessType);
+                o->setRect(platform::Rect{double(a % 1900), double(b % 1400), 80, 60});
+                o->setIsCompleteBonusFixed(true);
+                o->setCompleteBonus(static_cast<int64_t>(b % 30));
+                w.sub->addNewObject(o);
+                objs.push_back(o);
+                auto l = kivLink::create();
+                l->setFrom(before);
+                l->setTo(o);
+                w.sub->addNewLink(l);
+                w.links.push_back(l);
+                break;
+            }
             default: break;
+        }
+    }
+
+    // `steps` random steps from `seed` over the ops below `ops`, taken by both diagrams.
+    void compareRandomSteps(uint32_t seed, int ops, int steps) {
+        CompletionWorld kept = makeWorld("Kept"), walked = makeWorld("Walked");
+        std::mt19937 rng(seed);
+        for (int i = 0; i < steps; ++i) {
+            // Fewer than 100 end objects at first, then more: both ways of sharing.
+            const int op = i < 150 ? static_cast<int>(rng() % ops) : static_cast<int>(rng() % 4 == 0 ? 1 : rng() % ops);
+            const uint32_t a = rng(), b = rng();
+            advance(60);
+            step(kept, op, a, b);
+            kivDiagramm::setUseCompletionIndex(false);
+            step(walked, op, a, b);
+            kivDiagramm::setUseCompletionIndex(true);
+            ASSERT_EQ(outcome(kept), outcome(walked)) << "step " << i << " op " << op;
+            expectOpenRunsAsTheWalk(kept);
+            if (HasFatalFailure()) return;
+        }
+    }
+
+    // The open real run the focus moves to, from the kept index and from a walk of the list.
+    static void expectOpenRunsAsTheWalk(const CompletionWorld& w) {
+        auto walk = [&](const kivObject* except) -> std::shared_ptr<kivObject> {
+            for (const auto& o : w.sub->kivObjects())
+                if (o.get() != except && CompletionIndex::isOpenRealRun(*o)) return o;
+            return nullptr;
+        };
+        const auto first = walk(nullptr);
+        ASSERT_EQ(w.sub->firstOpenRealRun(nullptr), first);
+        if (first) {
+            ASSERT_EQ(w.sub->firstOpenRealRun(first.get()), walk(first.get()));
         }
     }
 
@@ -122,20 +172,51 @@ protected:
 TEST_F(CompletionIndexCheck, KeptIndexAnswersAsTheWalkThroughRandomEditsAndRuns) {
     for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         SCOPED_TRACE(seed);
-        CompletionWorld kept = makeWorld("Kept"), walked = makeWorld("Walked");
-        std::mt19937 rng(seed);
-        for (int i = 0; i < 260; ++i) {
-            // Fewer than 100 end objects at first, then more: both ways of sharing.
-            const int op = i < 150 ? static_cast<int>(rng() % 8) : static_cast<int>(rng() % 4 == 0 ? 1 : rng() % 8);
-            const uint32_t a = rng(), b = rng();
-            advance(60);
-            step(kept, op, a, b);
-            kivDiagramm::setUseCompletionIndex(false);
-            step(walked, op, a, b);
-            kivDiagramm::setUseCompletionIndex(true);
-            ASSERT_EQ(outcome(kept), outcome(walked)) << "step " << i << " op " << op;
-        }
+        compareRandomSteps(seed, 8, 260);
     }
+}
+
+// Weighed objects pasted behind others, waiting for them: weights on members that have not run
+// yet, which the check passes over without asking about runs, must still answer as the walk.
+TEST_F(CompletionIndexCheck, WeighedObjectsWaitingBehindOthersAnswerAsTheWalk) {
+    for (uint32_t seed : {7u, 8u, 9u}) {
+        SCOPED_TRACE(seed);
+        compareRandomSteps(seed, 9, 260);
+    }
+}
+
+// The members that weigh, found through the list of a kind or through the runs, whichever is
+// shorter: the same members either way, in list order.
+TEST_F(CompletionIndexCheck, WeighedMembersComeInListOrderEitherWay) {
+    std::vector<std::shared_ptr<kivObject>> objs;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) objs.push_back(object(name));
+    for (int i : {0, 2, 4}) {
+        objs[i]->setIsCompleteBonusFixed(true);
+        objs[i]->setCompleteBonus(10);
+    }
+    CompletionIndex index;
+    ASSERT_TRUE(index.build(diagram->kivObjects()));
+    index.refresh(*diagram);
+    auto run = [&](int i) {
+        objs[i]->addTiming(kivTiming::newTimingFor(objs[i]));
+        index.timingsAdded(objs[i].get());
+    };
+    auto names = [&](CompletionIndex::Kind kind) {
+        std::string out;
+        for (kivObject* o : index.weighedMembers(kind)) out += o->name().value_or("?");
+        return out;
+    };
+    using Kind = CompletionIndex::Kind;
+    EXPECT_EQ(names(Kind::Fixed), "");
+    EXPECT_EQ(names(Kind::Sharing), "");
+    run(4), run(0);  // fewer runs than weights: through the runs, put in list order
+    EXPECT_EQ(names(Kind::Fixed), "ae");
+    EXPECT_EQ(names(Kind::Sharing), "");
+    run(3);
+    // As many runs as members of the kind: the kind's own list, unrun members too.
+    EXPECT_EQ(names(Kind::Fixed), "ace");
+    EXPECT_EQ(names(Kind::Sharing), "bdf");
+    EXPECT_EQ(names(Kind::Plain), "");
 }
 
 }  // namespace

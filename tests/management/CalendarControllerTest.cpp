@@ -24,6 +24,7 @@ protected:
         editor = kivCalendarController::initWithCalendar(calendar);
         editor->view();
     }
+    void TearDown() override { platform::setCurrentTimeZoneIdentifier("UTC"); }
     std::vector<std::string> section(long s) {
         std::vector<std::string> out;
         auto& table = editor->tableView();
@@ -100,6 +101,18 @@ TEST_F(CalendarEditor, ExceptionsAddAndDelete) {
     editor->commitEditingStyle(editor->tableView(), CellEditingStyle::Delete, {9, 0});
     EXPECT_TRUE(calendar->exceptions().empty());
     EXPECT_EQ(section(9)[0], "Add common annual exceptions");
+}
+
+// On a day the clocks change, a new day exception still ends at the next local midnight.
+TEST_F(CalendarEditor, ANewDayExceptionCoversAShortDayWhole) {
+    ASSERT_TRUE(platform::setCurrentTimeZoneIdentifier("Europe/Berlin"));
+    platform::Clock::set(schedtest::at(2026, 3, 29, 15));  // 23 hours
+    editor->setEditing(true, false);
+    editor->didSelectRow(editor->tableView(), {9, 3});
+    ASSERT_EQ(calendar->exceptions().size(), 1u);
+    EXPECT_EQ(*calendar->exceptions()[0]->from(), schedtest::at(2026, 3, 29));
+    EXPECT_EQ(*calendar->exceptions()[0]->to(), schedtest::at(2026, 3, 30));
+    EXPECT_EQ(*calendar->exceptions()[0]->to() - *calendar->exceptions()[0]->from(), 23 * 3600);
 }
 
 TEST_F(CalendarEditor, ReadOnlyIgnoresTapsAndEditing) {

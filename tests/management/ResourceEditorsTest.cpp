@@ -9,6 +9,7 @@
 #include "management/kivMaterialResourceController.h"
 #include "management/kivWorkResourceController.h"
 #include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/text/Localization.h"
 #include "platform/foundation/time/Locale.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/tables/TableView.h"
@@ -92,7 +93,8 @@ TEST_F(ResourceEditors, TheCurrencyRuleIsForMeansOfPaymentOnly) {
     type(*card, 1, 0, kivMaterialResourceController::kKeyTag, "EUR");
     EXPECT_EQ(r->name(), "Steel");
     EXPECT_EQ(card->numberOfRows(card->tableView(), 2), 3);
-    EXPECT_EQ(card->titleForFooter(card->tableView(), 1), "Key footer");
+    EXPECT_EQ(card->titleForFooter(card->tableView(), 1), platform::localized("Key footer"));
+    EXPECT_NE(platform::localized("Key footer"), platform::localized("Key ccy footer"));
 }
 
 TEST_F(ResourceEditors, DecimalsAndTheSample) {
