@@ -41,7 +41,7 @@ platform::HeldStatement& selectByOwnerStatement() {
     static platform::HeldStatement st(kSelectByOwner);
     return st;
 }
-platform::HeldStatement& selectByDiagramStatement() {
+platform::HeldStatement& selectTimingsByDiagramStatement() {
     static platform::HeldStatement st(std::string("SELECT ") + kivTiming::selectColumns() + kSelectByDiagramTail);
     return st;
 }
@@ -391,7 +391,7 @@ void kivObject::loadTimings(TimingList rows) {
 void kivObject::loadDiagramTimings(uint64_t diagramID, std::vector<OwnedTiming>& out) {
     platform::Database* db = rowsupport::database();
     if (db == nullptr) return;
-    auto use = selectByDiagramStatement().use(*db);
+    auto use = selectTimingsByDiagramStatement().use(*db);
     if (!use) {
         rowsupport::reportPrepareFailure(use);
         return;
