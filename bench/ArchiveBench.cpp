@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <plist/plist.h>
 
+#include <cstdlib>
+
 #include "bench/CpuTime.h"
 
 #include "platform/foundation/archives/KeyedArchiver.h"
@@ -99,7 +101,8 @@ void BM_PlistToBinBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_PlistToBinBaseline)->Unit(benchmark::kMillisecond);
 
-// libplist alone: parsing the same archive's bytes into a tree.
+// libplist alone: parsing the same archive's bytes into a tree (a node for every reference, so
+// a key shared by all records is copied into each).
 void BM_PlistFromBinBaseline(benchmark::State& state) {
     auto data = platform::KeyedArchiver::archivedData(records());
     for (auto _ : state) {
@@ -112,28 +115,58 @@ void BM_PlistFromBinBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_PlistFromBinBaseline)->Unit(benchmark::kMillisecond);
 
+// One large request, below the mmap threshold: glibc keeps small freed chunks in fast bins
+// and folds them into free space only at the next large request, so whoever makes it pays for
+// every small free before it.
+void settleHeap() {
+    void* p = std::malloc(64 * 1024);
+    benchmark::DoNotOptimize(p);
+    std::free(p);
+}
+
 // Reading the archive both ways in one run, alternating, so that the machine's load hits them
-// alike: "unarchive_ms" our records decoded, "plist_ms" libplist's parse of the same bytes
-// (which our reading includes), "ratio" the first over the second. CPU time.
+// alike: "unarchive_ms" our records decoded, "plist_ms" libplist's parse of the same bytes into
+// its node tree and the tree freed, "ratio" the first over the second. CPU time. Our side does
+// more than the floor's work: it checks every object it reads (extent, kind, each string's
+// UTF-8) and every reference, and builds the 10,000 records with their names and rectangles;
+// it builds no node tree, as it reads the bytes in place.
+// Alternating has a cost of its own: glibc folds the floor's 400,000 freed nodes into free
+// space at our side's first large allocation, so "unarchive_ms" includes that fold (most of it,
+// on a loaded machine). The "own_" counters time the same two reads each ending with a large
+// request (settleHeap), so that each side pays for its own frees.
 void BM_UnarchiveRatio(benchmark::State& state) {
     auto data = platform::KeyedArchiver::archivedData(records());
-    double ours = 0, floor = 0;
+    double ours = 0, floor = 0, ownOurs = 0, ownFloor = 0;
+    auto unarchive = [&] {
+        auto result = platform::KeyedUnarchiver::unarchivedValue(data, {"BenchRecord"});
+        benchmark::DoNotOptimize(result);
+    };
+    auto parse = [&] {
+        plist_t tree = nullptr;
+        plist_from_bin(reinterpret_cast<const char*>(data.data()), static_cast<uint32_t>(data.size()), &tree);
+        benchmark::DoNotOptimize(tree);
+        plist_free(tree);
+    };
     for (auto _ : state) {
-        ours += benchtime::cpuMsOf([&] {
-            auto result = platform::KeyedUnarchiver::unarchivedValue(data, {"BenchRecord"});
-            benchmark::DoNotOptimize(result);
+        floor += benchtime::cpuMsOf(parse);
+        ours += benchtime::cpuMsOf(unarchive);  // after the floor's frees, as it always ran
+        settleHeap();
+        ownOurs += benchtime::cpuMsOf([&] {
+            unarchive();
+            settleHeap();
         });
-        floor += benchtime::cpuMsOf([&] {
-            plist_t tree = nullptr;
-            plist_from_bin(reinterpret_cast<const char*>(data.data()), static_cast<uint32_t>(data.size()), &tree);
-            benchmark::DoNotOptimize(tree);
-            plist_free(tree);
+        ownFloor += benchtime::cpuMsOf([&] {
+            parse();
+            settleHeap();
         });
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["unarchive_ms"] = ours / n;
     state.counters["plist_ms"] = floor / n;
     state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+    state.counters["own_unarchive_ms"] = ownOurs / n;
+    state.counters["own_plist_ms"] = ownFloor / n;
+    state.counters["own_ratio"] = ownFloor > 0 ? ownOurs / ownFloor : 0;
 }
 BENCHMARK(BM_UnarchiveRatio)->Unit(benchmark::kMillisecond);
 

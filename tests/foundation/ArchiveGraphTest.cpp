@@ -8,21 +8,12 @@
 
 #include "platform/foundation/log/Log.h"
 #include "tests/foundation/ArchiveTestClasses.h"
+#include "tests/foundation/PlistBytes.h"
 
 using namespace platform;
 using namespace archive_test;
 
 namespace {
-
-std::vector<std::uint8_t> toBinary(plist_t root) {
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
-    std::vector<std::uint8_t> out(bytes, bytes + length);
-    plist_to_bin_free(bytes);
-    plist_free(root);
-    return out;
-}
 
 plist_t classRecord(const char* name) {
     plist_t c = plist_new_dict();
@@ -423,6 +414,8 @@ TEST_F(ArchiveGraph, DamagedReferencesAndValuesAreErrors) {
         {"real dictionary key", dictionary(uidArray({3}), uidArray({3}), {plist_new_real(1.5)})},
         {"NUL inside a string", withPatchedText(std::string("\0\0\0Y", 4))},
         {"invalid UTF-8", asciiWith("\xff\xfe\xc3")},
+        // libplist cut such text at the NUL and the rest read as a shorter string.
+        {"NUL inside ASCII text", asciiWith(std::string("X\0Z", 3))},
     };
     for (const auto& [what, data] : cases) {
         auto result = KeyedUnarchiver::unarchivedValue(data, kAllowed);
@@ -435,6 +428,12 @@ TEST_F(ArchiveGraph, DamagedReferencesAndValuesAreErrors) {
         auto result = KeyedUnarchiver::unarchivedValue(nestedArrays(count, fanout), {});
         EXPECT_FALSE(result.ok()) << count << " arrays of " << fanout;
     }
+
+    // An unpaired surrogate in UTF-16 text reads as U+FFFD and the rest of the text is kept
+    // (libplist dropped it, and with it at times the character after it).
+    auto lone = KeyedUnarchiver::unarchivedValue(withPatchedText(std::string("\xd8\x00\0Y", 4)), kAllowed);
+    ASSERT_TRUE(lone.ok()) << lone.error();
+    EXPECT_TRUE(lone.value() == ArchiveValue("abc\u00e9\ufffdYZ"));
 
     // The platform's own forms of mutable strings and data are read too.
     auto mutableString = KeyedUnarchiver::unarchivedValue(

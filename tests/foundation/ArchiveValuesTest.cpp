@@ -131,6 +131,23 @@ TEST(ArchiveValues, KeysWrittenAgainInALargeFrameReplace) {
     EXPECT_FALSE(in.failed()) << in.error();
 }
 
+// A frame of many keys read out of the order they were written, with keys it does not hold
+// and keys past ASCII (written as UTF-16) among them.
+TEST(ArchiveValues, KeysOfALargeFrameReadInAnyOrder) {
+    auto name = [](int i) { return (i % 5 == 0 ? "schlüssel " : "key ") + std::to_string(i); };
+    KeyedArchiver out;
+    for (int i = 0; i < 40; ++i) out.encodeInt64(name(i), i * 11);
+    KeyedUnarchiver in(out.finishEncoding(), {});
+    for (int i = 39; i >= 0; i -= 2) EXPECT_EQ(in.decodeInt64(name(i)), i * 11) << i;
+    for (int i = 0; i < 40; i += 2) EXPECT_EQ(in.decodeInt64(name(i)), i * 11) << i;
+    for (const char* absent : {"key 40", "key", "", "schlüssel 1", "key 1 "}) {
+        EXPECT_FALSE(in.containsValueForKey(absent)) << absent;
+        EXPECT_EQ(in.decodeInt64(absent), 0) << absent;
+    }
+    EXPECT_TRUE(in.containsValueForKey("schlüssel 35"));
+    EXPECT_FALSE(in.failed()) << in.error();
+}
+
 TEST(ArchiveValues, HeterogeneousRootArrayRoundTrips) {
     registerTestClasses();
     auto node = makeNode("in an array");

@@ -1,8 +1,9 @@
 #include "platform/foundation/archives/BinaryPlistCheck.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
+
+#include "platform/foundation/archives/BinaryPlistReader.h"
 
 namespace platform::archive_format {
 
@@ -10,85 +11,34 @@ namespace {
 
 // Keyed archives nest five levels (top dictionary, "$objects", a record, its array, a UID).
 constexpr std::size_t kMaxNesting = 32;
-constexpr std::size_t kHeaderSize = 8;
-constexpr std::size_t kTrailerSize = 32;
-
-std::uint64_t readBigEndian(const std::uint8_t* p, std::size_t n) {
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
-    return v;
-}
 
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
     return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
 struct Container {
-    std::size_t refs = 0;      // where the references start
-    std::uint64_t count = 0;   // how many references
+    BinaryPlistReader::Object object;
+    std::uint64_t count = 0;  // references held: a dictionary's keys, then its values
 };
 
 }  // namespace
 
 std::string checkBinaryPlistShape(const std::uint8_t* data, std::size_t size) {
-    if (size < kHeaderSize + kTrailerSize || std::memcmp(data, "bplist00", kHeaderSize) != 0)
-        return "not a binary property list";
-    const std::uint8_t* trailer = data + size - kTrailerSize;
-    const std::size_t offsetSize = trailer[6];
-    const std::size_t refSize = trailer[7];
-    const std::uint64_t objectCount = readBigEndian(trailer + 8, 8);
-    const std::uint64_t topObject = readBigEndian(trailer + 16, 8);
-    const std::uint64_t tableOffset = readBigEndian(trailer + 24, 8);
-    const std::size_t tableEnd = size - kTrailerSize;
-    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || objectCount == 0 ||
-        topObject >= objectCount || tableOffset < kHeaderSize || tableOffset > tableEnd ||
-        objectCount > (tableEnd - tableOffset) / offsetSize)
-        return "damaged property list trailer";
+    BinaryPlistReader reader;
+    if (std::string error = reader.open(data, size); !error.empty()) return error;
+    const std::uint64_t objectCount = reader.objectCount();
+    const std::uint64_t topObject = reader.top();
 
-    auto offsetOf = [&](std::uint64_t index) -> std::uint64_t {
-        return readBigEndian(data + tableOffset + index * offsetSize, offsetSize);
-    };
     // The references of a container object, or count 0 for any other object.
     auto containerAt = [&](std::uint64_t index, Container& out, std::string& error) -> bool {
-        std::uint64_t offset = offsetOf(index);
-        if (offset < kHeaderSize || offset >= tableOffset) {
-            error = "damaged property list offset";
-            return false;
-        }
-        std::size_t at = static_cast<std::size_t>(offset);
-        const std::uint8_t marker = data[at];
-        const std::uint8_t kind = marker >> 4;
         out = Container{};
-        if (kind != 0xA && kind != 0xC && kind != 0xD) return true;
-        std::uint64_t count = marker & 0x0F;
-        ++at;
-        if (count == 0x0F) {  // the count follows as an integer object
-            if (at >= tableOffset || (data[at] >> 4) != 0x1 || (data[at] & 0x0F) > 3) {
-                error = "damaged property list count";
-                return false;
-            }
-            std::size_t bytes = std::size_t{1} << (data[at] & 0x0F);
-            ++at;
-            if (bytes > tableOffset - at) {
-                error = "damaged property list count";
-                return false;
-            }
-            count = readBigEndian(data + at, bytes);
-            at += bytes;
-        }
-        if (kind == 0xD) {
-            if (count > UINT64_MAX / 2) {
-                error = "damaged property list count";
-                return false;
-            }
-            count *= 2;  // keys, then values
-        }
-        if (count > (tableOffset - at) / refSize) {
-            error = "property list container larger than its bytes";
+        if (!reader.object(index, out.object)) {
+            error = "damaged property list object";
             return false;
         }
-        out.refs = at;
-        out.count = count;
+        using Kind = BinaryPlistReader::Kind;
+        if (out.object.kind == Kind::Array) out.count = out.object.count;
+        if (out.object.kind == Kind::Dictionary) out.count = 2 * out.object.count;
         return true;
     };
 
@@ -126,10 +76,9 @@ std::string checkBinaryPlistShape(const std::uint8_t* data, std::size_t size) {
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next < frame.container.count) {
-            std::uint64_t child =
-                readBigEndian(data + frame.container.refs + frame.next * refSize, refSize);
+            const std::uint64_t child = reader.item(frame.container.object, frame.next);
             ++frame.next;
-            if (child >= objectCount) return "property list refers to an object that is not there";
+            if (child == BinaryPlistReader::kNone) return "property list refers to an object that is not there";
             if (state[child] == kOpen) return "property list contains itself";
             if (state[child] == kUnseen) {
                 if (!open(child)) return error;

@@ -2,9 +2,9 @@
 // A look at the structure of a binary property list before libplist reads it. libplist
 // recurses once per nesting level and builds a separate copy of an object at every
 // reference to it, so a few hundred bytes of deeply nested or heavily shared containers
-// would exhaust its stack or memory. This walks the object table without recursion and
-// refuses such input; everything it does not look at (the values themselves) is left to
-// libplist.
+// would exhaust its stack or memory. This walks the reachable objects without recursion
+// (each one's marker and extent checked by BinaryPlistReader) and refuses such input; the
+// values themselves are left to libplist.
 #include <cstddef>
 #include <cstdint>
 #include <string>

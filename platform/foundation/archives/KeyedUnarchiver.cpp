@@ -1,17 +1,17 @@
 #include "platform/foundation/archives/KeyedUnarchiver.h"
 
-#include <plist/plist.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <string_view>
 
 #include "platform/foundation/archives/ArchiveFormat.h"
-#include "platform/foundation/archives/BinaryPlistCheck.h"
+#include "platform/foundation/archives/BinaryPlistReader.h"
 
 namespace platform {
 
@@ -19,11 +19,19 @@ using namespace archive_format;
 
 namespace {
 
-bool isType(plist_t node, plist_type type) { return node && plist_get_node_type(node) == type; }
+using PlistIndex = BinaryPlistReader::Index;
+using PlistObject = BinaryPlistReader::Object;
+using PlistKind = BinaryPlistReader::Kind;
+constexpr PlistIndex kNoNode = BinaryPlistReader::kNone;
+constexpr const char* kDamagedPlist = "damaged property list";
 
 bool validUTF8(const char* s, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         UChar32 c;
         U8_NEXT(s, i, length, c);
         if (c < 0) return false;
@@ -31,135 +39,203 @@ bool validUTF8(const char* s, std::size_t length) {
     return true;
 }
 
-// Calls f on each item of an array, in order, until f returns false. Arrays read from bytes
-// have no index in libplist, so reaching an item by its index walks the list: iterate instead.
-template <class F>
-void forEachItem(plist_t array, F f) {
-    plist_array_iter iter = nullptr;
-    plist_array_new_iter(array, &iter);
-    if (!iter) return;
-    for (;;) {
-        plist_t item = nullptr;
-        plist_array_next_item(array, iter, &item);
-        if (!item || !f(item)) break;
-    }
-    std::free(iter);
-}
+bool isPlistText(const PlistObject& o) { return o.kind == PlistKind::Ascii || o.kind == PlistKind::Utf16; }
 
-bool isOneOf(const std::string& name, std::initializer_list<const char*> names) {
-    for (const char* n : names)
-        if (name == n) return true;
-    return false;
+// What a class record names: a value class the unarchiver rebuilds itself, or a record class
+// looked up in the registry.
+enum class ClassKind : std::uint8_t { Array, Set, Dictionary, String, Data, Date, UUID, Record };
+
+ClassKind classKindOf(const std::string& name) {
+    if (name == kNSArray || name == kNSMutableArray) return ClassKind::Array;
+    if (name == kNSSet || name == kNSMutableSet) return ClassKind::Set;
+    if (name == kNSDictionary || name == kNSMutableDictionary) return ClassKind::Dictionary;
+    if (name == kNSString || name == kNSMutableString) return ClassKind::String;
+    if (name == kNSData || name == kNSMutableData) return ClassKind::Data;
+    if (name == kNSDate) return ClassKind::Date;
+    if (name == kNSUUID) return ClassKind::UUID;
+    return ClassKind::Record;
 }
 
 }  // namespace
 
+// The archive is read in place through BinaryPlistReader: a record's keys are looked up in
+// its dictionary's bytes, each class record is read once, and only what is decoded is read.
 struct KeyedUnarchiver::Impl {
     enum class State : std::uint8_t { NotStarted, InProgress, Done };
     struct Slot {
         State state = State::NotStarted;
-        bool inValue = false;  // a container being rebuilt: meeting it again is a loop
+        bool inValue = false;         // a container being rebuilt: meeting it again is a loop
+        std::uint32_t classRead = 0;  // as a class record: 1 + its place in classRecords, once read
         std::shared_ptr<Coding> record;
     };
+    // A class record as read the first time a record named it.
+    struct ClassRecord {
+        std::string name;
+        ClassKind kind = ClassKind::Record;
+        bool lookedUp = false;  // the registry consulted (record classes only)
+        bool allowed = false;
+        std::shared_ptr<const CodingRegistry::Entry> entry;
+    };
+    // A dictionary whose keys are being read, and where its next key is likely to stand.
+    struct Frame {
+        PlistObject dictionary;
+        std::uint64_t hint = 0;
+        bool indexed = false;  // its keys are in keyTables at its depth
+    };
+    // Up to this many keys a dictionary is scanned for a key that is not at the hint; past it
+    // (a record of 50 keys, some of them read out of order or missing) its keys are indexed.
+    static constexpr std::uint64_t kScannedKeys = 12;
+    static constexpr std::uint64_t kIndexedKeys = std::uint64_t{1} << 24;
 
     KeyedUnarchiver& owner;
-    plist_t root = nullptr;
-    std::vector<plist_t> objects;
+    std::vector<std::uint8_t> bytes;  // the archive, read in place
+    BinaryPlistReader plist;
+    std::vector<PlistIndex> objects;  // "$objects", by UID
     std::vector<Slot> slots;
-    std::vector<plist_t> frames;  // dictionaries whose keys are being read; frames[0] is "$top"
+    std::deque<ClassRecord> classRecords;  // a deque: references stay valid while it grows
+    mutable std::vector<Frame> frames;     // frames[0] is "$top"
+    mutable std::vector<BinaryPlistReader::KeyTable> keyTables;  // by frame, reused
     std::vector<std::string> allowed;
     std::size_t depth = 0;
     std::uint64_t nodeBudget = 0;  // values rebuilt
     std::uint64_t byteBudget = 0;  // bytes of text and data copied
 
     explicit Impl(KeyedUnarchiver& o) : owner(o) {}
-    ~Impl() {
-        if (root) plist_free(root);
-    }
 
     bool failed() const { return owner.failed(); }
-    void fail(const std::string& message) { owner.failWithError(message); }
+    void fail(const std::string& message) const { owner.failWithError(message); }
 
-    bool spend(std::uint64_t bytes) {
-        if (nodeBudget == 0 || byteBudget < bytes) {
+    bool spend(std::uint64_t count) {
+        if (nodeBudget == 0 || byteBudget < count) {
             fail("archive expands beyond its size");
             return false;
         }
         --nodeBudget;
-        byteBudget -= bytes;
+        byteBudget -= count;
         return true;
     }
 
-    plist_t lookup(const std::string& key) const {
-        if (failed() || frames.empty()) return nullptr;
-        return plist_dict_get_item(frames.back(), key.c_str());
+    // The object at `node`; false for no node, and (failing the archive) for a damaged one.
+    bool objectOf(PlistIndex node, PlistObject& out) const {
+        if (node == kNoNode) return false;
+        if (plist.object(node, out)) return true;
+        fail(kDamagedPlist);
+        return false;
     }
 
-    bool readString(plist_t node, std::string& out) {
-        if (!isType(node, PLIST_STRING)) return false;
-        std::uint64_t length = 0;
-        const char* s = plist_get_string_ptr(node, &length);
-        if (!s) return false;
-        if (std::memchr(s, 0, length) != nullptr || !validUTF8(s, length)) {
-            fail("archive holds a damaged string");
-            return false;
+    // The value of `key` in a dictionary of the property list.
+    PlistIndex field(const PlistObject& dictionary, std::string_view key, std::uint64_t& hint) const {
+        bool damaged = false;
+        PlistIndex node = plist.find(dictionary, key, hint, damaged);
+        if (damaged) fail(kDamagedPlist);
+        return damaged ? kNoNode : node;
+    }
+    PlistIndex field(const PlistObject& dictionary, std::string_view key) const {
+        std::uint64_t hint = 0;
+        return field(dictionary, key, hint);
+    }
+
+    void pushFrame(const PlistObject& dictionary) {
+        frames.push_back(Frame{dictionary, 0, false});
+        if (keyTables.size() < frames.size()) keyTables.resize(frames.size());
+    }
+
+    PlistIndex lookup(std::string_view key) const {
+        if (failed() || frames.empty()) return kNoNode;
+        Frame& frame = frames.back();
+        const PlistObject& d = frame.dictionary;
+        if (d.count <= kScannedKeys || d.count > kIndexedKeys) return field(d, key, frame.hint);
+        // At the hint first: keys read in the order they were written are found at once.
+        bool damaged = false;
+        std::uint64_t at = frame.hint < d.count ? frame.hint : 0;
+        if (!plist.keyEquals(plist.item(d, at), key, damaged) && !damaged) {
+            BinaryPlistReader::KeyTable& table = keyTables[frames.size() - 1];
+            if (!frame.indexed) damaged = !(frame.indexed = table.build(plist, d));
+            at = damaged ? BinaryPlistReader::kNone : table.position(plist, d, key);
         }
-        if (!spend(length)) return false;
-        out.assign(s, length);
+        PlistIndex node = damaged || at == BinaryPlistReader::kNone ? kNoNode : plist.item(d, d.count + at);
+        if (damaged || (at != BinaryPlistReader::kNone && node == kNoNode)) {
+            fail(kDamagedPlist);
+            return kNoNode;
+        }
+        if (node != kNoNode) frame.hint = at + 1;
+        return node;
+    }
+
+    // Text as checked UTF-8 (in the archive's bytes, or in `scratch` for UTF-16), counted
+    // against the budget. False (failing the archive) for damaged text.
+    bool text(const PlistObject& o, std::string_view& out, std::string& scratch) {
+        if (o.kind == PlistKind::Ascii) {
+            out = plist.bytes(o);
+            if (std::memchr(out.data(), 0, out.size()) != nullptr || !validUTF8(out.data(), out.size())) {
+                fail("archive holds a damaged string");
+                return false;
+            }
+        } else {
+            scratch.clear();
+            plist.appendUtf8(o, scratch);
+            if (scratch.find('\0') != std::string::npos) {
+                fail("archive holds a damaged string");
+                return false;
+            }
+            out = scratch;
+        }
+        return spend(out.size());
+    }
+
+    // The text at `node`; false when it is not text (failing the archive only if damaged).
+    bool readString(PlistIndex node, std::string& out) {
+        PlistObject o;
+        if (!objectOf(node, o) || !isPlistText(o)) return false;
+        std::string_view view;
+        if (!text(o, view, out)) return false;
+        if (view.data() != out.data()) out.assign(view);
         return true;
     }
 
-    // The object a UID names; nullptr for "$null" and on failure.
-    plist_t objectAt(plist_t uidNode, std::uint64_t* indexOut = nullptr) {
-        std::uint64_t index = 0;
-        plist_get_uid_val(uidNode, &index);
+    // The object a UID names; kNoNode for "$null" and on failure.
+    PlistIndex objectAt(const PlistObject& uid, std::uint64_t* indexOut = nullptr) const {
+        const std::uint64_t index = plist.uid(uid);
         if (index >= objects.size()) {
             fail("archive refers to an object that is not there");
-            return nullptr;
+            return kNoNode;
         }
         if (indexOut) *indexOut = index;
-        return index == 0 ? nullptr : objects[index];
+        return index == 0 ? kNoNode : objects[index];
     }
 
     // Numbers and booleans, inline or behind a UID. Returns false (without failing) when
     // the node is null.
-    bool number(plist_t node, const std::string& key, double* real, std::int64_t* integer, bool* isReal) {
-        if (isType(node, PLIST_UID)) {
-            node = objectAt(node);
-            if (!node) return false;
-        }
-        switch (node ? plist_get_node_type(node) : PLIST_NONE) {
-        case PLIST_UINT: {
-            std::uint64_t v = 0;
-            plist_get_uint_val(node, &v);
-            *integer = static_cast<std::int64_t>(v);
+    bool number(PlistIndex node, std::string_view key, double* real, std::int64_t* integer, bool* isReal) {
+        PlistObject o;
+        if (!objectOf(node, o)) return false;
+        if (o.kind == PlistKind::Uid && !objectOf(objectAt(o), o)) return false;
+        switch (o.kind) {
+        case PlistKind::Integer:
+            *integer = static_cast<std::int64_t>(plist.integer(o));
             *isReal = false;
             return true;
-        }
-        case PLIST_BOOLEAN: {
-            std::uint8_t v = 0;
-            plist_get_bool_val(node, &v);
-            *integer = v ? 1 : 0;
+        case PlistKind::Boolean:
+            *integer = plist.boolean(o) ? 1 : 0;
             *isReal = false;
             return true;
-        }
-        case PLIST_REAL:
-            plist_get_real_val(node, real);
+        case PlistKind::Real:
+            *real = plist.real(o);
             *isReal = true;
             return true;
         default:
-            fail("key \"" + key + "\" does not hold a number");
+            fail("key \"" + std::string(key) + "\" does not hold a number");
             return false;
         }
     }
 
     // The number under `key`; false (without failing) when the key is missing.
-    bool numberForKey(const std::string& key, double* real, std::int64_t* integer, bool* isReal) {
-        plist_t node = lookup(key);
-        return node && number(node, key, real, integer, isReal);
+    bool numberForKey(std::string_view key, double* real, std::int64_t* integer, bool* isReal) {
+        PlistIndex node = lookup(key);
+        return node != kNoNode && number(node, key, real, integer, isReal);
     }
 
-    std::int64_t integerForKey(const std::string& key) {
+    std::int64_t integerForKey(std::string_view key) {
         double real = 0;
         std::int64_t integer = 0;
         bool isReal = false;
@@ -167,13 +243,13 @@ struct KeyedUnarchiver::Impl {
         if (!isReal) return integer;
         // 2^63 is exact as a double; anything at or past it does not fit.
         if (!std::isfinite(real) || real >= 9223372036854775808.0 || real < -9223372036854775808.0) {
-            fail("key \"" + key + "\" holds a number out of range");
+            fail("key \"" + std::string(key) + "\" holds a number out of range");
             return 0;
         }
         return static_cast<std::int64_t>(real);
     }
 
-    double realForKey(const std::string& key) {
+    double realForKey(std::string_view key) {
         double real = 0;
         std::int64_t integer = 0;
         bool isReal = false;
@@ -181,38 +257,27 @@ struct KeyedUnarchiver::Impl {
         return isReal ? real : static_cast<double>(integer);
     }
 
-    ArchiveValue inlineValue(plist_t node) {
-        switch (plist_get_node_type(node)) {
-        case PLIST_STRING: {
-            std::string s;
-            if (!readString(node, s)) {
-                fail("archive holds a damaged string");
-                return {};
-            }
-            return ArchiveValue(std::move(s));
+    ArchiveValue inlineValue(const PlistObject& o) {
+        switch (o.kind) {
+        case PlistKind::Ascii:
+        case PlistKind::Utf16: {
+            std::string scratch;
+            std::string_view view;
+            if (!text(o, view, scratch)) return {};
+            if (view.data() == scratch.data()) return ArchiveValue(std::move(scratch));
+            return ArchiveValue(std::string(view));
         }
-        case PLIST_UINT: {
-            std::uint64_t v = 0;
-            plist_get_uint_val(node, &v);
-            return ArchiveValue(static_cast<std::int64_t>(v));
-        }
-        case PLIST_REAL: {
-            double v = 0;
-            plist_get_real_val(node, &v);
-            return ArchiveValue(v);
-        }
-        case PLIST_BOOLEAN: {
-            std::uint8_t v = 0;
-            plist_get_bool_val(node, &v);
-            return ArchiveValue(v != 0);
-        }
-        case PLIST_DATA: {
-            std::uint64_t length = 0;
-            const char* p = plist_get_data_ptr(node, &length);
-            if (!spend(length)) return {};
-            if (!p || length == 0) return ArchiveValue(ArchiveValue::Bytes{});
-            auto* b = reinterpret_cast<const std::uint8_t*>(p);
-            return ArchiveValue(ArchiveValue::Bytes(b, b + length));
+        case PlistKind::Integer:
+            return ArchiveValue(static_cast<std::int64_t>(plist.integer(o)));
+        case PlistKind::Real:
+            return ArchiveValue(plist.real(o));
+        case PlistKind::Boolean:
+            return ArchiveValue(plist.boolean(o));
+        case PlistKind::Data: {
+            if (!spend(o.count)) return {};
+            std::string_view b = plist.bytes(o);
+            const auto* p = reinterpret_cast<const std::uint8_t*>(b.data());
+            return ArchiveValue(ArchiveValue::Bytes(p, p + b.size()));
         }
         default:
             fail("archive holds a value of an unknown kind");
@@ -221,32 +286,50 @@ struct KeyedUnarchiver::Impl {
     }
 
     // A value written in a record's key: inline, or a UID to an entry of "$objects".
-    ArchiveValue valueOfNode(plist_t node, bool weak) {
-        if (failed() || !node) return {};
-        if (!isType(node, PLIST_UID)) return inlineValue(node);
+    ArchiveValue valueOf(const PlistObject& o, bool weak) {
+        if (failed()) return {};
+        if (o.kind != PlistKind::Uid) return inlineValue(o);
         std::uint64_t index = 0;
-        plist_t object = objectAt(node, &index);
-        if (!object) return {};
+        PlistObject object;
+        if (!objectOf(objectAt(o, &index), object)) return {};
         if (!spend(0)) return {};
-        if (!isType(object, PLIST_DICT)) return inlineValue(object);
+        if (object.kind != PlistKind::Dictionary) return inlineValue(object);
         return recordValue(index, object, weak);
     }
 
-    // The class name of a record, from its "$class" class record.
-    bool classNameOf(plist_t record, std::string& name) {
-        plist_t classRef = plist_dict_get_item(record, kClassKey);
-        if (!isType(classRef, PLIST_UID)) {
-            fail("archive holds a record without a class");
-            return false;
+    ArchiveValue valueOfNode(PlistIndex node, bool weak) {
+        PlistObject o;
+        if (failed() || !objectOf(node, o)) return {};
+        return valueOf(o, weak);
+    }
+
+    // The class record a record names through "$class", read once per archive.
+    ClassRecord* classOf(const PlistObject& record) {
+        PlistObject ref;
+        std::uint64_t hint = record.count - 1;  // the archiver writes "$class" last
+        if (!objectOf(field(record, kClassKey, hint), ref) || ref.kind != PlistKind::Uid) {
+            if (!failed()) fail("archive holds a record without a class");
+            return nullptr;
         }
-        plist_t classRecord = objectAt(classRef);
-        if (failed()) return false;
-        if (!isType(classRecord, PLIST_DICT) ||
-            !readString(plist_dict_get_item(classRecord, kClassNameKey), name)) {
+        std::uint64_t index = 0;
+        PlistIndex node = objectAt(ref, &index);
+        if (failed()) return nullptr;
+        if (node != kNoNode && slots[index].classRead != 0) {
+            ClassRecord& known = classRecords[slots[index].classRead - 1];
+            return spend(known.name.size()) ? &known : nullptr;  // as reading the name again would
+        }
+        PlistObject classRecord;
+        std::string name;
+        if (!objectOf(node, classRecord) || classRecord.kind != PlistKind::Dictionary ||
+            !readString(field(classRecord, kClassNameKey), name)) {
             if (!failed()) fail("archive holds a damaged class record");
-            return false;
+            return nullptr;
         }
-        return true;
+        ClassRecord& read = classRecords.emplace_back();
+        read.kind = classKindOf(name);
+        read.name = std::move(name);
+        slots[index].classRead = static_cast<std::uint32_t>(classRecords.size());
+        return &read;
     }
 
     struct DepthGuard {
@@ -258,15 +341,12 @@ struct KeyedUnarchiver::Impl {
         ~DepthGuard() { --impl.depth; }
     };
 
-    ArchiveValue recordValue(std::uint64_t index, plist_t record, bool weak) {
-        std::string name;
-        if (!classNameOf(record, name)) return {};
+    ArchiveValue recordValue(std::uint64_t index, const PlistObject& record, bool weak) {
+        ClassRecord* classRecord = classOf(record);
+        if (!classRecord) return {};
         DepthGuard depthGuard(*this);
         if (!depthGuard.ok) return {};
-        bool isContainer = isOneOf(name, {kNSArray, kNSMutableArray, kNSSet, kNSMutableSet, kNSDictionary,
-                                          kNSMutableDictionary});
-        if (!isContainer && !isOneOf(name, {kNSString, kNSMutableString, kNSData, kNSMutableData, kNSDate, kNSUUID}))
-            return customRecord(index, record, name, weak);
+        if (classRecord->kind == ClassKind::Record) return customRecord(index, record, *classRecord, weak);
 
         Slot& slot = slots[index];
         if (slot.inValue) {
@@ -274,80 +354,91 @@ struct KeyedUnarchiver::Impl {
             return {};
         }
         slot.inValue = true;
-        ArchiveValue value = builtinValue(record, name);
+        ArchiveValue value = builtinValue(record, classRecord->kind);
         slots[index].inValue = false;
         return value;
     }
 
     // The items of an "NS.objects" or "NS.keys" array.
-    bool items(plist_t record, const char* field, ArchiveValue::Array& out) {
-        plist_t array = plist_dict_get_item(record, field);
-        if (!isType(array, PLIST_ARRAY)) {
-            fail(std::string("archive holds a container without \"") + field + "\"");
+    bool items(const PlistObject& record, const char* name, ArchiveValue::Array& out) {
+        PlistObject array;
+        if (!objectOf(field(record, name), array) || array.kind != PlistKind::Array) {
+            if (!failed()) fail(std::string("archive holds a container without \"") + name + "\"");
             return false;
         }
-        forEachItem(array, [&](plist_t item) {
-            if (!isType(item, PLIST_UID)) {
+        out.reserve(std::min<std::uint64_t>(array.count, 4096));
+        for (std::uint64_t i = 0; i < array.count; ++i) {
+            PlistObject item;
+            if (!objectOf(plist.item(array, i), item)) {
+                if (!failed()) fail(kDamagedPlist);
+                return false;
+            }
+            if (item.kind != PlistKind::Uid) {
                 fail("archive holds a container item that is not a reference");
                 return false;
             }
-            out.push_back(valueOfNode(item, false));
-            return !failed();
-        });
-        return !failed();
+            out.push_back(valueOf(item, false));
+            if (failed()) return false;
+        }
+        return true;
     }
 
-    ArchiveValue builtinValue(plist_t record, const std::string& name) {
-        if (isOneOf(name, {kNSArray, kNSMutableArray})) {
+    ArchiveValue builtinValue(const PlistObject& record, ClassKind kind) {
+        switch (kind) {
+        case ClassKind::Array: {
             ArchiveValue::Array array;
             if (!items(record, kObjectsField, array)) return {};
             return ArchiveValue(std::move(array));
         }
-        if (isOneOf(name, {kNSSet, kNSMutableSet})) {
+        case ClassKind::Set: {
             ArchiveValue::Set set;
             if (!items(record, kObjectsField, set.items)) return {};
             return ArchiveValue(std::move(set));
         }
-        if (isOneOf(name, {kNSDictionary, kNSMutableDictionary})) return dictionary(record);
-        if (isOneOf(name, {kNSString, kNSMutableString})) {
-            ArchiveValue v = valueOfNode(plist_dict_get_item(record, kStringField), false);
+        case ClassKind::Dictionary:
+            return dictionary(record);
+        case ClassKind::String: {
+            ArchiveValue v = valueOfNode(field(record, kStringField), false);
             if (!failed() && !v.is<std::string>()) fail("archive holds a damaged string record");
             return v;
         }
-        if (isOneOf(name, {kNSData, kNSMutableData})) {
-            ArchiveValue v = valueOfNode(plist_dict_get_item(record, kBytesField), false);
+        case ClassKind::Data: {
+            ArchiveValue v = valueOfNode(field(record, kBytesField), false);
             if (!failed() && !v.is<ArchiveValue::Bytes>()) fail("archive holds a damaged data record");
             return v;
         }
-        if (name == kNSDate) {
-            plist_t time = plist_dict_get_item(record, kTimeField);
+        case ClassKind::Date: {
+            PlistObject time;
             double seconds = 0;
-            if (isType(time, PLIST_REAL)) {
-                plist_get_real_val(time, &seconds);
-            } else if (isType(time, PLIST_UINT)) {
-                std::uint64_t v = 0;
-                plist_get_uint_val(time, &v);
-                seconds = static_cast<double>(static_cast<std::int64_t>(v));
+            if (!objectOf(field(record, kTimeField), time)) time.kind = PlistKind::Other;
+            if (time.kind == PlistKind::Real) {
+                seconds = plist.real(time);
+            } else if (time.kind == PlistKind::Integer) {
+                seconds = static_cast<double>(static_cast<std::int64_t>(plist.integer(time)));
             } else {
-                fail("archive holds a damaged date");
+                if (!failed()) fail("archive holds a damaged date");
                 return {};
             }
             return ArchiveValue(ArchiveValue::Date{seconds + kSecondsFrom1970To2001});
         }
-        // NSUUID
-        plist_t bytes = plist_dict_get_item(record, kUUIDBytesField);
-        std::uint64_t length = 0;
-        const char* p = isType(bytes, PLIST_DATA) ? plist_get_data_ptr(bytes, &length) : nullptr;
-        ArchiveValue::UUIDBytes uuid{};
-        if (!p || length != uuid.size()) {
-            fail("archive holds a damaged UUID");
-            return {};
+        case ClassKind::UUID: {
+            PlistObject bytes;
+            ArchiveValue::UUIDBytes uuid{};
+            if (!objectOf(field(record, kUUIDBytesField), bytes) || bytes.kind != PlistKind::Data ||
+                bytes.count != uuid.size()) {
+                if (!failed()) fail("archive holds a damaged UUID");
+                return {};
+            }
+            std::memcpy(uuid.data(), plist.bytes(bytes).data(), uuid.size());
+            return ArchiveValue(uuid);
         }
-        std::memcpy(uuid.data(), p, uuid.size());
-        return ArchiveValue(uuid);
+        case ClassKind::Record:
+            break;
+        }
+        return {};
     }
 
-    ArchiveValue dictionary(plist_t record) {
+    ArchiveValue dictionary(const PlistObject& record) {
         ArchiveValue::Array keys, values;
         if (!items(record, kKeysField, keys) || !items(record, kObjectsField, values)) return {};
         if (keys.size() != values.size()) {
@@ -383,31 +474,35 @@ struct KeyedUnarchiver::Impl {
         return false;
     }
 
-    ArchiveValue customRecord(std::uint64_t index, plist_t record, const std::string& name, bool weak) {
+    ArchiveValue customRecord(std::uint64_t index, const PlistObject& record, ClassRecord& cls, bool weak) {
         Slot& slot = slots[index];
         if (slot.state == State::Done) return slot.record ? ArchiveValue(slot.record) : ArchiveValue();
         if (slot.state == State::InProgress) {
             if (weak) return ArchiveValue(slot.record);
-            fail("archive has an owning reference to \"" + name + "\" inside itself");
+            fail("archive has an owning reference to \"" + cls.name + "\" inside itself");
             return {};
         }
-        auto entry = CodingRegistry::find(name);
-        if (!entry) {
-            fail("archive holds a record of unknown class \"" + name + "\"");
+        if (!cls.lookedUp) {
+            cls.entry = CodingRegistry::find(cls.name);
+            cls.allowed = cls.entry && isAllowed(*cls.entry);
+            cls.lookedUp = true;
+        }
+        if (!cls.entry) {
+            fail("archive holds a record of unknown class \"" + cls.name + "\"");
             return {};
         }
-        if (!isAllowed(*entry)) {
-            fail("archive holds a record of class \"" + name + "\", which is not allowed here");
+        if (!cls.allowed) {
+            fail("archive holds a record of class \"" + cls.name + "\", which is not allowed here");
             return {};
         }
-        std::shared_ptr<Coding> object = entry->factory ? entry->factory() : nullptr;
+        std::shared_ptr<Coding> object = cls.entry->factory ? cls.entry->factory() : nullptr;
         if (!object) {
-            fail("class \"" + name + "\" made no instance");
+            fail("class \"" + cls.name + "\" made no instance");
             return {};
         }
         slot.state = State::InProgress;
         slot.record = object;
-        frames.push_back(record);
+        pushFrame(record);
         bool ok = false;
         try {
             ok = object->initWithCoder(owner);
@@ -431,47 +526,45 @@ struct KeyedUnarchiver::Impl {
             fail("archive is too large");
             return;
         }
-        if (data.size() < 8 || !plist_is_binary(reinterpret_cast<const char*>(data.data()),
-                                                static_cast<std::uint32_t>(data.size()))) {
-            fail("not a binary property list");
+        bytes = data;
+        std::string error = plist.open(bytes.data(), bytes.size());
+        if (!error.empty()) {
+            fail(error);
             return;
         }
-        std::string shape = checkBinaryPlistShape(data.data(), data.size());
-        if (!shape.empty()) {
-            fail(shape);
-            return;
-        }
-        plist_from_bin(reinterpret_cast<const char*>(data.data()), static_cast<std::uint32_t>(data.size()), &root);
-        if (!root) {
-            fail("damaged property list");
-            return;
-        }
+        PlistObject root;
+        if (!objectOf(plist.top(), root)) return;
         std::string archiver;
-        std::uint64_t version = 0;
-        if (!isType(root, PLIST_DICT) || !readString(plist_dict_get_item(root, kArchiverKey), archiver) ||
+        if (root.kind != PlistKind::Dictionary || !readString(field(root, kArchiverKey), archiver) ||
             archiver != kArchiverName) {
             if (!failed()) fail("not a keyed archive");
             return;
         }
-        plist_t versionNode = plist_dict_get_item(root, kVersionKey);
-        if (isType(versionNode, PLIST_UINT)) plist_get_uint_val(versionNode, &version);
-        plist_t top = plist_dict_get_item(root, kTopKey);
-        plist_t list = plist_dict_get_item(root, kObjectsKey);
-        if (version != kVersion || !isType(top, PLIST_DICT) || !isType(list, PLIST_ARRAY)) {
-            fail("keyed archive of an unknown layout");
+        PlistObject version, top, list;
+        bool known = objectOf(field(root, kVersionKey), version) && version.kind == PlistKind::Integer &&
+                     plist.integer(version) == kVersion;
+        known = objectOf(field(root, kTopKey), top) && top.kind == PlistKind::Dictionary && known;
+        known = objectOf(field(root, kObjectsKey), list) && list.kind == PlistKind::Array && known;
+        if (!known) {
+            if (!failed()) fail("keyed archive of an unknown layout");
             return;
         }
-        forEachItem(list, [&](plist_t item) {
+        objects.reserve(list.count);
+        for (std::uint64_t i = 0; i < list.count; ++i) {
+            PlistIndex item = plist.item(list, i);
+            if (item == kNoNode) {
+                fail(kDamagedPlist);
+                return;
+            }
             objects.push_back(item);
-            return true;
-        });
+        }
         std::string null;
         if (objects.empty() || !readString(objects.front(), null) || null != kNull) {
             if (!failed()) fail("keyed archive without \"$null\"");
             return;
         }
         slots.resize(objects.size());
-        frames.push_back(top);
+        pushFrame(top);
     }
 };
 
@@ -498,11 +591,11 @@ void KeyedUnarchiver::failWithError(const std::string& message) {
     if (error_.empty()) error_ = message.empty() ? std::string("damaged archive") : message;
 }
 
-bool KeyedUnarchiver::containsValueForKey(const std::string& key) const { return impl_->lookup(key) != nullptr; }
+bool KeyedUnarchiver::containsValueForKey(std::string_view key) const { return impl_->lookup(key) != kNoNode; }
 
-bool KeyedUnarchiver::decodeBool(const std::string& key) {
-    plist_t node = impl_->lookup(key);
-    if (!node) return false;
+bool KeyedUnarchiver::decodeBool(std::string_view key) {
+    PlistIndex node = impl_->lookup(key);
+    if (node == kNoNode) return false;
     double real = 0;
     std::int64_t integer = 0;
     bool isReal = false;
@@ -510,18 +603,18 @@ bool KeyedUnarchiver::decodeBool(const std::string& key) {
     return isReal ? real != 0 : integer != 0;
 }
 
-std::int32_t KeyedUnarchiver::decodeInt32(const std::string& key) {
+std::int32_t KeyedUnarchiver::decodeInt32(std::string_view key) {
     std::int64_t v = impl_->integerForKey(key);
     if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
-        failWithError("key \"" + key + "\" holds a number out of range");
+        failWithError("key \"" + std::string(key) + "\" holds a number out of range");
         return 0;
     }
     return static_cast<std::int32_t>(v);
 }
 
-std::int64_t KeyedUnarchiver::decodeInt64(const std::string& key) { return impl_->integerForKey(key); }
+std::int64_t KeyedUnarchiver::decodeInt64(std::string_view key) { return impl_->integerForKey(key); }
 
-float KeyedUnarchiver::decodeFloat(const std::string& key) {
+float KeyedUnarchiver::decodeFloat(std::string_view key) {
     double v = impl_->realForKey(key);
     // Out of float range becomes an infinity instead of an undefined conversion.
     if (v > FLT_MAX) return std::numeric_limits<float>::infinity();
@@ -529,15 +622,25 @@ float KeyedUnarchiver::decodeFloat(const std::string& key) {
     return static_cast<float>(v);
 }
 
-double KeyedUnarchiver::decodeDouble(const std::string& key) { return impl_->realForKey(key); }
+double KeyedUnarchiver::decodeDouble(std::string_view key) { return impl_->realForKey(key); }
 
-Rect KeyedUnarchiver::decodeRect(const std::string& key) {
-    ArchiveValue v = impl_->valueOfNode(impl_->lookup(key), false);
-    if (failed() || v.isNull()) return {};
-    auto* text = v.get<std::string>();
-    std::optional<Rect> rect = text ? archive_format::parseRect(*text) : std::nullopt;
+Rect KeyedUnarchiver::decodeRect(std::string_view key) {
+    // Written inline as text: parsed from the archive's bytes without a copy.
+    PlistIndex node = impl_->lookup(key);
+    PlistObject o;
+    std::string scratch;
+    std::string_view text;
+    ArchiveValue v;
+    if (impl_->objectOf(node, o) && isPlistText(o)) {
+        if (!impl_->text(o, text, scratch)) return {};
+    } else {
+        v = impl_->valueOfNode(node, false);
+        if (failed() || v.isNull()) return {};
+        if (auto* s = v.get<std::string>()) text = *s;
+    }
+    std::optional<Rect> rect = text.data() ? archive_format::parseRect(text) : std::nullopt;
     if (!rect) {
-        failWithError("key \"" + key + "\" does not hold a rectangle");
+        failWithError("key \"" + std::string(key) + "\" does not hold a rectangle");
         return {};
     }
     return *rect;
@@ -546,47 +649,47 @@ Rect KeyedUnarchiver::decodeRect(const std::string& key) {
 namespace {
 // The value of a key as a T; null (or a missing key) gives nullopt, another kind fails.
 template <class T>
-std::optional<T> typed(KeyedUnarchiver& coder, ArchiveValue v, const std::string& key, const char* what) {
+std::optional<T> typed(KeyedUnarchiver& coder, ArchiveValue v, std::string_view key, const char* what) {
     if (coder.failed() || v.isNull()) return std::nullopt;
     if (T* p = v.get<T>()) return std::move(*p);
-    coder.failWithError("key \"" + key + "\" does not hold " + what);
+    coder.failWithError("key \"" + std::string(key) + "\" does not hold " + what);
     return std::nullopt;
 }
 }  // namespace
 
-std::string KeyedUnarchiver::decodeString(const std::string& key) {
+std::string KeyedUnarchiver::decodeString(std::string_view key) {
     return decodeOptionalString(key).value_or(std::string());
 }
 
-std::optional<std::string> KeyedUnarchiver::decodeOptionalString(const std::string& key) {
+std::optional<std::string> KeyedUnarchiver::decodeOptionalString(std::string_view key) {
     return typed<std::string>(*this, decodeValue(key), key, "a string");
 }
 
-std::vector<std::uint8_t> KeyedUnarchiver::decodeData(const std::string& key) {
+std::vector<std::uint8_t> KeyedUnarchiver::decodeData(std::string_view key) {
     return typed<ArchiveValue::Bytes>(*this, decodeValue(key), key, "data").value_or(ArchiveValue::Bytes());
 }
 
-std::optional<double> KeyedUnarchiver::decodeDate(const std::string& key) {
+std::optional<double> KeyedUnarchiver::decodeDate(std::string_view key) {
     auto date = typed<ArchiveValue::Date>(*this, decodeValue(key), key, "a date");
     if (!date) return std::nullopt;
     return date->since1970;
 }
 
-std::optional<ArchiveValue::UUIDBytes> KeyedUnarchiver::decodeUUID(const std::string& key) {
+std::optional<ArchiveValue::UUIDBytes> KeyedUnarchiver::decodeUUID(std::string_view key) {
     return typed<ArchiveValue::UUIDBytes>(*this, decodeValue(key), key, "a UUID");
 }
 
-ArchiveValue KeyedUnarchiver::decodeValue(const std::string& key) {
+ArchiveValue KeyedUnarchiver::decodeValue(std::string_view key) {
     return impl_->valueOfNode(impl_->lookup(key), false);
 }
 
-std::optional<ArchiveValue::Array> KeyedUnarchiver::decodeArray(const std::string& key) {
+std::optional<ArchiveValue::Array> KeyedUnarchiver::decodeArray(std::string_view key) {
     ArchiveValue v = decodeValue(key);
     if (auto* set = v.get<ArchiveValue::Set>()) return std::move(set->items);
     return typed<ArchiveValue::Array>(*this, std::move(v), key, "an array");
 }
 
-std::optional<ArchiveValue::Array> KeyedUnarchiver::decodeSet(const std::string& key) {
+std::optional<ArchiveValue::Array> KeyedUnarchiver::decodeSet(std::string_view key) {
     ArchiveValue v = decodeValue(key);
     if (auto* array = v.get<ArchiveValue::Array>()) return std::move(*array);
     auto set = typed<ArchiveValue::Set>(*this, std::move(v), key, "a set");
@@ -594,11 +697,11 @@ std::optional<ArchiveValue::Array> KeyedUnarchiver::decodeSet(const std::string&
     return std::move(set->items);
 }
 
-std::shared_ptr<Coding> KeyedUnarchiver::decodeObject(const std::string& key) {
+std::shared_ptr<Coding> KeyedUnarchiver::decodeObject(std::string_view key) {
     return typed<ArchiveValue::Object>(*this, decodeValue(key), key, "a record").value_or(nullptr);
 }
 
-std::shared_ptr<Coding> KeyedUnarchiver::decodeWeakObject(const std::string& key) {
+std::shared_ptr<Coding> KeyedUnarchiver::decodeWeakObject(std::string_view key) {
     ArchiveValue v = impl_->valueOfNode(impl_->lookup(key), true);
     return typed<ArchiveValue::Object>(*this, std::move(v), key, "a record").value_or(nullptr);
 }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/archives/ArchiveResult.h"
@@ -66,42 +67,43 @@ public:
 
     // Keys of the record being decoded (or of "$top" outside any record). A missing key
     // reads as 0, NO, empty or null; a key holding a value of another kind fails the archive.
-    bool containsValueForKey(const std::string& key) const;
-    bool decodeBool(const std::string& key);
-    std::int32_t decodeInt32(const std::string& key);  // out of range: fails
-    std::int64_t decodeInt64(const std::string& key);
-    float decodeFloat(const std::string& key);
-    double decodeDouble(const std::string& key);
-    Rect decodeRect(const std::string& key);
-    std::string decodeString(const std::string& key);                  // null: ""
-    std::optional<std::string> decodeOptionalString(const std::string& key);  // null: nullopt
-    std::vector<std::uint8_t> decodeData(const std::string& key);      // null: empty
-    std::optional<double> decodeDate(const std::string& key);          // seconds since 1970
-    std::optional<ArchiveValue::UUIDBytes> decodeUUID(const std::string& key);
+    // Keys are views, so a key given as a literal is never copied into a string.
+    bool containsValueForKey(std::string_view key) const;
+    bool decodeBool(std::string_view key);
+    std::int32_t decodeInt32(std::string_view key);  // out of range: fails
+    std::int64_t decodeInt64(std::string_view key);
+    float decodeFloat(std::string_view key);
+    double decodeDouble(std::string_view key);
+    Rect decodeRect(std::string_view key);
+    std::string decodeString(std::string_view key);                  // null: ""
+    std::optional<std::string> decodeOptionalString(std::string_view key);  // null: nullopt
+    std::vector<std::uint8_t> decodeData(std::string_view key);      // null: empty
+    std::optional<double> decodeDate(std::string_view key);          // seconds since 1970
+    std::optional<ArchiveValue::UUIDBytes> decodeUUID(std::string_view key);
     // Any value, records included (owning references).
-    ArchiveValue decodeValue(const std::string& key);
+    ArchiveValue decodeValue(std::string_view key);
     // nullopt when the key is missing or null.
-    std::optional<ArchiveValue::Array> decodeArray(const std::string& key);
-    std::optional<ArchiveValue::Array> decodeSet(const std::string& key);
+    std::optional<ArchiveValue::Array> decodeArray(std::string_view key);
+    std::optional<ArchiveValue::Array> decodeSet(std::string_view key);
 
     // An owning reference to a record.
-    std::shared_ptr<Coding> decodeObject(const std::string& key);
+    std::shared_ptr<Coding> decodeObject(std::string_view key);
     // Same, as a T; a record of another class fails the archive.
     template <class T>
-    std::shared_ptr<T> decodeObjectOf(const std::string& key) {
+    std::shared_ptr<T> decodeObjectOf(std::string_view key) {
         return castRecord<T>(decodeObject(key));
     }
     // A reference that may lead back to a record still being decoded (a parent): keep it
     // as a weak_ptr. The record is alive at least as long as this unarchiver.
-    std::shared_ptr<Coding> decodeWeakObject(const std::string& key);
+    std::shared_ptr<Coding> decodeWeakObject(std::string_view key);
     template <class T>
-    std::weak_ptr<T> decodeWeakObjectOf(const std::string& key) {
+    std::weak_ptr<T> decodeWeakObjectOf(std::string_view key) {
         return castRecord<T>(decodeWeakObject(key));
     }
     // An array of records of class T (nullopt when the key is missing or null). Items that
     // decoded as nothing are left out; an item that is not a T record fails the archive.
     template <class T>
-    std::optional<std::vector<std::shared_ptr<T>>> decodeObjects(const std::string& key) {
+    std::optional<std::vector<std::shared_ptr<T>>> decodeObjects(std::string_view key) {
         auto array = decodeArray(key);
         if (!array) return std::nullopt;
         std::vector<std::shared_ptr<T>> out;
@@ -111,7 +113,7 @@ public:
             auto* object = item.get<ArchiveValue::Object>();
             std::shared_ptr<T> typed = object ? std::dynamic_pointer_cast<T>(*object) : nullptr;
             if (!typed) {
-                failWithError("array \"" + key + "\" holds an item of an unexpected kind");
+                failWithError("array \"" + std::string(key) + "\" holds an item of an unexpected kind");
                 return std::nullopt;
             }
             out.push_back(std::move(typed));
