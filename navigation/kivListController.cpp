@@ -14,6 +14,15 @@ std::string lowered(std::string s) {
     return s;
 }
 
+// Whether `text` holds `lowered` (already lower case), ignoring case, without a lowered copy
+// of every row's texts on each search.
+bool containsLowered(const std::string& text, const std::string& lowered) {
+    auto at = std::search(text.begin(), text.end(), lowered.begin(), lowered.end(), [](char a, char b) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(a))) == b;
+    });
+    return at != text.end() || lowered.empty();
+}
+
 bool isVisible(const kivListItem& r) {
     return (r.flags & (kivListItem::kFiltered | kivListItem::kHidden)) == 0 || (r.flags & kivListItem::kFound) != 0;
 }
@@ -118,8 +127,8 @@ void kivListController::filter() {
         }
         if (needle.empty()) continue;
         r.flags |= kivListItem::kFiltered;
-        if (kivlistcontroller::lowered(r.name).find(needle) != std::string::npos ||
-            kivlistcontroller::lowered(r.description).find(needle) != std::string::npos) {
+        if (kivlistcontroller::containsLowered(r.name, needle) ||
+            kivlistcontroller::containsLowered(r.description, needle)) {
             r.flags &= ~kivListItem::kFiltered;
             r.flags |= kivListItem::kFound;
         }
@@ -128,7 +137,14 @@ void kivListController::filter() {
 }
 
 void kivListController::switchItem(const kivListItem::Item& item) {
-    auto at = std::find(list_.begin(), list_.end(), item);
+    // A row's index is its place in the list: no search through all rows for a tap.
+    auto at = list_.end();
+    if (item && item->index >= 0 && static_cast<size_t>(item->index) < list_.size() &&
+        list_[static_cast<size_t>(item->index)] == item) {
+        at = list_.begin() + static_cast<std::ptrdiff_t>(item->index);
+    } else {
+        at = std::find(list_.begin(), list_.end(), item);
+    }
     if (at == list_.end()) return;
     auto& r = **at;
     r.flags ^= kivListItem::kCollapsed;

@@ -89,6 +89,9 @@ public:
     // ---- the table (navigation/kivListController_table.cpp) ----
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // The browsing modes open with the search row scrolled out of sight above the scale row,
+    // once the table has its size and insets.
+    void viewDidLayoutSubviews() override;
     long numberOfSections(platform::ui::TableView& tableView) override { return 4; }
     long numberOfRows(platform::ui::TableView& tableView, long section) override;
     std::optional<std::string> titleForHeader(platform::ui::TableView& tableView, long section) override;
@@ -124,4 +127,5 @@ private:
     std::shared_ptr<platform::ui::SearchBar> searchBar_;
     std::shared_ptr<platform::Timer> searchDelay_;
     std::shared_ptr<platform::ui::SegmentedControl> modeControl_;
+    bool startsPastSearch_ = false;
 };

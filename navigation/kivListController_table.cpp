@@ -103,6 +103,7 @@ void kivListController::setUpNavigationBar() {
     using namespace platform::ui;
     auto& item = navigationItem();
     if (kivlisttable::isBrowsing(mode_)) {
+        startsPastSearch_ = true;
         std::weak_ptr<kivListDelegate> target = delegate_;
         item.setLeftBarButtonItem(BarButtonItem::system(SystemItem::Stop, [target](BarButtonItem&) {
             if (auto d = target.lock()) d->dismissList();
@@ -151,6 +152,14 @@ void kivListController::viewWillAppear(bool animated) {
     const bool hideSearch = searchBar_ != nullptr;
     TableViewController::viewWillAppear(animated);
     if (hideSearch) tableView().scrollToRow({kivlisttable::kScaleSection, 0}, platform::ui::TableScrollPosition::Top, false);
+}
+
+void kivListController::viewDidLayoutSubviews() {
+    TableViewController::viewDidLayoutSubviews();
+    if (!startsPastSearch_ || tableView().bounds().height <= 0) return;
+    startsPastSearch_ = false;
+    // A list shorter than the screen cannot scroll: there the search row stays in view.
+    tableView().scrollToRow({kivlisttable::kScaleSection, 0}, platform::ui::TableScrollPosition::Top, false);
 }
 
 void kivListController::reloadTable() {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "core/AppDelegate_Base.h"
 #include "core/RowSupport.h"
+#include "navigation/ListFlattener.h"
 #include "platform/foundation/database/HeldStatement.h"
 
 namespace kivlistitem {
@@ -45,7 +47,6 @@ OptDate dateColumn(const platform::Statement& st, int column) {
 // the rows read so far.
 kivListItem::List runRows(platform::HeldStatement& held, bool userGuideFilter) {
     kivListItem::List out;
-    out.reserve(20);
     platform::Database* db = rowsupport::database();
     if (db == nullptr) return out;
     auto delegate = AppDelegate_Base::sharedDelegate();
@@ -56,13 +57,15 @@ kivListItem::List runRows(platform::HeldStatement& held, bool userGuideFilter) {
             rowsupport::reportPrepareFailure(use);
             return out;
         }
+        ListFlattener rows;
         platform::SqlResult last = use->step();
         while (last.isRow()) {
             auto item = kivListItem::loadFrom(&*use);
-            if (!(hideGuide && (item->flags & kivListItem::kSystemObject))) kivListItem::addItem(item, out);
+            if (!(hideGuide && (item->flags & kivListItem::kSystemObject))) rows.add(item);
             last = use->step();
         }
         rowsupport::endOfRows(last);
+        out = rows.take();
     }
     kivListItem::addAssignmentsTo(out);
     return out;
@@ -118,6 +121,7 @@ kivListItem::Item kivListItem::loadFrom(platform::Statement* st) {
     return r;
 }
 
+// ListSiblingSummary mirrors these steps to pass whole blocks of siblings: change both together.
 int kivListItem::compare(const kivListItem& b) const {
     if (diagrammID != b.diagrammID) return diagrammID < b.diagrammID ? -1 : 1;
     if (int c = kivlistitem::compareTiming(timingID, progress, start, end, b.timingID, b.progress, b.start, b.end))
@@ -130,55 +134,9 @@ int kivListItem::compare(const kivListItem& b) const {
 }
 
 void kivListItem::addItem(const Item& r, List& a) {
-    r->indentLevel = -1;
-    size_t at = a.size();
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto& o = a[i];
-        if (r->indentLevel >= 1 && r->indentLevel >= o->indentLevel && o->diagrammID != r->diagrammID) {
-            at = i;
-            break;
-        }
-        if (o->drillDownID == r->diagrammID) {
-            r->indentLevel = o->indentLevel + 1;
-            continue;
-        }
-        if (o->diagrammID == r->diagrammID && o->compare(*r) == 1) {
-            r->indentLevel = o->indentLevel;
-            at = i;
-            break;
-        }
-    }
-    if (r->indentLevel < 0) r->indentLevel = 0;
-    a.insert(a.begin() + static_cast<std::ptrdiff_t>(at), r);
-    if (!r->opensDiagramm() || r->drillDownID == r->diagrammID) return;
-
-    // Rows of the opened diagram that came before their parent sit at one level: move each
-    // of them with the rows nested under it directly after the new parent.
-    const uint64_t d = r->drillDownID;
-    auto first = std::find_if(a.begin(), a.end(), [&](const Item& x) { return x->diagrammID == d; });
-    if (first == a.end()) return;
-    const int64_t base = (*first)->indentLevel;
-    const int64_t shift = r->indentLevel + 1 - base;
-    List run, rest;
-    rest.reserve(a.size());
-    for (size_t i = 0; i < a.size();) {
-        const auto& x = a[i];
-        if (x != r && x->diagrammID == d && x->indentLevel == base) {
-            run.push_back(x);
-            size_t k = i + 1;
-            while (k < a.size() && a[k]->indentLevel > base && a[k] != r) run.push_back(a[k++]);
-            i = k;
-        } else {
-            rest.push_back(x);
-            ++i;
-        }
-    }
-    // A parent nested inside the run it would adopt (a loop of drill-downs) moves nothing.
-    if (std::find(run.begin(), run.end(), r) != run.end()) return;
-    for (auto& x : run) x->indentLevel += shift;
-    auto pos = std::find(rest.begin(), rest.end(), r) + 1;
-    rest.insert(pos, run.begin(), run.end());
-    a = std::move(rest);
+    ListFlattener rows(a);
+    rows.add(r);
+    a = rows.take();
 }
 
 void kivListItem::addWorkResource(const Assignment& entry) {
@@ -201,9 +159,15 @@ void kivListItem::addAssignmentsTo(List& list) {
         rowsupport::reportPrepareFailure(use);
         return;
     }
+    // The first row of each identifier, as itemFrom finds it, without a walk per assignment.
+    std::unordered_map<uint64_t, kivListItem*> rows;
+    rows.reserve(list.size());
+    for (const auto& r : list) rows.emplace(r->kivID, r.get());
     platform::SqlResult last = use->step();
     while (last.isRow()) {
-        if (auto row = itemFrom(list, static_cast<uint64_t>(use->columnInt64(0)))) {
+        auto found = rows.find(static_cast<uint64_t>(use->columnInt64(0)));
+        if (found != rows.end()) {
+            kivListItem* row = found->second;
             Assignment e;
             e.workResource = use->columnInt64(1);
             e.addType = use->columnInt64(2);
@@ -250,21 +214,26 @@ kivListItem::List kivListItem::diagrammList(uint64_t d) {
     return out;
 }
 
+// Marks each assigned row and its ancestors (at each shallower level, the nearest row above),
+// then keeps the marked rows. The nearest shallower row above every row comes from one pass
+// with a stack of open levels; a chain stops at a row already marked, whose own chain is.
 kivListItem::List kivListItem::resourceList(int64_t w) {
     List all = allList();
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    std::vector<size_t> above(all.size(), kNone);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < all.size(); ++i) {
+        while (!open.empty() && all[open.back()]->indentLevel >= all[i]->indentLevel) open.pop_back();
+        if (!open.empty()) above[i] = open.back();
+        open.push_back(i);
+    }
     for (size_t i = 0; i < all.size(); ++i) {
         const auto& r = *all[i];
         bool assigned = std::any_of(r.workResources.begin(), r.workResources.begin() + r.workResourcesCount,
                                     [&](const Assignment& e) { return e.workResource == w; });
         if (!assigned) continue;
         all[i]->flags |= kFound;
-        int64_t level = r.indentLevel;
-        for (size_t k = i; k-- > 0 && level > 0;) {
-            if (all[k]->indentLevel < level) {
-                all[k]->flags |= kFound;
-                level = all[k]->indentLevel;
-            }
-        }
+        for (size_t k = above[i]; k != kNone && (all[k]->flags & kFound) == 0; k = above[k]) all[k]->flags |= kFound;
     }
     std::erase_if(all, [](const Item& x) { return (x->flags & kFound) == 0; });
     return all;

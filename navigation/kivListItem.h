@@ -57,7 +57,8 @@ public:
     static const char* rowsSql();
     // A row from the statement's current result row; nothing without a statement.
     static Item loadFrom(platform::Statement* st);
-    // Inserts `item` into `list`, which is already in display order.
+    // Inserts `item` into `list`, which is already in display order. The loaders place all their
+    // rows through one ListFlattener instead, which does the same without a walk per row.
     static void addItem(const Item& item, List& list);
     static void addAssignmentsTo(List& list);
     static Item itemFrom(const List& list, uint64_t kivID);

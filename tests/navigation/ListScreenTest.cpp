@@ -178,6 +178,38 @@ TEST_F(ListScreen, TheTableHasItsFourSectionsWithTheRowHeights) {
     EXPECT_EQ(driver::findAll<platform::ui::Button>(list.navigationItem().rightBarButtonItem()->customView().get()).size(), 2u);
 }
 
+// Browsing opens with the search row scrolled out above the scale row (pulled down, it is
+// there); a list shorter than the screen cannot scroll and shows it; pickers start at the top.
+TEST_F(ListScreen, BrowsingStartsWithTheSearchRowScrolledOut) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        int extraRows;
+        long firstSectionInSight;
+    };
+    const Case cases[] = {
+        {"a long list browsed", kivListController::kModeDiagramm, 30, 1},
+        {"a long list, all of it", kivListController::kModeAll, 30, 1},
+        {"a short list browsed", kivListController::kModeDiagramm, 0, 0},
+        {"a long list picking a diagram", kivListController::kModeDrillDown, 30, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(Idiom::Phone);
+        // Openers of empty diagrams: rows in every mode, the pickers' too.
+        for (int i = 0; i < c.extraRows; ++i) put(100 + i, 1, 200 + i, "Row " + std::to_string(i), "", 800 + 10.0 * i);
+        auto& table = present(c.mode).tableView();
+        const double topInSight = table.contentOffset().y + table.contentInset().top;
+        EXPECT_DOUBLE_EQ(topInSight, table.rectForRow({c.firstSectionInSight, 0}).minY());
+        if (c.firstSectionInSight == 1) {
+            table.setContentOffset(table.minimumContentOffset());
+            driver::settle();
+            EXPECT_TRUE(table.cellForRow({0, 0}));
+        }
+        TearDown();
+    }
+}
+
 TEST_F(ListScreen, PickersOfDiagramsOfferTheFirstRowAndAHeader) {
     start();
     auto& list = present(kivListController::kModeDrillDown);
@@ -294,6 +326,18 @@ TEST_F(ListScreen, LooksOnThePhone) {
     start(Idiom::Phone);
     present(kivListController::kModeDiagramm);
     uitest::compareWithReference("outline-list-phone.png");
+}
+
+// Taller than the screen: it opens on the scale row, the search row above it out of sight.
+TEST_F(ListScreen, ALongListLooksOpenedPastTheSearchRow) {
+    for (Idiom idiom : {Idiom::Tablet, Idiom::Phone}) {
+        start(idiom);
+        for (int i = 0; i < 30; ++i) put(100 + i, 1, 0, "Row " + std::to_string(i), "", 800 + 10.0 * i);
+        present(kivListController::kModeDiagramm);
+        uitest::compareWithReference(idiom == Idiom::Tablet ? "outline-list-long-tablet.png"
+                                                            : "outline-list-long-phone.png");
+        TearDown();
+    }
 }
 
 // The list opened from the diagram screen's list button: mode 2 over the open diagram; a row
