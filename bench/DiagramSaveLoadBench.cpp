@@ -1,10 +1,12 @@
 // Saving and loading one diagram of 1,000, 10,000 and 100,000 objects with twice as many
 // routed links. The save is autosave's: every cached diagram written in one transaction. The
-// load reads the diagram by id after the cache was released (objects, their object links,
-// links with routes, relinking by id). Each runs the same rows through raw SQLite too (the
-// same statements, one transaction; reading every column, one object-link select per
-// diagram as the layer does), under the same conditions: both saves write into the pages
-// the previous rows freed. Times are CPU time; reported as layer_ms, raw_ms and ratio
+// load reads the diagram by id after the cache was released (its row, objects, their timings
+// and object links, links with routes, relinking by id); BM_DiagramLoadRun loads a diagram
+// that has run (a timing on every object, two assignments on every fifth). Each runs the
+// same rows through raw SQLite too (the same statements, one transaction; on loading, the
+// rows the layer reads, every column turned into a typed value, one select per kind of row
+// for the whole diagram), under the same conditions: both saves write into the pages the
+// previous rows freed. Times are CPU time; reported as layer_ms, raw_ms and ratio
 // (layer / raw).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -22,8 +24,10 @@
 #include "bench/BenchStore.h"
 #include "bench/CpuTime.h"
 #include "core/AppDelegate_Base.h"
+#include "core/kivAssignment.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "execution/kivTiming.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/runtime/Reset.h"
 
@@ -32,8 +36,9 @@ namespace {
 constexpr int kColumns = 100;  // objects per row of the grid
 
 // A grid of processes; each links to its right neighbour and to the one below, with a
-// three-point route.
-std::shared_ptr<kivDiagramm> buildDiagram(int objectCount) {
+// three-point route. With `withRuns`, every object has a stopped run and every fifth two
+// assignments.
+std::shared_ptr<kivDiagramm> buildDiagram(int objectCount, bool withRuns = false) {
     const int linkCount = 2 * objectCount;
     auto d = kivDiagramm::diagrammWithName("Large", platform::Rect{0, 0, 200.0 * kColumns, 200.0 * objectCount / kColumns});
     std::vector<std::shared_ptr<kivObject>> objects;
@@ -45,6 +50,22 @@ std::shared_ptr<kivDiagramm> buildDiagram(int objectCount) {
         o->setListOrderDirect(i + 1);
         d->addObject(o);
         objects.push_back(o);
+        if (withRuns) {
+            auto t = std::make_shared<kivTiming>();
+            t->setStart(1700000000.0 + i);
+            t->setEnd(1700003600.0 + i);
+            t->setProgress(0.5f);
+            t->setIsStopped(true);
+            o->addTiming(t);
+            if (i % 5 == 0) {
+                for (uint64_t subtype : {0, 1}) {
+                    auto a = kivAssignment::create();
+                    a->setSubtype(subtype);
+                    a->setResourceID(1 + static_cast<uint64_t>(i % 7));
+                    o->addAssignment(a);
+                }
+            }
+        }
     }
     for (int k = 0; k < linkCount; ++k) {
         int from = k / 2;
@@ -85,7 +106,12 @@ constexpr const char* kObjectInsert =
 constexpr const char* kLinkInsert =
     "INSERT INTO kiv_link (from_id,to_id,diagramm_id,link_flags,out_port,in_port,points_count,points,layer)"
     "VALUES(?,?,?,?,?,?,?,?,?)";
-constexpr const char* kObjectSelect = "SELECT * FROM kiv_object WHERE diagramm_id=?";
+constexpr const char* kDiagramSelect = "SELECT * FROM kiv_object WHERE object_id=?";
+constexpr const char* kObjectSelect = "SELECT * FROM kiv_object WHERE diagramm_id=? ORDER BY object_id";
+constexpr const char* kTimingSelect =
+    "SELECT t.timing_id,t.port,t.out_port,t.timing_flags,t.start_date,t.end_date,t.progress,t.run_count,"
+    "t.timing_object_id,t.mode,t.context,t.event_id FROM kiv_object o JOIN kiv_timing t ON "
+    "t.timing_object_id=o.object_id WHERE o.diagramm_id=? ORDER BY o.object_id,t.timing_id";
 constexpr const char* kObjectLinkSelect =
     "SELECT object_link_id,ol_object_id,link_type,link_subtype,linked_id,linked_guid,flags,ol_int_parm,"
     "ol_int_parm1,ol_int_parm2,ol_int_parm3,ol_int_parm4,ol_int_parm5,ol_float_parm,ol_float_parm1,"
@@ -159,57 +185,83 @@ void rawSave(sqlite3* db, kivDiagramm& d) {
     sqlite3_finalize(lnk);
 }
 
+// One row read the way the layer reads it: every column by its stored type, integers as
+// integers, reals as reals, texts and blobs copied.
+struct RawRow {
+    std::vector<int64_t> integers;
+    std::vector<double> reals;
+    std::vector<std::string> texts;
+    std::vector<std::vector<uint8_t>> blobs;
+};
+
+RawRow rawRow(sqlite3_stmt* st) {
+    RawRow row;
+    const int n = sqlite3_column_count(st);
+    row.integers.reserve(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c) {
+        switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: row.integers.push_back(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: row.reals.push_back(sqlite3_column_double(st, c)); break;
+            case SQLITE_TEXT:
+                row.texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                       static_cast<size_t>(sqlite3_column_bytes(st, c)));
+                break;
+            case SQLITE_BLOB: {
+                const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(st, c));
+                row.blobs.emplace_back(data, data + sqlite3_column_bytes(st, c));
+                break;
+            }
+            default: break;
+        }
+    }
+    return row;
+}
+
 struct RawLink {
-    int64_t id, from, to, flags;
+    int64_t id, from, to, diagram, flags, port, outPort, count, layer;
     std::vector<float> points;
 };
 
-// Reads the diagram's object rows (every column, texts copied), its object links in one
-// select and its link rows with their routes.
+// Reads the rows the layer reads: the diagram's own row, its object rows (ordered by id, as the
+// layer reads them), the timings of those objects and their object links (one select each for
+// the whole diagram), and its link rows with their routes. Every row becomes an in-memory row
+// of typed values.
 void rawLoad(sqlite3* db, int64_t diagramID) {
+    sqlite3_stmt* diagram = nullptr;
     sqlite3_stmt* objs = nullptr;
+    sqlite3_stmt* timings = nullptr;
     sqlite3_stmt* ols = nullptr;
     sqlite3_stmt* lnks = nullptr;
+    sqlite3_prepare_v2(db, kDiagramSelect, -1, &diagram, nullptr);
     sqlite3_prepare_v2(db, kObjectSelect, -1, &objs, nullptr);
+    sqlite3_prepare_v2(db, kTimingSelect, -1, &timings, nullptr);
     sqlite3_prepare_v2(db, kObjectLinkSelect, -1, &ols, nullptr);
     sqlite3_prepare_v2(db, kLinkSelect, -1, &lnks, nullptr);
-    struct RawRow {
-        std::vector<double> numbers;
-        std::vector<std::string> texts;
-    };
     std::vector<RawRow> rows;
-    sqlite3_bind_int64(objs, 1, diagramID);
-    while (sqlite3_step(objs) == SQLITE_ROW) {
-        RawRow row;
-        int n = sqlite3_column_count(objs);
-        row.numbers.reserve(static_cast<size_t>(n));
-        for (int c = 0; c < n; ++c) {
-            if (sqlite3_column_type(objs, c) == SQLITE_TEXT) {
-                row.texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(objs, c)),
-                                       sqlite3_column_bytes(objs, c));
-            } else {
-                row.numbers.push_back(sqlite3_column_double(objs, c));
-            }
-        }
-        rows.push_back(std::move(row));
-    }
-    sqlite3_bind_int64(ols, 1, diagramID);
-    while (sqlite3_step(ols) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int64(ols, 0));
+    auto readAll = [&](sqlite3_stmt* st) {
+        sqlite3_bind_int64(st, 1, diagramID);
+        while (sqlite3_step(st) == SQLITE_ROW) rows.push_back(rawRow(st));
+    };
+    readAll(diagram);
+    readAll(objs);
+    readAll(timings);
+    readAll(ols);
     std::vector<RawLink> links;
     sqlite3_bind_int64(lnks, 1, diagramID);
     while (sqlite3_step(lnks) == SQLITE_ROW) {
         RawLink l{sqlite3_column_int64(lnks, 0), sqlite3_column_int64(lnks, 1), sqlite3_column_int64(lnks, 2),
-                  sqlite3_column_int64(lnks, 4), {}};
+                  sqlite3_column_int64(lnks, 3), sqlite3_column_int64(lnks, 4), sqlite3_column_int64(lnks, 5),
+                  sqlite3_column_int64(lnks, 6), sqlite3_column_int64(lnks, 7), sqlite3_column_int64(lnks, 9),
+                  {}};
+        const void* blob = sqlite3_column_blob(lnks, 8);
         int bytes = sqlite3_column_bytes(lnks, 8);
         l.points.resize(static_cast<size_t>(bytes) / 4);
-        if (bytes > 0) std::memcpy(l.points.data(), sqlite3_column_blob(lnks, 8), l.points.size() * 4);
+        if (bytes > 0) std::memcpy(l.points.data(), blob, l.points.size() * 4);
         links.push_back(std::move(l));
     }
     benchmark::DoNotOptimize(rows);
     benchmark::DoNotOptimize(links);
-    sqlite3_finalize(objs);
-    sqlite3_finalize(ols);
-    sqlite3_finalize(lnks);
+    for (sqlite3_stmt* st : {diagram, objs, timings, ols, lnks}) sqlite3_finalize(st);
 }
 
 void BM_DiagramSaveAutosave(benchmark::State& state) {
@@ -247,12 +299,12 @@ void BM_DiagramSaveAutosave(benchmark::State& state) {
 }
 BENCHMARK(BM_DiagramSaveAutosave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_DiagramLoad(benchmark::State& state) {
+void diagramLoad(benchmark::State& state, bool withRuns) {
     bench::Home home("plenvio-diagram-bench");
     auto delegate = bench::openStore();
     uint64_t id;
     {
-        auto d = buildDiagram(static_cast<int>(state.range(0)));
+        auto d = buildDiagram(static_cast<int>(state.range(0)), withRuns);
         delegate->save();
         id = d->kivID();
     }
@@ -269,7 +321,7 @@ void BM_DiagramLoad(benchmark::State& state) {
         state.PauseTiming();
         const auto n = static_cast<size_t>(state.range(0));
         if (!loaded || loaded->kivObjects().size() != n || loaded->kivLinks().size() != 2 * n ||
-            !loaded->kivLinks().back()->to()) {
+            !loaded->kivLinks().back()->to() || (withRuns && !loaded->kivObjects().back()->kivTimings())) {
             state.SkipWithError("the load did not bring the diagram back whole");
         }
         loaded.reset();
@@ -279,6 +331,10 @@ void BM_DiagramLoad(benchmark::State& state) {
     }
     report(state, layerMs, rawMs);
 }
+void BM_DiagramLoad(benchmark::State& state) { diagramLoad(state, false); }
 BENCHMARK(BM_DiagramLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DiagramLoadRun(benchmark::State& state) { diagramLoad(state, true); }
+BENCHMARK(BM_DiagramLoadRun)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

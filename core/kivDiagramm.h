@@ -545,6 +545,14 @@ private:
     void detachObject(const std::shared_ptr<kivObject>& obj);
 
     // ---- indexes (kivDiagramm_index.cpp) ----
+    struct LinkEntry {
+        uint64_t order;  // increases along kivLinks_
+        const kivObject* from;
+        const kivObject* to;
+    };
+    struct Ends {
+        LinkList out, in;
+    };
     // Every change of kivObjects_ and kivLinks_ goes through these, so the indexes below
     // always describe the lists.
     void appendMember(const std::shared_ptr<kivObject>& obj);
@@ -554,8 +562,13 @@ private:
     // One pass over the lists for many members or links (each at most once in `links`).
     void eraseMembers(const std::unordered_set<const kivObject*>& members);
     void eraseLinks(const LinkList& links);
-    void indexLinkEnds(const std::shared_ptr<kivLink>& link, uint64_t order);
-    void buildLookups();
+    // Files the link under its ends; `entry` is its entry in linkEntries_, with its order set.
+    // `last` when the link comes after every link indexed (appended), so no place is searched.
+    void indexLinkEnds(const std::shared_ptr<kivLink>& link, LinkEntry& entry, bool last);
+    // Room for `count` more links in the list and the link indexes (a load knows how many).
+    void reserveLinks(size_t count);
+    void buildIDLookup();
+    void buildGUIDLookup();
 
     // ---- kept timing-state regions (objects/kivDiagramm_regions.cpp) ----
     // The region as kept, made again when the run state changed since; `bounds` (when asked)
@@ -569,14 +582,6 @@ private:
     std::optional<VtxPolygonList> vorCellFor(const platform::Rect& a, const std::vector<platform::Rect>& others,
                                              const std::vector<uint32_t>& cutters);
 
-    struct LinkEntry {
-        uint64_t order;  // increases along kivLinks_
-        const kivObject* from;
-        const kivObject* to;
-    };
-    struct Ends {
-        LinkList out, in;
-    };
 
     ObjectList kivObjects_;
     LinkList kivLinks_;
@@ -593,10 +598,11 @@ private:
     void runStartObjects(int32_t mode, const OptString& parentContext);
     std::unordered_map<const kivObject*, Ends> ends_;
     uint64_t nextLinkOrder_ = 0;
-    // First member per id and per GUID; valid only while lookupsValid_.
+    // First member per id and per GUID; each valid only while its flag is set (built on the
+    // first look-up, so that a load, which looks up by id only, builds no GUID look-up).
     std::unordered_map<uint64_t, kivObject*> byID_;
     std::unordered_map<std::string, kivObject*> byGUID_;
-    bool lookupsValid_ = false;
+    bool idLookupValid_ = false, guidLookupValid_ = false;
     std::optional<LayerList> kivLayers_;
     std::optional<ObjectList> sortedObjects_;
     // The members whose list number is not 0, built when first asked and then kept by the

@@ -23,6 +23,8 @@
 namespace {
 
 constexpr const char* kByDiagram = "WHERE diagramm_id=?";
+// In id order, the order in which the diagram's timings are read too.
+constexpr const char* kObjectsByDiagram = "WHERE diagramm_id=? ORDER BY object_id";
 
 constexpr const char* kCacheResetKey = "kivDiagramm.cache";
 
@@ -46,7 +48,7 @@ CacheState& state() {
 }
 
 platform::HeldStatement& selectObjectsStatement() {
-    static platform::HeldStatement st(kivObject::rowTable().selectSQL(kByDiagram));
+    static platform::HeldStatement st(kivObject::rowTable().selectSQL(kObjectsByDiagram));
     return st;
 }
 
@@ -56,6 +58,33 @@ platform::HeldStatement& selectLinksStatement() {
 }
 
 using rowsupport::reportPrepareFailure;
+
+// The members a load has read, by id, for the look-ups of the load itself (link ends, owners
+// of object links). Rows come in id order, so ids ascend, and a diagram's rows mostly have
+// consecutive ids: a member is found at its offset from the first id, else by a binary search.
+class LoadedMembers {
+public:
+    void add(const std::shared_ptr<kivObject>& object) { entries_.push_back(Entry{object->kivID(), object}); }
+    size_t size() const { return entries_.size(); }
+    // Held references, so that a look-up reads no member: the caller's copy is the only touch.
+    const std::shared_ptr<kivObject>& find(uint64_t id) const {
+        static const std::shared_ptr<kivObject> kNone;
+        if (entries_.empty()) return kNone;
+        const uint64_t offset = id - entries_.front().id;
+        if (id >= entries_.front().id && offset < entries_.size() && entries_[offset].id == id)
+            return entries_[offset].object;
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                   [](const Entry& e, uint64_t wanted) { return e.id < wanted; });
+        return it != entries_.end() && it->id == id ? it->object : kNone;
+    }
+
+private:
+    struct Entry {
+        uint64_t id;
+        std::shared_ptr<kivObject> object;
+    };
+    std::vector<Entry> entries_;
+};
 
 }  // namespace
 
@@ -167,23 +196,39 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
     if (delegate) {
         platform::DatabaseLock lock;
         platform::Database& db = delegate->database();
+        // One query for the timings of all the objects, not one per object: each object takes
+        // its own as its row is read (both come in id order).
+        std::vector<kivObject::OwnedTiming> timings;
+        kivObject::loadDiagramTimings(id, timings);
+        LoadedMembers members;
         {
             auto use = selectObjectsStatement().use(db);
             if (!use) {
                 reportPrepareFailure(use);
             } else {
                 use->bindInt64(1, static_cast<int64_t>(id));
+                size_t nextTiming = 0;
+                TimingList own;
                 platform::SqlResult step;
                 while ((step = use->step()).isRow()) {
-                    if (auto obj = kivObject::loadFrom(&*use, false)) d->addObject(obj, true);
+                    const auto rowID = static_cast<uint64_t>(use->columnInt64(rowtable::kRowIDColumn));
+                    // Timings of a row that is not read (of an unknown type) are passed over.
+                    while (nextTiming < timings.size() && timings[nextTiming].owner < rowID) ++nextTiming;
+                    own.clear();
+                    for (; nextTiming < timings.size() && timings[nextTiming].owner == rowID; ++nextTiming)
+                        own.push_back(std::move(timings[nextTiming].timing));
+                    if (auto obj = kivObject::loadFrom(&*use, false, &own)) {
+                        d->addObject(obj, true);
+                        members.add(obj);
+                    }
                 }
                 rowsupport::endOfRows(step);
             }
         }
         // One query for the object links of all the objects, not one per object.
-        kivObjectLink::loadDiagramObjectLinks(id, [&d](uint64_t owner, const std::shared_ptr<kivObjectLink>& link) {
+        kivObjectLink::loadDiagramObjectLinks(id, [&members](uint64_t owner, const std::shared_ptr<kivObjectLink>& link) {
             if (owner == 0) return;
-            if (auto o = d->objectByID(owner)) o->loadObjectLink(link);
+            if (const auto& o = members.find(owner)) o->loadObjectLink(link);
         });
         {
             auto use = selectLinksStatement().use(db);
@@ -191,17 +236,22 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
                 reportPrepareFailure(use);
             } else {
                 use->bindInt64(1, static_cast<int64_t>(id));
+                LinkList links;
+                links.reserve(2 * members.size());  // a guess; most diagrams have fewer
                 platform::SqlResult step;
                 while ((step = use->step()).isRow()) {
                     if (auto link = kivLink::loadFrom(&*use)) {
                         // Its ends first, so that joining the diagram indexes it once.
-                        link->setFrom(d->objectByID(link->kivFromID()));
-                        link->setTo(d->objectByID(link->kivToID()));
+                        link->setFrom(members.find(link->kivFromID()));
+                        link->setTo(members.find(link->kivToID()));
                         link->setIsNeedLink(false);
-                        d->addLink(link);
+                        links.push_back(std::move(link));
                     }
                 }
                 rowsupport::endOfRows(step);
+                // Joined once all are read, so that the indexes are sized once.
+                d->reserveLinks(links.size());
+                for (const auto& link : links) d->addLink(link);
             }
         }
     }

@@ -6,8 +6,9 @@
 // Invariant: groups_, linkEntries_ and ends_ always describe kivObjects_ and kivLinks_, since
 // every change of the two lists and of a member link's ends passes through here; a list of
 // ends_ keeps the order of kivLinks_ and no empty entry stays in ends_. byID_ and byGUID_
-// hold the first member per key while lookupsValid_; a change of membership or of a
-// member's id or GUID clears that flag and the next look-up builds them again. Once built,
+// hold the first member per key while idLookupValid_ and guidLookupValid_; a change of
+// membership or of a member's id or GUID clears both flags and the next look-up of each kind
+// builds its map again. Once built,
 // placementGrid_ follows every change of membership and of a member's rect (see
 // canvas/PlacementGrid.h), and completion_ hears of every member that comes or goes and of
 // every source whose outputs change (see execution/CompletionIndex.h), and contentExtent_
@@ -38,8 +39,8 @@ void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
     if (contentExtent_ && obj->kivType() != ObjectTypeGroup) contentExtent_->putObject(obj.get(), obj->rect());
     if (numbered_ && obj->listOrder() != 0) numbered_->insert(obj.get());
     if (completion_) completion_->added(obj.get());
-    if (lookupsValid_) {
-        byID_.emplace(obj->kivID(), obj.get());
+    if (idLookupValid_) byID_.emplace(obj->kivID(), obj.get());
+    if (guidLookupValid_) {
         if (auto g = obj->kivGUID()) byGUID_.emplace(*g, obj.get());
     }
 }
@@ -76,7 +77,7 @@ void kivDiagramm::eraseMember(const std::shared_ptr<kivObject>& obj) {
     if (contentExtent_) contentExtent_->erase(obj.get());
     if (numbered_) numbered_->erase(obj.get());
     if (completion_) completion_->removed(obj.get());
-    lookupsValid_ = false;
+    idLookupValid_ = guidLookupValid_ = false;
 }
 
 namespace {
@@ -139,7 +140,7 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
         if (numbered_) numbered_->erase(const_cast<kivObject*>(m));
         if (completion_) completion_->removed(m);
     }
-    lookupsValid_ = false;
+    idLookupValid_ = guidLookupValid_ = false;
 }
 
 void kivDiagramm::setKivObjects(const ObjectList& v) {
@@ -152,13 +153,13 @@ void kivDiagramm::setKivObjects(const ObjectList& v) {
     contentExtent_.reset();
     numbered_.reset();
     if (completion_) completion_->clear();
-    lookupsValid_ = false;
+    idLookupValid_ = guidLookupValid_ = false;
     kivObjects_.reserve(v.size());
     for (const auto& o : v)
         if (o) appendMember(o);
 }
 
-void kivDiagramm::memberIdentityChanged() { lookupsValid_ = false; }
+void kivDiagramm::memberIdentityChanged() { idLookupValid_ = guidLookupValid_ = false; }
 
 const PlacementGrid& kivDiagramm::placementGrid() {
     if (!placementGrid_) placementGrid_ = std::make_shared<PlacementGrid>(kivObjects_);
@@ -218,39 +219,44 @@ const ContentExtent& kivDiagramm::contentExtent() {
     return *contentExtent_;
 }
 
-void kivDiagramm::buildLookups() {
+void kivDiagramm::buildIDLookup() {
     byID_.clear();
-    byGUID_.clear();
     byID_.reserve(kivObjects_.size());
+    for (const auto& o : kivObjects_) byID_.emplace(o->kivID(), o.get());
+    idLookupValid_ = true;
+}
+
+void kivDiagramm::buildGUIDLookup() {
+    byGUID_.clear();
     byGUID_.reserve(kivObjects_.size());
     for (const auto& o : kivObjects_) {
-        byID_.emplace(o->kivID(), o.get());
-        if (auto g = o->kivGUID()) byGUID_.emplace(*g, o.get());
+        if (auto g = o->kivGUID()) byGUID_.emplace(std::move(*g), o.get());
     }
-    lookupsValid_ = true;
+    guidLookupValid_ = true;
 }
 
 std::shared_ptr<kivObject> kivDiagramm::objectByID(uint64_t id) {
     // 0 finds the first object not saved yet.
-    if (!lookupsValid_) buildLookups();
+    if (!idLookupValid_) buildIDLookup();
     auto it = byID_.find(id);
     return it == byID_.end() ? nullptr : it->second->shared_from_this();
 }
 
 std::shared_ptr<kivObject> kivDiagramm::objectByGUID(const std::string& guid) {
-    if (!lookupsValid_) buildLookups();
+    if (!guidLookupValid_) buildGUIDLookup();
     auto it = byGUID_.find(guid);
     return it == byGUID_.end() ? nullptr : it->second->shared_from_this();
 }
 
 // ---- links by their ends ----
 
-void kivDiagramm::indexLinkEnds(const std::shared_ptr<kivLink>& link, uint64_t order) {
-    LinkEntry& entry = linkEntries_[link.get()];
-    entry = LinkEntry{order, link->from().get(), link->to().get()};
+void kivDiagramm::indexLinkEnds(const std::shared_ptr<kivLink>& link, LinkEntry& entry, bool last) {
+    const uint64_t order = entry.order;
+    entry.from = link->from().get();
+    entry.to = link->to().get();
     // Appended in the usual case; a link whose end changed goes back to its place by order.
     auto place = [&](LinkList& list) {
-        if (list.empty() || linkEntries_.at(list.back().get()).order < order) {
+        if (last || list.empty() || linkEntries_.at(list.back().get()).order < order) {
             list.push_back(link);
             return;
         }
@@ -283,12 +289,20 @@ void dropEnd(Map& ends, const kivObject* obj, const kivLink* link, bool outgoing
 void kivDiagramm::appendLink(const std::shared_ptr<kivLink>& link) {
     kivLinks_.push_back(link);
     // A link listed twice is indexed once, at its first place.
-    if (!linkEntries_.count(link.get())) {
-        indexLinkEnds(link, nextLinkOrder_);
+    auto [entry, fresh] = linkEntries_.try_emplace(link.get(), LinkEntry{nextLinkOrder_, nullptr, nullptr});
+    if (fresh) {
+        indexLinkEnds(link, entry->second, true);
         if (linkGrid_) linkGrid_->insert(link.get(), nextLinkOrder_);
         if (contentExtent_) contentExtent_->putLink(link.get(), link->bounds());
         ++nextLinkOrder_;
     }
+}
+
+void kivDiagramm::reserveLinks(size_t count) {
+    kivLinks_.reserve(kivLinks_.size() + count);
+    linkEntries_.reserve(linkEntries_.size() + count);
+    // At most one entry per member holds ends.
+    ends_.reserve(kivObjects_.size());
 }
 
 void kivDiagramm::eraseLink(const std::shared_ptr<kivLink>& link) {
@@ -363,11 +377,10 @@ void kivDiagramm::linkEndsChanged(kivLink& link) {
     auto it = linkEntries_.find(&link);
     if (it == linkEntries_.end()) return;
     if (it->second.from == link.from().get() && it->second.to == link.to().get()) return;
-    const uint64_t order = it->second.order;
     if (completion_ && it->second.from) completion_->touched(it->second.from);
     dropEnd(ends_, it->second.from, &link, true);
     dropEnd(ends_, it->second.to, &link, false);
-    indexLinkEnds(link.shared_from_this(), order);
+    indexLinkEnds(link.shared_from_this(), it->second, false);
 }
 
 const kivDiagramm::LinkList& kivDiagramm::linksFrom(const kivObject* obj) const {

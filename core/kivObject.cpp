@@ -216,7 +216,8 @@ void kivObject::setFlowMode(int32_t m) {
     if (m == flowMode_) return;
     flowMode_ = m;
     parmChanged();
-    checkSelfFull();
+    // A row being read is checked with its diagram, once its links are there.
+    if (!isLoadingInProcess_) checkSelfFull();
 }
 
 void kivObject::setIsCalendarPost(bool v) {

@@ -212,8 +212,11 @@ public:
     // ---- database row ----
     virtual void save();
     // Without `withObjectLinks` the caller loads the object links (a diagram does, for all
-    // its objects in one query).
-    static std::shared_ptr<kivObject> loadFrom(platform::Statement* st, bool withObjectLinks = true);
+    // its objects in one query). With `timings` the caller has read the object's timing rows
+    // (a diagram does, for all its objects in one query; each object's rows in row order);
+    // they are taken from there.
+    static std::shared_ptr<kivObject> loadFrom(platform::Statement* st, bool withObjectLinks = true,
+                                               TimingList* timings = nullptr);
     // The row's columns: their names, binds and reads (core/RowTable.h).
     static const rowtable::Table<kivObject>& rowTable();
     void loadObjectLinks();
@@ -333,7 +336,18 @@ public:
     virtual void deleteTiming(const std::shared_ptr<kivTiming>& t);
     void deleteTimingFor(const OptString& context, int32_t mode);
     void deleteAllTimings();
+    // Reads the object's timing rows and takes them.
     void loadTimings();
+    // Takes timing rows read for the object, in row order: sorts them and picks the current
+    // timings, the ids stored in the object's row first.
+    void loadTimings(TimingList rows);
+    struct OwnedTiming {
+        uint64_t owner;
+        std::shared_ptr<kivTiming> timing;
+    };
+    // Appends the timing rows of every object of the diagram, by owner id, each owner's rows
+    // in row order.
+    static void loadDiagramTimings(uint64_t diagramID, std::vector<OwnedTiming>& out);
     void saveTimings();
     void clearTimingsID();
     void encodeTimingsWithCoder(platform::KeyedArchiver& coder);

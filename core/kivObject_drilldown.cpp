@@ -188,7 +188,26 @@ std::shared_ptr<kivDiagramm> kivObject::folderDiagramm() {
 
 std::shared_ptr<kivDiagramm> kivObject::folderDiagrammFrom(std::shared_ptr<kivDiagramm> d) {
     // Up the holders in a loop, so a deep chain costs no stack; a diagram met twice (a damaged
-    // tree) ends the walk where it is.
+    // tree) ends the walk where it is. A sound tree is climbed without a visited set (every
+    // save climbs, so the set's allocations showed); only a climb that finds a loop (Brent's
+    // check: a saved diagram met again) climbs again keeping the set, for the same answer.
+    {
+        const kivObject* saved = nullptr;
+        size_t power = 1, steps = 0;
+        auto at = d;
+        while (at) {
+            auto p = at->parent();
+            if (!p || p->kivType() == ObjectTypeFolder) return at;
+            at = p->diagramm_.lock();
+            if (at.get() == saved) break;  // a loop: find where it closes below
+            if (++steps == power) {
+                saved = at.get();
+                power *= 2;
+                steps = 0;
+            }
+        }
+        if (!at) return at;
+    }
     std::unordered_set<const kivObject*> seen;
     while (d && seen.insert(d.get()).second) {
         auto p = d->parent();

@@ -300,7 +300,7 @@ void kivObject::save() {
     }
 }
 
-std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st, bool withObjectLinks) {
+std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st, bool withObjectLinks, TimingList* timings) {
     if (st == nullptr) return nullptr;
     // Looked up once: a diagram load reads every object through here.
     static const int typeColumn = rowTable().column("kiv_type");
@@ -321,7 +321,11 @@ std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st, bool wit
     obj->setRect(platform::Rect{st->columnDouble(rectColumns[0]), st->columnDouble(rectColumns[1]),
                                 st->columnDouble(rectColumns[2]), st->columnDouble(rectColumns[3])});
 
-    obj->loadTimings();
+    if (timings) {
+        obj->loadTimings(std::move(*timings));
+    } else {
+        obj->loadTimings();
+    }
     if (withObjectLinks && obj->kivID() != 0) obj->loadObjectLinks();
     obj->isNeedLink_ = true;
     obj->setIsNeedSave(false);

@@ -24,6 +24,11 @@ namespace {
 constexpr const char* kSelectByOwner =
     "SELECT timing_id,port,out_port,timing_flags,start_date,end_date,progress,run_count,timing_object_id,mode,"
     "context,event_id FROM kiv_timing WHERE timing_object_id=?";
+// The timings of every object of one diagram, by owner in id order and by row within an
+// owner: the order the select above gives each owner's rows.
+constexpr const char* kSelectByDiagramTail =
+    " FROM kiv_object o JOIN kiv_timing t ON t.timing_object_id=o.object_id WHERE o.diagramm_id=?"
+    " ORDER BY o.object_id,t.timing_id";
 constexpr size_t kListCapacity = 5;
 
 namespace otkey {
@@ -34,6 +39,10 @@ constexpr const char* timings = "kivObject-kivTimings";
 
 platform::HeldStatement& selectByOwnerStatement() {
     static platform::HeldStatement st(kSelectByOwner);
+    return st;
+}
+platform::HeldStatement& selectTimingsByDiagramStatement() {
+    static platform::HeldStatement st(std::string("SELECT ") + kivTiming::selectColumns() + kSelectByDiagramTail);
     return st;
 }
 
@@ -327,7 +336,7 @@ void kivObject::deleteAllTimings() {
 // ---- rows ----
 
 void kivObject::loadTimings() {
-    auto self = shared_from_this();
+    TimingList rows;
     // Rows of a record without an id are not its own.
     if (kivID_ != 0) {
         if (platform::Database* db = rowsupport::database()) {
@@ -336,17 +345,22 @@ void kivObject::loadTimings() {
                 rowsupport::reportPrepareFailure(use);
             } else {
                 use->bindInt64(1, static_cast<int64_t>(kivID_));
-                while (use->step().isRow()) {
-                    auto t = kivTiming::loadFrom(&*use);
-                    t->setObject(self);
-                    if (!kivTimings_) {
-                        kivTimings_.emplace();
-                        kivTimings_->reserve(kListCapacity);
-                    }
-                    kivTimings_->push_back(std::move(t));
-                }
+                while (use->step().isRow()) rows.push_back(kivTiming::loadFrom(&*use));
             }
         }
+    }
+    loadTimings(std::move(rows));
+}
+
+void kivObject::loadTimings(TimingList rows) {
+    auto self = shared_from_this();
+    for (auto& t : rows) {
+        t->setObject(self);
+        if (!kivTimings_) {
+            kivTimings_.emplace();
+            kivTimings_->reserve(std::max(kListCapacity, rows.size()));
+        }
+        kivTimings_->push_back(std::move(t));
     }
     sortTimings();
     const std::tuple<uint64_t, std::shared_ptr<kivTiming>*, int32_t> currents[] = {
@@ -372,6 +386,24 @@ void kivObject::loadTimings() {
     }
     timingsTaken();
     checkIsHaveCycles();
+}
+
+void kivObject::loadDiagramTimings(uint64_t diagramID, std::vector<OwnedTiming>& out) {
+    platform::Database* db = rowsupport::database();
+    if (db == nullptr) return;
+    auto use = selectTimingsByDiagramStatement().use(*db);
+    if (!use) {
+        rowsupport::reportPrepareFailure(use);
+        return;
+    }
+    use->bindInt64(1, static_cast<int64_t>(diagramID));
+    platform::SqlResult step;
+    while ((step = use->step()).isRow()) {
+        auto t = kivTiming::loadFrom(&*use);
+        const uint64_t owner = t->kivObjectID();
+        out.push_back(OwnedTiming{owner, std::move(t)});
+    }
+    rowsupport::endOfRows(step);
 }
 
 void kivObject::saveTimings() {

@@ -108,6 +108,10 @@ void kivDecisionStep::applyRect(const platform::Rect& r) {
 void kivDecisionStep::setAltCount(uint64_t v) {
     altCount_ = v;
     altSectionHeight_ = 0;
+    // A row being read has no links yet; reaching for the diagram here would tie the step to
+    // it before the load adds it, and the flow mode read next would then run the check on a
+    // step without inputs.
+    if (isLoadingInProcess()) return;
     auto d = diagramm();
     if (!d) return;
     const auto links = d->kivLinks();  // checkLink may re-check targets; walk a copy

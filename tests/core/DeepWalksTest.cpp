@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/kivAllocation.h"
@@ -233,6 +234,35 @@ TEST(DeepWalks, FolderChainsListEveryFolderDiagram) {
     onSmallStack([&] { chain.root->addFolderDiagrammTo(list); });
     ASSERT_EQ(list.size(), static_cast<size_t>(kDeep));
     EXPECT_EQ(list.back(), chain.deepest()->drillDown());
+}
+
+// The climb to the folder diagram as it was first written, with a visited set from the start.
+std::shared_ptr<kivDiagramm> deepWalksFolderClimb(std::shared_ptr<kivDiagramm> d) {
+    std::unordered_set<const kivObject*> seen;
+    while (d && seen.insert(d.get()).second) {
+        auto p = d->parent();
+        if (!p || p->kivType() == ObjectTypeFolder) return d;
+        d = p->diagramm();
+    }
+    return d;
+}
+
+// A damaged tree whose drill-downs close a loop (a tail of diagrams, then a ring) answers from
+// every diagram what the climb with a visited set answers: the first diagram met twice.
+TEST(DeepWalks, FolderClimbsThroughLoopsEndWhereTheyDid) {
+    for (int tail : {0, 1, 3, 10})
+        for (int ring : {1, 2, 3, 5, 17, 100}) {
+            Chain chain(tail + ring);
+            std::vector<std::shared_ptr<kivDiagramm>> diagrams{chain.root};
+            for (const auto& o : chain.objects) diagrams.push_back(o->drillDown());
+            diagrams[tail]->setParent(chain.objects.back());  // ring: D[tail] .. D[tail + ring - 1]
+            for (size_t i = 0; i < diagrams.size(); ++i)
+                EXPECT_EQ(diagrams[i]->folderDiagramm(), deepWalksFolderClimb(diagrams[i]))
+                    << "tail " << tail << ", ring " << ring << ", from " << i;
+            diagrams[tail]->setParent(nullptr);
+        }
+    Chain sound(50);
+    EXPECT_EQ(sound.deepest()->drillDown()->folderDiagramm(), sound.root);
 }
 
 // The copied tree written out: each diagram's members in order with their drill-downs, its
