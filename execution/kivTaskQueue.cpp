@@ -50,7 +50,15 @@ std::string kivTaskQueue::queueStatus() const {
 }
 
 std::ptrdiff_t kivTaskQueue::indexOf(const std::shared_ptr<kivObject>& obj) const {
-    auto it = std::find(tasks_.begin(), tasks_.end(), obj);
+    if (!obj || !members_.contains(obj.get())) return -1;
+    // The tasks are ordered by number: look where the object's number sorts first, then, should
+    // the order ever not hold, everywhere.
+    const int64_t priority = obj->realQueuePriority();
+    auto it = std::lower_bound(tasks_.begin(), tasks_.end(), priority,
+                               [](const auto& task, int64_t p) { return task->realQueuePriority() < p; });
+    for (; it != tasks_.end() && (*it)->realQueuePriority() == priority; ++it)
+        if (*it == obj) return it - tasks_.begin();
+    it = std::find(tasks_.begin(), tasks_.end(), obj);
     return it == tasks_.end() ? -1 : it - tasks_.begin();
 }
 
@@ -75,7 +83,9 @@ void kivTaskQueue::addObject(const std::shared_ptr<kivObject>& obj) {
     if (obj->queuePriority() != 0) {
         for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
             if ((*it)->realQueuePriority() >= priority) {
+                settled_ = std::min(settled_, static_cast<std::size_t>(it - tasks_.begin()));
                 tasks_.insert(it, obj);
+                members_.insert(obj.get());
                 normalizePriority();
                 keepInBand();
                 return;
@@ -85,19 +95,24 @@ void kivTaskQueue::addObject(const std::shared_ptr<kivObject>& obj) {
         obj->resetQueuePriority(tasks_.empty() ? queueType_ * kBand + 1 : tasks_.back()->realQueuePriority() + 1);
     }
     tasks_.push_back(obj);
+    members_.insert(obj.get());
     keepInBand();
     resetTaskList();
 }
 
 void kivTaskQueue::removeObject(const std::shared_ptr<kivObject>& obj) {
-    auto it = std::find(tasks_.begin(), tasks_.end(), obj);
-    if (it == tasks_.end()) return;
-    tasks_.erase(it);
+    const std::ptrdiff_t i = indexOf(obj);
+    if (i < 0) return;
+    settled_ = std::min(settled_, static_cast<std::size_t>(i));
+    tasks_.erase(tasks_.begin() + i);
+    members_.erase(obj.get());
     if (taskList_) std::erase(*taskList_, obj);
 }
 
 void kivTaskQueue::removeAllTasks() {
     tasks_.clear();
+    members_.clear();
+    settled_ = 0;
     resetTaskList();
 }
 
@@ -129,6 +144,7 @@ void kivTaskQueue::toTopObject(const std::shared_ptr<kivObject>& obj) {
     const std::ptrdiff_t i = indexOf(obj);
     if (i <= 0) return;
     obj->resetQueuePriority(tasks_.front()->realQueuePriority());
+    settled_ = 0;
     tasks_.erase(tasks_.begin() + i);
     tasks_.insert(tasks_.begin(), obj);
     normalizePriority();
@@ -139,6 +155,7 @@ void kivTaskQueue::toBottomObject(const std::shared_ptr<kivObject>& obj) {
     const std::ptrdiff_t i = indexOf(obj);
     if (i < 0 || i + 1 >= static_cast<std::ptrdiff_t>(tasks_.size())) return;
     obj->resetQueuePriority(tasks_.back()->realQueuePriority() + 1);
+    settled_ = std::min(settled_, static_cast<std::size_t>(i));
     tasks_.erase(tasks_.begin() + i);
     tasks_.push_back(obj);
     normalizePriority();
@@ -165,8 +182,10 @@ void kivTaskQueue::normalizePriority() {
 }
 
 void kivTaskQueue::resetPriority() {
-    for (std::size_t i = 0; i < tasks_.size(); ++i)
+    // The settled tasks already hold their numbers (an up or down swap keeps each place's number).
+    for (std::size_t i = std::min(settled_, tasks_.size()); i < tasks_.size(); ++i)
         tasks_[i]->resetQueuePriority(queueType_ * kBand + 1 + static_cast<int64_t>(i));
+    settled_ = tasks_.size();
     resetTaskList();
 }
 

@@ -4,11 +4,16 @@
 // (`realQueuePriority`) routes to this queue, ordered by that priority; a change to the
 // tasks drops the filtered view, which is rebuilt when next asked for. The first task of the
 // To Do queue is the focus object whenever that queue is renumbered or its head changes.
+// `settled_` counts the leading tasks known to hold type * 1000 + 1 + their index, what a
+// renumbering gives them; only the queue writes its tasks' numbers while they are queued, so
+// a renumbering starts there, and a full queue that only grows at its end renumbers nothing.
+// `members_` holds exactly the objects in `tasks_`.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class kivObject;
@@ -70,5 +75,7 @@ private:
 
     int64_t queueType_;
     ObjectList tasks_;
+    std::unordered_set<const kivObject*> members_;  // what `tasks_` holds, for look-ups
+    std::size_t settled_ = 0;
     std::optional<ObjectList> taskList_;
 };

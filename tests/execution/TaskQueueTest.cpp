@@ -3,6 +3,8 @@
 // survives a restart.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/kivAssignment.h"
 #include "core/kivFolderVersion.h"
 #include "core/kivWorkResource.h"
@@ -86,6 +88,64 @@ TEST_F(TaskQueueTest, InsertionAndRenumbering) {
         for (const auto& o : made) o->removeFromTaskQueue();
         ASSERT_TRUE(q->tasks().empty()) << c.what;
     }
+}
+
+// A queue over its band's size renumbers on every addition; it may start where the numbers
+// already stand, but after every addition or move to an end the numbers must be what a
+// renumbering of the whole queue gives, through random removals, insertions and reorderings.
+TEST_F(TaskQueueTest, AFullQueueIsNumberedAsAWholeRenumberingNumbersIt) {
+    kivTaskQueue q(kivTaskQueue::kActive);
+    std::vector<std::shared_ptr<kivObject>> pool;
+    for (int i = 0; i < 1400; ++i) pool.push_back(object("P" + std::to_string(i)));
+    std::mt19937 rng(42);
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    std::size_t next = 0, renumbered = 0;
+    for (int step = 0; step < 4000; ++step) {
+        const auto& tasks = q.tasks();
+        const int op = static_cast<int>(pick(10));
+        bool atEnd = false;
+        if ((op < 5 || tasks.empty()) && next < pool.size()) {
+            auto o = pool[next++];
+            // Most come new; some bring a number that places them inside the queue.
+            o->setQueuePriority(op == 0 ? 1000 + static_cast<int64_t>(1 + pick(999)) : 0);
+            q.addObject(o);
+            atEnd = true;
+        } else if (tasks.empty()) {
+            break;
+        } else if (op < 7) {
+            auto o = tasks[pick(tasks.size())];
+            q.removeObject(o);
+            ASSERT_FALSE(q.containsObject(o)) << "step " << step;
+            o->setQueuePriority(0);
+            pool.push_back(o);
+        } else if (op == 7) {
+            q.upObject(tasks[pick(tasks.size())]);
+        } else if (op == 8) {
+            q.downObject(tasks[pick(tasks.size())]);
+        } else {
+            auto o = tasks[pick(tasks.size())];
+            pick(2) ? q.toTopObject(o) : q.toBottomObject(o);
+            atEnd = true;
+        }
+        for (std::size_t i = 1; i < tasks.size(); ++i)
+            ASSERT_LT(tasks[i - 1]->queuePriority(), tasks[i]->queuePriority()) << "step " << step;
+        if (atEnd && tasks.size() >= kivTaskQueue::kBand) {
+            ++renumbered;
+            for (std::size_t i = 0; i < tasks.size(); ++i)
+                ASSERT_EQ(tasks[i]->queuePriority(), kivTaskQueue::kBand + 1 + static_cast<int64_t>(i))
+                    << "step " << step << ", place " << i;
+        }
+    }
+    EXPECT_GT(renumbered, 100u);
+    // A task whose number was changed behind the queue's back is still found and removed.
+    auto stray = q.tasks()[q.tasks().size() / 2];
+    const auto count = q.tasks().size();
+    stray->setQueuePriority(5);
+    EXPECT_TRUE(q.containsObject(stray));
+    q.removeObject(stray);
+    EXPECT_EQ(q.tasks().size(), count - 1);
+    EXPECT_FALSE(q.containsObject(stray));
+    q.removeAllTasks();
 }
 
 TEST_F(TaskQueueTest, ReorderingMovesNumbersAndTheFocus) {
