@@ -25,7 +25,7 @@ bool knownType(int64_t type) { return type >= kivTaskQueue::kToDo && type <= kiv
 
 }  // namespace
 
-kivTaskQueue::kivTaskQueue(int64_t type) : queueType_(type) { tasks_.reserve(10); }
+kivTaskQueue::kivTaskQueue(int64_t type) : queueType_(type) {}
 
 std::string kivTaskQueue::taskQueueNameForType(int64_t type) {
     return knownType(type) ? platform::localized(kNames[type]) : std::string();
@@ -209,7 +209,6 @@ void kivTaskQueue::buildTaskList() {
         taskList_->clear();
     } else {
         taskList_.emplace();
-        taskList_->reserve(tasks_.size());
     }
     for (const auto& task : tasks_) {
         const bool inFocus = mode == 0 || focusIsRoot || task->isChildOf(focus);

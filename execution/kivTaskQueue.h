@@ -10,6 +10,7 @@
 // `members_` holds exactly the objects in `tasks_`.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +21,8 @@ class kivObject;
 
 class kivTaskQueue {
 public:
-    using ObjectList = std::vector<std::shared_ptr<kivObject>>;
+    // A deque: tasks leave mostly near the head (the oldest first), which a vector would shift whole.
+    using ObjectList = std::deque<std::shared_ptr<kivObject>>;
 
     // Queue types, in the order of their priority bands (type * 1000 starts a band).
     static constexpr int64_t kToDo = 0;

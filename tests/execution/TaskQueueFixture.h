@@ -15,7 +15,8 @@ class TaskQueueTest : public RunEngineTest {
 protected:
     static kivTaskQueueManager& manager() { return kivTaskQueueManager::queueManager(); }
 
-    static std::vector<std::string> names(const kivTaskQueue::ObjectList& list) {
+    template <class List>
+    static std::vector<std::string> names(const List& list) {
         std::vector<std::string> out;
         for (const auto& o : list) out.push_back(o->name().value_or("?"));
         return out;
