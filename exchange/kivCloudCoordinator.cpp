@@ -380,19 +380,19 @@ void kivCloudCoordinator::waitForCloudQueue() {
 // ---- uploads ----
 
 bool kivCloudCoordinator::isInSkipList(const kivDiagramm* d) {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(skipLock_);
     return std::any_of(skipSyncList_.begin(), skipSyncList_.end(), [d](const auto& s) { return s.get() == d; });
 }
 
 void kivCloudCoordinator::addToSkipList(const std::shared_ptr<kivDiagramm>& d) {
     if (!d) return;
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(skipLock_);
     skipSyncList_.push_back(d);
 }
 
 void kivCloudCoordinator::removeFromSkipList(const std::shared_ptr<kivDiagramm>& d) {
     if (!d) return;
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(skipLock_);
     // One entry: a diagram added twice by nested steps stays until its last removal.
     auto it = std::find(skipSyncList_.begin(), skipSyncList_.end(), d);
     if (it != skipSyncList_.end()) skipSyncList_.erase(it);
@@ -404,7 +404,7 @@ std::vector<std::shared_ptr<kivDiagramm>> kivCloudCoordinator::syncList() {
 }
 
 std::vector<std::shared_ptr<kivDiagramm>> kivCloudCoordinator::skipSyncList() {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(skipLock_);
     return skipSyncList_;
 }
 
@@ -418,8 +418,7 @@ void kivCloudCoordinator::diagrammNeedSync(const std::shared_ptr<kivDiagramm>& d
 
 void kivCloudCoordinator::syncDiagrams() {
     if (status_ != StatusActive) return;
-    // The skip list is read first: the list lock is never held while waiting for the
-    // coordinator lock.
+    // The skip list is read first: the list lock is never held while waiting for another.
     const auto skipped = skipSyncList();
     std::vector<std::shared_ptr<kivDiagramm>> copy;
     {

@@ -160,7 +160,11 @@ private:
     mutable std::recursive_mutex lock_;  // the coordinator lock
     std::mutex listLock_;                // guards syncList_
     std::vector<std::shared_ptr<kivDiagramm>> syncList_;
-    std::vector<std::shared_ptr<kivDiagramm>> skipSyncList_;  // under lock_
+    // The skip list has its own lock: saves ask it while holding the database lock, and the
+    // coordinator lock is held while writing to the database, so asking under the coordinator
+    // lock would take the two in both orders.
+    std::mutex skipLock_;
+    std::vector<std::shared_ptr<kivDiagramm>> skipSyncList_;  // under skipLock_
     std::map<std::string, double> selfFilesStamps_;           // under lock_
     std::optional<std::string> ubiquityContainer_;            // under lock_
 

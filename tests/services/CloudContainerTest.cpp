@@ -104,8 +104,15 @@ struct Recorder : FilePresenter {
         done({});
     }
     void presentedSubitemDidGainVersion(const std::string& u, const FileVersion& v) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            gained = v;  // before the event is seen, under the lock the reader takes
+        }
         add("version " + fs::path(u).filename().string());
-        gained = v;
+    }
+    FileVersion gainedVersion() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return gained;
     }
     void add(std::string e) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -139,7 +146,7 @@ TEST(CloudContainer, PresentersHearOthersButNotTheirOwnExcludedWrites) {
     ASSERT_TRUE(services_test::runUntil([&] { return other->has("change mine.fpvn") && self->has("change theirs.fpvn") &&
                                                      self->has("version mine.fpvn"); }));
     EXPECT_FALSE(self->has("change mine.fpvn"));
-    EXPECT_EQ(self->gained.originalPath, mine);
+    EXPECT_EQ(self->gainedVersion().originalPath, mine);
 
     ASSERT_TRUE(container->coordinateWrite(mine, CloudContainer::WriteKind::Deleting, nullptr,
                                            [](const std::string& p) { return FileManager::removeItem(p); }));
