@@ -179,7 +179,7 @@ void kivMonthView::setDate(std::optional<double> date) {
         day.date = d;
         day.isWeekend = dc.weekday == 1 || dc.weekday == 7;
         day.isOuterPeriod = dc.month != month_;
-        day.text = " " + std::to_string(dc.day.value_or(0));
+        day.text.assign(1, ' ').append(std::to_string(dc.day.value_or(0)));  // not " " + ...: GCC 12 warns falsely at -O2
         const double next = i + 1 < cells.size() ? cells[i + 1] : endDate_;
         std::array<int64_t, 3> counts{};
         day.setKivObjects(periodCollection_->objectsFrom(d, next, &counts));

@@ -805,18 +805,19 @@ void kivDiagramm::vorPathDraw(platform::gfx::Context& ctx, int64_t layer, const 
     const std::pair<int32_t, std::pair<int32_t, double>> passes[] = {{kStateDone, {ctDone, 0.15}},
                                                                       {kStateRunning, {ctActive, 0.3}}};
     // A polygon that does not meet the area adds nothing inside it, whatever its winding.
-    const std::optional<platform::Rect> wanted = area ? std::optional(area->inset(-2, -2)) : std::nullopt;
+    const bool clipped = area.has_value();
+    const platform::Rect wanted = clipped ? area->inset(-2, -2) : platform::Rect{};
     for (const auto& [state, paint] : passes) {
         const std::vector<platform::Rect>* bounds = nullptr;
         const auto& region = vorKeptAreaForTimingState(state, timingMode(), layer, &bounds);
         if (!region) continue;
         VtxPolygonList shown;
         const VtxPolygonList* drawn = &*region;
-        if (wanted) {
+        if (clipped) {
             for (std::size_t i = 0; i < region->size(); ++i) {
                 const platform::Rect& b = (*bounds)[i];
-                if (b.maxX() >= wanted->minX() && b.minX() <= wanted->maxX() && b.maxY() >= wanted->minY() &&
-                    b.minY() <= wanted->maxY())
+                if (b.maxX() >= wanted.minX() && b.minX() <= wanted.maxX() && b.maxY() >= wanted.minY() &&
+                    b.minY() <= wanted.maxY())
                     shown.push_back((*region)[i]);
             }
             if (shown.empty()) continue;
