@@ -429,40 +429,8 @@ InspectorRow kivCardRootController::colorRow(const std::shared_ptr<kivObject>& o
 // ---- section 0: type and number ----
 
 void kivCardRootController::typeRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s) {
-    const bool editing = isEditing();
-    InspectorRow type;
-    type.reuseIdentifier = "KivCardTypeCell";
-    type.style = CellStyle::Subtitle;
-    type.text = kivObject::kivTypeDescription(obj->kivType());
-    type.detail = kivObject::kivTypeDescription(obj->kivType(), true);
-    type.height = cr::kTypeRowHeight;
-    type.editingAccessory = AccessoryType::DisclosureIndicator;
-    const bool transforms = editing && obj->typeCanTransform(cr::kTransformProbe);
-    type.selectionStyle = transforms ? CellSelectionStyle::Blue : CellSelectionStyle::None;
-    type.accessory = transforms ? AccessoryType::DisclosureIndicator : AccessoryType::None;
-    type.select = [this] { selectOption(-1); };
-    s.rows.push_back(std::move(type));
-
-    InspectorRow number;
-    number.reuseIdentifier = "KivCardNumbCell";
-    number.style = CellStyle::Value2;
-    number.text = platform::localized("Number");
-    number.height = cr::kRowHeight;
-    std::string prefix;
-    // A diagram numbers itself under its own parent; other objects under their diagram's.
-    auto d = obj->kivType() == ObjectTypeDiagram ? std::dynamic_pointer_cast<kivDiagramm>(obj) : obj->diagramm();
-    if (d)
-        if (auto parent = d->parent()) prefix = platform::format("%s.", parent->WBSWithRoot(nullptr).c_str());
-    const std::string value = obj->listOrder() == 0 ? "#" : platform::format("%li", static_cast<long>(obj->listOrder()));
-    platform::gfx::AttributedText detail;
-    detail.runs.push_back({prefix, platform::gfx::Font::systemFont(15), cr::lightGray()});
-    detail.runs.push_back({value, platform::gfx::Font::boldSystemFont(15), platform::gfx::Color::black()});
-    number.attributedDetail = detail;
-    number.selectionStyle = editing ? CellSelectionStyle::Blue : CellSelectionStyle::None;
-    number.accessory = editing ? AccessoryType::DisclosureIndicator : AccessoryType::None;
-    number.editingAccessory = AccessoryType::DisclosureIndicator;
-    number.select = [this] { selectOption(-2); };
-    s.rows.push_back(std::move(number));
+    kivGeneralPageDelegate::typeAndNumberRowsFor(
+        obj, isEditing(), [this] { selectOption(-1); }, [this] { selectOption(-2); }, s);
 }
 
 // ---- section 1: name and description ----

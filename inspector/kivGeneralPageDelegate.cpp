@@ -209,7 +209,22 @@ InspectorRow kivGeneralPageDelegate::separatorRow() {
 }
 
 void kivGeneralPageDelegate::typeAndNumberRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s) {
-    const bool editing = isEditing();
+    typeAndNumberRowsFor(
+        obj, isEditing(),
+        [this] {
+            auto o = object();
+            if (mayEdit() && isEditing() && o->typeCanTransform(gp::kTransformProbe))
+                push(std::make_shared<kivCardTypeController>(kivDelegate()));
+        },
+        [this] {
+            if (mayEdit() && isEditing()) push(std::make_shared<kivCardListOrderController>(kivDelegate()));
+        },
+        s);
+}
+
+void kivGeneralPageDelegate::typeAndNumberRowsFor(const std::shared_ptr<kivObject>& obj, bool editing,
+                                                  std::function<void()> selectType,
+                                                  std::function<void()> selectNumber, InspectorSection& s) {
     InspectorRow type;
     type.reuseIdentifier = "KivCardTypeCell";
     type.style = CellStyle::Subtitle;
@@ -220,11 +235,7 @@ void kivGeneralPageDelegate::typeAndNumberRows(const std::shared_ptr<kivObject>&
     const bool transforms = editing && obj->typeCanTransform(gp::kTransformProbe);
     type.selectionStyle = transforms ? CellSelectionStyle::Blue : CellSelectionStyle::None;
     type.accessory = transforms ? AccessoryType::DisclosureIndicator : AccessoryType::None;
-    type.select = [this] {
-        auto o = object();
-        if (mayEdit() && isEditing() && o->typeCanTransform(gp::kTransformProbe))
-            push(std::make_shared<kivCardTypeController>(kivDelegate()));
-    };
+    type.select = std::move(selectType);
     s.rows.push_back(std::move(type));
 
     InspectorRow number;
@@ -233,7 +244,9 @@ void kivGeneralPageDelegate::typeAndNumberRows(const std::shared_ptr<kivObject>&
     number.text = platform::localized("Number");
     number.height = kRowHeight;
     std::string prefix;
-    if (auto d = layerDiagramm(obj))
+    // A diagram numbers itself under its own parent; other objects under their diagram's.
+    auto d = obj->kivType() == ObjectTypeDiagram ? std::dynamic_pointer_cast<kivDiagramm>(obj) : obj->diagramm();
+    if (d)
         if (auto parent = d->parent()) prefix = platform::format("%s.", parent->WBSWithRoot(nullptr).c_str());
     const std::string value = obj->listOrder() == 0 ? "#" : platform::format("%li", static_cast<long>(obj->listOrder()));
     platform::gfx::AttributedText detail;
@@ -243,9 +256,7 @@ void kivGeneralPageDelegate::typeAndNumberRows(const std::shared_ptr<kivObject>&
     number.selectionStyle = editing ? CellSelectionStyle::Blue : CellSelectionStyle::None;
     number.accessory = editing ? AccessoryType::DisclosureIndicator : AccessoryType::None;
     number.editingAccessory = AccessoryType::DisclosureIndicator;
-    number.select = [this] {
-        if (mayEdit() && isEditing()) push(std::make_shared<kivCardListOrderController>(kivDelegate()));
-    };
+    number.select = std::move(selectNumber);
     s.rows.push_back(std::move(number));
 }
 

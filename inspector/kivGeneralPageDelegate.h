@@ -136,6 +136,11 @@ public:
     // heights for the given line counts. The single-table card shows them the same way.
     static void nameRowsForViewing(const std::shared_ptr<kivObject>& obj, InspectorRow& name, InspectorRow& desc,
                                    double nameLines, double descLines);
+    // The type and number rows (section 0) as the page shows them; the single-table card shows
+    // them the same way. A tap runs `selectType` or `selectNumber`.
+    static void typeAndNumberRowsFor(const std::shared_ptr<kivObject>& obj, bool editing,
+                                     std::function<void()> selectType, std::function<void()> selectNumber,
+                                     InspectorSection& s);
     static std::array<std::string, 4> optionTexts(kivObject& obj);
 
 private:
