@@ -100,13 +100,14 @@ void kivTaskQueue::addObject(const std::shared_ptr<kivObject>& obj) {
     resetTaskList();
 }
 
-void kivTaskQueue::removeObject(const std::shared_ptr<kivObject>& obj) {
+bool kivTaskQueue::removeObject(const std::shared_ptr<kivObject>& obj) {
     const std::ptrdiff_t i = indexOf(obj);
-    if (i < 0) return;
+    if (i < 0) return false;
     settled_ = std::min(settled_, static_cast<std::size_t>(i));
     tasks_.erase(tasks_.begin() + i);
     members_.erase(obj.get());
     if (taskList_) std::erase(*taskList_, obj);
+    return true;
 }
 
 void kivTaskQueue::removeAllTasks() {

@@ -48,7 +48,8 @@ public:
     bool containsObject(const std::shared_ptr<kivObject>& obj) const;
 
     void addObject(const std::shared_ptr<kivObject>& obj);
-    void removeObject(const std::shared_ptr<kivObject>& obj);
+    // Whether the object was queued here (and so left).
+    bool removeObject(const std::shared_ptr<kivObject>& obj);
     // Empties the queue; the tasks keep their numbers.
     void removeAllTasks();
     void upObject(const std::shared_ptr<kivObject>& obj);

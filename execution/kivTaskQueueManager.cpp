@@ -123,8 +123,7 @@ void kivTaskQueueManager::addObject(const std::shared_ptr<kivObject>& obj, bool 
 void kivTaskQueueManager::removeObject(const std::shared_ptr<kivObject>& obj) {
     if (!obj) return;
     for (const auto& q : queues_) {
-        if (!q->containsObject(obj)) continue;
-        q->removeObject(obj);
+        if (!q->removeObject(obj)) continue;
         queueChangedPost(q.get());
         return;
     }

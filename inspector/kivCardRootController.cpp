@@ -524,19 +524,7 @@ void kivCardRootController::optionRows(const std::shared_ptr<kivObject>& obj, In
             add(std::move(type));
             if (kind == 0 || kind == 1) break;
             InspectorRow row = plain(cr::kOptionCell, CellStyle::Value2);
-            if (kind == TriggerTypePort && trigger) {
-                row.reuseIdentifier = "KivCardTrPort";
-                row.style = CellStyle::Default;
-                const auto port = static_cast<uint64_t>(trigger->activePort());
-                row.text = kivLink::labelForPort(port);
-                row.image = kivLink::imageForPort(port);
-            } else if (kind == TriggerTypeDelay) {
-                row.text = platform::localized("Period:");
-                row.detail = obj->objectPeriodString();
-            } else if (kind == TriggerTypeDate) {
-                row.text = platform::localized("Date:");
-                row.detail = kivObject::dateString(obj->objectDate(), false).value_or("");
-            }
+            kivGeneralPageDelegate::fillTriggerDetailRow(*obj, trigger.get(), kind, row);
             add(std::move(row));
             break;
         }

@@ -601,6 +601,13 @@ void kivGeneralPageDelegate::triggerRows(const std::shared_ptr<kivObject>& obj, 
     row.style = CellStyle::Value2;
     row.selectionStyle = CellSelectionStyle::None;
     row.height = kRowHeight;
+    fillTriggerDetailRow(*obj, trigger.get(), static_cast<uint64_t>(kind), row);
+    row.select = [this] { tapOption(1); };
+    s.rows.push_back(std::move(row));
+}
+
+void kivGeneralPageDelegate::fillTriggerDetailRow(kivObject& obj, kivTrigger* trigger, uint64_t kind,
+                                                  InspectorRow& row) {
     if (kind == TriggerTypePort && trigger) {
         row.reuseIdentifier = "KivCardTrPort";
         row.style = CellStyle::Default;
@@ -609,13 +616,11 @@ void kivGeneralPageDelegate::triggerRows(const std::shared_ptr<kivObject>& obj, 
         row.image = kivLink::imageForPort(port);
     } else if (kind == TriggerTypeDelay) {
         row.text = platform::localized("Period:");
-        row.detail = obj->objectPeriodString();
+        row.detail = obj.objectPeriodString();
     } else if (kind == TriggerTypeDate) {
         row.text = platform::localized("Date:");
-        row.detail = kivObject::dateString(obj->objectDate(), false).value_or("");
+        row.detail = kivObject::dateString(obj.objectDate(), false).value_or("");
     }
-    row.select = [this] { tapOption(1); };
-    s.rows.push_back(std::move(row));
 }
 
 void kivGeneralPageDelegate::folderRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s) {

@@ -35,6 +35,7 @@
 
 class kivDiagramm;
 class kivFolder;
+class kivTrigger;
 class kivFeverChartView;
 
 class kivGeneralPageDelegate : public kivInspectorPageDelegate,
@@ -141,6 +142,8 @@ public:
     static void typeAndNumberRowsFor(const std::shared_ptr<kivObject>& obj, bool editing,
                                      std::function<void()> selectType, std::function<void()> selectNumber,
                                      InspectorSection& s);
+    // The trigger's second row by its kind: the port, the delay or the date (nothing for the others).
+    static void fillTriggerDetailRow(kivObject& obj, kivTrigger* trigger, uint64_t kind, InspectorRow& row);
     static std::array<std::string, 4> optionTexts(kivObject& obj);
 
 private:
