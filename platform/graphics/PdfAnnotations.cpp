@@ -7,13 +7,16 @@
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFNameTreeObjectHelper.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <charconv>
+#include <cmath>
 #include <exception>
+#include <map>
 #include <memory>
+#include <string_view>
 
 #include "platform/foundation/log/Log.h"
 
@@ -21,7 +24,17 @@ namespace platform::gfx {
 
 namespace {
 
-QPDFObjectHandle real(double v) { return QPDFObjectHandle::newReal(v, 4, true); }
+// A number to a hundredth of a point, without trailing zeros. Formatted here: qpdf's own
+// formatting goes through a string stream and was the pass's largest single cost.
+QPDFObjectHandle real(double v) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::isfinite(v) ? v : 0.0, std::chars_format::fixed, 2);
+    if (ec != std::errc()) return QPDFObjectHandle::newInteger(0);
+    std::string_view text(buf, static_cast<std::size_t>(end - buf));  // always "d.dd"
+    while (text.back() == '0') text.remove_suffix(1);
+    if (text.back() == '.') text.remove_suffix(1);
+    return QPDFObjectHandle::newReal(text == "-0" ? std::string("0") : std::string(text));
+}
 
 // A link annotation as cairo made them: no border, the area as /Rect, then either a URI
 // action or a named destination. Names are text strings, as the name tree's keys are, so
@@ -55,7 +68,9 @@ QPDFObjectHandle destinationArray(QPDFObjectHandle page, const PdfDestination& d
 
 void annotate(QPDF& pdf, const std::vector<PdfPageAnnotations>& pages) {
     const std::vector<QPDFPageObjectHelper> pageObjects = QPDFPageDocumentHelper(pdf).getAllPages();
-    std::optional<QPDFNameTreeObjectHelper> destinations;
+    // The name tree as one sorted leaf, as cairo wrote it: keyed by the names' bytes in the
+    // file, a later destination of a name replacing an earlier one.
+    std::map<std::string, std::pair<QPDFObjectHandle, QPDFObjectHandle>> destinations;
     for (std::size_t i = 0; i < pages.size() && i < pageObjects.size(); ++i) {
         QPDFObjectHandle page = pageObjects[i].getObjectHandle();
         if (!pages[i].links.empty()) {
@@ -67,18 +82,26 @@ void annotate(QPDF& pdf, const std::vector<PdfPageAnnotations>& pages) {
             for (const PdfLink& link : pages[i].links) annots.appendItem(linkAnnotation(pdf, link));
         }
         for (const PdfDestination& d : pages[i].destinations) {
-            if (!destinations) destinations = QPDFNameTreeObjectHelper::newEmpty(pdf);
-            destinations->insert(d.name, destinationArray(page, d));
+            QPDFObjectHandle key = QPDFObjectHandle::newUnicodeString(d.name);
+            destinations.insert_or_assign(key.getStringValue(), std::pair(key, destinationArray(page, d)));
         }
     }
-    if (!destinations) return;
+    if (destinations.empty()) return;
+    std::vector<QPDFObjectHandle> leaf;
+    leaf.reserve(2 * destinations.size());
+    for (auto& [bytes, entry] : destinations) {
+        leaf.push_back(entry.first);
+        leaf.push_back(entry.second);
+    }
+    auto tree = QPDFObjectHandle::newDictionary();
+    tree.replaceKey("/Names", QPDFObjectHandle::newArray(leaf));
     QPDFObjectHandle root = pdf.getRoot();
     QPDFObjectHandle names = root.getKey("/Names");
     if (!names.isDictionary()) {
         names = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
         root.replaceKey("/Names", names);
     }
-    names.replaceKey("/Dests", destinations->getObjectHandle());
+    names.replaceKey("/Dests", pdf.makeIndirectObject(tree));
 }
 
 }  // namespace
