@@ -645,8 +645,14 @@ void kivCloudCoordinator::updateFolderFrom(const std::string& url, const std::ve
     // The switch may have gone off while the document waited for the main loop.
     if (status_ != StatusActive || !isCloudEnabled_) return;
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::string name = cloudcoordinator::fs::path(url).filename().string();
+    if (isSetAside(name, bytes)) {
+        platform::log::debug("Set aside, not merged: " + url);
+        return;
+    }
     platform::log::debug("Merging " + url);
-    mergeDocument(bytes);
+    std::string readError;
+    if (!mergeDocument(bytes, &readError)) setAside(name, bytes, readError);
 }
 
 // ---- pruning ----

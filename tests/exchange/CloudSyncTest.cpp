@@ -11,11 +11,13 @@
 #include "core/kivFolderVersion.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "platform/foundation/archives/UserDefaults.h"
+#include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/services/cloud/FakeCloudContainer.h"
 #include "tests/common/RunProgram.h"
+#include "tests/exchange/ArchiveBytes.h"
 #include "tests/exchange/ExchangeTestSupport.h"
 
 namespace cloudsynctest {
@@ -112,6 +114,18 @@ protected:
         folder->setSyncMode(mode);
         saveAll();
         return folder;
+    }
+
+    // Shares a folder "Team" holding "Task 1", then leaves the folder's diagram's document
+    // alone in the container (without the catalog, so that another store reading it gives it a
+    // placeholder folder). Its path goes to `path`; answers its bytes.
+    std::vector<uint8_t> sharedDiagramDocumentAlone(std::string& path) {
+        enableCloud();
+        auto folder = makeSharedFolder("Team", 2);
+        path = document(folder->drillDown()->kivGUID());
+        EXPECT_TRUE(platform::FileManager::removeItem(document(std::string(SystemGUIDDesktop))));
+        auto bytes = platform::FileManager::contents(path);
+        return bytes ? *bytes.value : std::vector<uint8_t>{};
     }
 
     std::string document(const OptString& guid) const {
@@ -300,6 +314,69 @@ TEST_F(CloudSyncTest, ADocumentWithoutFolderWaitsInAPlaceholderUntilTheCatalogAr
     ASSERT_TRUE(real->drillDown());
     EXPECT_EQ(real->drillDown()->kivGUID(), guid);
     EXPECT_EQ(objectNames(real->drillDown()), std::vector<std::string>{"Task 1"});
+}
+
+// The diagram's record in a document carrying another type (one byte: its 1 made 100) is
+// read as the diagram it is, and merged.
+TEST_F(CloudSyncTest, ADiagramRecordOfAnotherTypeIsMergedAsADiagram) {
+    std::string doc;
+    const std::vector<uint8_t> good = sharedDiagramDocumentAlone(doc);
+    ASSERT_TRUE(platform::AtomicFile::write(doc, exchangetest::withOneMadeHundred(good)));
+
+    switchToSecondStore();
+    enableCloud();
+    ASSERT_EQ(delegate->sharedFolderDiagramm()->kivObjects().size(), 1u);
+    auto placeholder = std::dynamic_pointer_cast<kivFolder>(delegate->sharedFolderDiagramm()->kivObjects().front());
+    ASSERT_TRUE(placeholder && placeholder->drillDown());
+    EXPECT_EQ(placeholder->drillDown()->kivType(), ObjectTypeDiagram);
+    EXPECT_EQ(objectNames(placeholder->drillDown()), std::vector<std::string>{"Task 1"});
+}
+
+// A document that cannot be read is left where it is and reported once. Nothing of it is
+// written, and neither a later notice nor a later launch reads the same bytes again; once the
+// document has changed it is read anew.
+TEST_F(CloudSyncTest, AnUnreadableDocumentIsSetAsideAndReportedOnce) {
+    std::string doc;
+    const std::vector<uint8_t> good = sharedDiagramDocumentAlone(doc);
+    // The task's type 101 (a data process) made 99, a code of no class.
+    std::vector<uint8_t> damaged = good;
+    const auto at = exchangetest::oneByteIntegerObject(damaged, ObjectTypeDataProcess);
+    ASSERT_TRUE(at);
+    damaged[*at + 1] = 99;
+    ASSERT_TRUE(platform::AtomicFile::write(doc, damaged));
+
+    auto setAsideReports = [&] {
+        return std::count_if(delegate->reportedErrors().begin(), delegate->reportedErrors().end(),
+                             [](const std::string& e) { return e.find("cannot be read") != std::string::npos; });
+    };
+    switchToSecondStore();
+    const std::string before = exchangetest::storeFingerprint(*delegate);
+    enableCloud();
+    EXPECT_EQ(exchangetest::storeFingerprint(*delegate), before);
+    ASSERT_TRUE(delegate->sharedFolderDiagramm());
+    EXPECT_TRUE(delegate->sharedFolderDiagramm()->kivObjects().empty());
+    EXPECT_EQ(setAsideReports(), 1);
+    EXPECT_EQ(*platform::FileManager::contents(doc).value, damaged);
+
+    // A change notice for the same bytes, then a later launch: neither reads it again.
+    cloud().updateFolderFrom(doc);
+    EXPECT_EQ(setAsideReports(), 1);
+    kivDiagramm::saveDiagramms();
+    const std::string settled = exchangetest::storeFingerprint(*delegate);
+    delegate.reset();
+    platform::resetProcessState();
+    launch();
+    enableCloud();
+    EXPECT_EQ(setAsideReports(), 0);
+    EXPECT_EQ(exchangetest::storeFingerprint(*delegate), settled);
+
+    // The other side writes the document again: it is read.
+    ASSERT_TRUE(platform::AtomicFile::write(doc, good));
+    cloud().updateFolderFrom(doc);
+    ASSERT_EQ(delegate->sharedFolderDiagramm()->kivObjects().size(), 1u);
+    auto placeholder = std::dynamic_pointer_cast<kivFolder>(delegate->sharedFolderDiagramm()->kivObjects().front());
+    ASSERT_TRUE(placeholder && placeholder->drillDown());
+    EXPECT_EQ(objectNames(placeholder->drillDown()), std::vector<std::string>{"Task 1"});
 }
 
 TEST_F(CloudSyncTest, VersionsFromBothSidesMergeWithoutDuplicatesAndArePruned) {
