@@ -313,7 +313,8 @@ void kivCloudCoordinator::activateFilePresenting() {
     auto url = ubiquityContainer();
     if (!url) return;
     presenter_ = std::make_shared<Presenter>(*this, *url);
-    container()->addFilePresenter(presenter_);
+    presenterContainer_ = container();
+    presenterContainer_->addFilePresenter(presenter_);
     presenterRegistered_ = true;
 }
 
@@ -324,9 +325,10 @@ void kivCloudCoordinator::pauseFilePresenting() {
 
 void kivCloudCoordinator::unregisterPresenter() {
     if (!presenterRegistered_ || !presenter_) return;
-    container()->removeFilePresenter(presenter_.get());
+    presenterContainer_->removeFilePresenter(presenter_.get());
     presenter_->detach();
     presenter_.reset();
+    presenterContainer_.reset();
     presenterRegistered_ = false;
 }
 

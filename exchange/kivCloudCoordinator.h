@@ -178,6 +178,10 @@ private:
     std::optional<std::string> ubiquityContainer_;            // under lock_
 
     std::shared_ptr<Presenter> presenter_;
+    // The container the presenter is registered with, held until it is unregistered: the
+    // shared container is a static that may end before the shared coordinator does (at the
+    // end of a process that returns from main with the cloud on).
+    std::shared_ptr<platform::services::CloudContainer> presenterContainer_;
     bool presenterRegistered_ = false;
     std::shared_ptr<platform::services::MetadataQuery> metadataSearch_;
     std::vector<uint64_t> queryObservers_;

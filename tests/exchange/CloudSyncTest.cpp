@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <thread>
 
@@ -565,6 +567,17 @@ TEST_F(CloudSyncTest, ANewerDocumentReplacesTheDiagramAndTellsTheScreensWhichRep
     EXPECT_EQ(objectNames(diagramByGUID(guid)), std::vector<std::string>{"Task 1 renamed"});
     EXPECT_FALSE(kivDiagramm::loadByID(oldTop));
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+// ---- the end of a process ----
+
+// A program that returns from main with the cloud on ends cleanly: the coordinator, a static,
+// unregisters from the container it registered with, whatever the order the statics end in.
+TEST(CloudAtExit, AProgramReturningFromMainWithTheCloudOnExitsCleanly) {
+    const auto errors = plenvio_test::home() / "at-exit.log";
+    const int code = plenvio_test::runProgram(PLENVIO_CLOUD_AT_EXIT_BIN, {}, {}, errors);
+    std::ifstream in(errors);
+    EXPECT_EQ(code, 0) << std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // ---- two processes ----
