@@ -455,6 +455,8 @@ TEST_F(ArchiveTest, MutatedArchivesNeverCrashAndRefusalsChangeNothing) {
     d->addLink(kivLink::createWithFrom(a, b));
     kivDiagramm::saveDiagramms();
     const std::vector<uint8_t> valid = d->makePVNData();
+    // The archive whose 1 (the diagram's type among them) was made 100 is a seed too.
+    const std::vector<std::vector<uint8_t>> seeds = {valid, withOneMadeHundred(valid)};
 
     constexpr uint32_t kSeed = 20261214;
     constexpr int kRounds = 300;
@@ -462,7 +464,7 @@ TEST_F(ArchiveTest, MutatedArchivesNeverCrashAndRefusalsChangeNothing) {
     int accepted = 0, refused = 0;
     const std::string path = pvdPath("mutant.pvd");
     for (int round = 0; round < kRounds; ++round) {
-        std::vector<uint8_t> m = valid;
+        std::vector<uint8_t> m = seeds[round % seeds.size()];
         switch (rng() % 4) {
             case 0: m.resize(rng() % m.size()); break;
             case 1: {  // a run of bytes overwritten

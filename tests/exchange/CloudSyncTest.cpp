@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <fstream>
 #include <iterator>
 #include <filesystem>
@@ -12,6 +13,8 @@
 
 #include "core/kivFolderVersion.h"
 #include "exchange/kivCloudCoordinator.h"
+#include "execution/kivTrigger.h"
+#include "execution/kivTriggerWatch.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
@@ -567,6 +570,63 @@ TEST_F(CloudSyncTest, ANewerDocumentReplacesTheDiagramAndTellsTheScreensWhichRep
     EXPECT_EQ(objectNames(diagramByGUID(guid)), std::vector<std::string>{"Task 1 renamed"});
     EXPECT_FALSE(kivDiagramm::loadByID(oldTop));
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+// ---- a bounded fuzz run of the merge ----
+
+// Cloud documents mutated with a fixed seed (truncations, runs of bytes overwritten, byte
+// flips), merged one after another into a store with the cloud on, inside the normal suite
+// under the sanitizers. Every merge ends, and the main loop gets quiet after it. Among the
+// seeds: a document whose 1 was made 100 (the diagram's type among them) and one whose
+// triggers wait on a delay before their start and on a delay of 1e30 working days.
+TEST_F(CloudSyncTest, MutatedDocumentsMergeOrAreSetAsideAndTheLoopGetsQuiet) {
+    std::string doc;
+    const std::vector<uint8_t> good = sharedDiagramDocumentAlone(doc);
+    ASSERT_FALSE(good.empty());
+    // The triggers' document: a folder of its own, its triggers running, their delays damaged
+    // in memory just before the document is written.
+    auto triggers = makeSharedFolder("Triggers", 2);
+    auto inside = triggers->drillDown();
+    auto before = std::dynamic_pointer_cast<kivTrigger>(addObject(inside, ObjectTypeTrigger, "Before", {300, 100, 150, 120}));
+    auto endless = std::dynamic_pointer_cast<kivTrigger>(addObject(inside, ObjectTypeTrigger, "Endless", {500, 100, 150, 120}));
+    ASSERT_TRUE(before && endless);
+    endless->setCalendar(kivCalendar::create());
+    for (const auto& t : {before, endless}) {
+        t->setTriggerType(TriggerTypeDelay);
+        t->runOn(platform::Clock::now(), kivTiming::kReal, std::nullopt);
+    }
+    kivTriggerWatch::sharedWatch().removeTrigger(before);
+    kivTriggerWatch::sharedWatch().removeTrigger(endless);
+    before->setObjectPeriodLenght(-5);
+    endless->setObjectPeriodLenght(1e30f);
+    const std::vector<std::vector<uint8_t>> seeds = {good, exchangetest::withOneMadeHundred(good),
+                                                     inside->makeData(2)};
+
+    switchToSecondStore();
+    enableCloud();
+    constexpr uint32_t kSeed = 20261215;
+    constexpr int kRounds = 150;
+    std::mt19937 rng(kSeed);
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<uint8_t> m = seeds[round % seeds.size()];
+        switch (rng() % 4) {
+            case 0: m.resize(rng() % m.size()); break;
+            case 1: {
+                const size_t at = rng() % m.size();
+                for (size_t i = at; i < std::min(m.size(), at + 1 + rng() % 16); ++i) m[i] = static_cast<uint8_t>(rng());
+                break;
+            }
+            case 2: break;  // the seed itself
+            default: {
+                const int flips = 1 + static_cast<int>(rng() % 6);
+                for (int k = 0; k < flips; ++k) m[rng() % m.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
+            }
+        }
+        cloud().updateFolderFrom(doc, m);
+        int turns = 0;
+        while (turns < 100 && platform::RunLoop::main().runOnce()) ++turns;
+        ASSERT_LT(turns, 100) << "round " << round << ": the main loop never got quiet";
+    }
 }
 
 // ---- the end of a process ----
