@@ -1,8 +1,13 @@
 #pragma once
-// Byte-level changes to archives the project wrote, as damage in transit makes them.
+// Byte-level changes to archives the project wrote, as damage in transit makes them, and the
+// keeping of the fuzz runs' seeds as files.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace exchangetest {
@@ -34,6 +39,18 @@ inline std::optional<size_t> oneByteIntegerObject(const std::vector<uint8_t>& pl
 inline std::vector<uint8_t> withOneMadeHundred(std::vector<uint8_t> archive) {
     if (auto at = oneByteIntegerObject(archive, 1)) archive[*at + 1] = 100;
     return archive;
+}
+
+// The seeds of the bounded fuzz runs are the coverage-guided fuzzers' seeds too: with
+// PLENVIO_FUZZ_SEEDS set to a folder (tests/fuzz/corpus), a run writes each seed there as
+// <fuzzer>/<name>, which is how the committed corpus was made.
+inline void keepFuzzSeed(const std::string& fuzzer, const std::string& name, const std::vector<uint8_t>& bytes) {
+    const char* folder = std::getenv("PLENVIO_FUZZ_SEEDS");
+    if (folder == nullptr || *folder == '\0') return;
+    const std::filesystem::path dir = std::filesystem::path(folder) / fuzzer;
+    std::filesystem::create_directories(dir);
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace exchangetest

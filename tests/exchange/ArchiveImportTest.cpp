@@ -457,6 +457,8 @@ TEST_F(ArchiveTest, MutatedArchivesNeverCrashAndRefusalsChangeNothing) {
     const std::vector<uint8_t> valid = d->makePVNData();
     // The archive whose 1 (the diagram's type among them) was made 100 is a seed too.
     const std::vector<std::vector<uint8_t>> seeds = {valid, withOneMadeHundred(valid)};
+    keepFuzzSeed("ArchiveReaderFuzzer", "valid.pvd", seeds[0]);
+    keepFuzzSeed("ArchiveReaderFuzzer", "type-one-made-hundred.pvd", seeds[1]);
 
     constexpr uint32_t kSeed = 20261214;
     constexpr int kRounds = 300;

@@ -601,6 +601,8 @@ TEST_F(CloudSyncTest, MutatedDocumentsMergeOrAreSetAsideAndTheLoopGetsQuiet) {
     endless->setObjectPeriodLenght(1e30f);
     const std::vector<std::vector<uint8_t>> seeds = {good, exchangetest::withOneMadeHundred(good),
                                                      inside->makeData(2)};
+    const char* names[] = {"valid.fpvn", "type-one-made-hundred.fpvn", "damaged-triggers.fpvn"};
+    for (size_t i = 0; i < seeds.size(); ++i) exchangetest::keepFuzzSeed("CloudMergeFuzzer", names[i], seeds[i]);
 
     switchToSecondStore();
     enableCloud();
