@@ -292,6 +292,10 @@ TEST_F(CloudSyncTest, ADocumentWithoutFolderWaitsInAPlaceholderUntilTheCatalogAr
     ASSERT_TRUE(placeholder->drillDown());
     EXPECT_EQ(placeholder->drillDown()->kivGUID(), guid);
 
+    // The first store's catalog arrives (in place of the one this store wrote meanwhile).
+    if (platform::FileManager::fileExists(catalog)) {
+        ASSERT_TRUE(platform::FileManager::removeItem(catalog));
+    }
     ASSERT_TRUE(platform::FileManager::moveItem(aside, catalog));
     cloud().updateFolderFrom(catalog);
     EXPECT_TRUE(placeholders->kivObjects().empty());
@@ -340,21 +344,25 @@ TEST_F(CloudSyncTest, VersionsFromBothSidesMergeWithoutDuplicatesAndArePruned) {
         return names;
     };
     // Each older state arrives as a cloud version beside the newer local copy; arriving
-    // again, it adds nothing.
+    // again, it adds nothing. The last state was merged already (it is what "Mine" was made
+    // from): it adds nothing either.
     EXPECT_TRUE(cloudVersions().empty());
     for (const auto& copy : copies) cloud().updateFolderFrom(copy);
-    EXPECT_EQ(cloudVersions(), (std::vector<std::string>{"State 0", "State 1", "State 2"}));
+    EXPECT_EQ(cloudVersions(), (std::vector<std::string>{"State 0", "State 1"}));
     for (const auto& copy : copies) cloud().updateFolderFrom(copy);
-    EXPECT_EQ(cloudVersions(), (std::vector<std::string>{"State 0", "State 1", "State 2"}));
+    EXPECT_EQ(cloudVersions(), (std::vector<std::string>{"State 0", "State 1"}));
     EXPECT_EQ(objectNames(here->drillDown()), std::vector<std::string>{"Mine"});
 
-    // A lower limit keeps the newest cloud versions when the next one arrives.
-    cloud().setVersionsCount(2);
+    // A lower limit keeps the newest cloud versions.
+    cloud().setVersionsCount(1);
     cloud().removeOldCloudVersions(here);
-    EXPECT_EQ(cloudVersions(), (std::vector<std::string>{"State 1", "State 2"}));
+    EXPECT_EQ(cloudVersions(), (std::vector<std::string>{"State 1"}));
 }
 
-TEST_F(CloudSyncTest, AConflictCopyIsMergedThroughTheWatchAndRemoved) {
+// A conflict copy of this installation's own earlier write holds nothing new: it is found
+// merged already (the ledger) and removed. (Conflict copies of the other side's work are in
+// CloudTwoSidesTest.)
+TEST_F(CloudSyncTest, AConflictCopyOfOwnEarlierWriteIsRemovedAndAddsNothing) {
     enableCloud();
     auto folder = makeSharedFolder("Team", 2);
     const auto guid = folder->drillDown()->kivGUID();
@@ -372,12 +380,9 @@ TEST_F(CloudSyncTest, AConflictCopyIsMergedThroughTheWatchAndRemoved) {
     const std::string hidden = (fs::path(shared_) / "Documents" / ".incoming.tmp").string();
     ASSERT_TRUE(platform::FileManager::copyItem(older, hidden));
     ASSERT_TRUE(platform::FileManager::moveItem(hidden, conflict));
-    ASSERT_TRUE(runUntilDone([&] { return folder->versions().has_value(); }));
-    EXPECT_EQ(objectNames(folder->drillDown()), std::vector<std::string>{"Newer"});
-    ASSERT_EQ(folder->versions()->size(), 2u);
-    EXPECT_TRUE(kivCloudCoordinator::isCloudVersion(folder->versions()->back()));
-    EXPECT_EQ(objectNames(folder->versions()->back()->diagramm()), std::vector<std::string>{"Task 1"});
     EXPECT_TRUE(runUntilDone([&] { return !platform::FileManager::fileExists(conflict); }));
+    EXPECT_EQ(objectNames(folder->drillDown()), std::vector<std::string>{"Newer"});
+    EXPECT_FALSE(folder->versions());
 }
 
 TEST_F(CloudSyncTest, SwitchedOffTheCloudMergesNothing) {

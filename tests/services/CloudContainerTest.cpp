@@ -151,7 +151,7 @@ TEST(CloudContainer, PresentersHearOthersButNotTheirOwnExcludedWrites) {
     ASSERT_TRUE(container->coordinateWrite(mine, CloudContainer::WriteKind::Deleting, nullptr,
                                            [](const std::string& p) { return FileManager::removeItem(p); }));
     ASSERT_TRUE(services_test::runUntil([&] { return self->has("delete mine.fpvn"); }));
-    EXPECT_FALSE(fs::exists(docs / ".mine.fpvn.lock")) << "a deleted item's lock file goes with it";
+    EXPECT_FALSE(fs::exists(container->lockPathFor(mine))) << "a deleted item's lock file goes with it";
     container->removeFilePresenter(self.get());
     container->removeFilePresenter(other.get());
 }
@@ -240,7 +240,7 @@ TEST(CloudContainer, ALockLeftByAProcessThatDiedDoesNotBlock) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_EQ(WEXITSTATUS(status), 3);
-    EXPECT_TRUE(fs::exists(fs::path(file).parent_path() / ".doc.fpvn.lock"));
+    EXPECT_TRUE(fs::exists(container->lockPathFor(file)));
     auto written = container->coordinateWrite(file, CloudContainer::WriteKind::Replacing, nullptr,
                                               [](const std::string& p) { return AtomicFile::write(p, "ok"); });
     EXPECT_TRUE(written) << written.error;
