@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/kivFolderVersion.h"
+#include "exchange/CloudLocalCopy.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/FileManager.h"
@@ -545,6 +546,63 @@ TEST_F(CloudSyncTest, EditOnOneSideAppearsOnTheOtherThroughTheWatch) {
     kivDiagramm::releaseDiagramms();
     EXPECT_EQ(objectNames(diagramByGUID(guid)), std::vector<std::string>{"Task 1 edited"});
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+}  // namespace cloudsynctest
+
+namespace cloudsynctest {
+
+bool runSQL(platform::Database& db, const std::string& sql) {
+    auto st = db.prepare(sql);
+    return st && st.step().isDone();
+}
+
+int64_t scalarOf(platform::Database& db, const std::string& sql) {
+    auto st = db.prepare(sql);
+    return st && st.step().isRow() ? st.columnInt64(0) : -1;
+}
+
+// A store left with a folder naming a diagram row that no longer exists (while the diagram
+// names the folder as its parent) shows the folder empty on every start: the start mends it.
+TEST_F(CloudSyncTest, AFolderNamingAMissingDiagramIsMendedAtLaunch) {
+    auto folder = makeSharedFolder("Team", 0);
+    const uint64_t folderID = folder->kivID(), diagramID = folder->drillDown()->kivID();
+    const std::string ids = std::to_string(folderID);
+    kivDiagramm::saveDiagramms();
+    // The broken store: the folder names a missing row, and its drill-down GUID is stale too.
+    ASSERT_TRUE(runSQL(delegate->database(), "UPDATE kiv_object SET drilldown_id=987654, string_a='gone' WHERE object_id=" + ids));
+    platform::resetProcessState();
+    launch();
+    EXPECT_EQ(scalarOf(delegate->database(), "SELECT drilldown_id FROM kiv_object WHERE object_id=" + ids),
+              static_cast<int64_t>(diagramID));
+    auto mended = std::dynamic_pointer_cast<kivFolder>(kivObject::objectByID(folderID));
+    ASSERT_TRUE(mended);
+    ASSERT_TRUE(mended->drillDown());
+    EXPECT_EQ(mended->drillDown()->kivID(), diagramID);
+    EXPECT_EQ(objectNames(mended->drillDown()), std::vector<std::string>{"Task 1"});
+    // A folder that names nothing held by it keeps no identifier rather than a wrong one.
+    ASSERT_TRUE(runSQL(delegate->database(), "UPDATE kiv_object SET diagramm_id=0 WHERE object_id=" + std::to_string(diagramID)));
+    ASSERT_TRUE(runSQL(delegate->database(), "UPDATE kiv_object SET drilldown_id=987654 WHERE object_id=" + ids));
+    platform::resetProcessState();
+    launch();
+    EXPECT_EQ(scalarOf(delegate->database(), "SELECT drilldown_id FROM kiv_object WHERE object_id=" + ids), 0);
+}
+
+// A version's diagram stored with the GUID of the folder's current diagram (as an earlier
+// fault left stores) is never taken for the local copy, though its row comes first.
+TEST_F(CloudSyncTest, AVersionSharingTheCurrentGUIDIsNotTakenForTheLocalCopy) {
+    auto folder = makeSharedFolder("Team", 2);
+    auto older = folder->drillDown();
+    ASSERT_TRUE(folder->addVersion());
+    folder->moveVersionFrom(1, 0);  // the copy (a later row) becomes the current diagram
+    saveAll();
+    auto current = folder->drillDown();
+    ASSERT_NE(current, older);
+    ASSERT_LT(older->kivID(), current->kivID());
+    ASSERT_TRUE(runSQL(delegate->database(), "UPDATE kiv_object SET object_guid='" + *current->kivGUID() +
+                                                 "' WHERE object_id=" + std::to_string(older->kivID())));
+    EXPECT_EQ(kivObject::kivIDbyObjectGID(current->kivGUID()), older->kivID()) << "the plain look-up finds the version";
+    EXPECT_EQ(cloudlocalcopy::localCopyOf(current->kivGUID()), current);
 }
 
 }  // namespace cloudsynctest

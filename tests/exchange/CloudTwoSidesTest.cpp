@@ -133,6 +133,7 @@ protected:
 
     // A shares a folder with one task; B gathers it; both have quit.
     void start() {
+        copier_ = std::make_unique<CloudCopier>(cloudRoot(A) / "Documents", cloudRoot(B) / "Documents");
         now_ = coretest::kNow;
         become(A);
         auto root = delegate->rootDiagramm();
@@ -185,6 +186,15 @@ protected:
             edited |= std::find(e.objects.begin(), e.objects.end(), kEdit[side]) != e.objects.end();
         }
         EXPECT_TRUE(edited) << "the side's own edit " << kEdit[side] << " is kept";
+        // Replaced here, it is in a version of this side's own, named with its date.
+        const auto& now = entries.front().objects;
+        if (std::find(now.begin(), now.end(), kEdit[side]) == now.end()) {
+            bool own = false;
+            for (const auto& e : entries)
+                own |= std::find(e.objects.begin(), e.objects.end(), kEdit[side]) != e.objects.end() &&
+                       e.name == "My version: " + kivObject::dateString(e.date, false).value_or("?");
+            EXPECT_TRUE(own) << kEdit[side] << " is in a version named as this side's own";
+        }
         for (size_t i = 0; i < entries.size(); ++i)
             for (size_t j = i + 1; j < entries.size(); ++j)
                 EXPECT_FALSE(entries[i].objects == entries[j].objects && entries[i].date == entries[j].date)
@@ -206,7 +216,6 @@ protected:
     void run(const Case& c) {
         SCOPED_TRACE(c.name);
         shared_ = c.meeting == Meeting::SharedDirectory;
-        copier_ = std::make_unique<CloudCopier>(cloudRoot(A) / "Documents", cloudRoot(B) / "Documents");
         start();
         if (shared_) return runShared(c);
         // A edits and writes; then B does, neither having seen the other's edit.
@@ -223,8 +232,9 @@ protected:
                 const auto mine = copier_->bytes(B, document_);
                 copier_->put(B, document_, copier_->bytes(A, document_), how);  // B running
                 settle();
-                // B's document reaches A while A is down; A's own goes back to B in the same pass.
+                // B's document reaches A while A is down; the catalogs cross too.
                 copier_->put(A, document_, mine, how);
+                copier_->put(B, "SGID-Desktop.fpvn", copier_->bytes(A, "SGID-Desktop.fpvn"));
                 break;
             }
             case Meeting::ConflictOnA:
@@ -292,6 +302,40 @@ protected:
     std::unique_ptr<CloudCopier> copier_;
     std::string folderGUID_, document_;
 };
+
+// Conflict copies a sync tool left while the installation was not running are merged at its
+// start and removed, once: the next start merges nothing of them again.
+TEST_F(CloudTwoSidesTest, ConflictCopiesFoundAtStartAreHandledOnce) {
+    start();
+    become(A);
+    auto root = delegate->rootDiagramm();
+    auto other = std::static_pointer_cast<kivFolder>(addObject(root, ObjectTypeFolder, "Other", {600, 300, 150, 120}));
+    exchangetest::nest(other);
+    other->setSyncMode(1);
+    save();
+    const std::string otherGUID = *other->kivGUID();
+    const auto catalog = copier_->bytes(A, "SGID-Desktop.fpvn");
+    quit();
+    const std::string copyName = CloudCopier::conflictName("SGID-Desktop.fpvn", "SIDE0");
+    copier_->put(B, copyName, catalog);
+    copier_->put(B, "SGID-Desktop (copy 2).fpvn", catalog);
+    become(B);
+    auto arrived = delegate->rootDiagramm()->objectByGUID(otherGUID);
+    ASSERT_TRUE(arrived) << "the copy's content is merged";
+    auto expected = std::vector<std::string>{"SGID-Desktop.fpvn", document_};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(copier_->names(B), expected) << "and the copies removed";
+    // Deleted here; the next start does not bring it back.
+    delegate->rootDiagramm()->deleteObject(arrived);
+    save();
+    become(B);
+    EXPECT_FALSE(delegate->rootDiagramm()->objectByGUID(otherGUID));
+    // A copy brought back by the sync tool holds nothing new either.
+    copier_->put(B, copyName, catalog);
+    settle();
+    EXPECT_FALSE(delegate->rootDiagramm()->objectByGUID(otherGUID));
+    EXPECT_FALSE(fs::exists(copier_->document(B, copyName)));
+}
 
 const Case kCases[] = {
     {"late copies, B newer", Meeting::LateCopies, 10, 20},
