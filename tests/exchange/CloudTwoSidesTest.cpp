@@ -49,6 +49,8 @@ struct Case {
     ConflictOrder order = ConflictOrder::CopyFirst;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 // One version entry (or the current diagram) as the user sees it.
 struct Entry {
     std::string name;
@@ -126,6 +128,7 @@ protected:
     void edit(const std::string& name, double at) {
         now_ = coretest::kNow + at;
         platform::Clock::set(now_);
+        ASSERT_TRUE(folder() && folder()->drillDown());
         auto d = folder()->drillDown();
         addObject(d, ObjectTypeDataProcess, name, {100 + 200 * double(d->kivObjects().size()), 100, 150, 120});
         d->objectChanged();
@@ -217,6 +220,7 @@ protected:
         SCOPED_TRACE(c.name);
         shared_ = c.meeting == Meeting::SharedDirectory;
         start();
+        if (HasFatalFailure()) return;
         if (shared_) return runShared(c);
         // A edits and writes; then B does, neither having seen the other's edit.
         become(A);
