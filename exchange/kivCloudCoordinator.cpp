@@ -139,6 +139,9 @@ void kivCloudCoordinator::setContainerForTesting(std::shared_ptr<platform::servi
 }
 
 std::shared_ptr<platform::services::CloudContainer> kivCloudCoordinator::container() const {
+    // While the presenter is registered, the container it is registered with (a delivery
+    // holds the presenter, so this does not change under it).
+    if (presentedIn_) return presentedIn_;
     if (auto c = cloudcoordinator::testContainer()) return c;
     return platform::services::CloudContainer::shared();
 }
@@ -318,7 +321,8 @@ void kivCloudCoordinator::activateFilePresenting() {
     auto url = ubiquityContainer();
     if (!url) return;
     presenter_ = std::make_shared<Presenter>(*this, *url);
-    container()->addFilePresenter(presenter_);
+    presentedIn_ = container();
+    presentedIn_->addFilePresenter(presenter_);
     presenterRegistered_ = true;
 }
 
@@ -329,9 +333,11 @@ void kivCloudCoordinator::pauseFilePresenting() {
 
 void kivCloudCoordinator::unregisterPresenter() {
     if (!presenterRegistered_ || !presenter_) return;
-    container()->removeFilePresenter(presenter_.get());
+    if (presentedIn_) presentedIn_->removeFilePresenter(presenter_.get());
+    // Waits for a delivery under way; only then may the container go.
     presenter_->detach();
     presenter_.reset();
+    presentedIn_.reset();
     presenterRegistered_ = false;
 }
 

@@ -188,6 +188,9 @@ private:
     std::optional<std::string> ubiquityContainer_;            // under lock_
 
     std::shared_ptr<Presenter> presenter_;
+    // The container the presenter is registered with, held until it is unregistered: a
+    // container let go elsewhere (a reset) must never end on its own delivery thread.
+    std::shared_ptr<platform::services::CloudContainer> presentedIn_;
     bool presenterRegistered_ = false;
     std::shared_ptr<platform::services::MetadataQuery> metadataSearch_;
     std::vector<uint64_t> queryObservers_;
