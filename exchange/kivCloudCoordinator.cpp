@@ -241,7 +241,9 @@ void kivCloudCoordinator::startCloud() {
             platform::services::kCloudIdentityDidChangeNotification, nullptr,
             [this](const platform::Notification& n) {
                 // Posted on any thread; the status work belongs to the main loop.
-                platform::dispatchMain([this, n] { iCloudAccountAvailabilityChanged(n); });
+                platform::dispatchMain([this, alive = std::weak_ptr<int>(alive_), n] {
+                    if (alive.lock()) iCloudAccountAvailabilityChanged(n);
+                });
             },
             this);
     }
@@ -249,7 +251,9 @@ void kivCloudCoordinator::startCloud() {
         auto c = container();
         enqueueWork([this, c] {
             auto url = c->containerURL();
-            platform::dispatchMain([this, url] { containerFound(url); });
+            platform::dispatchMain([this, alive = std::weak_ptr<int>(alive_), url] {
+                if (alive.lock()) containerFound(url);
+            });
         });
     }
     iCloudPost();
@@ -503,7 +507,8 @@ void kivCloudCoordinator::writeDocument(const std::shared_ptr<kivDiagramm>& d, s
         if (written) return;
         platform::log::warning("Cannot write the cloud document " + url + ": " + written.error);
         // Queued again: the next save writes it when the folder takes writes again.
-        platform::dispatchMain([this, weak] {
+        platform::dispatchMain([this, alive = std::weak_ptr<int>(alive_), weak] {
+            if (!alive.lock()) return;
             auto again = weak.lock();
             if (!again) return;
             std::lock_guard<std::mutex> guard(listLock_);
@@ -652,8 +657,9 @@ void kivCloudCoordinator::takeDocument(const std::string& url, bool isCopy, std:
     if (platform::RunLoop::isMainThread()) {
         mergeOnMain(url, std::move(bytes), std::move(afterMerge));
     } else {
-        platform::dispatchMain([this, url, bytes = std::move(bytes), after = std::move(afterMerge)]() mutable {
-            mergeOnMain(url, std::move(bytes), std::move(after));
+        std::weak_ptr<int> alive = alive_;
+        platform::dispatchMain([this, alive, url, bytes = std::move(bytes), after = std::move(afterMerge)]() mutable {
+            if (alive.lock()) mergeOnMain(url, std::move(bytes), std::move(after));
         });
     }
 }
@@ -661,9 +667,10 @@ void kivCloudCoordinator::takeDocument(const std::string& url, bool isCopy, std:
 void kivCloudCoordinator::mergeOnMain(const std::string& url, std::vector<uint8_t> bytes,
                                       std::function<void()> afterMerge) {
     auto shared = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+    std::weak_ptr<int> alive = alive_;
     platform::runOrDefer(
-        [this, url, shared, after = std::move(afterMerge)] {
-            if (mergeIfNew(url, *shared) && after) after();
+        [this, alive, url, shared, after = std::move(afterMerge)] {
+            if (alive.lock() && mergeIfNew(url, *shared) && after) after();
         },
         cloudcoordinator::kMergeRetryDelay);
 }

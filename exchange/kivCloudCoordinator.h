@@ -195,6 +195,10 @@ private:
     std::shared_ptr<platform::services::MetadataQuery> metadataSearch_;
     std::vector<uint64_t> queryObservers_;
 
+    // Work handed to the main loop holds this weakly: what comes due after the coordinator
+    // is gone (a reset) does nothing.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+
     std::mutex workMutex_;
     std::condition_variable workCV_;
     std::deque<std::function<void()>> work_;
