@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/AppDelegate_Base.h"
+#include "core/FolderDrillDownMend.h"
 #include "core/kivDiagramm.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivCalendarWatch.h"
@@ -115,6 +116,8 @@ void AppDelegate_Base::applicationDidFinishLaunchingBase() {
         kivStylesManager::shared();
         if (auto* watch = kivProxyWatch::proxyWatch()) watch->initFromBase();
 
+        // Before any diagram loads: a folder left pointing at a missing diagram is mended.
+        storemend::mendFolderDrillDowns(database_);
         rootDiagramm_ = kivDiagramm::loadByID(1);
         if (startDiagrammID_ != 0) {
             startDiagramm_ = kivDiagramm::loadByID(static_cast<uint64_t>(startDiagrammID_));

@@ -9,6 +9,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "core/kivFolderVersion.h"
+#include "exchange/CloudDocumentLedger.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/AtomicFile.h"
@@ -31,6 +32,7 @@ using platform::services::CloudContainer;
 constexpr const char* kDocumentSuffix = ".fpvn";
 constexpr const char* kDocumentsFolder = "Documents";
 constexpr const char* kCloudVersionMark = "iCloud:";
+constexpr const char* kLocalVersionMark = "My version:";
 constexpr const char* kResetKey = "kivCloudCoordinator";
 // A merge that finds the model lock held by a job tries again after this many seconds.
 constexpr double kMergeRetryDelay = 0.5;
@@ -73,10 +75,8 @@ public:
         if (owner_) owner_->checkAndUpdateFromURL(url);
     }
     void presentedSubitemDidAppear(const std::string& url) override {
-        // A sync tool that renames a finished download into place only makes the file appear.
+        // Only created: its content is reported as a change once it is whole.
         platform::log::debug("presentedSubitemDidAppearAtURL: " + url);
-        std::lock_guard<std::mutex> guard(mutex_);
-        if (owner_) owner_->checkAndUpdateFromURL(url);
     }
     void presentedSubitemDidMove(const std::string& from, const std::string& to) override {
         platform::log::debug("presentedSubitemAtURL: " + from + " didMoveToURL: " + to);
@@ -88,11 +88,12 @@ public:
     }
     void presentedSubitemDidGainVersion(const std::string& url, const platform::services::FileVersion& version) override {
         platform::log::debug("presentedSubitemAtURL: " + url + " didGainVersion: " + version.url);
-        // The version (a conflict copy) is merged like a document, then discarded.
+        // The version (a conflict copy) is merged like a document, and discarded only once
+        // its content is in the model.
         std::lock_guard<std::mutex> guard(mutex_);
         if (!owner_) return;
-        owner_->checkAndUpdateFromURL(version.url);
-        owner_->removeGainedVersion(version);
+        kivCloudCoordinator* owner = owner_;
+        owner_->takeDocument(version.url, true, [owner, version] { owner->removeGainedVersion(version); });
     }
     void presentedSubitemDidLoseVersion(const std::string& url, const platform::services::FileVersion& version) override {
         platform::log::debug("presentedSubitemAtURL: " + url + " didLoseVersion: " + version.url);
@@ -138,6 +139,9 @@ void kivCloudCoordinator::setContainerForTesting(std::shared_ptr<platform::servi
 }
 
 std::shared_ptr<platform::services::CloudContainer> kivCloudCoordinator::container() const {
+    // While the presenter is registered, the container it is registered with (a delivery
+    // holds the presenter, so this does not change under it).
+    if (presentedIn_) return presentedIn_;
     if (auto c = cloudcoordinator::testContainer()) return c;
     return platform::services::CloudContainer::shared();
 }
@@ -162,6 +166,10 @@ std::optional<std::string> kivCloudCoordinator::fileNameFor(const std::shared_pt
 
 bool kivCloudCoordinator::isCloudVersion(const std::shared_ptr<kivFolderVersion>& v) {
     return v && v->name() && v->name()->find(cloudcoordinator::kCloudVersionMark) != std::string::npos;
+}
+
+bool kivCloudCoordinator::isLocalVersion(const std::shared_ptr<kivFolderVersion>& v) {
+    return v && v->name() && v->name()->rfind(cloudcoordinator::kLocalVersionMark, 0) == 0;
 }
 
 kivCloudCoordinator::kivCloudCoordinator() = default;
@@ -233,7 +241,9 @@ void kivCloudCoordinator::startCloud() {
             platform::services::kCloudIdentityDidChangeNotification, nullptr,
             [this](const platform::Notification& n) {
                 // Posted on any thread; the status work belongs to the main loop.
-                platform::dispatchMain([this, n] { iCloudAccountAvailabilityChanged(n); });
+                platform::dispatchMain([this, alive = std::weak_ptr<int>(alive_), n] {
+                    if (alive.lock()) iCloudAccountAvailabilityChanged(n);
+                });
             },
             this);
     }
@@ -241,7 +251,9 @@ void kivCloudCoordinator::startCloud() {
         auto c = container();
         enqueueWork([this, c] {
             auto url = c->containerURL();
-            platform::dispatchMain([this, url] { containerFound(url); });
+            platform::dispatchMain([this, alive = std::weak_ptr<int>(alive_), url] {
+                if (alive.lock()) containerFound(url);
+            });
         });
     }
     iCloudPost();
@@ -257,9 +269,9 @@ void kivCloudCoordinator::containerFound(const std::optional<std::string>& url) 
         status_ = StatusActive;
         activateFilePresenting();
         // What others wrote while this device was away is gathered now; what waited in the
-        // queue goes up.
+        // queue goes up once that is merged, so it never overwrites what it has not seen.
         initiateSearch();
-        syncDiagrams();
+        if (!metadataSearch_) syncDiagrams();
     }
     iCloudPost();
 }
@@ -313,8 +325,8 @@ void kivCloudCoordinator::activateFilePresenting() {
     auto url = ubiquityContainer();
     if (!url) return;
     presenter_ = std::make_shared<Presenter>(*this, *url);
-    presenterContainer_ = container();
-    presenterContainer_->addFilePresenter(presenter_);
+    presentedIn_ = container();
+    presentedIn_->addFilePresenter(presenter_);
     presenterRegistered_ = true;
 }
 
@@ -325,10 +337,11 @@ void kivCloudCoordinator::pauseFilePresenting() {
 
 void kivCloudCoordinator::unregisterPresenter() {
     if (!presenterRegistered_ || !presenter_) return;
-    presenterContainer_->removeFilePresenter(presenter_.get());
+    if (presentedIn_) presentedIn_->removeFilePresenter(presenter_.get());
+    // Waits for a delivery under way; only then may the container go.
     presenter_->detach();
     presenter_.reset();
-    presenterContainer_.reset();
+    presentedIn_.reset();
     presenterRegistered_ = false;
 }
 
@@ -413,7 +426,8 @@ std::vector<std::shared_ptr<kivDiagramm>> kivCloudCoordinator::skipSyncList() {
 void kivCloudCoordinator::diagrammNeedSync(const std::shared_ptr<kivDiagramm>& d) {
     if (!d || isInSkipList(d.get())) return;
     auto f = d->folderDiagramm();
-    if (!f || f->syncMode() == 0) return;
+    // A nested diagram saved while its document is written or merged rides with it.
+    if (!f || f->syncMode() == 0 || isInSkipList(f.get())) return;
     std::lock_guard<std::mutex> guard(listLock_);
     if (std::find(syncList_.begin(), syncList_.end(), f) == syncList_.end()) syncList_.push_back(f);
 }
@@ -479,14 +493,22 @@ void kivCloudCoordinator::writeDocument(const std::shared_ptr<kivDiagramm>& d, s
         auto written = c->coordinateWrite(url, platform::services::CloudContainer::WriteKind::Replacing, own,
                                           [&](const std::string& path) {
                                               std::lock_guard<std::recursive_mutex> guard(lock_);
-                                              auto done = platform::AtomicFile::write(path, bytes);
+                                              // Bytes the document holds already are not written
+                                              // again: a rewrite would only race other writers.
+                                              auto held = platform::FileManager::contents(path);
+                                              const bool same = held && *held.value == bytes;
+                                              platform::log::debug((same ? "Unchanged: " : "Writing: ") + url);
+                                              auto done = same ? platform::FileStatus::success()
+                                                               : platform::AtomicFile::write(path, bytes);
+                                              if (done) clouddocuments::remember(clouddocuments::fingerprint(bytes));
                                               rememberStamp(path);
                                               return done;
                                           });
         if (written) return;
         platform::log::warning("Cannot write the cloud document " + url + ": " + written.error);
         // Queued again: the next save writes it when the folder takes writes again.
-        platform::dispatchMain([this, weak] {
+        platform::dispatchMain([this, alive = std::weak_ptr<int>(alive_), weak] {
+            if (!alive.lock()) return;
             auto again = weak.lock();
             if (!again) return;
             std::lock_guard<std::mutex> guard(listLock_);
@@ -569,11 +591,19 @@ void kivCloudCoordinator::initalGatherComplete() {
     for (const auto& item : results)
         if (item.name != catalog) ordered.push_back(item);
     for (const auto& item : ordered) {
-        // A name with a space is a copy some tool made: merged like any other, then removed.
         platform::log::debug("LP: " + item.name);
-        checkAndUpdateFromURL(item.url);
-        if (item.name.find(' ') != std::string::npos) deleteDocumentAt(item.url);
+        // A conflict copy a sync tool left, or a name with a space (a copy some tool made):
+        // merged like any other, then removed once its content is in.
+        if (!item.versionOf.empty()) {
+            const platform::services::FileVersion version{item.url, item.versionOf, item.contentChangeDate, true};
+            takeDocument(item.url, true, [this, version] { removeGainedVersion(version); });
+        } else if (item.name.find(' ') != std::string::npos) {
+            takeDocument(item.url, true, [this, url = item.url] { deleteDocumentAt(url); });
+        } else {
+            checkAndUpdateFromURL(item.url);
+        }
     }
+    syncDiagrams();
 }
 
 bool kivCloudCoordinator::fileIsDownloaded(const std::string& url) {
@@ -593,7 +623,9 @@ bool kivCloudCoordinator::downloadFileIfNotAvailable(const std::string& url) {
     return false;
 }
 
-void kivCloudCoordinator::checkAndUpdateFromURL(const std::string& url) {
+void kivCloudCoordinator::checkAndUpdateFromURL(const std::string& url) { takeDocument(url, false, {}); }
+
+void kivCloudCoordinator::takeDocument(const std::string& url, bool isCopy, std::function<void()> afterMerge) {
     if (status_ != StatusActive || !isCloudEnabled_) return;
     // Only documents (conflict copies keep the suffix too).
     if (cloudcoordinator::fs::path(url).extension() != cloudcoordinator::kDocumentSuffix) return;
@@ -601,7 +633,7 @@ void kivCloudCoordinator::checkAndUpdateFromURL(const std::string& url) {
         downloadFileIfNotAvailable(url);
         return;
     }
-    {
+    if (!isCopy) {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         const std::string name = cloudcoordinator::fs::path(url).filename().string();
         auto stamp = selfFilesStamps_.find(name);
@@ -622,13 +654,25 @@ void kivCloudCoordinator::checkAndUpdateFromURL(const std::string& url) {
         platform::log::warning("Cannot read the cloud document " + url + ": " + read.error);
         return;
     }
-    if (platform::RunLoop::isMainThread()) mergeOnMain(url, std::move(bytes));
-    else platform::dispatchMain([this, url, bytes = std::move(bytes)]() mutable { mergeOnMain(url, std::move(bytes)); });
+    if (platform::RunLoop::isMainThread()) {
+        mergeOnMain(url, std::move(bytes), std::move(afterMerge));
+    } else {
+        std::weak_ptr<int> alive = alive_;
+        platform::dispatchMain([this, alive, url, bytes = std::move(bytes), after = std::move(afterMerge)]() mutable {
+            if (alive.lock()) mergeOnMain(url, std::move(bytes), std::move(after));
+        });
+    }
 }
 
-void kivCloudCoordinator::mergeOnMain(const std::string& url, std::vector<uint8_t> bytes) {
+void kivCloudCoordinator::mergeOnMain(const std::string& url, std::vector<uint8_t> bytes,
+                                      std::function<void()> afterMerge) {
     auto shared = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
-    platform::runOrDefer([this, url, shared] { updateFolderFrom(url, *shared); }, cloudcoordinator::kMergeRetryDelay);
+    std::weak_ptr<int> alive = alive_;
+    platform::runOrDefer(
+        [this, alive, url, shared, after = std::move(afterMerge)] {
+            if (alive.lock() && mergeIfNew(url, *shared) && after) after();
+        },
+        cloudcoordinator::kMergeRetryDelay);
 }
 
 void kivCloudCoordinator::updateFolderFrom(const std::string& url) {
@@ -644,17 +688,31 @@ void kivCloudCoordinator::updateFolderFrom(const std::string& url) {
 }
 
 void kivCloudCoordinator::updateFolderFrom(const std::string& url, const std::vector<uint8_t>& bytes) {
+    mergeIfNew(url, bytes);
+}
+
+bool kivCloudCoordinator::mergeIfNew(const std::string& url, const std::vector<uint8_t>& bytes) {
     // The switch may have gone off while the document waited for the main loop.
-    if (status_ != StatusActive || !isCloudEnabled_) return;
+    if (status_ != StatusActive || !isCloudEnabled_) return false;
     std::lock_guard<std::recursive_mutex> guard(lock_);
     const std::string name = cloudcoordinator::fs::path(url).filename().string();
     if (isSetAside(name, bytes)) {
         platform::log::debug("Set aside, not merged: " + url);
-        return;
+        return false;
+    }
+    const std::string fingerprint = clouddocuments::fingerprint(bytes);
+    if (clouddocuments::isKnown(fingerprint)) {
+        platform::log::debug("Merged already: " + url);
+        return true;
     }
     platform::log::debug("Merging " + url);
     std::string readError;
-    if (!mergeDocument(bytes, &readError)) setAside(name, bytes, readError);
+    if (!mergeDocument(bytes, &readError)) {
+        setAside(name, bytes, readError);
+        return false;
+    }
+    clouddocuments::remember(fingerprint);
+    return true;
 }
 
 // ---- pruning ----

@@ -19,6 +19,14 @@
 // thread, which reads the document under file coordination (never half-written) and hands
 // the bytes to the main loop. The coordinator lock (recursive) is taken before the list lock
 // and before the database lock; a merge or a document write holds it throughout.
+//
+// What is never lost: a conflict copy a sync tool leaves (or a copy whose name holds a space)
+// is removed only after its content was merged or found merged already, whatever order its
+// events come in and at the gather of a launch too; the side whose diagram a newer document
+// replaces keeps its own last state as a local version ("My version: …") when that state
+// holds work the newer one lacks. A body merged or written before (the ledger) is not merged
+// again, and a document is not rewritten with the bytes it holds. A merge queues nothing for
+// upload: what it leaves unsaved is marked as not to be uploaded until the user changes it.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -77,6 +85,9 @@ public:
     // The document name of a diagram: its GUID with ".fpvn"; nothing without a GUID.
     static std::optional<std::string> fileNameFor(const std::shared_ptr<kivDiagramm>& d);
     static bool isCloudVersion(const std::shared_ptr<kivFolderVersion>& v);
+    // A version this installation kept of its own state when a newer document replaced it:
+    // it stays on this installation (cloud documents leave it out) and is never pruned.
+    static bool isLocalVersion(const std::shared_ptr<kivFolderVersion>& v);
 
     ~kivCloudCoordinator();
 
@@ -143,7 +154,12 @@ private:
     void writeDocument(const std::shared_ptr<kivDiagramm>& d, std::vector<uint8_t> bytes);
     void deleteDocumentAt(const std::string& url);
     void removeGainedVersion(const platform::services::FileVersion& version);
-    void mergeOnMain(const std::string& url, std::vector<uint8_t> bytes);
+    // Reads a reported document and merges it on the main loop; `afterMerge` runs there once
+    // the body was merged or found merged already (not when it could not be read or decoded).
+    void takeDocument(const std::string& url, bool isCopy, std::function<void()> afterMerge);
+    void mergeOnMain(const std::string& url, std::vector<uint8_t> bytes, std::function<void()> afterMerge);
+    // The merge of a body unless the ledger knows it; true when it is merged now or was before.
+    bool mergeIfNew(const std::string& url, const std::vector<uint8_t>& bytes);
     bool isInSkipList(const kivDiagramm* d);
     void addToSkipList(const std::shared_ptr<kivDiagramm>& d);
     void removeFromSkipList(const std::shared_ptr<kivDiagramm>& d);
@@ -151,6 +167,9 @@ private:
     // Merges a document read whole; NO when it cannot be read (the reason in `readError`), and
     // then nothing was written.
     bool mergeDocument(const std::vector<uint8_t>& bytes, std::string* readError = nullptr);
+    // Before `incoming` replaces `local`: keeps local's state as a local version of its folder
+    // when it holds work the incoming diagram lacks.
+    void keepOwnVersion(const std::shared_ptr<kivDiagramm>& local, const std::shared_ptr<kivDiagramm>& incoming);
 
     // ---- documents set aside (kivCloudCoordinator_setAside.cpp) ----
     // Whether exactly these bytes of the document `name` were found unreadable before.
@@ -178,13 +197,18 @@ private:
     std::optional<std::string> ubiquityContainer_;            // under lock_
 
     std::shared_ptr<Presenter> presenter_;
-    // The container the presenter is registered with, held until it is unregistered: the
-    // shared container is a static that may end before the shared coordinator does (at the
-    // end of a process that returns from main with the cloud on).
-    std::shared_ptr<platform::services::CloudContainer> presenterContainer_;
+    // The container the presenter is registered with, held until it is unregistered: the shared
+    // container is a static that may end before the shared coordinator does (a process that
+    // returns from main with the cloud on), and a container let go elsewhere (a reset) must
+    // never end on its own delivery thread.
+    std::shared_ptr<platform::services::CloudContainer> presentedIn_;
     bool presenterRegistered_ = false;
     std::shared_ptr<platform::services::MetadataQuery> metadataSearch_;
     std::vector<uint64_t> queryObservers_;
+
+    // Work handed to the main loop holds this weakly: what comes due after the coordinator
+    // is gone (a reset) does nothing.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
     std::mutex workMutex_;
     std::condition_variable workCV_;

@@ -5,12 +5,16 @@
 //
 // Every diagram the merge changes sits in the skip list from before its first change until
 // after its last save, so the merge never queues what it wrote for upload; the incoming
-// diagram ends with its block-sync flag set.
+// diagram ends with its block-sync flag set. What the merge leaves unsaved (a folder's holder
+// marked changed) is marked not to be uploaded until the user changes it, and nothing the
+// merge put in the upload queue stays there.
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "core/kivFolderVersion.h"
+#include "exchange/CloudLocalCopy.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "exchange/kivDiagrammStore.h"
 #include "execution/kivTaskQueueManager.h"
@@ -96,6 +100,30 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, std::
         if (readError) *readError = why;
         return false;
     }
+    // Nothing the merge changes is uploaded by it: what it queued leaves the queue, and what
+    // it leaves needing a save (that did not need one before) waits for the user's next change.
+    struct Quiet {
+        kivCloudCoordinator& c;
+        std::vector<std::shared_ptr<kivDiagramm>> queued;
+        std::unordered_set<const kivDiagramm*> pending;
+        explicit Quiet(kivCloudCoordinator& owner) : c(owner) {
+            {
+                std::lock_guard<std::mutex> guard(c.listLock_);
+                queued = c.syncList_;
+            }
+            for (const auto& d : kivDiagramm::diagrammCache())
+                if (d->isNeedSave()) pending.insert(d.get());
+        }
+        ~Quiet() {
+            for (const auto& d : kivDiagramm::diagrammCache())
+                if (d->isNeedSave() && !pending.count(d.get())) d->setIsBlockSync(true);
+            std::lock_guard<std::mutex> guard(c.listLock_);
+            // A diagram with a change of the user's own from before the merge stays queued.
+            std::erase_if(c.syncList_, [&](const auto& d) {
+                return !pending.count(d.get()) && std::find(queued.begin(), queued.end(), d) == queued.end();
+            });
+        }
+    } quiet{*this};
     incoming->inCache(false);
     addToSkipList(incoming);
     incoming->clearIDFull(false);
@@ -109,8 +137,7 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, std::
         }
     } finish{*this, incoming};
 
-    const uint64_t localID = kivObject::kivIDbyObjectGID(guid);
-    auto local = localID != 0 ? kivDiagramm::loadByID(localID) : nullptr;
+    auto local = cloudlocalcopy::localCopyOf(guid);
     if (local == incoming) local.reset();
     const int32_t lm = local ? local->syncMode() : 0;
     const int32_t rm = store->syncMode();
@@ -184,6 +211,7 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, std::
                             *local->objectTimestamp() > *incoming->objectTimestamp();
     if (local && !localNewer) {
         addToSkipList(local);
+        keepOwnVersion(local, incoming);
         local->syncAsVersionWith(incoming);
         removeFromSkipList(local);
         return true;

@@ -388,8 +388,15 @@ void kivFolder::deleteFromBase() {
 void kivFolder::encodeDrillDownWithCoder(platform::KeyedArchiver& coder) {
     const int32_t mode = kivDiagrammStore::sharingModeOf(coder.delegate());
     if (versions_) {
-        coder.encodeObjects(kVersionsKey, *versions_);
-        return;
+        // A cloud document leaves out the versions this installation kept of its own state:
+        // they stay here. Fewer than two left: the folder travels as one without versions.
+        VersionList shared;
+        for (const auto& v : *versions_)
+            if (mode == 0 || !kivCloudCoordinator::isLocalVersion(v)) shared.push_back(v);
+        if (shared.size() >= 2) {
+            coder.encodeObjects(kVersionsKey, shared);
+            return;
+        }
     }
     coder.encodeOptionalString(kDrillDownGUIDKey, kivDrillDownGUID());
     // Cloud files carry the GUID only; the diagram travels in its own file.

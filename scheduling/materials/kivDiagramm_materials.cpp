@@ -32,8 +32,15 @@ void kivDiagramm::markMaterialsChanghed(bool v) {
     if (!v) rollup_marks::cleared(*this);
     if (v != isTOCNeedBuffer_) {
         isTOCNeedBuffer_ = v;
-        // The mark is stored with the row, so it outlives the session.
-        setIsNeedSave(true);
+        // The mark is stored with the row, so it outlives the session. Storing it changes
+        // nothing the user made: the diagram keeps its date, and one that needed no save
+        // before is not sent to the cloud for it (a rewrite would make it look edited).
+        if (!isNeedSave()) {
+            const OptDate stamp = objectTimestamp();
+            setIsNeedSave(true);
+            setObjectTimestamp(stamp);
+            setIsBlockSync(true);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/kivFolderVersion.h"
+#include "exchange/CloudLocalCopy.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivTrigger.h"
 #include "execution/kivTriggerWatch.h"
@@ -311,6 +312,10 @@ TEST_F(CloudSyncTest, ADocumentWithoutFolderWaitsInAPlaceholderUntilTheCatalogAr
     ASSERT_TRUE(placeholder->drillDown());
     EXPECT_EQ(placeholder->drillDown()->kivGUID(), guid);
 
+    // The first store's catalog arrives (in place of the one this store wrote meanwhile).
+    if (platform::FileManager::fileExists(catalog)) {
+        ASSERT_TRUE(platform::FileManager::removeItem(catalog));
+    }
     ASSERT_TRUE(platform::FileManager::moveItem(aside, catalog));
     cloud().updateFolderFrom(catalog);
     EXPECT_TRUE(placeholders->kivObjects().empty());
@@ -422,21 +427,25 @@ TEST_F(CloudSyncTest, VersionsFromBothSidesMergeWithoutDuplicatesAndArePruned) {
         return names;
     };
     // Each older state arrives as a cloud version beside the newer local copy; arriving
-    // again, it adds nothing.
+    // again, it adds nothing. The last state was merged already (it is what "Mine" was made
+    // from): it adds nothing either.
     EXPECT_TRUE(cloudVersions().empty());
     for (const auto& copy : copies) cloud().updateFolderFrom(copy);
-    EXPECT_EQ(cloudVersions(), (std::vector<std::string>{"State 0", "State 1", "State 2"}));
+    EXPECT_EQ(cloudVersions(), (std::vector<std::string>{"State 0", "State 1"}));
     for (const auto& copy : copies) cloud().updateFolderFrom(copy);
-    EXPECT_EQ(cloudVersions(), (std::vector<std::string>{"State 0", "State 1", "State 2"}));
+    EXPECT_EQ(cloudVersions(), (std::vector<std::string>{"State 0", "State 1"}));
     EXPECT_EQ(objectNames(here->drillDown()), std::vector<std::string>{"Mine"});
 
-    // A lower limit keeps the newest cloud versions when the next one arrives.
-    cloud().setVersionsCount(2);
+    // A lower limit keeps the newest cloud versions.
+    cloud().setVersionsCount(1);
     cloud().removeOldCloudVersions(here);
-    EXPECT_EQ(cloudVersions(), (std::vector<std::string>{"State 1", "State 2"}));
+    EXPECT_EQ(cloudVersions(), (std::vector<std::string>{"State 1"}));
 }
 
-TEST_F(CloudSyncTest, AConflictCopyIsMergedThroughTheWatchAndRemoved) {
+// A conflict copy of this installation's own earlier write holds nothing new: it is found
+// merged already (the ledger) and removed. (Conflict copies of the other side's work are in
+// CloudTwoSidesTest.)
+TEST_F(CloudSyncTest, AConflictCopyOfOwnEarlierWriteIsRemovedAndAddsNothing) {
     enableCloud();
     auto folder = makeSharedFolder("Team", 2);
     const auto guid = folder->drillDown()->kivGUID();
@@ -454,12 +463,9 @@ TEST_F(CloudSyncTest, AConflictCopyIsMergedThroughTheWatchAndRemoved) {
     const std::string hidden = (fs::path(shared_) / "Documents" / ".incoming.tmp").string();
     ASSERT_TRUE(platform::FileManager::copyItem(older, hidden));
     ASSERT_TRUE(platform::FileManager::moveItem(hidden, conflict));
-    ASSERT_TRUE(runUntilDone([&] { return folder->versions().has_value(); }));
-    EXPECT_EQ(objectNames(folder->drillDown()), std::vector<std::string>{"Newer"});
-    ASSERT_EQ(folder->versions()->size(), 2u);
-    EXPECT_TRUE(kivCloudCoordinator::isCloudVersion(folder->versions()->back()));
-    EXPECT_EQ(objectNames(folder->versions()->back()->diagramm()), std::vector<std::string>{"Task 1"});
     EXPECT_TRUE(runUntilDone([&] { return !platform::FileManager::fileExists(conflict); }));
+    EXPECT_EQ(objectNames(folder->drillDown()), std::vector<std::string>{"Newer"});
+    EXPECT_FALSE(folder->versions());
 }
 
 TEST_F(CloudSyncTest, SwitchedOffTheCloudMergesNothing) {
@@ -692,6 +698,63 @@ TEST_F(CloudSyncTest, EditOnOneSideAppearsOnTheOtherThroughTheWatch) {
     kivDiagramm::releaseDiagramms();
     EXPECT_EQ(objectNames(diagramByGUID(guid)), std::vector<std::string>{"Task 1 edited"});
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+}  // namespace cloudsynctest
+
+namespace cloudsynctest {
+
+bool runSQL(platform::Database& db, const std::string& sql) {
+    auto st = db.prepare(sql);
+    return st && st.step().isDone();
+}
+
+int64_t scalarOf(platform::Database& db, const std::string& sql) {
+    auto st = db.prepare(sql);
+    return st && st.step().isRow() ? st.columnInt64(0) : -1;
+}
+
+// A store left with a folder naming a diagram row that no longer exists (while the diagram
+// names the folder as its parent) shows the folder empty on every start: the start mends it.
+TEST_F(CloudSyncTest, AFolderNamingAMissingDiagramIsMendedAtLaunch) {
+    auto folder = makeSharedFolder("Team", 0);
+    const uint64_t folderID = folder->kivID(), diagramID = folder->drillDown()->kivID();
+    const std::string ids = std::to_string(folderID);
+    kivDiagramm::saveDiagramms();
+    // The broken store: the folder names a missing row, and its drill-down GUID is stale too.
+    ASSERT_TRUE(runSQL(delegate->database(), "UPDATE kiv_object SET drilldown_id=987654, string_a='gone' WHERE object_id=" + ids));
+    platform::resetProcessState();
+    launch();
+    EXPECT_EQ(scalarOf(delegate->database(), "SELECT drilldown_id FROM kiv_object WHERE object_id=" + ids),
+              static_cast<int64_t>(diagramID));
+    auto mended = std::dynamic_pointer_cast<kivFolder>(kivObject::objectByID(folderID));
+    ASSERT_TRUE(mended);
+    ASSERT_TRUE(mended->drillDown());
+    EXPECT_EQ(mended->drillDown()->kivID(), diagramID);
+    EXPECT_EQ(objectNames(mended->drillDown()), std::vector<std::string>{"Task 1"});
+    // A folder that names nothing held by it keeps no identifier rather than a wrong one.
+    ASSERT_TRUE(runSQL(delegate->database(), "UPDATE kiv_object SET diagramm_id=0 WHERE object_id=" + std::to_string(diagramID)));
+    ASSERT_TRUE(runSQL(delegate->database(), "UPDATE kiv_object SET drilldown_id=987654 WHERE object_id=" + ids));
+    platform::resetProcessState();
+    launch();
+    EXPECT_EQ(scalarOf(delegate->database(), "SELECT drilldown_id FROM kiv_object WHERE object_id=" + ids), 0);
+}
+
+// A version's diagram stored with the GUID of the folder's current diagram (as an earlier
+// fault left stores) is never taken for the local copy, though its row comes first.
+TEST_F(CloudSyncTest, AVersionSharingTheCurrentGUIDIsNotTakenForTheLocalCopy) {
+    auto folder = makeSharedFolder("Team", 2);
+    auto older = folder->drillDown();
+    ASSERT_TRUE(folder->addVersion());
+    folder->moveVersionFrom(1, 0);  // the copy (a later row) becomes the current diagram
+    saveAll();
+    auto current = folder->drillDown();
+    ASSERT_NE(current, older);
+    ASSERT_LT(older->kivID(), current->kivID());
+    ASSERT_TRUE(runSQL(delegate->database(), "UPDATE kiv_object SET object_guid='" + *current->kivGUID() +
+                                                 "' WHERE object_id=" + std::to_string(older->kivID())));
+    EXPECT_EQ(kivObject::kivIDbyObjectGID(current->kivGUID()), older->kivID()) << "the plain look-up finds the version";
+    EXPECT_EQ(cloudlocalcopy::localCopyOf(current->kivGUID()), current);
 }
 
 }  // namespace cloudsynctest

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -147,13 +148,36 @@ TEST(CloudContainer, PresentersHearOthersButNotTheirOwnExcludedWrites) {
                                                      self->has("version mine.fpvn"); }));
     EXPECT_FALSE(self->has("change mine.fpvn"));
     EXPECT_EQ(self->gainedVersion().originalPath, mine);
+    for (const auto& item : container->search("Documents"))
+        EXPECT_EQ(item.versionOf, item.name == "mine.sync-conflict-20240101-120000-ABC.fpvn" ? mine : "") << item.name;
 
     ASSERT_TRUE(container->coordinateWrite(mine, CloudContainer::WriteKind::Deleting, nullptr,
                                            [](const std::string& p) { return FileManager::removeItem(p); }));
     ASSERT_TRUE(services_test::runUntil([&] { return self->has("delete mine.fpvn"); }));
-    EXPECT_FALSE(fs::exists(docs / ".mine.fpvn.lock")) << "a deleted item's lock file goes with it";
+    EXPECT_FALSE(fs::exists(container->lockPathFor(mine))) << "a deleted item's lock file goes with it";
     container->removeFilePresenter(self.get());
     container->removeFilePresenter(other.get());
+}
+
+// A sync tool shares the whole container folder: no lock file may be in it, or the tool copies
+// it to the other side and swaps it by rename under a held lock.
+TEST(CloudContainer, LockFilesStayOutOfTheSharedFolder) {
+    auto container = FolderCloudContainer::make();
+    const fs::path root = *container->containerURL();
+    const std::string doc = (root / "Documents" / "doc.fpvn").string();
+    ASSERT_TRUE(container->coordinateWrite(doc, CloudContainer::WriteKind::Replacing, nullptr, [&](const std::string& p) {
+        EXPECT_TRUE(fs::exists(container->lockPathFor(doc))) << "held while writing";
+        return AtomicFile::write(p, "1");
+    }));
+    ASSERT_TRUE(container->coordinateRead(doc, [](const std::string&) { return FileStatus::success(); }));
+    std::vector<std::string> inside;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) inside.push_back(fs::relative(e.path(), root).string());
+    std::sort(inside.begin(), inside.end());
+    EXPECT_EQ(inside, (std::vector<std::string>{"Documents/doc.fpvn"}));
+    const fs::path lock = container->lockPathFor(doc);
+    EXPECT_EQ(lock.parent_path().parent_path(), root.parent_path() / ("." + root.filename().string() + ".locks"));
+    EXPECT_EQ(lock.filename(), "doc.fpvn.lock");
 }
 
 TEST(CloudContainer, SearchOrderAndVersionStore) {
@@ -240,7 +264,7 @@ TEST(CloudContainer, ALockLeftByAProcessThatDiedDoesNotBlock) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_EQ(WEXITSTATUS(status), 3);
-    EXPECT_TRUE(fs::exists(fs::path(file).parent_path() / ".doc.fpvn.lock"));
+    EXPECT_TRUE(fs::exists(container->lockPathFor(file)));
     auto written = container->coordinateWrite(file, CloudContainer::WriteKind::Replacing, nullptr,
                                               [](const std::string& p) { return AtomicFile::write(p, "ok"); });
     EXPECT_TRUE(written) << written.error;

@@ -26,6 +26,7 @@ FolderWatcher::FolderWatcher(Handler handler) : handler_(std::move(handler)) {
 
 FolderWatcher::~FolderWatcher() {
     if (thread_.joinable()) {
+        stopping_ = true;
         char byte = 0;
         while (::write(wake_[1], &byte, 1) < 0 && errno == EINTR) {
         }
@@ -49,17 +50,21 @@ bool FolderWatcher::watch(const std::string& folder) {
     return true;
 }
 
-void FolderWatcher::run() {
-    alignas(inotify_event) char buffer[16 * 1024];
+void FolderWatcher::flush() {
+    if (!thread_.joinable() || stopping_) return;
+    std::unique_lock<std::mutex> lock(flushMutex_);
+    const uint64_t ticket = ++flushAsked_;
+    char byte = 1;
+    while (::write(wake_[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+    flushed_.wait(lock, [&] { return flushServed_ >= ticket || stopping_; });
+}
+
+void FolderWatcher::deliverPending(char* buffer, size_t size) {
     for (;;) {
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (fds[1].revents) return;
-        ssize_t n = ::read(fd_, buffer, sizeof buffer);
-        if (n <= 0) continue;
+        ssize_t n = ::read(fd_, buffer, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // nothing more waiting (EAGAIN)
         for (ssize_t at = 0; at < n;) {
             auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -77,6 +82,39 @@ void FolderWatcher::run() {
             else if (event->mask & IN_CREATE) change = Change::Appeared;
             handler_(folder, name, change);
         }
+    }
+}
+
+void FolderWatcher::run() {
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (;;) {
+        pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (stopping_) {
+            std::lock_guard<std::mutex> lock(flushMutex_);
+            flushed_.notify_all();
+            return;
+        }
+        if (fds[1].revents) {
+            // A flush: what the kernel holds now goes out first, then the waiters are told.
+            char bytes[64];
+            while (::read(wake_[0], bytes, sizeof bytes) > 0) {
+            }
+            uint64_t asked = 0;
+            {
+                std::lock_guard<std::mutex> lock(flushMutex_);
+                asked = flushAsked_;
+            }
+            deliverPending(buffer, sizeof buffer);
+            std::lock_guard<std::mutex> lock(flushMutex_);
+            flushServed_ = asked;
+            flushed_.notify_all();
+            continue;
+        }
+        deliverPending(buffer, sizeof buffer);
     }
 }
 

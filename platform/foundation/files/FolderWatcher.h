@@ -4,6 +4,8 @@
 // (an atomic write) is seen as a change of its name. Events of one watcher reach the
 // handler one at a time, in the order the kernel gave them.
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -26,9 +28,14 @@ public:
     // Adds a folder (it must exist). False, with the reason logged, when it cannot be watched.
     bool watch(const std::string& folder);
     bool isValid() const { return fd_ >= 0; }
+    // Returns once every change the kernel recorded before the call has reached the handler
+    // (at once when the watcher does not run). Not from within the handler.
+    void flush();
 
 private:
     void run();
+    // Hands every event waiting now to the handler.
+    void deliverPending(char* buffer, size_t size);
 
     Handler handler_;
     int fd_ = -1;
@@ -36,6 +43,11 @@ private:
     std::mutex mutex_;
     std::map<int, std::string> folders_;  // watch descriptor -> folder
     std::thread thread_;
+    std::atomic<bool> stopping_{false};
+    // flush(): requests made and requests served, under flushMutex_.
+    std::mutex flushMutex_;
+    std::condition_variable flushed_;
+    uint64_t flushAsked_ = 0, flushServed_ = 0;
 };
 
 }  // namespace platform

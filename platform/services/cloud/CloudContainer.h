@@ -28,6 +28,8 @@ struct CloudItem {
     std::string name;                 // last path component
     double contentChangeDate = 0;     // seconds since 1970
     DownloadStatus downloadStatus = DownloadStatus::Current;
+    // For a conflict copy a sync tool left beside a file: that file (absolute path).
+    std::string versionOf;
 };
 
 class CloudContainer {

@@ -53,7 +53,18 @@ bool isWithin(const std::string& path, const std::string& folder) {
 
 std::string errnoText(const std::string& what, int err) { return what + ": " + std::strerror(err); }
 
-// An flock() on ".name.lock" beside the item, released when it goes out of scope.
+// A path as one file name: its separators become "%2F" (and "%" itself "%25").
+std::string flattened(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == '%') out += "%25";
+        else if (c == '/') out += "%2F";
+        else out += c;
+    }
+    return out;
+}
+
+// An flock() on the item's lock file, released when it goes out of scope.
 class ItemLock {
 public:
     ~ItemLock() {
@@ -62,9 +73,8 @@ public:
         ::close(fd_);  // drops the lock
     }
 
-    FileStatus acquire(const std::string& item, bool exclusive, double timeout) {
-        fs::path p(item);
-        path_ = (p.parent_path() / ("." + p.filename().string() + ".lock")).string();
+    FileStatus acquire(const std::string& lockFile, const std::string& item, bool exclusive, double timeout) {
+        path_ = lockFile;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
         for (;;) {
             int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -157,11 +167,26 @@ std::optional<IdentityToken> FolderCloudContainer::ubiquityIdentityToken() {
     return std::nullopt;
 }
 
+std::string FolderCloudContainer::lockPathFor(const std::string& item) const {
+    fs::path r = fs::path(root()).lexically_normal();
+    if (r.has_relative_path() && r.filename().empty()) r = r.parent_path();
+    if (!r.empty() && isWithin(item, r.string())) {
+        // Beside the shared folder, mirroring its layout.
+        fs::path lock = r.parent_path() / ("." + r.filename().string() + ".locks") /
+                        (fs::relative(item, r).string() + ".lock");
+        if (FileManager::createDirectory(lock.parent_path().string())) return lock.string();
+    }
+    // No room beside it (or an item elsewhere): the application's own folder.
+    fs::path own = fs::path(Paths::dataFolder()) / "CloudLocks";
+    FileManager::createDirectory(own.string());
+    return (own / (flattened(fs::path(item).lexically_normal().string()) + ".lock")).string();
+}
+
 FileStatus FolderCloudContainer::coordinate(const std::string& path, bool exclusive, WriteKind kind,
                                             const FilePresenter* exclude, const Accessor& accessor) {
     if (auto made = FileManager::createDirectory(fs::path(path).parent_path().string()); !made) return made;
     ItemLock lock;
-    if (auto locked = lock.acquire(path, exclusive, lockTimeout_); !locked) return locked;
+    if (auto locked = lock.acquire(lockPathFor(path), path, exclusive, lockTimeout_); !locked) return locked;
     // The excluded presenter must not hear of this write, whose events may arrive while the
     // block still runs: until it returns, every event of the item is taken for its own.
     if (exclusive && exclude) {
@@ -199,7 +224,7 @@ void FolderCloudContainer::addFilePresenter(const std::shared_ptr<FilePresenter>
     std::lock_guard<std::mutex> guard(mutex_);
     presenters_.push_back(presenter);
     if (r.empty() || (watcher_ && watchedRoot_ == r)) return;
-    watcher_ = std::make_unique<FolderWatcher>([this](const std::string& folder, const std::string& name,
+    watcher_ = std::make_shared<FolderWatcher>([this](const std::string& folder, const std::string& name,
                                                       FolderWatcher::Change change) {
         changed(folder, name, static_cast<int>(change));
     });
@@ -207,8 +232,18 @@ void FolderCloudContainer::addFilePresenter(const std::shared_ptr<FilePresenter>
     watchTree(r);
 }
 
+void FolderCloudContainer::flushChanges() {
+    std::shared_ptr<FolderWatcher> watcher;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        watcher = watcher_;
+    }
+    // Outside the lock: the deliveries it waits for take it.
+    if (watcher) watcher->flush();
+}
+
 void FolderCloudContainer::removeFilePresenter(const FilePresenter* presenter) {
-    std::unique_ptr<FolderWatcher> stopped;
+    std::shared_ptr<FolderWatcher> stopped;
     {
         std::lock_guard<std::mutex> guard(mutex_);
         std::erase_if(presenters_, [&](const auto& p) { return p.get() == presenter; });
@@ -241,7 +276,11 @@ void FolderCloudContainer::changed(const std::string& folder, const std::string&
     auto original = conflictOriginal(name);
     for (const auto& p : presenters) {
         if (p.get() == skip) continue;
-        if (original && change != FolderWatcher::Change::Removed) {
+        if (original && change == FolderWatcher::Change::Appeared) {
+            // Created, not yet whole: it is reported once closed after writing.
+            continue;
+        }
+        if (original && change == FolderWatcher::Change::Modified) {
             std::string of = (fs::path(folder) / *original).string();
             FileVersion version{path, of, Clock::now(), true};
             if (auto attributes = FileManager::attributesOfItem(path)) version.modificationDate = attributes.value->modificationDate;
@@ -268,7 +307,9 @@ std::vector<CloudItem> FolderCloudContainer::search(const std::string& folder) {
     for (const auto& e : *entries.value) {
         if (e.isDirectory || isHidden(e.name)) continue;
         fs::path p = base / e.name;
-        items.push_back({p.string(), p.filename().string(), e.modificationDate, DownloadStatus::Current});
+        CloudItem item{p.string(), p.filename().string(), e.modificationDate, DownloadStatus::Current, {}};
+        if (auto original = conflictOriginal(item.name)) item.versionOf = (p.parent_path() / *original).string();
+        items.push_back(std::move(item));
     }
     std::stable_sort(items.begin(), items.end(),
                      [](const CloudItem& a, const CloudItem& b) { return a.contentChangeDate < b.contentChangeDate; });

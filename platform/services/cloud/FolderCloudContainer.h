@@ -4,11 +4,14 @@
 //   folder (made on demand). A named folder that does not exist means "no account".
 // - Identity: a random identifier kept in a hidden file of the root, made once; another
 //   folder has another identity.
-// - Coordination: each item has a lock file beside it (".name.lock") held with flock(), so
-//   writers in any process take turns; the kernel drops the lock of a process that dies,
-//   so a stale lock never blocks anyone, and a lock file left behind is simply reused.
+// - Coordination: each item has a lock file held with flock(), so writers in any process
+//   take turns; the kernel drops the lock of a process that dies, so a stale lock never
+//   blocks anyone, and a lock file left behind is simply reused. Lock files live outside the
+//   shared folder, in ".NAME.locks" beside it (or, where that cannot be made, in the data
+//   folder): a sync tool must neither copy them nor swap them by rename under a held lock.
 // - Presenters hear of changes through inotify; the presenter a write excludes does not
-//   hear of that write.
+//   hear of that write. A file is reported once it is whole (closed after writing, or renamed
+//   into place), not when it is created.
 // - Versions: conflict copies a sync tool leaves beside a file ("x.sync-conflict-…",
 //   "x (… conflicted copy …)") and copies kept in ".versions" of the root.
 #include <map>
@@ -58,6 +61,11 @@ public:
     // The file a conflict copy name stands for ("a.fpvn" for "a.sync-conflict-1-2-X.fpvn");
     // nothing for an ordinary name.
     static std::optional<std::string> conflictOriginal(const std::string& name);
+    // The lock file of an item.
+    std::string lockPathFor(const std::string& item) const;
+
+    // For tests: returns once every change made before the call has reached the presenters.
+    void flushChanges();
 
 protected:
     explicit FolderCloudContainer(std::string root);
@@ -76,7 +84,7 @@ private:
     // Writes whose change one presenter must not hear of, by path: that presenter and the
     // item as the write left it.
     std::map<std::string, std::pair<const FilePresenter*, std::string>> excluded_;
-    std::unique_ptr<FolderWatcher> watcher_;
+    std::shared_ptr<FolderWatcher> watcher_;
     std::string watchedRoot_;
 };
 

@@ -1,0 +1,124 @@
+// The side whose diagram a newer cloud document replaces keeps its own last state.
+//
+// A newer whole diagram may replace the older one, but the older one may hold work the newer
+// lacks: an edit made here while the other side edited too. Before the replacement, the local
+// diagram's tree (the diagram and the drill-downs that travel in its document) is compared
+// with the incoming tree; when the local one holds
+//   - an object the incoming tree lacks, or has only in an older state,
+//   - a link between two objects that the incoming tree does not join,
+//   - a diagram named or described otherwise than its counterpart, or
+//   - the lack of an object or link the incoming tree has, older than the local diagram's last
+//     change (so perhaps deleted here),
+// a copy of it becomes a version of its folder, named "My version: DATE" with the date of its
+// last change. The copy has GUIDs of its own (the local copy's look-up never finds it), keeps
+// the local diagram's reference GUID and timestamp (so the same state arriving later as a
+// conflict copy counts as a duplicate), and is not uploaded: it stays on this installation.
+// A diagram unchanged since it came in from the cloud (block-sync set) holds no work of this
+// side.
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/kivDiagramm.h"
+#include "core/kivFolderVersion.h"
+#include "core/kivLink.h"
+#include "exchange/kivCloudCoordinator.h"
+#include "objects/kivFolder.h"
+#include "platform/foundation/log/Log.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Localization.h"
+
+namespace cloudownversion {
+
+constexpr const char* kLocalVersionName = "My version: %@";
+constexpr const char* kKeptLog = "Kept this side's state of %@ as a local version";
+
+// What a document's tree holds, by GUID.
+struct TreeContent {
+    std::unordered_map<std::string, double> objects;  // GUID -> change date (0: none)
+    std::set<std::pair<std::string, std::string>> links;
+    std::unordered_map<std::string, std::pair<std::string, std::string>> diagrams;  // name, description
+    bool unsaved = false;  // an object or link end never saved (no GUID yet): new work
+
+    void add(const std::shared_ptr<kivDiagramm>& d, std::unordered_set<const kivDiagramm*>& seen) {
+        if (!d || !seen.insert(d.get()).second) return;
+        if (auto g = d->kivGUID()) diagrams[*g] = {d->name().value_or(""), d->description().value_or("")};
+        for (const auto& o : d->kivObjects()) {
+            if (auto g = o->kivGUID()) objects[*g] = o->objectTimestamp().value_or(0);
+            else unsaved = true;
+            // A folder's contents are documents of their own.
+            if (o->kivType() != ObjectTypeFolder && o->haveDrillDown()) add(o->drillDown(), seen);
+        }
+        for (const auto& l : d->kivLinks()) {
+            if (!l->from() || !l->to()) continue;
+            if (!l->from()->kivGUID() || !l->to()->kivGUID()) unsaved = true;
+            links.emplace(l->from()->kivGUID().value_or(""), l->to()->kivGUID().value_or(""));
+        }
+    }
+
+    static TreeContent of(const std::shared_ptr<kivDiagramm>& d) {
+        TreeContent c;
+        std::unordered_set<const kivDiagramm*> seen;
+        c.add(d, seen);
+        return c;
+    }
+};
+
+bool holdsWorkMissingFrom(const std::shared_ptr<kivDiagramm>& local, const std::shared_ptr<kivDiagramm>& incoming) {
+    if (local->isBlockSync()) return false;
+    const TreeContent mine = TreeContent::of(local), theirs = TreeContent::of(incoming);
+    if (mine.unsaved) return true;
+    const double lastChange = local->objectTimestamp().value_or(0);
+    for (const auto& [guid, date] : mine.objects) {
+        auto there = theirs.objects.find(guid);
+        if (there == theirs.objects.end() || there->second < date) return true;
+    }
+    for (const auto& [guid, date] : theirs.objects) {
+        if (!mine.objects.count(guid) && date < lastChange) return true;
+    }
+    for (const auto& link : mine.links) {
+        if (!theirs.links.count(link)) return true;
+    }
+    for (const auto& link : theirs.links) {
+        if (mine.links.count(link)) continue;
+        auto from = mine.objects.find(link.first), to = mine.objects.find(link.second);
+        if (from != mine.objects.end() && to != mine.objects.end()) return true;
+    }
+    for (const auto& [guid, texts] : mine.diagrams) {
+        auto there = theirs.diagrams.find(guid);
+        if (there != theirs.diagrams.end() && there->second != texts) return true;
+    }
+    return false;
+}
+
+}  // namespace cloudownversion
+
+void kivCloudCoordinator::keepOwnVersion(const std::shared_ptr<kivDiagramm>& local,
+                                         const std::shared_ptr<kivDiagramm>& incoming) {
+    namespace ov = cloudownversion;
+    if (!local || !incoming || !incoming->objectTimestamp()) return;
+    const OptDate stamp = local->objectTimestamp();
+    // Only a replacement: the incoming diagram is newer.
+    if (stamp && !(*incoming->objectTimestamp() > *stamp)) return;
+    auto folder = std::dynamic_pointer_cast<kivFolder>(local->parent());
+    if (!folder || !ov::holdsWorkMissingFrom(local, incoming)) return;
+    auto copy = local->copyDiagramm();
+    if (!copy) return;
+    addToSkipList(copy);
+    copy->setParent(folder);
+    copy->setDiagrammID(folder->kivID());
+    copy->setKivRefGUID(local->kivRefGUID());
+    copy->setIsNeedSave(true);
+    copy->setObjectTimestamp(stamp);
+    copy->setIsBlockSync(true);
+    copy->hierarchySave();
+    auto v = kivFolderVersion::create();
+    v->setDiagramm(copy);
+    v->setVersionDate(stamp);
+    v->setName(platform::format(platform::localized(ov::kLocalVersionName),
+                                kivObject::dateString(stamp, false).value_or("")));
+    folder->insertVersion(v);
+    folder->save();
+    removeFromSkipList(copy);
+    platform::log::info(platform::format(ov::kKeptLog, local->kivGUID().value_or("")));
+}
