@@ -48,7 +48,8 @@ struct TempFile {
     }
 };
 
-FileStatus writeBytes(const std::string& target, const std::uint8_t* data, std::size_t size) {
+FileStatus writeBytes(const std::string& target, const std::uint8_t* data, std::size_t size,
+                      AtomicFile::Guard* guard = nullptr) {
     std::filesystem::path p(target);
     if (p.filename().empty()) return FileStatus::failure("Cannot write " + target + ": not a file name");
     std::filesystem::path folder = p.parent_path();
@@ -86,11 +87,17 @@ FileStatus writeBytes(const std::string& target, const std::uint8_t* data, std::
 
     if (::fsync(tmp.fd) != 0) return FileStatus::failure(errnoText("Cannot flush", target, errno));
     if (injectedFault(AtomicFile::Stage::Synced)) return FileStatus::failure("Cannot write " + target + ": injected fault");
+    // The rename keeps inode, size and modification time: this is the target's status after it.
+    if (guard && ::fstat(tmp.fd, &guard->written) != 0) return FileStatus::failure(errnoText("Cannot read the status of", target, errno));
     int closeResult = ::close(tmp.fd);
     tmp.fd = -1;
     if (closeResult != 0) return FileStatus::failure(errnoText("Cannot close", target, errno));
 
     if (injectedFault(AtomicFile::Stage::BeforeRename)) return FileStatus::failure("Cannot write " + target + ": injected fault");
+    if (guard && guard->stillCurrent && !guard->stillCurrent()) {
+        guard->changed = true;
+        return FileStatus::failure("Cannot replace " + target + ": it was changed meanwhile");
+    }
     if (::rename(tmp.path.c_str(), target.c_str()) != 0) return FileStatus::failure(errnoText("Cannot replace", target, errno));
     tmp.renamed = true;
 
@@ -111,6 +118,11 @@ FileStatus AtomicFile::write(const std::string& path, const std::vector<std::uin
 
 FileStatus AtomicFile::write(const std::string& path, std::string_view text) {
     return writeBytes(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+FileStatus AtomicFile::write(const std::string& path, std::string_view text, Guard& guard) {
+    guard.changed = false;
+    return writeBytes(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), &guard);
 }
 
 void AtomicFile::setFaultHook(std::function<bool(Stage)> h) {
