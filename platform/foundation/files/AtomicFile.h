@@ -21,10 +21,13 @@ public:
     static FileStatus write(const std::string& path, std::string_view text);
 
     // A write that replaces the file only while it is still the one the caller knows (another
-    // program may write it too): `stillCurrent` is asked last, right before the rename; when it
-    // answers false the target stays as it is, `changed` is set and the write fails.
+    // program may write it too, in place). `stillCurrent(path)` is asked of the target last,
+    // right before the new file takes its place, and again of the replaced file just after (a
+    // write another program began on it in between shows there; the replacement is then
+    // undone). When it answers false the target stays (or becomes again) what it was,
+    // `changed` is set and the write fails.
     struct Guard {
-        std::function<bool()> stillCurrent;
+        std::function<bool(const std::string& path)> stillCurrent;
         bool changed = false;
         struct stat written {};  // the new file's status (inode, size, time) after a success
     };

@@ -25,7 +25,26 @@ std::atomic<double>& settleSeconds() {
     return seconds;
 }
 
-SharedFile::Stamp stampOf(const struct stat& st) {
+std::mutex& waitHookMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::function<void()>& waitHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+void callWaitHook() {
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(waitHookMutex());
+        hook = waitHook();
+    }
+    if (hook) hook();
+}
+
+SharedFile::Stamp stampFromStatus(const struct stat& st) {
     SharedFile::Stamp s;
     s.exists = true;
     s.inode = st.st_ino;
@@ -65,7 +84,7 @@ ReadResult readAll(const std::string& path, std::string& bytes, std::string& err
 SharedFile::Stamp SharedFile::Stamp::of(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return {};
-    return stampOf(st);
+    return stampFromStatus(st);
 }
 
 bool SharedFile::Stamp::operator==(const Stamp& o) const {
@@ -112,6 +131,7 @@ SharedFile::Reading SharedFile::read(const std::string& path, std::size_t maxByt
             notTaken.reset();
         }
         // Not taken: wait for the file to stand still. Changed under the read: look again soon.
+        callWaitHook();
         if (!wait(oneVersion ? settleInterval() : settleInterval() * kRereadShare)) {
             r.outcome = Reading::Outcome::Stopped;
             return r;
@@ -131,14 +151,14 @@ bool SharedFile::isStill(const std::string& path, const Version& version) {
 SharedFile::Replaced SharedFile::replace(const std::string& path, std::string_view text, const Version& expected,
                                          Version& written, std::string& error) {
     AtomicFile::Guard guard;
-    guard.stillCurrent = [&] { return isStill(path, expected); };
+    guard.stillCurrent = [&](const std::string& file) { return isStill(file, expected); };
     FileStatus status = AtomicFile::write(path, text, guard);
     if (guard.changed) return Replaced::Changed;
     if (!status) {
         error = status.error;
         return Replaced::Failed;
     }
-    written.stamp = stampOf(guard.written);
+    written.stamp = stampFromStatus(guard.written);
     written.hash = hashOf(text);
     return Replaced::Yes;
 }
@@ -151,6 +171,15 @@ void SharedFile::setSettleInterval(double seconds) {
         registerReset("platform.SharedFile.settleInterval", [] { settleSeconds() = kDefaultSettleSeconds; });
     });
     settleSeconds() = seconds;
+}
+
+void SharedFile::setWaitHook(std::function<void()> hook) {
+    registerReset("platform.SharedFile.waitHook", [] {
+        std::lock_guard<std::mutex> lock(waitHookMutex());
+        waitHook() = nullptr;
+    });
+    std::lock_guard<std::mutex> lock(waitHookMutex());
+    waitHook() = std::move(hook);
 }
 
 }  // namespace platform

@@ -76,6 +76,9 @@ public:
     // (1 s by default; tests shorten it). Undone by resetProcessState().
     static double settleInterval();
     static void setSettleInterval(double seconds);
+    // Tests: called (on the reading thread) each time a reading is about to wait for the file
+    // to stand still, so a test can write the file exactly then. Undone by resetProcessState().
+    static void setWaitHook(std::function<void()> hook);
 };
 
 }  // namespace platform
