@@ -278,7 +278,7 @@ TEST_F(CalendarForeignWritesTest, ConcurrentWriterKeepsEveryItemOfItsOwn) {
         for (int posted = 0; !done; ++posted) {
             post(prefix + "ours-" + std::to_string(posted));
             services_test::runUntil([] { return true; });
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(8));
         }
         other.join();
         ASSERT_TRUE(store->flush());
