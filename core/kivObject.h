@@ -337,6 +337,8 @@ public:
     void selectTimingFor(int32_t mode);
     void checkIsHaveCycles();
     void checkCalendarEventID();
+    // A deleted timing's calendar item leaves the store unless another timing names it.
+    void forgetCalendarItem(const OptString& identifier);
     virtual void deleteTiming(const std::shared_ptr<kivTiming>& t);
     void deleteTimingFor(const OptString& context, int32_t mode);
     void deleteAllTimings();

@@ -78,7 +78,9 @@ void kivCalendarWatch::start() {
 }
 
 void kivCalendarWatch::postWaiting() {
-    if (waitingForStore_.empty() || !eventStore_->isReady()) return;
+    if (!eventStore_->isReady()) return;
+    for (const auto& identifier : std::exchange(removalsWaiting_, {})) removeItem(identifier);
+    if (waitingForStore_.empty()) return;
     const auto waiting = std::move(waitingForStore_);
     waitingForStore_.clear();
     for (const auto& [weak, context] : waiting) {

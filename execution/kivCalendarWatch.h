@@ -12,6 +12,9 @@
 // - Before the store is ready (still reading its file) nothing is posted: an item not found
 //   yet is not an item gone. The contexts asked for meanwhile are posted when the store's
 //   change notification says it is ready.
+// - An item lives no longer than the last timing that names it: a run taken back (its
+//   timing deleted) takes its item out of the store, so a new run posts one of its own
+//   and no item is left behind that no timing names.
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +55,9 @@ public:
     Item checkObject(const std::shared_ptr<kivObject>& obj, const std::optional<std::string>& context);
     // Reads back reminders ticked off (or taken back) in the store since the object changed.
     void syncObjects();
+    // The last timing that named the item is gone: the item leaves the store (once the store
+    // is ready, when it is still reading its file).
+    void removeItem(const std::string& identifier);
 
     // Calendars for new items: the held one, else the store's default, else the store's
     // first calendar of the type (which is then held).
@@ -88,5 +94,7 @@ private:
     platform::NotificationCenter::Token observer_ = 0;
     // Contexts asked to be posted before the store was ready, in the order asked.
     std::vector<std::pair<std::weak_ptr<kivObject>, std::optional<std::string>>> waitingForStore_;
+    // Items to remove once the store is ready.
+    std::vector<std::string> removalsWaiting_;
     void postWaiting();
 };

@@ -237,6 +237,18 @@ kivCalendarWatch::Item kivCalendarWatch::postEvent(const std::shared_ptr<kivTimi
     return event;
 }
 
+void kivCalendarWatch::removeItem(const std::string& identifier) {
+    if (!eventStore_->isReady()) {
+        removalsWaiting_.push_back(identifier);
+        return;
+    }
+    WritingScope writing(isChangesInProgress_);
+    for (const auto& item : eventStore_->calendarItemsWithExternalIdentifier(identifier)) {
+        if (auto event = std::dynamic_pointer_cast<Event>(item)) removeEvent(event);
+        else if (auto reminder = std::dynamic_pointer_cast<Reminder>(item)) removeReminder(reminder);
+    }
+}
+
 void kivCalendarWatch::removeEvent(const std::shared_ptr<Event>& event) {
     eventStore_->removeEvent(*event, Span::ThisEvent, true);
 }

@@ -14,6 +14,7 @@
 #include "core/RowSupport.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
+#include "execution/kivCalendarWatch.h"
 #include "execution/kivTiming.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
@@ -297,8 +298,10 @@ void kivObject::deleteTiming(const std::shared_ptr<kivTiming>& timing) {
     timingsTaken();
     checkIsHaveCycles();
     checkCalendarEventID();
+    forgetCalendarItem(t->calendarEventID());
     timingChanged();
 }
+
 
 void kivObject::deleteTimingFor(const OptString& context, int32_t mode) {
     if (auto t = timingFor(context, mode)) deleteTiming(t);
@@ -318,6 +321,14 @@ TimingList allHeld(const std::optional<TimingList>& list, const std::shared_ptr<
 }
 
 }  // namespace
+
+void kivObject::forgetCalendarItem(const OptString& identifier) {
+    if (!identifier) return;
+    // The other mode's timing of the context shares the item; it stays while one names it.
+    for (const auto& t : allHeld(kivTimings_, realTiming_, planTiming_))
+        if (t->calendarEventID() == identifier) return;
+    if (auto* watch = kivCalendarWatch::calendarWatch()) watch->removeItem(*identifier);
+}
 
 void kivObject::deleteAllTimings() {
     runstate::changed(this);

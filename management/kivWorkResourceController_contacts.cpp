@@ -8,6 +8,7 @@
 #include "platform/foundation/files/JpegDecoder.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/services/contacts/Contact.h"
+#include "platform/ui/text/TextBoundaries.h"
 
 namespace work_resource_contacts {
 
@@ -20,11 +21,14 @@ std::string trimmed(const std::string& s) {
     return s.substr(first, last - first + 1);
 }
 
+// The first character (grapheme) of a name, never a part of one: "小" of "小龙".
+std::string initialOf(const std::string& name) { return name.substr(0, platform::ui::text::nextCharacter(name, 0)); }
+
 // "G. M. Family" from given, middle and family names; "G." for a lone given name.
 std::string shortNameOf(const platform::services::Contact& c) {
     std::string s = c.familyName;
-    if (!c.middleName.empty()) s = c.middleName.substr(0, 1) + ". " + s;
-    if (!c.givenName.empty()) s = c.givenName.substr(0, 1) + ". " + s;
+    if (!c.middleName.empty()) s = initialOf(c.middleName) + ". " + s;
+    if (!c.givenName.empty()) s = initialOf(c.givenName) + ". " + s;
     return trimmed(s);
 }
 

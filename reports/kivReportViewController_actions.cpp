@@ -131,10 +131,10 @@ void kivReportViewController::sendPDF(bool, bool) {
     const auto& report = curator()->report();
     platform::services::MailMessage message;
     message.subject = d ? d->name().value_or("") : std::string();
-    message.body = platform::format(platform::localized(reportactions::kMailBody),
-                                    report ? report->name().value_or("") : std::string(),
-                                    d ? d->name().value_or("") : std::string(),
-                                    d ? d->description().value_or("") : std::string());
+    // The names are text in an HTML body.
+    auto text = [](const OptString& s) { return kivObject::safeXMLString(s.value_or("")); };
+    message.body = platform::format(platform::localized(reportactions::kMailBody), text(report ? report->name() : OptString()),
+                                    text(d ? d->name() : OptString()), text(d ? d->description() : OptString()));
     message.bodyIsHTML = true;
     message.attachments.push_back({*pages, reportactions::kPDFMime,
                                    platform::format(reportactions::kAttachmentName, d ? d->nameAsFile() : std::string("diagram"))});

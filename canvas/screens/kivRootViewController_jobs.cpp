@@ -311,8 +311,9 @@ void kivRootViewController::mailData(const char* mimeType, const char* extension
     }
     platform::services::MailMessage message;
     message.subject = diagramm_->name().value_or("");
-    message.body = platform::format(platform::localized(bodyFormat), diagramm_->name().value_or(""),
-                                    diagramm_->description().value_or(""));
+    // The names are text in an HTML body.
+    message.body = platform::format(platform::localized(bodyFormat), kivObject::safeXMLString(diagramm_->name().value_or("")),
+                                    kivObject::safeXMLString(diagramm_->description().value_or("")));
     message.bodyIsHTML = true;
     message.attachments.push_back({*waitedData_, mimeType, diagramm_->nameAsFile() + "." + extension});
     auto self = std::dynamic_pointer_cast<kivRootViewController>(shared_from_this());

@@ -213,6 +213,15 @@ TEST_F(RootScreenTest, MailResults) {
     EXPECT_EQ(m.attachments[0].fileName, "Plan Q3.pvd");
     EXPECT_EQ(m.attachments[0].mimeType, "application/data");
     EXPECT_NE(m.body.find("<b>Plan Q3</b>"), std::string::npos);
+
+    // Names are text in the HTML body.
+    diagram->setName(std::string("R&D <co>"));
+    diagram->setDescription(std::string("<b>x</b>"));
+    screen->sendPVN();
+    finishJob();
+    ASSERT_EQ(mail->composed.size(), 4u);
+    EXPECT_NE(mail->composed[3].body.find("<b>R&amp;D &lt;co&gt;</b>"), std::string::npos) << mail->composed[3].body;
+    EXPECT_NE(mail->composed[3].body.find("<i>&lt;b&gt;x&lt;/b&gt;</i>"), std::string::npos) << mail->composed[3].body;
 }
 
 TEST_F(RootScreenTest, RestoringTheGuideFromAGuideDiagramShowsTheDesktopAtOnce) {

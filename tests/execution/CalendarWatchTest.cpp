@@ -360,6 +360,36 @@ TEST_F(CalendarWatchTest, TickedOffReminderCompletesItsOwnContextOnce) {
     EXPECT_EQ(log.senders.size(), 2u);
 }
 
+// Un-ticking a reminder takes the completion back and rolls back the successor's run; the
+// event of that run goes with it, so ticking and un-ticking twice leaves one event per run,
+// the one the successor names.
+TEST_F(CalendarWatchTest, EventOfARunTakenBackGoesWithIt) {
+    auto steps = chain(2);
+    auto first = steps[0], next = steps[1];
+    for (const auto& o : steps) o->setExpectedTime(kHour);
+    first->setExtAppPostType(kReminders);
+    next->setExtAppPostType(kEvents);
+    first->runOn(monday(9), kReal, std::nullopt);
+    const auto reminder = first->realTiming()->calendarEventID();
+    ASSERT_TRUE(reminder);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        setNow(monday(10 + 2 * cycle));
+        ASSERT_TRUE(store->userCompletesReminder(*reminder, true, now()));
+        ASSERT_NE(next->realTiming(), nullptr) << "the successor runs";
+        auto events = itemsOf<Event>();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0]->calendarItemExternalIdentifier, next->realTiming()->calendarEventID());
+
+        setNow(monday(11 + 2 * cycle));
+        ASSERT_TRUE(store->userCompletesReminder(*reminder, false, 0));
+        EXPECT_EQ(next->timingFor(std::nullopt, kReal), nullptr) << "its run is taken back";
+        EXPECT_TRUE(itemsOf<Event>().empty());
+        EXPECT_FALSE(next->calendarEventID());
+    }
+    EXPECT_EQ(itemsOf<Reminder>().size(), 1u) << "the first object's reminder stays";
+}
+
 TEST_F(CalendarWatchTest, CalendarForNewItems) {
     store->setCalendars({{"work", "Work", EntityType::Event},
                          {"home", "Home", EntityType::Event},

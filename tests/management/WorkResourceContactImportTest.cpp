@@ -33,9 +33,11 @@ protected:
               "ORG:Acme Works\r\nEMAIL;TYPE=INTERNET:given@example.org\r\nEMAIL:second@example.org\r\n"
               "PHOTO;ENCODING=b;TYPE=PNG:" + std::string(kDotPNG) + "\r\nEND:VCARD\r\n");
         write("lone.vcf", "BEGIN:VCARD\nVERSION:4.0\nN:;Lone;;;\nFN:Lone\nEND:VCARD\n");
+        write("wide.vcf", "BEGIN:VCARD\nVERSION:4.0\nN:李;小龙;;;\nFN:小龙 李\nEND:VCARD\n"
+                          "BEGIN:VCARD\nVERSION:3.0\nN:Zoe;E\u0301mile;\U0001F600x;;\nEND:VCARD\n");
         platform::services::ContactStore store(folder.string());
         for (const auto& c : store.contacts()) contacts[c.givenName] = c;
-        ASSERT_EQ(contacts.size(), 2u);
+        ASSERT_EQ(contacts.size(), 4u);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
     void write(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
@@ -79,6 +81,18 @@ TEST_F(ContactImport, CompanyTakesTheOrganizationAndLoneNameFallsBackToShortName
     EXPECT_FALSE(lone->eMail());
     EXPECT_EQ(lone->key(), "L.");
     EXPECT_FALSE(lone->icon());
+}
+
+// A short name starts with the first character of each name, however many bytes it takes:
+// a CJK character, a letter with a combining accent, an emoji.
+TEST_F(ContactImport, ShortNameTakesWholeCharacters) {
+    const std::pair<const char*, const char*> cases[] = {{"小龙", "小. 李"}, {"E\u0301mile", "E\u0301. \U0001F600. Zoe"}};
+    for (const auto& [given, expected] : cases) {
+        SCOPED_TRACE(given);
+        auto r = fresh(0);
+        kivWorkResourceController::importContact(*r, contacts.at(given));
+        EXPECT_EQ(r->shortName(), expected);
+    }
 }
 
 TEST_F(ContactImport, OwnFieldsAreKeptButThePhotoReplaces) {

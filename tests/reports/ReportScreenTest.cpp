@@ -345,6 +345,31 @@ TEST_F(ReportScreen, MailAttachesThePagesOnlyWhenMailCanGo) {
     EXPECT_TRUE(takeAlerts().empty());  // sent
 }
 
+// Names and descriptions are text in the HTML body: "&" and "<" are escaped, a tag typed in
+// a description shows as typed, and an HTML parser reads back the very texts.
+TEST_F(ReportScreen, MailBodyEscapesNamesAndDescriptions) {
+    open();
+    diagram->setName(std::string("R&D <co>"));
+    diagram->setDescription(std::string("a <b>bold</b> claim & more"));
+    screen->curator()->setIsNeedCalculate(false);
+    finishJob();
+    mail->available = true;
+    screen->sendPDF(false, false);
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(mail->composed.size(), 1u);
+    using reporttest::all;
+    using reporttest::content;
+    auto doc = reporttest::parseHTML(mail->composed[0].body);
+    ASSERT_NE(doc->root(), nullptr);
+    const auto bold = all(doc->root(), "b");
+    ASSERT_EQ(bold.size(), 1u) << mail->composed[0].body;
+    EXPECT_EQ(content(bold[0]), "R&D <co>");
+    const auto italic = all(doc->root(), "i");
+    ASSERT_EQ(italic.size(), 1u);
+    EXPECT_EQ(content(italic[0]), "a <b>bold</b> claim & more");
+    EXPECT_TRUE(all(italic[0], "b").empty()) << "the typed tag is text";
+}
+
 TEST_F(ReportScreen, MailAndPrintWithoutPagesSayNoPDFData) {
     open();
     finishJob();

@@ -10,6 +10,7 @@
 #include "platform/foundation/files/ImageLimits.h"
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/time/Locale.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/services/contacts/ContactPicker.h"
 #include "platform/services/contacts/ContactRecords.h"
@@ -193,7 +194,7 @@ TEST_F(ContactsFolder, RecordNumbersSurviveARestartAndNewCards) {
         EXPECT_GT(c.recordID, 0);
         numbers[c.identifier] = c.recordID;
     }
-    EXPECT_EQ(numbers.count("bob.VCF#1"), 1u) << "a card without UID is known by its file and place";
+    EXPECT_EQ(numbers.count("card:Bob"), 1u) << "a card without UID is known by what it holds";
 
     // Another card arrives; a new store (a restart) gives the old cards their old numbers.
     std::ofstream(folder / "cy.vcf") << "BEGIN:VCARD\nUID:cy\nN:Aaron;Cy\nEND:VCARD\n";
@@ -250,6 +251,64 @@ TEST_F(ContactsFolder, AForgedIdentifierCannotTakeAnotherContactsNumber) {
         EXPECT_EQ(after[id], number) << id;
     }
     EXPECT_GT(after["alice"], *distinct.rbegin()) << "a number never given before";
+}
+
+// Cards without a UID, edited in their file: a link follows the person wherever the card
+// moves, and a card that changed or went is missing, never someone else.
+TEST_F(ContactsFolder, LinkToACardWithoutUIDFollowsThePersonNotItsPlace) {
+    const auto card = [](const std::string& n, const std::string& mail) {
+        return "BEGIN:VCARD\nVERSION:3.0\nN:" + n + "\nEMAIL:" + mail + "\nEND:VCARD\n";
+    };
+    const auto write = [&](const std::string& text) { std::ofstream(folder / "team.vcf", std::ios::binary) << text; };
+    write(card("Ash;Ann;;;", "ann@example.org") + card("Bell;Bea;;;", "bea@example.org"));
+    ContactStore store(folder.string());
+    auto find = [&](const std::string& given) {
+        for (const auto& c : store.contacts())
+            if (c.givenName == given) return c;
+        ADD_FAILURE() << given;
+        return Contact{};
+    };
+    const Contact bea = find("Bea");
+    EXPECT_EQ(bea.identifier, "card:Bea Bell <bea@example.org>");
+
+    // Another program inserts a card above hers: the link still names her.
+    write(card("Cole;Cy;;;", "cy@example.org") + card("Ash;Ann;;;", "ann@example.org") + card("Bell;Bea;;;", "bea@example.org"));
+    auto linked = store.contactWithRecordID(bea.recordID);
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->givenName, "Bea");
+    EXPECT_EQ(store.contactWithIdentifier(bea.identifier)->emailAddresses, bea.emailAddresses);
+
+    // Her card is changed to another address (or removed): the link is missing, and says so.
+    write(card("Cole;Cy;;;", "cy@example.org") + card("Ash;Ann;;;", "ann@example.org") + card("Bell;Bea;;;", "b@example.com"));
+    log::Capture log;
+    EXPECT_FALSE(store.contactWithRecordID(bea.recordID));
+    EXPECT_FALSE(store.contactWithIdentifier(bea.identifier));
+    EXPECT_TRUE(log.contains("no card is record " + std::to_string(bea.recordID)));
+    for (const auto& c : store.contacts()) EXPECT_NE(c.recordID, bea.recordID) << c.identifier << " took her number";
+}
+
+// The list is ordered as the user's language orders names, not by their bytes.
+TEST_F(ContactsFolder, ContactsAreOrderedByTheLocalesCollation) {
+    std::ofstream(folder / "names.vcf", std::ios::binary)
+        << "BEGIN:VCARD\nUID:m\nN:Müller;Max\nEND:VCARD\nBEGIN:VCARD\nUID:z\nN:Zander;Zoë\nEND:VCARD\n"
+           "BEGIN:VCARD\nUID:a\nN:Álvarez;Ana\nEND:VCARD\nBEGIN:VCARD\nUID:o\nN:Öberg;Ola\nEND:VCARD\n"
+           "BEGIN:VCARD\nUID:l\nN:lopez;Luz\nEND:VCARD\n";
+    struct Case {
+        const char* locale;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {"en_US", {"a", "card:Bob", "urn:uuid:ann-1", "l", "m", "o", "z"}},
+        {"sv_SE", {"a", "card:Bob", "urn:uuid:ann-1", "l", "m", "z", "o"}},  // Ö after Z in Swedish
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        setCurrentLocaleIdentifier(c.locale);
+        ContactPicker picker(std::make_shared<ContactStore>(folder.string()));
+        std::vector<std::string> order;
+        for (const auto& contact : picker.contacts()) order.push_back(contact.identifier);
+        EXPECT_EQ(order, c.order);
+    }
 }
 
 TEST_F(ContactsFolder, PickerAnswersOnceWithTheContactOrNothing) {

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/Opener.h"
+#include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/services/mail/DesktopMailComposer.h"
@@ -22,6 +23,8 @@ namespace {
 // The message as a mail reader sees it, parsed back by GMime.
 struct Parsed {
     std::string subject;
+    std::string fromName, fromAddress;
+    int senders = 0;
     std::string html;
     std::string attachmentName;
     std::string attachmentType;
@@ -41,6 +44,13 @@ Parsed parse(const std::string& bytes) {
         return out;
     }
     out.subject = g_mime_message_get_subject(message);
+    InternetAddressList* from = g_mime_message_get_from(message);
+    out.senders = internet_address_list_length(from);
+    if (out.senders > 0 && INTERNET_ADDRESS_IS_MAILBOX(internet_address_list_get_address(from, 0))) {
+        InternetAddress* sender = internet_address_list_get_address(from, 0);
+        if (const char* name = internet_address_get_name(sender)) out.fromName = name;
+        out.fromAddress = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(sender));
+    }
     GMimeObject* body = g_mime_message_get_mime_part(message);
     if (GMIME_IS_MULTIPART(body)) {
         GMimeMultipart* multi = GMIME_MULTIPART(body);
@@ -81,11 +91,12 @@ MailMessage report() {
 
 TEST(Mail, MessageParsesBackWithItsAttachment) {
     MailMessage m = report();
-    auto bytes = buildMimeMessage(m, 1700000000);
+    auto bytes = buildMimeMessage(m, 1700000000, "Ann Lee <ann@example.org>");
     std::string text(bytes.begin(), bytes.end());
     for (char c : text) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "headers and body are 7-bit on the wire";
     Parsed p = parse(text);
     EXPECT_EQ(p.subject, m.subject);
+    EXPECT_EQ(p.fromAddress, "ann@example.org");
     EXPECT_EQ(p.parts, 2);
     EXPECT_EQ(p.html, m.body);
     EXPECT_EQ(p.attachmentName, m.attachments[0].fileName);
@@ -105,6 +116,8 @@ TEST(Mail, DesktopComposerKeepsTheMessageOrHandsItToTheConfiguredProgram) {
         {"no program: outbox", {}, MailResult::Saved, ""},
         {"program with a placeholder", {"mutt", "-H", "%f"}, MailResult::Sent, "mutt -H %f"},
         {"program without one", {"thunderbird"}, MailResult::Sent, "thunderbird %f"},
+        {"placeholder inside an argument", {"mailer", "--attach=%f", "-s", "100%"}, MailResult::Sent,
+         "mailer --attach=%f -s 100%"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +145,42 @@ TEST(Mail, DesktopComposerKeepsTheMessageOrHandsItToTheConfiguredProgram) {
             ASSERT_EQ(recorded.size(), before + 1);
             EXPECT_EQ(recorded.back(), expected);
         }
+    }
+}
+
+// RFC 5322 asks for a From header: the sender the user configured, else the user's name and
+// login at the host name, as mail programs do; a name outside ASCII is encoded and reads back.
+TEST(Mail, MessageIsFromTheConfiguredSenderElseTheUserAtTheHost) {
+    const std::string fallback = std::string(g_get_user_name()) + "@" + g_get_host_name();
+    struct Case {
+        const char* name;
+        std::optional<std::string> configured;
+        std::string fromName, fromAddress;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"a name and an address", "Zoë Planner <zoe@example.org>", "Zoë Planner", "zoe@example.org", false},
+        {"a bare address", "zoe@example.org", "", "zoe@example.org", false},
+        {"none configured", std::nullopt, "", fallback, false},
+        {"no address", "just a name", "", fallback, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefaults::standard().removeObjectForKey(kMailProgramKey);
+        if (c.configured) UserDefaults::standard().setObject(*c.configured, kMailSenderKey);
+        else UserDefaults::standard().removeObjectForKey(kMailSenderKey);
+        log::Capture log;
+        DesktopMailComposer composer;
+        composer.compose(report(), nullptr);
+        const std::string text = plenvio_test::readText(composer.lastMessagePath());
+        for (char ch : text) ASSERT_LT(static_cast<unsigned char>(ch), 0x80);
+        Parsed p = parse(text);
+        EXPECT_EQ(p.senders, 1);
+        EXPECT_EQ(p.fromAddress, c.fromAddress);
+        if (!c.fromName.empty()) {
+            EXPECT_EQ(p.fromName, c.fromName);
+        }
+        EXPECT_EQ(log.contains("no mail address"), c.warned);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/foundation/files/AtomicFile.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,7 +49,45 @@ struct TempFile {
     }
 };
 
-FileStatus writeBytes(const std::string& target, const std::uint8_t* data, std::size_t size) {
+FileStatus changedMeanwhile(AtomicFile::Guard& guard, const std::string& target) {
+    guard.changed = true;
+    return FileStatus::failure("Cannot replace " + target + ": it was changed meanwhile");
+}
+
+// Puts the temporary file in place of the target only while the target is still what the
+// guard expects. The two are exchanged atomically, so the replaced file then lies at the
+// temporary name, the same inode another program may still have open: a write it began there
+// before the exchange shows, and the exchange is undone (that program's write stays the
+// file). Without a target the new file goes in only while there still is none.
+FileStatus swapIn(TempFile& tmp, const std::string& target, AtomicFile::Guard& guard) {
+    if (!guard.stillCurrent(target)) return changedMeanwhile(guard, target);
+    if (::renameat2(AT_FDCWD, tmp.path.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        if (!guard.stillCurrent(tmp.path)) {
+            if (::renameat2(AT_FDCWD, tmp.path.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
+                tmp.renamed = true;  // could not undo: keep both rather than lose either
+            return changedMeanwhile(guard, target);
+        }
+        ::unlink(tmp.path.c_str());  // the replaced file
+        tmp.renamed = true;
+        return FileStatus::success();
+    }
+    if (errno == ENOENT) {
+        if (::renameat2(AT_FDCWD, tmp.path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST) return changedMeanwhile(guard, target);
+            return FileStatus::failure(errnoText("Cannot replace", target, errno));
+        }
+        tmp.renamed = true;
+        return FileStatus::success();
+    }
+    // A file system without the exchange: a plain rename after the check.
+    if (errno != EINVAL && errno != ENOSYS) return FileStatus::failure(errnoText("Cannot replace", target, errno));
+    if (::rename(tmp.path.c_str(), target.c_str()) != 0) return FileStatus::failure(errnoText("Cannot replace", target, errno));
+    tmp.renamed = true;
+    return FileStatus::success();
+}
+
+FileStatus writeBytes(const std::string& target, const std::uint8_t* data, std::size_t size,
+                      AtomicFile::Guard* guard = nullptr) {
     std::filesystem::path p(target);
     if (p.filename().empty()) return FileStatus::failure("Cannot write " + target + ": not a file name");
     std::filesystem::path folder = p.parent_path();
@@ -86,13 +125,19 @@ FileStatus writeBytes(const std::string& target, const std::uint8_t* data, std::
 
     if (::fsync(tmp.fd) != 0) return FileStatus::failure(errnoText("Cannot flush", target, errno));
     if (injectedFault(AtomicFile::Stage::Synced)) return FileStatus::failure("Cannot write " + target + ": injected fault");
+    // The rename keeps inode, size and modification time: this is the target's status after it.
+    if (guard && ::fstat(tmp.fd, &guard->written) != 0) return FileStatus::failure(errnoText("Cannot read the status of", target, errno));
     int closeResult = ::close(tmp.fd);
     tmp.fd = -1;
     if (closeResult != 0) return FileStatus::failure(errnoText("Cannot close", target, errno));
 
     if (injectedFault(AtomicFile::Stage::BeforeRename)) return FileStatus::failure("Cannot write " + target + ": injected fault");
-    if (::rename(tmp.path.c_str(), target.c_str()) != 0) return FileStatus::failure(errnoText("Cannot replace", target, errno));
-    tmp.renamed = true;
+    if (guard && guard->stillCurrent) {
+        if (auto status = swapIn(tmp, target, *guard); !status || guard->changed) return status;
+    } else {
+        if (::rename(tmp.path.c_str(), target.c_str()) != 0) return FileStatus::failure(errnoText("Cannot replace", target, errno));
+        tmp.renamed = true;
+    }
 
     // Make the rename itself durable.
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -111,6 +156,11 @@ FileStatus AtomicFile::write(const std::string& path, const std::vector<std::uin
 
 FileStatus AtomicFile::write(const std::string& path, std::string_view text) {
     return writeBytes(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+FileStatus AtomicFile::write(const std::string& path, std::string_view text, Guard& guard) {
+    guard.changed = false;
+    return writeBytes(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), &guard);
 }
 
 void AtomicFile::setFaultHook(std::function<bool(Stage)> h) {

@@ -1,9 +1,11 @@
 #include "platform/services/calendar/IcsCalendarStore.h"
 
 #include <libical/ical.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -14,11 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <system_error>
 #include <filesystem>
 #include <vector>
 
-#include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/files/FolderWatcher.h"
 #include "platform/foundation/files/Paths.h"
@@ -28,29 +28,6 @@
 #include "platform/foundation/text/UUID.h"
 
 namespace platform::services {
-
-// What identifies one version of the file: a rename over it changes the inode.
-struct IcsCalendarStore::Stamp {
-    bool exists = false;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-
-    static Stamp of(const std::string& path) {
-        Stamp s;
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) return s;
-        s.exists = true;
-        s.inode = st.st_ino;
-        s.size = st.st_size;
-        s.modified = st.st_mtim;
-        return s;
-    }
-    bool operator==(const Stamp& o) const {
-        return exists == o.exists && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec;
-    }
-};
 
 namespace {
 
@@ -255,32 +232,35 @@ struct Parsed {
     std::string error;
 };
 
-Parsed parseText(const std::string& data);
+bool isBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
-// The file's calendar; an empty or missing file is an empty calendar.
-Parsed parse(const std::string& path, bool* tooLarge = nullptr) {
-    if (!FileManager::fileExists(path)) return {emptyCalendar(), {}};
-    std::error_code sizeError;
-    const auto size = std::filesystem::file_size(path, sizeError);
-    if (!sizeError && size > maxCalendarFileBytes()) {
-        if (tooLarge) *tooLarge = true;
-        return {nullptr, "The calendar file is larger than " + std::to_string(maxCalendarFileBytes() >> 20) +
-                             " MB (" + std::to_string(size) + " bytes); it was not read."};
-    }
-    auto bytes = FileManager::contents(path);
-    if (!bytes) return {nullptr, bytes.error};
-    return parseText(std::string(bytes.value->begin(), bytes.value->end()));
+// Whether the last line that is not blank is "END:VCALENDAR" (in any case).
+bool endsWithCalendarEnd(std::string_view text) {
+    std::size_t end = text.find_last_not_of(" \t\r\n");
+    if (end == std::string_view::npos) return false;
+    std::size_t start = text.find_last_of("\r\n", end);
+    start = start == std::string_view::npos ? 0 : start + 1;
+    constexpr std::string_view kEnd = "END:VCALENDAR";
+    std::string_view last = text.substr(start, end + 1 - start);
+    return last.size() == kEnd.size() && std::equal(last.begin(), last.end(), kEnd.begin(), [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) == b;
+           });
 }
 
 // The calendar of a file's text; empty text is an empty calendar.
 Parsed parseText(const std::string& data) {
-    if (data.find_first_not_of(" \t\r\n") == std::string::npos) return {emptyCalendar(), {}};
+    if (isBlank(data)) return {emptyCalendar(), {}};
     if (data.find('\0') != std::string::npos) return {nullptr, "The calendar file holds binary data."};
     icalcomponent* root = icalparser_parse_string(data.c_str());
     if (!root) return {nullptr, "The calendar file is not an iCalendar file."};
     if (icalcomponent_isa(root) != ICAL_VCALENDAR_COMPONENT) {
         icalcomponent_free(root);
         return {nullptr, "The calendar file does not hold one calendar."};
+    }
+    // libical takes a text cut inside its last line; a whole one ends with the calendar's end.
+    if (!endsWithCalendarEnd(data)) {
+        icalcomponent_free(root);
+        return {nullptr, "The calendar file ends before the end of its calendar."};
     }
     // libical marks what it could not read with error properties instead of failing.
     if (icalcomponent_count_errors(root) > 0) {
@@ -355,14 +335,16 @@ void IcsCalendarStore::setMaxFileBytes(std::size_t bytes) {
     maxCalendarFileBytes() = bytes;
 }
 
-// One reading of the file, made on the writer thread at open or after another program's
-// change, and installed on the main loop.
+// One reading of the file, made on the writer thread (at open, after another program's
+// change, before a write when the file changed) and installed on the main loop.
 struct IcsCalendarStore::Reading {
     Items items;
-    icalcomponent* tree = nullptr;  // owned until installed
+    icalcomponent* tree = nullptr;  // the calendar read; the writer takes it
+    SharedFile::Version version;    // of the file read (or of what is left after moving it aside)
     Stamp stamp;
     std::string error, damagedCopy;
     bool writeBlocked = false;
+    bool stopped = false;      // the store was closed while the file was still being written
     std::uint64_t inFile = 0;  // the commits up to it were in the file when it was read
     ~Reading() {
         if (tree) icalcomponent_free(tree);
@@ -371,11 +353,14 @@ struct IcsCalendarStore::Reading {
 
 // The file writer: one thread per store that applies the commits handed to it to the file,
 // in order, so posting never waits for a rewrite of the whole file, and reads the file again
-// when another program has changed it. It keeps the file as it
-// last read or wrote it; when another program has changed the file since, it starts from
-// the file again. A commit whose write fails stays queued and goes with the next one.
+// when another program has changed it. It keeps the file as it last read or wrote it; when
+// the file is no longer that version it reads it again (handing the reading to the main
+// loop) and applies the commits to that. A commit whose write fails stays queued and goes
+// with the next commit, or after the next reading.
 struct IcsCalendarStore::Writer {
     using Batch = std::pair<std::uint64_t, Items>;  // a commit's generation and changes
+    // Tries of one write whose file another program keeps changing between read and replace.
+    static constexpr int kMaxWriteTries = 50;
 
     std::string path;
     std::function<void(std::uint64_t, const Stamp&)> onWritten;  // on the writer thread
@@ -384,14 +369,18 @@ struct IcsCalendarStore::Writer {
     std::condition_variable changed;
     std::deque<Batch> queued;          // handed over, not tried yet
     std::vector<Batch> unwritten;      // tried and not in the file yet, oldest first
-    icalcomponent* tree = nullptr;     // the file as last read or written
-    Stamp stamp;                       // of that file
     bool busy = false, stop = false;
+    bool retry = false;                // a reading came after a failed write: write again
     std::atomic<std::uint64_t> writtenGeneration{0};  // every commit up to it is in the file
     // Another program changed the file: read it here, hand the reading to the main loop.
     bool reloadRequested = false;
-    std::vector<Calendar> reloadCalendars;
+    std::vector<Calendar> calendars;   // the store's, as of the last request
     std::function<void(std::unique_ptr<Reading>)> onReloaded;  // on the writer thread
+
+    // Writer thread only: the file as last read or written, and which version that was.
+    icalcomponent* tree = nullptr;
+    SharedFile::Version version;
+    bool blocked = false;  // a damaged file that could not be moved aside is still there
 
     std::mutex fileMutex;  // held while the file is replaced, and by a reload comparing stamps
     Stamp lastWritten;     // guarded by fileMutex
@@ -421,67 +410,58 @@ struct IcsCalendarStore::Writer {
         }
         changed.notify_all();
     }
-    // The file as the store has just read it.
-    void adopt(icalcomponent* read, const Stamp& readStamp) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (tree) icalcomponent_free(tree);
-        tree = read;
-        stamp = readStamp;
-    }
-    void requestReload(std::vector<Calendar> calendars) {
+    void requestReload(std::vector<Calendar> storeCalendars) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             reloadRequested = true;
-            reloadCalendars = std::move(calendars);
+            calendars = std::move(storeCalendars);
         }
         changed.notify_all();
     }
     bool flush() {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return queued.empty() && !busy && !reloadRequested; });
+        changed.wait(lock, [this] { return queued.empty() && !busy && !reloadRequested && !retry; });
         return unwritten.empty();
+    }
+    // Waits while another program's write settles; false when the store is closing.
+    bool pause(double seconds) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return !changed.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stop; });
     }
 
     void run() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            changed.wait(lock, [this] { return stop || !queued.empty() || reloadRequested; });
+            changed.wait(lock, [this] { return stop || !queued.empty() || reloadRequested || retry; });
             if (reloadRequested && !stop) {
                 reloadRequested = false;
-                const std::vector<Calendar> calendars = std::move(reloadCalendars);
                 busy = true;
-                const std::uint64_t inFile = writtenGeneration;
                 lock.unlock();
-                auto reading = IcsCalendarStore::read(path, calendars);
-                reading->inFile = inFile;
-                if (onReloaded) onReloaded(std::move(reading));
+                const bool read = readFile();
                 lock.lock();
+                if (read && !unwritten.empty()) retry = true;
                 busy = false;
                 changed.notify_all();
                 continue;
             }
-            if (queued.empty()) return;  // stopping, everything tried
+            if (queued.empty() && !retry) return;  // stopping, everything tried
+            retry = false;
             for (auto& batch : queued) unwritten.push_back(std::move(batch));
             queued.clear();
             busy = true;
             const std::vector<Batch> batches = unwritten;
-            icalcomponent* base = tree && Stamp::of(path) == stamp ? icalcomponent_new_clone(tree) : nullptr;
             lock.unlock();
 
             Stamp now;
-            std::string error = writeFile(base, batches, now);
+            std::string error = writeFile(batches, now);
 
             lock.lock();
             if (error.empty()) {
-                if (tree) icalcomponent_free(tree);
-                tree = base;
-                stamp = now;
                 unwritten.erase(unwritten.begin(), unwritten.begin() + static_cast<std::ptrdiff_t>(batches.size()));
                 writtenGeneration = batches.back().first;
                 // Handed to the main loop before a flush() returns.
                 if (onWritten) onWritten(batches.back().first, now);
             } else {
-                if (base) icalcomponent_free(base);
                 log::error("Calendar store " + path + ": the calendar could not be saved: " + error +
                            " It is tried again with the next change.");
             }
@@ -490,34 +470,71 @@ struct IcsCalendarStore::Writer {
         }
     }
 
-    // Applies the batches to `base` (read from the file when null) and replaces the file with
-    // it; the reason when it could not, else empty.
-    std::string writeFile(icalcomponent*& base, const std::vector<Batch>& batches, Stamp& now) {
-        if (!base) {
-            bool tooLarge = false;
-            Parsed parsed = parse(path, &tooLarge);
-            if (!parsed.calendar) return parsed.error;
-            base = parsed.calendar;
+    // Reads the file, keeps its calendar and hands the reading to the main loop; false when
+    // the store closed before the file could be read whole.
+    bool readFile() {
+        std::vector<Calendar> storeCalendars;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            storeCalendars = calendars;
         }
-        std::map<std::string, icalcomponent*> byId;  // once for all the batches
-        for (icalcomponent* c : itemComponents(base))
-            if (const char* uid = icalcomponent_get_uid(c)) byId[uid] = c;
-        for (const auto& batch : batches) applyChanges(base, byId, batch.second);
-        char* written = icalcomponent_as_ical_string_r(base);
-        std::string folder = std::filesystem::path(path).parent_path().string();
-        FileStatus status = folder.empty() ? FileStatus::success() : FileManager::createDirectory(folder);
-        if (status) {
-            std::lock_guard<std::mutex> file(fileMutex);
-            status = AtomicFile::write(path, std::string_view(written ? written : ""));
-            if (status) lastWritten = now = Stamp::of(path);
+        const std::uint64_t inFile = writtenGeneration;
+        auto reading = IcsCalendarStore::read(path, storeCalendars, [this](double seconds) { return pause(seconds); });
+        if (reading->stopped) return false;
+        if (tree) icalcomponent_free(tree);
+        tree = reading->tree;
+        reading->tree = nullptr;
+        version = reading->version;
+        blocked = reading->writeBlocked;
+        reading->inFile = inFile;
+        if (onReloaded) onReloaded(std::move(reading));
+        return true;
+    }
+
+    // Applies the batches to the file as it is now and replaces it; the reason when it could
+    // not, else empty. A file another program changed in the meantime is read again and the
+    // batches applied to that.
+    std::string writeFile(const std::vector<Batch>& batches, Stamp& now) {
+        bool current = tree && Stamp::of(path) == version.stamp;
+        for (int attempt = 0; attempt < kMaxWriteTries; ++attempt) {
+            if (!current && !readFile()) return "The calendar file was still being written by another program.";
+            current = false;  // from here on, a failed try reads the file again
+            if (blocked) return "The calendar file is damaged and could not be kept aside.";
+            icalcomponent* base = icalcomponent_new_clone(tree);
+            std::map<std::string, icalcomponent*> byId;  // once for all the batches
+            for (icalcomponent* c : itemComponents(base))
+                if (const char* uid = icalcomponent_get_uid(c)) byId[uid] = c;
+            for (const auto& batch : batches) applyChanges(base, byId, batch.second);
+            char* text = icalcomponent_as_ical_string_r(base);
+            std::string error;
+            SharedFile::Replaced replaced = SharedFile::Replaced::Failed;
+            std::string folder = std::filesystem::path(path).parent_path().string();
+            FileStatus status = folder.empty() ? FileStatus::success() : FileManager::createDirectory(folder);
+            if (!status) {
+                error = status.error;
+            } else {
+                std::lock_guard<std::mutex> file(fileMutex);
+                SharedFile::Version written;
+                replaced = SharedFile::replace(path, std::string_view(text ? text : ""), version, written, error);
+                if (replaced == SharedFile::Replaced::Yes) {
+                    lastWritten = now = written.stamp;
+                    version = written;
+                }
+            }
+            std::free(text);
+            if (replaced == SharedFile::Replaced::Yes) {
+                icalcomponent_free(tree);
+                tree = base;
+                return {};
+            }
+            icalcomponent_free(base);
+            if (replaced == SharedFile::Replaced::Failed) return error;
         }
-        std::free(written);
-        return status ? std::string() : status.error;
+        return "Another program kept changing the calendar file while it was written.";
     }
 };
 
-IcsCalendarStore::IcsCalendarStore(std::string path)
-    : path_(std::move(path)), stamp_(std::make_unique<Stamp>()), writer_(std::make_unique<Writer>(path_)) {}
+IcsCalendarStore::IcsCalendarStore(std::string path) : path_(std::move(path)), writer_(std::make_unique<Writer>(path_)) {}
 
 IcsCalendarStore::~IcsCalendarStore() {
     watcher_.reset();  // no watcher callback after this
@@ -567,44 +584,89 @@ std::string IcsCalendarStore::damagedCopyPath() {
 }
 
 std::unique_ptr<IcsCalendarStore::Reading> IcsCalendarStore::read(const std::string& path,
-                                                                   const std::vector<Calendar>& calendars) {
+                                                                   const std::vector<Calendar>& calendars,
+                                                                   const std::function<bool(double)>& wait) {
     auto r = std::make_unique<Reading>();
-    r->stamp = Stamp::of(path);
-    bool tooLarge = false;
-    Parsed parsed = parse(path, &tooLarge);
-    if (parsed.calendar) {
-        std::size_t foreign = 0;
-        for (icalcomponent* c : itemComponents(parsed.calendar)) {
-            // Another program may have written a component without an identifier.
-            if (!icalcomponent_get_uid(c)) icalcomponent_set_uid(c, newUUIDString().c_str());
-            if (!uidSurvivesWriting(icalcomponent_get_uid(c))) {
-                ++foreign;
-                continue;
-            }
-            auto item = itemOf(c, calendars);
-            r->items[item->calendarItemExternalIdentifier] = item;
-        }
-        if (foreign > 0)
-            log::warning("Calendar store " + path + ": " + std::to_string(foreign) +
-                         " items have identifiers that cannot be written back unchanged; they are left alone.");
-        r->tree = parsed.calendar;
-        return r;
+    Parsed parsed;  // of the last text looked at
+    auto forget = [&parsed] {
+        if (parsed.calendar) icalcomponent_free(parsed.calendar);
+        parsed = {};
+    };
+    // Empty text is taken only once it stands still: another program may just have truncated
+    // the file to write it again.
+    auto takes = [&](std::string_view text) {
+        forget();
+        if (isBlank(text)) return false;
+        parsed = parseText(std::string(text));
+        return parsed.calendar != nullptr;
+    };
+    SharedFile::Reading file;
+    for (;;) {
+        file = SharedFile::read(path, maxCalendarFileBytes(), takes, wait);
+        using Outcome = SharedFile::Reading::Outcome;
+        if (file.outcome != Outcome::StoodStill || isBlank(file.bytes)) break;
+        // About to be moved aside: only the version that stood still, never a newer one.
+        if (SharedFile::isStill(path, file.version)) break;
+        forget();
     }
+    r->version = file.version;
+    r->stamp = file.version.stamp;
+    switch (file.outcome) {
+        case SharedFile::Reading::Outcome::Stopped:
+            forget();
+            r->stopped = true;
+            return r;
+        case SharedFile::Reading::Outcome::Missing:
+            r->tree = emptyCalendar();
+            return r;
+        case SharedFile::Reading::Outcome::Taken: {
+            std::size_t foreign = 0;
+            for (icalcomponent* c : itemComponents(parsed.calendar)) {
+                // Another program may have written a component without an identifier.
+                if (!icalcomponent_get_uid(c)) icalcomponent_set_uid(c, newUUIDString().c_str());
+                if (!uidSurvivesWriting(icalcomponent_get_uid(c))) {
+                    ++foreign;
+                    continue;
+                }
+                auto item = itemOf(c, calendars);
+                r->items[item->calendarItemExternalIdentifier] = item;
+            }
+            if (foreign > 0)
+                log::warning("Calendar store " + path + ": " + std::to_string(foreign) +
+                             " items have identifiers that cannot be written back unchanged; they are left alone.");
+            r->tree = parsed.calendar;
+            return r;
+        }
+        case SharedFile::Reading::Outcome::StoodStill:
+            if (isBlank(file.bytes)) {
+                r->tree = emptyCalendar();
+                return r;
+            }
+            r->error = parsed.error;
+            break;
+        case SharedFile::Reading::Outcome::TooLarge:
+            r->error = "The calendar file is larger than " + std::to_string(maxCalendarFileBytes() >> 20) + " MB (" +
+                       std::to_string(file.version.stamp.size) + " bytes); it was not read.";
+            break;
+        case SharedFile::Reading::Outcome::Unreadable: r->error = file.error; break;
+    }
+    forget();
     // Keep the damaged file aside under a free name, so nothing ever writes over it.
+    const bool tooLarge = file.outcome == SharedFile::Reading::Outcome::TooLarge;
     std::string aside;
     for (int n = 1; aside.empty() || FileManager::fileExists(aside); ++n)
         aside = path + (tooLarge ? ".too-large-" : ".damaged-") + std::to_string(n) + ".ics";
-    r->error = parsed.error;
     if (auto moved = FileManager::moveItem(path, aside)) {
         r->damagedCopy = aside;
-        log::error("Calendar store " + path + ": " + parsed.error + " It was kept as " + aside + ".");
+        log::error("Calendar store " + path + ": " + r->error + " It was kept as " + aside + ".");
     } else {
         // It could not be moved: refuse every write rather than replace it.
         r->writeBlocked = true;
-        log::error("Calendar store " + path + ": " + parsed.error + " " + moved.error);
+        log::error("Calendar store " + path + ": " + r->error + " " + moved.error);
     }
     r->tree = emptyCalendar();
-    r->stamp = Stamp::of(path);
+    r->version = {Stamp::of(path), 0};
+    r->stamp = r->version.stamp;
     return r;
 }
 
@@ -615,7 +677,7 @@ void IcsCalendarStore::install(Reading& reading) {
         loadError_ = reading.error;
         if (!reading.damagedCopy.empty()) damagedCopy_ = reading.damagedCopy;
         writeBlocked_ = reading.writeBlocked;
-        *stamp_ = reading.stamp;
+        stamp_ = reading.stamp;
         // Commits not in the file yet stay what the store holds (those the writer had
         // written when the file was read are in it).
         for (const auto& [generation, changes] : unwritten_) {
@@ -626,8 +688,6 @@ void IcsCalendarStore::install(Reading& reading) {
             }
         }
     }
-    writer_->adopt(reading.tree, reading.stamp);
-    reading.tree = nullptr;
     replaceItems(std::move(items));
 }
 
@@ -644,7 +704,7 @@ std::optional<StoreError> IcsCalendarStore::persist(const Items& changes) {
 void IcsCalendarStore::written(std::uint64_t generation, const Stamp& stamp) {
     std::lock_guard<std::mutex> lock(mutex_);
     while (!unwritten_.empty() && unwritten_.front().first <= generation) unwritten_.pop_front();
-    *stamp_ = stamp;
+    stamp_ = stamp;
 }
 
 void IcsCalendarStore::reloadIfChangedOnDisk() {
@@ -653,9 +713,9 @@ void IcsCalendarStore::reloadIfChangedOnDisk() {
         std::lock_guard<std::mutex> file(writer_->fileMutex);
         std::lock_guard<std::mutex> lock(mutex_);
         const Stamp now = Stamp::of(path_);
-        if (now == *stamp_) return;
+        if (now == stamp_) return;
         if (now == writer_->lastWritten) {
-            *stamp_ = now;
+            stamp_ = now;
             return;
         }
     }

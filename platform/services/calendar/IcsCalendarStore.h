@@ -4,27 +4,39 @@
 // - Every commit rewrites the whole file atomically, on the store's writer thread: a commit
 //   changes what the store holds at once and hands its changes over, so posting never waits
 //   for the file. The writer applies them in order (a failed write is reported and tried
-//   again with the next commit; flush() waits for it). Components and properties the store
-//   does not know (alarms, time zones, other programs' fields) are kept as they were.
-// - The file is read on the writer thread, at open as after another program's change; the
-//   items are installed on the main loop with the change notification. Until the first
-//   reading is installed the store is not ready and holds only what was committed since
-//   open (kept on top of the reading), so opening never waits for a large file.
-// - A file that libical cannot read is moved aside (name.damaged-N.ics) and reported; the
-//   store then starts empty, so the damaged file is never overwritten. So is a file larger
-//   than maxFileBytes() (name.too-large-N.ics): it is never read into memory.
+//   again with the next commit or the next reading; flush() waits for it). Components and
+//   properties the store does not know (alarms, time zones, other programs' fields) are kept
+//   as they were.
+// - Other programs write the file too, in place and in pieces. The file is replaced only
+//   while it is still the version the writer read (inode, size, time and a hash of its
+//   bytes, checked right before the rename); otherwise it is read again, the changes are
+//   applied to that reading and the write is tried again. So no item another program wrote
+//   is ever dropped.
+// - The file is read on the writer thread, at open, after another program's change and
+//   before a write when it changed; the items are installed on the main loop with the change
+//   notification. Until the first reading is installed the store is not ready and holds only
+//   what was committed since open (kept on top of the reading), so opening never waits for a
+//   large file.
+// - A text that does not read as a whole calendar (half written, or just truncated) is read
+//   again once the file has stood still (SharedFile::settleInterval()). Only a file that is
+//   still unreadable then is damaged: it is moved aside (name.damaged-N.ics) and reported;
+//   the store then starts empty, so the damaged file is never overwritten. So is a file
+//   larger than maxFileBytes() (name.too-large-N.ics): it is never read into memory. An
+//   empty file that stands still is an empty calendar.
 // - An item whose UID would not survive a write byte for byte (libical drops a bare carriage
 //   return, for one) is foreign: the store does not offer it, and leaves it as it is.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/files/SharedFile.h"
 #include "platform/services/calendar/MemoryCalendarStore.h"
 
 namespace platform {
@@ -73,11 +85,13 @@ protected:
 
 private:
     explicit IcsCalendarStore(std::string path);
-    struct Stamp;
+    using Stamp = platform::SharedFile::Stamp;
     struct Writer;
     struct Reading;
-    // One reading of the file at `path` (a damaged one moved aside); any thread.
-    static std::unique_ptr<Reading> read(const std::string& path, const std::vector<Calendar>& calendars);
+    // One reading of the file at `path` (a damaged one moved aside); any thread. `wait` as
+    // SharedFile::read's: a wait cut short leaves the reading without a calendar.
+    static std::unique_ptr<Reading> read(const std::string& path, const std::vector<Calendar>& calendars,
+                                         const std::function<bool(double)>& wait);
     // Makes a reading what the store holds, with the commits not in it yet; main loop.
     void install(Reading& reading);
     void startWatching();
@@ -86,7 +100,7 @@ private:
     std::string loadError_;
     std::string damagedCopy_;
     bool writeBlocked_ = false;  // a damaged file that could not be moved aside is still there
-    std::unique_ptr<Stamp> stamp_;  // of the file as last read or written; guarded by mutex_
+    Stamp stamp_;  // of the file as last read or written; guarded by mutex_
     // Commits handed to the writer and not yet in the file, oldest first; guarded by mutex_.
     std::deque<std::pair<std::uint64_t, Items>> unwritten_;
     std::uint64_t generation_ = 0;  // of the last commit; guarded by mutex_

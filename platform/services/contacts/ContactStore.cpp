@@ -1,16 +1,19 @@
 #include "platform/services/contacts/ContactStore.h"
 
+#include <unicode/ucol.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <tuple>
+#include <memory>
 
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/time/Locale.h"
 #include "platform/services/ServiceChoice.h"
 #include "platform/services/contacts/ContactRecords.h"
 #include "platform/services/contacts/VCard.h"
@@ -46,6 +49,51 @@ void assignRecords(std::vector<Contact>& contacts) {
     for (auto& c : contacts) c.recordID = records.numberFor(c.identifier, added);
     if (!added && !records.needsRewrite) return;
     if (auto written = AtomicFile::write(file, records.text()); !written) log::error("Contacts: " + written.error);
+}
+
+// What a card without a UID holds that tells it from others: its name and first e-mail
+// address. It stays the same wherever the card moves in its file; an edit of either makes it
+// another card (the old link is then missing, never someone else).
+std::string identityOf(const Contact& c) {
+    std::string id = "card:";
+    std::string name;
+    for (const auto* part : {&c.givenName, &c.middleName, &c.familyName}) {
+        if (part->empty()) continue;
+        if (!name.empty()) name += ' ';
+        name += *part;
+    }
+    id += name;
+    if (!c.organizationName.empty()) id += " / " + c.organizationName;
+    if (!c.emailAddresses.empty()) id += " <" + c.emailAddresses.front() + ">";
+    return id;
+}
+
+// Orders contacts as the user's language does (ICU collation for the current locale): by
+// family name (given name, else organisation, when there is none), given and middle name.
+void sortByName(std::vector<Contact>& all) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCollator, void (*)(UCollator*)> collator(ucol_open(currentLocaleIdentifier().c_str(), &status),
+                                                              ucol_close);
+    if (U_FAILURE(status)) collator.reset();
+    auto compare = [&](const std::string& a, const std::string& b) {
+        if (!collator) return a.compare(b);
+        UErrorCode e = U_ZERO_ERROR;
+        const UCollationResult r = ucol_strcollUTF8(collator.get(), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                                    static_cast<int32_t>(b.size()), &e);
+        return U_FAILURE(e) ? a.compare(b) : static_cast<int>(r);
+    };
+    auto first = [](const Contact& c) -> const std::string& {
+        return !c.familyName.empty() ? c.familyName : !c.givenName.empty() ? c.givenName : c.organizationName;
+    };
+    std::stable_sort(all.begin(), all.end(), [&](const Contact& a, const Contact& b) {
+        if (int r = compare(first(a), first(b))) return r < 0;
+        if (int r = compare(a.givenName, b.givenName)) return r < 0;
+        return compare(a.middleName, b.middleName) < 0;
+    });
+}
+
+void reportMissing(const std::string& which) {
+    log::warning("Contacts: no card is " + which + " any more (removed, or its UID, name or e-mail changed).");
 }
 
 }  // namespace
@@ -85,27 +133,21 @@ std::vector<Contact> ContactStore::contacts() {
         }
         auto parsed = reader.finish();
         for (const auto& problem : parsed.problems) log::warning("Contacts " + p.filename().string() + ": " + problem);
-        int index = 0;
         for (auto& c : parsed.contacts) {
-            ++index;
-            // A card without an identifier is known by its place in its file.
-            if (c.identifier.empty()) c.identifier = p.filename().string() + "#" + std::to_string(index);
+            // Never by its place in the file: a card inserted above it would take its link.
+            if (c.identifier.empty()) c.identifier = identityOf(c);
             all.push_back(std::move(c));
         }
     }
     assignRecords(all);
-    // A card without a family name sorts by its given name (or its organisation).
-    auto key = [](const Contact& c) {
-        const std::string& first = !c.familyName.empty() ? c.familyName : !c.givenName.empty() ? c.givenName : c.organizationName;
-        return std::tie(first, c.givenName, c.middleName);
-    };
-    std::stable_sort(all.begin(), all.end(), [&](const Contact& a, const Contact& b) { return key(a) < key(b); });
+    sortByName(all);
     return all;
 }
 
 std::optional<Contact> ContactStore::contactWithIdentifier(const std::string& identifier) {
     for (auto& c : contacts())
         if (c.identifier == identifier) return c;
+    reportMissing("\"" + identifier + "\"");
     return std::nullopt;
 }
 
@@ -113,6 +155,7 @@ std::optional<Contact> ContactStore::contactWithRecordID(std::int32_t recordID) 
     if (recordID <= 0) return std::nullopt;
     for (auto& c : contacts())
         if (c.recordID == recordID) return c;
+    reportMissing("record " + std::to_string(recordID));
     return std::nullopt;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 // The people the application can link to: the vCard files (".vcf") of the contacts folder,
-// read again at each call. Each contact also has an integer record path (recordID) that
-// stays the same across launches: the mapping from identifiers is kept in the
-// configuration folder, and a number once given is never given to another contact.
+// read again at each call. A contact's identifier is its card's UID; a card without one is
+// known by what it holds (its name and first e-mail address, "card:Given Family <a@b>"),
+// never by its place in the file. Each contact also has an integer record path (recordID)
+// that stays the same across launches: the mapping from identifiers is kept in the
+// configuration folder, and a number once given is never given to another contact. A link
+// whose card cannot be found again is missing (nothing, and a warning in the log), never
+// another person.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,8 +29,8 @@ public:
     explicit ContactStore(std::string folder = {});
 
     std::string folder() const;
-    // Every contact, ordered by family, given and middle name; cards that cannot be read
-    // are logged and left out.
+    // Every contact, ordered by family, given and middle name in the current locale's
+    // collation; cards that cannot be read are logged and left out.
     std::vector<Contact> contacts();
     std::optional<Contact> contactWithIdentifier(const std::string& identifier);
     // Nothing for kNoContactRecord, 0 or an unknown number.

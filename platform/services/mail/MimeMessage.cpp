@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <mutex>
+#include <string>
+
+#include "platform/foundation/log/Log.h"
 
 namespace platform::services {
 namespace {
@@ -27,9 +30,49 @@ void ensureGMime() {
     std::call_once(once, [] { g_mime_init(); });
 }
 
-std::vector<std::uint8_t> buildMimeMessage(const MailMessage& mail, double date) {
+std::string defaultSender() {
+    ensureGMime();
+    const std::string login = g_get_user_name();
+    const std::string host = g_get_host_name();
+    // GLib answers "Unknown" when the account has no real name.
+    const char* real = g_get_real_name();
+    std::string name = real && std::string(real) != "Unknown" ? real : "";
+    InternetAddress* mailbox = internet_address_mailbox_new(name.empty() ? nullptr : name.c_str(), (login + "@" + host).c_str());
+    char* text = internet_address_to_string(mailbox, nullptr, TRUE);
+    std::string out = text ? text : "";
+    g_free(text);
+    g_object_unref(mailbox);
+    return out;
+}
+
+namespace {
+
+// The mailboxes of a From text; nothing when it holds no mailbox.
+InternetAddressList* mailboxes(const std::string& from) {
+    InternetAddressList* list = from.empty() ? nullptr : internet_address_list_parse(nullptr, from.c_str());
+    if (!list) return nullptr;
+    bool usable = internet_address_list_length(list) > 0;
+    for (int i = 0; usable && i < internet_address_list_length(list); ++i) {
+        InternetAddress* a = internet_address_list_get_address(list, i);
+        usable = INTERNET_ADDRESS_IS_MAILBOX(a) && std::string(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a))).find('@') != std::string::npos;
+    }
+    if (usable) return list;
+    g_object_unref(list);
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> buildMimeMessage(const MailMessage& mail, double date, const std::string& from) {
     ensureGMime();
     GMimeMessage* message = g_mime_message_new(TRUE);
+    InternetAddressList* sender = mailboxes(from);
+    if (!sender && !from.empty()) log::warning("Mail: the sender \"" + from + "\" is no mail address; the message is from " + defaultSender() + ".");
+    if (!sender) sender = mailboxes(defaultSender());
+    if (sender) {
+        internet_address_list_append(g_mime_message_get_from(message), sender);
+        g_object_unref(sender);
+    }
     for (const auto& to : mail.toRecipients) g_mime_message_add_mailbox(message, GMIME_ADDRESS_TYPE_TO, nullptr, to.c_str());
     g_mime_message_set_subject(message, mail.subject.c_str(), "utf-8");
     GDateTime* when = g_date_time_new_from_unix_utc(static_cast<gint64>(std::floor(date)));

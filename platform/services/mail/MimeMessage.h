@@ -9,8 +9,13 @@
 
 namespace platform::services {
 
-// `date`: seconds since 1970 for the Date header. The sender is left to the mail program.
-std::vector<std::uint8_t> buildMimeMessage(const MailMessage& message, double date);
+// `date`: seconds since 1970 for the Date header; `from`: the From header, a mailbox
+// ("Name <login@host>" or a bare address; a name outside ASCII is encoded as RFC 2047
+// asks). A `from` that is no mailbox leaves the header to defaultSender().
+std::vector<std::uint8_t> buildMimeMessage(const MailMessage& message, double date, const std::string& from);
+
+// The sender mail programs fall back on: the user's name and login at the host name.
+std::string defaultSender();
 
 // Starts GMime once per process (any thread).
 void ensureGMime();
