@@ -67,7 +67,8 @@ Rect textFrame(const TableViewCell& cell, const TextRow& row, double y) {
 
 std::shared_ptr<TableViewCell> textRowCell(platform::ui::TableView& tableView, const TextRow& row,
                                            const std::optional<std::string>& value) {
-    auto cell = tableView.dequeueReusableCell(row.identifier);
+    auto cell = tableView.dequeueReusableCell(
+        row.identifier, [&row](TableViewCell& c) { return part<Label>(c, row.titleTag) && part<Label>(c, row.tag); });
     if (!cell) {
         cell = makeTextRow(row.identifier, row);
         addLabel(*cell, textFrame(*cell, row, 10), Font::systemFont(16), row.tag);

@@ -11,6 +11,11 @@
 //
 // The name row: the entry's picture (60 points, a button in editing mode), name and short
 // name; while editing, the card keeps one cell of text fields for it.
+//
+// Reuse: a row's cell outside editing (labels) and its kept cell while editing (text fields)
+// never share a reuse identifier - a reload after editing hands the kept cell to the table's
+// pool, from which the view row would take it back - and a view cell taken from the pool is
+// taken only when it has the parts the row fills.
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +51,7 @@ std::shared_ptr<platform::ui::TextField> addField(platform::ui::TableViewCell& c
 // (a label, or a text field while editing).
 struct TextRow {
     std::string identifier;      // the row outside editing
-    std::string editIdentifier;  // the kept row of the text field
+    std::string editIdentifier;  // the kept row of the text field; never the same as `identifier`
     int titleTag, tag;
     const char* title;        // localisation key
     const char* placeholder;  // localisation key
@@ -91,7 +96,7 @@ protected:
     // The name row's reuse identifiers, tags and how its picture shows the entry.
     struct NameRow {
         const char* identifier;      // the row outside editing
-        const char* editIdentifier;  // the kept row of text fields
+        const char* editIdentifier;  // the kept row of text fields; never the same as `identifier`
         int iconTag, nameTag, shortNameTag;
         void (IconView::*showEntry)(std::shared_ptr<Entry>);
     };

@@ -149,7 +149,10 @@ std::shared_ptr<platform::ui::TableViewCell> RegistryCardController<Derived, Ent
         rc::part<platform::ui::TextField>(*nameEditCell_, row.shortNameTag)->setText(entry_->shortName().value_or(""));
         return nameEditCell_;
     }
-    auto cell = tableView.dequeueReusableCell(row.identifier);
+    auto cell = tableView.dequeueReusableCell(row.identifier, [&row](TableViewCell& c) {
+        return rc::part<IconView>(c, row.iconTag) && rc::part<platform::ui::Label>(c, row.nameTag) &&
+               rc::part<platform::ui::Label>(c, row.shortNameTag);
+    });
     if (!cell) {
         cell = std::make_shared<TableViewCell>(platform::ui::CellStyle::Default, row.identifier);
         cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);

@@ -204,7 +204,12 @@ std::shared_ptr<platform::ui::TableViewCell> RegistryListController<Kind, Entry,
     platform::ui::TableView& tableView, const char* identifier, const std::shared_ptr<Entry>& entry,
     void (IconView::*showEntry)(std::shared_ptr<Entry>), int iconTag, int nameTag, int keyTag,
     const std::function<void(platform::ui::View&)>& addParts, std::optional<double> labelWidth) {
-    auto cell = tableView.dequeueReusableCell(identifier);
+    auto cell = tableView.dequeueReusableCell(identifier, [=](platform::ui::TableViewCell& c) {
+        auto& content = c.contentView();
+        return dynamic_cast<IconView*>(content.viewWithTag(iconTag)) &&
+               dynamic_cast<platform::ui::Label*>(content.viewWithTag(nameTag)) &&
+               dynamic_cast<platform::ui::Label*>(content.viewWithTag(keyTag));
+    });
     if (!cell) {
         cell = std::make_shared<platform::ui::TableViewCell>(platform::ui::CellStyle::Default, identifier);
         auto& content = cell->contentView();

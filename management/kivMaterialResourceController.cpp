@@ -21,9 +21,13 @@ using platform::ui::TextField;
 template class RegistryCardController<kivMaterialResourceController, kivMaterialResource, kivMaterialResourceIconView>;
 
 namespace material_editor {
+// Each row's view cell and its kept edit cell have identifiers of their own.
 constexpr const char* kNameId = "MaterialNameCell";
+constexpr const char* kNameEditId = "MaterialNameEditCell";
 constexpr const char* kFieldId = "MaterialFieldCell";
+constexpr const char* kFieldEditId = "MaterialFieldEditCell";
 constexpr const char* kDecimalsId = "MaterialDecimalsCell";
+constexpr const char* kDecimalsEditId = "MaterialDecimalsEditCell";
 
 struct FieldRow {
     const char* title;
@@ -56,7 +60,7 @@ std::shared_ptr<kivMaterialResourceController> kivMaterialResourceController::in
 
 kivMaterialResourceController::kivMaterialResourceController(std::shared_ptr<kivMaterialResource> resource, bool canEdit)
     : RegistryCardController(resource, canEdit, kivMaterialResource::mtResourceTypeName(resource->resourceType()),
-                             {material_editor::kNameId, material_editor::kNameId, kIconTag, kNameTag, kShortNameTag,
+                             {material_editor::kNameId, material_editor::kNameEditId, kIconTag, kNameTag, kShortNameTag,
                               &kivMaterialResourceIconView::setMtResource}) {}
 
 void kivMaterialResourceController::applyCurrencyKey(kivMaterialResource& r) {
@@ -174,7 +178,7 @@ std::shared_ptr<TableViewCell> kivMaterialResourceController::fieldCell(TableVie
     namespace me = material_editor;
     const auto field = me::fieldRow(tag);
     const registry_card::TextRow row{std::string(me::kFieldId) + std::to_string(tag),
-                                     me::kFieldId,
+                                     std::string(me::kFieldEditId) + std::to_string(tag),
                                      kTitleTag,
                                      tag,
                                      field.title,
@@ -198,7 +202,7 @@ std::shared_ptr<TableViewCell> kivMaterialResourceController::decimalsCell(Table
     const char* text = "Number of digits after the decimal separator";
     if (isEditing()) {
         if (!decimalsEditCell_) {
-            decimalsEditCell_ = std::make_shared<TableViewCell>(CellStyle::Default, me::kDecimalsId);
+            decimalsEditCell_ = std::make_shared<TableViewCell>(CellStyle::Default, me::kDecimalsEditId);
             decimalsEditCell_->setSelectionStyle(platform::ui::CellSelectionStyle::None);
             const double W = decimalsEditCell_->contentView().bounds().width;
             auto title = rc::addLabel(*decimalsEditCell_, {15, 5, W - 30, 21}, Font::systemFont(16), kTitleTag);
@@ -220,7 +224,8 @@ std::shared_ptr<TableViewCell> kivMaterialResourceController::decimalsCell(Table
             ->setSelectedSegmentIndex(static_cast<long>(std::min<int64_t>(entry_->fractionDigits(), 6)));
         return decimalsEditCell_;
     }
-    auto cell = tableView.dequeueReusableCell(me::kDecimalsId);
+    auto cell = tableView.dequeueReusableCell(me::kDecimalsId,
+                                              [](TableViewCell& c) { return rc::part<Label>(c, kDigitsTag) != nullptr; });
     if (!cell) {
         cell = std::make_shared<TableViewCell>(CellStyle::Default, me::kDecimalsId);
         cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);

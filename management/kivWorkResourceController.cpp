@@ -47,9 +47,11 @@ template class RegistryCardController<kivWorkResourceController, kivWorkResource
 
 namespace work_resource_card {
 constexpr const char* kNameId = "WorkResourceNameCell";
+constexpr const char* kNameEditId = "WorkResourceNameEditCell";
 constexpr const char* kPlainId = "WorkResourcePlainCell";
 constexpr const char* kValueId = "WorkResourceValueCell";
 constexpr const char* kTextId = "WorkResourceTextCell";
+constexpr const char* kTextEditId = "WorkResourceTextEditCell";
 constexpr const char* kColorId = "WorkResourceColorCell";
 constexpr int kSampleTag = 60, kColorNameTag = 61;
 constexpr const char* kActions[] = {"Add annual day exception", "Add non working period", "Add day exception"};
@@ -95,7 +97,7 @@ std::shared_ptr<kivWorkResourceController> kivWorkResourceController::initWithWo
 
 kivWorkResourceController::kivWorkResourceController(std::shared_ptr<kivWorkResource> resource, bool canEdit)
     : RegistryCardController(resource, canEdit, kivWorkResource::workResourceTypeName(resource->resourceType()),
-                             {wrc::kNameId, wrc::kNameId, kIconTag, kNameTag, kShortNameTag,
+                             {wrc::kNameId, wrc::kNameEditId, kIconTag, kNameTag, kShortNameTag,
                               &kivWorkResourceIconView::setWorkResource}) {
     if (entry_->kivID() != 0)
         if (auto paths = kivWorkResource::objectPathListForResource(entry_->kivID()))
@@ -444,7 +446,7 @@ std::shared_ptr<TableViewCell> kivWorkResourceController::exceptionCell(TableVie
 std::shared_ptr<TableViewCell> kivWorkResourceController::textRowCell(TableView& tableView, int tag) {
     const bool mail = tag == kMailTag;
     const registry_card::TextRow row{std::string(wrc::kTextId) + std::to_string(tag),
-                                     wrc::kTextId,
+                                     std::string(wrc::kTextEditId) + std::to_string(tag),
                                      kTitleTag,
                                      tag,
                                      mail ? "e-Mail" : "Key",

@@ -1,6 +1,6 @@
 // The resource cards: the currency rule over several locales, the decimals row and the
 // sample, emptied texts stored as none, saving when the card leaves (seen after a restart),
-// and read-only cards that change nothing.
+// read-only cards that change nothing, and the rows shown as text again after editing.
 #include <gtest/gtest.h>
 
 #include "core/AppDelegate_Base.h"
@@ -16,6 +16,7 @@
 #include "platform/ui/text/TextField.h"
 #include "scheduling/calendars/kivCalendarException.h"
 #include "tests/management/LocationTestSupport.h"
+#include "tests/ui/ControllerTestSupport.h"
 
 using platform::ui::CellEditingStyle;
 
@@ -194,4 +195,51 @@ TEST_F(ResourceEditors, ReadOnlyCardsChangeNothing) {
     EXPECT_EQ(wcard->exceptionCount(), 1);
     wcard->setEditing(true, false);
     EXPECT_FALSE(wcard->isEditing());
+}
+
+// Edit and Done twice through the button: each row shows as text again (not the kept cells of
+// text fields), with what was typed while editing.
+TEST_F(ResourceEditors, DoneShowsEveryRowAsTextAgain) {
+    namespace drv = platform::ui::driver;
+    using platform::ui::Label;
+    using platform::ui::TextField;
+    uitest::Screen screen(platform::ui::Idiom::Phone, true);
+    auto flour = material(1);
+    flour->setName(std::string("Flour"));
+    flour->setKey(std::string("FL"));
+    flour->setFractionDigits(2);
+    auto ann = kivWorkResource::create();
+    ann->setName(std::string("Ann"));
+    ann->setKey(std::string("ann"));
+    kivWorkResource::addWorkResource(ann);
+    struct Row {
+        platform::ui::IndexPath at;
+        int tag;
+        std::string text;
+    };
+    const auto check = [&](const auto& card, int nameTag,
+                           const std::string& typed, const std::vector<Row>& rows) {
+        screen.show(std::make_shared<platform::ui::NavigationController>(card));
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(drv::tapBarItem("Edit"));
+            if (round == 0) type(*card, 0, 0, nameTag, typed);
+            ASSERT_TRUE(drv::tapBarItem("Done"));
+        }
+        for (const auto& row : rows) {
+            auto cell = card->tableView().cellForRow(row.at);
+            ASSERT_TRUE(cell) << row.text;
+            EXPECT_TRUE(drv::findAll<TextField>(cell.get()).empty()) << row.text;
+            auto* label = dynamic_cast<Label*>(cell->contentView().viewWithTag(row.tag));
+            ASSERT_NE(label, nullptr) << row.text;
+            EXPECT_EQ(label->text(), row.text);
+        }
+    };
+    using M = kivMaterialResourceController;
+    check(M::initWithMaterialResource(flour, true), M::kNameTag, "Rye flour",
+          {{{M::kNameSection, 0}, M::kNameTag, "Rye flour"},
+           {{M::kKeySection, 0}, M::kKeyTag, "FL"},
+           {{M::kUnitsSection, M::kDecimalsRow}, M::kDigitsTag, "2"}});
+    using W = kivWorkResourceController;
+    check(W::initWithWorkResource(ann, true), W::kNameTag, "Ann Smith",
+          {{{W::kNameSection, 0}, W::kNameTag, "Ann Smith"}, {{W::kMailKeySection, 0}, W::kKeyTag, "ann"}});
 }

@@ -114,6 +114,69 @@ TEST(TableCells, AReusedCellCarriesNothingOfItsEarlierRow) {
     EXPECT_EQ(list->cellsMade, made);
 }
 
+namespace {
+
+// One row shown by a label outside editing and by a kept cell of its own (a text field, no
+// label) while editing - both under `keptId`, as a screen that mixes them up does, unless
+// `keptId` is given apart.
+class KeptEditCellScreen : public TableViewController {
+public:
+    static constexpr int kLabelTag = 7;
+    explicit KeptEditCellScreen(std::string keptId) : keptId_(std::move(keptId)) {}
+    long numberOfRows(TableView&, long) override { return 1; }
+    std::shared_ptr<TableViewCell> cellForRow(TableView& table, const IndexPath&) override {
+        if (isEditing()) {
+            if (!kept) kept = std::make_shared<TableViewCell>(CellStyle::Default, keptId_);
+            return kept;
+        }
+        auto cell = table.dequeueReusableCell(
+            "Row", [](TableViewCell& c) { return dynamic_cast<Label*>(c.contentView().viewWithTag(kLabelTag)) != nullptr; });
+        if (!cell) {
+            cell = std::make_shared<TableViewCell>(CellStyle::Default, "Row");
+            auto label = std::make_shared<Label>(Rect{10, 10, 200, 20});
+            label->setTag(kLabelTag);
+            cell->contentView().addSubview(label);
+        }
+        static_cast<Label*>(cell->contentView().viewWithTag(kLabelTag))->setText("Shown");
+        return cell;
+    }
+    std::shared_ptr<TableViewCell> kept;
+
+private:
+    std::string keptId_;
+};
+
+}  // namespace
+
+// The pool never hands a caller a cell without the parts it fills, nor a cell on screen.
+TEST(TableCells, ThePoolGivesNoCellThatLacksItsPartsAndNoCellShown) {
+    for (const std::string keptId : {"Row", "RowEditing"}) {
+        SCOPED_TRACE(keptId);
+        uitest::Screen screen;
+        auto list = std::make_shared<KeptEditCellScreen>(keptId);
+        screen.show(std::make_shared<NavigationController>(list));
+        TableView& table = list->tableView();
+        log::Capture capture;
+        for (int round = 0; round < 2; ++round) {
+            list->setEditing(true, false);
+            table.reloadData();
+            ASSERT_EQ(table.cellForRow({0, 0}), list->kept);
+            // The kept cell is on screen again: the pool does not hold it too.
+            EXPECT_TRUE(table.dequeueReusableCell(keptId) != list->kept) << "the pool handed out the cell on screen";
+            list->setEditing(false, false);
+            table.reloadData();
+            auto shown = table.cellForRow({0, 0});
+            ASSERT_TRUE(shown);
+            EXPECT_NE(shown, list->kept);
+            auto* label = dynamic_cast<Label*>(shown->contentView().viewWithTag(KeptEditCellScreen::kLabelTag));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), "Shown");
+        }
+        // A mixed-up identifier is named in the log; kept apart, nothing is.
+        EXPECT_EQ(capture.contains("lacks the parts its row fills"), keptId == "Row");
+    }
+}
+
 TEST(TableSelection, FollowsWillSelectDetailButtonsAndEditing) {
     struct Case {
         const char* name;

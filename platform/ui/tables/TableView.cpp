@@ -261,12 +261,24 @@ std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier) {
+    return dequeueReusableCell(identifier, nullptr);
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier,
+                                                              const std::function<bool(TableViewCell&)>& fits) {
     auto it = pool_.find(identifier);
-    if (it == pool_.end() || it->second.empty()) return nullptr;
-    auto cell = std::move(it->second.back());
-    it->second.pop_back();
-    cell->prepareForReuse();
-    return cell;
+    while (it != pool_.end() && !it->second.empty()) {
+        auto cell = std::move(it->second.back());
+        it->second.pop_back();
+        if (fits && !fits(*cell)) {
+            log::error("a pooled table cell \"" + identifier +
+                       "\" lacks the parts its row fills: two kinds of cell share the identifier; a new cell is made");
+            continue;
+        }
+        cell->prepareForReuse();
+        return cell;
+    }
+    return nullptr;
 }
 
 void TableView::enqueue(std::shared_ptr<TableViewCell> cell) {
@@ -286,6 +298,9 @@ std::shared_ptr<TableViewCell> TableView::requestCell(const IndexPath& ip) {
         log::error("the table's data source gave no cell for row " + ip.description() + "; showing an empty row");
         cell = std::make_shared<TableViewCell>(CellStyle::Default, "");
     }
+    // A cell the data source keeps (not dequeued) may still lie in the pool from an earlier reload.
+    if (auto pooled = pool_.find(cell->reuseIdentifier()); pooled != pool_.end())
+        std::erase(pooled->second, cell);
     return cell;
 }
 

@@ -4,6 +4,8 @@
 // from the delegate at each reload) and shows cells only for the rows on screen: a row that
 // scrolls away hands its cell back to the reuse pool, a row that scrolls in asks the data
 // source for one. Scrolling therefore asks for and draws only the rows that came into view.
+// The pool holds only cells that are not shown: a cell the data source keeps and hands out
+// again leaves the pool when it is shown.
 //
 // Updates: the data source changes first, then the table hears of it (reloadData, reload,
 // insert, delete, move; a reloaded section may come back with another number of rows). Deleted rows are named by their old index paths, inserted rows by
@@ -82,6 +84,12 @@ public:
     std::vector<IndexPath> indexPathsForVisibleRows() const;
     // A cell from the pool with this identifier (reset by prepareForReuse), or null.
     std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& identifier);
+    // The same, for a caller that fills parts of its own (views found by tag): only a cell for
+    // which `fits` answers true. A pooled cell of the identifier that does not fit is dropped
+    // and the mix-up logged - two kinds of cell were given one identifier - so the caller
+    // makes a new cell instead of filling parts that are not there.
+    std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& identifier,
+                                                       const std::function<bool(TableViewCell&)>& fits);
     // The cell the data source gives for any row, configured as the table would show it but
     // not shown; hand it back with recycleCell. For reading rows that are off screen.
     std::shared_ptr<TableViewCell> makeCellForRow(const IndexPath& indexPath);
