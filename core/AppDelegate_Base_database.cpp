@@ -29,8 +29,8 @@
 #include "core/SaveJournal.h"
 #include "core/kivObject.h"
 #include "platform/foundation/files/Paths.h"
-#include "platform/foundation/runtime/FileLock.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/FileLock.h"
 #include "reports/kivReportCurator.h"
 
 namespace {

@@ -18,6 +18,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/kivAppGroupSuite.h"
+#include "core/kivDiagramm.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/database/Database.h"
 #include "platform/foundation/files/Opener.h"
@@ -61,21 +62,30 @@ fs::path socketFile() { return plenvio_test::home() / "data" / "plenvio.sock"; }
 
 // The first content of a store, made here (without the user guide a first start restores), so
 // the copies under test start as later starts do: quickly.
-void makeStore() {
+// With `document`, "My first diagram" is also written there as a single-diagram file.
+void makeStore(const fs::path& document = {}) {
     auto d = AppDelegate_Base::create();
     d->applicationDidFinishLaunchingBase();
+    if (!document.empty()) {
+        const auto bytes = kivDiagramm::loadByID(6)->makePVNData();
+        std::ofstream(document, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                        static_cast<std::streamsize>(bytes.size()));
+    }
     d->applicationWillTerminate();
     platform::resetProcessState();
 }
 
-// The diagram the copy showed when it quit.
-std::optional<int64_t> shownDiagram() {
+// The first number a query of the store gives (read while a copy may be writing it).
+std::optional<int64_t> storeSays(const std::string& sql) {
     platform::Database db;
     if (!db.open(AppDelegate_Base::applicationDatabase(), platform::Database::OpenMode::ReadOnly)) return std::nullopt;
-    platform::Statement st = db.prepare("SELECT start_diagram_id FROM kiv_settings");
+    platform::Statement st = db.prepare(sql);
     if (!st || !st.step().isRow()) return std::nullopt;
     return st.columnInt64(0);
 }
+
+// The diagram the copy showed when it quit.
+std::optional<int64_t> shownDiagram() { return storeSays("SELECT start_diagram_id FROM kiv_settings"); }
 
 // The application started in the background, its log in a file of its own.
 class Copy {
@@ -159,6 +169,22 @@ TEST(RunningCopy, ALaterStartHandsItsURLOverAndLeaves) {
         EXPECT_EQ(first.said().find(kInUse), std::string::npos);
         EXPECT_FALSE(fs::exists(socketFile())) << "removed by the copy as it quits";
     }
+}
+
+TEST(RunningCopy, ALaterStartsDocumentFileIsImportedByTheRunningCopy) {
+    const fs::path document = plenvio_test::home() / "Shared plan.pvd";
+    makeStore(document);
+    Copy first("first", {"--headless"});
+    ASSERT_TRUE(first.says(kServing)) << first.said();
+    Copy later("later", {"--headless", document.string()});
+    EXPECT_EQ(later.endsWithin(20s), 0) << later.said();
+    // A folder named after the file in the import folder, holding the diagram the file carries.
+    const std::string imported =
+        "SELECT count(*) FROM kiv_object WHERE kiv_type=1 AND name='My first diagram' AND diagramm_id IN "
+        "(SELECT object_id FROM kiv_object WHERE name='Shared plan.pvd' AND diagramm_id=4)";
+    EXPECT_TRUE(within(20s, [&] { return storeSays(imported) == 1; })) << first.said();
+    EXPECT_EQ(first.quit(), 0) << first.said();
+    EXPECT_EQ(storeSays(imported), 1);
 }
 
 TEST(RunningCopy, WhatIsNeitherItsURLNorAFileIsRefused) {
