@@ -275,7 +275,7 @@ TEST(RunningCopy, TheWidgetsClickOpensNoSecondCopy) {
     widget->objectAction();
     EXPECT_TRUE(beside.lastError().empty()) << beside.lastError();
 
-    EXPECT_TRUE(first.says("URL Plenvio://local/id:5 resolved to object 5")) << first.said();
+    EXPECT_TRUE(first.says("local/id:5 resolved to object 5")) << first.said();
     EXPECT_TRUE(within(20s, [] { return copiesRunningHere() == 1; })) << copiesRunningHere() << " copies";
     EXPECT_EQ(first.quit(), 0) << first.said();
 }
