@@ -1,5 +1,7 @@
-// The application's entry point: reads the command line, sets up the device, starts the
-// application in a desktop window (or headless where there is none) and runs the main loop.
+// The application's entry point: reads the command line, hands its URL or file over to the
+// copy already running for this data folder (and leaves) or becomes that copy, sets up the
+// device, starts the application in a desktop window (or headless where there is none) and
+// runs the main loop.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -8,11 +10,14 @@
 
 #include "app/AppDelegate_iPad.h"
 #include "app/AppDelegate_iPhone.h"
+#include "app/LaterStarts.h"
+#include "platform/foundation/files/Paths.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/host/CommandLine.h"
+#include "platform/host/HandOver.h"
 #include "platform/host/Host.h"
 #include "platform/host/QuitSignals.h"
 #include "platform/host/headless/HeadlessHost.h"
@@ -27,6 +32,8 @@ namespace {
 
 // Where `make run` without a display leaves its picture of the first screen.
 constexpr const char* kFallbackScreenshot = "plenvio-screenshot.png";
+// The socket in the data folder on which the running copy takes later starts' arguments.
+constexpr const char* kHandOverSocket = "plenvio.sock";
 
 // The application delegate of the device, with a window filling the screen; the delegate
 // makes it key once the first screen is in it.
@@ -79,6 +86,25 @@ int main(int argc, char** argv) {
     platform::host::QuitSignals quitSignals;
     if (std::getenv("PLENVIO_NOW") != nullptr && !platform::Clock::initFromEnvironment())
         platform::log::warning("PLENVIO_NOW holds no instant we can read; using the real clock");
+
+    // One running copy per data folder: before any window opens, a later start hands its URL
+    // or file to the running copy and leaves.
+    platform::host::HandOver handOver(
+        AppDelegate_Base::applicationDatabaseLock(),
+        (std::filesystem::path(platform::Paths::dataFolder()) / kHandOverSocket).string());
+    std::vector<std::string> handed;
+    if (!cl->openURL.empty()) handed.push_back(cl->openURL);
+    switch (handOver.claim(handed)) {
+        case platform::host::HandOver::Outcome::HandedOver:
+            platform::log::info("handed over to the copy of plenvio already running for this data folder");
+            return 0;
+        case platform::host::HandOver::Outcome::NoAnswer:
+            // The store's own lock then keeps this copy from writing it.
+            platform::log::warning("another copy holds this data folder but does not answer; starting anyway");
+            break;
+        case platform::host::HandOver::Outcome::First:
+        case platform::host::HandOver::Outcome::Unavailable: break;
+    }
     cl->settings.applyToDevice();
 
     platform::RunLoop& loop = platform::RunLoop::main();
@@ -96,12 +122,14 @@ int main(int argc, char** argv) {
     app.setDelegate(delegate);
     app.launch({cl->openURL});
     app.becomeActive();
+    handOver.serve([&host](const std::vector<std::string>& arguments) { openLaterStart(arguments, *host); });
 
     int status = 0;
     if (!screenshot.empty()) platform::host::HeadlessHost::writeScreenshotWhenIdle(screenshot, "plenvio", &status);
     host->start();
     loop.setQuitWhenIdle(quitWhenIdle);
     loop.run();
+    handOver.stopServing();
 
     // A job still running finishes first: the termination then saves and closes the store,
     // so the database file alone holds everything (no write-ahead log is left).

@@ -71,6 +71,7 @@ void AppDelegate_Base::init() {
         if (old->autoSaveTimer_) old->autoSaveTimer_->invalidate();
         old->autoSaveTimer_.reset();
         old->database_.close();
+        old->storeLock_.reset();
     });
 }
 
@@ -201,4 +202,5 @@ void AppDelegate_Base::applicationWillTerminate() {
     // The last connection's close checkpoints the write-ahead log into the file and removes
     // it, so a copy of the database file alone is a copy of everything.
     if (auto r = database_.close(); !r) platform::log::error("closing the store: " + r.message());
+    storeLock_.reset();
 }

@@ -23,6 +23,7 @@ template <class Record>
 class Table;
 }  // namespace rowtable
 namespace platform {
+class FileLock;
 class Timer;
 }
 class kivDiagramm;
@@ -105,6 +106,9 @@ public:
     // ---- database file, schema and upgrade chain ----
     static std::string applicationDocumentsDirectory();
     static std::string applicationDatabase();
+    // The lock file beside the database: the process that holds it is the one that writes the
+    // store; every other process opens the store read-only.
+    static std::string applicationDatabaseLock();
     void OpenDatabase(bool unused = false);
     // Creates the tables and the settings row in one transaction; a file left by an
     // interrupted first start gets what it lacks (tables, columns, the row).
@@ -225,6 +229,11 @@ protected:
     // empty store in memory stands in, so the launch makes its first content and nothing is
     // ever written. Told once either way.
     void openInUnwritableFolder(const std::string& path);
+    // Another process holds the store's lock: its file is read through a read-only connection,
+    // or, with nothing to read yet, an empty store in memory stands in. Told once either way.
+    void openStoreInUse(const std::string& path);
+    // The empty store in memory that stands in for one that cannot be read; `reason` is told once.
+    void openEmptyStoreInMemory(const std::string& reason);
     // Steps of the upgrade chain from `from` (0..17) on.
     void runUpgradeSteps(int64_t from);
     // The data version a file has reached by the columns and tables it has (for a file that
@@ -237,6 +246,7 @@ protected:
     void reportPrepare(const platform::Statement& st);
 
     platform::Database database_;
+    std::shared_ptr<platform::FileLock> storeLock_;  // held while this process writes the store
     std::shared_ptr<kivDiagramm> rootDiagramm_, startDiagramm_;
     std::shared_ptr<platform::Timer> autoSaveTimer_;
     std::vector<std::string> reportedErrors_;

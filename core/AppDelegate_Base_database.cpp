@@ -1,5 +1,8 @@
 // The database file: opening, creating the tables, the upgrade chain and plain statements.
 //
+// The process that writes the store holds the lock file beside it; another process (a second
+// copy that was not handed over) opens the store read-only and says so once.
+//
 // An existing file is first looked at through a read-only connection (or, where a killed
 // process left a log to recover, a connection that is kept from writing): a file with damaged
 // pages or a newer data version is kept read-only (a damaged one copied aside first), so
@@ -27,11 +30,13 @@
 #include "core/kivObject.h"
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/FileLock.h"
 #include "reports/kivReportCurator.h"
 
 namespace {
 
 constexpr const char* kDatabaseFile = "kivbase.sqlite";
+constexpr const char* kLockSuffix = ".lock";
 constexpr const char* kSelectFlags = "SELECT settings_flags FROM kiv_settings";
 constexpr const char* kSelectDataVersion = "SELECT data_version FROM kiv_settings";
 constexpr const char* kSetSystemGUID = "UPDATE kiv_object SET object_guid=? WHERE object_id=?";
@@ -65,6 +70,8 @@ std::string AppDelegate_Base::applicationDocumentsDirectory() { return platform:
 std::string AppDelegate_Base::applicationDatabase() {
     return (std::filesystem::path(applicationDocumentsDirectory()) / kDatabaseFile).string();
 }
+
+std::string AppDelegate_Base::applicationDatabaseLock() { return applicationDatabase() + kLockSuffix; }
 
 void AppDelegate_Base::reportPrepare(const platform::Statement& st) {
     ReportError(errortext::make(errortext::kPrepareStatement, st.prepareResult().message(), st.sql()));
@@ -111,6 +118,14 @@ void AppDelegate_Base::OpenDatabase(bool) {
         openInUnwritableFolder(path);
         return;
     }
+    platform::FileLock::Refusal refusal = platform::FileLock::Refusal::None;
+    std::string lockError;
+    storeLock_ = platform::FileLock::tryAcquire(applicationDatabaseLock(), &refusal, &lockError);
+    if (refusal == platform::FileLock::Refusal::HeldElsewhere) {
+        openStoreInUse(path);
+        return;
+    }
+    if (!storeLock_) platform::log::warning("the store is not guarded against a second process: " + lockError);
     if (!isFirstLaunch_ && !checkExistingStore(path)) return;
 
     platform::SqlResult r = database_.open(path);
@@ -160,6 +175,29 @@ void AppDelegate_Base::openInUnwritableFolder(const std::string& path) {
         }
         platform::log::error("the store in a folder that cannot be written does not open: " + r.message());
     }
+    openEmptyStoreInMemory(errortext::make(errortext::kFolderNotWritable, folder));
+}
+
+void AppDelegate_Base::openStoreInUse(const std::string& path) {
+    const std::string reason = errortext::make(errortext::kStoreInUse, path);
+    std::error_code ec;
+    if (!isFirstLaunch_ && std::filesystem::is_regular_file(path, ec)) {
+        // Never the immutable form here: the other process changes the file while we read it.
+        platform::SqlResult r = database_.open(path, platform::Database::OpenMode::ReadOnly);
+        if (r && hasRow(database_, kAnyObject)) {
+            database_.exec(kQueryOnly);
+            readOnlyReason_ = reason;
+            reportStoreFault(reason, "");
+            return;
+        }
+        database_.close();
+        if (!r) platform::log::error("the store in use by another process does not open: " + r.message());
+    }
+    // The other process is making the store right now.
+    openEmptyStoreInMemory(reason);
+}
+
+void AppDelegate_Base::openEmptyStoreInMemory(const std::string& reason) {
     // Nothing to read: an empty store in memory lets the launch make the first content, which
     // the refusal keeps from being saved anywhere.
     isFirstLaunch_ = true;
@@ -170,7 +208,7 @@ void AppDelegate_Base::openInUnwritableFolder(const std::string& path) {
         MakeDatabase();
         createIndexes();
     }
-    readOnlyReason_ = errortext::make(errortext::kFolderNotWritable, folder);
+    readOnlyReason_ = reason;
     reportStoreFault(*readOnlyReason_, "");
 }
 

@@ -32,6 +32,9 @@ inline constexpr const char* kFolderNotWritable =
     "set to a folder that is, and start it again.";
 inline constexpr const char* kStoreInReadOnlyFolder =
     "The database file '%s' (or its folder) cannot be written. It is opened read-only, so nothing is saved into it.";
+inline constexpr const char* kStoreInUse =
+    "Another copy of Plenvio is using the database file '%s'. This copy opened it read-only, so nothing is saved "
+    "into it; quit the other copy and start Plenvio again to make changes.";
 inline constexpr const char* kNoCopyKept = "no copy could be made: %s";
 // Resolving the application's URLs.
 inline constexpr const char* kURLNameNotFound = "Not found object with name: %@";

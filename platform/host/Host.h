@@ -21,6 +21,9 @@ public:
     virtual void close() = 0;
     // Whether what the host shows is on a screen (a picture of it is then optional).
     virtual bool showsOnScreen() const = 0;
+    // Brings the window to the front, out of its minimised state (a later start of the
+    // application asked for it). Nothing to raise where nothing is shown.
+    virtual void raise() {}
 };
 
 }  // namespace platform::host

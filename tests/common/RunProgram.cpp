@@ -8,8 +8,8 @@ extern char** environ;
 
 namespace plenvio_test {
 
-int runProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::vector<std::string>& extraEnv, const std::filesystem::path& errorFile) {
+pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& extraEnv, const std::filesystem::path& errorFile) {
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -27,7 +27,13 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
     pid_t pid = 0;
     int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
+    return spawned == 0 ? pid : -1;
+}
+
+int runProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::vector<std::string>& extraEnv, const std::filesystem::path& errorFile) {
+    pid_t pid = spawnProgram(program, args, extraEnv, errorFile);
+    if (pid < 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,20 +79,10 @@ TEST(PlenvioExecutable, TheWindowedHostStartsShowsAndQuitsWhenIdle) {
     EXPECT_EQ(image->pixelHeight(), 400);
 }
 
-extern char** environ;
-
 namespace {
 
 // Starts `plenvio args...` without waiting; its pid, or -1.
-pid_t spawnPlenvio(const std::vector<std::string>& args) {
-    std::vector<std::string> all{PLENVIO_BIN};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    return posix_spawn(&pid, PLENVIO_BIN, nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
-}
+pid_t spawnPlenvio(const std::vector<std::string>& args) { return plenvio_test::spawnProgram(PLENVIO_BIN, args); }
 
 }  // namespace
 

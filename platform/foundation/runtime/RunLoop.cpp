@@ -1,5 +1,10 @@
 #include "platform/foundation/runtime/RunLoop.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -44,6 +49,7 @@ void RunLoop::dispatch(std::function<void()> fn) {
     {
         std::lock_guard<std::mutex> lock(dispatchMutex_);
         dispatched_.push_back(std::move(fn));
+        wakeSources();
     }
     wake_.notify_all();
 }
@@ -56,6 +62,7 @@ void RunLoop::quit() {
     {
         std::lock_guard<std::mutex> lock(dispatchMutex_);
         quit_ = true;
+        wakeSources();
     }
     wake_.notify_all();
 }
@@ -66,7 +73,10 @@ void RunLoop::beginActivity() {
 
 void RunLoop::endActivity() {
     if (activities_.fetch_sub(1) <= 0) activities_.store(0);
-    { std::lock_guard<std::mutex> lock(dispatchMutex_); }
+    {
+        std::lock_guard<std::mutex> lock(dispatchMutex_);
+        wakeSources();
+    }
     wake_.notify_all();
 }
 
@@ -175,6 +185,10 @@ bool RunLoop::runOnce() {
         endOfEvent();
         return true;
     }
+    if (runReadySource()) {
+        endOfEvent();
+        return true;
+    }
     return false;
 }
 
@@ -278,11 +292,13 @@ void RunLoop::run() {
             break;
         }
         auto start = Steady::now();
-        {
+        if (quitWhenIdle_ && activities_.load() > 0 && (!wait || *wait > kModelRetry * 4))
+            wait = kModelRetry * 4;  // look at the activities again soon
+        if (!sources_.empty()) {
+            waitOnSources(wait);
+        } else {
             std::unique_lock<std::mutex> lock(dispatchMutex_);
             auto woken = [this] { return quit_ || !dispatched_.empty(); };
-            if (quitWhenIdle_ && activities_.load() > 0 && (!wait || *wait > kModelRetry * 4))
-                wait = kModelRetry * 4;  // look at the activities again soon
             if (wait)
                 wake_.wait_for(lock, std::chrono::duration<double>(*wait), woken);
             else
@@ -290,6 +306,67 @@ void RunLoop::run() {
         }
         if (Clock::isSettable())
             Clock::advance(std::chrono::duration<double>(Steady::now() - start).count());
+    }
+}
+
+RunLoop::SourceId RunLoop::addReadableSource(int fd, std::function<void()> fn) {
+    if (wakeFd_ < 0) wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    SourceId id = nextSourceId_++;
+    sources_.push_back({id, fd, std::make_shared<std::function<void()>>(std::move(fn))});
+    return id;
+}
+
+void RunLoop::removeReadableSource(SourceId id) {
+    for (auto it = sources_.begin(); it != sources_.end(); ++it) {
+        if (it->id == id) {
+            sources_.erase(it);
+            return;
+        }
+    }
+}
+
+bool RunLoop::runReadySource() {
+    if (sources_.empty()) return false;
+    std::vector<pollfd> fds;
+    for (const Source& source : sources_) fds.push_back({source.fd, POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), 0) <= 0) return false;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        if (fds[i].revents == 0) continue;
+        const SourceId id = sources_[i].id;
+        if (fds[i].revents & POLLNVAL) {
+            // Closed without being removed: nothing will ever come from it.
+            removeReadableSource(id);
+            return true;
+        }
+        auto fn = sources_[i].fn;  // the handler may remove its own source
+        if (*fn) (*fn)();
+        return true;
+    }
+    return false;
+}
+
+void RunLoop::waitOnSources(std::optional<double> wait) {
+    {
+        std::lock_guard<std::mutex> lock(dispatchMutex_);
+        if (quit_ || !dispatched_.empty()) return;
+        pollWaiting_ = true;  // from here on, dispatch() and quit() write the wake-up descriptor
+    }
+    std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}};
+    for (const Source& source : sources_) fds.push_back({source.fd, POLLIN, 0});
+    const int timeout = wait ? static_cast<int>(std::ceil(std::max(*wait, 0.0) * 1000)) : -1;
+    while (::poll(fds.data(), fds.size(), timeout) < 0 && errno == EINTR) {
+    }
+    std::lock_guard<std::mutex> lock(dispatchMutex_);
+    pollWaiting_ = false;
+    std::uint64_t count = 0;
+    while (::read(wakeFd_, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+}
+
+void RunLoop::wakeSources() {
+    if (!pollWaiting_ || wakeFd_ < 0) return;
+    const std::uint64_t one = 1;
+    while (::write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
     }
 }
 
@@ -339,6 +416,7 @@ void RunLoop::reset() {
     endOfEvent.clear();
     quitWhenIdle_ = false;
     activities_.store(0);
+    sources_.clear();
 }
 
 }  // namespace platform

@@ -9,6 +9,12 @@
 //
 // Thread rules: dispatch(), dispatchMain() and quit() may be called from any thread; everything
 // else belongs to the main thread (the process's first thread, the one that runs main()).
+//
+// Readable sources: a descriptor (a listening socket, a connection) whose handler runs on the
+// main thread when it can be read. One turn handles one ready source, after the timers due; a
+// handler must take what is readable (or remove its source), or the loop comes back to it.
+// While sources exist, run() waits on them and on a wake-up descriptor instead of sleeping
+// on its condition variable alone.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -66,6 +72,13 @@ public:
     // Queued items (timers, performs, events) plus dispatched work not yet handled.
     std::size_t pendingCount() const;
 
+    using SourceId = std::uint64_t;
+    // Calls `fn` on the main thread whenever `fd` can be read, has hung up or failed. The loop
+    // never reads or closes the descriptor itself.
+    SourceId addReadableSource(int fd, std::function<void()> fn);
+    // The handler is not called again, also when the source was ready in this turn.
+    void removeReadableSource(SourceId id);
+
     using ObserverId = std::uint64_t;
     ObserverId addIdleObserver(std::function<void()> fn);
     void removeIdleObserver(ObserverId id);
@@ -98,6 +111,11 @@ private:
     void runIdlePoint();
     void endOfEvent();
     void reset();
+    // Runs the handler of one source that can be read now; whether there was one.
+    bool runReadySource();
+    // run()'s wait while sources exist: on them and on the wake-up descriptor.
+    void waitOnSources(std::optional<double> wait);
+    void wakeSources();  // dispatchMutex_ held
 
     std::map<Key, std::shared_ptr<Timer>> queue_;
     std::uint64_t nextSequence_ = 1;
@@ -112,6 +130,16 @@ private:
     std::deque<std::function<void()>> dispatched_;
     bool quit_ = false;  // guarded by dispatchMutex_
     std::atomic<int> activities_{0};
+
+    struct Source {
+        SourceId id;
+        int fd;
+        std::shared_ptr<std::function<void()>> fn;
+    };
+    std::vector<Source> sources_;
+    SourceId nextSourceId_ = 1;
+    int wakeFd_ = -1;           // an eventfd, made with the first source
+    bool pollWaiting_ = false;  // guarded by dispatchMutex_: run() is waiting in poll()
 };
 
 // Queues `fn` on the main run loop from any thread.

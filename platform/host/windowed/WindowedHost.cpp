@@ -177,6 +177,12 @@ void WindowedHost::importClipboard() {
     importing_ = false;
 }
 
+void WindowedHost::raise() {
+    if (window_ == nullptr) return;
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
 void WindowedHost::close() {
     if (rightRelease_) rightRelease_->invalidate();
     rightRelease_.reset();

@@ -53,6 +53,7 @@ public:
     void start() override;
     void close() override;
     bool showsOnScreen() const override { return true; }
+    void raise() override;
 
     // The desktop clipboard's plain text (nothing when empty or when SDL is not running).
     static std::optional<std::string> clipboardText();

@@ -1,0 +1,95 @@
+#pragma once
+// One running copy per data folder. The first start holds an exclusive lock on a lock file
+// (FileLock) and listens on a Unix-domain socket; a later start that finds the lock held
+// connects to the socket, hands over its arguments and leaves.
+//
+// What a start ends with (claim):
+//   the lock is free (also when a copy that died left it)  -> First: a socket file left by a
+//       dead copy is removed and a new one listens; serve() answers later starts from then on
+//   the lock is held and its holder answers                  -> HandedOver
+//   the lock is held and no one listens (the holder is starting or quitting): the lock and
+//       the socket are tried again until `patience` runs out -> NoAnswer; so is a holder that
+//       takes the arguments but does not answer within `answerTimeout`
+//   the lock file cannot be made                             -> Unavailable
+//
+// Protocol, one connection per start: the start writes kGreeting, then each argument followed
+// by a NUL byte, then shuts its writing side; the running copy answers kAnswer once the message
+// has ended and closes. A message past kMaximumMessage bytes, one without the greeting, one
+// from another user, or one that does not end within kClientTimeout is dropped unanswered.
+// The running copy serves on the main run loop and never blocks it (non-blocking sockets read
+// as they become readable); the arguments reach the handler there, unchecked: the caller
+// decides what they may be.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/runtime/RunLoop.h"
+
+namespace platform {
+class FileLock;
+class Timer;
+}  // namespace platform
+
+namespace platform::host {
+
+class HandOver {
+public:
+    enum class Outcome { First, HandedOver, NoAnswer, Unavailable };
+    using Handler = std::function<void(const std::vector<std::string>& arguments)>;
+
+    static constexpr const char* kGreeting = "plenvio-handover 1\n";
+    static constexpr const char* kAnswer = "ok\n";
+    static constexpr std::size_t kMaximumMessage = 64 * 1024;
+    static constexpr std::size_t kMaximumClients = 16;
+    static constexpr double kClientTimeout = 5;  // seconds a started message may take to end
+    static constexpr std::chrono::milliseconds kPatience{3000};
+    // The running copy answers from its main loop, which a first launch keeps busy for a while.
+    static constexpr std::chrono::milliseconds kAnswerTimeout{10000};
+
+    HandOver(std::string lockPath, std::string socketPath, std::chrono::milliseconds patience = kPatience,
+             std::chrono::milliseconds answerTimeout = kAnswerTimeout);
+    // Stops serving, removes the socket file and lets go of the lock.
+    ~HandOver();
+    HandOver(const HandOver&) = delete;
+    HandOver& operator=(const HandOver&) = delete;
+
+    // Takes the lock and listens, or hands `arguments` to the copy that holds it. Blocks for at
+    // most the patience plus the answer time; call it before the main loop runs.
+    Outcome claim(const std::vector<std::string>& arguments);
+    // After First: later starts are served on the main run loop, each one's arguments handed to
+    // `received` there. Main thread.
+    void serve(Handler received);
+    // Closes the socket and removes its file (the lock is kept until destruction, so no later
+    // start opens the store while this copy still saves). Main thread.
+    void stopServing();
+
+    bool isListening() const { return listenFd_ >= 0; }
+    const std::string& socketPath() const { return socketPath_; }
+
+    // One hand-over to whoever listens at `socketPath`, waiting until `deadline` for the answer.
+    enum class Delivery { Delivered, NotListening, NoAnswer };
+    static Delivery deliver(const std::string& socketPath, const std::vector<std::string>& arguments,
+                            std::chrono::steady_clock::time_point deadline);
+
+private:
+    struct Client;
+    bool listen();
+    void acceptPending();
+    void readClient(const std::shared_ptr<Client>& client);
+    void finish(const std::shared_ptr<Client>& client);
+    void drop(const std::shared_ptr<Client>& client);
+    void watchListener();
+
+    std::string lockPath_, socketPath_;
+    std::chrono::milliseconds patience_, answerTimeout_;
+    std::shared_ptr<FileLock> lock_;
+    int listenFd_ = -1;
+    RunLoop::SourceId listenSource_ = 0;
+    std::shared_ptr<Timer> relisten_;
+    Handler received_;
+    std::vector<std::shared_ptr<Client>> clients_;
+};
+
+}  // namespace platform::host

@@ -1,0 +1,203 @@
+// The hand-over between starts, in one process: the first start listens, a later start's
+// arguments reach the handler on the main loop, and what is not a start's message, or a holder
+// that does not answer, never gets further.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/host/HandOver.h"
+#include "tests/common/LockHolder.h"
+#include "tests/common/TestHome.h"
+
+namespace handovertest {
+
+using platform::host::HandOver;
+using namespace std::chrono_literals;
+
+std::string lockPath() { return (plenvio_test::home() / "store.lock").string(); }
+std::string socketPath() { return (plenvio_test::home() / "plenvio.sock").string(); }
+
+// Runs the main loop until `done` holds, for at most a few seconds.
+template <class Done>
+bool runUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        platform::RunLoop::main().runUntilIdle();
+        std::this_thread::sleep_for(2ms);
+    }
+    return done();
+}
+
+// A connection to the socket, as any local program could make one.
+int connectTo(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// What the other end answered before it closed (reads until the end, for at most a while).
+std::string answerOn(int fd) {
+    std::string got;
+    char buffer[64];
+    runUntil([&] {
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+        return n == 0 || (n < 0 && errno != EAGAIN);
+    });
+    return got;
+}
+
+TEST(HandOver, ALaterStartsArgumentsReachTheRunningCopyOnItsMainLoop) {
+    HandOver first(lockPath(), socketPath());
+    ASSERT_EQ(first.claim({}), HandOver::Outcome::First);
+    ASSERT_TRUE(first.isListening());
+    std::vector<std::vector<std::string>> received;
+    first.serve([&](const std::vector<std::string>& arguments) {
+        EXPECT_TRUE(platform::RunLoop::isMainThread());
+        received.push_back(arguments);
+    });
+
+    const std::vector<std::vector<std::string>> starts = {
+        {"plenvio://local/My_first_diagram/"}, {}, {"file:///tmp/a%20b.pvd", "second"}};
+    for (const auto& arguments : starts) {
+        auto delivered = std::async(std::launch::async, [&] {
+            return HandOver::deliver(socketPath(), arguments, std::chrono::steady_clock::now() + 10s);
+        });
+        ASSERT_TRUE(runUntil([&] { return delivered.wait_for(0s) == std::future_status::ready; }));
+        EXPECT_EQ(delivered.get(), HandOver::Delivery::Delivered);
+    }
+    EXPECT_EQ(received, starts);
+
+    // Quitting: the socket goes, the lock stays until the copy has closed its store.
+    first.stopServing();
+    EXPECT_FALSE(std::filesystem::exists(socketPath()));
+    EXPECT_FALSE(plenvio_test::LockHolder(lockPath()).held());
+    EXPECT_EQ(HandOver::deliver(socketPath(), {}, std::chrono::steady_clock::now() + 1s),
+              HandOver::Delivery::NotListening);
+}
+
+TEST(HandOver, WhatIsNotAStartsMessageIsDroppedUnanswered) {
+    HandOver first(lockPath(), socketPath());
+    ASSERT_EQ(first.claim({}), HandOver::Outcome::First);
+    int calls = 0;
+    first.serve([&](const std::vector<std::string>&) { ++calls; });
+    const std::string greeting = HandOver::kGreeting;
+    const struct {
+        const char* what;
+        std::string message;
+    } cases[] = {
+        {"no greeting", "plenvio://local/id:2"},
+        {"another protocol", "plenvio-handover 2\nplenvio://local/id:2"},
+        {"an argument without its end", greeting + "plenvio://local/id:2"},
+        {"too long", greeting + std::string(HandOver::kMaximumMessage, 'x') + '\0'},
+    };
+    for (const auto& c : cases) {
+        int fd = connectTo(socketPath());
+        ASSERT_GE(fd, 0);
+        auto sent = std::async(std::launch::async, [&] {
+            for (std::size_t at = 0; at < c.message.size();) {
+                ssize_t n = ::send(fd, c.message.data() + at, c.message.size() - at, MSG_NOSIGNAL);
+                if (n <= 0) return;  // dropped while still sending
+                at += static_cast<std::size_t>(n);
+            }
+            ::shutdown(fd, SHUT_WR);
+        });
+        ASSERT_TRUE(runUntil([&] { return sent.wait_for(0s) == std::future_status::ready; })) << c.what;
+        EXPECT_EQ(answerOn(fd), "") << c.what;
+        ::close(fd);
+    }
+    EXPECT_EQ(calls, 0);
+
+    // A start that begins and never ends its message is let go after a while.
+    platform::Clock::set(1000);
+    int stalled = connectTo(socketPath());
+    ASSERT_GE(stalled, 0);
+    ASSERT_EQ(::send(stalled, greeting.data(), greeting.size(), MSG_NOSIGNAL), static_cast<ssize_t>(greeting.size()));
+    platform::RunLoop::main().runUntilIdle();
+    char byte = 0;
+    EXPECT_LT(::recv(stalled, &byte, 1, MSG_DONTWAIT), 0) << "still open while it may still come";
+    platform::RunLoop::main().advance(HandOver::kClientTimeout);
+    EXPECT_EQ(::recv(stalled, &byte, 1, MSG_DONTWAIT), 0) << "closed";
+    ::close(stalled);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(HandOver, ASocketLeftByACopyThatDiedIsTakenOver) {
+    {
+        // A dead copy's socket file: bound, then closed without removing it.
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath().c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(std::filesystem::exists(socketPath()));
+    ASSERT_LT(connectTo(socketPath()), 0);
+    HandOver next(lockPath(), socketPath());
+    ASSERT_EQ(next.claim({}), HandOver::Outcome::First);
+    int fd = connectTo(socketPath());
+    EXPECT_GE(fd, 0);
+    ::close(fd);
+}
+
+TEST(HandOver, AHolderThatDoesNotAnswerEndsTheWaitInTime) {
+    plenvio_test::LockHolder other(lockPath());
+    ASSERT_TRUE(other.held());
+    // Nobody listens: an old copy without the socket, or one that hangs before it listens.
+    HandOver waiting(lockPath(), socketPath(), 100ms, 100ms);
+    EXPECT_EQ(waiting.claim({"plenvio://local/id:2"}), HandOver::Outcome::NoAnswer);
+    EXPECT_FALSE(waiting.isListening());
+
+    // Someone listens but never answers.
+    int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath().c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    EXPECT_EQ(waiting.claim({"plenvio://local/id:2"}), HandOver::Outcome::NoAnswer);
+    ::close(listener);
+
+    // A lock file that cannot be made: no hand-over at all.
+    HandOver nowhere((plenvio_test::home() / "missing" / "x.lock").string(), socketPath());
+    EXPECT_EQ(nowhere.claim({}), HandOver::Outcome::Unavailable);
+}
+
+TEST(HandOver, ASocketPathTooLongForAnAddressStillWorks) {
+    std::filesystem::path deep = plenvio_test::home();
+    while (deep.string().size() < 140) deep /= "a-rather-long-folder-name";
+    std::filesystem::create_directories(deep);
+    const std::string socket = (deep / "plenvio.sock").string();
+    HandOver first((deep / "store.lock").string(), socket);
+    ASSERT_EQ(first.claim({}), HandOver::Outcome::First);
+    ASSERT_TRUE(first.isListening());
+    EXPECT_TRUE(std::filesystem::exists(socket));
+    std::vector<std::string> got;
+    first.serve([&](const std::vector<std::string>& arguments) { got = arguments; });
+    auto delivered = std::async(std::launch::async, [&] {
+        return HandOver::deliver(socket, {"plenvio://local/id:3"}, std::chrono::steady_clock::now() + 10s);
+    });
+    ASSERT_TRUE(runUntil([&] { return delivered.wait_for(0s) == std::future_status::ready; }));
+    EXPECT_EQ(delivered.get(), HandOver::Delivery::Delivered);
+    EXPECT_EQ(got, std::vector<std::string>{"plenvio://local/id:3"});
+}
+
+}  // namespace handovertest
