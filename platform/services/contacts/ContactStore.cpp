@@ -84,6 +84,7 @@ std::vector<Contact> ContactStore::contacts() {
             continue;
         }
         auto parsed = reader.finish();
+        for (auto& c : parsed.contacts) c.cardFile = p.string();
         for (const auto& problem : parsed.problems) log::warning("Contacts " + p.filename().string() + ": " + problem);
         int index = 0;
         for (auto& c : parsed.contacts) {
