@@ -72,7 +72,7 @@ public:
     std::shared_ptr<kivObject> objectByURL(const std::string& url);
     // Whether the URL's scheme (the text before its first ':') is `scheme`, ignoring case.
     static bool isURLOfScheme(const std::string& url, std::string_view scheme);
-    static constexpr const char* kAppScheme = "Plenvio";
+    static constexpr const char* kAppScheme = "plenvio";
     static constexpr const char* kFileScheme = "file";
 
     // ---- errors ----

@@ -1,6 +1,6 @@
 // Resolving URLs of the application's scheme to an object or a diagram of the store.
 //
-//   [Plenvio:] [//local] [/ID:n | ID:n] [/GID:g | GID:g] { /name | / | .n | ?pattern }
+//   [plenvio:] [//local] [/ID:n | ID:n] [/GID:g | GID:g] { /name | / | .n | ?pattern }
 //
 // Fixed tokens are matched ignoring case (the widget writes "id:"), and blanks before a token
 // are skipped. A failing path step is reported once and gives nothing.
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kPrefix = "Plenvio:";
+constexpr const char* kPrefix = "plenvio:";
 constexpr const char* kLocal = "//local";
 constexpr const char* kLocalID = "/ID:";
 constexpr const char* kID = "ID:";

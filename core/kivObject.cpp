@@ -204,12 +204,12 @@ std::optional<std::string> kivObject::urlToObject() {
     if (kivType_ != ObjectTypeDiagram) {
         auto g = kivGUID();
         if (!g) return std::nullopt;
-        return "Plenvio://local/GID:" + *g;
+        return "plenvio://local/GID:" + *g;
     }
     auto p = parent();
     auto g = p ? p->kivGUID() : std::nullopt;
     if (!g) return std::nullopt;
-    return "Plenvio://local/GID:" + *g + "/";
+    return "plenvio://local/GID:" + *g + "/";
 }
 
 void kivObject::setFlowMode(int32_t m) {

@@ -11,6 +11,7 @@
 #include "core/kivLink.h"
 #include "execution/kivProxy.h"
 #include "execution/kivTiming.h"
+#include "platform/foundation/text/CharacterRules.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Strings.h"
 
@@ -110,14 +111,18 @@ bool kivDiagramm::isChildOf(const std::shared_ptr<kivObject>& holder) {
 }
 
 std::string kivObject::safeXMLString(const std::string& s) {
-    // "&" goes first, so the entities put in later are not escaped again.
-    std::string out = platform::replaceAll(s, "&", "&amp;");
+    // Characters XML cannot carry (control characters an import brought in) are left out.
+    // "&" goes first, so the entities put in later are not escaped again. Line breaks and
+    // tabs are references, so attribute values and element text keep them as they are; a
+    // raw carriage return would reach a reader as a line feed or a blank.
+    std::string out = platform::replaceAll(platform::xmlCharacters(s), "&", "&amp;");
     out = platform::replaceAll(out, "\"", "&quot;");
     out = platform::replaceAll(out, "'", "&apos;");
     out = platform::replaceAll(out, ">", "&gt;");
     out = platform::replaceAll(out, "<", "&lt;");
     out = platform::replaceAll(out, "\n", "&#10;");
     out = platform::replaceAll(out, "\t", "&#9;");
+    out = platform::replaceAll(out, "\r", "&#13;");
     return out;
 }
 

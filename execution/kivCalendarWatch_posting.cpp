@@ -10,6 +10,7 @@
 #include "execution/kivCalendarWatch.h"
 #include "execution/kivTiming.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/text/CharacterRules.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/time/Calendar.h"
 
@@ -79,6 +80,10 @@ bool applyTexts(CalendarItem& item, const std::string& title, const std::string&
     return changed;
 }
 
+std::optional<std::string> icalendarText(const std::optional<std::string>& text) {
+    return text ? std::optional(platform::icalendarTextCharacters(*text)) : std::nullopt;
+}
+
 void logFailure(const StoreError& error) { platform::log::error(error.localizedDescription); }
 
 }  // namespace
@@ -138,6 +143,12 @@ kivCalendarWatch::Item kivCalendarWatch::checkObject(const std::shared_ptr<kivOb
         }
     }
     posting.url = obj->urlToObject();
+    // iCalendar text carries no control characters. The item holds its texts as the file
+    // will, so comparing them with the store's item finds only real changes.
+    posting.title = platform::icalendarTextCharacters(posting.title);
+    posting.notes = platform::icalendarTextCharacters(posting.notes);
+    posting.location = icalendarText(posting.location);
+    posting.url = icalendarText(posting.url);
     const auto& dated = real ? real : plan;
     posting.start = dated->start();
     posting.end = dated->end();

@@ -22,9 +22,9 @@ using platform::ui::TableViewCell;
 
 namespace cardobjectlink {
 
-constexpr const char* kLocal = "Plenvio://local";
-constexpr const char* kShortFormat = "Plenvio://local/ID:%lu";
-constexpr const char* kShortDiagramFormat = "Plenvio://local/ID:%lu/";
+constexpr const char* kLocal = "plenvio://local";
+constexpr const char* kShortFormat = "plenvio://local/ID:%lu";
+constexpr const char* kShortDiagramFormat = "plenvio://local/ID:%lu/";
 constexpr const char* kListNumberFormat = ".%li";
 constexpr const char* kNoLink = "No link";
 const char* const kCopyTexts[] = {"Copy short link", "Copy medium link", "Copy full link"};

@@ -2,11 +2,11 @@
 // The object-link card: three links to the card's object in the application's own scheme,
 // each with a row that copies it to the general pasteboard (the last copied row is checked).
 //
-//   short   "Plenvio://local/ID:<id>"            - always leads back; for a diagram the id of
+//   short   "plenvio://local/ID:<id>"            - always leads back; for a diagram the id of
 //                                                   the object it is the drill-down of, and "/"
-//   medium  "Plenvio://local" + one segment per level, outermost first: ".<n>" for a level with
+//   medium  "plenvio://local" + one segment per level, outermost first: ".<n>" for a level with
 //           a list number, else "/<escaped name>"; a diagram adds a final "/"
-//   full    "Plenvio://local" + "/<escaped name>" per level; a diagram adds a final "/"
+//   full    "plenvio://local" + "/<escaped name>" per level; a diagram adds a final "/"
 //
 // Levels: the object (for a diagram, the object it is the drill-down of), then the parent of
 // each level's diagram, up to a level lying in the root diagram, which adds nothing. Every

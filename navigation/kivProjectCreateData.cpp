@@ -22,7 +22,7 @@
 namespace project_builder {
 
 // The user guide's page on the diagramming technique, in the application's own scheme.
-constexpr const char* kProjectGuideLink = "Plenvio://local/id:2.10/";
+constexpr const char* kProjectGuideLink = "plenvio://local/id:2.10/";
 constexpr double kProjectHeight = 824;
 constexpr double kEntryWidth = 150, kEntryHeight = 120, kEntryStep = 200;
 constexpr double kCommentWidth = 300, kCommentHeight = 200;

@@ -1,11 +1,14 @@
 // The report as CSV, XML and HTML text: one pass over the row walk with the same values,
 // filters and skip rules as the pages; widths and pages play no part.
 //
-// Quoting: CSV joins cells with ";" and quotes (doubling inner quotes, line feeds becoming
-// ",") only a value that holds ",", ";" or a line feed; a value with quotes alone stays as
-// it is. XML escapes every name and value as safeXMLString does. HTML escapes cells, and
-// also the diagram's and report's names and the headings, so a name can never open a tag.
+// Quoting: CSV joins cells with ";" and quotes a value that holds ",", ";", a line feed, a
+// carriage return or a double quote, doubling its quotes and turning its line feeds into
+// ","; so every RFC 4180 reader gets each value back in its own cell. XML escapes every name
+// and value as safeXMLString does. HTML escapes cells, and also the diagram's and report's
+// names and the headings, so a name can never open a tag. XML and HTML leave out the
+// characters XML cannot carry.
 #include "core/kivDiagramm.h"
+#include "platform/foundation/text/CharacterRules.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Strings.h"
 #include "reports/kivReportCurator.h"
@@ -23,13 +26,13 @@ constexpr const char* kHTMLIndentedCell = "<td style=\"padding-left:%liem\">%@</
 constexpr const char* kHTMLCell = "<td>%@</td>\n";
 
 std::string htmlEscape(const std::string& s) {
-    std::string out = platform::replaceAll(s, "&", "&amp;");
+    std::string out = platform::replaceAll(platform::xmlCharacters(s), "&", "&amp;");
     out = platform::replaceAll(out, "<", "&lt;");
     out = platform::replaceAll(out, ">", "&gt;");
     return platform::replaceAll(out, "\n", "<br>");
 }
 
-bool needsQuotes(const std::string& value) { return value.find_first_of(",;\n") != std::string::npos; }
+bool needsQuotes(const std::string& value) { return value.find_first_of(",;\n\r\"") != std::string::npos; }
 
 // One walk of the report's rows for a text output. `Section` writes what a text puts
 // around the rows of one diagram:

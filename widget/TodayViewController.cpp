@@ -27,7 +27,7 @@ constexpr double kColumnGap = 7, kColumnTop = 10, kBelowX = 10;
 constexpr double kLabelTrailing = 35;
 constexpr double kLabelIndent = 25, kLabelTop = 2, kLineHeight = 25, kLineGap = 5;
 constexpr double kPressedAlpha = 0.7;
-constexpr const char* kObjectURLFormat = "Plenvio://local/id:%lld";
+constexpr const char* kObjectURLFormat = "plenvio://local/id:%lld";
 
 const platform::gfx::Color kDiagramColor = platform::gfx::Color::rgba(0, 0, 0, 1);
 const platform::gfx::Color kFolderColor = platform::gfx::Color::rgba(0.5, 0.5, 0.5, 1);

@@ -61,32 +61,6 @@ cairo_matrix_t toCairo(const AffineTransform& t) {
     return m;
 }
 
-// A cairo tag attribute string value: single-quoted, with quotes and backslashes escaped.
-// Cairo refuses damaged UTF-8 there by failing the whole context, so it is made valid.
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : validText(text)) {
-        if (c == '\'' || c == '\\') out += '\\';
-        out += c;
-    }
-    out += '\'';
-    return out;
-}
-
-std::string number(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", v);
-    return buf;
-}
-
-// A link annotation over `page` (page space) to `target`: a "uri" or a named "dest".
-void addLink(cairo_t* cr, const Rect& page, const char* kind, const std::string& target) {
-    std::string attrs = "rect=[" + number(page.x) + " " + number(page.y) + " " + number(page.width) + " " +
-                        number(page.height) + "] " + kind + "=" + quoted(target);
-    cairo_tag_begin(cr, CAIRO_TAG_LINK, attrs.c_str());
-    cairo_tag_end(cr, CAIRO_TAG_LINK);
-}
-
 // Whether cairo takes `m` as a transform or a pattern matrix: finite and invertible. On any
 // other it fails the whole context for good, dropping all later drawing, so callers skip
 // what such a matrix would draw (a singular one draws nothing anyway).
@@ -592,28 +566,9 @@ Size CairoContext::drawText(const AttributedText& text, const Rect& r, TextAlign
     return laid->size;
 }
 
-// Cairo takes link areas in page space, untouched by the transform.
-Rect CairoContext::pageRect(const Rect& r) const { return currentTransform().apply(r.standardized()); }
-
-void CairoContext::addLinkToURL(const Rect& r, const std::string& url) {
-    if (!annotations_ || r.isEmpty()) return;
-    addLink(cr_, pageRect(r), "uri", url);
-    annotated_ = true;
-}
-
-void CairoContext::addLinkToDestination(const Rect& r, const std::string& name) {
-    if (!annotations_ || r.isEmpty() || name.empty()) return;
-    addLink(cr_, pageRect(r), "dest", name);
-    annotated_ = true;
-}
-
-void CairoContext::addDestination(const std::string& name, Point at) {
-    if (!annotations_ || name.empty()) return;
-    at = currentTransform().apply(at);
-    std::string attrs = "name=" + quoted(name) + " x=" + number(at.x) + " y=" + number(at.y);
-    cairo_tag_begin(cr_, CAIRO_TAG_DEST, attrs.c_str());
-    cairo_tag_end(cr_, CAIRO_TAG_DEST);
-    annotated_ = true;
-}
+// Only a PDF context has pages to put annotations on.
+void CairoContext::addLinkToURL(const Rect&, const std::string&) {}
+void CairoContext::addLinkToDestination(const Rect&, const std::string&) {}
+void CairoContext::addDestination(const std::string&, Point) {}
 
 }  // namespace platform::gfx

@@ -82,10 +82,6 @@ public:
     double backingScale() const override { return backingScale_; }
 
 protected:
-    // PDF contexts turn annotations on.
-    bool annotations_ = false;
-    // Set when an annotation lands on the current page.
-    bool annotated_ = false;
     // Depth of save() calls; restoreToDepth undoes the ones above `depth`.
     std::size_t saveDepth() const;
     void restoreToDepth(std::size_t depth);
@@ -97,7 +93,6 @@ private:
     void setSourceColor(const Color& c);
     void setFillSource();
     bool hasShadow() const;
-    Rect pageRect(const Rect& r) const;
     template <class Draw>
     void withShadow(const Rect& userExtents, Draw&& draw);
 

@@ -3,6 +3,9 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include "platform/foundation/log/Log.h"
+#include "platform/graphics/TextLayout.h"
+
 namespace platform::gfx {
 
 namespace {
@@ -43,7 +46,6 @@ PdfContext::PdfContext(const Rect& documentRect, cairo_surface_t*, std::vector<s
       documentRect_(documentRect) {
     // The cairo_t holds the surface; drop the reference makePdfSurface returned.
     cairo_surface_destroy(surface_);
-    annotations_ = true;
     clipAway(cairo());
 }
 
@@ -56,6 +58,8 @@ void PdfContext::beginPage(const Rect& pageRect) {
     if (inPage_) endPage();
     cairo_restore(cairo());  // lift the clip-away
     cairo_pdf_surface_set_size(surface_, std::max(pageRect.width, 1.0), std::max(pageRect.height, 1.0));
+    pageHeight_ = std::max(pageRect.height, 1.0);
+    annotations_.emplace_back();
     save();
     translate(-pageRect.x, -pageRect.y);
     inPage_ = true;
@@ -65,17 +69,6 @@ void PdfContext::beginPage(const Rect& pageRect) {
 void PdfContext::endPage() {
     if (!inPage_) return;
     restoreToDepth(0);
-    if (annotated_) {
-        // Cairo drops the annotations of a page it finds empty; a speck too faint and small
-        // to see (cairo skips anything fully clear) keeps them.
-        cairo_save(cairo());
-        cairo_new_path(cairo());
-        cairo_rectangle(cairo(), 0, 0, 0.01, 0.01);
-        cairo_set_source_rgba(cairo(), 1, 1, 1, 0.005);
-        cairo_fill(cairo());
-        cairo_restore(cairo());
-        annotated_ = false;
-    }
     cairo_show_page(cairo());
     inPage_ = false;
     clipAway(cairo());
@@ -87,8 +80,39 @@ const std::vector<std::uint8_t>& PdfContext::finish() {
         cairo_restore(cairo());
         cairo_surface_finish(surface_);
         finished_ = true;
+        if (annotated_) {
+            // Without them the pages are still worth having.
+            if (auto annotated = addPdfAnnotations(*bytes_, annotations_)) *bytes_ = std::move(*annotated);
+            else log::error("The PDF document is written without its links.");
+        }
     }
     return *bytes_;
+}
+
+Rect PdfContext::pdfRect(const Rect& r) const {
+    const Rect page = currentTransform().apply(r.standardized());
+    return {page.x, pageHeight_ - page.maxY(), page.width, page.height};
+}
+
+// Link targets come from documents: damaged UTF-8 becomes U+FFFD rather than bytes no
+// reader can show.
+void PdfContext::addLinkToURL(const Rect& r, const std::string& url) {
+    if (!inPage_ || r.isEmpty() || url.empty()) return;
+    annotations_.back().links.push_back({pdfRect(r), validText(url), {}});
+    annotated_ = true;
+}
+
+void PdfContext::addLinkToDestination(const Rect& r, const std::string& name) {
+    if (!inPage_ || r.isEmpty() || name.empty()) return;
+    annotations_.back().links.push_back({pdfRect(r), {}, validText(name)});
+    annotated_ = true;
+}
+
+void PdfContext::addDestination(const std::string& name, Point at) {
+    if (!inPage_ || name.empty()) return;
+    at = currentTransform().apply(at);
+    annotations_.back().destinations.push_back({validText(name), {at.x, pageHeight_ - at.y}});
+    annotated_ = true;
 }
 
 }  // namespace platform::gfx

@@ -1,12 +1,14 @@
 #pragma once
 // A PDF document drawn into memory, page by page. State machine: between pages ->
 // beginPage -> drawing -> endPage (or another beginPage, which ends the open page) ->
-// ... -> finish() gives the bytes; drawing outside a page is dropped. Links and named
-// destinations become PDF annotations and the document's name tree.
+// ... -> finish() gives the bytes; drawing and annotations outside a page are dropped.
+// Links and named destinations are kept per page, in PDF page space, and written over
+// cairo's finished pages (PdfAnnotations.h says why cairo does not write them itself).
 #include <cstdint>
 #include <vector>
 
 #include "platform/graphics/CairoContext.h"
+#include "platform/graphics/PdfAnnotations.h"
 
 namespace platform::gfx {
 
@@ -23,7 +25,14 @@ public:
     // Ends any open page and closes the document; later calls give the same bytes.
     const std::vector<std::uint8_t>& finish();
 
+    // Areas and points are taken in drawing space, through the current transform.
+    void addLinkToURL(const Rect& r, const std::string& url) override;
+    void addLinkToDestination(const Rect& r, const std::string& name) override;
+    void addDestination(const std::string& name, Point at) override;
+
 private:
+    // `r` through the transform, in the open page's bottom-up space.
+    Rect pdfRect(const Rect& r) const;
     PdfContext(const Rect& documentRect, _cairo_surface* surface, std::vector<std::uint8_t>* sink);
     _cairo_surface* surface_;
     std::unique_ptr<std::vector<std::uint8_t>> bytes_;
@@ -31,6 +40,10 @@ private:
     bool inPage_ = false;
     bool finished_ = false;
     int pages_ = 0;
+    double pageHeight_ = 0;
+    // One entry per page begun; nothing is written when all are empty.
+    std::vector<PdfPageAnnotations> annotations_;
+    bool annotated_ = false;
 };
 
 }  // namespace platform::gfx

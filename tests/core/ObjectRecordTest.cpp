@@ -142,11 +142,11 @@ TEST(ObjectRecord, LinkReferenceAndURLs) {
     auto d = AppDelegate_Base::create();
     d->setKivGUID("G");
     o->setKivID(4);
-    EXPECT_EQ(o->urlToObject(), "Plenvio://local/GID:G-4");
+    EXPECT_EQ(o->urlToObject(), "plenvio://local/GID:G-4");
     auto diagram = makeRecord<kivDiagramm>("D", platform::Rect{});
     EXPECT_EQ(diagram->urlToObject(), std::nullopt);
     diagram->setParent(o);
-    EXPECT_EQ(diagram->urlToObject(), "Plenvio://local/GID:G-4/");
+    EXPECT_EQ(diagram->urlToObject(), "plenvio://local/GID:G-4/");
 }
 
 TEST(ObjectRecord, ExternalPostingTypes) {

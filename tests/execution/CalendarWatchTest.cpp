@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@
 #include "platform/services/calendar/FakeCalendarStore.h"
 #include "platform/services/calendar/IcsCalendarStore.h"
 #include "tests/core/LaunchedStore.h"
+#include "tests/core/StrangeNames.h"
 #include "tests/execution/RunEngineFixture.h"
 #include "tests/foundation/FileTestSupport.h"
 #include "tests/services/ServicesTestSupport.h"
@@ -527,6 +529,57 @@ TEST_F(CalendarWatchFileTest, RemindersTickedOffInTheFileCompleteTheirRuns) {
     EXPECT_EQ(top->end(), monday(9) + 2400);
     EXPECT_EQ(top->progress(), 1.0f);
     EXPECT_EQ(pass->progress(), 1.0f);
+}
+
+// RFC 5545 text carries no control characters but tab and the line feed it escapes: what
+// Debian's iCalendar reader gets back from the strange names is each name and description
+// without them, and the link in the scheme's one spelling.
+TEST_F(CalendarWatchFileTest, StrangeNamesReachTheFileAsRFC5545Text) {
+    const std::string path = platform::services::IcsCalendarStore::defaultPath();
+    delegate->setCalendarEventTitleTemplate(std::string("{n}"));
+    delegate->setCalendarEventNotesTemplate(std::string("{d}"));
+    const auto tree = strangenames::build(diagram);
+    const auto objects = tree.walk();
+    for (const auto& o : objects) {
+        o->runOn(monday(9), kReal, std::nullopt);
+        o->setExpectedTime(kHour);
+        o->setExtAppPostType(kEvents);
+    }
+    ASSERT_TRUE(services_test::runUntil([&] {
+        return std::all_of(objects.begin(), objects.end(), [](const auto& o) { return o->calendarEventID().has_value(); });
+    }));
+    ASSERT_TRUE(store().flush());
+
+    // Outside the line ends (CR LF), no byte of the file is a control character but tab.
+    const std::string text = plenvio_test::readText(path);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool lineEnd = (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') || (c == '\n' && i > 0 && text[i - 1] == '\r');
+        EXPECT_TRUE((c >= 0x20 && c != 0x7F) || c == '\t' || lineEnd) << "byte " << int(c) << " at " << i;
+    }
+
+    struct Read {
+        std::string summary, description, url;
+    };
+    std::map<std::string, Read> events;
+    icalcomponent* root = icalparser_parse_string(text.c_str());
+    ASSERT_NE(root, nullptr);
+    for (icalcomponent* e = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); e;
+         e = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT)) {
+        icalproperty* url = icalcomponent_get_first_property(e, ICAL_URL_PROPERTY);
+        events[icalcomponent_get_uid(e)] = {icalcomponent_get_summary(e), icalcomponent_get_description(e),
+                                            url ? icalproperty_get_url(url) : ""};
+    }
+    icalcomponent_free(root);
+    ASSERT_EQ(events.size(), objects.size());
+    for (const auto& o : objects) {
+        SCOPED_TRACE(*o->name());
+        const Read& read = events[*o->calendarEventID()];
+        EXPECT_EQ(read.summary, strangenames::withoutControls(*o->name(), false));
+        EXPECT_EQ(read.description, strangenames::withoutControls(*o->description(), false));
+        EXPECT_EQ(read.url, o->urlToObject().value_or("?"));
+        EXPECT_EQ(read.url.rfind("plenvio://local/GID:", 0), 0u) << read.url;
+    }
 }
 
 // Objects posted before a restart are watched again from the database.

@@ -7,6 +7,7 @@
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/PdfContext.h"
 #include "platform/graphics/PdfDocument.h"
+#include "tests/common/PdfCheck.h"
 #include "tests/graphics/GraphicsTestSupport.h"
 
 using namespace platform;
@@ -78,6 +79,8 @@ TEST(Pdf, TwoPagesWithTextLinksAndDestinationsReadBack) {
     pdf.endPage();
     std::vector<std::uint8_t> bytes = pdf.finish();
     EXPECT_EQ(pdf.finish(), bytes);
+    // Cairo's own link tags left an object in the cross-reference table that it never wrote.
+    EXPECT_EQ(pdfcheck::problems(bytes), std::vector<std::string>{});
 
     auto doc = PdfDocument::fromData(bytes);
     ASSERT_TRUE(doc);
@@ -185,6 +188,7 @@ TEST(Pdf, AnnotationsFollowTheTransform) {
     pdf.addLinkToURL(Rect{5, 5, 10, 20}, "https://example.com/");
     pdf.addDestination("here", Point{0, 10});
     pdf.endPage();  // a page with nothing but annotations keeps them
+    EXPECT_EQ(pdfcheck::problems(pdf.finish()), std::vector<std::string>{});
     auto doc = PdfDocument::fromData(pdf.finish());
     ASSERT_TRUE(doc);
     auto links = pageLinks(*doc, 0);

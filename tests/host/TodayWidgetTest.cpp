@@ -177,7 +177,7 @@ TEST(TodayWidget, ATapOpensTheObjectInTheApplication) {
     none->objectAction();
     EXPECT_FALSE(desktop.largestAvailableDisplayMode());
     EXPECT_EQ(platform::Opener::recorded(),
-              (std::vector<std::string>{"/opt/plenvio/bin/plenvio Plenvio://local/id:42", "Plenvio://local/id:0"}));
+              (std::vector<std::string>{"/opt/plenvio/bin/plenvio plenvio://local/id:42", "plenvio://local/id:0"}));
 }
 
 TEST(TodayWidget, DamagedSharedDataShowsWhatItCan) {

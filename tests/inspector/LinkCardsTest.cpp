@@ -50,7 +50,7 @@ TEST_F(ObjectLinkCard, EscapesNamesTheResolverReadsBack) {
     struct Case {
         std::string name;
         int64_t number;
-        std::string medium, full;  // after "Plenvio://local/Plan"
+        std::string medium, full;  // after "plenvio://local/Plan"
     } cases[] = {
         {"a.b c_d", 0, "/a%26dot;b_c%26low;d", "/a%26dot;b_c%26low;d"},
         {"Task", 2, ".2", "/Task"},
@@ -66,9 +66,9 @@ TEST_F(ObjectLinkCard, EscapesNamesTheResolverReadsBack) {
         auto o = place(plan->drillDown(), c.name, c.number);
         auto page = open(o);
         EXPECT_EQ(page->title(), "Link to this object");
-        EXPECT_EQ(page->shortLink(), "Plenvio://local/ID:" + std::to_string(o->kivID()));
-        EXPECT_EQ(page->mediumLink(), "Plenvio://local/Plan" + c.medium);
-        EXPECT_EQ(page->fullLink(), "Plenvio://local/Plan" + c.full);
+        EXPECT_EQ(page->shortLink(), "plenvio://local/ID:" + std::to_string(o->kivID()));
+        EXPECT_EQ(page->mediumLink(), "plenvio://local/Plan" + c.medium);
+        EXPECT_EQ(page->fullLink(), "plenvio://local/Plan" + c.full);
         leadsBack(page->shortLink(), o);
         leadsBack(page->mediumLink(), o);
         leadsBack(page->fullLink(), o);
@@ -80,15 +80,15 @@ TEST_F(ObjectLinkCard, DiagramsLinkThroughTheObjectTheyDrillFrom) {
     auto plan = place(root, "Plan", 0, true);
     auto task = place(plan->drillDown(), "Task", 2, true);
     auto page = open(plan->drillDown());
-    EXPECT_EQ(page->shortLink(), "Plenvio://local/ID:" + std::to_string(plan->kivID()) + "/");
-    EXPECT_EQ(page->mediumLink(), "Plenvio://local/Plan/");
-    EXPECT_EQ(page->fullLink(), "Plenvio://local/Plan/");
+    EXPECT_EQ(page->shortLink(), "plenvio://local/ID:" + std::to_string(plan->kivID()) + "/");
+    EXPECT_EQ(page->mediumLink(), "plenvio://local/Plan/");
+    EXPECT_EQ(page->fullLink(), "plenvio://local/Plan/");
     for (const auto& link : {page->shortLink(), page->mediumLink(), page->fullLink()}) leadsBack(link, plan->drillDown());
     closeCard();
 
     page = open(task->drillDown());
-    EXPECT_EQ(page->mediumLink(), "Plenvio://local/Plan.2/");
-    EXPECT_EQ(page->fullLink(), "Plenvio://local/Plan/Task/");
+    EXPECT_EQ(page->mediumLink(), "plenvio://local/Plan.2/");
+    EXPECT_EQ(page->fullLink(), "plenvio://local/Plan/Task/");
     for (const auto& link : {page->shortLink(), page->mediumLink(), page->fullLink()}) leadsBack(link, task->drillDown());
     closeCard();
 
@@ -107,7 +107,7 @@ TEST_F(ObjectLinkCard, DiagramsLinkThroughTheObjectTheyDrillFrom) {
 TEST_F(ObjectLinkCard, PathsHoldEveryLevelToTheRoot) {
     // Thirty levels: a path cut at any depth would lead elsewhere, so all are taken.
     std::shared_ptr<kivObject> level = place(root, "L0", 0, true);
-    std::string full = "Plenvio://local/L0";
+    std::string full = "plenvio://local/L0";
     for (int i = 1; i < 30; ++i) {
         level = place(level->drillDown(), "L" + std::to_string(i), 0, i < 29);
         full += "/L" + std::to_string(i);
@@ -129,7 +129,7 @@ TEST_F(ObjectLinkCard, PathsHoldEveryLevelToTheRoot) {
     db->setParent(a);
     host->item = a;  // the page alone: other pages of the card walk the parents too
     page = std::make_shared<kivCardkivURLLinkController>(host);
-    EXPECT_EQ(page->shortLink(), "Plenvio://local/ID:" + std::to_string(a->kivID()));
+    EXPECT_EQ(page->shortLink(), "plenvio://local/ID:" + std::to_string(a->kivID()));
     EXPECT_EQ(page->mediumLink(), "No link");
     EXPECT_EQ(page->fullLink(), "No link");
     da->setParent(nullptr);
@@ -141,11 +141,11 @@ TEST_F(ObjectLinkCard, ANumberHeldTwiceGivesWayToTheName) {
     auto first = place(plan->drillDown(), "First", 4);
     auto second = place(plan->drillDown(), "Second", 4);  // as data from elsewhere may hold
     auto page = open(second);
-    EXPECT_EQ(page->mediumLink(), "Plenvio://local/Plan/Second");
+    EXPECT_EQ(page->mediumLink(), "plenvio://local/Plan/Second");
     leadsBack(page->mediumLink(), second);
     closeCard();
     page = open(first);
-    EXPECT_EQ(page->mediumLink(), "Plenvio://local/Plan.4");
+    EXPECT_EQ(page->mediumLink(), "plenvio://local/Plan.4");
     leadsBack(page->mediumLink(), first);
 }
 
@@ -164,12 +164,12 @@ TEST_F(ObjectLinkCard, CopyRowsPutTheLinkOnThePasteboard) {
         return out;
     };
     ASSERT_TRUE(driver::tapRow(page->tableView(), {1, 1}));
-    EXPECT_EQ(platform::Pasteboard::general().string(), "Plenvio://local.3");
+    EXPECT_EQ(platform::Pasteboard::general().string(), "plenvio://local.3");
     ASSERT_TRUE(driver::tapRow(page->tableView(), {2, 1}));
-    EXPECT_EQ(platform::Pasteboard::general().string(), "Plenvio://local/Plan");
+    EXPECT_EQ(platform::Pasteboard::general().string(), "plenvio://local/Plan");
     EXPECT_EQ(checks(), (std::vector<bool>{false, false, true}));
     ASSERT_TRUE(driver::tapRow(page->tableView(), {1, 0}));  // the link itself copies nothing
-    EXPECT_EQ(platform::Pasteboard::general().string(), "Plenvio://local/Plan");
+    EXPECT_EQ(platform::Pasteboard::general().string(), "plenvio://local/Plan");
     EXPECT_TRUE(host->calls.empty());
 }
 
@@ -271,7 +271,7 @@ TEST_F(ExternalLinkCard, TestingOpensOnlyTheAllowedSchemes) {
         {"example.com/prices", "http://example.com/prices", true},  // no colon: http:// in front
         {"https://example.com/a?b=c", "https://example.com/a?b=c", true},
         {"mailto:sales@example.com", "mailto:sales@example.com", true},
-        {"Plenvio://local/ID:5", "Plenvio://local/ID:5", true},
+        {"Plenvio://local/ID:5", "Plenvio://local/ID:5", true},  // the scheme in any case
         {"javascript:alert(1)", "javascript:alert(1)", false},
         {"ftp://example.com/file", "ftp://example.com/file", false},
         {"smb://server/share", "smb://server/share", false},

@@ -63,7 +63,7 @@ TEST_F(ProjectBuilder, NothingTypedGivesAnUnnamedFolderWithTheCommentOnly) {
     EXPECT_EQ(comment->rect(), (platform::Rect{362, 312, 300, 200}));
     EXPECT_FALSE(comment->name());
     EXPECT_TRUE(comment->isThinLines());
-    EXPECT_EQ(comment->linkRef(), std::optional<std::string>("Plenvio://local/id:2.10/"));
+    EXPECT_EQ(comment->linkRef(), std::optional<std::string>("plenvio://local/id:2.10/"));
     EXPECT_EQ(comment->linkTitle(), std::optional<std::string>("Diagramming technique"));
     EXPECT_TRUE(comment->description() && !comment->description()->empty());
     EXPECT_TRUE(d->kivLinks().empty());

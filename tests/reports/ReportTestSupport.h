@@ -82,12 +82,22 @@ protected:
     std::unique_ptr<kivReportCurator> curator;
 };
 
-// ---- CSV (RFC 4180 as far as the report's own rules follow it: ";" separates cells) ----
+// ---- CSV read as RFC 4180 readers read it (Python's csv module among them), with the
+// report's ";" between cells: a cell that starts with a double quote runs to the closing
+// quote, a doubled quote inside standing for one; outside quotes a line feed, a carriage
+// return or the two together end the row.
 inline std::vector<std::vector<std::string>> readCSV(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> row;
     std::string cell;
     bool quoted = false, any = false;
+    auto endRow = [&] {
+        row.push_back(cell);
+        rows.push_back(row);
+        row.clear();
+        cell.clear();
+        any = false;
+    };
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quoted) {
@@ -106,21 +116,15 @@ inline std::vector<std::vector<std::string>> readCSV(const std::string& text) {
             row.push_back(cell);
             cell.clear();
             any = true;
-        } else if (c == '\n') {
-            row.push_back(cell);
-            rows.push_back(row);
-            row.clear();
-            cell.clear();
-            any = false;
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            endRow();
         } else {
             cell += c;
             any = true;
         }
     }
-    if (any) {
-        row.push_back(cell);
-        rows.push_back(row);
-    }
+    if (any) endRow();
     return rows;
 }
 

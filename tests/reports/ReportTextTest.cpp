@@ -20,10 +20,13 @@ TEST(ReportCSV, ValuesJoinAndQuote) {
         {std::nullopt, "a", "a;"},
         {"plain", std::nullopt, "plain"},
         {"plain", "a", "a;plain"},
-        {"say \"hi\"", "a", "a;say \"hi\""},            // quotes alone: as it is
+        {"say \"hi\"", "a", "a;\"say \"\"hi\"\"\""},  // a quote alone is quoted too
+        {"\"hi\"", std::nullopt, "\"\"\"hi\"\"\""},
         {"say \"hi\", then go", "a", "a;\"say \"\"hi\"\", then go\""},
         {"two\nlines", std::nullopt, "\"two,lines\""},
+        {"carriage\rreturn", std::nullopt, "\"carriage\rreturn\""},
         {"x;y", std::nullopt, "\"x;y\""},
+        {"tab\tstop", std::nullopt, "tab\tstop"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -73,7 +76,7 @@ protected:
 
 TEST_F(ReportSectionTest, TreeReportWithOnlyNestedRows) {
     auto& cur = curatorOf(ReportStructTree);
-    EXPECT_EQ(cur.csvFormat(), "Plan;Jobs\nName;Description\nJob <1> & \"co\";x\nJob 2;y\n");
+    EXPECT_EQ(cur.csvFormat(), "Plan;Jobs\nName;Description\n\"Job <1> & \"\"co\"\"\";x\nJob 2;y\n");
 
     auto xml = reporttest::parseXML(cur.xmlFormat().value_or(""));
     ASSERT_TRUE(xml->doc);
@@ -104,7 +107,7 @@ TEST_F(ReportSectionTest, TreeReportWithOnlyNestedRows) {
 
 TEST_F(ReportSectionTest, PlainReportWithOnlyADrillDownsRows) {
     auto& cur = curatorOf(ReportStructPlain);
-    EXPECT_EQ(cur.csvFormat(), "Holder;Jobs\nName;Description\nJob <1> & \"co\";x\nJob 2;y\n");
+    EXPECT_EQ(cur.csvFormat(), "Holder;Jobs\nName;Description\n\"Job <1> & \"\"co\"\"\";x\nJob 2;y\n");
 
     auto xml = reporttest::parseXML(cur.xmlFormat().value_or(""));
     ASSERT_TRUE(xml->doc);
