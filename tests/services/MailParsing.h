@@ -1,6 +1,6 @@
 #pragma once
 // Mail messages read back as a mail reader reads them (GMime): the subject, the text part and
-// the one attachment.
+// the one attachment (told from an attached text file by its disposition).
 #include <gmime/gmime.h>
 
 #include <cstdint>

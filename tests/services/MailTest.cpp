@@ -13,12 +13,62 @@
 #include "platform/services/mail/FakeMailComposer.h"
 #include "platform/services/mail/MimeMessage.h"
 #include "tests/foundation/FileTestSupport.h"
-#include "tests/services/MailParsing.h"
 
 using namespace platform;
 using namespace platform::services;
 
 namespace {
+
+// The message as a mail reader sees it, parsed back by GMime.
+struct Parsed {
+    std::string subject;
+    std::string html;
+    std::string attachmentName;
+    std::string attachmentType;
+    std::vector<std::uint8_t> attachment;
+    int parts = 0;
+};
+
+Parsed parse(const std::string& bytes) {
+    ensureGMime();
+    Parsed out;
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
+    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+    GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
+    if (!message) {
+        g_object_unref(parser);
+        g_object_unref(stream);
+        return out;
+    }
+    out.subject = g_mime_message_get_subject(message);
+    GMimeObject* body = g_mime_message_get_mime_part(message);
+    if (GMIME_IS_MULTIPART(body)) {
+        GMimeMultipart* multi = GMIME_MULTIPART(body);
+        out.parts = g_mime_multipart_get_count(multi);
+        for (int i = 0; i < out.parts; ++i) {
+            GMimeObject* part = g_mime_multipart_get_part(multi, i);
+            if (GMIME_IS_TEXT_PART(part)) {
+                char* text = g_mime_text_part_get_text(GMIME_TEXT_PART(part));
+                out.html = text;
+                g_free(text);
+            } else if (GMIME_IS_PART(part)) {
+                out.attachmentName = g_mime_part_get_filename(GMIME_PART(part));
+                char* type = g_mime_content_type_get_mime_type(g_mime_object_get_content_type(part));
+                out.attachmentType = type;
+                g_free(type);
+                GMimeStream* data = g_mime_stream_mem_new();
+                g_mime_data_wrapper_write_to_stream(g_mime_part_get_content(GMIME_PART(part)), data);
+                GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(data));
+                out.attachment.assign(array->data, array->data + array->len);
+                g_object_unref(data);
+            }
+        }
+    }
+    g_object_unref(message);
+    g_object_unref(parser);
+    g_object_unref(stream);
+    return out;
+}
 
 MailMessage report() {
     MailMessage m;
@@ -34,7 +84,7 @@ TEST(Mail, MessageParsesBackWithItsAttachment) {
     auto bytes = buildMimeMessage(m, 1700000000);
     std::string text(bytes.begin(), bytes.end());
     for (char c : text) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "headers and body are 7-bit on the wire";
-    mailtest::Parsed p = mailtest::parse(text);
+    Parsed p = parse(text);
     EXPECT_EQ(p.subject, m.subject);
     EXPECT_EQ(p.parts, 2);
     EXPECT_EQ(p.html, m.body);
@@ -72,7 +122,7 @@ TEST(Mail, DesktopComposerKeepsTheMessageOrHandsItToTheConfiguredProgram) {
         std::filesystem::path file = composer.lastMessagePath();
         EXPECT_EQ(file.parent_path(), DesktopMailComposer::outboxFolder());
         EXPECT_EQ(file.filename().string().find('/'), std::string::npos);
-        EXPECT_EQ(mailtest::parse(plenvio_test::readText(file)).subject, report().subject);
+        EXPECT_EQ(parse(plenvio_test::readText(file)).subject, report().subject);
         auto recorded = Opener::recorded();
         if (c.recorded.empty()) {
             EXPECT_EQ(recorded.size(), before);
