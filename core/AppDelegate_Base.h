@@ -123,7 +123,7 @@ public:
     // the empty store in memory that stands in for one that cannot be made (its rows give
     // the records their ids and reach no file).
     bool canWriteRows() const { return !isReadOnly() || isStoreInMemory_; }
-    // Damage found while reading (a step that is neither a row nor done): reported, the
+    // Damage found while reading (a step that says the file is damaged): reported, the
     // store kept from being written from now on and a copy of the file kept aside, once.
     void storeDamaged(const std::string& message);
     // A fault of the whole store (damaged, newer, unreadable, in a folder that cannot be

@@ -14,6 +14,9 @@ inline constexpr const char* kUpdate = "Failed to update database with message '
 inline constexpr const char* kInsert = "Failed to insert into the database with message '%s'.";
 inline constexpr const char* kDelete = "Failed to delete from the database with message '%s'.";
 inline constexpr const char* kRead = "Failed to read from the database with message '%s'.";
+inline constexpr const char* kReadStopped =
+    "Reading from the database stopped with message '%s', so part of what was asked for may be missing. The database "
+    "file is not damaged, and changes are saved to it as usual.";
 inline constexpr const char* kSaveNotCommitted =
     "Failed to save changes with message '%s'. Nothing was lost: the changes are saved again with the next save.";
 inline constexpr const char* kStoreDamaged =

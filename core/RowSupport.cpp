@@ -22,10 +22,13 @@ bool canWrite() {
 
 bool endOfRows(const platform::SqlResult& last) {
     if (last) return true;
-    if (auto d = AppDelegate_Base::sharedDelegate()) {
+    auto d = AppDelegate_Base::sharedDelegate();
+    if (d && last.isDamage()) {
         d->storeDamaged(last.message());
     } else {
-        AppDelegate_Base::reportShared(errortext::make(errortext::kRead, last.message()));
+        // A passing failure (interrupted, busy, locked, out of memory): this read ends here,
+        // and the store stays as writable as it was.
+        AppDelegate_Base::reportShared(errortext::make(errortext::kReadStopped, last.message()));
     }
     return false;
 }

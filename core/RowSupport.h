@@ -28,8 +28,10 @@ std::optional<uint64_t> runSave(platform::Statement& st, bool update, int idInde
 // Whether a row may be written now (see runSave).
 bool canWrite();
 
-// Ends a walk over result rows: a last step that is neither a row nor done (a damaged page,
-// an I/O error) is reported and keeps the store from being written; NO then.
+// Ends a walk over result rows: a last step that is neither a row nor done is reported; NO
+// then, and the caller keeps or drops the rows it read as its own rules say. Only a failure
+// that says the file is damaged keeps the store from being written (storeDamaged); a passing
+// one (interrupted, busy, locked, out of memory, an I/O error) ends this read alone.
 bool endOfRows(const platform::SqlResult& last);
 
 // Runs a held delete bound to one row id; a failed step is reported.

@@ -115,6 +115,10 @@ public:
     static bool kivTypeCanChange(int32_t code);
     static bool kivTypeCanDrillDown(int32_t code);
     static std::shared_ptr<kivObject> kivObjectByType(int32_t code);
+    // The type code a record of `record`'s class may carry for `code`: the code itself when its
+    // class is the record's; otherwise the class's code when the class serves only one; none
+    // when the class serves several codes and `code` is none of them.
+    static std::optional<int32_t> kivTypeForClass(int32_t code, const kivObject& record);
     static float toGird(float x);
     static float toGirdInterval(float x);
     static platform::Rect fitRectToGird(const platform::Rect& r);

@@ -3,8 +3,10 @@
 // A decoded object is transient, carries a temporary id and needs a save: it is never
 // written until its new place clears the transient flag. Nothing is recorded while it is
 // being filled (isLoadingInProcess).
+#include <limits>
 #include <mutex>
 
+#include "core/ValueRanges.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObject.h"
@@ -19,18 +21,21 @@
 #include "objects/kivGroup.h"
 #include "objects/kivProcess.h"
 #include "objects/kivResource.h"
-#include "platform/foundation/time/Clock.h"
-#include "platform/foundation/text/Format.h"
-#include "platform/foundation/files/Image.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
+#include "platform/foundation/files/Image.h"
+#include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/NotificationQueue.h"
 #include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/time/Clock.h"
 #include "scheduling/kivTimeBuffer.h"
 
 namespace {
 
 constexpr double kSafeNotificationDelay = 1.0;
+constexpr const char* kTypeNotOfClass = "a record of class %@ carries the type %li, which is none of its class";
+constexpr const char* kTypeCorrected = "a record of class %@ carried the type %li; read as type %li";
 
 namespace key {
 constexpr const char* kivID = "kivObject-kivID";
@@ -194,7 +199,18 @@ bool kivObject::initWithCoder(platform::KeyedUnarchiver& coder) {
     parent_.reset();
     isLoadingInProcess_ = true;
 
-    kivType_ = static_cast<int32_t>(coder.decodeInt64(key::kivType));
+    // The class says what the record is: a type code of another class is corrected where the
+    // class has one code, and refuses the archive where the class has several. Code elsewhere
+    // takes the type for the class (a diagram's change goes to no diagram above it).
+    const int64_t type = coder.decodeInt64(key::kivType);
+    const bool inRange = type >= std::numeric_limits<int32_t>::min() && type <= std::numeric_limits<int32_t>::max();
+    const auto fitting = kivTypeForClass(inRange ? static_cast<int32_t>(type) : ObjectTypeVarious, *this);
+    if (!fitting) {
+        coder.failWithError(platform::format(kTypeNotOfClass, codingClassName(), type));
+    } else if (*fitting != type) {
+        platform::log::warning(platform::format(kTypeCorrected, codingClassName(), type, static_cast<int64_t>(*fitting)));
+    }
+    kivType_ = fitting.value_or(ObjectTypeObject);
     kivID_ = static_cast<uint64_t>(coder.decodeInt64(key::kivID));
     setKivGUID(coder.decodeOptionalString(key::kivGUID));
     setKivRefGUID(coder.decodeOptionalString(key::kivRefGUID));
@@ -211,9 +227,10 @@ bool kivObject::initWithCoder(platform::KeyedUnarchiver& coder) {
     setStringB(coder.decodeOptionalString(key::stringB));
     setStringC(coder.decodeOptionalString(key::stringC));
     setStringD(coder.decodeOptionalString(key::stringD));
-    setObjectDate(coder.decodeDate(key::objectDate));
-    objectPeriodType_ = static_cast<int32_t>(coder.decodeInt64(key::objectPeriodType));
-    objectPeriodLenght_ = coder.decodeFloat(key::objectPeriodLenght);
+    // Dates and periods within what the arithmetic they feed can take (ValueRanges.h).
+    setObjectDate(valueranges::date(coder.decodeDate(key::objectDate)));
+    objectPeriodType_ = valueranges::periodUnit(coder.decodeInt64(key::objectPeriodType));
+    objectPeriodLenght_ = valueranges::periodLength(coder.decodeFloat(key::objectPeriodLenght));
     rect_ = coder.decodeRect(key::rect);
     gR_ = coder.decodeFloat(key::gR);
     gH_ = coder.decodeFloat(key::gH);

@@ -1,5 +1,6 @@
 // Type codes of diagram elements, the grid arithmetic and the class-wide switches.
 #include <cmath>
+#include <typeinfo>
 
 #include "core/kivObject.h"
 #include "core/kivDiagramm.h"
@@ -50,7 +51,9 @@ struct TypeEntry {
     const char* descriptionKey;
     LinkClass linkClass;
     bool canDrillDown;
-    std::shared_ptr<kivObject> (*make)();  // nullptr: palette heading or picker entry only
+    // The class of the code; both empty for a palette heading or picker entry only.
+    std::shared_ptr<kivObject> (*make)();
+    bool (*isOf)(const kivObject&);  // whether a record is of exactly that class
 };
 
 template <class T>
@@ -58,27 +61,32 @@ std::shared_ptr<kivObject> makeOf() {
     return std::make_shared<T>();
 }
 
+template <class T>
+bool isExactly(const kivObject& record) {
+    return typeid(record) == typeid(T);
+}
+
 constexpr TypeEntry kTypeRegistry[] = {
-    {ObjectTypeObject, "Object", LinkClassNone, true, makeOf<kivObject>},
-    {ObjectTypeDiagram, "Diagramm", LinkClassNone, false, makeOf<kivDiagramm>},
-    {ObjectTypeCommonProcess, "Common process", LinkClassMaterial, true, makeOf<kivProcess>},
-    {ObjectTypeDataProcess, "Data process", LinkClassData, true, makeOf<kivProcess>},
-    {ObjectTypeLogisticsProcess, "Logistics Process", LinkClassMaterial, true, makeOf<kivProcess>},
-    {ObjectTypeCommonResource, "Common resource", LinkClassMaterial, true, makeOf<kivResource>},
-    {ObjectTypeDataResource, "Data resource", LinkClassData, true, makeOf<kivResource>},
-    {ObjectTypeDocument, "Document", LinkClassMaterial, true, makeOf<kivResource>},
-    {ObjectTypeDataDocument, "Data Document", LinkClassData, true, makeOf<kivResource>},
-    {ObjectTypeResourcePack, "Resource pack", LinkClassMaterial, true, makeOf<kivResource>},
-    {ObjectTypeLogicStep, "Logic step", LinkClassMaterial, false, nullptr},
-    {ObjectTypeDecisionPoint, "Decision point", LinkClassMaterial, false, makeOf<kivDecisionStep>},
-    {ObjectTypeTimeBuffer, "Time buffer", LinkClassMaterial, false, makeOf<kivTimeBuffer>},
-    {ObjectTypeGroup, "Group", LinkClassMaterial, false, makeOf<kivGroup>},
-    {ObjectTypeTrigger, "Trigger", LinkClassMaterial, false, makeOf<kivTrigger>},
-    {ObjectTypeProxy, "Proxy", LinkClassDescription, false, makeOf<kivProxy>},
-    {ObjectTypeSupportUnit, "Support unit", LinkClassMaterial, false, nullptr},
-    {ObjectTypeFolder, "Folder", LinkClassDescription, true, makeOf<kivFolder>},
-    {ObjectTypeComment, "Comment", LinkClassDescription, false, makeOf<kivComment>},
-    {ObjectTypeVarious, "Various types", LinkClassNone, true, nullptr},
+    {ObjectTypeObject, "Object", LinkClassNone, true, makeOf<kivObject>, isExactly<kivObject>},
+    {ObjectTypeDiagram, "Diagramm", LinkClassNone, false, makeOf<kivDiagramm>, isExactly<kivDiagramm>},
+    {ObjectTypeCommonProcess, "Common process", LinkClassMaterial, true, makeOf<kivProcess>, isExactly<kivProcess>},
+    {ObjectTypeDataProcess, "Data process", LinkClassData, true, makeOf<kivProcess>, isExactly<kivProcess>},
+    {ObjectTypeLogisticsProcess, "Logistics Process", LinkClassMaterial, true, makeOf<kivProcess>, isExactly<kivProcess>},
+    {ObjectTypeCommonResource, "Common resource", LinkClassMaterial, true, makeOf<kivResource>, isExactly<kivResource>},
+    {ObjectTypeDataResource, "Data resource", LinkClassData, true, makeOf<kivResource>, isExactly<kivResource>},
+    {ObjectTypeDocument, "Document", LinkClassMaterial, true, makeOf<kivResource>, isExactly<kivResource>},
+    {ObjectTypeDataDocument, "Data Document", LinkClassData, true, makeOf<kivResource>, isExactly<kivResource>},
+    {ObjectTypeResourcePack, "Resource pack", LinkClassMaterial, true, makeOf<kivResource>, isExactly<kivResource>},
+    {ObjectTypeLogicStep, "Logic step", LinkClassMaterial, false, nullptr, nullptr},
+    {ObjectTypeDecisionPoint, "Decision point", LinkClassMaterial, false, makeOf<kivDecisionStep>, isExactly<kivDecisionStep>},
+    {ObjectTypeTimeBuffer, "Time buffer", LinkClassMaterial, false, makeOf<kivTimeBuffer>, isExactly<kivTimeBuffer>},
+    {ObjectTypeGroup, "Group", LinkClassMaterial, false, makeOf<kivGroup>, isExactly<kivGroup>},
+    {ObjectTypeTrigger, "Trigger", LinkClassMaterial, false, makeOf<kivTrigger>, isExactly<kivTrigger>},
+    {ObjectTypeProxy, "Proxy", LinkClassDescription, false, makeOf<kivProxy>, isExactly<kivProxy>},
+    {ObjectTypeSupportUnit, "Support unit", LinkClassMaterial, false, nullptr, nullptr},
+    {ObjectTypeFolder, "Folder", LinkClassDescription, true, makeOf<kivFolder>, isExactly<kivFolder>},
+    {ObjectTypeComment, "Comment", LinkClassDescription, false, makeOf<kivComment>, isExactly<kivComment>},
+    {ObjectTypeVarious, "Various types", LinkClassNone, true, nullptr, nullptr},
 };
 
 const TypeEntry* typeEntry(int32_t code) {
@@ -163,6 +171,17 @@ std::shared_ptr<kivObject> kivObject::kivObjectByType(int32_t code) {
     // Classes that serve several codes start at their first one.
     if (kivTypeCanChange(code)) made->setKivType(code);
     return made;
+}
+
+std::optional<int32_t> kivObject::kivTypeForClass(int32_t code, const kivObject& record) {
+    if (const TypeEntry* e = typeEntry(code); e && e->isOf && e->isOf(record)) return code;
+    std::optional<int32_t> only;
+    for (const auto& e : kTypeRegistry) {
+        if (!e.isOf || !e.isOf(record)) continue;
+        if (only) return std::nullopt;
+        only = e.code;
+    }
+    return only;
 }
 
 float kivObject::toGird(float x) {

@@ -313,7 +313,8 @@ void kivCloudCoordinator::activateFilePresenting() {
     auto url = ubiquityContainer();
     if (!url) return;
     presenter_ = std::make_shared<Presenter>(*this, *url);
-    container()->addFilePresenter(presenter_);
+    presenterContainer_ = container();
+    presenterContainer_->addFilePresenter(presenter_);
     presenterRegistered_ = true;
 }
 
@@ -324,9 +325,10 @@ void kivCloudCoordinator::pauseFilePresenting() {
 
 void kivCloudCoordinator::unregisterPresenter() {
     if (!presenterRegistered_ || !presenter_) return;
-    container()->removeFilePresenter(presenter_.get());
+    presenterContainer_->removeFilePresenter(presenter_.get());
     presenter_->detach();
     presenter_.reset();
+    presenterContainer_.reset();
     presenterRegistered_ = false;
 }
 
@@ -645,8 +647,14 @@ void kivCloudCoordinator::updateFolderFrom(const std::string& url, const std::ve
     // The switch may have gone off while the document waited for the main loop.
     if (status_ != StatusActive || !isCloudEnabled_) return;
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::string name = cloudcoordinator::fs::path(url).filename().string();
+    if (isSetAside(name, bytes)) {
+        platform::log::debug("Set aside, not merged: " + url);
+        return;
+    }
     platform::log::debug("Merging " + url);
-    mergeDocument(bytes);
+    std::string readError;
+    if (!mergeDocument(bytes, &readError)) setAside(name, bytes, readError);
 }
 
 // ---- pruning ----

@@ -148,7 +148,16 @@ private:
     void addToSkipList(const std::shared_ptr<kivDiagramm>& d);
     void removeFromSkipList(const std::shared_ptr<kivDiagramm>& d);
     void rememberStamp(const std::string& path);
-    bool mergeDocument(const std::vector<uint8_t>& bytes);
+    // Merges a document read whole; NO when it cannot be read (the reason in `readError`), and
+    // then nothing was written.
+    bool mergeDocument(const std::vector<uint8_t>& bytes, std::string* readError = nullptr);
+
+    // ---- documents set aside (kivCloudCoordinator_setAside.cpp) ----
+    // Whether exactly these bytes of the document `name` were found unreadable before.
+    bool isSetAside(const std::string& name, const std::vector<uint8_t>& bytes);
+    // Remembers the document's bytes as unreadable and reports it (once: later reads of the
+    // same bytes are skipped). The file stays where it is.
+    void setAside(const std::string& name, const std::vector<uint8_t>& bytes, const std::string& reason);
 
     std::atomic<int32_t> status_{StatusStarting};
     std::atomic<bool> isCloudEnabled_{false};
@@ -169,6 +178,10 @@ private:
     std::optional<std::string> ubiquityContainer_;            // under lock_
 
     std::shared_ptr<Presenter> presenter_;
+    // The container the presenter is registered with, held until it is unregistered: the
+    // shared container is a static that may end before the shared coordinator does (at the
+    // end of a process that returns from main with the cloud on).
+    std::shared_ptr<platform::services::CloudContainer> presenterContainer_;
     bool presenterRegistered_ = false;
     std::shared_ptr<platform::services::MetadataQuery> metadataSearch_;
     std::vector<uint64_t> queryObservers_;

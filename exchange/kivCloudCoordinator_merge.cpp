@@ -24,6 +24,7 @@ namespace cloudfoldermerge {
 
 constexpr const char* kCloudVersionName = "iCloud: %@";
 constexpr const char* kSkippedDuplicate = "Skipped dublicate version";
+constexpr const char* kNoGUID = "The document names no diagram.";
 // Where a placeholder folder is asked for in the shared-folders folder.
 const platform::Rect kPlaceholderRect{62, 82, 150, 120};
 // Folder change notices of a version merge come after the merge has settled.
@@ -84,13 +85,15 @@ void postFolderChangedLater(const std::shared_ptr<kivFolder>& f) {
 
 }  // namespace cloudfoldermerge
 
-bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes) {
+bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, std::string* readError) {
     namespace cm = cloudfoldermerge;
     auto store = kivDiagramm::loadDiagramFromPVNData(bytes);
     auto incoming = store ? store->storedDiagramm() : nullptr;
     const OptString guid = store ? store->rootGUID() : std::nullopt;
     if (!incoming || !guid || guid->empty()) {
-        if (store && !store->readError().empty()) platform::log::warning("Cloud document: " + store->readError());
+        const std::string why = store && !store->readError().empty() ? store->readError() : cm::kNoGUID;
+        platform::log::warning("Cloud document: " + why);
+        if (readError) *readError = why;
         return false;
     }
     incoming->inCache(false);

@@ -21,6 +21,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
 #include "core/SaveJournal.h"
+#include "core/ValueRanges.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLocation.h"
 #include "core/kivMaterialResource.h"
@@ -209,7 +210,7 @@ const Json* object(const Json& obj, const char* key) {
 OptDate date(const Json& obj, const char* key) {
     const std::string* t = text(obj, key);
     if (t == nullptr) return std::nullopt;
-    return kivLntArchiver::getDateFromISO8601String(*t);
+    return valueranges::date(kivLntArchiver::getDateFromISO8601String(*t));
 }
 
 Json num(double v) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ValueRanges.h"
 #include "core/kivAllocation.h"
 #include "core/kivAssignment.h"
 #include "core/kivDiagramLayer.h"
@@ -160,7 +161,7 @@ void readTrigger(kivObject& obj, const Json& j) {
     if (type == TriggerTypeDelay) {
         if (auto n = number(j, k::triggerTimeUnit)) obj.setObjectPeriodType(kivLntArchiver::codePeriod(toInt64(*n)));
         if (auto n = number(j, k::triggerDelayTime)) {
-            obj.setObjectPeriodLenght(toFloat(*n / triggerRatio(obj, obj.objectPeriodType())));
+            obj.setObjectPeriodLenght(valueranges::periodLength(*n / triggerRatio(obj, obj.objectPeriodType())));
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/RowSupport.h"
+#include "core/ValueRanges.h"
 #include "core/kivObject.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
@@ -353,8 +354,8 @@ bool kivTiming::initWithCoder(platform::KeyedUnarchiver& coder) {
     outPort_ = coder.decodeInt64(timingkey::outPort);
     setFlags(static_cast<uint64_t>(coder.decodeInt64(timingkey::flags)));
     runCount_ = coder.decodeInt64(timingkey::runCount);
-    start_ = coder.decodeDate(timingkey::start);
-    end_ = coder.decodeDate(timingkey::end);
+    start_ = valueranges::date(coder.decodeDate(timingkey::start));
+    end_ = valueranges::date(coder.decodeDate(timingkey::end));
     progress_ = clampProgress(coder.decodeFloat(timingkey::progress));
     mode_ = coder.decodeInt32(timingkey::mode);
     context_ = coder.decodeOptionalString(timingkey::context);

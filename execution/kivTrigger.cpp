@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/ValueRanges.h"
 #include "core/kivDiagramm.h"
 #include "execution/kivTiming.h"
 #include "execution/kivTriggerWatch.h"
@@ -100,11 +101,12 @@ OptDate kivTrigger::fireDate(int32_t mode, const OptString& context) {
             return objectDate_;
         case TriggerTypeDelay: {
             if (!t->start()) return std::nullopt;
-            if (auto c = actualCalendar()) {
-                const double interval = c->workPeriodRatio(objectPeriodType_) * objectPeriodLenght_;
-                return dateByAddingTo(*t->start(), interval);
-            }
-            return addGregorianUnits(*t->start(), objectPeriodType_, static_cast<long>(std::trunc(objectPeriodLenght_)));
+            // A period from before the values were kept in range (a stored row) is taken as
+            // the range allows, so the arithmetic below always ends.
+            const int32_t unit = valueranges::periodUnit(objectPeriodType_);
+            const float length = valueranges::periodLength(objectPeriodLenght_);
+            if (auto c = actualCalendar()) return dateByAddingTo(*t->start(), c->workPeriodRatio(unit) * length);
+            return addGregorianUnits(*t->start(), unit, static_cast<long>(std::trunc(length)));
         }
         default: return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "execution/kivTriggerWatch.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
@@ -11,6 +12,9 @@
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/runtime/Timer.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Localization.h"
+#include "platform/foundation/time/Clock.h"
 
 namespace {
 
@@ -21,6 +25,9 @@ constexpr const char* kPendingDiagramsSQL =
     "and timing=timing_id and progress<1 and timing_flags&1==0";
 // The timer's interval: it only ever fires at the dates it is moved to.
 constexpr double kTimerInterval = 1000000;
+constexpr const char* kDisarmed =
+    "The trigger \"%@\" cannot fire: its fire date does not come after the start of its run. It is no longer "
+    "watched; check its date or delay.";
 
 }  // namespace
 
@@ -82,7 +89,7 @@ void kivTriggerWatch::setTimerDate() {
             // bring the timer back at once after every pass.
             if (t->isStopped() || t->progress() >= 1.0f) continue;
             const auto f = trigger->fireDate(kivTiming::kReal, t->context());
-            if (f && (!earliest || *f < *earliest)) earliest = f;
+            if (f && std::isfinite(*f) && (!earliest || *f < *earliest)) earliest = f;
         }
     }
     if (!earliest) return;
@@ -129,6 +136,22 @@ void kivTriggerWatch::timerFireMethod(platform::Timer&) {
                 const auto f = x->fireDate(kivTiming::kReal, t->context());
                 if (!x->objectDate() || (t->start() && (!f || *t->start() > *f))) dropTrigger(x);
             }
+        }
+    }
+    // A pass comes when the earliest fire date is due, and the checks fire every timing whose
+    // date has come: a waiting timing whose date is still not ahead of now (before its start,
+    // or not a date at all) would bring the timer back at once, without end. Such a trigger
+    // is disarmed, and the user told.
+    const double now = platform::Clock::now();
+    for (const auto& x : triggers_) {
+        if (std::find(drop.begin(), drop.end(), x) != drop.end()) continue;
+        for (const auto& t : x->realTimings()) {
+            if (t->isStopped() || t->progress() >= 1.0f) continue;
+            const auto f = x->fireDate(kivTiming::kReal, t->context());
+            if (!f || (std::isfinite(*f) && *f > now)) continue;
+            dropTrigger(x);
+            AppDelegate_Base::reportShared(platform::format(platform::localized(kDisarmed), x->safeName()));
+            break;
         }
     }
     for (const auto& x : drop) triggers_.erase(std::remove(triggers_.begin(), triggers_.end(), x), triggers_.end());

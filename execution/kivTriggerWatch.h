@@ -4,7 +4,10 @@
 //
 // Invariant: each trigger is listed at most once, in order of registration. The timer exists
 // from the first fire date found and is only ever moved; timings that already fired never move
-// it, so a pass that leaves nothing waiting lets it rest for its long interval.
+// it, so a pass that leaves nothing waiting lets it rest for its long interval. After a pass
+// every waiting fire date lies ahead: a trigger whose date is due but did not fire it (a date
+// before the run's start, or no number at all) is disarmed with a report, as the timer would
+// otherwise come back at once without end.
 #include <memory>
 #include <vector>
 

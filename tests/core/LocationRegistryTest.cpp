@@ -232,11 +232,12 @@ TEST_F(LocationRegistry, FailedLoadKeepsTheRowsAndFailedWriteStaysDirty) {
     exec(db(), "ALTER TABLE kiv_location RENAME COLUMN l_address TO l_address_old");
     L::loadLocations();
     EXPECT_TRUE(L::locations().empty());
-    // The failed read is reported, and the store stops taking writes so that the registry's
-    // empty list can never be saved over the rows it could not read.
+    // The failed read is reported. It says nothing of damage, so the store stays writable,
+    // and saving the registry's empty list leaves the row it could not read in place.
     ASSERT_GE(delegate->reportedErrors().size(), 2u);
     EXPECT_NE(delegate->reportedErrors()[1].find("no such column"), std::string::npos);
-    EXPECT_TRUE(delegate->isReadOnly());
+    EXPECT_FALSE(delegate->isReadOnly());
+    L::saveLocations();
     EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_location"), 1);
 }
 

@@ -1,10 +1,12 @@
 // The object's keyed archiveObject and its change bookkeeping and notifications.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
+#include "execution/kivTiming.h"
 #include "objects/kivFolder.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/time/Clock.h"
@@ -71,6 +73,49 @@ TEST(ObjectArchive, AbsentValuesStayAbsent) {
     EXPECT_EQ(back->objectTimestamp(), std::nullopt);
     EXPECT_EQ(back->image(), nullptr);
     EXPECT_EQ(back->drillDown(), nullptr);
+}
+
+// Dates and periods read from an archive stay within what the date arithmetic takes: a date
+// outside the years 1 to 9999 (or no number) reads as none, a unit that is no time-unit code
+// as none, a length as the nearest of 0 and 999 (no number as 0).
+TEST(ObjectArchive, DatesAndPeriodsReadWithinTheirRanges) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double date;
+        int32_t unit;
+        float length;
+        OptDate date_;
+        int32_t unit_;
+        float length_;
+    };
+    const Case cases[] = {
+        {1700000000, TimeUnitDay, 2.5f, 1700000000, TimeUnitDay, 2.5f},
+        {253402300799.0, TimeUnitWeek, 999, 253402300799.0, TimeUnitWeek, 999},
+        {-62135596800.0, TimeUnitSecond, 0, -62135596800.0, TimeUnitSecond, 0},
+        {253402300800.0, 8, -5, std::nullopt, TimeUnitNone, 0},
+        {1e300, -1, 1e30f, std::nullopt, TimeUnitNone, 999},
+        {nan, 99, static_cast<float>(nan), std::nullopt, TimeUnitNone, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        auto o = kivObject::kivObjectByType(ObjectTypeTrigger);
+        o->setObjectDate(c.date);
+        o->setObjectPeriodType(c.unit);
+        o->setObjectPeriodLenght(c.length);
+        auto timing = kivTiming::newTimingFor(o);
+        timing->setStartDirect(c.date);
+        timing->setEndDirect(1700000000.0);
+        o->setRealTiming(timing);
+        auto read = platform::KeyedUnarchiver::unarchivedObject<kivObject>(archiveObject(o), {"kivObject", "kivTiming"});
+        ASSERT_TRUE(read.ok()) << read.error();
+        auto back = read.value();
+        EXPECT_EQ(back->objectDate(), c.date_);
+        EXPECT_EQ(back->objectPeriodType(), c.unit_);
+        EXPECT_EQ(back->objectPeriodLenght(), c.length_);
+        ASSERT_TRUE(back->realTiming());
+        EXPECT_EQ(back->realTiming()->start(), c.date_);
+        EXPECT_EQ(back->realTiming()->end(), 1700000000);
+    }
 }
 
 TEST(ObjectArchive, DrillDownTravelsWithItsObject) {

@@ -18,9 +18,11 @@
 #include "core/AppDelegate_Base.h"
 #include "core/DatabaseSchema.h"
 #include "core/kivDiagramm.h"
+#include "navigation/kivListItem.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "tests/core/CoreTestSupport.h"
+#include "tests/core/ReadFaults.h"
 
 using coretest::columnsOf;
 using coretest::exec;
@@ -203,28 +205,19 @@ TEST(DamagedStore, IsFoundAtOpenKeptAsideAndNeverWritten) {
 }
 
 TEST(DamagedStore, AStepThatFailsWhileLoadingStopsTheWrites) {
+    coretest::ReadFaults faults;
     makeStore(3);
-    // A read error on the second object's row, as a damaged page gives one: the objects are
-    // read through a view whose name column fails for that row.
-    withFile([](platform::Database& db) {
-        std::string columns;
-        for (const auto& c : schema::table("kiv_object").columns) {
-            if (!columns.empty()) columns += ",";
-            columns += std::string(c.name) == "name"
-                           ? "CASE WHEN name='Object 1' THEN abs(-9223372036854775808) ELSE name END AS name"
-                           : c.name;
-        }
-        exec(db, "ALTER TABLE kiv_object RENAME TO object_rows;");
-        exec(db, "CREATE VIEW kiv_object AS SELECT " + columns + " FROM object_rows;");
-    });
+    // A damaged page met while the second object's row is read.
+    coretest::ReadFaults::routeObjectNames(AppDelegate_Base::applicationDatabase());
     auto d = launchStore();
     ASSERT_FALSE(d->isReadOnly());
     d->clearReportedErrors();  // the view takes no indexes
+    faults.arm(SQLITE_CORRUPT, "Object 1");
     auto root = kivDiagramm::loadByID(1);
     ASSERT_TRUE(root);
     EXPECT_LT(root->kivObjects().size(), 3u);
     ASSERT_EQ(d->reportedErrors().size(), 2u) << d->reportedErrors()[0];
-    EXPECT_EQ(d->reportedErrors()[0], "Failed to read from the database with message 'integer overflow'.");
+    EXPECT_EQ(d->reportedErrors()[0], "Failed to read from the database with message 'database disk image is malformed'.");
     ASSERT_TRUE(d->isReadOnly());
     EXPECT_EQ(d->reportedErrors()[1], *d->readOnlyReason());
     EXPECT_TRUE(fs::exists(fs::path(AppDelegate_Base::applicationDatabase()).parent_path() / "kivbase-damaged-1.sqlite"));
@@ -234,6 +227,60 @@ TEST(DamagedStore, AStepThatFailsWhileLoadingStopsTheWrites) {
     root->kivObjects()[0]->setIsNeedSave(true);
     d->save();
     EXPECT_EQ(scalar(d->database(), "SELECT count(*) FROM object_rows WHERE name='Edited'"), 0);
+}
+
+// A read that fails for a passing reason ends with a report and keeps the rows the outline
+// list read before it; only the codes that say the file is damaged make the store read-only.
+TEST(ReadFailure, OnlyDamageMakesTheStoreReadOnly) {
+    struct Case {
+        const char* what;
+        int code;
+        bool damage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"interrupted by a progress handler", SQLITE_INTERRUPT, false, "interrupted"},
+        {"busy", SQLITE_BUSY, false, "database is locked"},
+        {"locked", SQLITE_LOCKED, false, "database table is locked"},
+        {"out of memory", SQLITE_NOMEM, false, "out of memory"},
+        {"a read error", SQLITE_IOERR_READ, false, "disk I/O error"},
+        {"malformed", SQLITE_CORRUPT, true, "database disk image is malformed"},
+        {"malformed index (extended code)", SQLITE_CORRUPT_INDEX, true, "database disk image is malformed"},
+        {"not a database", SQLITE_NOTADB, true, "file is not a database"},
+    };
+    coretest::ReadFaults faults;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::resetProcessState();
+        fs::remove_all(fs::path(AppDelegate_Base::applicationDatabase()).parent_path());
+        makeStore(4);
+        coretest::ReadFaults::routeObjectNames(AppDelegate_Base::applicationDatabase());
+        auto d = launchStore();
+        d->clearReportedErrors();
+        // Rows come in the table's order: "Object 2" fails after two rows were read.
+        faults.arm(c.code, "Object 2");
+        const auto rows = kivListItem::allList();
+        faults.disarm();
+        std::vector<std::string> names;
+        for (const auto& r : rows) names.push_back(r->name);
+        ASSERT_FALSE(d->reportedErrors().empty());
+        EXPECT_NE(d->reportedErrors()[0].find(c.message), std::string::npos) << d->reportedErrors()[0];
+        const fs::path copy = fs::path(AppDelegate_Base::applicationDatabase()).parent_path() / "kivbase-damaged-1.sqlite";
+        if (c.damage) {
+            EXPECT_TRUE(d->isReadOnly());
+            EXPECT_TRUE(fs::exists(copy));
+            EXPECT_FALSE(d->executeSQL("CREATE TABLE written(x)"));
+            continue;
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"Object 0", "Object 1"}));
+        ASSERT_EQ(d->reportedErrors().size(), 1u) << d->reportedErrors()[1];
+        EXPECT_EQ(d->reportedErrors()[0].rfind("Reading from the database stopped with message", 0), 0u);
+        EXPECT_FALSE(d->isReadOnly());
+        EXPECT_FALSE(fs::exists(copy));
+        EXPECT_TRUE(d->executeSQL("CREATE TABLE written(x)"));
+        // The next read gets every row.
+        EXPECT_EQ(kivListItem::allList().size(), 4u);
+    }
 }
 
 TEST(NewerStore, IsOpenedReadOnlyAndItsVersionNeverLowered) {

@@ -13,6 +13,7 @@
 #include "objects/kivStyle.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
+#include "tests/exchange/ArchiveBytes.h"
 #include "tests/exchange/ExchangeTestSupport.h"
 
 namespace exchangetest {
@@ -385,6 +386,49 @@ TEST_F(ArchiveTest, DamagedArchivesLeaveNoTrace) {
     EXPECT_NE(kivDiagramm::importFile(pvdPath("valid.pvd")), 0u);
 }
 
+// A record whose type code does not fit its class: the class decides. A class with one code
+// (the diagram) reads the record with that code; a class with several (a process) refuses the
+// archive.
+TEST_F(ArchiveTest, ARecordOfAnotherTypeIsCorrectedOrRefused) {
+    auto holder = addObject(delegate->rootDiagramm(), ObjectTypeCommonProcess, "Holder", {42, 42, 150, 120});
+    auto d = nest(holder);
+    d->setName("Plan");
+    addObject(d, ObjectTypeDataProcess, "Step", {42, 42, 120, 90});
+    kivDiagramm::saveDiagramms();
+    // One byte changed: the diagram's type 1 (and every other 1 of the archive) made 100.
+    const std::vector<uint8_t> written = d->makePVNData();
+    const std::vector<uint8_t> hundred = withOneMadeHundred(written);
+    ASSERT_EQ(hundred.size(), written.size());
+    ASSERT_NE(hundred, written);
+    writeArchiveBytes(pvdPath("hundred.pvd"), hundred);
+    const uint64_t id = kivDiagramm::importFile(pvdPath("hundred.pvd"));
+    ASSERT_NE(id, 0u) << delegate->reportedErrors().back();
+    auto read = kivDiagramm::loadByID(id);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->kivType(), ObjectTypeDiagram);
+    ASSERT_EQ(read->kivObjects().size(), 1u);
+    EXPECT_EQ(read->kivObjects()[0]->name(), "Step");
+    // A change of its object reaches the diagram and stops there.
+    read->setIsNeedSave(false);
+    read->kivObjects()[0]->objectChanged();
+    EXPECT_TRUE(read->isNeedSave());
+
+    // The process's type 101 made 99, a code of no class: a process has three codes, so the
+    // archive is refused.
+    std::vector<uint8_t> ninetyNine = written;
+    const auto at = oneByteIntegerObject(ninetyNine, ObjectTypeDataProcess);
+    ASSERT_TRUE(at);
+    ninetyNine[*at + 1] = 99;
+    writeArchiveBytes(pvdPath("ninety-nine.pvd"), ninetyNine);
+    const std::string before = storeFingerprint(*delegate);
+    const size_t reports = delegate->reportedErrors().size();
+    EXPECT_EQ(kivDiagramm::importFile(pvdPath("ninety-nine.pvd")), 0u);
+    EXPECT_EQ(storeFingerprint(*delegate), before);
+    ASSERT_GT(delegate->reportedErrors().size(), reports);
+    EXPECT_NE(delegate->reportedErrors().back().find("carries the type 99"), std::string::npos)
+        << delegate->reportedErrors().back();
+}
+
 // A bounded fuzz run of the reader, inside the normal suite under the sanitizers: a small valid
 // archive mutated with a fixed seed. Every import succeeds or is refused with a reason and no
 // change to the store.
@@ -411,6 +455,10 @@ TEST_F(ArchiveTest, MutatedArchivesNeverCrashAndRefusalsChangeNothing) {
     d->addLink(kivLink::createWithFrom(a, b));
     kivDiagramm::saveDiagramms();
     const std::vector<uint8_t> valid = d->makePVNData();
+    // The archive whose 1 (the diagram's type among them) was made 100 is a seed too.
+    const std::vector<std::vector<uint8_t>> seeds = {valid, withOneMadeHundred(valid)};
+    keepFuzzSeed("ArchiveReaderFuzzer", "valid.pvd", seeds[0]);
+    keepFuzzSeed("ArchiveReaderFuzzer", "type-one-made-hundred.pvd", seeds[1]);
 
     constexpr uint32_t kSeed = 20261214;
     constexpr int kRounds = 300;
@@ -418,7 +466,7 @@ TEST_F(ArchiveTest, MutatedArchivesNeverCrashAndRefusalsChangeNothing) {
     int accepted = 0, refused = 0;
     const std::string path = pvdPath("mutant.pvd");
     for (int round = 0; round < kRounds; ++round) {
-        std::vector<uint8_t> m = valid;
+        std::vector<uint8_t> m = seeds[round % seeds.size()];
         switch (rng() % 4) {
             case 0: m.resize(rng() % m.size()); break;
             case 1: {  // a run of bytes overwritten

@@ -5,17 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <thread>
 
 #include "core/kivFolderVersion.h"
 #include "exchange/kivCloudCoordinator.h"
+#include "execution/kivTrigger.h"
+#include "execution/kivTriggerWatch.h"
 #include "platform/foundation/archives/UserDefaults.h"
+#include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/services/cloud/FakeCloudContainer.h"
 #include "tests/common/RunProgram.h"
+#include "tests/exchange/ArchiveBytes.h"
 #include "tests/exchange/ExchangeTestSupport.h"
 
 namespace cloudsynctest {
@@ -112,6 +119,18 @@ protected:
         folder->setSyncMode(mode);
         saveAll();
         return folder;
+    }
+
+    // Shares a folder "Team" holding "Task 1", then leaves the folder's diagram's document
+    // alone in the container (without the catalog, so that another store reading it gives it a
+    // placeholder folder). Its path goes to `path`; answers its bytes.
+    std::vector<uint8_t> sharedDiagramDocumentAlone(std::string& path) {
+        enableCloud();
+        auto folder = makeSharedFolder("Team", 2);
+        path = document(folder->drillDown()->kivGUID());
+        EXPECT_TRUE(platform::FileManager::removeItem(document(std::string(SystemGUIDDesktop))));
+        auto bytes = platform::FileManager::contents(path);
+        return bytes ? *bytes.value : std::vector<uint8_t>{};
     }
 
     std::string document(const OptString& guid) const {
@@ -302,6 +321,69 @@ TEST_F(CloudSyncTest, ADocumentWithoutFolderWaitsInAPlaceholderUntilTheCatalogAr
     EXPECT_EQ(objectNames(real->drillDown()), std::vector<std::string>{"Task 1"});
 }
 
+// The diagram's record in a document carrying another type (one byte: its 1 made 100) is
+// read as the diagram it is, and merged.
+TEST_F(CloudSyncTest, ADiagramRecordOfAnotherTypeIsMergedAsADiagram) {
+    std::string doc;
+    const std::vector<uint8_t> good = sharedDiagramDocumentAlone(doc);
+    ASSERT_TRUE(platform::AtomicFile::write(doc, exchangetest::withOneMadeHundred(good)));
+
+    switchToSecondStore();
+    enableCloud();
+    ASSERT_EQ(delegate->sharedFolderDiagramm()->kivObjects().size(), 1u);
+    auto placeholder = std::dynamic_pointer_cast<kivFolder>(delegate->sharedFolderDiagramm()->kivObjects().front());
+    ASSERT_TRUE(placeholder && placeholder->drillDown());
+    EXPECT_EQ(placeholder->drillDown()->kivType(), ObjectTypeDiagram);
+    EXPECT_EQ(objectNames(placeholder->drillDown()), std::vector<std::string>{"Task 1"});
+}
+
+// A document that cannot be read is left where it is and reported once. Nothing of it is
+// written, and neither a later notice nor a later launch reads the same bytes again; once the
+// document has changed it is read anew.
+TEST_F(CloudSyncTest, AnUnreadableDocumentIsSetAsideAndReportedOnce) {
+    std::string doc;
+    const std::vector<uint8_t> good = sharedDiagramDocumentAlone(doc);
+    // The task's type 101 (a data process) made 99, a code of no class.
+    std::vector<uint8_t> damaged = good;
+    const auto at = exchangetest::oneByteIntegerObject(damaged, ObjectTypeDataProcess);
+    ASSERT_TRUE(at);
+    damaged[*at + 1] = 99;
+    ASSERT_TRUE(platform::AtomicFile::write(doc, damaged));
+
+    auto setAsideReports = [&] {
+        return std::count_if(delegate->reportedErrors().begin(), delegate->reportedErrors().end(),
+                             [](const std::string& e) { return e.find("cannot be read") != std::string::npos; });
+    };
+    switchToSecondStore();
+    const std::string before = exchangetest::storeFingerprint(*delegate);
+    enableCloud();
+    EXPECT_EQ(exchangetest::storeFingerprint(*delegate), before);
+    ASSERT_TRUE(delegate->sharedFolderDiagramm());
+    EXPECT_TRUE(delegate->sharedFolderDiagramm()->kivObjects().empty());
+    EXPECT_EQ(setAsideReports(), 1);
+    EXPECT_EQ(*platform::FileManager::contents(doc).value, damaged);
+
+    // A change notice for the same bytes, then a later launch: neither reads it again.
+    cloud().updateFolderFrom(doc);
+    EXPECT_EQ(setAsideReports(), 1);
+    kivDiagramm::saveDiagramms();
+    const std::string settled = exchangetest::storeFingerprint(*delegate);
+    delegate.reset();
+    platform::resetProcessState();
+    launch();
+    enableCloud();
+    EXPECT_EQ(setAsideReports(), 0);
+    EXPECT_EQ(exchangetest::storeFingerprint(*delegate), settled);
+
+    // The other side writes the document again: it is read.
+    ASSERT_TRUE(platform::AtomicFile::write(doc, good));
+    cloud().updateFolderFrom(doc);
+    ASSERT_EQ(delegate->sharedFolderDiagramm()->kivObjects().size(), 1u);
+    auto placeholder = std::dynamic_pointer_cast<kivFolder>(delegate->sharedFolderDiagramm()->kivObjects().front());
+    ASSERT_TRUE(placeholder && placeholder->drillDown());
+    EXPECT_EQ(objectNames(placeholder->drillDown()), std::vector<std::string>{"Task 1"});
+}
+
 TEST_F(CloudSyncTest, VersionsFromBothSidesMergeWithoutDuplicatesAndArePruned) {
     enableCloud();
     auto folder = makeSharedFolder("Team", 2);
@@ -488,6 +570,76 @@ TEST_F(CloudSyncTest, ANewerDocumentReplacesTheDiagramAndTellsTheScreensWhichRep
     EXPECT_EQ(objectNames(diagramByGUID(guid)), std::vector<std::string>{"Task 1 renamed"});
     EXPECT_FALSE(kivDiagramm::loadByID(oldTop));
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+// ---- a bounded fuzz run of the merge ----
+
+// Cloud documents mutated with a fixed seed (truncations, runs of bytes overwritten, byte
+// flips), merged one after another into a store with the cloud on, inside the normal suite
+// under the sanitizers. Every merge ends, and the main loop gets quiet after it. Among the
+// seeds: a document whose 1 was made 100 (the diagram's type among them) and one whose
+// triggers wait on a delay before their start and on a delay of 1e30 working days.
+TEST_F(CloudSyncTest, MutatedDocumentsMergeOrAreSetAsideAndTheLoopGetsQuiet) {
+    std::string doc;
+    const std::vector<uint8_t> good = sharedDiagramDocumentAlone(doc);
+    ASSERT_FALSE(good.empty());
+    // The triggers' document: a folder of its own, its triggers running, their delays damaged
+    // in memory just before the document is written.
+    auto triggers = makeSharedFolder("Triggers", 2);
+    auto inside = triggers->drillDown();
+    auto before = std::dynamic_pointer_cast<kivTrigger>(addObject(inside, ObjectTypeTrigger, "Before", {300, 100, 150, 120}));
+    auto endless = std::dynamic_pointer_cast<kivTrigger>(addObject(inside, ObjectTypeTrigger, "Endless", {500, 100, 150, 120}));
+    ASSERT_TRUE(before && endless);
+    endless->setCalendar(kivCalendar::create());
+    for (const auto& t : {before, endless}) {
+        t->setTriggerType(TriggerTypeDelay);
+        t->runOn(platform::Clock::now(), kivTiming::kReal, std::nullopt);
+    }
+    kivTriggerWatch::sharedWatch().removeTrigger(before);
+    kivTriggerWatch::sharedWatch().removeTrigger(endless);
+    before->setObjectPeriodLenght(-5);
+    endless->setObjectPeriodLenght(1e30f);
+    const std::vector<std::vector<uint8_t>> seeds = {good, exchangetest::withOneMadeHundred(good),
+                                                     inside->makeData(2)};
+    const char* names[] = {"valid.fpvn", "type-one-made-hundred.fpvn", "damaged-triggers.fpvn"};
+    for (size_t i = 0; i < seeds.size(); ++i) exchangetest::keepFuzzSeed("CloudMergeFuzzer", names[i], seeds[i]);
+
+    switchToSecondStore();
+    enableCloud();
+    constexpr uint32_t kSeed = 20261215;
+    constexpr int kRounds = 150;
+    std::mt19937 rng(kSeed);
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<uint8_t> m = seeds[round % seeds.size()];
+        switch (rng() % 4) {
+            case 0: m.resize(rng() % m.size()); break;
+            case 1: {
+                const size_t at = rng() % m.size();
+                for (size_t i = at; i < std::min(m.size(), at + 1 + rng() % 16); ++i) m[i] = static_cast<uint8_t>(rng());
+                break;
+            }
+            case 2: break;  // the seed itself
+            default: {
+                const int flips = 1 + static_cast<int>(rng() % 6);
+                for (int k = 0; k < flips; ++k) m[rng() % m.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
+            }
+        }
+        cloud().updateFolderFrom(doc, m);
+        int turns = 0;
+        while (turns < 100 && platform::RunLoop::main().runOnce()) ++turns;
+        ASSERT_LT(turns, 100) << "round " << round << ": the main loop never got quiet";
+    }
+}
+
+// ---- the end of a process ----
+
+// A program that returns from main with the cloud on ends cleanly: the coordinator, a static,
+// unregisters from the container it registered with, whatever the order the statics end in.
+TEST(CloudAtExit, AProgramReturningFromMainWithTheCloudOnExitsCleanly) {
+    const auto errors = plenvio_test::home() / "at-exit.log";
+    const int code = plenvio_test::runProgram(PLENVIO_CLOUD_AT_EXIT_BIN, {}, {}, errors);
+    std::ifstream in(errors);
+    EXPECT_EQ(code, 0) << std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // ---- two processes ----

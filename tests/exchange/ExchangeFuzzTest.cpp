@@ -9,6 +9,7 @@
 
 #include "exchange/LntJson.h"
 #include "exchange/LntZip.h"
+#include "tests/exchange/ArchiveBytes.h"
 #include "tests/exchange/ExchangeTestSupport.h"
 
 namespace exchangetest {
@@ -135,6 +136,7 @@ TEST_F(ExchangeFuzzTest, MutatedFilesNeverCrashAndRefusalsChangeNothing) {
     kivLntArchiver out(valid, false);
     ASSERT_TRUE(out.exportDiagram(d));
     const std::vector<uint8_t> bytes = readFile(valid);
+    keepFuzzSeed("ExchangeFileFuzzer", "valid.lnt", bytes);
     LntZipReader zip;
     ASSERT_TRUE(zip.open(valid));
     const std::vector<uint8_t>& docBytes = *zip.entry("export.json");

@@ -3,7 +3,11 @@
 // never a timer that comes due again and again.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/AppDelegate_Base.h"
+#include "exchange/kivDiagrammStore.h"
+#include "execution/kivTiming.h"
 #include "execution/kivTrigger.h"
 #include "execution/kivTriggerWatch.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -125,6 +129,52 @@ TEST_F(TriggerWatch, AFiredTimingNeverBringsTheTimerBack) {
     EXPECT_EQ(old->end(), monday(7));
     EXPECT_EQ(turnsUntilQuiet(), 0);
     EXPECT_GT(watch().triggerTimer()->fireDate(), now());
+}
+
+TEST_F(TriggerWatch, ADueDateThatDoesNotFireDisarmsTheTrigger) {
+    // A date that is no number (a row stored before dates were kept in range) is due at every
+    // pass and never fires: the pass disarms its trigger and says so, rather than bringing the
+    // timer back at once, without end.
+    auto broken = trigger(TriggerTypeDate);
+    broken->setObjectDate(std::numeric_limits<double>::quiet_NaN());
+    broken->runOn(monday(9), kReal, std::nullopt);
+    watch().addTrigger(broken);  // as loading its diagram registers it
+    auto fine = trigger(TriggerTypeDate);
+    fine->setObjectDate(monday(10));
+    fine->runOn(monday(9), kReal, std::nullopt);
+    ASSERT_TRUE(listed(broken));
+    EXPECT_EQ(watch().triggerTimer()->fireDate(), monday(10));
+    delegate->clearReportedErrors();
+
+    loop().advance(kHour);
+    EXPECT_EQ(fine->realTiming()->progress(), 1.0f);
+    EXPECT_LT(turnsUntilQuiet(), 3);
+    EXPECT_FALSE(listed(broken));
+    ASSERT_EQ(delegate->reportedErrors().size(), 1u);
+    EXPECT_NE(delegate->reportedErrors()[0].find("cannot fire"), std::string::npos) << delegate->reportedErrors()[0];
+    EXPECT_GT(watch().triggerTimer()->fireDate(), now());
+}
+
+TEST_F(TriggerWatch, ADecodedEndlessDelayIsReadWithinRange) {
+    // A delay of 1e30 working days in a document: counting it out day by day would never end,
+    // and it would run as the decoded trigger joins the watch.
+    auto t = trigger(TriggerTypeDelay);
+    t->setCalendar(nineToFive());
+    t->setObjectPeriodType(TimeUnitDay);
+    t->setObjectPeriodLenght(1);
+    t->runOn(monday(9), kReal, std::nullopt);
+    watch().removeTrigger(t);
+    t->setObjectPeriodLenght(1e30f);
+    const std::vector<uint8_t> bytes = diagram->makePVNData();
+    auto store = kivDiagramm::loadDiagramFromPVNData(bytes);
+    ASSERT_TRUE(store->storedDiagramm()) << store->readError();
+    auto decoded = std::dynamic_pointer_cast<kivTrigger>(store->storedDiagramm()->objectByGUID(*t->kivGUID()));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->objectPeriodLenght(), 999.0f);
+    decoded->checkTriggerFromTimer(true, decoded->realTiming());
+    EXPECT_TRUE(listed(decoded));
+    EXPECT_EQ(turnsUntilQuiet(), 0);
+    EXPECT_GT(*decoded->fireDate(kReal, std::nullopt), monday(9, 365));
 }
 
 TEST_F(TriggerWatch, ComingBackActiveFiresWhatPassed) {

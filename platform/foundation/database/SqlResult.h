@@ -30,6 +30,10 @@ public:
     int extendedCode() const { return extendedCode_; }
     bool isRow() const { return code_ == SQLITE_ROW; }
     bool isDone() const { return code_ == SQLITE_DONE; }
+    // Whether the failure says the file itself is damaged ("database disk image is malformed",
+    // "file is not a database", and their extended forms). Every other failure (interrupted,
+    // busy, locked, out of memory, an I/O error) belongs to that one call.
+    bool isDamage() const { return code_ == SQLITE_CORRUPT || code_ == SQLITE_NOTADB; }
     // The database's error text for a failure; empty on success.
     const std::string& message() const { return message_; }
 
