@@ -3,7 +3,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config ccache mold \
   libsqlite3-dev libminizip-dev zlib1g-dev libpolyclipping-dev \
   libcairo2-dev libpango1.0-dev fonts-dejavu-core libpoppler-glib-dev \
   libplist-dev nlohmann-json3-dev libicu-dev uuid-dev libsdl2-dev \
-  libical-dev libgmime-3.0-dev libcups2-dev libjpeg62-turbo-dev \
+  libical-dev libgmime-3.0-dev shared-mime-info libcups2-dev libjpeg62-turbo-dev \
   libqpdf-dev fonts-noto-cjk fonts-noto-color-emoji \
   libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
 

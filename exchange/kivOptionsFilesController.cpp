@@ -23,6 +23,7 @@ constexpr const char* kDeleteTitle = "Delete file";
 constexpr const char* kDeleteMessage = "Delete \"%@\"? This cannot be undone.";
 constexpr const char* kDelete = "Delete";
 constexpr const char* kCancel = "Cancel";
+constexpr const char* kOk = "Ok";
 constexpr const char* kAttributesFormat = "%@/%@";
 constexpr const char* kBytesFormat = "%li b";
 constexpr const char* kKilobytesFormat = "%.1f Kb";
@@ -193,8 +194,14 @@ void kivOptionsFilesController::shareFile(const std::string& path) {
         fullPath(path), platform::localized(filelist::kShareSubject), filelist::kExcludedActivities);
     std::weak_ptr<kivOptionsFilesController> weak =
         std::static_pointer_cast<kivOptionsFilesController>(shared_from_this());
-    shareSheet_->present([weak](std::optional<platform::services::ShareActivity>, bool) {
-        if (auto self = weak.lock()) self->shareSheet_.reset();
+    std::weak_ptr<platform::services::ShareSheet> presented = shareSheet_;
+    shareSheet_->present([weak, presented](std::optional<platform::services::ShareActivity> activity, bool,
+                                           const std::string& note) {
+        auto self = weak.lock();
+        if (!self) return;
+        // A mail answers later: by then another file's sheet may be up, which stays.
+        if (auto mine = presented.lock(); mine && mine == self->shareSheet_) self->shareSheet_.reset();
+        if (activity && !note.empty()) self->showShareNote(*activity, note);
     });
     auto sheet = platform::ui::AlertController::create(path, "", platform::ui::AlertStyle::ActionSheet);
     auto shareSheet = shareSheet_;
@@ -212,6 +219,14 @@ void kivOptionsFilesController::shareFile(const std::string& path) {
     }
     shareAlert_ = sheet;
     sheet->show(true, this);
+}
+
+void kivOptionsFilesController::showShareNote(platform::services::ShareActivity activity, const std::string& note) {
+    auto alert = platform::ui::AlertController::create(
+        platform::localized(platform::services::ShareSheet::title(activity)), note);
+    alert->addAction({platform::localized(filelist::kOk), platform::ui::AlertActionStyle::Cancel, {}});
+    // Over whatever is on screen when the answer comes (the panel may have closed since).
+    alert->show(true);
 }
 
 void kivOptionsFilesController::importFile(const std::string& path) {

@@ -4,7 +4,8 @@
 // deletions change the list. A selected row grows and shows its buttons.
 //
 // Show-last: made after an export, the screen selects the newest file at its first appearance
-// (0.1 s later) and opens the share sheet for it, once.
+// (0.1 s later) and opens the share sheet for it, once. The share sheet mails the file, shows
+// it in its folder or copies its path; what the user should know of the outcome comes as an alert.
 // Deleting asks first; a file that cannot be removed still leaves the list.
 #include <memory>
 #include <optional>
@@ -59,6 +60,8 @@ private:
     // The buttons of every row on screen follow the rows' selection.
     void updateRowButtons(bool animated);
     void removeEntry(const std::string& path);
+    // What the user learns of a shared file: where a mail was kept, why sharing failed.
+    void showShareNote(platform::services::ShareActivity activity, const std::string& note);
 
     std::weak_ptr<kivRootViewController> kivDelegate_;
     std::string documents_;

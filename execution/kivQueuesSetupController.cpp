@@ -2,6 +2,7 @@
 
 #include "core/kivWorkResource.h"
 #include "execution/kivTaskQueueManager.h"
+#include "management/kivWorkResourceIconView.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
@@ -43,6 +44,11 @@ void kivQueuesSetupRootController::loadView() {
     v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     v->setBackgroundColor(Color::white(0.95));
     v->setAutoresizesSubviews(true);
+
+    wrIconView_ = std::make_shared<kivWorkResourceIconView>(nullptr, Rect{110, 30, 100, 100});
+    wrIconView_->setIsGhostSign(true);
+    wrIconView_->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin);
+    v->addSubview(wrIconView_);
 
     wrNameLabel_ = std::make_shared<Label>(Rect{30, 150, 260, 30});
     wrNameLabel_->setBackgroundColor(Color::clear());
@@ -86,10 +92,12 @@ void kivQueuesSetupRootController::layoutViews() {
     const double w = v->bounds().width;
     const double t = topLayoutGuideLength();
     if (isCompactLayout(v->bounds().height, t, bottomLayoutGuideLength())) {
+        wrIconView_->setFrame({w / 2 - 45, t + 30, 90, 90});
         wrNameLabel_->setFrame({30, t + 140, w - 60, 30});
         wrSelect_->setFrame({10, t + 180, w - 20, 50});
         wrDelete_->setFrame({10, t + 220, w - 20, 50});
     } else {
+        wrIconView_->setFrame({w / 2 - 60, t + 40, 120, 120});
         wrNameLabel_->setFrame({30, t + 200, w - 60, 30});
         wrSelect_->setFrame({10, t + 270, w - 20, 50});
         wrDelete_->setFrame({10, t + 320, w - 20, 50});
@@ -99,6 +107,7 @@ void kivQueuesSetupRootController::layoutViews() {
 void kivQueuesSetupRootController::setupResource() {
     if (!wrNameLabel_) return;
     const auto& resource = kivTaskQueueManager::queueManager().filterResource();
+    wrIconView_->setWorkResource(resource);
     wrNameLabel_->setText(resource ? resource->name().value_or("") : qsc::kNoResource);
     wrDelete_->setEnabled(resource != nullptr);
 }

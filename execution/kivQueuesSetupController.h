@@ -14,6 +14,8 @@ class Button;
 class Label;
 }  // namespace platform::ui
 
+class kivWorkResourceIconView;
+
 class kivQueuesSetupDelegate {
 public:
     virtual ~kivQueuesSetupDelegate() = default;
@@ -36,6 +38,8 @@ public:
 
     // Whether the layout for short views applies to this height and guides.
     static bool isCompactLayout(double height, double topGuide, double bottomGuide);
+    // The sign of the filter resource (a ghost person without one).
+    kivWorkResourceIconView* iconView() const { return wrIconView_.get(); }
     platform::ui::Label* nameLabel() const { return wrNameLabel_.get(); }
     platform::ui::Button* selectButton() const { return wrSelect_.get(); }
     platform::ui::Button* deleteButton() const { return wrDelete_.get(); }
@@ -44,6 +48,7 @@ private:
     void filterChanged(const std::shared_ptr<kivWorkResource>& resource);
 
     std::weak_ptr<kivQueuesSetupDelegate> kivDelegate_;
+    std::shared_ptr<kivWorkResourceIconView> wrIconView_;
     std::shared_ptr<platform::ui::Label> wrNameLabel_;
     std::shared_ptr<platform::ui::Button> wrSelect_;
     std::shared_ptr<platform::ui::Button> wrDelete_;

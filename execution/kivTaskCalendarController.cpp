@@ -6,6 +6,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
+#include "management/kivWorkResourceIconView.h"
 #include "objects/kivIconView.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/runtime/Reset.h"
@@ -261,7 +262,16 @@ std::shared_ptr<platform::ui::TableViewCell> kivTaskCalendarController::cellForR
     if (!cell) {
         cell = std::make_shared<TableViewCell>(CellStyle::Default, id);
         const double w = cell->contentView().bounds().width;
-        auto sign = std::make_shared<ImageView>(Rect{7, 7, 30, 30});
+        // The filter row's sign is the chosen resource's (a ghost person without one).
+        std::shared_ptr<platform::ui::View> sign;
+        if (filter) {
+            auto resourceSign = std::make_shared<kivWorkResourceIconView>(nullptr, Rect{7, 7, 30, 30});
+            resourceSign->setIsLightContent(true);
+            resourceSign->setIsGhostSign(true);
+            sign = resourceSign;
+        } else {
+            sign = std::make_shared<ImageView>(Rect{7, 7, 30, 30});
+        }
         sign->setTag(tcc::kSignTag);
         cell->contentView().addSubview(sign);
         auto label = std::make_shared<Label>(Rect{45, 10, w - 50, 25});
@@ -276,14 +286,16 @@ std::shared_ptr<platform::ui::TableViewCell> kivTaskCalendarController::cellForR
         cell->setSelectedBackgroundView(tcc::filled(filter ? Color::rgba(0.1, 0.1, 0.4) : Color::rgba(0.4, 0.1, 0.1)));
     }
     auto* label = dynamic_cast<Label*>(cell->contentView().viewWithTag(tcc::kLabelTag));
-    auto* sign = dynamic_cast<ImageView*>(cell->contentView().viewWithTag(tcc::kSignTag));
     if (filter) {
         const auto resource = filterResource();
         if (label) {
             label->setText(resource ? resource->name().value_or("") : "Select working resource");
             label->setTextColor(resource ? Color::white(1) : Color::white(0.5));
         }
+        if (auto* sign = dynamic_cast<kivWorkResourceIconView*>(cell->contentView().viewWithTag(tcc::kSignTag)))
+            sign->setWorkResource(resource);
     } else {
+        auto* sign = dynamic_cast<ImageView*>(cell->contentView().viewWithTag(tcc::kSignTag));
         if (label) {
             label->setText("Task Queues");
             label->setTextColor(Color::white(1));

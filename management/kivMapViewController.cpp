@@ -4,11 +4,13 @@
 #include <mutex>
 
 #include "core/kivLocation.h"
+#include "management/kivLocationIconView.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/text/Localization.h"
+#include "platform/graphics/Font.h"
 #include "platform/services/maps/Geocoder.h"
 #include "platform/services/maps/LocationManager.h"
 #include "platform/services/maps/MapSnapshotter.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/Toolbar.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 
 namespace maps = platform::services;
@@ -35,6 +38,11 @@ ClassState& state() {
     std::call_once(once, [] { platform::registerReset("kivMapViewController", [] { s = ClassState{}; }); });
     return s;
 }
+
+// The callout's accessories: the location's icon on the own pin, "Set location" on a candidate.
+constexpr double kCalloutIconSide = 30;
+const Rect kSetLocationFrame{0, 0, 100, 30};
+constexpr double kSetLocationFontSize = 13;  // the callout's own text size, so the title fits
 
 bool hasCentre(const maps::CoordinateRegion& r) { return r.center.latitude != 0 || r.center.longitude != 0; }
 
@@ -106,28 +114,39 @@ void kivMapViewController::loadView() {
     std::weak_ptr<kivMapViewController> weak = std::static_pointer_cast<kivMapViewController>(shared_from_this());
     const bool editable = canEdit_;
     mapView_->regionDidChange = [](maps::MapView& map, bool) { map_picker::state().lastRegion = map.region(); };
-    mapView_->viewForAnnotation = [editable](maps::MapView&,
-                                             const maps::PointAnnotation& a) -> std::optional<maps::PinStyle> {
+    mapView_->viewForAnnotation = [weak, editable](maps::MapView&,
+                                                   const maps::PointAnnotation& a) -> std::optional<maps::PinStyle> {
         maps::PinStyle pin;
         pin.animatesDrop = true;
         pin.canShowCallout = true;
         pin.draggable = editable;
         if (a.annotationType == kivMapViewAnnotation::kOwn) {
             pin.color = maps::PinColor::Red;
-            pin.leftAccessory = "LocationIconView";
+            // The location's own icon (or type sign) in the callout.
+            auto self = weak.lock();
+            auto delegate = self ? self->mapDelegate() : nullptr;
+            auto icon = std::make_shared<kivLocationIconView>(delegate ? delegate->location() : nullptr,
+                                                              Rect{0, 0, map_picker::kCalloutIconSide,
+                                                                   map_picker::kCalloutIconSide});
+            icon->setUserInteractionEnabled(false);
+            pin.leftAccessoryView = icon;
         } else {
             pin.color = maps::PinColor::Purple;
-            if (editable) pin.rightAccessory = "Set location";
+            if (editable) {
+                auto set = platform::ui::Button::create(platform::ui::ButtonType::System, map_picker::kSetLocationFrame);
+                set->setTitle(platform::localized("Set location"));
+                set->setFont(platform::gfx::Font::systemFont(map_picker::kSetLocationFontSize));
+                set->addTarget(set.get(), [weak](platform::ui::Control&) {
+                    if (auto self = weak.lock()) self->setPlace();
+                }, platform::ui::ControlEventTouchUpInside);
+                pin.rightAccessoryView = set;
+            }
         }
         return pin;
     };
     mapView_->annotationDragDidEnd = [weak](maps::MapView&, const std::shared_ptr<maps::PointAnnotation>& a) {
         auto self = weak.lock();
         if (self && a && a->annotationType == kivMapViewAnnotation::kOwn) self->setPlaceTo(a, false);
-    };
-    mapView_->calloutAccessoryTapped = [weak](maps::MapView&, const std::shared_ptr<maps::PointAnnotation>& a, bool right) {
-        auto self = weak.lock();
-        if (self && right && a && a->annotationType == kivMapViewAnnotation::kCandidate) self->setPlace();
     };
     page->addSubview(mapView_);
 

@@ -19,6 +19,7 @@
 #include "objects/screens/kivColorSampleLayer.h"
 #include "objects/screens/kivColorSelectionController.h"
 #include "platform/foundation/files/Image.h"
+#include "platform/foundation/files/Opener.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/graphics/Font.h"
@@ -56,6 +57,8 @@ constexpr const char* kColorId = "WorkResourceColorCell";
 constexpr int kSampleTag = 60, kColorNameTag = 61;
 constexpr const char* kActions[] = {"Add annual day exception", "Add non working period", "Add day exception"};
 constexpr int32_t kActionTypes[] = {3, 2, 1};
+constexpr const char* kContactNotFound = "The linked contact is no longer in the contacts folder %@.";
+constexpr const char* kContactNotOpened = "The contact card was not opened: %@";
 
 std::shared_ptr<TableViewCell> reuse(TableView& table, const char* id, CellStyle style) {
     auto cell = table.dequeueReusableCell(id);
@@ -115,7 +118,13 @@ long kivWorkResourceController::exceptionCount() const {
 
 // ---- actions ----
 
+// The row reads "Select from Contacts" only while editing an unlinked resource, and only
+// then picks; "Open in Contacts" always opens the linked card, also on a read-only card.
 void kivWorkResourceController::openContacts() {
+    if (entry_->addressBookPersonID() != platform::services::kNoContactRecord) {
+        openContactCard();
+        return;
+    }
     if (!isCanEdit_ || !isEditing()) return;
     auto picker = platform::services::ContactPicker::make();
     if (!picker) return;
@@ -127,6 +136,18 @@ void kivWorkResourceController::openContacts() {
         if (self->isViewLoaded()) self->tableView().reloadData();
     });
     contactPicker_ = picker;
+}
+
+void kivWorkResourceController::openContactCard() {
+    auto store = platform::services::ContactStore::make();
+    auto contact = store ? store->contactWithRecordID(entry_->addressBookPersonID()) : std::nullopt;
+    if (!contact || contact->cardFile.empty()) {
+        AppDelegate_Base::reportShared(
+            platform::format(platform::localized(wrc::kContactNotFound), store ? store->folder() : std::string()));
+        return;
+    }
+    if (auto opened = platform::Opener::openFile(contact->cardFile); !opened)
+        AppDelegate_Base::reportShared(platform::format(platform::localized(wrc::kContactNotOpened), opened.reason));
 }
 
 void kivWorkResourceController::openCalendars() {

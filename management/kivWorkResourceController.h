@@ -49,7 +49,11 @@ public:
 
     long mailRow() const;
     long keyRow() const;
+    // The contacts row: the picker while editing an unlinked resource, else the linked card.
     void openContacts();
+    // Opens the linked contact's card file with the desktop's opener; a contact no longer
+    // found, or a card the opener refuses, is reported.
+    void openContactCard();
     void openCalendars();
     void openAssignments();
     // The picker in a popover from the picture's place on a tablet, over the card on a phone.

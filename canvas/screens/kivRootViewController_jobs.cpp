@@ -350,6 +350,8 @@ void kivRootViewController::printDiagramm() {
     printer->printInfo.orientation =
         pwIsLandscape_ ? platform::services::PrintOrientation::Landscape : platform::services::PrintOrientation::Portrait;
     printer->printingItem = *waitedData_;
+    // The print panel points at the options button on the tablet.
+    printer->sourceBarButtonItem = itemForPopover();
     auto self = std::dynamic_pointer_cast<kivRootViewController>(shared_from_this());
     printer->present([self](bool completed, const std::optional<platform::services::PrintError>& error) {
         self->printController_.reset();

@@ -1,6 +1,7 @@
 // The file manager, driven through the UI kit's test access: the Documents folder's files newest
 // first, the rows' buttons, import through the main screen's job, delete after asking, the
-// share sheet, and the show-last behaviour after an export.
+// share sheet (its mail read back as a mail reader would), and the show-last behaviour after
+// an export.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,9 +12,14 @@
 #include "core/kivDiagramm.h"
 #include "exchange/kivFilesController.h"
 #include "exchange/kivOptionsFilesController.h"
+#include "platform/foundation/archives/UserDefaults.h"
+#include "platform/foundation/files/Opener.h"
 #include "platform/foundation/files/Pasteboard.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/RunLoop.h"
+#include "platform/services/mail/DesktopMailComposer.h"
+#include "tests/foundation/FileTestSupport.h"
+#include "tests/services/MailParsing.h"
 #include "tests/ui/ControllerTestSupport.h"
 #include "tests/ui/ReferenceImage.h"
 
@@ -195,6 +201,48 @@ TEST_F(FileManagerTest, AfterAnExportTheNewestFileIsSharedOnce) {
     EXPECT_FALSE(screen->presentedViewController());
 }
 
+// "Mail" in the share sheet: a message with the file attached and the subject "Data from
+// Plenvio", kept in the outbox with an alert saying where when no mail program is set up, and
+// handed to the mail program when one is.
+TEST_F(FileManagerTest, TheShareSheetMailsTheFile) {
+    open(Idiom::Phone, false);
+    const std::string file = documents + "/Plan.opml";
+    list().shareFile("Plan.opml");
+    ASSERT_TRUE(driver::tapAlertButton("Mail"));
+    platform::RunLoop::main().runUntilIdle();
+    driver::settle();
+
+    const fs::path outbox = platform::services::DesktopMailComposer::outboxFolder();
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(outbox)) kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u);
+    const auto mail = mailtest::parse(plenvio_test::readText(kept[0].string()));
+    EXPECT_EQ(mail.subject, "Data from Plenvio");
+    EXPECT_EQ(mail.attachmentName, "Plan.opml");
+    EXPECT_EQ(mail.attachmentType, "text/x-opml+xml");
+    const std::string original = plenvio_test::readText(file);
+    EXPECT_EQ(std::string(mail.attachment.begin(), mail.attachment.end()), original);
+
+    auto alert = driver::frontAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), "Mail");
+    EXPECT_EQ(alert->message(), "No mail program is set up: the message was saved as " + kept[0].string() + ".");
+    ASSERT_TRUE(driver::tapAlertButton("Ok"));
+    EXPECT_FALSE(list().shareSheet());
+
+    // With a mail program the message goes to it, and nothing needs saying.
+    platform::UserDefaults::standard().setObject(std::vector<std::string>{"mailer", "--attach", "%f"},
+                                                 platform::services::kMailProgramKey);
+    list().shareFile("Plan.pvd");
+    ASSERT_TRUE(driver::tapAlertButton("Mail"));
+    platform::RunLoop::main().runUntilIdle();
+    driver::settle();
+    ASSERT_EQ(platform::Opener::recorded().size(), 1u);
+    EXPECT_EQ(platform::Opener::recorded()[0].rfind("mailer --attach " + outbox.string() + "/", 0), 0u)
+        << platform::Opener::recorded()[0];
+    EXPECT_FALSE(driver::frontAlert());
+}
+
 TEST_F(FileManagerTest, LooksOnTheTablet) {
     open(Idiom::Tablet, false);
     ASSERT_TRUE(driver::tapRow(table(), IndexPath{0, 3}));
@@ -205,6 +253,20 @@ TEST_F(FileManagerTest, LooksOnThePhone) {
     open(Idiom::Phone, false);
     ASSERT_TRUE(driver::tapRow(table(), IndexPath{0, 1}));
     uitest::compareWithReference("files-phone.png");
+}
+
+TEST_F(FileManagerTest, ShareSheetOnTheTablet) {
+    open(Idiom::Tablet, false);
+    ASSERT_TRUE(driver::tapRow(table(), IndexPath{0, 0}));
+    list().shareFile("Plan.opml");
+    uitest::compareWithReference("share-sheet-tablet.png");
+}
+
+TEST_F(FileManagerTest, ShareSheetOnThePhone) {
+    open(Idiom::Phone, false);
+    ASSERT_TRUE(driver::tapRow(table(), IndexPath{0, 0}));
+    list().shareFile("Plan.opml");
+    uitest::compareWithReference("share-sheet-phone.png");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "execution/kivQueueView.h"
 #include "execution/kivQueuesController.h"
 #include "execution/kivQueuesSetupController.h"
+#include "management/kivWorkResourceIconView.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/graphics/RecordingContext.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -321,6 +322,12 @@ TEST_F(QueuePanelTest, OptionsSetAndClearTheFilter) {
     ASSERT_TRUE(root);
     EXPECT_EQ(root->nameLabel()->text(), ". . .");
     EXPECT_FALSE(root->deleteButton()->isEnabled());
+    // The sign: a ghost person while no resource is chosen, in the regular layout of the popover.
+    ASSERT_TRUE(root->iconView());
+    EXPECT_FALSE(root->iconView()->workResource());
+    EXPECT_TRUE(root->iconView()->isGhostSign());
+    const double w = root->view()->bounds().width, t = root->topLayoutGuideLength();
+    EXPECT_EQ(root->iconView()->frame(), (platform::Rect{w / 2 - 60, t + 40, 120, 120}));
 
     auto resource = std::make_shared<kivWorkResource>();
     resource->setName(std::string("Ann"));
@@ -336,6 +343,7 @@ TEST_F(QueuePanelTest, OptionsSetAndClearTheFilter) {
     ASSERT_TRUE(root);
     EXPECT_EQ(root->nameLabel()->text(), "Ann");
     EXPECT_TRUE(root->deleteButton()->isEnabled());
+    EXPECT_EQ(root->iconView()->workResource(), resource);
     root->clearResource();
     platform::ui::driver::settle();
     EXPECT_FALSE(manager().filterResource());
@@ -372,6 +380,36 @@ TEST_F(QueuePanelLook, OnThePhone) {
     fill();
     open(Idiom::Phone, true);
     uitest::compareWithReference("queue-panel-phone.png");
+}
+
+// The options with a chosen resource: its sign above its name.
+class QueueOptionsLook : public QueuePanelTest {
+protected:
+    void openOptions(Idiom idiom) {
+        auto ann = std::make_shared<kivWorkResource>();
+        ann->setName(std::string("Ann Smith"));
+        ann->setColorRed(0.2);
+        ann->setColorGreen(0.5);
+        ann->setColorBlue(0.9);
+        kivWorkResource::addWorkResource(ann);
+        manager().setFilterResource(ann);
+        open(idiom, idiom == Idiom::Phone);
+        panel->openSetup();
+        platform::ui::driver::settle();
+        auto* root = platform::ui::driver::findController<kivQueuesSetupRootController>();
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->iconView()->workResource(), ann);
+    }
+};
+
+TEST_F(QueueOptionsLook, OnTheTablet) {
+    openOptions(Idiom::Tablet);
+    uitest::compareWithReference("queue-options-tablet.png");
+}
+
+TEST_F(QueueOptionsLook, OnThePhone) {
+    openOptions(Idiom::Phone);
+    uitest::compareWithReference("queue-options-phone.png");
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // remembered filter, the layout, and its look on the tablet and the phone.
 #include <gtest/gtest.h>
 
+#include "core/kivAssignment.h"
 #include "core/kivWorkResource.h"
 #include "execution/kivTaskCalendarController.h"
 #include "execution/kivTiming.h"
+#include "management/kivWorkResourceIconView.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/tables/TableView.h"
@@ -126,9 +128,21 @@ TEST_F(TaskCalendarTest, FilterIsRememberedAndCleared) {
     EXPECT_EQ(table.editingStyleForRow({0, 1}), platform::ui::CellEditingStyle::Delete);
     EXPECT_EQ(table.editingStyleForRow({0, 0}), platform::ui::CellEditingStyle::None);
     EXPECT_TRUE(platform::ui::driver::findByText("Ann", calendar->view().get()));
+    // The filter row's sign shows the chosen resource, in light ink on the dark row.
+    auto filterSign = [&] {
+        auto cell = table.cellForRow({0, 1});
+        return cell ? dynamic_cast<kivWorkResourceIconView*>(cell->contentView().viewWithTag(67)) : nullptr;
+    };
+    ASSERT_TRUE(filterSign());
+    EXPECT_EQ(filterSign()->workResource(), resource);
+    EXPECT_TRUE(filterSign()->isLightContent());
+    EXPECT_TRUE(filterSign()->isGhostSign());
+    EXPECT_EQ(filterSign()->frame(), (platform::Rect{7, 7, 30, 30}));
     ASSERT_TRUE(platform::ui::driver::tapEditingControl(table, {0, 1}));
     ASSERT_TRUE(platform::ui::driver::tapDeleteButton(table, {0, 1}));
     EXPECT_FALSE(calendar->monthView()->periodCollection().filterResource());
+    ASSERT_TRUE(filterSign());
+    EXPECT_FALSE(filterSign()->workResource()) << "no resource: the ghost sign";
     EXPECT_EQ(platform::UserDefaults::standard().integerForKey(TaskCalendarWorkResourceKey), 0);
     EXPECT_EQ(kivTaskCalendarController::rememberedFilter(), 0);
 }
@@ -143,9 +157,13 @@ TEST_F(TaskCalendarTest, LandscapeGivesTheMonthFortyPercent) {
     EXPECT_DOUBLE_EQ(calendar->monthView()->frame().y, t);
 }
 
+// The tasks of a person, filtered by that person: the filter row shows the person's sign.
 class TaskCalendarLook : public TaskCalendarTest {
 protected:
     void fill() {
+        ann = std::make_shared<kivWorkResource>();
+        ann->setName(std::string("Ann Smith"));
+        kivWorkResource::addWorkResource(ann);
         auto office = folderIn(diagram, "Office");
         auto run = object("Answer mail", kProcessType, office);
         timed(run, kivTiming::kReal, now() - 600);
@@ -153,18 +171,32 @@ protected:
         timed(done, kivTiming::kReal, now() - 7200, now() - 3600);
         auto plan = object("Plan the week", kProcessType, office);
         timed(plan, kivTiming::kPlan, now() + 86400, now() + 90000);
+        for (const auto& o : {run, done, plan}) {
+            auto a = kivAssignment::create();
+            a->setSubtype(kivAssignment::kOwn);
+            a->setResource(ann);
+            o->addAssignment(a);
+            o->validateObject();
+        }
     }
+    void filter() {
+        calendar->selectedWorkResource(ann);
+        platform::ui::driver::settle();
+    }
+    std::shared_ptr<kivWorkResource> ann;
 };
 
 TEST_F(TaskCalendarLook, OnTheTablet) {
     fill();
     open(Idiom::Tablet, false);
+    filter();
     uitest::compareWithReference("task-calendar-tablet.png");
 }
 
 TEST_F(TaskCalendarLook, OnThePhone) {
     fill();
     open(Idiom::Phone, true);
+    filter();
     uitest::compareWithReference("task-calendar-phone.png");
 }
 

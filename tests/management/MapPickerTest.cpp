@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "management/kivLocationIconView.h"
 #include "management/kivMapViewController.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/Image.h"
@@ -15,8 +16,11 @@
 #include "platform/services/maps/MapView.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/testing/UiDriver.h"
 #include "tests/management/LocationTestSupport.h"
+#include "tests/ui/ControllerTestSupport.h"
 
 namespace maps = platform::services;
 using platform::RunLoop;
@@ -40,12 +44,18 @@ protected:
     void useFakeGeocoder() {
         maps::Geocoder::setFactory([f = fake] { return f; });
     }
-    std::shared_ptr<kivMapViewController> open(const std::shared_ptr<kivLocation>& l, bool canEdit = true) {
+    // onScreen: in a window on the phone, so taps go through real touches.
+    std::shared_ptr<kivMapViewController> open(const std::shared_ptr<kivLocation>& l, bool canEdit = true,
+                                               bool onScreen = false) {
         owner->placed = l;
         auto picker = kivMapViewController::initWithDelegate(owner, canEdit);
         root = std::make_shared<platform::ui::ViewController>();
         nav = std::make_shared<platform::ui::NavigationController>(root);
         nav->pushViewController(picker, false);
+        if (onScreen) {
+            screen = std::make_unique<uitest::Screen>(platform::ui::Idiom::Phone, true);
+            screen->show(nav);
+        }
         picker->view();
         return picker;
     }
@@ -58,6 +68,7 @@ protected:
     std::shared_ptr<MapOwner> owner;
     std::shared_ptr<platform::ui::ViewController> root;
     std::shared_ptr<platform::ui::NavigationController> nav;
+    std::unique_ptr<uitest::Screen> screen;
 };
 
 }  // namespace
@@ -76,6 +87,15 @@ TEST_F(MapPicker, PlacedLocationOpensOnItsPinAndAccuracyRoundTrips) {
     EXPECT_EQ(picker->mapView()->selectedAnnotations().front(), pin);
     EXPECT_EQ(picker->mapView()->pinFor(pin.get())->color, maps::PinColor::Red);
     EXPECT_TRUE(picker->mapView()->pinFor(pin.get())->draggable);
+    // The callout carries the location's icon view, 30 points square, on the map while the pin
+    // is selected; it takes no touches of its own.
+    auto icon = std::dynamic_pointer_cast<kivLocationIconView>(picker->mapView()->pinFor(pin.get())->leftAccessoryView);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->location(), depot);
+    EXPECT_EQ(icon->frame().width, 30);
+    EXPECT_EQ(icon->frame().height, 30);
+    EXPECT_EQ(icon->superview(), picker->mapView());
+    EXPECT_FALSE(icon->isUserInteractionEnabled());
     // Placing the pin again where the map shows 3 × accuracy gives back the accuracy.
     depot->setAccuracy(0);
     picker->setPlaceTo(pin, false);
@@ -152,7 +172,7 @@ TEST_F(MapPicker, GeographicalPlaceGetsCandidatesAndTheReverseAddress) {
 
     auto place = add(0, std::string("Harbour"), std::string("H"));
     place->setAddress(std::string("Harbour gate, Hamburg"));
-    auto picker = open(place);
+    auto picker = open(place, true, true);
     RunLoop::main().runUntilIdle();
     ASSERT_EQ(picker->mapView()->annotations().size(), 1u);
     auto candidate = picker->mapView()->annotations().front();
@@ -164,8 +184,15 @@ TEST_F(MapPicker, GeographicalPlaceGetsCandidatesAndTheReverseAddress) {
     picker->mapView()->annotationDragDidEnd(*picker->mapView(), candidate);
     EXPECT_EQ(place->latitude(), 0);
 
+    // "Set location" is a button in the candidate's callout, shown once the candidate is chosen.
+    auto set = std::dynamic_pointer_cast<platform::ui::Button>(picker->mapView()->pinFor(candidate.get())->rightAccessoryView);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->titleForState(platform::ui::ControlStateNormal), "Set location");
+    EXPECT_EQ(set->frame().width, 100);
+    EXPECT_FALSE(set->superview());
     picker->mapView()->selectAnnotation(candidate, false);
-    picker->setPlace();
+    platform::ui::driver::settle();
+    ASSERT_TRUE(platform::ui::driver::tapView(*set));
     EXPECT_NEAR(place->latitude(), 53.54, 1e-9);
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(place->address(), "Gate 4\nKai 12\nHamburg (Altona)\nHH, North\nGermany\n20457");

@@ -1,6 +1,7 @@
 // Contacts read from prepared vCard files (3.0 and 4.0, one with a photo) taken into work
 // resources: names, short names, e-mail, the key fallback, the company name, the kept fields
-// and the photo that always replaces the picture.
+// and the photo that always replaces the picture; and the card's contacts row, which picks
+// for an unlinked resource being edited and otherwise opens the linked contact's card file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,9 +10,15 @@
 
 #include "core/kivWorkResource.h"
 #include "management/kivWorkResourceController.h"
+#include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/Image.h"
+#include "platform/foundation/files/Opener.h"
+#include "platform/services/contacts/ContactPicker.h"
 #include "platform/services/contacts/ContactStore.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/tables/TableView.h"
 #include "tests/management/LocationTestSupport.h"
+#include "tests/ui/ControllerTestSupport.h"
 
 namespace {
 
@@ -107,4 +114,67 @@ TEST_F(ContactImport, OwnFieldsAreKeptButThePhotoReplaces) {
     EXPECT_EQ(r->eMail(), "own@example.org");
     EXPECT_EQ(r->key(), "own");
     EXPECT_TRUE(r->icon());
+}
+
+namespace {
+
+class ContactsRow : public ContactImport {
+protected:
+    void SetUp() override {
+        ContactImport::SetUp();
+        platform::UserDefaults::standard().setObject(folder.string(), platform::services::kContactsFolderKey);
+        screen = std::make_unique<uitest::Screen>(platform::ui::Idiom::Phone, true);
+    }
+    std::shared_ptr<kivWorkResourceController> show(const std::shared_ptr<kivWorkResource>& r, bool canEdit) {
+        auto card = kivWorkResourceController::initWithWorkResource(r, canEdit);
+        screen->show(std::make_shared<platform::ui::NavigationController>(card));
+        return card;
+    }
+    // The contacts row's text, then a tap on it.
+    static std::string tapContactsRow(kivWorkResourceController& card) {
+        const IndexPath row{kivWorkResourceController::kNameSection, 1};
+        auto model = platform::ui::driver::rowModel(card.tableView(), row);
+        EXPECT_TRUE(model);
+        EXPECT_TRUE(platform::ui::driver::tapRow(card.tableView(), row));
+        return model ? model->text : std::string();
+    }
+    using IndexPath = platform::ui::IndexPath;
+    std::unique_ptr<uitest::Screen> screen;
+};
+
+}  // namespace
+
+TEST_F(ContactsRow, PicksWhileEditingAnUnlinkedResourceAndOpensTheLinkedCardOtherwise) {
+    auto r = fresh(0);
+    r->setName(std::string("Given"));
+    auto card = show(r, true);
+    card->setEditing(true, false);
+    EXPECT_EQ(tapContactsRow(*card), "Select from Contacts");
+    ASSERT_TRUE(card->contactPicker());
+    EXPECT_TRUE(platform::Opener::recorded().empty());
+    ASSERT_TRUE(card->contactPicker()->pick(contacts.at("Given").identifier));
+    EXPECT_EQ(r->addressBookPersonID(), contacts.at("Given").recordID);
+
+    // Linked: "Open in Contacts" opens the contact's own card file, in editing mode too (the
+    // picker is not offered again), outside it and on a read-only card.
+    const std::string cardFile = (folder / "given.vcf").string();
+    EXPECT_EQ(tapContactsRow(*card), "Open in Contacts");
+    EXPECT_FALSE(card->contactPicker()->isPresented());
+    card->setEditing(false, false);
+    EXPECT_EQ(tapContactsRow(*card), "Open in Contacts");
+    auto readOnly = show(r, false);
+    EXPECT_EQ(tapContactsRow(*readOnly), "Open in Contacts");
+    EXPECT_EQ(platform::Opener::recorded(), (std::vector<std::string>{cardFile, cardFile, cardFile}));
+    EXPECT_TRUE(delegate->reportedErrors().empty());
+}
+
+TEST_F(ContactsRow, AContactNoLongerThereIsReported) {
+    auto r = fresh(0);
+    r->setAddressBookPersonID(contacts.at("Lone").recordID);
+    std::filesystem::remove(folder / "lone.vcf");
+    auto card = show(r, true);
+    EXPECT_EQ(tapContactsRow(*card), "Open in Contacts");
+    EXPECT_TRUE(platform::Opener::recorded().empty());
+    ASSERT_EQ(delegate->reportedErrors().size(), 1u);
+    EXPECT_NE(delegate->reportedErrors().front().find(folder.string()), std::string::npos);
 }

@@ -393,6 +393,9 @@ TEST_F(ReportScreen, PrintHandsThePagesToThePrintService) {
     EXPECT_EQ(printer->jobs[0].info.orientation, screen->curator()->isPortrait() ? platform::services::PrintOrientation::Portrait
                                                                                    : platform::services::PrintOrientation::Landscape);
     EXPECT_EQ(printer->jobs[0].pdf, *screen->curator()->pages());
+    // On the tablet the print panel points at the options button.
+    ASSERT_TRUE(screen->itemForPopover());
+    EXPECT_EQ(printer->sourceBarButtonItem, screen->itemForPopover());
 }
 
 TEST_F(ReportScreen, MailThroughTheRealOutbox) {

@@ -88,7 +88,7 @@ TEST_F(MapFixture, TapSelectsDragMovesAndEndsAndTheAccessoryReports) {
     map->tapAt(head);
     ASSERT_EQ(map->selectedAnnotations().size(), 1u);
 
-    Rect accessory = calloutAccessoryRect(at, true);
+    Rect accessory = calloutAccessoryRect(at, *map->pinFor(pin.get()), true);
     map->tapAt({accessory.x + 12, accessory.y + 12});
 
     map->pressAt(head);
@@ -108,6 +108,56 @@ TEST_F(MapFixture, TapSelectsDragMovesAndEndsAndTheAccessoryReports) {
     // A tap on empty ground deselects.
     map->tapAt({10, 10});
     EXPECT_TRUE(map->selectedAnnotations().empty());
+}
+
+// A pin's style may carry views for its callout: they are on the map exactly while the pin's
+// callout shows, where the callout (grown to hold them) places them.
+TEST_F(MapFixture, AnAnnotationCarriesItsCalloutView) {
+    auto icon = std::make_shared<ui::View>(Rect{0, 0, 30, 30});
+    icon->setUserInteractionEnabled(false);
+    map->viewForAnnotation = [icon](MapView&, const PointAnnotation&) -> std::optional<PinStyle> {
+        PinStyle s;
+        s.canShowCallout = true;
+        s.leftAccessoryView = icon;
+        return s;
+    };
+    auto own = std::make_shared<PointAnnotation>();
+    own->coordinate = {52.525, 13.40};
+    own->title = "Yard";
+    map->addAnnotation(own);
+    std::vector<std::string> taps;
+    map->calloutAccessoryTapped = [&](MapView&, const auto& a, bool right) { taps.push_back(a->title + (right ? " right" : " left")); };
+    EXPECT_FALSE(icon->superview()) << "no callout before the pin is chosen";
+
+    map->selectAnnotation(own, false);
+    ASSERT_EQ(icon->superview(), map.get());
+    const PinStyle style = *map->pinFor(own.get());
+    Point at = map->convertCoordinate(own->coordinate);
+    const Rect box = calloutRect(at, style);
+    EXPECT_EQ(box.height, 36) << "room for the 30-point view";
+    EXPECT_EQ(icon->frame(), (Rect{box.x + 3, box.y + 3, 30, 30}));
+    EXPECT_EQ(icon->frame(), calloutAccessoryRect(at, style, false));
+
+    // It goes with the map when the ground is dragged.
+    map->pressAt({20, 400});
+    map->moveTo({60, 420});
+    map->releaseAt({60, 420});
+    at = map->convertCoordinate(own->coordinate);
+    EXPECT_EQ(icon->frame(), calloutAccessoryRect(at, style, false));
+
+    // A view that takes no touches leaves the tap to the map, which reports the accessory.
+    const Point onIcon{icon->frame().midX(), icon->frame().midY()};
+    EXPECT_EQ(map->hitTest(onIcon), map.get());
+    map->tapAt(onIcon);
+    EXPECT_EQ(taps, std::vector<std::string>{"Yard left"});
+
+    // Choosing a pin without views, or none, takes it off the map.
+    map->selectAnnotation(pin, false);
+    EXPECT_FALSE(icon->superview());
+    map->selectAnnotation(own, false);
+    EXPECT_TRUE(icon->superview());
+    map->deselectAnnotation(own.get(), false);
+    EXPECT_FALSE(icon->superview());
 }
 
 TEST_F(MapFixture, SnapshotPngShowsTheGridAndThePin) {

@@ -18,6 +18,7 @@ struct Contact {
     std::string organizationName;
     std::vector<std::string> emailAddresses;  // in the card's order
     std::vector<std::uint8_t> imageData;      // the photo's bytes as stored (PNG, JPEG, ...)
+    std::string cardFile;                     // the vCard file the contact was read from
 
     bool imageDataAvailable() const { return !imageData.empty(); }
 };

@@ -132,6 +132,7 @@ std::vector<Contact> ContactStore::contacts() {
             continue;
         }
         auto parsed = reader.finish();
+        for (auto& c : parsed.contacts) c.cardFile = p.string();
         for (const auto& problem : parsed.problems) log::warning("Contacts " + p.filename().string() + ": " + problem);
         for (auto& c : parsed.contacts) {
             // Never by its place in the file: a card inserted above it would take its link.

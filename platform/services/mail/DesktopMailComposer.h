@@ -24,7 +24,7 @@ public:
     bool canSendMail() override;
     void compose(const MailMessage& message, Completion completion) override;
     // The file of the last message written; empty before.
-    const std::string& lastMessagePath() const { return lastPath_; }
+    std::string lastMessagePath() const override { return lastPath_; }
 
 private:
     std::string lastPath_;

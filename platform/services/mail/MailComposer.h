@@ -21,6 +21,8 @@ public:
     virtual ~MailComposer() = default;
     virtual bool canSendMail() = 0;
     virtual void compose(const MailMessage& message, Completion completion) = 0;
+    // The file the last message was kept in, for composers that keep one; empty otherwise.
+    virtual std::string lastMessagePath() const { return {}; }
 
     // The standard composer unless a test installed another factory.
     static std::shared_ptr<MailComposer> make();

@@ -1,9 +1,14 @@
 #pragma once
 // What a map shows besides the ground: point annotations and the pins that draw them.
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/services/maps/MapGeometry.h"
+
+namespace platform::ui {
+class View;
+}
 
 namespace platform::services {
 
@@ -23,9 +28,18 @@ struct PinStyle {
     bool animatesDrop = false;
     bool canShowCallout = false;
     bool draggable = false;
-    // Callout accessories, named by the caller; empty: none.
+    // Callout accessories, named by the caller and drawn as a dot; empty: none.
     std::string leftAccessory;
     std::string rightAccessory;
+    // Callout accessories that are views of the caller's (its own size, placed in the callout
+    // while the pin is selected); a view stands in for the named accessory of its side. A view
+    // that takes no touches lets a tap on it report as the accessory's tap.
+    std::shared_ptr<ui::View> leftAccessoryView;
+    std::shared_ptr<ui::View> rightAccessoryView;
+
+    bool hasAccessory(bool right) const {
+        return right ? (rightAccessoryView || !rightAccessory.empty()) : (leftAccessoryView || !leftAccessory.empty());
+    }
 };
 
 // The kinds of maps. Without a tile source all of them draw the same grid.

@@ -4,12 +4,19 @@
 #include <cmath>
 
 #include "platform/graphics/Font.h"
+#include "platform/ui/views/View.h"
 
 namespace platform::services {
 namespace {
 
 constexpr double kPinHeight = 28;
 constexpr double kPinHead = 14;
+constexpr double kCalloutWidth = 180;
+constexpr double kCalloutHeight = 30;
+constexpr double kCalloutInset = 3;      // from the callout's edge to an accessory
+constexpr double kCalloutGap = 6;        // between the callout and the pin's head
+constexpr double kCalloutTitleRoom = 100;
+constexpr double kNamedAccessory = 24;
 
 gfx::Color pinColor(PinColor c) {
     switch (c) {
@@ -86,21 +93,34 @@ void drawPin(gfx::Context& ctx, Point at, const MapScene::Pin& pin) {
     ctx.strokeEllipse(head);
     if (!pin.selected || !pin.style.canShowCallout || pin.title.empty()) return;
     gfx::Font font = gfx::Font::systemFont(13);
-    Rect box = calloutRect(at);
+    Rect box = calloutRect(at, pin.style);
     ctx.setFillColor(gfx::Color::white(1, 0.95));
     ctx.beginPath();
     ctx.addRoundedRect(box, 6);
     ctx.fill();
     double left = box.x + 8, right = box.x + box.width - 8;
     for (bool isRight : {false, true}) {
-        if ((isRight ? pin.style.rightAccessory : pin.style.leftAccessory).empty()) continue;
-        Rect a = calloutAccessoryRect(at, isRight);
-        ctx.setFillColor(gfx::Color::rgba(0.2, 0.45, 0.9));
-        ctx.fillEllipse({a.x + 2, a.y + 2, a.width - 4, a.height - 4});
+        if (!pin.style.hasAccessory(isRight)) continue;
+        Rect a = calloutAccessoryRect(at, pin.style, isRight);
+        // A view draws itself over the callout; a named accessory is a dot.
+        if (!(isRight ? pin.style.rightAccessoryView : pin.style.leftAccessoryView)) {
+            ctx.setFillColor(gfx::Color::rgba(0.2, 0.45, 0.9));
+            ctx.fillEllipse({a.x + 2, a.y + 2, a.width - 4, a.height - 4});
+        }
         if (isRight) right = a.x - 4;
         else left = a.x + a.width + 4;
     }
-    ctx.drawText(pin.title, {left, box.y + 6, right - left, box.height - 8}, font, gfx::Color::black());
+    const double lineHeight = 16;
+    ctx.drawText(pin.title, {left, box.y + (box.height - lineHeight) / 2, right - left, lineHeight}, font,
+                 gfx::Color::black(), gfx::TextAlignment::Left, gfx::LineBreakMode::TruncateTail);
+}
+
+Size accessorySize(const PinStyle& style, bool right) {
+    if (const auto& view = right ? style.rightAccessoryView : style.leftAccessoryView) {
+        Rect f = view->frame();
+        return {f.width, f.height};
+    }
+    return style.hasAccessory(right) ? Size{kNamedAccessory, kNamedAccessory} : Size{0, 0};
 }
 
 }  // namespace
@@ -131,11 +151,20 @@ Coordinate MapProjection::coordinateFor(Point p) const {
 
 Rect pinHeadRect(Point at) { return {at.x - kPinHead / 2, at.y - kPinHeight, kPinHead, kPinHead}; }
 
-Rect calloutRect(Point at) { return {at.x - 90, at.y - kPinHeight - 36, 180, 30}; }
+Rect calloutRect(Point at, const PinStyle& style) {
+    const Size left = accessorySize(style, false), right = accessorySize(style, true);
+    const double height = std::max(kCalloutHeight, std::max(left.height, right.height) + 2 * kCalloutInset);
+    // At least the title's room between the accessories.
+    const double sides = (left.width > 0 ? left.width + 4 : 0) + (right.width > 0 ? right.width + 4 : 0);
+    const double width = std::max(kCalloutWidth, 16 + sides + kCalloutTitleRoom);
+    return {at.x - width / 2, at.y - kPinHeight - kCalloutGap - height, width, height};
+}
 
-Rect calloutAccessoryRect(Point at, bool right) {
-    Rect box = calloutRect(at);
-    return {right ? box.x + box.width - 27 : box.x + 3, box.y + 3, 24, 24};
+Rect calloutAccessoryRect(Point at, const PinStyle& style, bool right) {
+    Rect box = calloutRect(at, style);
+    Size size = accessorySize(style, right);
+    return {right ? box.x + box.width - kCalloutInset - size.width : box.x + kCalloutInset,
+            box.y + (box.height - size.height) / 2, size.width, size.height};
 }
 
 void drawMap(gfx::Context& ctx, const Rect& bounds, const MapScene& scene) {

@@ -40,8 +40,9 @@ void drawMap(gfx::Context& ctx, const Rect& bounds, const MapScene& scene);
 
 // The pin's head as drawn at `at` (the pin's point): the area a touch selects it by.
 Rect pinHeadRect(Point at);
-// The callout above a selected pin at `at`, and its accessories' squares at either end.
-Rect calloutRect(Point at);
-Rect calloutAccessoryRect(Point at, bool right);
+// The callout above a selected pin at `at`, tall and wide enough for its accessories, and
+// where each accessory stands (a named one is 24 square, a view keeps its size).
+Rect calloutRect(Point at, const PinStyle& style);
+Rect calloutAccessoryRect(Point at, const PinStyle& style, bool right);
 
 }  // namespace platform::services

@@ -20,6 +20,7 @@ void MapView::setRegion(const CoordinateRegion& region, bool animated) {
     r.span.longitudeDelta = std::clamp(r.span.longitudeDelta, 1e-7, 360.0);
     region_ = r;
     setNeedsDisplay();
+    placeCalloutViews();
     if (regionDidChange) regionDidChange(*this, animated);
 }
 
@@ -66,6 +67,7 @@ void MapView::removeAnnotation(const PointAnnotation* annotation) {
         annotations_.erase(annotations_.begin() + static_cast<std::ptrdiff_t>(i));
         pins_.erase(pins_.begin() + static_cast<std::ptrdiff_t>(i));
         setNeedsDisplay();
+        placeCalloutViews();
         return;
     }
 }
@@ -76,6 +78,7 @@ void MapView::removeAllAnnotations() {
     selected_.reset();
     dragging_.reset();
     setNeedsDisplay();
+    placeCalloutViews();
 }
 
 std::optional<PinStyle> MapView::pinFor(const PointAnnotation* annotation) const {
@@ -88,6 +91,7 @@ void MapView::selectAnnotation(const std::shared_ptr<PointAnnotation>& annotatio
     if (!annotation || !pinFor(annotation.get()) || selected_ == annotation) return;
     selected_ = annotation;
     setNeedsDisplay();
+    placeCalloutViews();
     if (didSelectAnnotation) didSelectAnnotation(*this, annotation);
 }
 
@@ -95,6 +99,7 @@ void MapView::deselectAnnotation(const PointAnnotation* annotation, bool) {
     if (selected_.get() != annotation) return;
     selected_.reset();
     setNeedsDisplay();
+    placeCalloutViews();
 }
 
 std::vector<std::shared_ptr<PointAnnotation>> MapView::selectedAnnotations() const {
@@ -115,6 +120,28 @@ MapScene MapView::scene() const {
 
 void MapView::drawRect(gfx::Context& ctx, const Rect&) { drawMap(ctx, bounds(), scene()); }
 
+void MapView::layoutSubviews() { placeCalloutViews(); }
+
+void MapView::placeCalloutViews() {
+    std::vector<std::shared_ptr<ui::View>> shown;
+    auto style = selected_ ? pinFor(selected_.get()) : std::nullopt;
+    // The callout shows for a selected pin that has one and a title (as drawMap draws it).
+    if (style && style->canShowCallout && !selected_->title.empty()) {
+        Point at = convertCoordinate(selected_->coordinate);
+        for (bool right : {false, true}) {
+            const auto& view = right ? style->rightAccessoryView : style->leftAccessoryView;
+            if (!view) continue;
+            view->setFrame(calloutAccessoryRect(at, *style, right));
+            if (view->superview() != this) addSubview(view);
+            shown.push_back(view);
+        }
+    }
+    for (const auto& old : calloutViews_)
+        if (std::find(shown.begin(), shown.end(), old) == shown.end() && old->superview() == this)
+            old->removeFromSuperview();
+    calloutViews_ = std::move(shown);
+}
+
 std::shared_ptr<PointAnnotation> MapView::annotationAt(Point p) const {
     // The topmost pin first: the selected one, then the last added.
     if (selected_ && contains(pinHeadRect(convertCoordinate(selected_->coordinate)), p)) return selected_;
@@ -128,8 +155,8 @@ std::optional<bool> MapView::accessoryAt(Point p) const {
     auto style = pinFor(selected_.get());
     if (!style || !style->canShowCallout) return std::nullopt;
     Point at = convertCoordinate(selected_->coordinate);
-    if (!style->leftAccessory.empty() && contains(calloutAccessoryRect(at, false), p)) return false;
-    if (!style->rightAccessory.empty() && contains(calloutAccessoryRect(at, true), p)) return true;
+    if (style->hasAccessory(false) && contains(calloutAccessoryRect(at, *style, false), p)) return false;
+    if (style->hasAccessory(true) && contains(calloutAccessoryRect(at, *style, true), p)) return true;
     return std::nullopt;
 }
 
@@ -150,6 +177,7 @@ void MapView::moveTo(Point p) {
     if (dragging_) {
         dragging_->coordinate = convertPoint({p.x + dragOffset_.x, p.y + dragOffset_.y});
         setNeedsDisplay();
+        placeCalloutViews();
     } else if (panFrom_) {
         // The ground follows the finger.
         MapProjection proj = MapProjection::make(region_, bounds());
@@ -159,6 +187,7 @@ void MapView::moveTo(Point p) {
         region_.center = coordinateForMapPoint(c);
         panFrom_ = p;
         setNeedsDisplay();
+        placeCalloutViews();
     }
 }
 

@@ -4,6 +4,9 @@
 // A tap on a pin selects it; a touch that starts on a draggable selected pin drags it and
 // ends with the drag-end event; a tap on a callout's accessory reports it. Each region
 // change (set by code or by the user) reports regionDidChange.
+//
+// The accessory views of a pin's style are subviews of the map exactly while that pin's
+// callout shows, standing where the callout places them.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +63,7 @@ public:
     MapScene scene() const;
 
     void drawRect(gfx::Context& ctx, const Rect& dirty) override;
+    void layoutSubviews() override;
     void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
     void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;
     void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
@@ -75,6 +79,8 @@ private:
     std::shared_ptr<PointAnnotation> annotationAt(Point p) const;
     // The callout accessory under p: the selected annotation and which side.
     std::optional<bool> accessoryAt(Point p) const;
+    // Puts the selected pin's accessory views in its callout and takes away any other.
+    void placeCalloutViews();
 
     CoordinateRegion region_{{0, 0}, {180, 360}};
     MapType mapType_ = MapType::Standard;
@@ -83,6 +89,7 @@ private:
     std::shared_ptr<TileSource> tiles_;
     std::vector<std::shared_ptr<PointAnnotation>> annotations_;
     std::vector<PinStyle> pins_;  // parallel to annotations_
+    std::vector<std::shared_ptr<ui::View>> calloutViews_;  // the accessory views shown now
     std::shared_ptr<PointAnnotation> selected_;
     std::shared_ptr<PointAnnotation> dragging_;
     Point dragOffset_;

@@ -1,7 +1,5 @@
 #include "platform/services/print/CupsPrintController.h"
 
-#include <cups/cups.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -10,21 +8,47 @@
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/files/SafeFileName.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/OffMainThread.h"
 #include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Localization.h"
 #include "platform/foundation/text/UUID.h"
 #include "platform/graphics/PdfContext.h"
 #include "platform/graphics/PdfDocument.h"
+#include "platform/services/print/PrintDestinations.h"
+#include "platform/services/print/PrintPanelController.h"
+#include "platform/ui/controllers/AlertController.h"
 
 namespace platform::services {
+namespace {
 
-std::optional<std::string> CupsPrintController::printerName() {
-    if (!usePrintService_) return std::nullopt;
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (!dest) return std::nullopt;
-    std::string name = dest->name;
-    cupsFreeDests(1, dest);
-    return name;
+constexpr const char* kAlertTitle = "Print";
+constexpr const char* kSavedAs = "No printer is set up. The PDF was saved as %@.";
+constexpr const char* kNotPrinted = "The document was not printed: %@";
+constexpr const char* kOk = "Ok";
+constexpr const char* kDefaultName = "Document";
+
+void tell(const std::string& message) {
+    auto alert = ui::AlertController::create(localized(kAlertTitle), message);
+    alert->addAction({localized(kOk), ui::AlertActionStyle::Cancel, {}});
+    alert->show(true);
 }
+
+// Runs on a thread of its own: the PDF goes to a temporary file, the file to the queue.
+std::optional<PrintError> sendToQueue(const std::shared_ptr<PrintDestinations>& destinations,
+                                      const std::vector<std::uint8_t>& pdf, const PrintJob& job) {
+    const std::string temp =
+        (std::filesystem::path(Paths::temporaryFolder()) / ("print-" + newUUIDString() + ".pdf")).string();
+    if (auto written = AtomicFile::write(temp, pdf); !written) return PrintError{kPrintErrorDomainFile, 1, written.error};
+    auto error = destinations->print(temp, job);
+    FileManager::removeItem(temp);
+    return error;
+}
+
+}  // namespace
+
+CupsPrintController::CupsPrintController(std::shared_ptr<PrintDestinations> destinations)
+    : destinations_(std::move(destinations)) {}
 
 std::optional<std::vector<std::uint8_t>> CupsPrintController::extractPages(const std::vector<std::uint8_t>& pdf,
                                                                           PageRange range) {
@@ -45,55 +69,57 @@ std::optional<std::vector<std::uint8_t>> CupsPrintController::extractPages(const
     return out.finish();
 }
 
-std::optional<PrintError> CupsPrintController::printWithCups(const std::string& printer,
-                                                             const std::vector<std::uint8_t>& pdf) {
-    std::string temp = (std::filesystem::path(Paths::temporaryFolder()) / ("print-" + newUUIDString() + ".pdf")).string();
-    if (auto written = AtomicFile::write(temp, pdf); !written)
-        return PrintError{kPrintErrorDomainFile, 1, written.error};
-    cups_option_t* options = nullptr;
-    int count = 0;
-    count = cupsAddOption("orientation-requested", printInfo.orientation == PrintOrientation::Landscape ? "4" : "3",
-                          count, &options);
-    if (printInfo.outputType == PrintOutputType::Grayscale) count = cupsAddOption("print-color-mode", "monochrome", count, &options);
-    if (pageRange && pageRange->length > 0) {
-        std::string ranges = std::to_string(pageRange->location + 1) + "-" + std::to_string(pageRange->location + pageRange->length);
-        count = cupsAddOption("page-ranges", ranges.c_str(), count, &options);
-    }
-    std::string title = printInfo.jobName.empty() ? "Document" : printInfo.jobName;
-    jobId_ = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.c_str(), temp.c_str(), title.c_str(), count, options);
-    cupsFreeOptions(count, options);
-    FileManager::removeItem(temp);
-    if (jobId_ == 0) return PrintError{kPrintErrorDomainCups, static_cast<int>(cupsLastError()), cupsLastErrorString()};
-    return std::nullopt;
-}
-
-std::optional<PrintError> CupsPrintController::saveToDocuments(const std::vector<std::uint8_t>& pdf) {
-    std::vector<std::uint8_t> pages = pdf;
+void CupsPrintController::present(Completion completion) {
+    auto answer = [completion](bool done, const std::optional<PrintError>& error) {
+        if (error) log::error("Printing: " + error->localizedDescription);
+        if (completion) dispatchMain([completion, done, error] { completion(done, error); });
+    };
+    // What could never print fails before any panel shows.
+    if (!gfx::PdfDocument::fromData(printingItem))
+        return answer(false, PrintError{kPrintErrorDomainDocument, 1, "The document to print is not a PDF."});
+    std::vector<std::uint8_t> pages = printingItem;
     if (pageRange) {
-        auto extracted = extractPages(pdf, *pageRange);
-        if (!extracted) return PrintError{kPrintErrorDomainDocument, 2, "The page range holds no page of the document."};
+        auto extracted = extractPages(printingItem, *pageRange);
+        if (!extracted) return answer(false, PrintError{kPrintErrorDomainDocument, 2, "The page range holds no page of the document."});
         pages = std::move(*extracted);
     }
-    std::string folder = Paths::documentsFolder();
-    std::string name = uniqueFileName(folder, printInfo.jobName.empty() ? "Document" : printInfo.jobName, "pdf");
-    std::string path = (std::filesystem::path(folder) / name).string();
-    if (auto written = AtomicFile::write(path, pages); !written) return PrintError{kPrintErrorDomainFile, 1, written.error};
-    savedPath_ = path;
-    log::info("Printed to " + path);
-    return std::nullopt;
-}
 
-void CupsPrintController::present(Completion completion) {
-    std::optional<PrintError> error;
-    if (!gfx::PdfDocument::fromData(printingItem)) {
-        error = PrintError{kPrintErrorDomainDocument, 1, "The document to print is not a PDF."};
-    } else if (auto printer = printerName()) {
-        error = printWithCups(*printer, printingItem);
-    } else {
-        error = saveToDocuments(printingItem);
-    }
-    if (error) log::error("Printing: " + error->localizedDescription);
-    if (completion) dispatchMain([completion, error] { completion(!error, error); });
+    auto destinations = destinations_ ? destinations_ : PrintDestinations::make();
+    PrintJob job;
+    job.title = printInfo.jobName.empty() ? kDefaultName : printInfo.jobName;
+    job.orientation = printInfo.orientation;
+    job.outputType = printInfo.outputType;
+    job.pageRange = pageRange;
+    auto outcome = outcome_;
+    auto document = printingItem;
+    auto panel = std::make_shared<PrintPanelController>(
+        destinations, [answer, destinations, job, outcome, document, pages](const std::optional<PrintPanelController::Choice>& choice) {
+            if (!choice) return answer(false, std::nullopt);
+            if (!choice->destination) {
+                // No printer: the pages are kept where the user finds them, and the user is told where.
+                const std::string folder = Paths::documentsFolder();
+                const std::string path = (std::filesystem::path(folder) / uniqueFileName(folder, job.title, "pdf")).string();
+                if (auto written = AtomicFile::write(path, pages); !written) {
+                    PrintError error{kPrintErrorDomainFile, 1, written.error};
+                    tell(format(localized(kNotPrinted), error.localizedDescription));
+                    return answer(false, error);
+                }
+                outcome->savedPath = path;
+                log::info("Printed to " + path);
+                tell(format(localized(kSavedAs), path));
+                return answer(true, std::nullopt);
+            }
+            PrintJob sent = job;
+            sent.destination = *choice->destination;
+            sent.copies = choice->copies;
+            runOffMainThread([destinations, document, sent] { return sendToQueue(destinations, document, sent); },
+                             [answer](std::optional<PrintError> error) {
+                                 if (error) tell(format(localized(kNotPrinted), error->localizedDescription));
+                                 answer(!error, error);
+                             });
+        });
+    panel_ = panel;
+    panel->show(sourceBarButtonItem);
 }
 
 }  // namespace platform::services

@@ -1,14 +1,18 @@
 #pragma once
 // Printing a PDF: the print info (job name, orientation), the PDF, an optional page range,
 // and a completion that says whether it was printed, with an error (domain and code) when
-// it failed. The standard controller prints through CUPS where a print service runs and
-// otherwise saves the PDF into the Documents folder.
+// it failed. The standard controller shows the print panel (the CUPS queues, the number of
+// copies, Print and Cancel) and, with no queue, saves the PDF into the Documents folder.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace platform::ui {
+class BarButtonItem;
+}
 
 namespace platform::services {
 
@@ -50,6 +54,9 @@ public:
     PrintInfo printInfo;
     std::vector<std::uint8_t> printingItem;  // the PDF
     std::optional<PageRange> pageRange;
+    // Where the panel points on the tablet (the screen's options button); none: the middle of
+    // the screen.
+    std::shared_ptr<ui::BarButtonItem> sourceBarButtonItem;
 
     static std::shared_ptr<PrintController> make();
     static void setFactory(Factory factory);
