@@ -276,7 +276,7 @@ public:
     // The index of the members' places, built when first asked and kept up to date by the
     // changes of the object list and of the members' rects.
     const PlacementGrid& placementGrid();
-    // Whether `obj` is in kivObjects, answered by the index of places.
+    // Whether `obj` is in kivObjects, answered by the members' keys.
     bool hasMember(const kivObject* obj);
     // Told by an object whose list number changed, so the kept list numbers follow.
     void memberListOrderChanged(kivObject& obj);

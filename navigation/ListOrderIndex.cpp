@@ -236,25 +236,34 @@ kivObject* ListOrderIndex::nearestAboveLeft(double x, double y) const {
     // Rings of cells around the corner's cell, left and up: ring r holds the cells r columns
     // or r rows away. Every centre in ring r is more than (r - 1) cells from the corner, so
     // the search ends one ring after the rings can hold nothing nearer than the best, or
-    // after the last column and row that hold anything. A search that would pass more cells
-    // than there are numbered members looks at each of them instead.
+    // after the first column and row that hold anything. The rings before the last column
+    // and row that hold anything are passed over, and only the columns and rows that hold
+    // anything are looked at. A search that would look at more cells than there are numbered members
+    // looks at each of them instead.
+    const int64_t lastColumn = columns_.rbegin()->first, lastRow = rows_.rbegin()->first;
     const int64_t last = std::max(ix - firstColumn, iy - firstRow);
     const auto budget = static_cast<int64_t>(4 * byNumber_.size() + 64);
     int64_t passed = 0;
-    for (int64_t r = 0; r <= last; ++r) {
+    for (int64_t r = std::max<int64_t>({0, ix - lastColumn, iy - lastRow}); r <= last; ++r) {
         if (best && r >= 2) {
             const double reach = static_cast<double>(r - 2) * kCell;
             if (reach * reach > bestDistance) break;
         }
-        passed += 2 * r + 1;
+        const int64_t column = ix - r, row = iy - r;
+        const bool inColumns = column >= firstColumn && column <= lastColumn, inRows = row >= firstRow && row <= lastRow;
+        const int64_t fromRow = std::max(row, firstRow), toRow = std::min(iy, lastRow);
+        const int64_t fromColumn = std::max(column + 1, firstColumn), toColumn = std::min(ix, lastColumn);
+        passed += (inColumns ? std::max<int64_t>(0, toRow - fromRow + 1) : 0) + (inRows ? std::max<int64_t>(0, toColumn - fromColumn + 1) : 0);
         if (passed > budget) {
             best = nullptr;
             for (const auto& [key, list] : cells_)
                 for (kivObject* o : list) consider(o);
             return best;
         }
-        for (int64_t cy = iy - r; cy <= iy; ++cy) visit(ix - r, cy);
-        for (int64_t cx = ix - r + 1; cx <= ix; ++cx) visit(cx, iy - r);
+        if (inColumns)
+            for (int64_t cy = fromRow; cy <= toRow; ++cy) visit(column, cy);
+        if (inRows)
+            for (int64_t cx = fromColumn; cx <= toColumn; ++cx) visit(cx, row);
     }
     return best;
 }

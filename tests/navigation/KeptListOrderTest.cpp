@@ -270,7 +270,7 @@ TEST_F(KeptListOrder, TiesSharedNumbersAndOddPlacesAnswerAsTheWalk) {
         int64_t number;
     } made[] = {
         {{100, 100, 150, 100}, 3}, {{100, 100, 150, 100}, 1},  {{400, 100, 150, 100}, 2},   {{400, 400, 150, 100}, 2},
-        {{700, 700, 150, 100}, 0}, {{2e12, 100, 150, 100}, 5}, {{900, 900, 150, 100}, -2},
+        {{700, 700, 150, 100}, 0}, {{2e12, 100, 150, 100}, 5}, {{900, 900, 150, 100}, -2}, {{1e6, 1e6, 150, 100}, 8},
     };
     std::vector<std::shared_ptr<kivObject>> objects;
     for (const auto& m : made) {
@@ -279,7 +279,10 @@ TEST_F(KeptListOrder, TiesSharedNumbersAndOddPlacesAnswerAsTheWalk) {
         d->addObject(o, true);
         objects.push_back(o);
     }
-    std::vector<Rect> corners{{50, 50, 200, 100}, {300, 300, 400, 400}, {1000, 1000, 10, 10}, {5, 5, 1, 1}};
+    // Far corners too: one whose search would pass more cells than there are numbers (the
+    // nearest is far left of it), one off the grid.
+    std::vector<Rect> corners{{50, 50, 200, 100}, {300, 300, 400, 400}, {1000, 1000, 10, 10}, {5, 5, 1, 1},
+                              {1e6, 1e6, 10, 10}, {999990, 990, 10, 10},  {1e13, 500, 10, 10}};
     auto answers = [&] {
         std::vector<int64_t> out{d->firstFreeListOrder()};
         for (const Rect& r : corners) out.push_back(d->bestListOrderForRect(r));
@@ -299,8 +302,9 @@ TEST_F(KeptListOrder, TiesSharedNumbersAndOddPlacesAnswerAsTheWalk) {
     both("1 at one spot, 2 twice");
     EXPECT_EQ(d->firstFreeListOrder(), 3);  // 1, 2, 2: the second 2 stands at 3
     objects[3]->setListOrder(6);
-    both("1 to 6 once each");
-    EXPECT_EQ(d->firstFreeListOrder(), 7);
+    objects[7]->setListOrder(7);
+    both("1 to 7 once each");
+    EXPECT_EQ(d->firstFreeListOrder(), 8);
     // The corner on the very centre of two objects on one spot: the first stored wins.
     EXPECT_EQ(d->bestListOrderForRect({100, 100, 75, 50}), 4);
 }
