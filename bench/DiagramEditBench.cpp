@@ -109,7 +109,7 @@ struct EditModel {
         objects.clear();
         kivDiagramm::releaseDiagramms();
         double ms = benchtime::cpuMsOf([&] { diagram = kivDiagramm::loadByID(id); });
-        if (diagram) objects = diagram->kivObjects();
+        if (diagram) objects = diagram->kivObjects().toVector();
         return ms;
     }
     // The indexes a load builds, and one edit of each kind, unmeasured: what the first edit
@@ -228,7 +228,9 @@ void BM_EditFirstAfterLoad(benchmark::State& state) {
             loadMs += m.reload();
             if (wrong(state, !m.diagram || m.objects.size() != static_cast<size_t>(n))) break;
             kivDiagramm& d = *m.diagram;
-            // What the load spent on the indexes: the same made again.
+            // What the load spent on the indexes: the same made again (after letting go of
+            // them, so that freeing them is not counted).
+            d.dropEditIndexes();
             indexMs += benchtime::cpuMsOf([&] { d.buildEditIndexes(); });
             auto o = m.middle(0);
             firstMs += benchtime::cpuMsOf([&] {

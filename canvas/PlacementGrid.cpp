@@ -12,13 +12,6 @@ thread_local PlacementSession* current = nullptr;
 
 }  // namespace
 
-PlacementGrid::PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects, double margin)
-    : margin_(margin) {
-    entries_.reserve(objects.size());
-    for (const auto& o : objects)
-        if (o) insert(o.get());
-}
-
 int64_t PlacementGrid::cellOf(double v) {
     // Far-off coordinates share the outermost cells rather than overflow; a coordinate that
     // is not a number goes to cell 0.

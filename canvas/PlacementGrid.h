@@ -36,7 +36,13 @@ public:
     };
 
     // `margin` grows every member's rect into the place it takes (0 for the diagram's own index).
-    explicit PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects, double margin = 0);
+    // `objects` is any list of members in order (a vector, the diagram's kept list).
+    template <class Members>
+    explicit PlacementGrid(const Members& objects, double margin = 0) : margin_(margin) {
+        entries_.reserve(objects.size());
+        for (const auto& o : objects)
+            if (o) insert(o.get());
+    }
 
     // A member appended at the end of the list.
     void insert(kivObject* object);

@@ -74,7 +74,8 @@ public:
     }
     // A copy in order.
     Vector toVector() const { return Vector(begin(), end()); }
-    operator Vector() const { return toVector(); }  // NOLINT: callers take copies as vectors
+    // Explicit, so that no copy of a long list is made unseen.
+    explicit operator Vector() const { return toVector(); }
     // The same items in the same order as the vector.
     friend bool operator==(const KeptList& list, const Vector& items) {
         return list.size() == items.size() && std::equal(items.begin(), items.end(), list.begin());

@@ -284,6 +284,8 @@ public:
     // calls it, so that the first edit finds them. The completion index is made without
     // changing any member: the first check writes what it always writes.
     void buildEditIndexes();
+    // Lets go of those indexes; what asks for one next builds it again.
+    void dropEditIndexes();
     // Told by a member whose rect changed.
     void memberRectChanged(kivObject& obj);
     // Told by a member link whose route changed.

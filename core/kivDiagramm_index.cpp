@@ -130,15 +130,20 @@ void kivDiagramm::memberListOrderChanged(kivObject& obj) {
     if (listOrder_) listOrder_->numberChanged(&obj);
 }
 
-void kivDiagramm::buildEditIndexes() {
+void kivDiagramm::dropEditIndexes() {
     placementGrid_.reset();
-    placementGrid();
     listOrder_.reset();
+    completion_.reset();
+}
+
+void kivDiagramm::buildEditIndexes() {
+    dropEditIndexes();
+    placementGrid();
     listOrderIndex();
     if (isUseCompletionIndex()) {
         auto made = std::make_shared<CompletionIndex>();
         // A member listed twice: the first check walks the members, as it would.
-        if (made->buildAhead(kivObjects_)) completion_ = std::move(made);
+        if (made->buildAhead(*this)) completion_ = std::move(made);
     }
 }
 

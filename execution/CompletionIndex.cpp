@@ -57,7 +57,7 @@ bool CompletionIndex::build(const KeptList<kivObject>& members) {
     return true;
 }
 
-CompletionIndex::Kind CompletionIndex::kindNow(kivObject& obj, bool& setsWeight) {
+CompletionIndex::Kind CompletionIndex::kindNow(kivDiagramm& diagram, kivObject& obj, bool& setsWeight) {
     if (obj.isSkipClass()) {
         setsWeight = obj.completeBonus() != 0;
         return Kind::Skip;
@@ -67,10 +67,17 @@ CompletionIndex::Kind CompletionIndex::kindNow(kivObject& obj, bool& setsWeight)
         return Kind::Fixed;
     }
     setsWeight = obj.completeBonus() != 0;
-    return obj.numOutputs() == 0 ? Kind::Sharing : Kind::Plain;
+    // numOutputs() == 0, asked of the diagram at hand and stopping at the first output: a
+    // link whose other end is missing or not of a skip class.
+    for (const auto& l : diagram.linksFrom(&obj)) {
+        const auto& to = l->to();
+        if (!to || !to->isSkipClass()) return Kind::Plain;
+    }
+    return Kind::Sharing;
 }
 
-bool CompletionIndex::buildAhead(const KeptList<kivObject>& members) {
+bool CompletionIndex::buildAhead(kivDiagramm& diagram) {
+    const auto& members = diagram.kivObjects();
     clear();
     entries_.reserve(members.size());
     built_ = true;
@@ -85,7 +92,7 @@ bool CompletionIndex::buildAhead(const KeptList<kivObject>& members) {
         Entry& e = *entered;
         if (isOpenRealRun(*obj)) openReal_.emplace(e.place, obj);
         bool setsWeight = false;
-        const Kind kind = kindNow(*obj, setsWeight);
+        const Kind kind = kindNow(diagram, *obj, setsWeight);
         if (setsWeight) {
             dirty_.insert(obj);  // the next refresh classifies it, setting its weight
             continue;

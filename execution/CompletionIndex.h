@@ -42,7 +42,7 @@ public:
     // changing no member; only the members whose weight the check sets (a skip member or one
     // without a fixed weight whose weight is not 0) are left to the next refresh, which
     // sets them as a first check does. A load builds the index this way.
-    bool buildAhead(const KeptList<kivObject>& members);
+    bool buildAhead(kivDiagramm& diagram);
     void clear();
 
     // ---- told by the diagram and its members ----
@@ -87,8 +87,9 @@ private:
     Entry* enter(kivObject* obj);
     void forget(Entry& e, const kivObject* obj);
     void classify(kivObject* obj, Entry& e);
-    // The kind `obj` has now, and whether classifying it would change its weight.
-    static Kind kindNow(kivObject& obj, bool& setsWeight);
+    // The kind member `obj` of `diagram` has now, and whether classifying it would change its
+    // weight.
+    static Kind kindNow(kivDiagramm& diagram, kivObject& obj, bool& setsWeight);
 
     bool built_ = false;
     // While the check itself sets weights, the members' reports are its own echo.

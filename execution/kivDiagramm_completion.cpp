@@ -214,7 +214,7 @@ void kivDiagramm::checkCompleteStatusScan(int32_t mode, const OptString& parentC
     using namespace completion_check;
     if (!isNeedCheckStatus_) return;
     auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     auto p = parent();
     auto parentTiming = [&] { return p ? p->timingFor(parentContext, mode) : nullptr; };
 
@@ -287,7 +287,7 @@ void kivDiagramm::setDiagrammProgress(float progress, const OptDate& date, int32
 
 void kivDiagramm::setDiagrammStart(const OptDate& date, int32_t mode, const OptString& parentContext) {
     if (isNotFolder()) {
-        const ObjectList objects = kivObjects_;
+        const ObjectList objects = kivObjects_.toVector();
         for (const auto& o : objects) {
             if (o->isSkipClass() || o->numInputs() != 0) continue;
             const double late = o->lateStartTime();
@@ -316,20 +316,20 @@ void stopRuns(const kivDiagramm::ObjectList& objects, int32_t mode, const OptStr
 }  // namespace
 
 void kivDiagramm::diagrammCompleted(int32_t mode, const OptString& parentContext) {
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     stopRuns(objects, mode, parentContext);
     kivCompleteManager::sharedManager().addDiagramm(std::static_pointer_cast<kivDiagramm>(shared_from_this()), mode);
 }
 
 void kivDiagramm::diagrammFailed(int32_t mode, const OptString& parentContext) {
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     stopRuns(objects, mode, parentContext);
     kivCompleteManager::sharedManager().addFailedDiagramm(std::static_pointer_cast<kivDiagramm>(shared_from_this()),
                                                           mode);
 }
 
 void kivDiagramm::diagrammResume(int32_t mode, const OptString& parentContext) {
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     for (const auto& o : objects) {
         for (const auto& t : o->timingsForParentContext(parentContext, mode)) {
             if (kivObject::timingState(t) == TimingStateStopped) o->resumeTiming(t);
@@ -345,7 +345,7 @@ void kivDiagramm::diagrammResume(int32_t mode, const OptString& parentContext) {
 }
 
 void kivDiagramm::diagrammRollback(int32_t mode, const OptString& parentContext) {
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     for (const auto& o : objects) {
         if (o->kivType() == ObjectTypeFolder) continue;
         for (const auto& t : o->timingsForParentContext(parentContext, mode)) o->removeTiming(t);
@@ -353,7 +353,7 @@ void kivDiagramm::diagrammRollback(int32_t mode, const OptString& parentContext)
 }
 
 void kivDiagramm::forceSyncPlan(const OptString& parentContext) {
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     for (const auto& o : objects) {
         if (o->isSkipClass()) continue;
         for (const auto& c : o->contextsForParentContext(parentContext, kivTiming::kBothModes))

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kCell = 256;
+constexpr double kCell = 512;
 // Centres beyond this stay off the grid (cell numbers must fit in 32 bits).
 constexpr double kGridReach = 1e11;
 
@@ -33,25 +33,47 @@ bool ListOrderIndex::build(const KeptList<kivObject>& members) {
     offGrid_ = 0;
     entries_.reserve(members.size());
     bool once = true;
+    // One look at each member: its number and, when it has one, its centre.
     std::vector<std::pair<NumberKey, kivObject*>> numbered;
+    std::vector<std::pair<uint64_t, kivObject*>> placed;
     members.forEachWithKey([&](const std::shared_ptr<kivObject>& o, uint64_t key) {
         auto [it, fresh] = entries_.try_emplace(o.get());
         if (!fresh) once = false;
         if (!fresh || !once) return;
-        it->second.key = key;
-        it->second.number = o->listOrder();
-        if (it->second.number != 0) numbered.emplace_back(NumberKey{it->second.number, key}, o.get());
+        Entry& e = it->second;
+        e.key = key;
+        e.number = o->listOrder();
+        if (e.number == 0) return;
+        numbered.emplace_back(NumberKey{e.number, key}, o.get());
+        locate(*o, e);
+        if (e.onGrid) {
+            placed.emplace_back(cellKey(e.cellX, e.cellY), o.get());
+        } else {
+            ++offGrid_;
+        }
     });
     if (!once) {
         entries_.clear();
         return false;
     }
-    // Sorted once and appended in order, rather than placed one by one.
+    // Sorted once and appended in order, rather than placed one by one; the cells likewise,
+    // each made at its size.
     std::sort(numbered.begin(), numbered.end());
     for (const auto& [number, obj] : numbered) {
         byNumber_.emplace_hint(byNumber_.end(), number, obj);
         if (number.first < 1) ++nonPositive_;
-        place(obj, entries_.at(obj));
+    }
+    std::sort(placed.begin(), placed.end());
+    cells_.reserve(placed.size() / 2);
+    for (std::size_t from = 0, to = 0; from < placed.size(); from = to) {
+        while (to < placed.size() && placed[to].first == placed[from].first) ++to;
+        std::vector<kivObject*> cell;
+        cell.reserve(to - from);
+        for (std::size_t i = from; i < to; ++i) cell.push_back(placed[i].second);
+        const Entry& e = entries_.at(cell.front());
+        columns_[e.cellX] += cell.size();
+        rows_[e.cellY] += cell.size();
+        cells_.emplace(placed[from].first, std::move(cell));
     }
     // The irregular numbers, in one walk along the numbers in order.
     const auto m = static_cast<int64_t>(numbered.size());
@@ -65,17 +87,22 @@ bool ListOrderIndex::build(const KeptList<kivObject>& members) {
     return true;
 }
 
-void ListOrderIndex::place(kivObject* obj, Entry& e) {
-    const platform::Rect& r = obj->rect();
+void ListOrderIndex::locate(const kivObject& obj, Entry& e) {
+    const platform::Rect& r = obj.rect();
     e.cx = r.x + r.width * 0.5;
     e.cy = r.y + r.height * 0.5;
     e.onGrid = onGrid(e.cx) && onGrid(e.cy);
+    if (!e.onGrid) return;
+    e.cellX = cellOf(e.cx);
+    e.cellY = cellOf(e.cy);
+}
+
+void ListOrderIndex::place(kivObject* obj, Entry& e) {
+    locate(*obj, e);
     if (!e.onGrid) {
         ++offGrid_;
         return;
     }
-    e.cellX = cellOf(e.cx);
-    e.cellY = cellOf(e.cy);
     cells_[cellKey(e.cellX, e.cellY)].push_back(obj);
     ++columns_[e.cellX];
     ++rows_[e.cellY];

@@ -76,6 +76,8 @@ private:
     // A numbered entry leaves the numbers (its number becomes 0), or takes `number`.
     void dropNumber(kivObject* obj, Entry& e);
     void takeNumber(kivObject* obj, Entry& e, int64_t number);
+    // The entry's centre and cell from the object's rect.
+    static void locate(const kivObject& obj, Entry& e);
     void place(kivObject* obj, Entry& e);
     void unplace(kivObject* obj, const Entry& e);
     // Brings irregular_ up to date for k after a change of the numbered count or of k's holders.
