@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/KeptList.h"
 #include "platform/foundation/geometry/Geometry.h"
 
 class kivDiagramm;
@@ -36,16 +37,14 @@ public:
     };
 
     // `margin` grows every member's rect into the place it takes (0 for the diagram's own index).
-    // `objects` is any list of members in order (a vector, the diagram's kept list).
-    template <class Members>
-    explicit PlacementGrid(const Members& objects, double margin = 0) : margin_(margin) {
-        entries_.reserve(objects.size());
-        for (const auto& o : objects)
-            if (o) insert(o.get());
-    }
+    explicit PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects, double margin = 0);
+    // The diagram's own members, each ordered by its key in the list (no margin).
+    explicit PlacementGrid(const KeptList<kivObject>& members);
 
-    // A member appended at the end of the list.
-    void insert(kivObject* object);
+    // A member appended at the end of the list, after every other (with the key it took in
+    // the diagram's list); NO for a member already in, which keeps its first place.
+    bool insert(kivObject* object);
+    bool insert(kivObject* object, uint64_t order);
     void erase(const kivObject* object);
     // The member's rect changed: it goes to the cells of its current rect.
     void moved(kivObject* object);
@@ -78,7 +77,7 @@ public:
     }
 
 private:
-    static constexpr double kCell = 256;
+    static constexpr double kCell = 512;
     static constexpr int64_t kMaxCells = 4096;
     static int64_t cellOf(double v);
     static bool spansTooMany(int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
@@ -87,7 +86,19 @@ private:
     static uint64_t key(int64_t cx, int64_t cy) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
     }
-    void bucket(Entry& e);
+    // Cells and members bound for them, while the grid is made.
+    struct Bound {
+        uint64_t cell;
+        uint64_t order;
+        const kivObject* object;
+    };
+    using Pending = std::vector<Bound>;
+    // A new entry for `object` at `order` (nothing for a member already in); its cells are
+    // filled at once, or noted in `pending` for fill().
+    bool enter(kivObject* object, uint64_t order, Pending* pending);
+    // Makes each noted cell once, at its size, its members in list order.
+    void fill(Pending& pending);
+    void bucket(Entry& e, Pending* pending = nullptr);
     void unbucket(const Entry& e);
 
     std::unordered_map<const kivObject*, Entry> entries_;

@@ -276,10 +276,10 @@ public:
     // The index of the members' places, built when first asked and kept up to date by the
     // changes of the object list and of the members' rects.
     const PlacementGrid& placementGrid();
-    // Whether `obj` is in kivObjects, answered by the members' keys.
+    // Whether `obj` is in kivObjects, answered by the index of places.
     bool hasMember(const kivObject* obj);
-    // Told by an object whose list number changed, so the kept list numbers follow.
-    void memberListOrderChanged(kivObject& obj);
+    // Told by an object whose list number changed from `old`, so the kept list numbers follow.
+    void memberListOrderChanged(kivObject& obj, int64_t old);
     // Builds the indexes an edit keeps (places, list numbers, completion) afresh; a load
     // calls it, so that the first edit finds them. The completion index is made without
     // changing any member: the first check writes what it always writes.
@@ -603,8 +603,6 @@ private:
 
     MemberList kivObjects_;
     MemberLinkList kivLinks_;
-    // Each member's key in kivObjects_ (its first, for a member listed twice).
-    std::unordered_map<const kivObject*, uint64_t> memberKeys_;
     ObjectList groups_;
     std::unordered_map<const kivLink*, LinkEntry> linkEntries_;
     // The parts of one queued wave: its start, one link of it (false when none is left), its end.
@@ -624,9 +622,9 @@ private:
     bool idLookupValid_ = false, guidLookupValid_ = false;
     std::optional<LayerList> kivLayers_;
     std::optional<ObjectList> sortedObjects_;
-    // The list numbers of the members (navigation/ListOrderIndex.h): built when first asked,
-    // then kept by the index functions; nullptr while it cannot answer (a member listed
-    // twice) or is switched off.
+    // The list numbers of the members (navigation/ListOrderIndex.h): built when first asked
+    // (with the index of places, whose orders are the members' keys), then kept by the index
+    // functions; nullptr while it cannot answer (a member listed twice) or is switched off.
     std::shared_ptr<ListOrderIndex> listOrder_;
     ListOrderIndex* listOrderIndex();
     // YES while sortedObjects_ is the order sortedObjects() built and no number changed

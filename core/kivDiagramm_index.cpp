@@ -3,20 +3,20 @@
 // walks, the look-ups, the placement checks and the hit tests cost no scan of the whole
 // diagram.
 //
-// Invariant: memberKeys_, groups_, linkEntries_ and ends_ always describe kivObjects_ and
-// kivLinks_, since every change of the two lists and of a member link's ends passes through
-// here: memberKeys_ holds each member's key in kivObjects_ (its first place), a link entry's
-// order is the link's key in kivLinks_, so a list of one member or link is erased by its key;
-// a list of ends_ keeps the order of kivLinks_ and no empty entry stays in ends_. byID_ and byGUID_
-// hold the first member per key while idLookupValid_ and guidLookupValid_; a change of
-// membership or of a member's id or GUID clears both flags and the next look-up of each kind
-// builds its map again. Once built,
-// placementGrid_ follows every change of membership and of a member's rect (see
-// canvas/PlacementGrid.h), and completion_ hears of every member that comes or goes and of
-// every source whose outputs change (see execution/CompletionIndex.h), listOrder_ of every
-// member that comes, goes, moves or changes its number (see navigation/ListOrderIndex.h),
-// and contentExtent_ of every member and link that comes, goes, moves or is routed again (see
-// canvas/ContentExtent.h).
+// Invariant: groups_, linkEntries_ and ends_ always describe kivObjects_ and kivLinks_, since
+// every change of the two lists and of a member link's ends passes through here; a link
+// entry's order is the link's key in kivLinks_, which finds the link's place when it is
+// erased; a list of ends_ keeps the order of kivLinks_ and no empty entry stays in ends_.
+// byID_ and byGUID_ hold the first member per key while idLookupValid_ and guidLookupValid_;
+// a change of membership or of a member's id or GUID clears both flags and the next look-up
+// of each kind builds its map again. Once built, placementGrid_ follows every change of
+// membership and of a member's rect (see canvas/PlacementGrid.h), a member's order there
+// being its key in kivObjects_, which finds its place when it is erased; completion_ hears
+// of every member that comes or goes and of every source whose outputs change (see
+// execution/CompletionIndex.h); listOrder_, which lives only while placementGrid_ does and
+// never while a member is listed twice, of every member that comes, goes, moves or changes
+// its number (see navigation/ListOrderIndex.h); and contentExtent_ of every member and link
+// that comes, goes, moves or is routed again (see canvas/ContentExtent.h).
 #include <algorithm>
 #include <iterator>
 #include <unordered_set>
@@ -37,14 +37,15 @@ const kivDiagramm::LinkList kNoLinks;
 
 void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
     const uint64_t key = kivObjects_.push_back(obj);
-    if (memberKeys_.try_emplace(obj.get(), key).second) {
-        if (listOrder_) listOrder_->added(obj.get(), key);
-    } else {
-        listOrder_.reset();  // listed twice: the list numbers are walked until it leaves
-    }
     markTimingRegions(obj.get());
     if (obj->kivType() == ObjectTypeGroup) groups_.push_back(obj);
-    if (placementGrid_) placementGrid_->insert(obj.get());
+    if (placementGrid_) {
+        if (placementGrid_->insert(obj.get(), key)) {
+            if (listOrder_) listOrder_->added(obj.get(), key);
+        } else {
+            listOrder_.reset();  // listed twice: the list numbers are walked until it leaves
+        }
+    }
     if (contentExtent_ && obj->kivType() != ObjectTypeGroup) contentExtent_->putObject(obj.get(), obj->rect());
     if (completion_) completion_->added(obj.get());
     if (idLookupValid_) byID_.emplace(obj->kivID(), obj.get());
@@ -54,19 +55,17 @@ void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
 }
 
 void kivDiagramm::eraseMember(const std::shared_ptr<kivObject>& obj) {
-    auto key = memberKeys_.find(obj.get());
-    if (key == memberKeys_.end()) return;
-    // As many keys as members: no member is listed twice, and its key finds its one place.
-    // Otherwise every copy leaves, found by a walk.
-    const bool single = memberKeys_.size() == kivObjects_.size();
-    if (!(single ? kivObjects_.eraseKey(key->second, obj.get()) : kivObjects_.eraseValue(obj.get()))) return;
-    memberKeys_.erase(key);
+    // With every member in the grid once, its place there is its key in the list and finds
+    // its one place; otherwise every copy leaves, found by a walk.
+    const PlacementGrid::Entry* place = placementGrid_ ? placementGrid_->entry(obj.get()) : nullptr;
+    const bool single = place && placementGrid_->size() == kivObjects_.size();
+    if (!(single ? kivObjects_.eraseKey(place->order, obj.get()) : kivObjects_.eraseValue(obj.get()))) return;
     markTimingRegions(obj.get());
     if (obj->kivType() == ObjectTypeGroup) groups_.erase(std::remove(groups_.begin(), groups_.end(), obj), groups_.end());
+    if (listOrder_ && place) listOrder_->removed(obj.get(), place->order);
     if (placementGrid_) placementGrid_->erase(obj.get());
     // Every copy of the member has left the list.
     if (contentExtent_) contentExtent_->erase(obj.get());
-    if (listOrder_) listOrder_->removed(obj.get());
     if (completion_) completion_->removed(obj.get());
     idLookupValid_ = guidLookupValid_ = false;
 }
@@ -75,10 +74,10 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
     if (members.empty()) return;
     auto leaving = [&](const auto& o) { return members.count(o.get()) != 0; };
     std::size_t gone = 0;
-    if (memberKeys_.size() == kivObjects_.size()) {
+    if (placementGrid_ && placementGrid_->size() == kivObjects_.size()) {
         for (const kivObject* m : members) {
-            auto key = memberKeys_.find(m);
-            if (key != memberKeys_.end() && kivObjects_.eraseKey(key->second, m)) ++gone;
+            const PlacementGrid::Entry* place = placementGrid_->entry(m);
+            if (place && kivObjects_.eraseKey(place->order, m)) ++gone;
         }
     } else {
         gone = kivObjects_.eraseIf(leaving);
@@ -87,10 +86,12 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
     for (const kivObject* m : members) markTimingRegions(m);
     std::erase_if(groups_, leaving);
     for (const kivObject* m : members) {
-        memberKeys_.erase(m);
-        if (placementGrid_) placementGrid_->erase(m);
+        if (placementGrid_) {
+            const PlacementGrid::Entry* place = placementGrid_->entry(m);
+            if (listOrder_ && place) listOrder_->removed(const_cast<kivObject*>(m), place->order);
+            placementGrid_->erase(m);
+        }
         if (contentExtent_) contentExtent_->erase(m);
-        if (listOrder_) listOrder_->removed(m);
         if (completion_) completion_->removed(m);
     }
     idLookupValid_ = guidLookupValid_ = false;
@@ -98,7 +99,6 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
 
 void kivDiagramm::setKivObjects(const ObjectList& v) {
     kivObjects_.clear();
-    memberKeys_.clear();
     // Only this diagram's regions show its members: they are made again.
     timingRegions_.reset();
     runstate::bump();
@@ -120,14 +120,15 @@ const PlacementGrid& kivDiagramm::placementGrid() {
     return *placementGrid_;
 }
 
-bool kivDiagramm::hasMember(const kivObject* obj) { return memberKeys_.count(obj) != 0; }
+bool kivDiagramm::hasMember(const kivObject* obj) { return placementGrid().entry(obj) != nullptr; }
 
 // ---- list numbers ----
 
-void kivDiagramm::memberListOrderChanged(kivObject& obj) {
+void kivDiagramm::memberListOrderChanged(kivObject& obj, int64_t old) {
     sortedMatchesNumbers_ = false;
-    // An object that left still names the diagram: the index knows only the members.
-    if (listOrder_) listOrder_->numberChanged(&obj);
+    // An object that left still names the diagram: only a member is counted.
+    if (!listOrder_) return;
+    if (const PlacementGrid::Entry* place = placementGrid_->entry(&obj)) listOrder_->numberChanged(&obj, place->order, old);
 }
 
 void kivDiagramm::dropEditIndexes() {
@@ -148,12 +149,13 @@ void kivDiagramm::buildEditIndexes() {
 }
 
 ListOrderIndex* kivDiagramm::listOrderIndex() {
-    // Keys tell the members apart; a member listed twice has one key.
-    if (!isUseListOrderIndex() || memberKeys_.size() != kivObjects_.size()) return nullptr;
+    if (!isUseListOrderIndex()) return nullptr;
+    // The grid tells the members apart and gives their keys; a member listed twice has one
+    // place there. The index lives only while the grid does.
+    if (placementGrid().size() != kivObjects_.size()) return nullptr;
     if (!listOrder_) {
-        auto made = std::make_shared<ListOrderIndex>();
-        if (!made->build(kivObjects_)) return nullptr;
-        listOrder_ = std::move(made);
+        listOrder_ = std::make_shared<ListOrderIndex>();
+        listOrder_->build(kivObjects_);
     }
     return listOrder_.get();
 }
@@ -161,7 +163,8 @@ ListOrderIndex* kivDiagramm::listOrderIndex() {
 void kivDiagramm::memberRectChanged(kivObject& obj) {
     markTimingRegions(&obj);
     if (placementGrid_) placementGrid_->moved(&obj);
-    if (listOrder_) listOrder_->moved(&obj);
+    if (listOrder_ && obj.listOrder() != 0)
+        if (const PlacementGrid::Entry* place = placementGrid_->entry(&obj)) listOrder_->moved(&obj, place->order);
     if (contentExtent_) contentExtent_->movedObject(&obj, obj.rect());
 }
 

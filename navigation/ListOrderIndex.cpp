@@ -14,16 +14,21 @@ constexpr double kGridReach = 1e11;
 
 bool onGrid(double v) { return std::isfinite(v) && std::fabs(v) < kGridReach; }
 
-int64_t cellOf(double v) { return static_cast<int64_t>(std::floor(v / kCell)); }
-
 }  // namespace
 
 uint64_t ListOrderIndex::cellKey(int64_t cx, int64_t cy) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
 }
 
-bool ListOrderIndex::build(const KeptList<kivObject>& members) {
-    entries_.clear();
+int64_t ListOrderIndex::cellOf(double v) { return static_cast<int64_t>(std::floor(v / kCell)); }
+
+void ListOrderIndex::centreOf(const kivObject& obj, double& cx, double& cy) {
+    const platform::Rect& r = obj.rect();
+    cx = r.x + r.width * 0.5;
+    cy = r.y + r.height * 0.5;
+}
+
+void ListOrderIndex::build(const KeptList<kivObject>& members) {
     byNumber_.clear();
     irregular_.clear();
     nonPositive_ = 0;
@@ -31,104 +36,67 @@ bool ListOrderIndex::build(const KeptList<kivObject>& members) {
     columns_.clear();
     rows_.clear();
     offGrid_ = 0;
-    entries_.reserve(members.size());
-    bool once = true;
-    // One look at each member: its number and, when it has one, its centre.
-    std::vector<std::pair<NumberKey, kivObject*>> numbered;
-    std::vector<std::pair<uint64_t, kivObject*>> placed;
+    cells_.reserve(members.size() / 4);
+    // One look at each member. Numbers that grow along the list, as numbering gives them,
+    // go to the end of the map without a search.
     members.forEachWithKey([&](const std::shared_ptr<kivObject>& o, uint64_t key) {
-        auto [it, fresh] = entries_.try_emplace(o.get());
-        if (!fresh) once = false;
-        if (!fresh || !once) return;
-        Entry& e = it->second;
-        e.key = key;
-        e.number = o->listOrder();
-        if (e.number == 0) return;
-        numbered.emplace_back(NumberKey{e.number, key}, o.get());
-        locate(*o, e);
-        if (e.onGrid) {
-            placed.emplace_back(cellKey(e.cellX, e.cellY), o.get());
-        } else {
-            ++offGrid_;
-        }
+        const int64_t number = o->listOrder();
+        if (number == 0) return;
+        const NumberKey at{number, key};
+        const Numbered n{o.get(), 0, false};
+        auto it = byNumber_.empty() || byNumber_.rbegin()->first < at ? byNumber_.emplace_hint(byNumber_.end(), at, n)
+                                                                       : byNumber_.emplace(at, n).first;
+        if (number < 1) ++nonPositive_;
+        bucket(it->second, key);
     });
-    if (!once) {
-        entries_.clear();
-        return false;
-    }
-    // Sorted once and appended in order, rather than placed one by one; the cells likewise,
-    // each made at its size.
-    std::sort(numbered.begin(), numbered.end());
-    for (const auto& [number, obj] : numbered) {
-        byNumber_.emplace_hint(byNumber_.end(), number, obj);
-        if (number.first < 1) ++nonPositive_;
-    }
-    std::sort(placed.begin(), placed.end());
-    cells_.reserve(placed.size() / 2);
-    for (std::size_t from = 0, to = 0; from < placed.size(); from = to) {
-        while (to < placed.size() && placed[to].first == placed[from].first) ++to;
-        std::vector<kivObject*> cell;
-        cell.reserve(to - from);
-        for (std::size_t i = from; i < to; ++i) cell.push_back(placed[i].second);
-        const Entry& e = entries_.at(cell.front());
-        columns_[e.cellX] += cell.size();
-        rows_[e.cellY] += cell.size();
-        cells_.emplace(placed[from].first, std::move(cell));
-    }
     // The irregular numbers, in one walk along the numbers in order.
-    const auto m = static_cast<int64_t>(numbered.size());
-    std::size_t at = 0;
+    const auto m = static_cast<int64_t>(byNumber_.size());
+    auto at = byNumber_.begin();
     for (int64_t k = 1; k <= m + 1; ++k) {
-        while (at < numbered.size() && numbered[at].first.first < k) ++at;
-        std::size_t n = 0;
-        while (at + n < numbered.size() && numbered[at + n].first.first == k && n < 2) ++n;
+        while (at != byNumber_.end() && at->first.first < k) ++at;
+        int n = 0;
+        for (auto i = at; i != byNumber_.end() && i->first.first == k && n < 2; ++i) ++n;
         if (n != 1) irregular_.insert(irregular_.end(), k);
     }
-    return true;
 }
 
-void ListOrderIndex::locate(const kivObject& obj, Entry& e) {
-    const platform::Rect& r = obj.rect();
-    e.cx = r.x + r.width * 0.5;
-    e.cy = r.y + r.height * 0.5;
-    e.onGrid = onGrid(e.cx) && onGrid(e.cy);
-    if (!e.onGrid) return;
-    e.cellX = cellOf(e.cx);
-    e.cellY = cellOf(e.cy);
-}
-
-void ListOrderIndex::place(kivObject* obj, Entry& e) {
-    locate(*obj, e);
-    if (!e.onGrid) {
+void ListOrderIndex::bucket(Numbered& n, uint64_t key) {
+    double cx = 0, cy = 0;
+    centreOf(*n.obj, cx, cy);
+    n.onGrid = onGrid(cx) && onGrid(cy);
+    if (!n.onGrid) {
         ++offGrid_;
         return;
     }
-    cells_[cellKey(e.cellX, e.cellY)].push_back(obj);
-    ++columns_[e.cellX];
-    ++rows_[e.cellY];
+    const int64_t column = cellOf(cx), row = cellOf(cy);
+    n.cell = cellKey(column, row);
+    cells_[n.cell].push_back(CellItem{n.obj, key});
+    ++columns_[column];
+    ++rows_[row];
 }
 
-void ListOrderIndex::unplace(kivObject* obj, const Entry& e) {
-    if (!e.onGrid) {
+void ListOrderIndex::unbucket(const Numbered& n) {
+    if (!n.onGrid) {
         --offGrid_;
         return;
     }
-    auto cell = cells_.find(cellKey(e.cellX, e.cellY));
+    auto cell = cells_.find(n.cell);
     if (cell != cells_.end()) {
         auto& list = cell->second;
-        auto it = std::find(list.begin(), list.end(), obj);
+        auto it = std::find_if(list.begin(), list.end(), [&](const CellItem& i) { return i.obj == n.obj; });
         if (it != list.end()) {
             *it = list.back();
             list.pop_back();
         }
         if (list.empty()) cells_.erase(cell);
     }
-    auto drop = [](std::map<int64_t, std::size_t>& counts, int64_t at) {
+    auto less = [](std::map<int64_t, std::size_t>& counts, int64_t at) {
         auto it = counts.find(at);
         if (it != counts.end() && --it->second == 0) counts.erase(it);
     };
-    drop(columns_, e.cellX);
-    drop(rows_, e.cellY);
+    // The cell's column and row, as cellKey packed them.
+    less(columns_, static_cast<int32_t>(n.cell >> 32));
+    less(rows_, static_cast<int32_t>(n.cell & 0xffffffffu));
 }
 
 int ListOrderIndex::holders(int64_t number) const {
@@ -147,80 +115,73 @@ void ListOrderIndex::refreshFree(int64_t k) {
     }
 }
 
-void ListOrderIndex::dropNumber(kivObject* obj, Entry& e) {
-    if (e.number == 0) return;
+void ListOrderIndex::take(kivObject* obj, uint64_t key, int64_t number) {
     const auto before = static_cast<int64_t>(byNumber_.size());
-    byNumber_.erase(NumberKey{e.number, e.key});
-    if (e.number < 1) --nonPositive_;
-    unplace(obj, e);
-    refreshFree(e.number);
-    refreshFree(before + 1);  // past the end now
-    e.number = 0;
-}
-
-void ListOrderIndex::takeNumber(kivObject* obj, Entry& e, int64_t number) {
-    e.number = number;
-    const auto before = static_cast<int64_t>(byNumber_.size());
-    byNumber_.emplace(NumberKey{number, e.key}, obj);
+    auto [it, fresh] = byNumber_.emplace(NumberKey{number, key}, Numbered{obj, 0, false});
+    if (!fresh) return;
     if (number < 1) ++nonPositive_;
-    place(obj, e);
+    bucket(it->second, key);
     refreshFree(number);
     refreshFree(before + 2);  // the new end
 }
 
+void ListOrderIndex::drop(uint64_t key, int64_t number) {
+    auto it = byNumber_.find(NumberKey{number, key});
+    if (it == byNumber_.end()) return;
+    const auto before = static_cast<int64_t>(byNumber_.size());
+    unbucket(it->second);
+    byNumber_.erase(it);
+    if (number < 1) --nonPositive_;
+    refreshFree(number);
+    refreshFree(before + 1);  // past the end now
+}
+
 void ListOrderIndex::added(kivObject* obj, uint64_t key) {
-    auto [it, fresh] = entries_.try_emplace(obj);
-    if (!fresh) return;
-    it->second.key = key;
-    if (obj->listOrder() != 0) takeNumber(obj, it->second, obj->listOrder());
+    if (obj->listOrder() != 0) take(obj, key, obj->listOrder());
 }
 
-void ListOrderIndex::removed(const kivObject* obj) {
-    auto it = entries_.find(obj);
-    if (it == entries_.end()) return;
-    dropNumber(const_cast<kivObject*>(obj), it->second);
-    entries_.erase(it);
+void ListOrderIndex::removed(kivObject* obj, uint64_t key) {
+    if (obj->listOrder() != 0) drop(key, obj->listOrder());
 }
 
-void ListOrderIndex::numberChanged(kivObject* obj) {
-    auto it = entries_.find(obj);
-    if (it == entries_.end() || obj->listOrder() == it->second.number) return;
-    dropNumber(obj, it->second);
-    if (obj->listOrder() != 0) takeNumber(obj, it->second, obj->listOrder());
+void ListOrderIndex::numberChanged(kivObject* obj, uint64_t key, int64_t old) {
+    if (old == obj->listOrder()) return;
+    if (old != 0) drop(key, old);
+    if (obj->listOrder() != 0) take(obj, key, obj->listOrder());
 }
 
-void ListOrderIndex::moved(kivObject* obj) {
-    auto it = entries_.find(obj);
-    if (it == entries_.end() || it->second.number == 0) return;
-    unplace(obj, it->second);
-    place(obj, it->second);
+void ListOrderIndex::moved(kivObject* obj, uint64_t key) {
+    auto it = byNumber_.find(NumberKey{obj->listOrder(), key});
+    if (it == byNumber_.end()) return;
+    unbucket(it->second);
+    bucket(it->second, key);
 }
 
 bool ListOrderIndex::isTaken(int64_t number) const { return holders(number) != 0; }
 
 kivObject* ListOrderIndex::firstWithNumber(int64_t number) const {
     auto it = byNumber_.lower_bound(NumberKey{number, 0});
-    return it != byNumber_.end() && it->first.first == number ? it->second : nullptr;
+    return it != byNumber_.end() && it->first.first == number ? it->second.obj : nullptr;
 }
 
 std::vector<kivObject*> ListOrderIndex::numbered() const {
     std::vector<kivObject*> out;
     out.reserve(byNumber_.size());
-    for (const auto& [number, obj] : byNumber_) out.push_back(obj);
+    for (const auto& [number, n] : byNumber_) out.push_back(n.obj);
     return out;
 }
 
 std::vector<std::pair<kivObject*, uint64_t>> ListOrderIndex::numberedWithKeys() const {
     std::vector<std::pair<kivObject*, uint64_t>> out;
     out.reserve(byNumber_.size());
-    for (const auto& [number, obj] : byNumber_) out.emplace_back(obj, number.second);
+    for (const auto& [number, n] : byNumber_) out.emplace_back(n.obj, number.second);
     return out;
 }
 
 std::vector<kivObject*> ListOrderIndex::numberedBetween(int64_t low, int64_t high) const {
     std::vector<kivObject*> out;
     for (auto it = byNumber_.lower_bound(NumberKey{low, 0}); it != byNumber_.end() && it->first.first <= high; ++it)
-        out.push_back(it->second);
+        out.push_back(it->second.obj);
     return out;
 }
 
@@ -244,21 +205,22 @@ kivObject* ListOrderIndex::nearestAboveLeft(double x, double y) const {
     kivObject* best = nullptr;
     double bestDistance = 0;
     uint64_t bestKey = 0;
-    auto consider = [&](kivObject* o) {
-        const Entry& e = entries_.at(o);
-        const double dx = e.cx - x, dy = e.cy - y;
+    auto consider = [&](const CellItem& i) {
+        double cx = 0, cy = 0;
+        centreOf(*i.obj, cx, cy);
+        const double dx = cx - x, dy = cy - y;
         if (dx > 0 || dy > 0) return;
         const double distance = dx * dx + dy * dy;
-        if (!best || distance < bestDistance || (distance == bestDistance && e.key < bestKey)) {
-            best = o;
+        if (!best || distance < bestDistance || (distance == bestDistance && i.key < bestKey)) {
+            best = i.obj;
             bestDistance = distance;
-            bestKey = e.key;
+            bestKey = i.key;
         }
     };
     auto visit = [&](int64_t cx, int64_t cy) {
         auto cell = cells_.find(cellKey(cx, cy));
         if (cell == cells_.end()) return;
-        for (kivObject* o : cell->second) consider(o);
+        for (const CellItem& i : cell->second) consider(i);
     };
     // Rings of cells around the corner's cell, left and up: ring r holds the cells r columns
     // or r rows away. Every centre in ring r is more than (r - 1) cells from the corner, so
@@ -284,7 +246,7 @@ kivObject* ListOrderIndex::nearestAboveLeft(double x, double y) const {
         if (passed > budget) {
             best = nullptr;
             for (const auto& [key, list] : cells_)
-                for (kivObject* o : list) consider(o);
+                for (const CellItem& i : list) consider(i);
             return best;
         }
         if (inColumns)

@@ -11,12 +11,14 @@
 //   first in stored order on a tie (bestListOrderForRect), found by a search of the grid
 //   cells around the corner that widens until nothing nearer can be left.
 //
-// Invariants (while built): every member has one entry with its key in the diagram's list
-// (keys increase along the list), its number and its centre as of its last report;
-// byNumber_ holds the numbered entries by (number, key); irregular_ holds every k from 1 to
-// numbered + 1 that not exactly one numbered entry holds; nonPositive_ counts numbers below
-// 1; a numbered entry with a centre on the grid is in the cell of its centre, the others are
-// counted in offGrid_. A member listed twice cannot be described: build() then answers NO.
+// A member is known by its key in the diagram's list (keys increase along the list; the
+// diagram hands them over, and lists no member twice while the index lives).
+//
+// Invariants: byNumber_ holds every numbered member under (number, key) with its centre as
+// of its last report; irregular_ holds every k from 1 to numbered + 1 that not exactly one
+// numbered member holds; nonPositive_ counts numbers below 1; a numbered member with a centre
+// on the grid is in the cell of its centre (columns_ and rows_ count them by column and row),
+// the others are counted in offGrid_.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -31,16 +33,18 @@ class kivObject;
 
 class ListOrderIndex {
 public:
-    // Describes the members from scratch; NO when a member is listed twice.
-    bool build(const KeptList<kivObject>& members);
+    // Describes the members from scratch.
+    void build(const KeptList<kivObject>& members);
 
-    // ---- told by the diagram ----
-    // A member came, with its key in the list (after every other key).
+    // ---- told by the diagram, with the member's key ----
+    // A member came, with its number and rect as they are.
     void added(kivObject* obj, uint64_t key);
-    void removed(const kivObject* obj);
-    // A member's number or rect changed (an object that is not a member is ignored).
-    void numberChanged(kivObject* obj);
-    void moved(kivObject* obj);
+    // A member left (its number is the one last reported).
+    void removed(kivObject* obj, uint64_t key);
+    // A member's number changed from `old`.
+    void numberChanged(kivObject* obj, uint64_t key, int64_t old);
+    // A member's rect changed.
+    void moved(kivObject* obj, uint64_t key);
 
     // ---- questions ----
     std::size_t numberedCount() const { return byNumber_.size(); }
@@ -64,35 +68,36 @@ public:
     kivObject* nearestAboveLeft(double x, double y) const;
 
 private:
-    struct Entry {
-        uint64_t key = 0;
-        int64_t number = 0;
-        double cx = 0, cy = 0;
-        bool onGrid = false;
-        int64_t cellX = 0, cellY = 0;
-    };
     using NumberKey = std::pair<int64_t, uint64_t>;
+    // A numbered member and the cell of its centre (none off the grid).
+    struct Numbered {
+        kivObject* obj;
+        uint64_t cell;
+        bool onGrid;
+    };
+    struct CellItem {
+        kivObject* obj;
+        uint64_t key;
+    };
 
-    // A numbered entry leaves the numbers (its number becomes 0), or takes `number`.
-    void dropNumber(kivObject* obj, Entry& e);
-    void takeNumber(kivObject* obj, Entry& e, int64_t number);
-    // The entry's centre and cell from the object's rect.
-    static void locate(const kivObject& obj, Entry& e);
-    void place(kivObject* obj, Entry& e);
-    void unplace(kivObject* obj, const Entry& e);
+    // A member's centre, as the walk works it out.
+    static void centreOf(const kivObject& obj, double& cx, double& cy);
+    // Files a numbered member under (number, key) and in the cell of its centre.
+    void take(kivObject* obj, uint64_t key, int64_t number);
+    void drop(uint64_t key, int64_t number);
+    void bucket(Numbered& n, uint64_t key);
+    void unbucket(const Numbered& n);
     // Brings irregular_ up to date for k after a change of the numbered count or of k's holders.
     void refreshFree(int64_t k);
-    // How many numbered entries hold `number`: 0, 1 or 2 (for two or more).
+    // How many numbered members hold `number`: 0, 1 or 2 (for two or more).
     int holders(int64_t number) const;
+    static int64_t cellOf(double v);
     static uint64_t cellKey(int64_t cx, int64_t cy);
 
-    std::unordered_map<const kivObject*, Entry> entries_;
-    std::map<NumberKey, kivObject*> byNumber_;
+    std::map<NumberKey, Numbered> byNumber_;
     std::set<int64_t> irregular_;
     std::size_t nonPositive_ = 0;
-    // The numbered members by the grid cell of their centre, and how many each column and
-    // row of cells holds (their first ones bound the search).
-    std::unordered_map<uint64_t, std::vector<kivObject*>> cells_;
+    std::unordered_map<uint64_t, std::vector<CellItem>> cells_;
     std::map<int64_t, std::size_t> columns_, rows_;
     std::size_t offGrid_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "canvas/PlacementGrid.h"
 #include "core/TreeWalk.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -58,15 +59,17 @@ const kivDiagramm::ObjectList& kivDiagramm::sortedObjects() {
             if (!isPlaced(o.get()) && linksTo(o.get()).empty()) place(o);
         }
         if (placed.empty() && !kivObjects_.empty()) place(kivObjects_.front());
-        // The successors of one object in stored order: by their keys in the list.
+        // The successors of one object in stored order: by their places in the list (a member
+        // listed twice by its first).
+        const PlacementGrid& grid = placementGrid();
         std::vector<std::pair<uint64_t, std::shared_ptr<kivObject>>> next;
         for (size_t i = 0; i < placed.size() && placed.size() < kivObjects_.size(); ++i) {
             next.clear();
             for (const auto& l : linksFrom(placed[i].get())) {
                 const std::shared_ptr<kivObject>& to = l->to();
                 if (!to) continue;
-                auto key = memberKeys_.find(to.get());
-                if (key != memberKeys_.end() && !isPlaced(to.get())) next.emplace_back(key->second, to);
+                const PlacementGrid::Entry* place = grid.entry(to.get());
+                if (place && !isPlaced(to.get())) next.emplace_back(place->order, to);
             }
             std::sort(next.begin(), next.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             next.erase(std::unique(next.begin(), next.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
