@@ -13,8 +13,10 @@
 //   100,000.
 // BM_EditFirstAfterLoad: the diagram saved, the cache released, loaded again ("load_ms"),
 //   then the first edit of each kind ("first_ms": 0 add object, 1 move, 2 delete object,
-//   3 add link, 4 delete link); "index_share" is what the load spends on the indexes the
-//   edits keep, as a share of the load. The target is a first edit under 20 ms at 100,000.
+//   3 add link, 4 delete link). The load builds the indexes the edits keep: "index_share" is
+//   what that adds, as a share of the load (the same load without them is "plain_ms"). The
+//   target is a share of at most 0.1 with the first edit under 0.3 ms, or a first edit under
+//   20 ms.
 // BM_EditCutPasteTenth: a tenth of the diagram (its first rows) cut and pasted back on the
 //   canvas, the diagram saved in a store or without one; "us_per_selected" stays flat from 1,000 to 100,000 when both are linear in the
 //   selection.
@@ -102,13 +104,16 @@ struct EditModel {
         diagram = buildNumberedGrid(n, objects);
         if (saved && store) store->save();
     }
-    // The diagram released and loaded again from its rows; answers the CPU ms of the load.
-    double reload() {
+    // The diagram released and loaded again from its rows, the edit indexes built with the
+    // load or not; answers the CPU ms of the load.
+    double reload(bool withIndexes = true) {
         const uint64_t id = diagram->kivID();
         diagram.reset();
         objects.clear();
         kivDiagramm::releaseDiagramms();
+        kivDiagramm::setBuildEditIndexesOnLoad(withIndexes);
         double ms = benchtime::cpuMsOf([&] { diagram = kivDiagramm::loadByID(id); });
+        kivDiagramm::setBuildEditIndexesOnLoad(true);
         if (diagram) objects = diagram->kivObjects().toVector();
         return ms;
     }
@@ -220,18 +225,25 @@ BENCHMARK(BM_EditDeleteLink)->EDIT_ARGS;
 void BM_EditFirstAfterLoad(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const int which = static_cast<int>(state.range(1));
-    double loadMs = 0, firstMs = 0, indexMs = 0;
+    double loadMs = 0, plainMs = 0, firstMs = 0;
+    bool plainFirst = true;
     for (auto _ : state) {
         state.PauseTiming();
         {
             EditModel m(n, true);
-            loadMs += m.reload();
+            // Each kind of load in turn first, when the memory it takes is fresh; the edit
+            // then runs on a load that built the indexes.
+            if (plainFirst) {
+                plainMs += m.reload(false);
+                loadMs += m.reload();
+            } else {
+                loadMs += m.reload();
+                plainMs += m.reload(false);
+                m.reload();
+            }
+            plainFirst = !plainFirst;
             if (wrong(state, !m.diagram || m.objects.size() != static_cast<size_t>(n))) break;
             kivDiagramm& d = *m.diagram;
-            // What the load spent on the indexes: the same made again (after letting go of
-            // them, so that freeing them is not counted).
-            d.dropEditIndexes();
-            indexMs += benchtime::cpuMsOf([&] { d.buildEditIndexes(); });
             auto o = m.middle(0);
             firstMs += benchtime::cpuMsOf([&] {
                 switch (which) {
@@ -247,14 +259,15 @@ void BM_EditFirstAfterLoad(benchmark::State& state) {
     }
     const double it = static_cast<double>(state.iterations());
     state.counters["load_ms"] = loadMs / it;
+    state.counters["plain_ms"] = plainMs / it;
     state.counters["first_ms"] = firstMs / it;
-    state.counters["index_share"] = loadMs > 0 ? indexMs / loadMs : 0;
+    state.counters["index_share"] = loadMs > 0 ? (loadMs - plainMs) / loadMs : 0;
 }
 BENCHMARK(BM_EditFirstAfterLoad)
     ->ArgNames({"objects", "edit"})
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(4);
 
 using QuietScreen = canvastest::QuietDiagViewDelegate;
 

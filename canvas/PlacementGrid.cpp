@@ -20,7 +20,7 @@ int64_t PlacementGrid::cellOf(double v) {
     return static_cast<int64_t>(std::clamp(c, -1e9, 1e9));
 }
 
-void PlacementGrid::bucket(Entry& e, Pending* pending) {
+void PlacementGrid::bucket(Entry& e) {
     e.bucketed = e.object->kivType() != ObjectTypeGroup;
     const platform::Rect& o = e.object->rect();
     e.taken = e.bucketed ? platform::Rect{o.x - margin_, o.y - margin_, o.width + 2 * margin_, o.height + 2 * margin_}
@@ -34,28 +34,8 @@ void PlacementGrid::bucket(Entry& e, Pending* pending) {
         wide_.push_back(e.object);
         return;
     }
-    for (int64_t cx = x0; cx <= x1; ++cx) {
-        for (int64_t cy = y0; cy <= y1; ++cy) {
-            if (pending) {
-                pending->push_back(Bound{key(cx, cy), e.order, e.object});
-            } else {
-                cells_[key(cx, cy)].push_back(e.object);
-            }
-        }
-    }
-}
-
-void PlacementGrid::fill(Pending& pending) {
-    // A cell's members in the order they were entered, the list's.
-    std::sort(pending.begin(), pending.end(),
-              [](const Bound& a, const Bound& b) { return a.cell != b.cell ? a.cell < b.cell : a.order < b.order; });
-    cells_.reserve(pending.size() / 2);
-    for (std::size_t from = 0, to = 0; from < pending.size(); from = to) {
-        while (to < pending.size() && pending[to].cell == pending[from].cell) ++to;
-        std::vector<const kivObject*>& cell = cells_[pending[from].cell];
-        cell.reserve(cell.size() + (to - from));
-        for (std::size_t i = from; i < to; ++i) cell.push_back(pending[i].object);
-    }
+    for (int64_t cx = x0; cx <= x1; ++cx)
+        for (int64_t cy = y0; cy <= y1; ++cy) cells_[key(cx, cy)].push_back(e.object);
 }
 
 void PlacementGrid::unbucket(const Entry& e) {
@@ -79,31 +59,24 @@ void PlacementGrid::unbucket(const Entry& e) {
 
 PlacementGrid::PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects, double margin) : margin_(margin) {
     entries_.reserve(objects.size());
-    Pending pending;
-    pending.reserve(2 * objects.size());
     for (const auto& o : objects)
-        if (o) enter(o.get(), nextOrder_, &pending);
-    fill(pending);
+        if (o) insert(o.get());
 }
 
 PlacementGrid::PlacementGrid(const KeptList<kivObject>& members) {
     entries_.reserve(members.size());
-    Pending pending;
-    pending.reserve(2 * members.size());
-    members.forEachWithKey([&](const std::shared_ptr<kivObject>& o, uint64_t key) { enter(o.get(), key, &pending); });
-    fill(pending);
+    cells_.reserve(members.size() / 4);
+    members.forEachWithKey([&](const std::shared_ptr<kivObject>& o, uint64_t key) { insert(o.get(), key); });
 }
 
-bool PlacementGrid::insert(kivObject* object) { return enter(object, nextOrder_, nullptr); }
+bool PlacementGrid::insert(kivObject* object) { return insert(object, nextOrder_); }
 
-bool PlacementGrid::insert(kivObject* object, uint64_t order) { return enter(object, order, nullptr); }
-
-bool PlacementGrid::enter(kivObject* object, uint64_t order, Pending* pending) {
+bool PlacementGrid::insert(kivObject* object, uint64_t order) {
     // A member listed twice keeps its first place.
     auto [it, added] = entries_.try_emplace(object, Entry{object, {}, order, false, false});
     if (!added) return false;
     nextOrder_ = std::max(nextOrder_, order + 1);
-    bucket(it->second, pending);
+    bucket(it->second);
     return true;
 }
 

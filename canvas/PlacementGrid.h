@@ -86,19 +86,7 @@ private:
     static uint64_t key(int64_t cx, int64_t cy) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
     }
-    // Cells and members bound for them, while the grid is made.
-    struct Bound {
-        uint64_t cell;
-        uint64_t order;
-        const kivObject* object;
-    };
-    using Pending = std::vector<Bound>;
-    // A new entry for `object` at `order` (nothing for a member already in); its cells are
-    // filled at once, or noted in `pending` for fill().
-    bool enter(kivObject* object, uint64_t order, Pending* pending);
-    // Makes each noted cell once, at its size, its members in list order.
-    void fill(Pending& pending);
-    void bucket(Entry& e, Pending* pending = nullptr);
+    void bucket(Entry& e);
     void unbucket(const Entry& e);
 
     std::unordered_map<const kivObject*, Entry> entries_;

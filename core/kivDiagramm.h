@@ -286,6 +286,10 @@ public:
     void buildEditIndexes();
     // Lets go of those indexes; what asks for one next builds it again.
     void dropEditIndexes();
+    // Whether loadByID builds them (YES); a class-wide switch for tests and benchmarks that
+    // compare a load and its first edits without.
+    static bool isBuildEditIndexesOnLoad();
+    static void setBuildEditIndexesOnLoad(bool v);
     // Told by a member whose rect changed.
     void memberRectChanged(kivObject& obj);
     // Told by a member link whose route changed.

@@ -256,7 +256,7 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
         }
     }
     // With the database lock released: the first edit finds its indexes made.
-    d->buildEditIndexes();
+    if (isBuildEditIndexesOnLoad()) d->buildEditIndexes();
     addDiagrammToCache(d);
     return d;
 }

@@ -28,6 +28,7 @@
 #include "core/kivLink.h"
 #include "execution/CompletionIndex.h"
 #include "navigation/ListOrderIndex.h"
+#include "platform/foundation/runtime/Reset.h"
 
 namespace {
 
@@ -130,6 +131,12 @@ void kivDiagramm::memberListOrderChanged(kivObject& obj, int64_t old) {
     if (!listOrder_) return;
     if (const PlacementGrid::Entry* place = placementGrid_->entry(&obj)) listOrder_->numberChanged(&obj, place->order, old);
 }
+
+bool kivDiagramm::isBuildEditIndexesOnLoad() {
+    static bool& on = platform::resettableSwitch("kivDiagramm.buildEditIndexesOnLoad", true);
+    return on;
+}
+void kivDiagramm::setBuildEditIndexesOnLoad(bool v) { platform::resettableSwitch("kivDiagramm.buildEditIndexesOnLoad", true) = v; }
 
 void kivDiagramm::dropEditIndexes() {
     placementGrid_.reset();

@@ -111,19 +111,13 @@ void startFolderRun(kivDiagramm& d, const Range& objects, int32_t mode, const Op
     if (earliest) pt->setStart(earliest);
 }
 
-bool& useIndexSwitch() {
-    static bool* made = [] {
-        auto* v = new bool(true);
-        platform::registerReset("kivDiagramm.completionIndex", [v] { *v = true; });
-        return v;
-    }();
-    return *made;
-}
-
 }  // namespace completion_check
 
-bool kivDiagramm::isUseCompletionIndex() { return completion_check::useIndexSwitch(); }
-void kivDiagramm::setUseCompletionIndex(bool v) { completion_check::useIndexSwitch() = v; }
+bool kivDiagramm::isUseCompletionIndex() {
+    static bool& on = platform::resettableSwitch("kivDiagramm.completionIndex", true);
+    return on;
+}
+void kivDiagramm::setUseCompletionIndex(bool v) { platform::resettableSwitch("kivDiagramm.completionIndex", true) = v; }
 
 void kivDiagramm::memberCompletionChanged(kivObject& obj) {
     if (completion_) completion_->touched(&obj);

@@ -15,21 +15,11 @@
 #include "navigation/ListOrderIndex.h"
 #include "platform/foundation/runtime/Reset.h"
 
-namespace {
-
-bool& useIndexSwitch() {
-    static bool* made = [] {
-        auto* v = new bool(true);
-        platform::registerReset("kivDiagramm.listOrderIndex", [v] { *v = true; });
-        return v;
-    }();
-    return *made;
+bool kivDiagramm::isUseListOrderIndex() {
+    static bool& on = platform::resettableSwitch("kivDiagramm.listOrderIndex", true);
+    return on;
 }
-
-}  // namespace
-
-bool kivDiagramm::isUseListOrderIndex() { return useIndexSwitch(); }
-void kivDiagramm::setUseListOrderIndex(bool v) { useIndexSwitch() = v; }
+void kivDiagramm::setUseListOrderIndex(bool v) { platform::resettableSwitch("kivDiagramm.listOrderIndex", true) = v; }
 
 // The numbered members come from the kept index already in order; without it (switched off,
 // or a member listed twice) they are sorted, stably, from the stored order.
