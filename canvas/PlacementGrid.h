@@ -76,10 +76,28 @@ public:
         }
     }
 
-private:
+    // The side of the grid's cells, and the cell of a coordinate (far-off ones share the
+    // outermost cells; one that is not a number is in cell 0).
     static constexpr double kCell = 512;
-    static constexpr int64_t kMaxCells = 4096;
     static int64_t cellOf(double v);
+    // Calls f(entry) for the entries bucketed in the cell (cx, cy); forEachOutside for those
+    // kept outside the cells for their vast rects (groups are in neither); f answers false to
+    // stop.
+    template <class F>
+    void forEachInCell(int64_t cx, int64_t cy, F&& f) const {
+        auto it = cells_.find(key(cx, cy));
+        if (it == cells_.end()) return;
+        for (const kivObject* o : it->second)
+            if (!f(entries_.at(o))) return;
+    }
+    template <class F>
+    void forEachOutside(F&& f) const {
+        for (const kivObject* o : wide_)
+            if (!f(entries_.at(o))) return;
+    }
+
+private:
+    static constexpr int64_t kMaxCells = 4096;
     static bool spansTooMany(int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
         return x1 - x0 >= kMaxCells || y1 - y0 >= kMaxCells || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCells;
     }

@@ -8,28 +8,30 @@
 // - whether a number is taken, and the members whose number lies in a range;
 // - the first free number (firstFreeListOrder's walk over the numbers in order);
 // - the numbered member whose centre lies left of and above a corner, nearest to it, the
-//   first in stored order on a tie (bestListOrderForRect), found by a search of the grid
-//   cells around the corner that widens until nothing nearer can be left.
+//   first in stored order on a tie (bestListOrderForRect), found by a search of the cells
+//   of the diagram's index of places around the corner that widens until nothing nearer can
+//   be left.
 //
 // A member is known by its key in the diagram's list (keys increase along the list; the
 // diagram hands them over, and lists no member twice while the index lives).
 //
-// Invariants: byNumber_ holds every numbered member under (number, key) with its centre as
-// of its last report; irregular_ holds every k from 1 to numbered + 1 that not exactly one
-// numbered member holds; nonPositive_ counts numbers below 1; a numbered member with a centre
-// on the grid is in the cell of its centre (columns_ and rows_ count them by column and row),
-// the others are counted in offGrid_.
+// Invariants: rows_ holds every numbered member under (number, key), with the cell of its
+// centre as of its last report; irregular_ holds every k from 1 to numbered + 1 that not
+// exactly one numbered member holds; nonPositive_ counts numbers below 1; columns_ and
+// rowsOfCells_ count the numbered members by the column and row of their centre's cell,
+// offGrid_ those whose centre is off the grid.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/KeptList.h"
+#include "navigation/NumberRows.h"
 
 class kivObject;
+class PlacementGrid;
 
 class ListOrderIndex {
 public:
@@ -47,7 +49,7 @@ public:
     void moved(kivObject* obj, uint64_t key);
 
     // ---- questions ----
-    std::size_t numberedCount() const { return byNumber_.size(); }
+    std::size_t numberedCount() const { return rows_.size(); }
     bool isTaken(int64_t number) const;
     // The first member in stored order holding `number`, or nullptr.
     kivObject* firstWithNumber(int64_t number) const;
@@ -64,40 +66,26 @@ public:
     // the walk gives the walk's answer.
     bool canSearchPlaces(double x, double y) const;
     // The numbered member nearest to (x, y) whose centre is left of it and above it (or on
-    // it), the first in stored order on a tie; nullptr when there is none.
-    kivObject* nearestAboveLeft(double x, double y) const;
+    // it), the first in stored order on a tie; nullptr when there is none. `places` is the
+    // diagram's index of places (its orders the members' keys), `groups` its groups, which
+    // that index keeps outside its cells.
+    kivObject* nearestAboveLeft(double x, double y, const PlacementGrid& places,
+                                const std::vector<std::shared_ptr<kivObject>>& groups) const;
 
 private:
-    using NumberKey = std::pair<int64_t, uint64_t>;
-    // A numbered member and the cell of its centre (none off the grid).
-    struct Numbered {
-        kivObject* obj;
-        uint64_t cell;
-        bool onGrid;
-    };
-    struct CellItem {
-        kivObject* obj;
-        uint64_t key;
-    };
-
-    // A member's centre, as the walk works it out.
-    static void centreOf(const kivObject& obj, double& cx, double& cy);
-    // Files a numbered member under (number, key) and in the cell of its centre.
-    void take(kivObject* obj, uint64_t key, int64_t number);
-    void drop(uint64_t key, int64_t number);
-    void bucket(Numbered& n, uint64_t key);
-    void unbucket(const Numbered& n);
+    // The row a member takes under `number`, with the cell of its centre.
+    static NumberRow rowOf(kivObject* obj, uint64_t key, int64_t number);
+    void take(const NumberRow& row);
+    void drop(int64_t number, uint64_t key);
+    void count(const NumberRow& row, int delta);
     // Brings irregular_ up to date for k after a change of the numbered count or of k's holders.
     void refreshFree(int64_t k);
     // How many numbered members hold `number`: 0, 1 or 2 (for two or more).
     int holders(int64_t number) const;
-    static int64_t cellOf(double v);
-    static uint64_t cellKey(int64_t cx, int64_t cy);
 
-    std::map<NumberKey, Numbered> byNumber_;
+    NumberRows rows_;
     std::set<int64_t> irregular_;
     std::size_t nonPositive_ = 0;
-    std::unordered_map<uint64_t, std::vector<CellItem>> cells_;
-    std::map<int64_t, std::size_t> columns_, rows_;
+    std::map<int64_t, std::size_t> columns_, rowsOfCells_;
     std::size_t offGrid_ = 0;
 };

@@ -84,7 +84,7 @@ const kivDiagramm::ObjectList& kivDiagramm::sortedObjects() {
 int64_t kivDiagramm::bestListOrderForRect(const platform::Rect& rect) {
     const double cx = rect.x + rect.width, cy = rect.y + rect.height;
     if (ListOrderIndex* index = listOrderIndex(); index && index->canSearchPlaces(cx, cy)) {
-        const kivObject* best = index->nearestAboveLeft(cx, cy);
+        const kivObject* best = index->nearestAboveLeft(cx, cy, placementGrid(), groups_);
         return best ? best->listOrder() + 1 : firstFreeListOrder();
     }
     const kivObject* best = nullptr;

@@ -1,10 +1,11 @@
 // The list numbers kept by insertion answer as the walks over every member: two stored
 // diagrams on canvases take the same random edits (new objects numbered on the way in,
 // moves, deletions of objects and of selections, pastes, new and deleted links, numbers set
-// through the diagram and directly, renumbering, undo and redo), one with the kept index and
-// one walking its members as specified. After every step their members, numbers, first free
-// number and proposed numbers must agree; now and then the whole list order too, whose
-// numbered part must be the stable sort of the members by number, and the stored rows.
+// through the diagram and directly, renumbering, undo and redo, the indexes made again as a
+// load makes them), one with the kept index and one walking its members as specified. After
+// every step their members, numbers, first free number and proposed numbers must agree; now
+// and then the whole list order too, whose numbered part must be the stable sort of the
+// members by number, and the stored rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,6 +157,10 @@ protected:
                 if (b % 2) d.sortedObjects();
                 pick(a)->setListOrder(static_cast<int64_t>(c % (members.size() + 3)));
                 break;
+            case 13:
+                // The indexes made again from the members, as a load makes them.
+                d.buildEditIndexes();
+                break;
             default: break;
         }
         settle();
@@ -237,7 +242,7 @@ protected:
         make(walked, "Walked", seed, 40);
         std::mt19937 rng(seed * 7919);
         for (int i = 0; i < steps; ++i) {
-            const int op = static_cast<int>(rng() % 13);
+            const int op = static_cast<int>(rng() % 14);
             const uint32_t a = rng(), b = rng(), c = rng();
             step(kept, op, a, b, c);
             step(walked, op, a, b, c);
