@@ -15,11 +15,10 @@
 //   then the first edit of each kind ("first_ms": 0 add object, 1 move, 2 delete object,
 //   3 add link, 4 delete link). The load builds the indexes the edits keep: "index_share" is
 //   what that adds, as a share of the load (the same load without them is "plain_ms"). The
-//   target is a share of at most 0.1 with the first edit under 0.3 ms, or a first edit under
-//   20 ms.
+//   target is a share of at most 0.1, or a first edit under 20 ms at 100,000.
 // BM_EditCutPasteTenth: a tenth of the diagram (its first rows) cut and pasted back on the
-//   canvas, the diagram saved in a store or without one; "us_per_selected" stays flat from 1,000 to 100,000 when both are linear in the
-//   selection.
+//   canvas, the diagram saved in a store or without one; "us_per_selected" stays flat from
+//   1,000 to 100,000 when both are linear in the selection.
 // Times are CPU time.
 #include <benchmark/benchmark.h>
 
