@@ -804,6 +804,8 @@ TEST_F(TouchMachine, AQuickLinkOnFreeSpaceMakesItsTargetAndUndoesInOneStep) {
     EXPECT_EQ(canvas->editedObject(), made);
     EXPECT_EQ(d->kivLinks().back()->from(), o);
     EXPECT_EQ(d->kivLinks().back()->to(), made);
+    // Selecting the new object belongs to the step, which keeps the name of what was done.
+    EXPECT_EQ(undo().undoActionName(), "adding object");
     undo().undo();
     host.runUntilIdle();
     EXPECT_EQ(d->kivObjects().size(), objects);
