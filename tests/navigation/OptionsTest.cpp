@@ -168,7 +168,7 @@ TEST_F(OptionsTest, ClearAnalysisRowFollowsTheMarks) {
     ASSERT_TRUE(menu);
     auto rows = drv::tableModel(menu->tableView())[kivOptionsRootController::kOperationsSection].rows;
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[3].text, "Clear analyze results");
+    EXPECT_EQ(rows[3].text, "Clear analysis results");
     ASSERT_TRUE(drv::tapRow(menu->tableView(), {kivOptionsRootController::kOperationsSection, 3}));
     drv::settle();
     EXPECT_FALSE(marked->isHaveTOCMark());
@@ -436,7 +436,7 @@ TEST_F(OptionsTest, MaintenanceCommands) {
     auto alert = drv::frontAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->alertTitle(), "Reports");
-    EXPECT_EQ(alert->message(), "Standart reports added to the reports list.");
+    EXPECT_EQ(alert->message(), "The standard reports were added to the report list.");
     ASSERT_TRUE(drv::tapAlertButton("Ok"));
     drv::settle();
 

@@ -127,7 +127,7 @@ TEST(ScrollZoom, ARectangleScrolledIntoViewLandsBetweenTheInsets) {
         SCOPED_TRACE(c.name);
         ScrollView scroll(Rect{0, 0, 300, 400});
         scroll.setContentSize({1000, 1000});
-        scroll.setContentInset(EdgeInsets{64, 10, 20, 5});
+        scroll.setContentInset(platform::ui::EdgeInsets{64, 10, 20, 5});
         scroll.setContentOffset(c.from);
         scroll.scrollRectToVisible(c.rect);
         EXPECT_EQ(scroll.contentOffset(), c.expected);
