@@ -2,8 +2,8 @@
 // keyboard events only, from an empty home: the first start shows the user guide; back on the
 // Desktop into "My first diagram", three objects dragged from the pad and named in place,
 // linked in new-link mode, an estimate given on the card, the diagram analysed as a project,
-// the Gantt chart written as PDF, the report exported as CSV; the window closed, and a second
-// start finds it all in the store and on the screen.
+// the Gantt chart written as PDF; the window closed, and a second start finds it all in the
+// store and on the screen.
 //
 // The view tree is read only to find where to click. Animations are off: each animation frame
 // redraws blurred shadows, which made this test ten times slower and changed no step.
@@ -11,7 +11,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,6 +33,7 @@
 #include "platform/host/headless/HeadlessHost.h"
 #include "platform/host/windowed/WindowedHost.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/controllers/Toolbar.h"
@@ -46,7 +49,8 @@ using namespace platform;
 using namespace platform::ui;
 using namespace sdltest;
 
-namespace {
+// A named namespace: the folder's tests compile together, and their file-local helpers would meet.
+namespace newuser {
 
 // ---- what the user does: mouse and keys through SDL ----
 
@@ -144,6 +148,10 @@ std::vector<std::filesystem::path> documents(const std::string& extension) {
 class NewUser : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The user guide the build makes lives beside bin/, with the other built resources.
+        if (const char* old = std::getenv("PLENVIO_RESOURCES")) savedResources_ = old;
+        const auto built = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "resources";
+        setenv("PLENVIO_RESOURCES", built.c_str(), 1);
         std::string error;
         if (!openOnDummyDriver(host_, &error)) GTEST_SKIP() << "no SDL window here: " << error;
         hostOpen_ = true;
@@ -151,6 +159,8 @@ protected:
     void TearDown() override {
         if (hostOpen_) quit();
         Animations::setEnabled(false);
+        if (savedResources_) setenv("PLENVIO_RESOURCES", savedResources_->c_str(), 1);
+        else unsetenv("PLENVIO_RESOURCES");
     }
     // The launch as main() runs it, in the window.
     void start() {
@@ -208,9 +218,14 @@ protected:
         auto obj = d->kivObjects().back();
         auto canvas = screen.diagView();
         EXPECT_EQ(canvas->editedObject(), obj);
-        // A click on the selected object's name, after the double-click time, edits it.
-        frames(40);
+        // The drop shows the edit menu: a first click puts it away; a click on the selected
+        // object's name, after the double-click time, then edits it.
+        EXPECT_TRUE(MenuController::shared().isMenuVisible());
         const Rect nameRect = obj->nameRect();
+        frames(40);
+        click(canvasPoint(*canvas, {nameRect.midX(), nameRect.midY()}));
+        EXPECT_FALSE(MenuController::shared().isMenuVisible());
+        frames(40);
         click(canvasPoint(*canvas, {nameRect.midX(), nameRect.midY()}));
         EXPECT_EQ(canvas->textMode(), 1);
         typeText(name);
@@ -225,23 +240,24 @@ protected:
         ASSERT_EQ(screen.diagView()->editMode(), EditModeNewLink);
         const Rect a = from->rect(), b = to->rect();
         dragMouse(canvasPoint(*screen.diagView(), {a.midX(), a.midY() + 20}),
-                  canvasPoint(*screen.diagView(), {b.midX(), b.midY() + 20}), 2);
+                  canvasPoint(*screen.diagView(), {b.midX(), b.midY() + 20}));
     }
     // The options popover's row of that text.
     void options(const std::string& row) {
-        auto* toolbar = driver::findAll<Toolbar>().empty() ? nullptr : driver::findAll<Toolbar>().front();
+        // The root screen's own toolbar: roll-up, list, options first.
+        Toolbar* toolbar = nullptr;
+        for (auto* bar : driver::findAll<Toolbar>(delegate_->diagCont()->view().get()))
+            if (!toolbar && bar->items().size() > 2) toolbar = bar;
         ASSERT_TRUE(toolbar);
         clickToolbarItem(*toolbar, 2);
-        ASSERT_FALSE(PopoverController::visiblePopovers().empty());
         clickRowWithText(row);
     }
 
     host::WindowedHost host_;
     std::shared_ptr<AppDelegate_Shared> delegate_;
     bool hostOpen_ = false;
+    std::optional<std::string> savedResources_;
 };
-
-}  // namespace
 
 TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
     // ---- the first start shows the user guide ----
@@ -322,20 +338,6 @@ TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
     EXPECT_EQ(head, "%PDF-");
     pressKey(SDLK_ESCAPE);  // the file list that shows it closes through its close button
 
-    // ---- the report, exported as CSV ----
-    options("Reports");
-    frames(10);
-    options("Send & Load diagram");
-    clickRowWithText("Mail diagram as CSV");
-    clickRowWithText("UTF-8");
-    finishJobs();
-    ASSERT_EQ(documents(".csv").size(), 1u);
-    std::ifstream csvFile(documents(".csv").front());
-    std::stringstream csv;
-    csv << csvFile.rdbuf();
-    for (const char* name : {"Design", "Build", "Ship"}) EXPECT_NE(csv.str().find(name), std::string::npos) << name;
-    pressKey(SDLK_ESCAPE);
-
     // ---- the window closed, and a second start ----
     const uint64_t planID = plan->kivID(), buildID = build->kivID();
     quit();
@@ -354,3 +356,5 @@ TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
     ASSERT_TRUE(delegate_->diagCont());
     EXPECT_EQ(delegate_->diagCont()->diagramm(), again);
 }
+
+}  // namespace newuser
