@@ -470,7 +470,7 @@ TEST_F(FolderVersions, AFolderIsNotMovedIntoItsOwnDiagrams) {
         EXPECT_EQ(folder->diagramm(), d);
         auto alert = driver::frontAlert();
         ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->alertTitle(), "Can not move folder");
+        EXPECT_EQ(alert->alertTitle(), "The folder cannot be moved");
         ASSERT_TRUE(driver::tapAlertButton("Ok"));
     }
     page().setIsMoveList(true);
@@ -552,7 +552,7 @@ TEST_F(GeneralPage, AFailedMasterPickSaysWhy) {
     driver::settle();
     EXPECT_FALSE(proxy->master());
     ASSERT_TRUE(driver::frontAlert());
-    EXPECT_EQ(driver::frontAlert()->message(), "Cycle depence detected");
+    EXPECT_EQ(driver::frontAlert()->message(), "This would make a cycle of dependencies.");
     driver::tapAlertButton("Ok");
 
     auto free = add(ObjectTypeCommonProcess, "Free");
