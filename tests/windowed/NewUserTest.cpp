@@ -2,8 +2,8 @@
 // keyboard events only, from an empty home: the first start shows the user guide; back on the
 // Desktop into "My first diagram", three objects dragged from the pad and named in place,
 // linked in new-link mode, an estimate given on the card, the diagram analysed as a project,
-// the Gantt chart written as PDF; the window closed, and a second start finds it all in the
-// store and on the screen.
+// the Gantt chart written as PDF, the report exported as CSV; the window closed, and a second
+// start finds it all in the store and on the screen.
 //
 // The view tree is read only to find where to click. Animations are off: each animation frame
 // redraws blurred shadows, which made this test ten times slower and changed no step.
@@ -11,6 +11,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -33,6 +35,7 @@
 #include "platform/host/headless/HeadlessHost.h"
 #include "platform/host/windowed/WindowedHost.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/controllers/TabBar.h"
@@ -43,6 +46,9 @@
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/views/Animations.h"
 #include "platform/ui/views/Window.h"
+#include "reports/kivReportViewController.h"
+#include "tests/common/CsvReader.h"
+#include "tests/common/PdfCheck.h"
 #include "tests/windowed/SdlEvents.h"
 
 using namespace platform;
@@ -145,6 +151,13 @@ std::vector<std::filesystem::path> documents(const std::string& extension) {
     return out;
 }
 
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 class NewUser : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -218,15 +231,13 @@ protected:
         auto obj = d->kivObjects().back();
         auto canvas = screen.diagView();
         EXPECT_EQ(canvas->editedObject(), obj);
-        // The drop shows the edit menu: a first click puts it away; a click on the selected
-        // object's name, after the double-click time, then edits it.
+        // The drop shows the edit menu; a click on the new object's name, after the
+        // double-click time, puts the menu away and edits the name.
         EXPECT_TRUE(MenuController::shared().isMenuVisible());
         const Rect nameRect = obj->nameRect();
         frames(40);
         click(canvasPoint(*canvas, {nameRect.midX(), nameRect.midY()}));
         EXPECT_FALSE(MenuController::shared().isMenuVisible());
-        frames(40);
-        click(canvasPoint(*canvas, {nameRect.midX(), nameRect.midY()}));
         EXPECT_EQ(canvas->textMode(), 1);
         typeText(name);
         pressKey(SDLK_RETURN);
@@ -251,6 +262,18 @@ protected:
         ASSERT_TRUE(toolbar);
         clickToolbarItem(*toolbar, 2);
         clickRowWithText(row);
+    }
+
+    // A written file shows in the file list with its share sheet in front: Escape puts the
+    // sheet away, a second Escape closes the list.
+    void closeFileList() {
+        ASSERT_NE(delegate_->diagCont()->presentedViewController(), nullptr);
+        EXPECT_EQ(AlertController::visibleAlerts().size(), 1u);
+        pressKey(SDLK_ESCAPE);
+        EXPECT_TRUE(AlertController::visibleAlerts().empty());
+        EXPECT_NE(delegate_->diagCont()->presentedViewController(), nullptr);
+        pressKey(SDLK_ESCAPE);
+        EXPECT_EQ(delegate_->diagCont()->presentedViewController(), nullptr);
     }
 
     host::WindowedHost host_;
@@ -332,11 +355,32 @@ TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
     clickRowWithText("Mail diagram as PDF");
     finishJobs();
     ASSERT_EQ(documents(".pdf").size(), 1u);
-    std::ifstream pdf(documents(".pdf").front(), std::ios::binary);
-    std::string head(5, '\0');
-    pdf.read(head.data(), 5);
-    EXPECT_EQ(head, "%PDF-");
-    pressKey(SDLK_ESCAPE);  // the file list that shows it closes through its close button
+    const std::string pdf = fileText(documents(".pdf").front());
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(pdfcheck::problems(std::vector<std::uint8_t>(pdf.begin(), pdf.end())), std::vector<std::string>{});
+    closeFileList();
+
+    // ---- the report, exported as CSV ----
+    options("Reports");
+    frames(10);    // the screens change once the options have closed
+    finishJobs();  // the report screen prepares its pages behind the wait screen
+    auto* report = dynamic_cast<kivReportViewController*>(delegate_->diagCont().get());
+    ASSERT_TRUE(report && report->toolbar());
+    // The first report lists the active tasks only; the schedule's report lists every object.
+    clickToolbarItem(*report->toolbar(), 4);
+    clickRowWithText("Gantt chart schedule detail");
+    finishJobs();
+    options("Send & Load diagram");
+    clickRowWithText("Mail diagram as CSV");
+    clickRowWithText("UTF-8");
+    finishJobs();
+    ASSERT_EQ(documents(".csv").size(), 1u);
+    const auto rows = csvread::readCSV(fileText(documents(".csv").front()));
+    std::vector<std::string> cells;
+    for (const auto& row : rows) cells.insert(cells.end(), row.begin(), row.end());
+    for (const char* name : {"Design", "Build", "Ship"})
+        EXPECT_NE(std::find(cells.begin(), cells.end(), name), cells.end()) << name;
+    closeFileList();
 
     // ---- the window closed, and a second start ----
     const uint64_t planID = plan->kivID(), buildID = build->kivID();
