@@ -550,6 +550,31 @@ TEST_F(TouchMachine, APadDropAddsTheObjectSelectedWithTheCardMenuAndUndoesIt) {
     EXPECT_EQ(canvas->editMode(), EditModeEdit);
 }
 
+TEST_F(TouchMachine, TheFirstTapAfterAPadDropIsATapOnTheNewObject) {
+    // The press puts the drop's "Card" menu away and the tap still counts: soon after the
+    // drop it opens the card, later on the name it starts naming the object.
+    struct Case {
+        Point drop;
+        double wait;
+        bool card;
+    };
+    for (const Case& k : {Case{{800, 500}, 0.39, true}, Case{{800, 200}, 0.41, false}}) {
+        SCOPED_TRACE(k.wait);
+        canvas->edit();
+        ASSERT_TRUE(canvas->addNewObjectOfType(ObjectTypeCommonProcess, k.drop));
+        host.runUntilIdle();
+        auto made = d->kivObjects().back();
+        ASSERT_TRUE(menuShows("Card"));
+        host.advance(k.wait);
+        tap(centre(made->nameRect()));
+        EXPECT_FALSE(MenuController::shared().isMenuVisible());
+        EXPECT_EQ(canvas->editedObject(), made);
+        EXPECT_EQ(canvas->presentPopover() != nullptr, k.card);
+        EXPECT_EQ(canvas->textMode(), k.card ? 0 : 1);
+        if (canvas->presentPopover()) canvas->dismissCard();
+    }
+}
+
 TEST_F(TouchMachine, InsertedObjectsLandAtTheAnchorAsASelectedSet) {
     auto set = kivObjectSet::setFromText(std::string("One\nTwo"), kivObjectSet::TextLayoutNames);
     ASSERT_NE(set, nullptr);
