@@ -179,7 +179,7 @@ TEST_F(MaterialResourceRegistry, SafeUnitTexts) {
 
 TEST_F(MaterialResourceRegistry, NamesAndDelete) {
     EXPECT_EQ(kivMaterialResource::mtResourceTypeName(0), "Means of payment");
-    EXPECT_EQ(kivMaterialResource::mtResourceTypeName(2), "Energy resourse");
+    EXPECT_EQ(kivMaterialResource::mtResourceTypeName(2), "Energy resource");
     EXPECT_EQ(kivMaterialResource::mtResourceTypeName(5), "Product");
     EXPECT_EQ(kivMaterialResource::mtResourceTypeName(9), "Unknown type");
     auto k = material(1, "KEY", std::nullopt);
