@@ -274,7 +274,7 @@ TEST_F(TouchMachine, AnObjectReleasedOnAFolderMovesIntoItsDiagram) {
     ASSERT_TRUE(folder->drillDown());
     ASSERT_EQ(folder->drillDown()->kivObjects().size(), 1u);
     EXPECT_EQ(folder->drillDown()->kivObjects().front()->name(), std::optional<std::string>("C"));
-    EXPECT_EQ(undo().undoActionName(), "drag&drill");
+    EXPECT_EQ(undo().undoActionName(), "drag and drill");
     undo().undo();
     host.runUntilIdle();
     EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 1);
@@ -585,7 +585,7 @@ TEST_F(TouchMachine, InsertedObjectsLandAtTheAnchorAsASelectedSet) {
     host.runUntilIdle();
     EXPECT_EQ(d->kivObjects().size(), count + 2);
     EXPECT_EQ(canvas->editedSet(), set);
-    EXPECT_EQ(undo().undoActionName(), "paste objects");
+    EXPECT_EQ(undo().undoActionName(), "pasting objects");
     undo().undo();
     host.runUntilIdle();
     EXPECT_EQ(d->kivObjects().size(), count);
@@ -626,7 +626,7 @@ TEST_F(TouchMachine, TheDeleteModeConfirmsTheObjectUnderTheFingerAndUndoes) {
 
     tap(centre(c->rect()));
     ASSERT_NE(canvas->deleteSheet(), nullptr);
-    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Sure delete object: C?");
+    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Delete the object C?");
     EXPECT_EQ(canvas->deleteSheetAnchor(), c->rect());
     EXPECT_EQ(canvas->editMode(), EditModeDelete);
     ASSERT_TRUE(platform::ui::driver::tapAlertButton("Delete"));
@@ -647,7 +647,7 @@ TEST_F(TouchMachine, ALinkCandidateIsNamedByItsEndsAndAnchoredOnItsMiddleSegment
     const Point onLink{(p.x + q.x) / 2, (p.y + q.y) / 2};
     tap(onLink);
     ASSERT_NE(canvas->deleteSheet(), nullptr);
-    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Sure delete link: A-B?");
+    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Delete the link from A to B?");
     EXPECT_EQ(canvas->deleteSheetAnchor(), (Rect{std::min(p.x, q.x) - 12, std::min(p.y, q.y) - 12,
                                                  std::abs(q.x - p.x) + 24, std::abs(q.y - p.y) + 24}));
     // Cancel (a tap outside the tablet's sheet) releases the candidate; nothing is deleted.
@@ -663,7 +663,7 @@ TEST_F(TouchMachine, ASelectionIsOfferedForDeletionAtOnce) {
     ASSERT_NE(canvas->editedSet(), nullptr);
     canvas->deleteMode();
     ASSERT_NE(canvas->deleteSheet(), nullptr);
-    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Sure delete selected objects");
+    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Delete the selected objects?");
     EXPECT_EQ(canvas->deleteSheetAnchor(), canvas->editedSet()->rect());
     ASSERT_TRUE(platform::ui::driver::tapAlertButton("Delete"));
     EXPECT_EQ(d->kivObjects().size(), 1u);
@@ -796,7 +796,7 @@ TEST_F(TouchMachine, ALinkWithoutTargetIsAnnouncedWithStarsAndAnchoredOnItsSourc
     ASSERT_EQ(canvas->editMode(), EditModeLinkEdit);
     canvas->deleteMode();
     ASSERT_NE(canvas->deleteSheet(), nullptr);
-    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Sure delete link: C-***?");
+    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Delete the link from C to ***?");
     EXPECT_EQ(canvas->deleteSheetAnchor(), c->rect());
     canvas->deleteSheet()->controller()->cancel();
     host.runUntilIdle();

@@ -165,10 +165,10 @@ TEST_F(MaterialResourceRegistry, SafeUnitTexts) {
     auto empty = material(1, std::nullopt, "");
     empty->setUnitsName("");
     EXPECT_EQ(empty->safeUnits(), "");  // an empty text counts as set
-    EXPECT_EQ(empty->safeUnitsName(), "def. unit name");
+    EXPECT_EQ(empty->safeUnitsName(), "units");
     auto none = material(1, std::nullopt, std::nullopt);
-    EXPECT_EQ(none->safeUnits(), "def. unit");
-    EXPECT_EQ(none->safeUnitsName(), "def. unit name");
+    EXPECT_EQ(none->safeUnits(), "units");
+    EXPECT_EQ(none->safeUnitsName(), "units");
     auto named = material(1, std::nullopt, std::nullopt);
     named->setUnitsName("litres");
     EXPECT_EQ(named->safeUnits(), "litres");

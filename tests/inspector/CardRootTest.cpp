@@ -174,8 +174,8 @@ TEST_F(CardRoot, SectionsAndRowsByType) {
         std::vector<std::optional<std::string>> headers;
     } cases[] = {
         {"process", add(ObjectTypeCommonProcess, "Cut"), {2, 2, 0, 1, 2 + w, 0, 0, 0, 1, 1, 1, 3},
-         {std::nullopt, "Name & Description", std::nullopt, "Drill down diagram", "Timing", std::nullopt, std::nullopt,
-          std::nullopt, "Inputs", "Outputs", "Diagram score percent", std::nullopt}},
+         {std::nullopt, "Name & Description", std::nullopt, "Drill-down diagram", "Timing", std::nullopt, std::nullopt,
+          std::nullopt, "Inputs", "Outputs", "Diagram score, %", std::nullopt}},
         // A resource adds its milestone row after the timing rows.
         {"resource", add(ObjectTypeCommonResource, "Saw"), {2, 2, 0, 1, 3 + w, 0, 0, 0, 1, 1, 1, 3}, {}},
         // Three options: the count row and A to C.

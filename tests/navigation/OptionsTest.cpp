@@ -474,11 +474,11 @@ TEST_F(OptionsTest, AboutScreen) {
     auto model = drv::tableModel(about->tableView());
     ASSERT_EQ(model.size(), 3u);
     EXPECT_EQ(model[1].rows.size(), 2u);  // no translator text
-    EXPECT_EQ(model[2].footer, "You don't leave review on current version.");
+    EXPECT_EQ(model[2].footer, "You have not reviewed this version yet.");
     ASSERT_TRUE(drv::tapRow(about->tableView(), {2, 0}));
     drv::settle();
     model = drv::tableModel(about->tableView());
-    EXPECT_EQ(model[2].footer, "Thank you for review.");
+    EXPECT_EQ(model[2].footer, "Thank you for your review.");
     EXPECT_EQ(model[2].rows[0].accessory, platform::ui::AccessoryType::Checkmark);
     EXPECT_TRUE(storedFlags() & SettingsFlagReviewWritten);
 
