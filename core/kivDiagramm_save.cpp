@@ -17,6 +17,7 @@
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/foundation/text/Regex.h"
+#include "platform/foundation/text/Strings.h"
 
 namespace {
 
@@ -189,6 +190,15 @@ std::shared_ptr<kivObject> kivDiagramm::objectByListOrder(int64_t listOrder) {
     if (listOrder == 0) return nullptr;
     for (const auto& o : kivObjects_) {
         if (o->listOrder() == listOrder) return o;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<kivObject> kivDiagramm::objectNamed(const std::string& name) {
+    if (name.empty()) return nullptr;
+    const std::string wanted = platform::foldCase(name);
+    for (const auto& o : kivObjects_) {
+        if (o->name() && platform::foldCase(*o->name()) == wanted) return o;
     }
     return nullptr;
 }
