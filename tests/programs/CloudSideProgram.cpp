@@ -13,7 +13,8 @@
 //   current  TIMESTAMP  NAMES                          the folder's diagram
 //   version  NAME  DATE  NAMES                         each version after the current one
 //   store    WHAT  COUNT                               counts in the store (below)
-//   read     FILE  merged|known|set-aside|own          the documents the cloud read
+//   read     FILE  merged|known|set-aside|own          the documents the cloud read ("-" for
+//                                                      a change of its own it passed over)
 //   seen     FILE                                      every path the cloud's log named
 //   warning  TEXT                                      the log's warnings
 //   error    TEXT                                      the log's errors and what was reported
@@ -220,6 +221,10 @@ int main(int argc, char** argv) {
     }
     platform::log::setMinimumLevel(platform::log::Level::Debug);
     platform::log::setSink(listen);
+    // What the process-wide objects log as they end, after main, goes to standard error only.
+    struct Unlisten {
+        ~Unlisten() { platform::log::setSink({}); }
+    } unlisten;
 
     auto app = AppDelegate_Base::create();
     app->applicationDidFinishLaunchingBase();
