@@ -11,7 +11,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 # The compiler cache's settings are in CMakeLists.txt, so every way of building shares them.
 
-.PHONY: deps build build-debug run test test-threads bench clean
+.PHONY: deps build build-debug run test test-threads test-sync bench clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -43,6 +43,16 @@ test-threads: deps
 	cmake --preset threads >/dev/null
 	cmake --build --preset threads -j $(JOBS)
 	cd build/threads && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Two installations sharing a cloud folder through two syncthing instances on loopback, in real
+# time; not part of `test` or CI. syncthing is installed here when missing, as `deps` does for
+# the build. SYNC_ARGS go to the script (--runs N, --keep, --verbose).
+test-sync: build-debug
+	@dpkg-query -W -f='$${Status}' syncthing 2>/dev/null | grep -q 'ok installed' || { \
+	  echo "Installing: syncthing"; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends syncthing; }
+	tests/sync/syncthing-pair $(SYNC_ARGS)
 
 bench: build
 	./build/release/bin/plenvio_bench

@@ -13,7 +13,6 @@
 #include "platform/foundation/text/CharacterSet.h"
 #include "platform/foundation/text/PercentCoding.h"
 #include "platform/foundation/text/Scanner.h"
-#include "platform/foundation/text/Strings.h"
 
 namespace {
 
@@ -117,14 +116,7 @@ std::shared_ptr<kivObject> AppDelegate_Base::objectByURL(const std::string& url)
             auto name = s.scanUpToCharacters(stepChars);
             if (name && !name->empty()) {
                 const std::string wanted = decodeStep(*name, true);
-                const std::string foldedWanted = platform::foldCase(wanted);
-                std::shared_ptr<kivObject> found;
-                for (const auto& o : diagram->kivObjects()) {
-                    if (o->name() && platform::foldCase(*o->name()) == foldedWanted) {
-                        found = o;
-                        break;
-                    }
-                }
+                auto found = diagram->objectNamed(wanted);
                 if (!found) {
                     ReportError(errortext::make(errortext::kURLNameNotFound, wanted));
                     return nullptr;

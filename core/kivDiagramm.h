@@ -223,6 +223,9 @@ public:
     std::shared_ptr<kivObject> findObjectByName(const OptString& pattern);
     // The first object with that list number, or nothing for 0.
     std::shared_ptr<kivObject> objectByListOrder(int64_t listOrder);
+    // The first object whose name equals `name` ignoring case (a URL path step), or nothing
+    // for an empty name.
+    std::shared_ptr<kivObject> objectNamed(const std::string& name);
     std::string nameAsFile();
     std::string safeName() override;
     void addActiveObjectsTo(ObjectList& list, bool withFolders = false);

@@ -18,6 +18,7 @@
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/foundation/text/Regex.h"
+#include "platform/foundation/text/Strings.h"
 
 namespace {
 
@@ -110,13 +111,14 @@ void kivDiagramm::replaceObject(const std::shared_ptr<kivObject>& oldObject,
 
 namespace {
 
-// A name search: the first object below a diagram whose name matches. The whole search has
-// one deadline, and the first match that runs out of time ends it, so a pattern that is slow
-// on every name costs the main loop that time once, not once per object.
+// A name search: the first object below a diagram whose name matches. The time its matches
+// take together is bounded, and the first match that runs out of time ends it, so a pattern
+// that is slow on every name costs the main loop that time once, not once per object. Only
+// the matching counts: walking a large tree of drill-downs is not the pattern's fault, and a
+// busy machine must not turn a plain search into a reported failure.
 class NameSearch {
 public:
-    explicit NameSearch(const platform::Regex& re)
-        : re_(re), deadline_(std::chrono::steady_clock::now() + kNameSearchLimit) {}
+    explicit NameSearch(const platform::Regex& re) : re_(re) {}
 
     std::shared_ptr<kivObject> find(kivDiagramm& d) {
         // On a TreeWalk: a deep chain of drill-downs costs no stack.
@@ -151,18 +153,20 @@ private:
     }
 
     bool matches(const std::string& name) {
-        if (std::chrono::steady_clock::now() > deadline_) {
+        if (spent_ > kNameSearchLimit) {
             timedOut_ = true;
             return false;
         }
         platform::RegexStatus status = platform::RegexStatus::Ok;
+        const auto start = std::chrono::steady_clock::now();
         bool hit = re_.contains(name, &status);
+        spent_ += std::chrono::steady_clock::now() - start;
         if (status == platform::RegexStatus::TimedOut) timedOut_ = true;
         return hit;
     }
 
     const platform::Regex& re_;
-    std::chrono::steady_clock::time_point deadline_;
+    std::chrono::steady_clock::duration spent_{};
     bool timedOut_ = false;
 };
 
@@ -191,6 +195,15 @@ std::shared_ptr<kivObject> kivDiagramm::objectByListOrder(int64_t listOrder) {
     }
     for (const auto& o : kivObjects_) {
         if (o->listOrder() == listOrder) return o;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<kivObject> kivDiagramm::objectNamed(const std::string& name) {
+    if (name.empty()) return nullptr;
+    const std::string wanted = platform::foldCase(name);
+    for (const auto& o : kivObjects_) {
+        if (o->name() && platform::foldCase(*o->name()) == wanted) return o;
     }
     return nullptr;
 }

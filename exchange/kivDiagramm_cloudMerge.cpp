@@ -27,6 +27,19 @@ OptString drillDownGUIDOf(const std::shared_ptr<kivFolder>& f) {
 
 bool isLater(const OptDate& a, const OptDate& b) { return a && (!b || *a > *b); }
 
+// Whether `o` shows `d` as its drill-down, or `v` names `d`: by row as well as by pointer. A
+// replaced diagram leaves the cache first, so an object or version that had not loaded it yet
+// would load a second copy of its rows, keep showing that copy and name the rows the
+// replacement then deletes.
+bool showsDiagram(const std::shared_ptr<kivObject>& o, const std::shared_ptr<kivDiagramm>& d) {
+    if (d->kivID() != 0 && o->drillDownID() == d->kivID()) return true;
+    return o->drillDown() == d;
+}
+
+bool namesDiagram(const std::shared_ptr<kivFolderVersion>& v, const std::shared_ptr<kivDiagramm>& d) {
+    return v->loadedDiagramm() == d || (d->kivID() != 0 && v->linkID() == d->kivID());
+}
+
 // Copies the attributes a catalog document carries for a folder.
 void copyFolderAttributes(const std::shared_ptr<kivObject>& from, const std::shared_ptr<kivObject>& to) {
     to->setName(from->name());
@@ -154,7 +167,7 @@ void kivDiagramm::syncAsVersionWith(const std::shared_ptr<kivDiagramm>& incoming
     // Saved first, so the parent and the folders name it by its own row.
     incoming->setIsNeedSave(true);
     incoming->save();
-    if (p && p->drillDown() == self) {
+    if (p && cloudmerge::showsDiagram(p, self)) {
         p->setDrillDown(incoming);
         p->setDrillDownID(incoming->kivID());
         p->setIsNeedSave(true);
@@ -167,7 +180,7 @@ void kivDiagramm::syncAsVersionWith(const std::shared_ptr<kivDiagramm>& incoming
     for (const auto& o : folders) {
         auto f = std::dynamic_pointer_cast<kivFolder>(o);
         if (!f) continue;
-        if (f->drillDown() == self || !f->versions()) {
+        if (cloudmerge::showsDiagram(f, self) || !f->versions()) {
             f->setDrillDown(incoming);
             f->setDrillDownID(incoming->kivID());
             f->setKivDrillDownGUID(incoming->kivGUID());
@@ -176,7 +189,7 @@ void kivDiagramm::syncAsVersionWith(const std::shared_ptr<kivDiagramm>& incoming
         }
         if (f->versions()) {
             for (const auto& v : *f->versions()) {
-                if (v->loadedDiagramm() != self) continue;
+                if (!cloudmerge::namesDiagram(v, self)) continue;
                 v->setDiagramm(incoming);
                 v->save();
             }

@@ -26,6 +26,8 @@ constexpr const char* kLocal = "plenvio://local";
 constexpr const char* kShortFormat = "plenvio://local/ID:%lu";
 constexpr const char* kShortDiagramFormat = "plenvio://local/ID:%lu/";
 constexpr const char* kListNumberFormat = ".%li";
+// A level no name or number leads back to opens the path by its identifier.
+constexpr const char* kIDStepFormat = "/ID:%lu";
 constexpr const char* kNoLink = "No link";
 const char* const kCopyTexts[] = {"Copy short link", "Copy medium link", "Copy full link"};
 
@@ -94,18 +96,30 @@ void kivCardkivURLLinkController::buildLinks() {
         medium = full = "/";
     }
     shortLink_ = shortLink;
-    // Every level up to the root; a level met twice means the parents loop.
+    // Every level up to the root; a level met twice means the parents loop. A path ends (at
+    // its outer end) with the first level its step would not find again: that level opens the
+    // link by its identifier, and the levels inside it follow as before.
     std::set<const kivObject*> seen;
-    while (level) {
+    bool mediumDone = false, fullDone = false;
+    while (level && !(mediumDone && fullDone)) {
         if (!seen.insert(level.get()).second) return;
-        const std::string segment = linkSegment(level->name().value_or(""));
+        const std::string name = level->name().value_or("");
+        const std::string segment = "/" + linkSegment(name);
+        const std::string byID = platform::format(cardobjectlink::kIDStepFormat, level->kivID());
         auto holder = level->diagramm();
-        // A number leads back only when no earlier object of the diagram holds it too (numbers
-        // are unique unless data from elsewhere says otherwise); else the name stands in.
+        // The resolver takes the first object of the diagram with the name (ignoring case) or
+        // the number: a level leads back by either only when it is that first one.
+        const bool byName = !holder || holder->objectNamed(name) == level;
         const int64_t number = level->listOrder();
         const bool byNumber = number != 0 && (!holder || holder->objectByListOrder(number) == level);
-        medium = (byNumber ? platform::format(cardobjectlink::kListNumberFormat, number) : "/" + segment) + medium;
-        full = "/" + segment + full;
+        if (!mediumDone) {
+            medium = (byNumber ? platform::format(cardobjectlink::kListNumberFormat, number) : byName ? segment : byID) + medium;
+            mediumDone = !byNumber && !byName;
+        }
+        if (!fullDone) {
+            full = (byName ? segment : byID) + full;
+            fullDone = !byName;
+        }
         level = holder ? holder->parent() : nullptr;
     }
     mediumLink_ = cardobjectlink::kLocal + medium;

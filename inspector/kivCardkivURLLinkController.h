@@ -16,10 +16,12 @@
 // A name is escaped by safeLinkString ("/" "&slash;", "." "&dot;", "?" "&quest;", "_" "&low;",
 // space "_", line feed "&nl;"), then percent-encoded: "%", "&" and every character a URL path
 // may not hold, so the resolver (which percent-decodes first, then undoes the escapes) gets
-// the name back whatever it holds. A list number that another object of the diagram holds
-// first (data from elsewhere) gives way to the name. Names are matched ignoring case: of two
-// objects of a diagram whose names differ only in case the path links reach the first - the
-// short link is the one that is always exact.
+// the name back whatever it holds. The resolver takes the first object of a diagram with the
+// number, or with the name ignoring case. A list number that another object of the diagram
+// holds first (data from elsewhere) gives way to the name; a name that an earlier object holds
+// too (the same, or differing only in case), or an empty one, gives way to the identifier:
+// "/ID:<id>" then opens the path at that level and the levels inside it follow, so every path
+// link leads back to its object, and every link that led back before reads as it did.
 // The root diagram and a card without object show "No link" in all three.
 // The links are built once, when the page is made. Keeps the host without owning it.
 #include <memory>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/foundation/text/Localization.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/views/Label.h"
 
@@ -17,6 +18,9 @@ namespace working_time_controller {
 constexpr long kStartHour = 0, kStartMinute = 1, kSeparator = 2, kEndHour = 3, kEndMinute = 4;
 constexpr long kPerfRows = 40;  // 5 % to 200 % in steps of 5
 const platform::gfx::Color kTint = platform::gfx::Color::rgba(0, 0.478, 1.0);
+constexpr const char* kTitle = "Working time interval";
+constexpr const char* kTimeCaption = "Time interval";
+constexpr const char* kPerformanceCaption = "Performance";
 }  // namespace working_time_controller
 namespace wtc = working_time_controller;
 
@@ -26,7 +30,7 @@ std::shared_ptr<kivWorkingTimeController> kivWorkingTimeController::initWithDay(
     c->day_ = std::move(day);
     c->index_ = index;
     c->kivDelegate_ = std::move(delegate);
-    c->setTitle("Working time interval");
+    c->setTitle(platform::localized(wtc::kTitle));
     c->setPreferredContentSize({460, 250});
     return c;
 }
@@ -53,17 +57,17 @@ void kivWorkingTimeController::loadView() {
     perfPicker_ = makePicker();
     timePicker_->reloadAllComponents();
     perfPicker_->reloadAllComponents();
-    auto makeLabel = [&](const char* text) {
+    auto makeLabel = [&](const char* key) {
         auto l = std::make_shared<Label>();
-        l->setText(text);
+        l->setText(platform::localized(key));
         l->setFont(platform::gfx::Font::systemFont(18));
         l->setTextColor(wtc::kTint);
         l->setBackgroundColor(platform::gfx::Color::clear());
         root->addSubview(l);
         return l;
     };
-    timeLabel_ = makeLabel("Time interval");
-    perfLabel_ = makeLabel("Performance");
+    timeLabel_ = makeLabel(wtc::kTimeCaption);
+    perfLabel_ = makeLabel(wtc::kPerformanceCaption);
 }
 
 void kivWorkingTimeController::viewDidLoad() { setupPickersAnimated(true); }

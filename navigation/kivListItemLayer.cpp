@@ -26,6 +26,10 @@ const Color kRunning = Color::rgba(1, 0, 0);
 const Color kStopped = Color::rgba(0.5, 0, 0.5);
 const Color kNowLine = Color::rgba(0, 0, 0, 0.2);
 const Color kOpen = Color::rgba(0.3, 0.3, 1);
+// The name and description lines: font sizes, tops, and the margins they keep (the indent
+// comes on top of the left one).
+constexpr double kNameSize = 18, kDescriptionSize = 14;
+constexpr double kNameY = 2, kDescriptionY = 22, kTextX = 27, kTextRight = 5;
 
 void line(platform::gfx::Context& ctx, double x1, double y1, double x2, double y2) {
     ctx.beginPath();
@@ -69,16 +73,26 @@ void spanLabels(platform::gfx::Context& ctx, const OptDate& s, const OptDate& e,
 kivListItemLayer::kivListItemLayer(const Rect& frame) : View(frame) {
     setBackgroundColor(Color::white(1));
     setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
-    const double w = frame.width;
-    nameLabel_ = std::make_shared<platform::ui::Label>(Rect{27, 2, w - 32, 19});
-    descLabel_ = std::make_shared<platform::ui::Label>(Rect{27, 22, w - 32, 16});
+    nameLabel_ = std::make_shared<platform::ui::Label>();
+    descLabel_ = std::make_shared<platform::ui::Label>();
     for (const auto& l : {nameLabel_, descLabel_}) {
         l->setBackgroundColor(Color::clear());
         l->setAutoresizingMask(platform::ui::FlexibleWidth);
         addSubview(l);
     }
-    descLabel_->setFont(Font::systemFont(14));
+    nameLabel_->setFont(Font::systemFont(kivlistitemlayer::kNameSize));
+    descLabel_->setFont(Font::systemFont(kivlistitemlayer::kDescriptionSize));
     descLabel_->setTextColor(Color::white(0.5));
+    placeLabels();
+}
+
+// Each label is as high as a line of its font, so descenders are not cut.
+void kivListItemLayer::placeLabels() {
+    namespace l = kivlistitemlayer;
+    const double w = bounds().size().width, in = indent();
+    const auto height = [](const platform::ui::Label& label) { return std::ceil(platform::gfx::lineHeight(label.font())); };
+    nameLabel_->setFrame({in + l::kTextX, l::kNameY, w - in - l::kTextX - l::kTextRight, height(*nameLabel_)});
+    descLabel_->setFrame({in + l::kTextX, l::kDescriptionY, w - in - l::kTextX - l::kTextRight, height(*descLabel_)});
 }
 
 kivListItemLayer::~kivListItemLayer() { item_.reset(); }
@@ -100,12 +114,11 @@ void kivListItemLayer::setItem(kivListItem::Item item) {
         setNeedsDisplay();
         return;
     }
-    nameLabel_->setFont(item_->opensDiagramm() ? Font::boldSystemFont(18) : Font::systemFont(18));
+    const double size = kivlistitemlayer::kNameSize;
+    nameLabel_->setFont(item_->opensDiagramm() ? Font::boldSystemFont(size) : Font::systemFont(size));
     nameLabel_->setText(item_->name);
     descLabel_->setText(item_->description);
-    const double w = bounds().size().width, in = indent();
-    nameLabel_->setFrame({in + 27, 2, w - in - 32, 19});
-    descLabel_->setFrame({in + 27, 22, w - in - 32, 16});
+    placeLabels();
     setNeedsDisplay();
 }
 

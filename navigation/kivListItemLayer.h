@@ -43,6 +43,7 @@ public:
 
 private:
     double indent() const;
+    void placeLabels();
     void drawAssignments(platform::gfx::Context& ctx, double y) const;
 
     kivListItem::Item item_;

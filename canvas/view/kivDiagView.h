@@ -383,8 +383,8 @@ private:
     void startOrderDrag(const std::shared_ptr<kivObject>& obj, platform::Point p);
     void moveOrderDrag(platform::Point p);
     void endOrderDrag(platform::Point p);
-    // A press in an edit mode, classified and run through the table (`menuVisible`: the
-    // press only closed the edit menu).
+    // A press in an edit mode, classified and run through the table (`menuVisible`: the edit
+    // menu still shows, so the press is no tap on the selection).
     void editModeBegan(platform::Point p, bool menuVisible);
     void objectMoved(platform::Point p, platform::Point q);
     void setMoved(platform::Point p, platform::Point q);

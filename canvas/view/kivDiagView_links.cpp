@@ -272,9 +272,10 @@ void kivDiagView::quickLinkReleased(Point p) {
     diagramm_->addNewLink(link);
     // One step: undoing the object removes its links with it.
     undoManager_->registerUndo(this, [this, obj] { undoAddObject(obj); });
-    setUndoActionName("adding object");
-    sendUndoState();
     cancelCurrentMode();
     selectObject(obj);
+    // Selecting it is part of the same step, which keeps the name of what the user did.
+    setUndoActionName("adding object");
+    sendUndoState();
     if (delegate_ != nullptr) delegate_->editModeChanged();
 }

@@ -72,9 +72,10 @@ void kivDiagView::touchesBegan(const TouchSet& touches, const Event& event) {
         dropHeldTouches();
         return;
     }
+    // Any press puts the edit menu away first; a press on the selection still counts as a tap
+    // on it (the menu is asked again below, once it has gone).
     auto& menu = MenuController::shared();
-    const bool menuWasVisible = menu.isMenuVisible();
-    if (menuWasVisible) menu.setMenuVisible(false, true);
+    if (menu.isMenuVisible()) menu.setMenuVisible(false, true);
     if (editedSet_ && editedSet_->isEmpty()) removeSelection();
     const bool replaying = delayedEvent_ && &event == delayedEvent_.get();
     if (editMode_ != EditModeView && !replaying && delegate_ != nullptr && delegate_->isScrollEnabled()) {
@@ -121,7 +122,7 @@ void kivDiagView::touchesBegan(const TouchSet& touches, const Event& event) {
     ancorPoint_ = p;
     becomeFirstResponder();
     flashLayer_->flashAt(p);
-    editModeBegan(p, menuWasVisible);
+    editModeBegan(p, menu.isMenuVisible());
 }
 
 void kivDiagView::editModeBegan(Point p, bool menuVisible) {

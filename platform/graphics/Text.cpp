@@ -235,6 +235,8 @@ Size measureText(const AttributedText& text, Size constraint, LineBreakMode mode
     return layoutText(text, constraint, TextAlignment::Left, mode)->size;
 }
 
+double lineHeight(const Font& font) { return measureText("Ag", font).height; }
+
 void clearTextLayoutCache() {
     cacheGeneration.fetch_add(1);
 }

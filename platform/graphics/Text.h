@@ -37,6 +37,9 @@ Size measureText(const std::string& text, const Font& font, Size constraint = {}
 Size measureText(const AttributedText& text, Size constraint = {},
                  LineBreakMode mode = LineBreakMode::WordWrap);
 
+// The height one line of text takes in `font` (what a one-line label needs to show it whole).
+double lineHeight(const Font& font);
+
 // Drops the calling thread's cached layouts (and, lazily, every other thread's).
 void clearTextLayoutCache();
 

@@ -217,7 +217,7 @@ TEST_F(CanvasUndo, PasteUndoesAndRedoesToTheSameRows) {
     const size_t count = d->kivObjects().size();
     canvas->paste();
     settle();
-    EXPECT_EQ(undo().undoActionName(), "paste objects");
+    EXPECT_EQ(undo().undoActionName(), "pasting objects");
     ASSERT_EQ(d->kivObjects().size(), count + 2);
     // Several pasted objects become the selection; the link between them came along.
     ASSERT_TRUE(canvas->editedSet());

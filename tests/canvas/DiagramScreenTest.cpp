@@ -220,6 +220,61 @@ TEST_F(DiagramScreen, AListChoiceInAnotherDiagramSwitchesToIt) {
     EXPECT_EQ(screen->diagramm(), inner);
 }
 
+// The canvas's top inset is the toolbar's bottom on every idiom and orientation, at launch and
+// after turning; what the screen scrolls to (the top corner, an object, a drill-down) lands
+// below the toolbar, not under it.
+TEST_F(DiagramScreen, WhatItScrollsToLandsBelowTheToolbar) {
+    struct Case {
+        const char* name;
+        Idiom idiom;
+        bool portrait;
+        Orientation turnTo;
+    } cases[] = {
+        {"tablet landscape", Idiom::Tablet, false, Orientation::Portrait},
+        {"tablet portrait", Idiom::Tablet, true, Orientation::LandscapeLeft},
+        {"phone portrait", Idiom::Phone, true, Orientation::LandscapeLeft},
+        {"phone landscape", Idiom::Phone, false, Orientation::Portrait},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProcessState();
+        open(c.idiom, c.portrait);
+        auto* scroll = screen->scrollView();
+        const auto toolbarBottom = [&] {
+            const Rect bar = screen->toolbar()->frame();
+            return bar.y + bar.height;
+        };
+        // Where a canvas rectangle shows on the screen.
+        const auto onScreen = [&](const Rect& r) { return screen->diagView()->convertRect(r, screen->view().get()); };
+        const auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(scroll->contentInset().top, toolbarBottom());
+            // Scrolled away, then to an object near the top: it shows whole below the bar.
+            scroll->setContentOffset({0, 400});
+            auto folder = object("My first diagram");
+            ASSERT_TRUE(folder);
+            screen->focusToObject(folder);
+            driver::settle();
+            EXPECT_GE(onScreen(folder->rect()).y, toolbarBottom());
+            scroll->setContentOffset({0, 400});
+            screen->focusToRect(Rect{0, 0, 10, 10});
+            driver::settle();
+            EXPECT_GE(onScreen(Rect{0, 0, 10, 10}).y, toolbarBottom() - 1e-9);
+        };
+        check("at launch");
+        ViewController::rotateInterface(c.turnTo);
+        driver::settle();
+        check("after turning");
+        // Into a drill-down and back up: the top of each diagram is below the bar.
+        ASSERT_TRUE(object("My first diagram"));
+        screen->showDiagramm(object("My first diagram")->drillDown()->kivID());
+        driver::settle();
+        EXPECT_GE(onScreen(Rect{0, 0, 10, 10}).y, toolbarBottom() - 1e-9);
+        screen.reset();
+        ui.reset();
+    }
+}
+
 TEST(DiagramScreenToolbar, TheWidthBudgetDecidesWhatFits) {
     struct Case {
         Idiom idiom;

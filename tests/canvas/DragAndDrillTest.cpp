@@ -168,7 +168,7 @@ TEST_F(DragAndDrill, DrillOnASetMovesItIntoANewObjectAndOneUndoTakesItAllBack) {
     ASSERT_EQ(canvas->editedSet()->rect(), (Rect{302, 302, 400, 300}));
     canvas->drillSet();
     settle();
-    EXPECT_EQ(undo().undoActionName(), "drag&drill");
+    EXPECT_EQ(undo().undoActionName(), "drag and drill");
 
     // The new object stands for the three, with the set's type, and is the edited object.
     auto target = canvas->editedObject();

@@ -157,7 +157,7 @@ TEST_F(InsertSheet, InsertPlacesTheObjectsAsOneStepABlankTextInsertsNothing) {
     EXPECT_EQ(d->kivObjects().size(), 3u);
     ASSERT_TRUE(canvas->editedSet());
     EXPECT_EQ(canvas->editedSet()->kivObjects().size(), 3u);
-    EXPECT_EQ(canvas->undoManager()->undoActionName(), "paste objects");
+    EXPECT_EQ(canvas->undoManager()->undoActionName(), "pasting objects");
     canvas->undoManager()->undo();
     host.runUntilIdle();
     EXPECT_TRUE(d->kivObjects().empty());

@@ -274,7 +274,7 @@ TEST_F(TouchMachine, AnObjectReleasedOnAFolderMovesIntoItsDiagram) {
     ASSERT_TRUE(folder->drillDown());
     ASSERT_EQ(folder->drillDown()->kivObjects().size(), 1u);
     EXPECT_EQ(folder->drillDown()->kivObjects().front()->name(), std::optional<std::string>("C"));
-    EXPECT_EQ(undo().undoActionName(), "drag&drill");
+    EXPECT_EQ(undo().undoActionName(), "drag and drill");
     undo().undo();
     host.runUntilIdle();
     EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 1);
@@ -550,6 +550,31 @@ TEST_F(TouchMachine, APadDropAddsTheObjectSelectedWithTheCardMenuAndUndoesIt) {
     EXPECT_EQ(canvas->editMode(), EditModeEdit);
 }
 
+TEST_F(TouchMachine, TheFirstTapAfterAPadDropIsATapOnTheNewObject) {
+    // The press puts the drop's "Card" menu away and the tap still counts: soon after the
+    // drop it opens the card, later on the name it starts naming the object.
+    struct Case {
+        Point drop;
+        double wait;
+        bool card;
+    };
+    for (const Case& k : {Case{{800, 500}, 0.39, true}, Case{{800, 200}, 0.41, false}}) {
+        SCOPED_TRACE(k.wait);
+        canvas->edit();
+        ASSERT_TRUE(canvas->addNewObjectOfType(ObjectTypeCommonProcess, k.drop));
+        host.runUntilIdle();
+        auto made = d->kivObjects().back();
+        ASSERT_TRUE(menuShows("Card"));
+        host.advance(k.wait);
+        tap(centre(made->nameRect()));
+        EXPECT_FALSE(MenuController::shared().isMenuVisible());
+        EXPECT_EQ(canvas->editedObject(), made);
+        EXPECT_EQ(canvas->presentPopover() != nullptr, k.card);
+        EXPECT_EQ(canvas->textMode(), k.card ? 0 : 1);
+        if (canvas->presentPopover()) canvas->dismissCard();
+    }
+}
+
 TEST_F(TouchMachine, InsertedObjectsLandAtTheAnchorAsASelectedSet) {
     auto set = kivObjectSet::setFromText(std::string("One\nTwo"), kivObjectSet::TextLayoutNames);
     ASSERT_NE(set, nullptr);
@@ -560,7 +585,7 @@ TEST_F(TouchMachine, InsertedObjectsLandAtTheAnchorAsASelectedSet) {
     host.runUntilIdle();
     EXPECT_EQ(d->kivObjects().size(), count + 2);
     EXPECT_EQ(canvas->editedSet(), set);
-    EXPECT_EQ(undo().undoActionName(), "paste objects");
+    EXPECT_EQ(undo().undoActionName(), "pasting objects");
     undo().undo();
     host.runUntilIdle();
     EXPECT_EQ(d->kivObjects().size(), count);
@@ -601,7 +626,7 @@ TEST_F(TouchMachine, TheDeleteModeConfirmsTheObjectUnderTheFingerAndUndoes) {
 
     tap(centre(c->rect()));
     ASSERT_NE(canvas->deleteSheet(), nullptr);
-    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Sure delete object: C?");
+    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Delete the object C?");
     EXPECT_EQ(canvas->deleteSheetAnchor(), c->rect());
     EXPECT_EQ(canvas->editMode(), EditModeDelete);
     ASSERT_TRUE(platform::ui::driver::tapAlertButton("Delete"));
@@ -622,7 +647,7 @@ TEST_F(TouchMachine, ALinkCandidateIsNamedByItsEndsAndAnchoredOnItsMiddleSegment
     const Point onLink{(p.x + q.x) / 2, (p.y + q.y) / 2};
     tap(onLink);
     ASSERT_NE(canvas->deleteSheet(), nullptr);
-    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Sure delete link: A-B?");
+    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Delete the link from A to B?");
     EXPECT_EQ(canvas->deleteSheetAnchor(), (Rect{std::min(p.x, q.x) - 12, std::min(p.y, q.y) - 12,
                                                  std::abs(q.x - p.x) + 24, std::abs(q.y - p.y) + 24}));
     // Cancel (a tap outside the tablet's sheet) releases the candidate; nothing is deleted.
@@ -638,7 +663,7 @@ TEST_F(TouchMachine, ASelectionIsOfferedForDeletionAtOnce) {
     ASSERT_NE(canvas->editedSet(), nullptr);
     canvas->deleteMode();
     ASSERT_NE(canvas->deleteSheet(), nullptr);
-    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Sure delete selected objects");
+    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Delete the selected objects?");
     EXPECT_EQ(canvas->deleteSheetAnchor(), canvas->editedSet()->rect());
     ASSERT_TRUE(platform::ui::driver::tapAlertButton("Delete"));
     EXPECT_EQ(d->kivObjects().size(), 1u);
@@ -771,7 +796,7 @@ TEST_F(TouchMachine, ALinkWithoutTargetIsAnnouncedWithStarsAndAnchoredOnItsSourc
     ASSERT_EQ(canvas->editMode(), EditModeLinkEdit);
     canvas->deleteMode();
     ASSERT_NE(canvas->deleteSheet(), nullptr);
-    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Sure delete link: C-***?");
+    EXPECT_EQ(canvas->deleteSheet()->controller()->alertTitle(), "Delete the link from C to ***?");
     EXPECT_EQ(canvas->deleteSheetAnchor(), c->rect());
     canvas->deleteSheet()->controller()->cancel();
     host.runUntilIdle();
@@ -804,6 +829,8 @@ TEST_F(TouchMachine, AQuickLinkOnFreeSpaceMakesItsTargetAndUndoesInOneStep) {
     EXPECT_EQ(canvas->editedObject(), made);
     EXPECT_EQ(d->kivLinks().back()->from(), o);
     EXPECT_EQ(d->kivLinks().back()->to(), made);
+    // Selecting the new object belongs to the step, which keeps the name of what was done.
+    EXPECT_EQ(undo().undoActionName(), "adding object");
     undo().undo();
     host.runUntilIdle();
     EXPECT_EQ(d->kivObjects().size(), objects);

@@ -165,10 +165,10 @@ TEST_F(MaterialResourceRegistry, SafeUnitTexts) {
     auto empty = material(1, std::nullopt, "");
     empty->setUnitsName("");
     EXPECT_EQ(empty->safeUnits(), "");  // an empty text counts as set
-    EXPECT_EQ(empty->safeUnitsName(), "def. unit name");
+    EXPECT_EQ(empty->safeUnitsName(), "units");
     auto none = material(1, std::nullopt, std::nullopt);
-    EXPECT_EQ(none->safeUnits(), "def. unit");
-    EXPECT_EQ(none->safeUnitsName(), "def. unit name");
+    EXPECT_EQ(none->safeUnits(), "units");
+    EXPECT_EQ(none->safeUnitsName(), "units");
     auto named = material(1, std::nullopt, std::nullopt);
     named->setUnitsName("litres");
     EXPECT_EQ(named->safeUnits(), "litres");
@@ -179,7 +179,7 @@ TEST_F(MaterialResourceRegistry, SafeUnitTexts) {
 
 TEST_F(MaterialResourceRegistry, NamesAndDelete) {
     EXPECT_EQ(kivMaterialResource::mtResourceTypeName(0), "Means of payment");
-    EXPECT_EQ(kivMaterialResource::mtResourceTypeName(2), "Energy resourse");
+    EXPECT_EQ(kivMaterialResource::mtResourceTypeName(2), "Energy resource");
     EXPECT_EQ(kivMaterialResource::mtResourceTypeName(5), "Product");
     EXPECT_EQ(kivMaterialResource::mtResourceTypeName(9), "Unknown type");
     auto k = material(1, "KEY", std::nullopt);

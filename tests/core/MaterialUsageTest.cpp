@@ -315,7 +315,7 @@ TEST_F(MaterialUsage, Texts) {
     auto u = usage(2.5);
     EXPECT_EQ(u->amountString(), "[]");
     EXPECT_EQ(u->amountPlanString(), "");
-    EXPECT_EQ(u->units(), "def. unit");
+    EXPECT_EQ(u->units(), "units");
     u->setResource(flour);
     EXPECT_EQ(u->amountString(), "2.5 kg");
     EXPECT_EQ(u->units(), "kg");

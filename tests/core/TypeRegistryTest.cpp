@@ -21,7 +21,7 @@ namespace {
 
 struct TypeRow {
     int32_t code;
-    const char* description;
+    const char* key;  // of the type's name in the text table
     int32_t section;
     int32_t linkClass;
     bool drillDown;
@@ -57,11 +57,11 @@ const TypeRow kTypes[] = {
 TEST(TypeRegistry, TableOfCodes) {
     for (const auto& t : kTypes) {
         SCOPED_TRACE(t.code);
-        EXPECT_EQ(kivObject::kivTypeDescription(t.code), t.description);
+        EXPECT_EQ(kivObject::kivTypeDescription(t.code), *t.key ? platform::localized(t.key) : "");
         // The longer description is the text of the name's key with " Detail"; every type has one.
-        const std::string detailKey = std::string(t.description) + " Detail";
-        EXPECT_EQ(kivObject::kivTypeDescription(t.code, true), *t.description ? platform::localized(detailKey) : "");
-        if (*t.description) {
+        const std::string detailKey = std::string(t.key) + " Detail";
+        EXPECT_EQ(kivObject::kivTypeDescription(t.code, true), *t.key ? platform::localized(detailKey) : "");
+        if (*t.key) {
             EXPECT_NE(kivObject::kivTypeDescription(t.code, true), detailKey);
         }
         EXPECT_EQ(kivObject::kivTypeSection(t.code), t.section);
@@ -85,6 +85,9 @@ TEST(TypeRegistry, TableOfCodes) {
 }
 
 TEST(TypeRegistry, SectionTexts) {
+    // The names read as English where their keys do not.
+    EXPECT_EQ(kivObject::kivTypeDescription(ObjectTypeDiagram), "Diagram");
+    EXPECT_EQ(kivObject::kivTypeDescription(ObjectTypeCommonProcess), "Common process");
     EXPECT_EQ(kivObject::kivTypeSectionDescription(100), "Process");
     EXPECT_EQ(kivObject::kivTypeSectionDescription(500), "Support");
     EXPECT_EQ(kivObject::kivTypeSectionDescription(101), "");

@@ -62,10 +62,10 @@ TEST_F(URLTest, FailuresGiveNothingAndOneReport) {
         std::string error;  // empty: nothing reported
     };
     const std::vector<Case> cases = {
-        {"Plenvio://local/Missing", "Not found object with name: Missing"},
-        {"Plenvio://local/Project_A.77", "Not found object with number: 77"},
-        {"Plenvio://local?zzz", "Not found object with name: zzz"},
-        {"Plenvio://local?(", "Not found object with name: ("},  // an invalid pattern finds nothing
+        {"Plenvio://local/Missing", "No object named Missing was found."},
+        {"Plenvio://local/Project_A.77", "No object has the number 77."},
+        {"Plenvio://local?zzz", "No object named zzz was found."},
+        {"Plenvio://local?(", "No object named ( was found."},  // an invalid pattern finds nothing
         {"Plenvio://local#x", "Wrong URL: Plenvio://local#x"},
         {"http://local/ID:5", ""},
         {"file:///tmp/x.pvd", ""},

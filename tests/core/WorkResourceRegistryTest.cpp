@@ -292,7 +292,7 @@ TEST_F(WorkResourceRegistry, FailedLoadKeepsTheRows) {
 }
 
 TEST_F(WorkResourceRegistry, TypeNamesAndShortestName) {
-    EXPECT_EQ(kivWorkResource::workResourceTypeName(0), "Human");
+    EXPECT_EQ(kivWorkResource::workResourceTypeName(0), "Person");
     EXPECT_EQ(kivWorkResource::workResourceTypeName(1), "Equipment");
     EXPECT_EQ(kivWorkResource::workResourceTypeName(2), "Company");
     EXPECT_EQ(kivWorkResource::workResourceTypeName(7), "Unknown type");

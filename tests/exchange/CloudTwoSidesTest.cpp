@@ -341,6 +341,44 @@ TEST_F(CloudTwoSidesTest, ConflictCopiesFoundAtStartAreHandledOnce) {
     EXPECT_FALSE(fs::exists(copier_->document(B, copyName)));
 }
 
+// A newer document arriving while the side runs replaces the folder's diagram also when the
+// folder holds versions already: the folder shows the newer diagram at once, its row names a
+// diagram that exists, and the side's next edit lands in the diagram shown.
+TEST_F(CloudTwoSidesTest, NewerDocumentWhileRunningReplacesTheDiagramOfAFolderWithVersions) {
+    start();
+    if (HasFatalFailure()) return;
+    // B keeps its own state as a version: both edit, A's document (newer) reaches B later.
+    become(B);
+    edit("B1", 10);
+    save();
+    become(A);
+    edit("A1", 20);
+    save();
+    become(B);
+    copier_->put(B, document_, copier_->bytes(A, document_));
+    settle();
+    ASSERT_TRUE(folder()->versions() && folder()->versions()->size() > 1) << "B kept a version";
+    // A edits again; B, running, gets the document after its gather.
+    become(A);
+    edit("A2", 30);
+    save();
+    become(B);
+    copier_->put(B, document_, copier_->bytes(A, document_));
+    settle();
+    const std::vector<std::string> expected{"A1", "A2", "Task 1"};
+    EXPECT_EQ(sortedNames(folder()->drillDown()), expected);
+    EXPECT_EQ(count("SELECT count(*) FROM kiv_object f WHERE f.kiv_type=501 AND f.drilldown_id<>0 AND NOT EXISTS "
+                    "(SELECT 1 FROM kiv_object d WHERE d.object_id=f.drilldown_id)"),
+              0)
+        << "the folder names a diagram that exists";
+    edit("B2", 40);
+    save();
+    become(B);
+    auto names = sortedNames(folder()->drillDown());
+    EXPECT_NE(std::find(names.begin(), names.end(), "B2"), names.end()) << "B's edit is in the diagram shown";
+    EXPECT_NE(std::find(names.begin(), names.end(), "A2"), names.end());
+}
+
 const Case kCases[] = {
     {"late copies, B newer", Meeting::LateCopies, 10, 20},
     {"late copies, A newer", Meeting::LateCopies, 20, 10},

@@ -46,7 +46,7 @@ TEST_F(TaskQueueTest, PrioritiesRouteToTheirQueue) {
 
 TEST_F(TaskQueueTest, StatusCountsEveryTask) {
     auto q = manager().queueDeferred();
-    EXPECT_EQ(q->queueStatus(), "No task in queue");
+    EXPECT_EQ(q->queueStatus(), "No tasks in queue");
     queued("One", 3001);
     EXPECT_EQ(q->queueStatus(), "One task in queue");
     for (int i = 0; i < 6; ++i) queued("More" + std::to_string(i), 3002 + i);

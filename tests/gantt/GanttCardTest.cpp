@@ -227,7 +227,7 @@ TEST_F(GanttCard, DeletingAsksFirstAndCancelKeepsTheObject) {
     driver::settle();
     ASSERT_TRUE(screen->deleteSheet());
     EXPECT_EQ(screen->deleteSheet()->tag, kivGanttViewController::kDeleteSheetTag);
-    EXPECT_EQ(screen->deleteSheet()->controller()->alertTitle(), "Sure delete object: Step 2?");
+    EXPECT_EQ(screen->deleteSheet()->controller()->alertTitle(), "Delete the object Step 2?");
     // The tip is closed right away; the sheet stays up.
     EXPECT_FALSE(screen->tipView());
     EXPECT_TRUE(screen->deleteSheet()->controller()->isShowing());

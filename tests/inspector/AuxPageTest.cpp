@@ -218,7 +218,7 @@ TEST_F(AuxPage, ParameterRowsInViewingAndEditingMode) {
     EXPECT_FALSE(task->image());
     EXPECT_DOUBLE_EQ(task->colorAlpha(), 0);
     EXPECT_EQ(host->count("objectChanged"), 3);
-    EXPECT_EQ(texts(table, 2), (std::vector<std::string>{"Add extern link", "Add illustration", "Add tint color", "Appearance"}));
+    EXPECT_EQ(texts(table, 2), (std::vector<std::string>{"Add external link", "Add illustration", "Add tint color", "Appearance"}));
     auto back = stored(task);
     EXPECT_FALSE(back->linkRef());
     EXPECT_DOUBLE_EQ(back->colorAlpha(), 0);

@@ -174,8 +174,8 @@ TEST_F(CardRoot, SectionsAndRowsByType) {
         std::vector<std::optional<std::string>> headers;
     } cases[] = {
         {"process", add(ObjectTypeCommonProcess, "Cut"), {2, 2, 0, 1, 2 + w, 0, 0, 0, 1, 1, 1, 3},
-         {std::nullopt, "Name & Description", std::nullopt, "Drill down diagram", "Timing", std::nullopt, std::nullopt,
-          std::nullopt, "Inputs", "Outputs", "Diagram score percent", std::nullopt}},
+         {std::nullopt, "Name & Description", std::nullopt, "Drill-down diagram", "Timing", std::nullopt, std::nullopt,
+          std::nullopt, "Inputs", "Outputs", "Diagram score, %", std::nullopt}},
         // A resource adds its milestone row after the timing rows.
         {"resource", add(ObjectTypeCommonResource, "Saw"), {2, 2, 0, 1, 3 + w, 0, 0, 0, 1, 1, 1, 3}, {}},
         // Three options: the count row and A to C.
@@ -287,13 +287,13 @@ TEST_F(CardRoot, TheParameterRowsAreCountedFromTheirKinds) {
         std::vector<std::string> texts;
     } cases[] = {
         {"time buffer", buffer, inherited,
-         {"Add expected time", "Add late start time", "Set working calendar", "", "", "", "Add extern link",
+         {"Add expected time", "Add late start time", "Set working calendar", "", "", "", "Add external link",
           "Add illustration", "Add tint color"}},
         {"proxy", proxy, inherited, {}},
         {"group with an expected time", lane,
          K{RootCard::kParmExpectedTime, RootCard::kParmSpacer, RootCard::kParmSource, RootCard::kParmSpacer, RootCard::kParmLink,
            RootCard::kParmIllustration},
-         {"Expected time", "", "", "", "Add extern link", "Add illustration"}},
+         {"Expected time", "", "", "", "Add external link", "Add illustration"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -606,7 +606,7 @@ TEST_F(CardRoot, ParameterDeletesAndInserts) {
         const char* after;
     } cases[] = {{RootCard::kParmExpectedTime, "Add expected time"},
                  {RootCard::kParmLateStart, "Add late start time"},
-                 {RootCard::kParmLink, "Add extern link"},
+                 {RootCard::kParmLink, "Add external link"},
                  {RootCard::kParmTint, "Add tint color"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.after);
@@ -694,7 +694,7 @@ TEST_F(CardRoot, AFolderIsNeverMovedIntoItsOwnDrillDown) {
         EXPECT_EQ(folder->diagramm(), d);
         EXPECT_EQ(folder->drillDown(), inside);
         ASSERT_TRUE(driver::frontAlert());
-        EXPECT_EQ(driver::frontAlert()->message(), "A folder can not be moved into its own diagrams");
+        EXPECT_EQ(driver::frontAlert()->message(), "A folder cannot be moved into its own diagrams.");
         driver::tapAlertButton("Ok");
     }
     // Elsewhere it goes, and the card closes.
@@ -713,7 +713,7 @@ TEST_F(CardRoot, AProxyMasterThatLeadsBackIsRefused) {
     EXPECT_TRUE(dynamic_cast<kivListController*>(nav->topViewController().get()));
     card->selectedItem(kivListItem(proxy->kivID(), d->kivID(), 0));  // itself
     ASSERT_TRUE(driver::frontAlert());
-    EXPECT_EQ(driver::frontAlert()->message(), "Cycle depence detected");
+    EXPECT_EQ(driver::frontAlert()->message(), "This would make a cycle of dependencies.");
     driver::tapAlertButton("Ok");
     EXPECT_FALSE(proxy->master());
     EXPECT_EQ(nav->topViewController(), card);

@@ -55,7 +55,7 @@ TEST_F(ChecklistModel, KindsAndTheirSteps) {
         EXPECT_EQ(c.d->checklistMaxOrder(), c.order);
     }
     EXPECT_EQ(kivDiagramm::checklistSections(), 4);
-    EXPECT_EQ(kivDiagramm::checklistSectionTitle(2), "Executing stage");
+    EXPECT_EQ(kivDiagramm::checklistSectionTitle(2), "Execution stage");
     EXPECT_EQ(kivDiagramm::checklistSectionTitle(4), "");
     EXPECT_EQ(kivDiagramm::checklistNumberForSection(2, 1), 201);
     // A folder's drill-down is a project: the full checklist.
@@ -236,7 +236,7 @@ TEST_F(ChecklistCard, StagesAndTheCurrentStep) {
         rows.push_back(s.rows.size());
     }
     EXPECT_EQ(headers, (std::vector<std::optional<std::string>>{std::nullopt, "Diagram building stage", "Planning stage",
-                                                                "Executing stage", "Resume stage"}));
+                                                                "Execution stage", "Review stage"}));
     EXPECT_EQ(rows, (std::vector<std::size_t>{1, 10, 7, 2, 3}));
 
     // At 0: step 0 expanded, red, switch off; step 1 later and collapsed.

@@ -105,14 +105,14 @@ TEST_F(GeneralPage, SectionsAndRowCountsByType) {
     };
     const std::string nd = "Name & Description";
     const std::vector<Case> cases{
-        {ObjectTypeCommonProcess, {kNone, nd, "Drill down diagram", "Diagram score percent"}, {2, 2, 1, 1}},
+        {ObjectTypeCommonProcess, {kNone, nd, "Drill-down diagram", "Diagram score, %"}, {2, 2, 1, 1}},
         {ObjectTypeComment, {kNone, nd, "Comment style"}, {2, 2, 1}},
-        {ObjectTypeDecisionPoint, {kNone, nd, "Decision options", "Diagram score percent"}, {2, 2, 3, 1}},
-        {ObjectTypeTrigger, {kNone, nd, "Trigger options", "Diagram score percent"}, {2, 2, 1, 1}},
-        {ObjectTypeProxy, {kNone, nd, "Proxy options", "Diagram score percent"}, {2, 2, 1, 1}},
+        {ObjectTypeDecisionPoint, {kNone, nd, "Decision options", "Diagram score, %"}, {2, 2, 3, 1}},
+        {ObjectTypeTrigger, {kNone, nd, "Trigger options", "Diagram score, %"}, {2, 2, 1, 1}},
+        {ObjectTypeProxy, {kNone, nd, "Proxy options", "Diagram score, %"}, {2, 2, 1, 1}},
         {ObjectTypeGroup, {kNone, nd, "Group options"}, {2, 2, 2}},
-        {ObjectTypeTimeBuffer, {kNone, nd, kNone, "Diagram score percent"}, {2, 2, 0, 1}},
-        {ObjectTypeFolder, {kNone, nd, "Drill down diagram", "Folder options", "Diagram score percent"}, {2, 2, 1, 4, 1}},
+        {ObjectTypeTimeBuffer, {kNone, nd, kNone, "Diagram score, %"}, {2, 2, 0, 1}},
+        {ObjectTypeFolder, {kNone, nd, "Drill-down diagram", "Folder options", "Diagram score, %"}, {2, 2, 1, 4, 1}},
     };
     for (const auto& c : cases) {
         auto obj = add(c.type, "Item");
@@ -150,8 +150,8 @@ TEST_F(GeneralPage, LayersComeBetweenDrillDownAndScore) {
     auto obj = add(ObjectTypeCommonProcess, "Pack");
     obj->addToLayer(0);
     open(obj);
-    EXPECT_EQ(headers(), (Headers{kNone, "Name & Description", "Drill down diagram", "Diagram layers",
-                                  "Diagram score percent"}));
+    EXPECT_EQ(headers(), (Headers{kNone, "Name & Description", "Drill-down diagram", "Diagram layers",
+                                  "Diagram score, %"}));
     EXPECT_EQ(texts(3), (std::vector<std::string>{"Base", "Sketch", "Notes"}));
     EXPECT_EQ(row(3, 0).accessory, AccessoryType::Checkmark);  // a new object is on the base layer
     EXPECT_EQ(row(3, 1).accessory, AccessoryType::None);
@@ -470,7 +470,7 @@ TEST_F(FolderVersions, AFolderIsNotMovedIntoItsOwnDiagrams) {
         EXPECT_EQ(folder->diagramm(), d);
         auto alert = driver::frontAlert();
         ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->alertTitle(), "Can not move folder");
+        EXPECT_EQ(alert->alertTitle(), "The folder cannot be moved");
         ASSERT_TRUE(driver::tapAlertButton("Ok"));
     }
     page().setIsMoveList(true);
@@ -501,7 +501,7 @@ TEST_F(FolderVersions, TimingSwitches) {
 TEST_F(GeneralPage, DiagramSwitchesAreSavedAndUndone) {
     open(d);
     const long s = page().sectionOfType(kivGeneralPageDelegate::SectionTypeOptions);
-    EXPECT_EQ(texts(s), (std::vector<std::string>{"Lock changes", "Sync plan on real", "Footer", "", "Checklist", ""}));
+    EXPECT_EQ(texts(s), (std::vector<std::string>{"Lock changes", "Sync plan with real", "Footer", "", "Checklist", ""}));
     page().lockChanged(true);
     EXPECT_TRUE(d->isHiddenOrLocked());
     EXPECT_TRUE(d->isNeedSave());
@@ -540,7 +540,7 @@ TEST_F(GeneralPage, AFailedMasterPickSaysWhy) {
     d->hierarchySave();
     open(proxy);
     const long s = page().sectionOfType(kivGeneralPageDelegate::SectionTypeOptions);
-    EXPECT_EQ(texts(s), (std::vector<std::string>{"Set object to proxy"}));
+    EXPECT_EQ(texts(s), (std::vector<std::string>{"Choose an object for the proxy"}));
 
     page().selectedItem({999999, d->kivID(), 0});
     driver::settle();
@@ -552,7 +552,7 @@ TEST_F(GeneralPage, AFailedMasterPickSaysWhy) {
     driver::settle();
     EXPECT_FALSE(proxy->master());
     ASSERT_TRUE(driver::frontAlert());
-    EXPECT_EQ(driver::frontAlert()->message(), "Cycle depence detected");
+    EXPECT_EQ(driver::frontAlert()->message(), "This would make a cycle of dependencies.");
     driver::tapAlertButton("Ok");
 
     auto free = add(ObjectTypeCommonProcess, "Free");

@@ -149,6 +149,43 @@ TEST_F(ObjectLinkCard, ANumberHeldTwiceGivesWayToTheName) {
     leadsBack(page->mediumLink(), first);
 }
 
+// The resolver reads a name step as the first object of the diagram with that name, ignoring
+// case. A level that some earlier object shadows so (or that has no name) opens the path by
+// its identifier; links that led back before still read as they did.
+TEST_F(ObjectLinkCard, NamesThatCollideOpenThePathByIdentifier) {
+    auto plan = place(root, "Plan", 0, true);
+    auto first = place(plan->drillDown(), "Task", 0, true);
+    auto inCase = place(plan->drillDown(), "task", 0, true);
+    auto same = place(plan->drillDown(), "Task", 5);
+    auto unnamed = place(plan->drillDown(), "");
+    auto inner = place(inCase->drillDown(), "Inner");
+    const auto id = [](const std::shared_ptr<kivObject>& o) { return "plenvio://local/ID:" + std::to_string(o->kivID()); };
+    struct Case {
+        const char* what;
+        std::shared_ptr<kivObject> object;
+        std::string medium, full;
+    } cases[] = {
+        {"the first of the name", first, "plenvio://local/Plan/Task", "plenvio://local/Plan/Task"},
+        {"differs only in case", inCase, id(inCase), id(inCase)},
+        {"the same name, with a number", same, "plenvio://local/Plan.5", id(same)},
+        {"no name", unnamed, id(unnamed), id(unnamed)},
+        {"inside a shadowed level", inner, id(inCase) + "/Inner", id(inCase) + "/Inner"},
+        {"the drill-down of a shadowed level", inCase->drillDown(), id(inCase) + "/", id(inCase) + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = open(c.object);
+        EXPECT_EQ(page->mediumLink(), c.medium);
+        EXPECT_EQ(page->fullLink(), c.full);
+        leadsBack(page->mediumLink(), c.object);
+        leadsBack(page->fullLink(), c.object);
+        closeCard();
+    }
+    // What such a link held before still reads as it did: the first object of the name.
+    leadsBack("plenvio://local/Plan/task", first);
+    leadsBack("plenvio://local/Plan/TASK/", first->drillDown());
+}
+
 TEST_F(ObjectLinkCard, CopyRowsPutTheLinkOnThePasteboard) {
     auto plan = place(root, "Plan", 3);
     auto page = open(plan);

@@ -186,7 +186,7 @@ TEST_F(MaterialRollUpCard, AUsageWithoutResourceAndAProducer) {
     auto resource = cell(*p, {0, 0});
     EXPECT_EQ(label(*resource, kivMaterialComposedUsageController::kNameTag), "[undefined]");
     EXPECT_EQ(label(*resource, kivMaterialComposedUsageController::kDetailTag), "?");
-    EXPECT_EQ(value(*p, {0, 1}), "def. unit name");
+    EXPECT_EQ(value(*p, {0, 1}), "units");
     EXPECT_EQ(value(*p, {1, 0}), "1");
     u->setIsProducing(true);
     EXPECT_EQ(cell(*p, {0, 1})->textLabel().text(), "Production");

@@ -101,7 +101,7 @@ TEST_F(MaterialUsagePage, RateAndProductionSwitchTheRows) {
     auto& page = openUsage();
     auto& table = page.tableView();
     EXPECT_EQ(texts(table, 2), (std::vector<std::string>{"Expected amount", "", "Resource units", "Optimistic",
-                                                         "Most likely", "Pessimistic", "Reserve", "Share of Iteration"}));
+                                                         "Most likely", "Pessimistic", "Reserve", "Share of iteration"}));
     usage->setOptimistic(1);
     usage->setPessimistic(3);
     auto* mode = segments(page, {0, 1});
@@ -193,8 +193,8 @@ TEST_F(MaterialUsagePage, ShareOfIterationAndTheUnitsPickersOwner) {
     EXPECT_EQ(model[2].rows[7].accessory, platform::ui::AccessoryType::DisclosureIndicator);
     EXPECT_EQ(page.units(), 50);
     EXPECT_EQ(page.minUnits(), 0);
-    EXPECT_EQ(page.unitsTitle(), "Share of Iteration");
-    EXPECT_EQ(page.unitsName(), "Share of Iteration, %");
+    EXPECT_EQ(page.unitsTitle(), "Share of iteration");
+    EXPECT_EQ(page.unitsName(), "Share of iteration, %");
     page.setUnits(30);
     EXPECT_EQ(usage->iterationRatio(), 30);
     EXPECT_EQ(driver::tableModel(page.tableView())[2].rows[7].detail, "30%");

@@ -128,7 +128,7 @@ TEST_F(PortCard, RowsOfAnInputAndAnOutputLink) {
         for (const auto& r : model[2].rows) flags.push_back(r.text);
         EXPECT_EQ(ports, (std::vector<std::string>{"Default", "A", "B", "C", "D"}));
         EXPECT_TRUE(model[1].rows[0].hasImage);
-        EXPECT_EQ(flags, (std::vector<std::string>{"Iterator input", "Emergency link", "Adhere to points"}));
+        EXPECT_EQ(flags, (std::vector<std::string>{"Iterator input", "Emergency link", "Keep to route points"}));
         EXPECT_EQ(model[2].rows[0].fontSize, 17);
         EXPECT_EQ(checkedPort(), c.port);
         EXPECT_FALSE(flagSwitch(0).isOn());
@@ -196,7 +196,7 @@ TEST_F(PortCard, FlagSwitchesReachTheStore) {
     EXPECT_FALSE(link->isEmergencyLink());
     EXPECT_TRUE(link->isNeedSave());
     EXPECT_EQ(host->count("objectChanged"), 3);
-    // Adhere to points: stored, nothing reported.
+    // Keep to route points: stored, nothing reported.
     host->calls.clear();
     ASSERT_TRUE(driver::toggle(flagSwitch(2)));
     EXPECT_TRUE(link->isLinkTouched());

@@ -137,7 +137,7 @@ TEST_F(SchedulePage, SectionsAndRowsByObject) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         open(add(c.type, "Item"));
-        EXPECT_EQ(headers(), (Headers{"Real timing", "Planned timing", kNoHeader, "Calendar", "Calendar & Reminders event"}));
+        EXPECT_EQ(headers(), (Headers{"Real timing", "Planned timing", kNoHeader, "Calendar", "Calendar event or reminder"}));
         EXPECT_EQ(texts(2), c.options);
         // No timing: one row each, without disclosure; a tap opens nothing.
         for (long s : {0L, 1L}) {

@@ -99,7 +99,7 @@ TEST_F(TimingCell, StateTexts) {
     };
     const Case cases[] = {
         {"failed", ObjectTypeCommonProcess, 0.5f, true, true, true, "Status", "Timing failed"},
-        {"stopped with an end", ObjectTypeCommonProcess, 0.5f, true, false, true, "Status", "Timing instantly failed"},
+        {"stopped with an end", ObjectTypeCommonProcess, 0.5f, true, false, true, "Status", "Timing failed at once"},
         {"stopped", ObjectTypeCommonProcess, 0.5f, true, false, false, "Status", "Timing stopped"},
         {"decided", ObjectTypeDecisionPoint, 1.0f, false, false, false, "Decision", "Later"},
         {"undecided", ObjectTypeDecisionPoint, 0.9f, false, false, false, "Decision", "[No decision]"},
@@ -323,7 +323,7 @@ TEST_F(TimingCard, StoppedFailedAndRestored) {
     EXPECT_FALSE(failed->isEnabled());
     t->setEnd(now());
     open();
-    EXPECT_EQ(cell(K::kState)->textLabel().text(), "Timing instantly failed");
+    EXPECT_EQ(cell(K::kState)->textLabel().text(), "Timing failed at once");
     EXPECT_FALSE(in<platform::ui::Switch>(K::kFailed, 0, K::kSwitchTag)->isEnabled());
 
     auto q = shown("Ship");

@@ -113,7 +113,7 @@ TEST_F(TypeCard, TheRowsAndTheirTypes) {
         for (const auto& r : s.rows) types.push_back(kivCardTypeController::typeFor(r.indexPath));
     }
     EXPECT_EQ(headers, (std::vector<std::optional<std::string>>{"Process", "Resource", "Logic step", "Trigger",
-                                                                "Support", "Type sign legend"}));
+                                                                "Support", "Type signs"}));
     std::vector<int32_t> expected(std::begin(kTypeCardRowTypes), std::end(kTypeCardRowTypes));
     expected.insert(expected.end(), {0, 0});  // the legend rows
     EXPECT_EQ(types, expected);

@@ -50,13 +50,13 @@ TEST_F(CalendarEditor, SectionsOutOfAndInEditing) {
     EXPECT_EQ(section(0), (std::vector<std::string>{"Office", "Working hours per day | 8:00",
                                                     "Working hours per week | 40:00"}));
     EXPECT_EQ(editor->numberOfRows(editor->tableView(), 1), 2);
-    EXPECT_EQ(section(7), std::vector<std::string>{"Nonworking day"});
+    EXPECT_EQ(section(7), std::vector<std::string>{"Non-working day"});
     EXPECT_EQ(section(9), std::vector<std::string>{"Add common annual exceptions"});
 
     editor->setEditing(true, false);
     EXPECT_EQ(section(7), (std::vector<std::string>{"Copy schedule from previous day", "Add working time"}));
     EXPECT_EQ(section(9), (std::vector<std::string>{"Add common annual exceptions", "Add annual day exception",
-                                                    "Add non working period", "Add day exception"}));
+                                                    "Add non-working period", "Add day exception"}));
     EXPECT_EQ(editor->editingStyleForRow(editor->tableView(), {1, 0}), CellEditingStyle::Delete);
     EXPECT_EQ(editor->editingStyleForRow(editor->tableView(), {1, 2}), CellEditingStyle::Insert);
     EXPECT_EQ(editor->editingStyleForRow(editor->tableView(), {7, 0}), CellEditingStyle::Insert);
@@ -83,7 +83,7 @@ TEST_F(CalendarEditor, CopyAddAndDeleteIntervals) {
     for (int i = 0; i < 3; ++i) editor->commitEditingStyle(editor->tableView(), CellEditingStyle::Delete, {1, 0});
     EXPECT_FALSE(calendar->weekDays()[1]->isWorking());
     // The first day of the week never offers a copy.
-    EXPECT_EQ(section(1), (std::vector<std::string>{"Nonworking day", "Add working time"}));
+    EXPECT_EQ(section(1), (std::vector<std::string>{"Non-working day", "Add working time"}));
 }
 
 TEST_F(CalendarEditor, ExceptionsAddAndDelete) {

@@ -50,7 +50,7 @@ protected:
 
 TEST_F(DayException, NonWorkingDayRowsAndFirstInterval) {
     EXPECT_TRUE(editor->isEditing());
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Nonworking day", "Add working time"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Non-working day", "Add working time"}));
     EXPECT_EQ(editor->editingStyleForRow(editor->tableView(), {1, 0}), CellEditingStyle::None);
     EXPECT_EQ(editor->editingStyleForRow(editor->tableView(), {1, 1}), CellEditingStyle::Insert);
 
@@ -88,7 +88,7 @@ TEST_F(DayException, AddingAfterLateIntervalsAndRemovingTheLast) {
     editor->commitEditingStyle(editor->tableView(), CellEditingStyle::Delete, {1, 0});
     EXPECT_EQ(ex->dayTimes(), nullptr);
     EXPECT_FALSE(ex->isWorking());
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Nonworking day", "Add working time"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Non-working day", "Add working time"}));
     EXPECT_EQ(delegate->calls, 4);
 }
 

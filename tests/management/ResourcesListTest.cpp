@@ -84,11 +84,11 @@ TEST_F(ResourcesList, WorkCentreOnAnEmptyRegistryOffersTheAddRows) {
     EXPECT_EQ(list->mode(), 16);
     EXPECT_TRUE(list->navigationItem().leftBarButtonItem());
     list->view();
-    EXPECT_EQ(rows(*list), (ResRows{{"No humans listed"}, {"No equipment listed"}, {"No companyes listed"}}));
+    EXPECT_EQ(rows(*list), (ResRows{{"No people listed"}, {"No equipment listed"}, {"No companies listed"}}));
     list->viewDidAppear(false);
     EXPECT_TRUE(list->isEditing());
     EXPECT_EQ(rows(*list), (ResRows{{"Add human resource"}, {"Add new equipment"}, {"Add new company"}}));
-    EXPECT_EQ(list->titleForHeader(list->tableView(), 2), "Companyes");
+    EXPECT_EQ(list->titleForHeader(list->tableView(), 2), "Companies");
 }
 
 TEST_F(ResourcesList, WorkRowsByKindWithKeyWarning) {
@@ -96,7 +96,7 @@ TEST_F(ResourcesList, WorkRowsByKindWithKeyWarning) {
     addWork(1, "Drill");
     addWork(0, "Bob", std::string("bob"));
     auto list = open<kivWorkResourcesListController>(0, std::shared_ptr<kivWorkResourceSelectionDelegate>());
-    EXPECT_EQ(rows(*list), (ResRows{{"Ann", "Bob"}, {"Drill"}, {"No companyes listed"}}));
+    EXPECT_EQ(rows(*list), (ResRows{{"Ann", "Bob"}, {"Drill"}, {"No companies listed"}}));
     auto& table = list->tableView();
     auto keyOf = [&](long s, long r) {
         auto cell = list->cellForRow(table, {s, r});
@@ -144,7 +144,7 @@ TEST_F(ResourcesList, WorkAddAndDeleteTheLastOfASection) {
     list->setEditing(false, false);
     list->commitEditingStyle(table, CellEditingStyle::Delete, {2, 0});
     EXPECT_TRUE(kivWorkResource::workResources().empty());
-    EXPECT_EQ(rows(*list)[2], (std::vector<std::string>{"No companyes listed"}));
+    EXPECT_EQ(rows(*list)[2], (std::vector<std::string>{"No companies listed"}));
 }
 
 TEST_F(ResourcesList, MaterialSixSectionsPickAndAdd) {

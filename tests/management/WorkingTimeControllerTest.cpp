@@ -5,6 +5,8 @@
 #include "management/kivCalendarTimesView.h"
 #include "management/kivWorkingTimeController.h"
 #include "platform/graphics/RecordingContext.h"
+#include "platform/ui/testing/UiDriver.h"
+#include "tests/common/StringsTable.h"
 
 namespace {
 
@@ -90,6 +92,21 @@ TEST(WorkingTimeController, PerformanceWheel) {
     EXPECT_EQ(*editor->titleForRow(*editor->timePicker(), 7, 1), "07");
     EXPECT_EQ(editor->numberOfRows(*editor->timePicker(), 3), 25);
     EXPECT_EQ(delegate->calls, 1);
+}
+
+// The title and both captions are looked up in the strings table, as every screen's are.
+TEST(WorkingTimeController, TitleAndCaptionsComeFromTheStringsTable) {
+    plenvio_test::StringsTable table(
+        "\"Working time interval\" = \"Hours of work\";\n"
+        "\"Time interval\" = \"From and to\";\n"
+        "\"Performance\" = \"Output\";\n");
+    auto delegate = std::make_shared<CountingTimeDelegate>();
+    auto editor = kivWorkingTimeController::initWithDay(dayWith({{9 * H, 17 * H, 100}}), 0, delegate);
+    EXPECT_EQ(editor->title(), "Hours of work");
+    auto root = editor->view();
+    EXPECT_NE(platform::ui::driver::findByText("From and to", root.get()), nullptr);
+    EXPECT_NE(platform::ui::driver::findByText("Output", root.get()), nullptr);
+    EXPECT_EQ(platform::ui::driver::findByText("Performance", root.get()), nullptr);
 }
 
 TEST(CalendarTimesView, DrawsShadingBandAndTwentyFiveTicks) {

@@ -171,10 +171,10 @@ TEST_F(ListScreen, TheTableHasItsFourSectionsWithTheRowHeights) {
     auto odd = list.tableView().cellForRow({2, 1});
     ASSERT_TRUE(odd);
     EXPECT_TRUE(dynamic_cast<kivListItemLayer*>(odd->contentView().viewWithTag(kivListController::kContentTag))->isFade());
-    // The mode switch starts on "Diagramm"; on the tablet the plus and minus buttons sit beside it.
+    // The mode switch starts on "Diagram"; on the tablet the plus and minus buttons sit beside it.
     ASSERT_TRUE(list.modeControl());
     EXPECT_EQ(list.modeControl()->selectedSegmentIndex(), 1);
-    EXPECT_EQ(list.modeControl()->titleForSegment(1), "Diagramm");
+    EXPECT_EQ(list.modeControl()->titleForSegment(1), "Diagram");
     EXPECT_EQ(driver::findAll<platform::ui::Button>(list.navigationItem().rightBarButtonItem()->customView().get()).size(), 2u);
 }
 

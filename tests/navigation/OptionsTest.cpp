@@ -168,7 +168,7 @@ TEST_F(OptionsTest, ClearAnalysisRowFollowsTheMarks) {
     ASSERT_TRUE(menu);
     auto rows = drv::tableModel(menu->tableView())[kivOptionsRootController::kOperationsSection].rows;
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[3].text, "Clear analyze results");
+    EXPECT_EQ(rows[3].text, "Clear analysis results");
     ASSERT_TRUE(drv::tapRow(menu->tableView(), {kivOptionsRootController::kOperationsSection, 3}));
     drv::settle();
     EXPECT_FALSE(marked->isHaveTOCMark());
@@ -436,7 +436,7 @@ TEST_F(OptionsTest, MaintenanceCommands) {
     auto alert = drv::frontAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->alertTitle(), "Reports");
-    EXPECT_EQ(alert->message(), "Standart reports added to the reports list.");
+    EXPECT_EQ(alert->message(), "The standard reports were added to the report list.");
     ASSERT_TRUE(drv::tapAlertButton("Ok"));
     drv::settle();
 
@@ -474,11 +474,11 @@ TEST_F(OptionsTest, AboutScreen) {
     auto model = drv::tableModel(about->tableView());
     ASSERT_EQ(model.size(), 3u);
     EXPECT_EQ(model[1].rows.size(), 2u);  // no translator text
-    EXPECT_EQ(model[2].footer, "You don't leave review on current version.");
+    EXPECT_EQ(model[2].footer, "You have not reviewed this version yet.");
     ASSERT_TRUE(drv::tapRow(about->tableView(), {2, 0}));
     drv::settle();
     model = drv::tableModel(about->tableView());
-    EXPECT_EQ(model[2].footer, "Thank you for review.");
+    EXPECT_EQ(model[2].footer, "Thank you for your review.");
     EXPECT_EQ(model[2].rows[0].accessory, platform::ui::AccessoryType::Checkmark);
     EXPECT_TRUE(storedFlags() & SettingsFlagReviewWritten);
 

@@ -50,7 +50,7 @@ TEST(StylesManager, StandardStyles) {
     auto m = kivStylesManager::shared();
     const auto& list = m->standartStyles();
     ASSERT_EQ(list.size(), 5u);
-    const char* names[] = {"Draft", "\xD0\xA1yberpunk", "Pastel", "Blueprint", "Snowfield"};
+    const char* names[] = {"Draft", "Cyberpunk", "Pastel", "Blueprint", "Snowfield"};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(list[i]->name(), names[i]);
         EXPECT_EQ(list[i]->baseColorScheme(), i);

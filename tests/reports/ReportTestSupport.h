@@ -15,6 +15,7 @@
 #include "core/kivLink.h"
 #include "execution/kivTiming.h"
 #include "reports/kivReportCurator.h"
+#include "tests/common/CsvReader.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/ModelTestTree.h"
 
@@ -82,51 +83,8 @@ protected:
     std::unique_ptr<kivReportCurator> curator;
 };
 
-// ---- CSV read as RFC 4180 readers read it (Python's csv module among them), with the
-// report's ";" between cells: a cell that starts with a double quote runs to the closing
-// quote, a doubled quote inside standing for one; outside quotes a line feed, a carriage
-// return or the two together end the row.
-inline std::vector<std::vector<std::string>> readCSV(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
-    std::string cell;
-    bool quoted = false, any = false;
-    auto endRow = [&] {
-        row.push_back(cell);
-        rows.push_back(row);
-        row.clear();
-        cell.clear();
-        any = false;
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                cell += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                cell += c;
-            }
-        } else if (c == '"' && cell.empty()) {
-            quoted = true;
-            any = true;
-        } else if (c == ';') {
-            row.push_back(cell);
-            cell.clear();
-            any = true;
-        } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            endRow();
-        } else {
-            cell += c;
-            any = true;
-        }
-    }
-    if (any) endRow();
-    return rows;
-}
+// ---- CSV: the RFC 4180 reader (tests/common/CsvReader.h) ----
+using csvread::readCSV;
 
 // ---- XML and HTML through libxml2 ----
 struct XmlDoc {

@@ -83,7 +83,7 @@ protected:
 
 TEST_F(SendAndLoad, TheReportScreenOffersEveryFormat) {
     auto screen = show<kivReportViewController>();
-    EXPECT_EQ(sendRows(), (std::vector<std::string>{"", "Page format", "Include drill down", "Mail diagram as PDF",
+    EXPECT_EQ(sendRows(), (std::vector<std::string>{"", "Page format", "Include drill-downs", "Mail diagram as PDF",
                                                     "Mail diagram as CSV", "Mail diagram as XML", "Mail diagram as HTML",
                                                     "Print diagram"}));
     EXPECT_EQ(page->rowForFormat(ExportFormatPrint), 7);

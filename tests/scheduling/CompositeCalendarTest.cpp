@@ -102,7 +102,7 @@ TEST(CompositeCalendar, CopyIsEqualAndIndependent) {
     auto copy = source->copy();
     EXPECT_TRUE(copy->isEqualTo(source.get()));
     EXPECT_EQ(copy->name(), "Office");
-    EXPECT_EQ(copy->description(), "Calendar Office copy");
+    EXPECT_EQ(copy->description(), "Copy of the calendar Office");
     EXPECT_EQ(copy->kivID(), 0u);
     EXPECT_TRUE(copy->isNeedSave());
     EXPECT_FALSE(source->isNeedSave());

@@ -172,11 +172,11 @@ TEST(Estimates, UnitNamesAndPeriodTexts) {
         {0.75f, 1, nullptr, "0.75" + kNbsp + "sec"},
         {2.995f, 3, nullptr, "3" + kNbsp + "h"},
         {1.5f, 2, nullptr, "1" + kNbsp + "min 30" + kNbsp + "sec"},
-        {1.5f, 5, nullptr, "1" + kNbsp + "mon 15" + kNbsp + "d"},
-        {1.5f, 6, nullptr, "1" + kNbsp + "y 6" + kNbsp + "mon"},
+        {1.5f, 5, nullptr, "1" + kNbsp + "mo 15" + kNbsp + "d"},
+        {1.5f, 6, nullptr, "1" + kNbsp + "y 6" + kNbsp + "mo"},
         {2.5f, 7, nullptr, "2" + kNbsp + "w 4" + kNbsp + "d"},  // 3.5 days round away from zero
-        {1.015f, 5, nullptr, "1" + kNbsp + "mon 11" + kNbsp + "h"},  // no whole day: hours
-        {1.5f, 8, nullptr, "1" + kNbsp + " 2" + kNbsp + "mon"},
+        {1.015f, 5, nullptr, "1" + kNbsp + "mo 11" + kNbsp + "h"},  // no whole day: hours
+        {1.5f, 8, nullptr, "1" + kNbsp + " 2" + kNbsp + "mo"},
         {1.0f, 0, nullptr, "- - - "},
     };
     for (const auto& k : cases)

@@ -106,3 +106,30 @@ TEST(ScrollZoom, ALockedDragStaysOnItsAxisAndAnOverridingSetterSeesIt) {
     driver::scrollWheel(*scroll, 40);
     EXPECT_EQ(partner->contentOffset().y, scroll->contentOffset().y);
 }
+
+// A rectangle scrolled into view lands between the content insets (what a bar covers is not
+// shown), moving as little as it can; one too large shows its top-left corner.
+TEST(ScrollZoom, ARectangleScrolledIntoViewLandsBetweenTheInsets) {
+    struct Case {
+        const char* name;
+        Point from;
+        Rect rect;
+        Point expected;
+    } cases[] = {
+        {"already shown", {0, 0}, {50, 100, 40, 40}, {0, 0}},
+        {"above: its top meets the top inset", {0, 300}, {50, 100, 40, 40}, {0, 36}},
+        {"the very top of the content", {0, 300}, {0, 0, 10, 10}, {-10, -64}},
+        {"below: its bottom meets the bottom inset", {0, 0}, {50, 500, 40, 40}, {0, 160}},
+        {"taller than what shows: its top", {0, 0}, {50, 500, 40, 600}, {0, 436}},
+        {"right: its right edge meets the right inset", {0, 0}, {600, 100, 40, 40}, {345, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScrollView scroll(Rect{0, 0, 300, 400});
+        scroll.setContentSize({1000, 1000});
+        scroll.setContentInset(platform::ui::EdgeInsets{64, 10, 20, 5});
+        scroll.setContentOffset(c.from);
+        scroll.scrollRectToVisible(c.rect);
+        EXPECT_EQ(scroll.contentOffset(), c.expected);
+    }
+}

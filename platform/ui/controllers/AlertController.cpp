@@ -204,12 +204,6 @@ public:
     void touchesBegan(const TouchSet&, const Event&) override {}
     void touchesMoved(const TouchSet&, const Event&) override {}
     void touchesCancelled(const TouchSet&, const Event&) override {}
-    bool keyDown(const KeyEvent& event) override {
-        if (event.key != Key::Escape) return View::keyDown(event);
-        auto keep = owner_->shared_from_this();
-        owner_->cancel();
-        return true;
-    }
 
     AlertController* owner_;
 

@@ -53,12 +53,6 @@ public:
     void touchesMoved(const TouchSet&, const Event&) override {}
     void touchesEnded(const TouchSet&, const Event&) override {}
     void touchesCancelled(const TouchSet&, const Event&) override {}
-    bool keyDown(const KeyEvent& event) override {
-        if (event.key != Key::Escape || owner_ == nullptr) return View::keyDown(event);
-        auto keep = owner_->shared_from_this();
-        keep->dismissFromOutside();
-        return true;
-    }
     PopoverController* owner_;
 };
 

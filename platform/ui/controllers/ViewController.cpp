@@ -7,6 +7,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/PopoverController.h"
+#include "platform/ui/controllers/EscapeKey.h"
 #include "platform/ui/controllers/PresentationContainer.h"
 #include "platform/ui/views/Look.h"
 #include "platform/ui/views/ScrollView.h"
@@ -305,6 +306,10 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         if (completion) completion();
     });
 }
+
+bool ViewController::frontHides(const Responder* responder) { return escapekey::hides(*this, responder); }
+
+bool ViewController::escapeFront() { return escapekey::press(*this); }
 
 std::shared_ptr<ViewController> ViewController::presentedViewController() const {
     const ViewController* v = this;

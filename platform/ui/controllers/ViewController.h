@@ -94,6 +94,10 @@ public:
     // their bars to their top screen's).
     virtual Size panelContentSize() const { return preferredContentSize_; }
 
+    // Escape closes what is in front of this root's screens (EscapeKey.h).
+    bool frontHides(const Responder* responder) override;
+    bool escapeFront() override;
+
     // --- rotation and memory (rotateInterface sends these to every controller on screen) ---
     virtual void willRotateToInterfaceOrientation(Orientation to, double duration) {}
     virtual void willAnimateRotationToInterfaceOrientation(Orientation to, double duration) {}

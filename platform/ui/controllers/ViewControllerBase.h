@@ -23,6 +23,11 @@ public:
     virtual void viewWillLayoutSubviews() {}
     virtual void viewDidLayoutSubviews() {}
 
+    // Escape, asked of a window's root: whether something in front of its screens hides
+    // `responder`, and closing what is in front (false: nothing is in front).
+    virtual bool frontHides(const Responder* responder) { return false; }
+    virtual bool escapeFront() { return false; }
+
     // After the view: its superview (for a window's root, the window).
     Responder* nextResponder() const override;
     Window* responderWindow() const override;

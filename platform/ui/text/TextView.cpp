@@ -95,7 +95,10 @@ void TextView::layoutSubviews() {
 Rect TextView::caretRect() const {
     Rect c = gfx::caretRect(text(), font_, wrapWidth(), alignment_, buffer_.caret());
     Point o = textOrigin();
-    return {o.x + c.x - kCaretWidth / 2, o.y + c.y, kCaretWidth, c.height};
+    // Centred on the text's edge, but whole inside the view: at the start of a line with no
+    // inset half of it would be cut off.
+    const double x = std::clamp(o.x + c.x - kCaretWidth / 2, 0.0, std::max(0.0, bounds().width - kCaretWidth));
+    return {x, o.y + c.y, kCaretWidth, c.height};
 }
 
 std::size_t TextView::indexAtPoint(Point p) const {

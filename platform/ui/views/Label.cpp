@@ -115,7 +115,7 @@ Size Label::sizeThatFits(Size size) const {
     Size constraint{numberOfLines_ == 1 ? 0 : size.width, 0};
     Size s = gfx::measureText(text_, font_, constraint);
     if (numberOfLines_ > 1) {
-        double lineHeight = gfx::measureText("Ag", font_).height;
+        double lineHeight = gfx::lineHeight(font_);
         s.height = std::min(s.height, lineHeight * numberOfLines_);
     }
     return {std::ceil(s.width), std::ceil(s.height)};
@@ -141,7 +141,7 @@ void Label::drawRect(gfx::Context& ctx, const Rect& dirty) {
     gfx::Font f = fittedFont();
     bool oneLine = numberOfLines_ == 1;
     Size used = gfx::measureText(text_, f, {b.width, oneLine ? 0 : b.height}, gfx::LineBreakMode::TruncateTail);
-    double lineHeight = gfx::measureText("Ag", f).height;
+    double lineHeight = gfx::lineHeight(f);
     double height = oneLine ? std::min(used.height, lineHeight) : std::min(used.height, b.height);
     if (numberOfLines_ > 1) height = std::min(height, lineHeight * numberOfLines_);
     Rect r{b.x, b.y + std::max(0.0, (b.height - height) / 2), b.width, oneLine ? lineHeight : height};

@@ -105,12 +105,16 @@ void ScrollView::applyOffset(Point offset) {
 }
 
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
-    Rect b = bounds();
+    // What lies under the insets (bars over the view) is not shown: the rectangle goes
+    // between them, its top-left corner winning where it does not fit.
+    const EdgeInsets& in = contentInset_;
+    const Rect b = bounds();
+    const double shownWidth = b.width - in.left - in.right, shownHeight = b.height - in.top - in.bottom;
     Point o = contentOffset();
-    if (rect.maxY() > b.maxY()) o.y = rect.maxY() - b.height;
-    if (rect.minY() < o.y) o.y = rect.minY();
-    if (rect.maxX() > b.maxX()) o.x = rect.maxX() - b.width;
-    if (rect.minX() < o.x) o.x = rect.minX();
+    if (rect.maxY() > o.y + in.top + shownHeight) o.y = rect.maxY() - shownHeight - in.top;
+    if (rect.minY() < o.y + in.top) o.y = rect.minY() - in.top;
+    if (rect.maxX() > o.x + in.left + shownWidth) o.x = rect.maxX() - shownWidth - in.left;
+    if (rect.minX() < o.x + in.left) o.x = rect.minX() - in.left;
     setContentOffset(o, animated);
 }
 

@@ -66,7 +66,7 @@ public:
     // The offsets the content can take.
     Point minimumContentOffset() const;
     Point maximumContentOffset() const;
-    // Scrolls the least needed to show `rect` (content coordinates).
+    // Scrolls the least needed to show `rect` (content coordinates) between the content insets.
     void scrollRectToVisible(const Rect& rect, bool animated = false);
 
     // Where the scroll indicators run, inset from the edges.

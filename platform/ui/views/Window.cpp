@@ -340,7 +340,12 @@ void Window::resetFinishedRecognizers() {
 bool Window::sendKey(const KeyEvent& event) {
     std::shared_ptr<View> keep = shared_from_this();
     Responder* target = firstResponder_ != nullptr ? firstResponder_ : this;
+    // Escape closes what is in front of the screens: a responder behind it never sees the key,
+    // one inside it first, and what none takes goes to the root.
+    const std::shared_ptr<ViewControllerBase> root = event.key == Key::Escape ? root_ : nullptr;
+    if (root && root->frontHides(target)) return root->escapeFront();
     if (target->keyDown(event)) return true;
+    if (root && root->escapeFront()) return true;
     // A standard shortcut nobody handled as a key becomes its edit action, performed by the
     // first responder in the chain that can perform it.
     auto action = standardActionForKey(event);

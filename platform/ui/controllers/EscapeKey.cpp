@@ -1,0 +1,107 @@
+#include "platform/ui/controllers/EscapeKey.h"
+
+#include <memory>
+
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/PopoverController.h"
+#include "platform/ui/views/Window.h"
+
+namespace platform::ui::escapekey {
+namespace {
+
+// What is in front of the root's screens, and the view that holds it.
+struct Front {
+    std::shared_ptr<AlertController> alert;
+    std::shared_ptr<PopoverController> popover;
+    std::shared_ptr<ViewController> screen;
+    const View* view = nullptr;
+};
+
+bool inWindow(const View* view, const Window* window) { return view != nullptr && view->window() == window; }
+
+Front front(ViewController& root) {
+    Front f;
+    const View* rootView = root.loadedView();
+    const Window* window = rootView != nullptr ? rootView->window() : nullptr;
+    if (window == nullptr) return f;
+    const auto alerts = AlertController::visibleAlerts();
+    for (auto it = alerts.rbegin(); it != alerts.rend(); ++it) {
+        if (inWindow((*it)->loadedView(), window)) {
+            f.alert = *it;
+            f.view = f.alert->loadedView();
+            return f;
+        }
+    }
+    const auto popovers = PopoverController::visiblePopovers();
+    for (auto it = popovers.rbegin(); it != popovers.rend(); ++it) {
+        const auto& content = (*it)->contentViewController();
+        if (content && inWindow(content->loadedView(), window)) {
+            f.popover = *it;
+            f.view = content->loadedView();
+            return f;
+        }
+    }
+    std::shared_ptr<ViewController> top;
+    for (auto next = root.presentedViewController(); next; next = next->presentedViewController()) top = next;
+    if (top && top->loadedView() != nullptr) {
+        f.screen = top;
+        f.view = top->loadedView();
+    }
+    return f;
+}
+
+bool isInside(const Responder* responder, const View* view) {
+    for (const Responder* r = responder; r != nullptr; r = r->nextResponder())
+        if (r == view) return true;
+    return false;
+}
+
+bool closesScreen(const BarButtonItem& item) {
+    const auto which = item.systemItem();
+    return item.isEnabled() && (which == SystemItem::Cancel || which == SystemItem::Stop);
+}
+
+// The top page's Cancel or close item, else the way back from a pushed page.
+void closeScreen(ViewController& screen) {
+    auto* navigation = dynamic_cast<NavigationController*>(&screen);
+    std::shared_ptr<ViewController> page = navigation != nullptr ? navigation->topViewController() : nullptr;
+    ViewController& shown = page ? *page : screen;
+    const NavigationItem& item = shown.navigationItem();
+    for (const auto* items : {&item.leftBarButtonItems(), &item.rightBarButtonItems()}) {
+        for (const auto& candidate : *items) {
+            if (candidate && closesScreen(*candidate)) {
+                candidate->trigger();
+                return;
+            }
+        }
+    }
+    if (navigation != nullptr && navigation->viewControllers().size() > 1 && !item.hidesBackButton())
+        navigation->popViewController(true);
+}
+
+}  // namespace
+
+bool hides(ViewController& root, const Responder* responder) {
+    const Front f = front(root);
+    return f.view != nullptr && !isInside(responder, f.view);
+}
+
+bool press(ViewController& root) {
+    const Front f = front(root);
+    if (f.alert) {
+        if (f.alert->style() == AlertStyle::ActionSheet || f.alert->cancelActionIndex()) f.alert->cancel();
+        return true;
+    }
+    if (f.popover) {
+        f.popover->dismissFromOutside();
+        return true;
+    }
+    if (f.screen) {
+        closeScreen(*f.screen);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace platform::ui::escapekey

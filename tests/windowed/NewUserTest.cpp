@@ -1,0 +1,404 @@
+// The way a new user goes, in the desktop window (SDL's dummy video driver) with mouse and
+// keyboard events only, from an empty home: the first start shows the user guide; back on the
+// Desktop into "My first diagram", three objects dragged from the pad and named in place,
+// linked in new-link mode, an estimate given on the card, the diagram analysed as a project,
+// the Gantt chart written as PDF, the report exported as CSV; the window closed, and a second
+// start finds it all in the store and on the screen.
+//
+// The view tree is read only to find where to click. Animations are off: each animation frame
+// redraws blurred shadows, which made this test ten times slower and changed no step.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "canvas/screens/kivDiagViewController.h"
+#include "canvas/view/kivDiagObjectPadView.h"
+#include "canvas/view/kivDiagView.h"
+#include "core/AppDelegate_Shared.h"
+#include "core/kivDiagramm.h"
+#include "core/kivLink.h"
+#include "gantt/kivGanttViewController.h"
+#include "inspector/kivCardParmTimeController.h"
+#include "platform/foundation/files/Paths.h"
+#include "platform/foundation/runtime/Jobs.h"
+#include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/host/headless/HeadlessHost.h"
+#include "platform/host/windowed/WindowedHost.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/MenuController.h"
+#include "platform/ui/controllers/PopoverController.h"
+#include "platform/ui/controllers/TabBar.h"
+#include "platform/ui/controllers/Toolbar.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/tables/TableView.h"
+#include "platform/ui/testing/UiDriver.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/views/Animations.h"
+#include "platform/ui/views/Window.h"
+#include "reports/kivReportViewController.h"
+#include "tests/common/CsvReader.h"
+#include "tests/common/PdfCheck.h"
+#include "tests/windowed/SdlEvents.h"
+
+using namespace platform;
+using namespace platform::ui;
+using namespace sdltest;
+
+// A named namespace: the folder's tests compile together, and their file-local helpers would meet.
+namespace newuser {
+
+// ---- what the user does: mouse and keys through SDL ----
+
+void click(Point p) {
+    mouseButton(SDL_MOUSEBUTTONDOWN, p);
+    frames(1);
+    mouseButton(SDL_MOUSEBUTTONUP, p);
+    frames(3);
+}
+
+// Pressed, held `hold` frames, moved in steps, released.
+void dragMouse(Point from, Point to, int hold = 12) {
+    mouseButton(SDL_MOUSEBUTTONDOWN, from);
+    frames(hold);
+    for (int i = 1; i <= 12; ++i) {
+        mouseMotion({from.x + (to.x - from.x) * i / 12, from.y + (to.y - from.y) * i / 12});
+        frames(1);
+    }
+    mouseButton(SDL_MOUSEBUTTONUP, to);
+    frames(3);
+}
+
+void typeText(const std::string& utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, utf8.c_str(), sizeof(e.text.text) - 1);
+    push(e);
+    frames(2);
+}
+
+void pressKey(SDL_Keycode code) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = code;
+    push(e);
+    frames(3);
+}
+
+// ---- where things are: read from the view tree ----
+
+Point centreInWindow(View& view) {
+    const Rect r = view.convertRect(view.bounds(), nullptr);
+    return {r.midX(), r.midY()};
+}
+
+void clickView(View& view) { click(centreInWindow(view)); }
+
+Point canvasPoint(kivDiagView& canvas, Point p) { return canvas.convertPoint(p, nullptr); }
+
+void clickRowWithText(const std::string& text) {
+    for (auto* table : driver::findAll<TableView>()) {
+        const auto model = driver::tableModel(*table);
+        for (std::size_t s = 0; s < model.size(); ++s)
+            for (std::size_t r = 0; r < model[s].rows.size(); ++r)
+                if (model[s].rows[r].text == text) {
+                    const IndexPath at{static_cast<long>(s), static_cast<long>(r)};
+                    table->scrollToRow(at, TableScrollPosition::None, false);
+                    frames(2);
+                    const Rect row = table->convertRect(table->rectForRow(at), nullptr);
+                    click({row.midX(), row.midY()});
+                    return;
+                }
+    }
+    ADD_FAILURE() << "no row reads " << text;
+}
+
+void clickToolbarItem(const Toolbar& toolbar, std::size_t index) {
+    ASSERT_LT(index, toolbar.items().size());
+    auto shown = toolbar.items()[index]->shownView();
+    ASSERT_TRUE(shown);
+    clickView(*shown);
+}
+
+void clickSegment(SegmentedControl& control, long index) {
+    const Rect r = control.convertRect(control.bounds(), nullptr);
+    const double w = r.width / static_cast<double>(control.numberOfSegments());
+    click({r.x + w * (static_cast<double>(index) + 0.5), r.midY()});
+}
+
+// Lets a background job finish and the screen take its result (polled every 0.7 s).
+void finishJobs() {
+    Jobs::shared().waitForJob();
+    frames(60);
+}
+
+std::vector<std::filesystem::path> documents(const std::string& extension) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(Paths::documentsFolder()), ec))
+        if (e.path().extension() == extension) out.push_back(e.path());
+    return out;
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class NewUser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The user guide the build makes lives beside bin/, with the other built resources.
+        if (const char* old = std::getenv("PLENVIO_RESOURCES")) savedResources_ = old;
+        const auto built = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "resources";
+        setenv("PLENVIO_RESOURCES", built.c_str(), 1);
+        std::string error;
+        if (!openOnDummyDriver(host_, &error)) GTEST_SKIP() << "no SDL window here: " << error;
+        hostOpen_ = true;
+    }
+    void TearDown() override {
+        if (hostOpen_) quit();
+        Animations::setEnabled(false);
+        if (savedResources_) setenv("PLENVIO_RESOURCES", savedResources_->c_str(), 1);
+        else unsetenv("PLENVIO_RESOURCES");
+    }
+    // The launch as main() runs it, in the window.
+    void start() {
+        if (!hostOpen_) {
+            std::string error;
+            ASSERT_TRUE(openOnDummyDriver(host_, &error)) << error;
+            hostOpen_ = true;
+        }
+        delegate_ = AppDelegate_Shared::create();
+        auto window = host::HeadlessHost::makeScreenWindow();
+        delegate_->setWindow(window);
+        Application& app = Application::shared();
+        app.setDelegate(delegate_);
+        app.launch({});
+        app.becomeActive();
+        window->makeKeyAndVisible();
+        host_.start();
+        Animations::setEnabled(false);
+        finishJobs();
+    }
+    // Closing the window, then what main() does after its loop.
+    void quit() {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        push(e);
+        frames(2);
+        // The close asked the loop to end: run() returns at once (or, were it not asked, at
+        // the first idle point).
+        RunLoop::main().setQuitWhenIdle(true);
+        RunLoop::main().run();
+        RunLoop::main().setQuitWhenIdle(false);
+        Jobs::shared().shutdown();
+        Application::shared().terminate();
+        host_.close();
+        hostOpen_ = false;
+        delegate_.reset();
+    }
+    kivDiagViewController& diagramScreen() {
+        auto* screen = dynamic_cast<kivDiagViewController*>(delegate_->diagCont().get());
+        EXPECT_NE(screen, nullptr);
+        return *screen;
+    }
+    // Drags the pad's first sample onto the canvas at `to` (window) and names the new object.
+    std::shared_ptr<kivObject> dropAndName(Point to, const std::string& name) {
+        auto& screen = diagramScreen();
+        if (!screen.padView() || screen.padView()->isHidden()) clickSegment(*screen.editModes(), kivDiagViewController::SegmentNewObject);
+        auto pad = screen.padView();
+        EXPECT_TRUE(pad && !pad->isHidden());
+        if (!pad) return nullptr;
+        auto d = screen.diagramm();
+        const auto before = d->kivObjects().size();
+        dragMouse(pad->convertPoint(pad->centerForSample(0), nullptr), to, 2);
+        EXPECT_EQ(d->kivObjects().size(), before + 1);
+        if (d->kivObjects().size() != before + 1) return nullptr;
+        auto obj = d->kivObjects().back();
+        auto canvas = screen.diagView();
+        EXPECT_EQ(canvas->editedObject(), obj);
+        // The drop shows the edit menu; a click on the new object's name, after the
+        // double-click time, puts the menu away and edits the name.
+        EXPECT_TRUE(MenuController::shared().isMenuVisible());
+        const Rect nameRect = obj->nameRect();
+        frames(40);
+        click(canvasPoint(*canvas, {nameRect.midX(), nameRect.midY()}));
+        EXPECT_FALSE(MenuController::shared().isMenuVisible());
+        EXPECT_EQ(canvas->textMode(), 1);
+        typeText(name);
+        pressKey(SDLK_RETURN);
+        EXPECT_EQ(obj->name(), name);
+        return obj;
+    }
+    // A link drawn in new-link mode from one object to another.
+    void link(const std::shared_ptr<kivObject>& from, const std::shared_ptr<kivObject>& to) {
+        auto& screen = diagramScreen();
+        clickSegment(*screen.editModes(), kivDiagViewController::SegmentNewLink);
+        ASSERT_EQ(screen.diagView()->editMode(), EditModeNewLink);
+        const Rect a = from->rect(), b = to->rect();
+        dragMouse(canvasPoint(*screen.diagView(), {a.midX(), a.midY() + 20}),
+                  canvasPoint(*screen.diagView(), {b.midX(), b.midY() + 20}));
+    }
+    // The options popover's row of that text.
+    void options(const std::string& row) {
+        // The root screen's own toolbar: roll-up, list, options first.
+        Toolbar* toolbar = nullptr;
+        for (auto* bar : driver::findAll<Toolbar>(delegate_->diagCont()->view().get()))
+            if (!toolbar && bar->items().size() > 2) toolbar = bar;
+        ASSERT_TRUE(toolbar);
+        clickToolbarItem(*toolbar, 2);
+        clickRowWithText(row);
+    }
+
+    // A written file shows in the file list with its share sheet in front: Escape puts the
+    // sheet away, a second Escape closes the list.
+    void closeFileList() {
+        ASSERT_NE(delegate_->diagCont()->presentedViewController(), nullptr);
+        EXPECT_EQ(AlertController::visibleAlerts().size(), 1u);
+        pressKey(SDLK_ESCAPE);
+        EXPECT_TRUE(AlertController::visibleAlerts().empty());
+        EXPECT_NE(delegate_->diagCont()->presentedViewController(), nullptr);
+        pressKey(SDLK_ESCAPE);
+        EXPECT_EQ(delegate_->diagCont()->presentedViewController(), nullptr);
+    }
+
+    host::WindowedHost host_;
+    std::shared_ptr<AppDelegate_Shared> delegate_;
+    bool hostOpen_ = false;
+    std::optional<std::string> savedResources_;
+};
+
+TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
+    // ---- the first start shows the user guide ----
+    start();
+    auto guideFolder = delegate_->systemFolder(SystemGUIDUserGuide);
+    ASSERT_TRUE(guideFolder && guideFolder->haveDrillDown());
+    EXPECT_EQ(diagramScreen().diagramm(), guideFolder->drillDown());
+
+    // Roll up to the Desktop, and into "My first diagram" by its drill-down mark.
+    clickView(*diagramScreen().rollUpItem()->customView());
+    auto desktop = delegate_->rootDiagramm();
+    ASSERT_EQ(diagramScreen().diagramm(), desktop);
+    std::shared_ptr<kivObject> folder;
+    for (const auto& o : desktop->kivObjects())
+        if (o->name() == "My first diagram") folder = o;
+    ASSERT_TRUE(folder);
+    const Rect f = folder->rect();
+    click(canvasPoint(*diagramScreen().diagView(), {f.x + f.width - 15, f.y + 15}));
+    frames(30);
+    auto plan = folder->drillDown();
+    ASSERT_EQ(diagramScreen().diagramm(), plan);
+    auto canvas = diagramScreen().diagView();
+    ASSERT_EQ(canvas->editMode(), EditModeNewObject);  // an empty diagram opens for its first object
+
+    // ---- three objects from the pad, named in place ----
+    auto design = dropAndName({420, 260}, "Design");
+    auto build = dropAndName({720, 260}, "Build");
+    auto ship = dropAndName({720, 560}, "Ship");
+    ASSERT_TRUE(design && build && ship);
+
+    // ---- linked in new-link mode ----
+    link(design, build);
+    link(build, ship);
+    ASSERT_EQ(plan->kivLinks().size(), 2u);
+    EXPECT_EQ(plan->kivLinks()[0]->from(), design);
+    EXPECT_EQ(plan->kivLinks()[0]->to(), build);
+    EXPECT_EQ(plan->kivLinks()[1]->to(), ship);
+
+    // ---- the card: an estimate on its Project page; Escape closes it ----
+    clickSegment(*diagramScreen().editModes(), kivDiagViewController::SegmentView);
+    const Rect b = build->rect();
+    click(canvasPoint(*canvas, {b.x + 20, b.maxY() - 20}));
+    ASSERT_EQ(PopoverController::visiblePopovers().size(), 1u);
+    auto tabs = driver::findAll<TabBar>();
+    ASSERT_FALSE(tabs.empty());
+    for (std::size_t i = 0; i < tabs.front()->items().size(); ++i) {
+        if (tabs.front()->items()[i].title != "Project") continue;
+        const Rect tab = tabs.front()->convertRect(tabs.front()->itemRect(i), nullptr);
+        click({tab.midX(), tab.midY()});
+    }
+    clickRowWithText("Add expected time");
+    auto* editor = driver::findController<kivCardParmTimeController>();
+    ASSERT_TRUE(editor);
+    clickView(*editor->expectedField());
+    typeText("3");
+    pressKey(SDLK_RETURN);
+    EXPECT_TRUE(build->isHaveExpectedTime());
+    pressKey(SDLK_ESCAPE);
+    EXPECT_TRUE(PopoverController::visiblePopovers().empty());
+
+    // ---- analysed as a project ----
+    options("Analyse diagram as project");
+    finishJobs();
+    EXPECT_TRUE(PopoverController::visiblePopovers().empty());
+    EXPECT_TRUE(diagramScreen().haveTOCMarks());  // the marks of what lacks an estimate
+
+    // ---- the Gantt chart, written as PDF ----
+    clickView(*diagramScreen().ganttItem()->shownView());
+    auto* gantt = dynamic_cast<kivGanttViewController*>(delegate_->diagCont().get());
+    ASSERT_TRUE(gantt);
+    options("Send & Load diagram");
+    clickRowWithText("Mail diagram as PDF");
+    finishJobs();
+    ASSERT_EQ(documents(".pdf").size(), 1u);
+    const std::string pdf = fileText(documents(".pdf").front());
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(pdfcheck::problems(std::vector<std::uint8_t>(pdf.begin(), pdf.end())), std::vector<std::string>{});
+    closeFileList();
+
+    // ---- the report, exported as CSV ----
+    options("Reports");
+    frames(10);    // the screens change once the options have closed
+    finishJobs();  // the report screen prepares its pages behind the wait screen
+    auto* report = dynamic_cast<kivReportViewController*>(delegate_->diagCont().get());
+    ASSERT_TRUE(report && report->toolbar());
+    // The first report lists the active tasks only; the schedule's report lists every object.
+    clickToolbarItem(*report->toolbar(), 4);
+    clickRowWithText("Gantt chart schedule detail");
+    finishJobs();
+    options("Send & Load diagram");
+    clickRowWithText("Mail diagram as CSV");
+    clickRowWithText("UTF-8");
+    finishJobs();
+    ASSERT_EQ(documents(".csv").size(), 1u);
+    const auto rows = csvread::readCSV(fileText(documents(".csv").front()));
+    std::vector<std::string> cells;
+    for (const auto& row : rows) cells.insert(cells.end(), row.begin(), row.end());
+    for (const char* name : {"Design", "Build", "Ship"})
+        EXPECT_NE(std::find(cells.begin(), cells.end(), name), cells.end()) << name;
+    closeFileList();
+
+    // ---- the window closed, and a second start ----
+    const uint64_t planID = plan->kivID(), buildID = build->kivID();
+    quit();
+    resetProcessState();
+    start();
+    auto again = kivDiagramm::loadByID(planID);
+    ASSERT_TRUE(again);
+    std::vector<std::string> names;
+    for (const auto& o : again->kivObjects()) names.push_back(o->name().value_or(""));
+    EXPECT_EQ(names, (std::vector<std::string>{"Design", "Build", "Ship"}));
+    EXPECT_EQ(again->kivLinks().size(), 2u);
+    auto buildAgain = again->objectByID(buildID);
+    ASSERT_TRUE(buildAgain);
+    EXPECT_TRUE(buildAgain->isHaveExpectedTime());
+    // The screen shown last comes back: the report's diagram, on its last root screen type.
+    ASSERT_TRUE(delegate_->diagCont());
+    EXPECT_EQ(delegate_->diagCont()->diagramm(), again);
+}
+
+}  // namespace newuser
