@@ -35,7 +35,7 @@ std::shared_ptr<kivDiagramm> makeDiagram() {
 void BM_NaturalOrderMergeSort(benchmark::State& state) {
     auto d = makeDiagram();
     for (auto _ : state) {
-        auto list = d->kivObjects();
+        kivDiagramm::ObjectList list = d->kivObjects().toVector();
         kivObject::sortByNaturalOrder(list);
         benchmark::DoNotOptimize(list.data());
     }
@@ -46,7 +46,7 @@ BENCHMARK(BM_NaturalOrderMergeSort)->Unit(benchmark::kMicrosecond);
 void BM_CoordinateOrderStdSortBaseline(benchmark::State& state) {
     auto d = makeDiagram();
     for (auto _ : state) {
-        auto list = d->kivObjects();
+        kivDiagramm::ObjectList list = d->kivObjects().toVector();
         std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
             return a->rect().y != b->rect().y ? a->rect().y < b->rect().y : a->rect().x < b->rect().x;
         });

@@ -12,13 +12,6 @@ thread_local PlacementSession* current = nullptr;
 
 }  // namespace
 
-PlacementGrid::PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects, double margin)
-    : margin_(margin) {
-    entries_.reserve(objects.size());
-    for (const auto& o : objects)
-        if (o) insert(o.get());
-}
-
 int64_t PlacementGrid::cellOf(double v) {
     // Far-off coordinates share the outermost cells rather than overflow; a coordinate that
     // is not a number goes to cell 0.
@@ -64,12 +57,27 @@ void PlacementGrid::unbucket(const Entry& e) {
     }
 }
 
-void PlacementGrid::insert(kivObject* object) {
+PlacementGrid::PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects, double margin) : margin_(margin) {
+    entries_.reserve(objects.size());
+    for (const auto& o : objects)
+        if (o) insert(o.get());
+}
+
+PlacementGrid::PlacementGrid(const KeptList<kivObject>& members) {
+    entries_.reserve(members.size());
+    cells_.reserve(members.size() / 4);
+    members.forEachWithKey([&](const std::shared_ptr<kivObject>& o, uint64_t key) { insert(o.get(), key); });
+}
+
+bool PlacementGrid::insert(kivObject* object) { return insert(object, nextOrder_); }
+
+bool PlacementGrid::insert(kivObject* object, uint64_t order) {
     // A member listed twice keeps its first place.
-    auto [it, added] = entries_.try_emplace(object, Entry{object, {}, nextOrder_, false, false});
-    if (!added) return;
-    ++nextOrder_;
+    auto [it, added] = entries_.try_emplace(object, Entry{object, {}, order, false, false});
+    if (!added) return false;
+    nextOrder_ = std::max(nextOrder_, order + 1);
     bucket(it->second);
+    return true;
 }
 
 void PlacementGrid::erase(const kivObject* object) {

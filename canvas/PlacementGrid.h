@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/KeptList.h"
 #include "platform/foundation/geometry/Geometry.h"
 
 class kivDiagramm;
@@ -37,9 +38,13 @@ public:
 
     // `margin` grows every member's rect into the place it takes (0 for the diagram's own index).
     explicit PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects, double margin = 0);
+    // The diagram's own members, each ordered by its key in the list (no margin).
+    explicit PlacementGrid(const KeptList<kivObject>& members);
 
-    // A member appended at the end of the list.
-    void insert(kivObject* object);
+    // A member appended at the end of the list, after every other (with the key it took in
+    // the diagram's list); NO for a member already in, which keeps its first place.
+    bool insert(kivObject* object);
+    bool insert(kivObject* object, uint64_t order);
     void erase(const kivObject* object);
     // The member's rect changed: it goes to the cells of its current rect.
     void moved(kivObject* object);
@@ -71,10 +76,28 @@ public:
         }
     }
 
-private:
-    static constexpr double kCell = 256;
-    static constexpr int64_t kMaxCells = 4096;
+    // The side of the grid's cells, and the cell of a coordinate (far-off ones share the
+    // outermost cells; one that is not a number is in cell 0).
+    static constexpr double kCell = 512;
     static int64_t cellOf(double v);
+    // Calls f(entry) for the entries bucketed in the cell (cx, cy); forEachOutside for those
+    // kept outside the cells for their vast rects (groups are in neither); f answers false to
+    // stop.
+    template <class F>
+    void forEachInCell(int64_t cx, int64_t cy, F&& f) const {
+        auto it = cells_.find(key(cx, cy));
+        if (it == cells_.end()) return;
+        for (const kivObject* o : it->second)
+            if (!f(entries_.at(o))) return;
+    }
+    template <class F>
+    void forEachOutside(F&& f) const {
+        for (const kivObject* o : wide_)
+            if (!f(entries_.at(o))) return;
+    }
+
+private:
+    static constexpr int64_t kMaxCells = 4096;
     static bool spansTooMany(int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
         return x1 - x0 >= kMaxCells || y1 - y0 >= kMaxCells || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCells;
     }

@@ -238,7 +238,7 @@ void kivObjectSet::setSelectFrame(const platform::Rect& r) {
     }
     if (auto d = diagramm_.lock()) {
         AddingBatch batch(*this);
-        const ObjectList objects = d->kivObjects();
+        const ObjectList objects = d->kivObjects().toVector();
         for (const auto& o : objects) {
             if (isMember(o.get()) || !o->selectRect().intersects(r) || !inActiveLayer(*o)) continue;
             addObject(o);

@@ -143,6 +143,9 @@ void AppDelegate_Base::save() {
             ReportError(errortext::make(errortext::kSaveNotCommitted, r.message()));
         }
     }
+    // Row deletes of edits are committed without waiting for the disk (RowDeleteBatch); the
+    // save brings them there. A failed sync stays owed to the next save.
+    if (auto r = database_.syncLog(); !r) platform::log::error("syncing the store's log: " + r.message());
     kivCloudCoordinator::coordinator().syncDiagrams();
     if (saved) indicateSavingProcess();
     startAutosave();

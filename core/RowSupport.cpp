@@ -2,6 +2,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
+#include "core/RowDeleteBatch.h"
 #include "core/SaveJournal.h"
 
 namespace rowsupport {
@@ -53,6 +54,7 @@ std::optional<uint64_t> runSave(platform::Statement& st, bool update, int idInde
 }
 
 void deleteByID(platform::HeldStatement& held, uint64_t id) {
+    if (RowDeleteBatch::defer(held, id)) return;
     platform::Database* db = database();
     if (db == nullptr) return;
     auto use = held.use(*db);

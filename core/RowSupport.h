@@ -34,7 +34,8 @@ bool canWrite();
 // one (interrupted, busy, locked, out of memory, an I/O error) ends this read alone.
 bool endOfRows(const platform::SqlResult& last);
 
-// Runs a held delete bound to one row id; a failed step is reported.
+// Runs a held delete bound to one row id; a failed step is reported. Inside a batch of row
+// deletes (RowDeleteBatch) it waits for the batch.
 void deleteByID(platform::HeldStatement& held, uint64_t id);
 
 // Steps a held select bound to one row id and reads its row with `read`; nothing without a

@@ -14,10 +14,12 @@
 #include "canvas/PlacementGrid.h"
 #include "canvas/kivObjectSet.h"
 #include "core/OrderedLinks.h"
+#include "core/RowDeleteBatch.h"
 #include "core/TreeWalk.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivLink.h"
 #include "exchange/kivCloudCoordinator.h"
+#include "navigation/ListOrderIndex.h"
 #include "navigation/PasteNumbering.h"
 #include "execution/kivTaskQueueManager.h"
 #include "execution/kivTiming.h"
@@ -211,6 +213,7 @@ void kivDiagramm::detachObject(const std::shared_ptr<kivObject>& obj) {
 
 void kivDiagramm::removeObject(const std::shared_ptr<kivObject>& obj) {
     if (!obj) return;
+    RowDeleteBatch rows;  // the links' rows go in one commit
     detachObject(obj);
     if (obj->useMaterials()) obj->setIsMaterialsChanghed(true);
     eraseMember(obj);
@@ -221,6 +224,8 @@ void kivDiagramm::removeObject(const std::shared_ptr<kivObject>& obj) {
 
 void kivDiagramm::deleteObject(const std::shared_ptr<kivObject>& obj) {
     if (!obj) return;
+    // The rows of the object, its links and what hangs on them go in one commit.
+    RowDeleteBatch rows;
     detachObject(obj);
     // The parent's roll-up must lose what the deleted object used.
     if (obj->useMaterials()) setIsMaterialsChanghed(true);
@@ -234,6 +239,7 @@ void kivDiagramm::deleteObject(const std::shared_ptr<kivObject>& obj) {
 
 void kivDiagramm::deleteLink(const std::shared_ptr<kivLink>& link) {
     if (!link) return;
+    RowDeleteBatch rows;
     auto keep = link;  // the list may hold the last reference
     eraseLink(keep);
     checkObjectFull(keep->to(), nullptr);
@@ -341,7 +347,8 @@ void kivDiagramm::addObjectSet(kivObjectSet& set, ListOrderChanges* renumbered) 
     int64_t order = kivObject::isAutoOrder() ? bestListOrderForRect(set.rect()) : 0;
     // The numbers are worked out on the side and written once: renumbering the objects
     // themselves would sort the whole diagram once per pasted object.
-    PasteNumbering numbering(numberedMembers() ? numberedInListOrder() : kivObjects_);
+    ListOrderIndex* index = listOrderIndex();
+    PasteNumbering numbering = index ? PasteNumbering(index->numberedWithKeys()) : PasteNumbering(kivObjects_.toVector());
     for (const auto& o : set.kivObjects()) {
         const int64_t own = numbering.numberOf(o.get());
         if (own != 0 && numbering.isTaken(own)) numbering.clear(o.get());
@@ -377,6 +384,8 @@ void kivDiagramm::addObjectSet(kivObjectSet& set, ListOrderChanges* renumbered) 
 
 void kivDiagramm::removeObjectSet(kivObjectSet& set) {
     if (set.diagramm().get() != this) return;
+    // The rows of the whole set go in one commit.
+    RowDeleteBatch rows;
     // Each object is deleted as deleteObject does, but the lists are rewritten once for the
     // whole set instead of once per object and per link.
     const ObjectList& objects = set.kivObjects();

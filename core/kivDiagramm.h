@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/KeptList.h"
 #include "core/kivObject.h"
 
 class kivLink;
@@ -16,6 +17,7 @@ class PlacementGrid;
 class ContentExtent;
 class LinkGrid;
 class CompletionIndex;
+class ListOrderIndex;
 struct TimingRegionCache;
 class VtxPolygon;
 namespace platform::gfx {
@@ -44,6 +46,9 @@ public:
     // ---- container, cache and focus ----
     using ObjectList = std::vector<std::shared_ptr<kivObject>>;
     using LinkList = std::vector<std::shared_ptr<kivLink>>;
+    // The members and links as the diagram keeps them: in order, cheap to erase anywhere.
+    using MemberList = KeptList<kivObject>;
+    using MemberLinkList = KeptList<kivLink>;
     using LayerList = std::vector<std::shared_ptr<kivDiagramLayer>>;
     static std::shared_ptr<kivDiagramm> diagrammWithName(const OptString& name, const platform::Rect& rect);
     static std::vector<std::shared_ptr<kivDiagramm>>& diagrammCache();
@@ -159,6 +164,10 @@ public:
     void setListOrder(int64_t order, const std::shared_ptr<kivObject>& obj);
     // Numbers the objects 1 to n in their sorted order; with `nested`, every drill-down below too.
     void fixSortedInListOrder(bool nested);
+    // Whether the list-number questions use the kept index of numbers (YES) or walk the
+    // members, as they are specified; a class-wide switch for tests that compare the two.
+    static bool isUseListOrderIndex();
+    static void setUseListOrderIndex(bool v);
     // The offset that places a pasted set at the point (its top middle), searched outward
     // in 20-point rings on a full canvas, up to a bound.
     platform::Point objectSetPasteOffset(kivObjectSet& set, const platform::Point& location);
@@ -174,9 +183,9 @@ public:
     void objectChanged() override;
     void clearWeakLinks() override;
 
-    const ObjectList& kivObjects() const { return kivObjects_; }
+    const MemberList& kivObjects() const { return kivObjects_; }
     void setKivObjects(const ObjectList& v);
-    const LinkList& kivLinks() const { return kivLinks_; }
+    const MemberLinkList& kivLinks() const { return kivLinks_; }
     void setKivLinks(const LinkList& v);
     // The groups (type 303) among the objects, in the order of kivObjects.
     const ObjectList& groups() const { return groups_; }
@@ -191,7 +200,10 @@ public:
     void memberIdentityChanged();
     const std::optional<LayerList>& kivLayers() const { return kivLayers_; }
     void setKivLayers(const std::optional<LayerList>& v) { kivLayers_ = v; }
-    void setSortedObjects(const std::optional<ObjectList>& v) { sortedObjects_ = v; }
+    void setSortedObjects(const std::optional<ObjectList>& v) {
+        sortedObjects_ = v;
+        sortedMatchesNumbers_ = false;
+    }
     std::shared_ptr<kivObject> lastRun() const { return lastRun_.lock(); }
     void setLastRun(const std::shared_ptr<kivObject>& o) { lastRun_ = o; }
     bool isNeedCheckStatus() const { return isNeedCheckStatus_; }
@@ -269,8 +281,18 @@ public:
     const PlacementGrid& placementGrid();
     // Whether `obj` is in kivObjects, answered by the index of places.
     bool hasMember(const kivObject* obj);
-    // Told by an object whose list number changed, so the kept numbered members follow.
-    void memberListOrderChanged(kivObject& obj);
+    // Told by an object whose list number changed from `old`, so the kept list numbers follow.
+    void memberListOrderChanged(kivObject& obj, int64_t old);
+    // Builds the indexes an edit keeps (places, list numbers, completion) afresh; a load
+    // calls it, so that the first edit finds them. The completion index is made without
+    // changing any member: the first check writes what it always writes.
+    void buildEditIndexes();
+    // Lets go of those indexes; what asks for one next builds it again.
+    void dropEditIndexes();
+    // Whether loadByID builds them (YES); a class-wide switch for tests and benchmarks that
+    // compare a load and its first edits without.
+    static bool isBuildEditIndexesOnLoad();
+    static void setBuildEditIndexesOnLoad(bool v);
     // Told by a member whose rect changed.
     void memberRectChanged(kivObject& obj);
     // Told by a member link whose route changed.
@@ -549,7 +571,7 @@ private:
 
     // ---- indexes (kivDiagramm_index.cpp) ----
     struct LinkEntry {
-        uint64_t order;  // increases along kivLinks_
+        uint64_t order;  // the link's key in kivLinks_, which increases along the list
         const kivObject* from;
         const kivObject* to;
     };
@@ -586,8 +608,8 @@ private:
                                              const std::vector<uint32_t>& cutters);
 
 
-    ObjectList kivObjects_;
-    LinkList kivLinks_;
+    MemberList kivObjects_;
+    MemberLinkList kivLinks_;
     ObjectList groups_;
     std::unordered_map<const kivLink*, LinkEntry> linkEntries_;
     // The parts of one queued wave: its start, one link of it (false when none is left), its end.
@@ -600,7 +622,6 @@ private:
     void runNested(std::function<void()> work);
     void runStartObjects(int32_t mode, const OptString& parentContext);
     std::unordered_map<const kivObject*, Ends> ends_;
-    uint64_t nextLinkOrder_ = 0;
     // First member per id and per GUID; each valid only while its flag is set (built on the
     // first look-up, so that a load, which looks up by id only, builds no GUID look-up).
     std::unordered_map<uint64_t, kivObject*> byID_;
@@ -608,13 +629,15 @@ private:
     bool idLookupValid_ = false, guidLookupValid_ = false;
     std::optional<LayerList> kivLayers_;
     std::optional<ObjectList> sortedObjects_;
-    // The members whose list number is not 0, built when first asked and then kept by the
-    // index functions; the list-order questions look at these instead of every member.
-    std::optional<std::unordered_set<kivObject*>> numbered_;
-    // The numbered members, or nullptr when the index cannot answer (a member listed twice).
-    const std::unordered_set<kivObject*>* numberedMembers();
-    // The numbered members in the order of kivObjects (numberedMembers() must answer).
-    ObjectList numberedInListOrder();
+    // The list numbers of the members (navigation/ListOrderIndex.h): built when first asked
+    // (with the index of places, whose orders are the members' keys), then kept by the index
+    // functions; nullptr while it cannot answer (a member listed twice) or is switched off.
+    std::shared_ptr<ListOrderIndex> listOrder_;
+    ListOrderIndex* listOrderIndex();
+    // YES while sortedObjects_ is the order sortedObjects() built and no number changed
+    // since; otherwise the kept order (which stays, as specified, until a membership change
+    // drops it) may not be the order the numbers give now.
+    bool sortedMatchesNumbers_ = false;
     // Built on demand; shared_ptr so that the header needs no complete type.
     std::shared_ptr<PlacementGrid> placementGrid_;
     std::shared_ptr<TimingRegionCache> timingRegions_;

@@ -255,6 +255,8 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
             }
         }
     }
+    // With the database lock released: the first edit finds its indexes made.
+    if (isBuildEditIndexesOnLoad()) d->buildEditIndexes();
     addDiagrammToCache(d);
     return d;
 }

@@ -19,8 +19,8 @@ const platform::Point kMovePlace{62, 92};
 
 void kivDiagramm::encodeWithCoder(platform::KeyedArchiver& coder) const {
     kivObject::encodeWithCoder(coder);
-    coder.encodeObjects(kObjectsKey, kivObjects());
-    coder.encodeObjects(kLinksKey, kivLinks());
+    coder.encodeObjects(kObjectsKey, kivObjects().toVector());
+    coder.encodeObjects(kLinksKey, kivLinks().toVector());
     if (kivLayers()) coder.encodeObjects(kLayersKey, *kivLayers());
 }
 

@@ -49,7 +49,7 @@ void kivDiagramm::copyDiagrammAddMember(const std::shared_ptr<kivObject>& c) {
 // Joins the copied links to the copied members and copies the layers.
 void kivDiagramm::copyDiagrammFinish(const std::shared_ptr<kivDiagramm>& made,
                                      const std::unordered_map<const kivObject*, std::shared_ptr<kivObject>>& copies) {
-    const LinkList links = made->kivLinks_;
+    const LinkList links = made->kivLinks_.toVector();
     for (const auto& link : links) {
         auto from = copies.find(link->from().get());
         if (from != copies.end()) link->setFrom(from->second);

@@ -4,16 +4,19 @@
 // diagram.
 //
 // Invariant: groups_, linkEntries_ and ends_ always describe kivObjects_ and kivLinks_, since
-// every change of the two lists and of a member link's ends passes through here; a list of
-// ends_ keeps the order of kivLinks_ and no empty entry stays in ends_. byID_ and byGUID_
-// hold the first member per key while idLookupValid_ and guidLookupValid_; a change of
-// membership or of a member's id or GUID clears both flags and the next look-up of each kind
-// builds its map again. Once built,
-// placementGrid_ follows every change of membership and of a member's rect (see
-// canvas/PlacementGrid.h), and completion_ hears of every member that comes or goes and of
-// every source whose outputs change (see execution/CompletionIndex.h), and contentExtent_
-// of every member and link that comes, goes, moves or is routed again (see
-// canvas/ContentExtent.h).
+// every change of the two lists and of a member link's ends passes through here; a link
+// entry's order is the link's key in kivLinks_, which finds the link's place when it is
+// erased; a list of ends_ keeps the order of kivLinks_ and no empty entry stays in ends_.
+// byID_ and byGUID_ hold the first member per key while idLookupValid_ and guidLookupValid_;
+// a change of membership or of a member's id or GUID clears both flags and the next look-up
+// of each kind builds its map again. Once built, placementGrid_ follows every change of
+// membership and of a member's rect (see canvas/PlacementGrid.h), a member's order there
+// being its key in kivObjects_, which finds its place when it is erased; completion_ hears
+// of every member that comes or goes and of every source whose outputs change (see
+// execution/CompletionIndex.h); listOrder_, which lives only while placementGrid_ does and
+// never while a member is listed twice, of every member that comes, goes, moves or changes
+// its number (see navigation/ListOrderIndex.h); and contentExtent_ of every member and link
+// that comes, goes, moves or is routed again (see canvas/ContentExtent.h).
 #include <algorithm>
 #include <iterator>
 #include <unordered_set>
@@ -24,6 +27,8 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "execution/CompletionIndex.h"
+#include "navigation/ListOrderIndex.h"
+#include "platform/foundation/runtime/Reset.h"
 
 namespace {
 
@@ -32,12 +37,17 @@ const kivDiagramm::LinkList kNoLinks;
 }  // namespace
 
 void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
-    kivObjects_.push_back(obj);
+    const uint64_t key = kivObjects_.push_back(obj);
     markTimingRegions(obj.get());
     if (obj->kivType() == ObjectTypeGroup) groups_.push_back(obj);
-    if (placementGrid_) placementGrid_->insert(obj.get());
+    if (placementGrid_) {
+        if (placementGrid_->insert(obj.get(), key)) {
+            if (listOrder_) listOrder_->added(obj.get(), key);
+        } else {
+            listOrder_.reset();  // listed twice: the list numbers are walked until it leaves
+        }
+    }
     if (contentExtent_ && obj->kivType() != ObjectTypeGroup) contentExtent_->putObject(obj.get(), obj->rect());
-    if (numbered_ && obj->listOrder() != 0) numbered_->insert(obj.get());
     if (completion_) completion_->added(obj.get());
     if (idLookupValid_) byID_.emplace(obj->kivID(), obj.get());
     if (guidLookupValid_) {
@@ -45,99 +55,44 @@ void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
     }
 }
 
-namespace {
-
-// Removes every copy of `item`. With `single` (the indexes know no item is listed twice) it
-// searches from the end, where new members are and where a deletion usually finds its
-// member, and erases that one place instead of passing over the whole list.
-template <class T>
-bool eraseFromList(std::vector<std::shared_ptr<T>>& list, const std::shared_ptr<T>& item, bool single) {
-    if (single) {
-        auto last = std::find(list.rbegin(), list.rend(), item);
-        if (last == list.rend()) return false;
-        list.erase(std::prev(last.base()));
-        return true;
-    }
-    auto gone = std::remove(list.begin(), list.end(), item);
-    if (gone == list.end()) return false;
-    list.erase(gone, list.end());
-    return true;
-}
-
-}  // namespace
-
 void kivDiagramm::eraseMember(const std::shared_ptr<kivObject>& obj) {
-    // The grid holds each member once: a list as long as the grid has no member twice.
-    const bool single = placementGrid_ && placementGrid_->size() == kivObjects_.size();
-    if (!eraseFromList(kivObjects_, obj, single)) return;
+    // With every member in the grid once, its place there is its key in the list and finds
+    // its one place; otherwise every copy leaves, found by a walk.
+    const PlacementGrid::Entry* place = placementGrid_ ? placementGrid_->entry(obj.get()) : nullptr;
+    const bool single = place && placementGrid_->size() == kivObjects_.size();
+    if (!(single ? kivObjects_.eraseKey(place->order, obj.get()) : kivObjects_.eraseValue(obj.get()))) return;
     markTimingRegions(obj.get());
     if (obj->kivType() == ObjectTypeGroup) groups_.erase(std::remove(groups_.begin(), groups_.end(), obj), groups_.end());
+    if (listOrder_ && place) listOrder_->removed(obj.get(), place->order);
     if (placementGrid_) placementGrid_->erase(obj.get());
     // Every copy of the member has left the list.
     if (contentExtent_) contentExtent_->erase(obj.get());
-    if (numbered_) numbered_->erase(obj.get());
     if (completion_) completion_->removed(obj.get());
     idLookupValid_ = guidLookupValid_ = false;
 }
 
-namespace {
-
-// Takes the items at `places` (each a place in `list`) out of the list in one pass that
-// starts at the first of them: what comes before it is not visited.
-template <class T>
-void eraseAtPlaces(std::vector<std::shared_ptr<T>>& list, std::vector<std::size_t>& places) {
-    std::sort(places.begin(), places.end());
-    places.erase(std::unique(places.begin(), places.end()), places.end());
-    std::size_t write = places.front(), next = 0;
-    for (std::size_t read = places.front(); read < list.size(); ++read) {
-        if (next < places.size() && places[next] == read) {
-            ++next;
-            continue;
-        }
-        list[write++] = std::move(list[read]);
-    }
-    list.resize(write);
-}
-
-// Whether finding `leaving` items by binary search (a look-up per step) costs less than one
-// pass over a list of `size` with a look-up per item.
-bool fewLeave(std::size_t leaving, std::size_t size) { return leaving * 24 < size; }
-
-// The place of the item whose order is `order` in a list along which `orderOf` increases.
-template <class T, class OrderOf>
-std::size_t placeByOrder(const std::vector<std::shared_ptr<T>>& list, uint64_t order, OrderOf orderOf) {
-    auto it = std::lower_bound(list.begin(), list.end(), order,
-                               [&](const std::shared_ptr<T>& item, uint64_t o) { return orderOf(item.get()) < o; });
-    return static_cast<std::size_t>(it - list.begin());
-}
-
-}  // namespace
-
 void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& members) {
     if (members.empty()) return;
     auto leaving = [&](const auto& o) { return members.count(o.get()) != 0; };
-    // With every member in the index of places once, its order finds each leaving member's
-    // place, and only the list from the first of them on is rewritten; when many leave, one
-    // pass over the list costs less.
-    if (placementGrid_ && placementGrid_->size() == kivObjects_.size() && fewLeave(members.size(), kivObjects_.size())) {
-        std::vector<std::size_t> places;
-        places.reserve(members.size());
-        auto orderOf = [this](const kivObject* o) { return placementGrid_->entry(o)->order; };
-        for (const kivObject* m : members)
-            if (const PlacementGrid::Entry* e = placementGrid_->entry(m)) places.push_back(placeByOrder(kivObjects_, e->order, orderOf));
-        if (places.empty()) return;
-        eraseAtPlaces(kivObjects_, places);
+    std::size_t gone = 0;
+    if (placementGrid_ && placementGrid_->size() == kivObjects_.size()) {
+        for (const kivObject* m : members) {
+            const PlacementGrid::Entry* place = placementGrid_->entry(m);
+            if (place && kivObjects_.eraseKey(place->order, m)) ++gone;
+        }
     } else {
-        const auto before = kivObjects_.size();
-        std::erase_if(kivObjects_, leaving);
-        if (kivObjects_.size() == before) return;
+        gone = kivObjects_.eraseIf(leaving);
     }
+    if (gone == 0) return;
     for (const kivObject* m : members) markTimingRegions(m);
     std::erase_if(groups_, leaving);
     for (const kivObject* m : members) {
-        if (placementGrid_) placementGrid_->erase(m);
+        if (placementGrid_) {
+            const PlacementGrid::Entry* place = placementGrid_->entry(m);
+            if (listOrder_ && place) listOrder_->removed(const_cast<kivObject*>(m), place->order);
+            placementGrid_->erase(m);
+        }
         if (contentExtent_) contentExtent_->erase(m);
-        if (numbered_) numbered_->erase(const_cast<kivObject*>(m));
         if (completion_) completion_->removed(m);
     }
     idLookupValid_ = guidLookupValid_ = false;
@@ -151,7 +106,7 @@ void kivDiagramm::setKivObjects(const ObjectList& v) {
     groups_.clear();
     placementGrid_.reset();
     contentExtent_.reset();
-    numbered_.reset();
+    listOrder_.reset();
     if (completion_) completion_->clear();
     idLookupValid_ = guidLookupValid_ = false;
     kivObjects_.reserve(v.size());
@@ -168,44 +123,55 @@ const PlacementGrid& kivDiagramm::placementGrid() {
 
 bool kivDiagramm::hasMember(const kivObject* obj) { return placementGrid().entry(obj) != nullptr; }
 
-// ---- numbered members ----
+// ---- list numbers ----
 
-void kivDiagramm::memberListOrderChanged(kivObject& obj) {
-    if (!numbered_) return;
+void kivDiagramm::memberListOrderChanged(kivObject& obj, int64_t old) {
+    sortedMatchesNumbers_ = false;
     // An object that left still names the diagram: only a member is counted.
-    if (obj.listOrder() != 0 && hasMember(&obj)) {
-        numbered_->insert(&obj);
-    } else {
-        numbered_->erase(&obj);
+    if (!listOrder_) return;
+    if (const PlacementGrid::Entry* place = placementGrid_->entry(&obj)) listOrder_->numberChanged(&obj, place->order, old);
+}
+
+bool kivDiagramm::isBuildEditIndexesOnLoad() {
+    static bool& on = platform::resettableSwitch("kivDiagramm.buildEditIndexesOnLoad", true);
+    return on;
+}
+void kivDiagramm::setBuildEditIndexesOnLoad(bool v) { platform::resettableSwitch("kivDiagramm.buildEditIndexesOnLoad", true) = v; }
+
+void kivDiagramm::dropEditIndexes() {
+    placementGrid_.reset();
+    listOrder_.reset();
+    completion_.reset();
+}
+
+void kivDiagramm::buildEditIndexes() {
+    dropEditIndexes();
+    placementGrid();
+    listOrderIndex();
+    if (isUseCompletionIndex()) {
+        auto made = std::make_shared<CompletionIndex>();
+        // A member listed twice: the first check walks the members, as it would.
+        if (made->buildAhead(*this)) completion_ = std::move(made);
     }
 }
 
-const std::unordered_set<kivObject*>* kivDiagramm::numberedMembers() {
-    // Places tell the members apart and order them; a member listed twice has one place.
+ListOrderIndex* kivDiagramm::listOrderIndex() {
+    if (!isUseListOrderIndex()) return nullptr;
+    // The grid tells the members apart and gives their keys; a member listed twice has one
+    // place there. The index lives only while the grid does.
     if (placementGrid().size() != kivObjects_.size()) return nullptr;
-    if (!numbered_) {
-        numbered_.emplace();
-        for (const auto& o : kivObjects_)
-            if (o->listOrder() != 0) numbered_->insert(o.get());
+    if (!listOrder_) {
+        listOrder_ = std::make_shared<ListOrderIndex>();
+        listOrder_->build(kivObjects_);
     }
-    return &*numbered_;
-}
-
-kivDiagramm::ObjectList kivDiagramm::numberedInListOrder() {
-    const PlacementGrid& grid = placementGrid();
-    std::vector<std::pair<uint64_t, kivObject*>> byPlace;
-    byPlace.reserve(numbered_->size());
-    for (kivObject* o : *numbered_) byPlace.emplace_back(grid.entry(o)->order, o);
-    std::sort(byPlace.begin(), byPlace.end());
-    ObjectList out;
-    out.reserve(byPlace.size());
-    for (const auto& [order, o] : byPlace) out.push_back(o->shared_from_this());
-    return out;
+    return listOrder_.get();
 }
 
 void kivDiagramm::memberRectChanged(kivObject& obj) {
     markTimingRegions(&obj);
     if (placementGrid_) placementGrid_->moved(&obj);
+    if (listOrder_ && obj.listOrder() != 0)
+        if (const PlacementGrid::Entry* place = placementGrid_->entry(&obj)) listOrder_->moved(&obj, place->order);
     if (contentExtent_) contentExtent_->movedObject(&obj, obj.rect());
 }
 
@@ -287,14 +253,13 @@ void dropEnd(Map& ends, const kivObject* obj, const kivLink* link, bool outgoing
 }  // namespace
 
 void kivDiagramm::appendLink(const std::shared_ptr<kivLink>& link) {
-    kivLinks_.push_back(link);
+    const uint64_t key = kivLinks_.push_back(link);
     // A link listed twice is indexed once, at its first place.
-    auto [entry, fresh] = linkEntries_.try_emplace(link.get(), LinkEntry{nextLinkOrder_, nullptr, nullptr});
+    auto [entry, fresh] = linkEntries_.try_emplace(link.get(), LinkEntry{key, nullptr, nullptr});
     if (fresh) {
         indexLinkEnds(link, entry->second, true);
-        if (linkGrid_) linkGrid_->insert(link.get(), nextLinkOrder_);
+        if (linkGrid_) linkGrid_->insert(link.get(), key);
         if (contentExtent_) contentExtent_->putLink(link.get(), link->bounds());
-        ++nextLinkOrder_;
     }
 }
 
@@ -306,12 +271,14 @@ void kivDiagramm::reserveLinks(size_t count) {
 }
 
 void kivDiagramm::eraseLink(const std::shared_ptr<kivLink>& link) {
-    // Each link has one entry: a list as long as the entries has no link twice.
-    if (!eraseFromList(kivLinks_, link, kivLinks_.size() == linkEntries_.size())) return;
-    if (linkGrid_) linkGrid_->erase(link.get());
-    if (contentExtent_) contentExtent_->erase(link.get());
     auto it = linkEntries_.find(link.get());
     if (it == linkEntries_.end()) return;
+    // Each link has one entry: a list as long as the entries has no link twice, and the
+    // entry's key finds the link's one place. Otherwise every copy leaves, found by a walk.
+    const bool single = kivLinks_.size() == linkEntries_.size();
+    if (!(single ? kivLinks_.eraseKey(it->second.order, link.get()) : kivLinks_.eraseValue(link.get()))) return;
+    if (linkGrid_) linkGrid_->erase(link.get());
+    if (contentExtent_) contentExtent_->erase(link.get());
     dropEnd(ends_, it->second.from, link.get(), true);
     dropEnd(ends_, it->second.to, link.get(), false);
     if (completion_ && it->second.from) completion_->touched(it->second.from);
@@ -323,18 +290,14 @@ void kivDiagramm::eraseLinks(const LinkList& links) {
     std::unordered_set<const kivLink*> leaving;
     leaving.reserve(links.size());
     for (const auto& l : links) leaving.insert(l.get());
-    if (kivLinks_.size() == linkEntries_.size() && fewLeave(leaving.size(), kivLinks_.size())) {
-        // Each link once: the orders of the entries find the places.
-        std::vector<std::size_t> places;
-        places.reserve(leaving.size());
-        auto orderOf = [this](const kivLink* l) { return linkEntries_.at(l).order; };
+    if (kivLinks_.size() == linkEntries_.size()) {
+        // Each link once: the keys of the entries find the places.
         for (const kivLink* l : leaving) {
             auto it = linkEntries_.find(l);
-            if (it != linkEntries_.end()) places.push_back(placeByOrder(kivLinks_, it->second.order, orderOf));
+            if (it != linkEntries_.end()) kivLinks_.eraseKey(it->second.order, l);
         }
-        if (!places.empty()) eraseAtPlaces(kivLinks_, places);
     } else {
-        std::erase_if(kivLinks_, [&](const auto& l) { return leaving.count(l.get()) != 0; });
+        kivLinks_.eraseIf([&](const auto& l) { return leaving.count(l.get()) != 0; });
     }
     for (const kivLink* link : leaving) {
         if (linkGrid_) linkGrid_->erase(link);

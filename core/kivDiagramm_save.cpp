@@ -13,6 +13,7 @@
 #include "core/kivLink.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivTiming.h"
+#include "navigation/ListOrderIndex.h"
 #include "platform/foundation/files/SafeFileName.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
@@ -188,6 +189,10 @@ std::shared_ptr<kivObject> kivDiagramm::findObjectByName(const OptString& patter
 
 std::shared_ptr<kivObject> kivDiagramm::objectByListOrder(int64_t listOrder) {
     if (listOrder == 0) return nullptr;
+    if (ListOrderIndex* index = listOrderIndex()) {
+        kivObject* found = index->firstWithNumber(listOrder);
+        return found ? found->shared_from_this() : nullptr;
+    }
     for (const auto& o : kivObjects_) {
         if (o->listOrder() == listOrder) return o;
     }

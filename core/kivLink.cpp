@@ -383,17 +383,7 @@ std::shared_ptr<kivLink> kivLink::loadByID(uint64_t id) {
     return loadFrom(&*use);
 }
 
-void kivLink::deleteLinkByID(uint64_t id) {
-    platform::Database* db = database();
-    if (db == nullptr) return;
-    auto use = deleteLinkStatement().use(*db);
-    if (!use) {
-        reportPrepareFailure(use);
-        return;
-    }
-    use->bindInt64(1, static_cast<int64_t>(id));
-    if (auto r = use->execute(); !r) AppDelegate_Base::reportShared(errortext::make(errortext::kDelete, r.message()));
-}
+void kivLink::deleteLinkByID(uint64_t id) { rowsupport::deleteByID(deleteLinkStatement(), id); }
 
 void kivLink::deleteFromBase() {
     if (kivID_ == 0) return;

@@ -1,6 +1,8 @@
 // The object record: initial values, identity, flags word, naming, links and posting switches.
 #include "core/kivObject.h"
 
+#include <utility>
+
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
 #include "core/kivDiagramm.h"
@@ -265,13 +267,13 @@ bool kivObject::isLinkPress(const platform::Point& p) const { return linkRef_ &&
 
 void kivObject::setListOrder(int64_t v) {
     if (v == listOrder_) return;
-    listOrder_ = v;
-    if (auto d = diagramm_.lock()) d->memberListOrderChanged(*this);
+    const int64_t old = std::exchange(listOrder_, v);
+    if (auto d = diagramm_.lock()) d->memberListOrderChanged(*this, old);
     parmChanged();
 }
 
 void kivObject::setListOrderDirect(int64_t v) {
     if (v == listOrder_) return;
-    listOrder_ = v;
-    if (auto d = diagramm_.lock()) d->memberListOrderChanged(*this);
+    const int64_t old = std::exchange(listOrder_, v);
+    if (auto d = diagramm_.lock()) d->memberListOrderChanged(*this, old);
 }

@@ -291,18 +291,7 @@ void kivObjectLink::loadDiagramObjectLinks(
 
 void kivObjectLink::deleteFromBase() {
     if (kivID_ == 0) return;
-    platform::Database* db = database();
-    if (db != nullptr) {
-        auto use = deleteObjectLinkStatement().use(*db);
-        if (!use) {
-            reportPrepareFailure(use);
-        } else {
-            use->bindInt64(1, static_cast<int64_t>(kivID_));
-            if (auto r = use->execute(); !r) {
-                AppDelegate_Base::reportShared(errortext::make(errortext::kDelete, r.message()));
-            }
-        }
-    }
+    rowsupport::deleteByID(deleteObjectLinkStatement(), kivID_);
     // Zeroed even when the delete failed: the record then counts as new.
     kivID_ = 0;
 }

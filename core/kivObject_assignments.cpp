@@ -41,7 +41,7 @@ bool intersectsOrTouches(const platform::Rect& a, const platform::Rect& b) {
 }
 
 // A copy: inheritance may change the list while it is walked.
-std::vector<std::shared_ptr<kivObject>> objectsOf(const std::shared_ptr<kivDiagramm>& d) { return d->kivObjects(); }
+std::vector<std::shared_ptr<kivObject>> objectsOf(const std::shared_ptr<kivDiagramm>& d) { return d->kivObjects().toVector(); }
 
 }  // namespace
 

@@ -421,17 +421,7 @@ std::shared_ptr<kivObject> kivObject::objectByID(uint64_t id) {
     return d->objectByID(id);
 }
 
-void kivObject::deleteObjectByID(uint64_t id) {
-    platform::Database* db = database();
-    if (db == nullptr) return;
-    auto use = deleteStatement().use(*db);
-    if (!use) {
-        reportPrepareFailure(use);
-        return;
-    }
-    use->bindInt64(1, static_cast<int64_t>(id));
-    if (auto r = use->execute(); !r) AppDelegate_Base::reportShared(errortext::make(errortext::kDelete, r.message()));
-}
+void kivObject::deleteObjectByID(uint64_t id) { rowsupport::deleteByID(deleteStatement(), id); }
 
 void kivObject::deleteFromBase() {
     auto self = shared_from_this();

@@ -694,7 +694,7 @@ void setupFromJsonCollection(kivDiagramm& diagram, const Json& j, kivLntArchiver
             if (!link->from() || !link->to()) diagram.deleteLink(link);
         }
     }
-    const kivDiagramm::ObjectList members = diagram.kivObjects();
+    const kivDiagramm::ObjectList members = diagram.kivObjects().toVector();
     for (const auto& o : members) {
         if (o->kivType() == ObjectTypeGroup && o->assignments() && !o->assignments()->empty()) {
             if (auto* g = dynamic_cast<kivGroup*>(o.get())) g->layoutGroup();

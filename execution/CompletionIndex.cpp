@@ -40,35 +40,93 @@ void CompletionIndex::clear() {
     runChanged_.clear();
 }
 
-bool CompletionIndex::build(const std::vector<std::shared_ptr<kivObject>>& members) {
+bool CompletionIndex::build(const KeptList<kivObject>& members) {
     clear();
     entries_.reserve(members.size());
     built_ = true;
     // Every member is looked at below, so no earlier change of unknown object is left over.
     unattributedSeen_ = runstate::unattributed();
     for (const auto& o : members) {
-        if (entries_.count(o.get())) {
+        if (!enter(o.get())) {
             clear();
             return false;
         }
-        added(o.get());
+        dirty_.insert(o.get());
+        runChanged_.insert(o.get());
     }
     return true;
 }
 
-void CompletionIndex::added(kivObject* obj) {
-    if (!built_ || !obj) return;
-    auto [it, fresh] = entries_.try_emplace(obj);
-    if (!fresh) {
-        clear();  // listed twice: the next check builds again and walks
-        return;
+CompletionIndex::Kind CompletionIndex::kindNow(kivDiagramm& diagram, kivObject& obj, bool& setsWeight) {
+    if (obj.isSkipClass()) {
+        setsWeight = obj.completeBonus() != 0;
+        return Kind::Skip;
     }
+    if (obj.isCompleteBonusFixed()) {
+        setsWeight = false;
+        return Kind::Fixed;
+    }
+    setsWeight = obj.completeBonus() != 0;
+    // numOutputs() == 0, asked of the diagram at hand and stopping at the first output: a
+    // link whose other end is missing or not of a skip class.
+    for (const auto& l : diagram.linksFrom(&obj)) {
+        const auto& to = l->to();
+        if (!to || !to->isSkipClass()) return Kind::Plain;
+    }
+    return Kind::Sharing;
+}
+
+bool CompletionIndex::buildAhead(kivDiagramm& diagram) {
+    const auto& members = diagram.kivObjects();
+    clear();
+    entries_.reserve(members.size());
+    built_ = true;
+    unattributedSeen_ = runstate::unattributed();
+    for (const auto& o : members) {
+        kivObject* obj = o.get();
+        Entry* entered = enter(obj);
+        if (!entered) {
+            clear();
+            return false;
+        }
+        Entry& e = *entered;
+        if (isOpenRealRun(*obj)) openReal_.emplace(e.place, obj);
+        bool setsWeight = false;
+        const Kind kind = kindNow(diagram, *obj, setsWeight);
+        if (setsWeight) {
+            dirty_.insert(obj);  // the next refresh classifies it, setting its weight
+            continue;
+        }
+        e.kind = kind;
+        if (kind == Kind::Fixed) {
+            e.fixed = obj->completeBonus();
+            fixedSum_ += e.fixed;
+            fixed_.emplace(e.place, obj);
+        } else if (kind == Kind::Sharing) {
+            sharing_.emplace(e.place, obj);
+        }
+    }
+    return true;
+}
+
+CompletionIndex::Entry* CompletionIndex::enter(kivObject* obj) {
+    auto [it, fresh] = entries_.try_emplace(obj);
+    if (!fresh) return nullptr;
     it->second.place = nextPlace_++;
     it->second.isProxy = dynamic_cast<kivProxy*>(obj) != nullptr;
     if (it->second.isProxy) proxies_.insert(obj);
+    if (holdsTiming(*obj)) timed_.insert(obj);
+    return &it->second;
+}
+
+void CompletionIndex::added(kivObject* obj) {
+    if (!built_ || !obj) return;
+    if (!enter(obj)) {
+        clear();  // listed twice: the next check builds again and walks
+        return;
+    }
     dirty_.insert(obj);
     runChanged_.insert(obj);
-    if (holdsTiming(*obj)) timed_.insert(obj);
 }
 
 void CompletionIndex::forget(Entry& e, const kivObject* obj) {

@@ -20,6 +20,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/KeptList.h"
+
 class kivDiagramm;
 class kivObject;
 
@@ -33,8 +35,14 @@ public:
     };
 
     bool isBuilt() const { return built_; }
-    // Describes the members from scratch; NO when a member is listed twice.
-    bool build(const std::vector<std::shared_ptr<kivObject>>& members);
+    // Describes the members from scratch; NO when a member is listed twice. Every member is
+    // looked at by the next refresh, as it is when it comes.
+    bool build(const KeptList<kivObject>& members);
+    // The same without waiting for a check: the kinds and open runs are worked out now,
+    // changing no member; only the members whose weight the check sets (a skip member or one
+    // without a fixed weight whose weight is not 0) are left to the next refresh, which
+    // sets them as a first check does. A load builds the index this way.
+    bool buildAhead(kivDiagramm& diagram);
     void clear();
 
     // ---- told by the diagram and its members ----
@@ -75,8 +83,13 @@ private:
         int64_t fixed = 0;
         bool isProxy = false;
     };
+    // A new entry at the next place, nullptr for a member listed twice.
+    Entry* enter(kivObject* obj);
     void forget(Entry& e, const kivObject* obj);
     void classify(kivObject* obj, Entry& e);
+    // The kind member `obj` of `diagram` has now, and whether classifying it would change its
+    // weight.
+    static Kind kindNow(kivDiagramm& diagram, kivObject& obj, bool& setsWeight);
 
     bool built_ = false;
     // While the check itself sets weights, the members' reports are its own echo.

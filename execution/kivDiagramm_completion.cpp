@@ -111,19 +111,13 @@ void startFolderRun(kivDiagramm& d, const Range& objects, int32_t mode, const Op
     if (earliest) pt->setStart(earliest);
 }
 
-bool& useIndexSwitch() {
-    static bool* made = [] {
-        auto* v = new bool(true);
-        platform::registerReset("kivDiagramm.completionIndex", [v] { *v = true; });
-        return v;
-    }();
-    return *made;
-}
-
 }  // namespace completion_check
 
-bool kivDiagramm::isUseCompletionIndex() { return completion_check::useIndexSwitch(); }
-void kivDiagramm::setUseCompletionIndex(bool v) { completion_check::useIndexSwitch() = v; }
+bool kivDiagramm::isUseCompletionIndex() {
+    static bool& on = platform::resettableSwitch("kivDiagramm.completionIndex", true);
+    return on;
+}
+void kivDiagramm::setUseCompletionIndex(bool v) { platform::resettableSwitch("kivDiagramm.completionIndex", true) = v; }
 
 void kivDiagramm::memberCompletionChanged(kivObject& obj) {
     if (completion_) completion_->touched(&obj);
@@ -214,7 +208,7 @@ void kivDiagramm::checkCompleteStatusScan(int32_t mode, const OptString& parentC
     using namespace completion_check;
     if (!isNeedCheckStatus_) return;
     auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     auto p = parent();
     auto parentTiming = [&] { return p ? p->timingFor(parentContext, mode) : nullptr; };
 
@@ -287,7 +281,7 @@ void kivDiagramm::setDiagrammProgress(float progress, const OptDate& date, int32
 
 void kivDiagramm::setDiagrammStart(const OptDate& date, int32_t mode, const OptString& parentContext) {
     if (isNotFolder()) {
-        const ObjectList objects = kivObjects_;
+        const ObjectList objects = kivObjects_.toVector();
         for (const auto& o : objects) {
             if (o->isSkipClass() || o->numInputs() != 0) continue;
             const double late = o->lateStartTime();
@@ -316,20 +310,20 @@ void stopRuns(const kivDiagramm::ObjectList& objects, int32_t mode, const OptStr
 }  // namespace
 
 void kivDiagramm::diagrammCompleted(int32_t mode, const OptString& parentContext) {
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     stopRuns(objects, mode, parentContext);
     kivCompleteManager::sharedManager().addDiagramm(std::static_pointer_cast<kivDiagramm>(shared_from_this()), mode);
 }
 
 void kivDiagramm::diagrammFailed(int32_t mode, const OptString& parentContext) {
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     stopRuns(objects, mode, parentContext);
     kivCompleteManager::sharedManager().addFailedDiagramm(std::static_pointer_cast<kivDiagramm>(shared_from_this()),
                                                           mode);
 }
 
 void kivDiagramm::diagrammResume(int32_t mode, const OptString& parentContext) {
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     for (const auto& o : objects) {
         for (const auto& t : o->timingsForParentContext(parentContext, mode)) {
             if (kivObject::timingState(t) == TimingStateStopped) o->resumeTiming(t);
@@ -345,7 +339,7 @@ void kivDiagramm::diagrammResume(int32_t mode, const OptString& parentContext) {
 }
 
 void kivDiagramm::diagrammRollback(int32_t mode, const OptString& parentContext) {
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     for (const auto& o : objects) {
         if (o->kivType() == ObjectTypeFolder) continue;
         for (const auto& t : o->timingsForParentContext(parentContext, mode)) o->removeTiming(t);
@@ -353,7 +347,7 @@ void kivDiagramm::diagrammRollback(int32_t mode, const OptString& parentContext)
 }
 
 void kivDiagramm::forceSyncPlan(const OptString& parentContext) {
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     for (const auto& o : objects) {
         if (o->isSkipClass()) continue;
         for (const auto& c : o->contextsForParentContext(parentContext, kivTiming::kBothModes))

@@ -79,14 +79,14 @@ void kivDiagramm::diagrammRun(int32_t mode) {
 }
 
 void kivDiagramm::diagrammRollback(int32_t mode) {
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     for (const auto& o : objects) {
         if (o->kivType() != ObjectTypeFolder) o->removeAllTimings(mode);
     }
 }
 
 void kivDiagramm::forceSyncPlan() {
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     for (const auto& o : objects) {
         if (!o->isSkipClass()) o->syncTimings();
     }
@@ -156,7 +156,7 @@ void kivDiagramm::runStartObjects(int32_t mode, const OptString& parentContext) 
     }
     const OptString context = kivTiming::childContextFor(parentContext);
     const bool underFolder = p && p->kivType() == ObjectTypeFolder;
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     for (const auto& o : objects) {
         if (o->isSkipClass() || o->numInputs() != 0) continue;
         if (underFolder && o->timingFor(context, mode)) continue;

@@ -208,7 +208,7 @@ void kivDiagramm::processRollback(const std::shared_ptr<kivObject>& obj, int32_t
 }
 
 void kivDiagramm::checkPortTriggers(int32_t mode, const OptString& parentContext) {
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     for (const auto& o : objects) {
         if (o->kivType() != ObjectTypeTrigger) continue;
         auto trigger = std::dynamic_pointer_cast<kivTrigger>(o);

@@ -10,6 +10,19 @@ PasteNumbering::PasteNumbering(const std::vector<std::shared_ptr<kivObject>>& me
     counted_ = entries_.size();
 }
 
+PasteNumbering::PasteNumbering(const std::vector<std::pair<kivObject*, uint64_t>>& numberedInOrder) {
+    entries_.reserve(numberedInOrder.size());
+    sorted_.reserve(numberedInOrder.size());
+    at_.reserve(numberedInOrder.size());
+    for (const auto& [obj, key] : numberedInOrder) {
+        const auto entry = static_cast<uint32_t>(entries_.size());
+        entries_.push_back(Entry{obj, obj->listOrder(), obj->listOrder(), false, key});
+        at_.emplace(obj, entry);
+        sorted_.push_back(entry);  // already in order
+    }
+    counted_ = entries_.size();
+}
+
 std::size_t PasteNumbering::lowerBound(int64_t number) const {
     auto it = std::lower_bound(sorted_.begin(), sorted_.end(), number,
                                [this](uint32_t e, int64_t n) { return entries_[e].number < n; });
@@ -45,7 +58,7 @@ void PasteNumbering::removeSorted(uint32_t entry) {
 void PasteNumbering::joined(kivObject* obj) {
     if (at_.count(obj)) return;
     const auto entry = static_cast<uint32_t>(entries_.size());
-    entries_.push_back(Entry{obj, obj->listOrder(), obj->listOrder(), false});
+    entries_.push_back(Entry{obj, obj->listOrder(), obj->listOrder(), false, entry});
     at_.emplace(obj, entry);
     if (entries_[entry].number != 0) insertSorted(entry);
 }
@@ -93,8 +106,11 @@ void PasteNumbering::place(kivObject* obj, int64_t number, int64_t memberCount) 
 
 void PasteNumbering::apply(std::vector<std::pair<std::shared_ptr<kivObject>, int64_t>>* changed) {
     if (changed) {
+        std::vector<const Entry*> differ;
         for (std::size_t i = 0; i < counted_; ++i)
-            if (entries_[i].number != entries_[i].initial) changed->emplace_back(entries_[i].obj->shared_from_this(), entries_[i].initial);
+            if (entries_[i].number != entries_[i].initial) differ.push_back(&entries_[i]);
+        std::sort(differ.begin(), differ.end(), [](const Entry* a, const Entry* b) { return a->place < b->place; });
+        for (const Entry* e : differ) changed->emplace_back(e->obj->shared_from_this(), e->initial);
     }
     for (const Entry& e : entries_) {
         if (!e.touched) continue;

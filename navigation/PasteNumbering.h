@@ -26,8 +26,12 @@ class kivObject;
 
 class PasteNumbering {
 public:
-    // The numbered objects among `members` (a member listed twice counts once).
+    // The numbered objects among `members` (a member listed twice counts once), in the
+    // order of the diagram's list.
     explicit PasteNumbering(const std::vector<std::shared_ptr<kivObject>>& members);
+    // The numbered members already in list order (by number, equal numbers in stored order),
+    // each with its key in the diagram's list (keys increase along the list).
+    explicit PasteNumbering(const std::vector<std::pair<kivObject*, uint64_t>>& numberedInOrder);
 
     // Whether a member holds `number` now.
     bool isTaken(int64_t number) const;
@@ -42,7 +46,7 @@ public:
     void place(kivObject* obj, int64_t number, int64_t memberCount);
     // Writes the numbers that changed to their objects, which record the change; `changed`,
     // when given, gets each member counted at the start whose number is not what it was,
-    // with the number it had (in the order of the members).
+    // with the number it had (in the order of the diagram's list).
     void apply(std::vector<std::pair<std::shared_ptr<kivObject>, int64_t>>* changed);
 
 private:
@@ -51,6 +55,7 @@ private:
         int64_t number;
         int64_t initial;
         bool touched;
+        uint64_t place;  // where the member stands in the diagram's list
     };
     // The first place in sorted_ whose number is at least `number`.
     std::size_t lowerBound(int64_t number) const;

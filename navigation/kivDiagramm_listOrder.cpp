@@ -8,100 +8,122 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "canvas/PlacementGrid.h"
 #include "core/TreeWalk.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "navigation/ListOrderIndex.h"
+#include "platform/foundation/runtime/Reset.h"
 
+bool kivDiagramm::isUseListOrderIndex() {
+    static bool& on = platform::resettableSwitch("kivDiagramm.listOrderIndex", true);
+    return on;
+}
+void kivDiagramm::setUseListOrderIndex(bool v) { platform::resettableSwitch("kivDiagramm.listOrderIndex", true) = v; }
+
+// The numbered members come from the kept index already in order; without it (switched off,
+// or a member listed twice) they are sorted, stably, from the stored order.
 const kivDiagramm::ObjectList& kivDiagramm::sortedObjects() {
     if (sortedObjects_) return *sortedObjects_;
     ObjectList placed;
     placed.reserve(kivObjects_.size());
-    std::unordered_set<const kivObject*> isPlaced;
-    // Numbered objects, ascending; a stable sort keeps shared numbers in stored order.
-    for (const auto& o : kivObjects_) {
-        if (o->listOrder() != 0) placed.push_back(o);
+    if (ListOrderIndex* index = listOrderIndex()) {
+        for (kivObject* o : index->numbered()) placed.push_back(o->shared_from_this());
+    } else {
+        for (const auto& o : kivObjects_) {
+            if (o->listOrder() != 0) placed.push_back(o);
+        }
+        std::stable_sort(placed.begin(), placed.end(), [](const std::shared_ptr<kivObject>& a, const std::shared_ptr<kivObject>& b) {
+            return a->listOrder() < b->listOrder();
+        });
     }
-    std::stable_sort(placed.begin(), placed.end(), [](const std::shared_ptr<kivObject>& a, const std::shared_ptr<kivObject>& b) {
-        return a->listOrder() < b->listOrder();
-    });
-    for (const auto& o : placed) isPlaced.insert(o.get());
+    // Every numbered member is placed by now; the others as they are placed.
+    std::unordered_set<const kivObject*> placedUnnumbered;
+    auto isPlaced = [&](const kivObject* o) { return o->listOrder() != 0 || placedUnnumbered.count(o) != 0; };
     auto place = [&](const std::shared_ptr<kivObject>& o) {
         placed.push_back(o);
-        isPlaced.insert(o.get());
+        placedUnnumbered.insert(o.get());
     };
-    // Stored positions, so that the successors of one object come in stored order.
-    std::unordered_map<const kivObject*, size_t> storedAt;
-    for (size_t i = 0; i < kivObjects_.size(); ++i) storedAt.emplace(kivObjects_[i].get(), i);
-    for (const auto& o : kivObjects_) {
-        if (!isPlaced.count(o.get()) && linksTo(o.get()).empty()) place(o);
-    }
-    if (placed.empty() && !kivObjects_.empty()) place(kivObjects_.front());
-    for (size_t i = 0; i < placed.size() && placed.size() < kivObjects_.size(); ++i) {
-        std::vector<size_t> next;
-        for (const auto& l : linksFrom(placed[i].get())) {
-            auto at = storedAt.find(l->to().get());
-            if (at != storedAt.end() && !isPlaced.count(l->to().get())) next.push_back(at->second);
+    if (placed.size() < kivObjects_.size()) {
+        for (const auto& o : kivObjects_) {
+            if (!isPlaced(o.get()) && linksTo(o.get()).empty()) place(o);
         }
-        std::sort(next.begin(), next.end());
-        next.erase(std::unique(next.begin(), next.end()), next.end());
-        for (size_t k : next) place(kivObjects_[k]);
+        if (placed.empty() && !kivObjects_.empty()) place(kivObjects_.front());
+        // The successors of one object in stored order: by their places in the list (a member
+        // listed twice by its first).
+        const PlacementGrid& grid = placementGrid();
+        std::vector<std::pair<uint64_t, std::shared_ptr<kivObject>>> next;
+        for (size_t i = 0; i < placed.size() && placed.size() < kivObjects_.size(); ++i) {
+            next.clear();
+            for (const auto& l : linksFrom(placed[i].get())) {
+                const std::shared_ptr<kivObject>& to = l->to();
+                if (!to) continue;
+                const PlacementGrid::Entry* place = grid.entry(to.get());
+                if (place && !isPlaced(to.get())) next.emplace_back(place->order, to);
+            }
+            std::sort(next.begin(), next.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            next.erase(std::unique(next.begin(), next.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                       next.end());
+            for (const auto& [key, o] : next) place(o);
+        }
+        ObjectList rest;
+        for (const auto& o : kivObjects_) {
+            if (!isPlaced(o.get())) rest.push_back(o);
+        }
+        sortByNaturalOrder(rest);
+        for (const auto& o : rest) placed.push_back(o);
     }
-    ObjectList rest;
-    for (const auto& o : kivObjects_) {
-        if (!isPlaced.count(o.get())) rest.push_back(o);
-    }
-    sortByNaturalOrder(rest);
-    for (const auto& o : rest) placed.push_back(o);
     sortedObjects_ = std::move(placed);
+    sortedMatchesNumbers_ = true;
     return *sortedObjects_;
 }
 
 // Only numbered objects whose centre is left of and above the corner (or on it) count; the
 // nearest wins, the first in stored order on a tie. Squared distances: no root is needed.
-// Only the numbered members are looked at, in the order of kivObjects.
+// The kept index searches the places around the corner; the walk looks at every member.
 int64_t kivDiagramm::bestListOrderForRect(const platform::Rect& rect) {
     const double cx = rect.x + rect.width, cy = rect.y + rect.height;
+    if (ListOrderIndex* index = listOrderIndex(); index && index->canSearchPlaces(cx, cy)) {
+        const kivObject* best = index->nearestAboveLeft(cx, cy, placementGrid(), groups_);
+        return best ? best->listOrder() + 1 : firstFreeListOrder();
+    }
     const kivObject* best = nullptr;
     double bestDistance = 0;
-    auto consider = [&](const kivObject* o) {
-        if (o->listOrder() == 0) return;
+    for (const auto& o : kivObjects_) {
+        if (o->listOrder() == 0) continue;
         const platform::Rect r = o->rect();
         const double dx = r.x + r.width * 0.5 - cx, dy = r.y + r.height * 0.5 - cy;
-        if (dx > 0 || dy > 0) return;
+        if (dx > 0 || dy > 0) continue;
         const double distance = dx * dx + dy * dy;
         if (!best || distance < bestDistance) {
-            best = o;
+            best = o.get();
             bestDistance = distance;
         }
-    };
-    if (numberedMembers()) {
-        for (const auto& o : numberedInListOrder()) consider(o.get());
-    } else {
-        for (const auto& o : kivObjects_) consider(o.get());
     }
     return best ? best->listOrder() + 1 : firstFreeListOrder();
 }
 
 // The numbered objects lead the list order, ascending; the first that does not hold its place
-// (or the first unnumbered one, or the end) gives the answer. Without the kept order only the
-// numbers of the numbered members are sorted, not the whole diagram.
+// (or the first unnumbered one, or the end) gives the answer. The kept order is walked while
+// it may differ from what the numbers give now; otherwise the kept index answers, and
+// without either only the numbers are sorted, not the whole diagram.
 int64_t kivDiagramm::firstFreeListOrder() {
-    int64_t k = 1;
-    if (sortedObjects_) {
-        for (const auto& o : *sortedObjects_) {
+    auto walk = [](const ObjectList& sorted) {
+        int64_t k = 1;
+        for (const auto& o : sorted) {
             if (o->listOrder() != k) return k;
             ++k;
         }
         return k;
-    }
+    };
+    if (sortedObjects_ && !sortedMatchesNumbers_) return walk(*sortedObjects_);
+    if (ListOrderIndex* index = listOrderIndex()) return index->firstFree();
+    if (sortedObjects_) return walk(*sortedObjects_);
     std::vector<int64_t> numbers;
-    if (const auto* numbered = numberedMembers()) {
-        for (const kivObject* o : *numbered) numbers.push_back(o->listOrder());
-    } else {
-        for (const auto& o : kivObjects_)
-            if (o->listOrder() != 0) numbers.push_back(o->listOrder());
-    }
+    for (const auto& o : kivObjects_)
+        if (o->listOrder() != 0) numbers.push_back(o->listOrder());
     std::sort(numbers.begin(), numbers.end());
+    int64_t k = 1;
     for (int64_t n : numbers) {
         if (n != k) return k;
         ++k;
@@ -112,7 +134,8 @@ int64_t kivDiagramm::firstFreeListOrder() {
 // The object gives up its number first, so it never counts as the holder of the new one. A
 // taken number shifts the numbered objects: above the old number down by one (closing its
 // gap), then at or above the new number up by one (opening the place). A result past the
-// diagram's object count is dropped to 0, as the renumbering has always done.
+// diagram's object count is dropped to 0, as the renumbering has always done. Only the
+// numbers between the two thresholds change; the kept index finds them without a walk.
 void kivDiagramm::setListOrder(int64_t order, const std::shared_ptr<kivObject>& obj) {
     if (!obj) return;
     const int64_t old = obj->listOrder();
@@ -122,19 +145,30 @@ void kivDiagramm::setListOrder(int64_t order, const std::shared_ptr<kivObject>& 
         sortedObjects_.reset();
         return;
     }
-    const ObjectList& sorted = sortedObjects();
-    const bool taken = std::any_of(sorted.begin(), sorted.end(),
-                                   [order](const std::shared_ptr<kivObject>& o) { return o->listOrder() == order; });
-    if (taken) {
-        const auto count = static_cast<int64_t>(kivObjects_.size());
-        for (const auto& o : sorted) {
-            const int64_t l = o->listOrder();
-            if (l == 0) continue;
-            int64_t m = (old != 0 && l > old) ? l - 1 : l;
-            if (m >= order) ++m;
-            if (m == l) continue;
-            o->setListOrder(m > count ? 0 : m);
-            o->setIsNeedSave(true);
+    const auto count = static_cast<int64_t>(kivObjects_.size());
+    auto shift = [&](kivObject& o) {
+        const int64_t l = o.listOrder();
+        if (l == 0) return;
+        int64_t m = (old != 0 && l > old) ? l - 1 : l;
+        if (m >= order) ++m;
+        if (m == l) return;
+        o.setListOrder(m > count ? 0 : m);
+        o.setIsNeedSave(true);
+    };
+    if (ListOrderIndex* index = listOrderIndex()) {
+        if (index->isTaken(order)) {
+            // Changed: above the old number up to the new one, or from the new one up to the
+            // old one (every number from the new one up without an old one).
+            const int64_t low = old != 0 && old < order ? old + 1 : order;
+            const int64_t high = old == 0 ? INT64_MAX : std::max(old, order);
+            for (kivObject* o : index->numberedBetween(low, high)) shift(*o);
+        }
+    } else {
+        const ObjectList& sorted = sortedObjects();
+        const bool taken = std::any_of(sorted.begin(), sorted.end(),
+                                       [order](const std::shared_ptr<kivObject>& o) { return o->listOrder() == order; });
+        if (taken) {
+            for (const auto& o : sorted) shift(*o);
         }
     }
     obj->setListOrder(order);

@@ -87,8 +87,8 @@ int64_t kivDiagramm::drawPage(platform::gfx::PdfContext& ctx, bool drillDowns, p
     const float s = pdfScaleFor(pageSize);
     const platform::Rect r = rect_;
     // Copies: loading a drill-down must not disturb the walk.
-    const ObjectList objects = kivObjects_;
-    const LinkList links = kivLinks_;
+    const ObjectList objects = kivObjects_.toVector();
+    const LinkList links = kivLinks_.toVector();
 
     ctx.save();
     ctx.scale(s, s);

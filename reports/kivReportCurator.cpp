@@ -183,7 +183,7 @@ void kivReportCurator::calculateInitWidthForDiagram(const std::shared_ptr<kivDia
     if (!d || !report_) return;
     // A copy: loading a drill-down may touch the diagram cache, never this list, but the
     // walk must not depend on that.
-    const kivDiagramm::ObjectList objects = d->kivObjects();
+    const kivDiagramm::ObjectList objects = d->kivObjects().toVector();
     for (const auto& o : objects) {
         calculateInitWidthForObject(o, indentLevel);
         if (!o->haveDrillDown()) continue;

@@ -18,7 +18,7 @@ void kivDiagramm::fitToGird(const std::shared_ptr<kivObject>& obj) {
 }
 
 void kivDiagramm::normalizeLinks(const std::shared_ptr<kivObject>& obj) {
-    const LinkList links = obj ? linksAt(obj.get()) : kivLinks_;
+    const LinkList links = obj ? linksAt(obj.get()) : kivLinks_.toVector();
     for (const auto& l : links) {
         if (l->count() == 0) continue;
         l->normalizePorts();

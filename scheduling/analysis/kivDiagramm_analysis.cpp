@@ -299,7 +299,7 @@ void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
     }
 
     // 11. Late starts of objects that hang only on the critical chain.
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     for (const auto& o : objects) {
         if (o->isTOCCriticalPath() || o->isSkipClass()) continue;
         double latestEnd = 0;
@@ -335,7 +335,7 @@ void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
 
 void kivDiagramm::tocCheckET() {
     setIsTOCNoETWarn(false);
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     for (const auto& o : objects) {
         if (o->isSkipClass() || isBuffer(*o)) continue;
         if (o->haveDrillDown()) {
@@ -435,7 +435,7 @@ void kivDiagramm::runAllPlanWithCrtPath(const std::optional<ObjectList>& givenCh
     const int32_t plan = kivTiming::kPlan;
     for (bool completed = true; completed;) {
         completed = false;
-        const ObjectList objects = kivObjects_;
+        const ObjectList objects = kivObjects_.toVector();
         for (const auto& o : objects) {
             const int32_t type = o->kivType();
             if (o->isSkipClass() || type == ObjectTypeProxy || (type == ObjectTypeTrigger && o->altCount() != 1) ||

@@ -83,7 +83,7 @@ void kivDiagramm::shiftToMilestones(bool nested) {
 
 double kivDiagramm::criticalPathMilesoneShift() {
     double result = kNoMilestone;
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     for (const auto& o : objects) {
         if (!o->isTOCCriticalPath() || o->isSkipClass()) continue;
         if (o->haveDrillDown()) {
@@ -98,7 +98,7 @@ double kivDiagramm::supplayPathMilesoneShift() {
     double result = kNoMilestone;
     ObjectList starts;
     starts.reserve(10);
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     for (const auto& x : objects) {
         if (x->isSkipClass()) continue;
         double v = kNoMilestone;
@@ -139,7 +139,7 @@ bool kivDiagramm::collectStartSupplayObjectsFor(const std::shared_ptr<kivObject>
 }
 
 void kivDiagramm::shiftStartFor(double seconds) {
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     for (const auto& o : objects) {
         if (o->isSkipClass()) continue;
         bool hasInput = false;

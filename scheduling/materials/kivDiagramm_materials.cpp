@@ -64,7 +64,7 @@ void kivDiagramm::composeDiagramMaterialUsages() {
 // owner's usages, so the sums below are ready: the order of a roll-up nested in the reading.
 void kivDiagramm::composeMaterialUsagesStep(TreeWalk& walk) {
     if (!parent()) return;
-    const ObjectList objects = kivObjects_;
+    const ObjectList objects = kivObjects_.toVector();
     for (const auto& obj : objects) {
         if (obj->kivType() == ObjectTypeFolder) continue;
         walk.then([obj](TreeWalk& w) {
@@ -93,7 +93,7 @@ void kivDiagramm::composeOwnMaterialUsages() {
         }
     }
 
-    const ObjectList objects = kivObjects_;  // a nested roll-up may reach this diagram
+    const ObjectList objects = kivObjects_.toVector();  // a nested roll-up may reach this diagram
     for (const auto& obj : objects) {
         if (obj->kivType() == ObjectTypeFolder) continue;
         const auto usages = obj->materialUsages();

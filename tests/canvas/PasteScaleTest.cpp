@@ -111,9 +111,9 @@ TEST_F(PasteScale, KeptFitSizeFollowsEveryChangeAsTheScanDoes) {
         same("odd rectangles");
 
         // The lists replaced whole.
-        d->setKivObjects(kivDiagramm::ObjectList(d->kivObjects().begin(), d->kivObjects().begin() + 30));
+        d->setKivObjects(kivDiagramm::ObjectList(d->kivObjects().begin(), std::next(d->kivObjects().begin(), 30)));
         same("objects replaced");
-        d->setKivLinks(kivDiagramm::LinkList(d->kivLinks().begin(), d->kivLinks().begin() + 10));
+        d->setKivLinks(kivDiagramm::LinkList(d->kivLinks().begin(), std::next(d->kivLinks().begin(), 10)));
         same("links replaced");
         objects[3]->setRect({6000, 6000, 100, 80});
         same("moved after replacing");

@@ -126,7 +126,7 @@ std::vector<std::string> dumpDiagram(kivDiagramm& d, bool byID) {
         }
         entries.push_back(out.str());
     }
-    auto members = d.kivObjects();
+    kivDiagramm::ObjectList members = d.kivObjects().toVector();
     if (byID) {
         std::stable_sort(members.begin(), members.end(),
                          [](const auto& a, const auto& b) { return a->kivID() < b->kivID(); });

@@ -116,6 +116,9 @@ protected:
                 w.links.push_back(l);
                 break;
             }
+            case 9:  // the indexes made again ahead of any check, as a load makes them
+                w.sub->buildEditIndexes();
+                break;
             default: break;
         }
     }
@@ -182,6 +185,15 @@ TEST_F(CompletionIndexCheck, WeighedObjectsWaitingBehindOthersAnswerAsTheWalk) {
     for (uint32_t seed : {7u, 8u, 9u}) {
         SCOPED_TRACE(seed);
         compareRandomSteps(seed, 9, 260);
+    }
+}
+
+// The index made ahead of the first check, as a load makes it (weights that the check sets
+// left to it, kinds and open runs worked out at once), answers as the walk from then on.
+TEST_F(CompletionIndexCheck, AnIndexMadeAheadAnswersAsTheWalk) {
+    for (uint32_t seed : {10u, 11u, 12u}) {
+        SCOPED_TRACE(seed);
+        compareRandomSteps(seed, 10, 260);
     }
 }
 

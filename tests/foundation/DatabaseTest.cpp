@@ -154,3 +154,74 @@ TEST_F(DatabaseConnection, ReadOnlyConnectionRefusesWrites) {
     EXPECT_EQ(r.result.code(), SQLITE_READONLY);
     EXPECT_EQ(count("t"), 0);
 }
+
+// Work set for the next statement runs once, before whatever statement comes next (a step of
+// a prepared statement or an exec), so that statement finds it done.
+TEST_F(DatabaseConnection, WorkSetForTheNextStatementRunsOnceBeforeIt) {
+    run("CREATE TABLE t (a integer)");
+    int runs = 0;
+    db_.setBeforeNextStatement([&] {
+        ++runs;
+        // The work's own statements do not run it again.
+        ASSERT_TRUE(db_.exec("INSERT INTO t VALUES (1)"));
+    });
+    EXPECT_EQ(runs, 0);
+    Statement s = db_.prepare("SELECT count(*) FROM t");  // preparing is not running
+    EXPECT_EQ(runs, 0);
+    ASSERT_TRUE(s.step().isRow());
+    EXPECT_EQ(s.columnInt64(0), 1);  // the insert came first
+    EXPECT_EQ(runs, 1);
+    run("INSERT INTO t VALUES (2)");
+    EXPECT_EQ(runs, 1);
+
+    db_.setBeforeNextStatement([&] { ++runs; });
+    run("INSERT INTO t VALUES (3)");
+    EXPECT_EQ(runs, 2);
+    db_.setBeforeNextStatement([&] { ++runs; });
+    db_.runBeforeNextStatement();
+    db_.runBeforeNextStatement();
+    EXPECT_EQ(runs, 3);
+}
+
+// Deferred syncs switch the connection to NORMAL and back, nest, leave a transaction's level
+// alone, and owe a sync only after a commit that changed rows; the sync pays it.
+TEST_F(DatabaseConnection, DeferredSyncsAreOwedUntilTheLogIsSynced) {
+    run("CREATE TABLE t (a integer)");
+    auto level = [&] {
+        Statement s = db_.prepare("PRAGMA synchronous");
+        return s.step().isRow() ? s.columnInt64(0) : -1;
+    };
+    const int64_t full = level();
+    ASSERT_GT(full, 1) << "the store opens syncing every commit";
+    ASSERT_TRUE(db_.deferSyncs(true));
+    EXPECT_EQ(level(), 1);
+    ASSERT_TRUE(db_.deferSyncs(true));
+    ASSERT_TRUE(db_.deferSyncs(false));
+    EXPECT_EQ(level(), 1);  // still inside the outer call
+    ASSERT_TRUE(db_.deferSyncs(false));
+    EXPECT_EQ(level(), full);
+    EXPECT_FALSE(db_.isSyncOwed());  // nothing was written
+
+    ASSERT_TRUE(db_.deferSyncs(true));
+    run("INSERT INTO t VALUES (1)");
+    ASSERT_TRUE(db_.deferSyncs(false));
+    EXPECT_TRUE(db_.isSyncOwed());
+    EXPECT_TRUE(db_.syncLog());
+    EXPECT_FALSE(db_.isSyncOwed());
+
+    {
+        Transaction tx(db_);
+        ASSERT_TRUE(db_.deferSyncs(true));  // the level cannot change inside a transaction
+        run("INSERT INTO t VALUES (2)");
+        ASSERT_TRUE(db_.deferSyncs(false));
+        ASSERT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(level(), full);
+
+    // What a deferred commit wrote is in the file for every other connection.
+    Database other;
+    ASSERT_TRUE(other.open(path_));
+    Statement s = other.prepare("SELECT count(*) FROM t");
+    ASSERT_TRUE(s.step().isRow());
+    EXPECT_EQ(s.columnInt64(0), 2);
+}

@@ -1,6 +1,7 @@
 #include "platform/foundation/database/Database.h"
 
 #include <climits>
+#include <string>
 #include <utility>
 
 #include "platform/foundation/database/DatabaseConnection.h"
@@ -75,6 +76,11 @@ SqlResult Database::open(const std::string& path, OpenMode mode) {
         connection_->handle = nullptr;
         return checked;
     }
+    // What deferSyncs() goes back to.
+    Statement level = prepare("PRAGMA synchronous");
+    if (level.step().isRow()) connection_->syncLevel = static_cast<int>(level.columnInt64(0));
+    Statement pages = prepare("PRAGMA wal_autocheckpoint");
+    if (pages.step().isRow()) connection_->autoCheckpoint = static_cast<int>(pages.columnInt64(0));
     return SqlResult::success();
 }
 
@@ -99,6 +105,7 @@ SqlResult Database::close() {
 
 SqlResult Database::exec(std::string_view sql) {
     DatabaseLock lock;
+    if (connection_->handle != nullptr) connection_->runBeforeNextStatement();
     sqlite3* handle = connection_->handle;
     if (handle == nullptr) return connection_->fail(SQLITE_MISUSE, kNotOpen);
     std::string text(sql);
@@ -135,6 +142,60 @@ Statement Database::prepare(std::string_view sql) {
     statement.stmt_ = stmt;
     statement.prepareResult_ = SqlResult::success();
     return statement;
+}
+
+void Database::setBeforeNextStatement(std::function<void()> work) {
+    DatabaseLock lock;
+    connection_->beforeNextStatement = std::move(work);
+}
+
+void Database::runBeforeNextStatement() {
+    DatabaseLock lock;
+    connection_->runBeforeNextStatement();
+}
+
+SqlResult Database::deferSyncs(bool deferred) {
+    DatabaseLock lock;
+    detail::Connection& c = *connection_;
+    if (c.handle == nullptr) return c.fail(SQLITE_MISUSE, kNotOpen);
+    if (deferred) {
+        if (c.deferDepth++ > 0) return SqlResult::success();
+        c.changesWhenDeferred = sqlite3_total_changes64(c.handle);
+        sqlite3_wal_autocheckpoint(c.handle, 0);
+        // Nothing to defer: already NORMAL or OFF, or inside a transaction, whose commit
+        // keeps the level it was opened with.
+        if (c.syncLevel <= 1 || sqlite3_get_autocommit(c.handle) == 0) return SqlResult::success();
+        return exec("PRAGMA synchronous=NORMAL");
+    }
+    if (c.deferDepth == 0 || --c.deferDepth > 0) return SqlResult::success();
+    if (sqlite3_total_changes64(c.handle) != c.changesWhenDeferred) c.syncOwed = true;
+    sqlite3_wal_autocheckpoint(c.handle, c.autoCheckpoint);
+    if (c.syncLevel <= 1 || sqlite3_get_autocommit(c.handle) == 0) return SqlResult::success();
+    return exec("PRAGMA synchronous=" + std::to_string(c.syncLevel));
+}
+
+bool Database::isSyncOwed() const {
+    DatabaseLock lock;
+    return connection_->syncOwed;
+}
+
+SqlResult Database::syncLog() {
+    DatabaseLock lock;
+    detail::Connection& c = *connection_;
+    if (c.handle == nullptr || !c.syncOwed) return SqlResult::success();
+    // The log file itself: syncing it makes every commit in it durable, as the commit of a
+    // transaction at the full level would have.
+    sqlite3_file* log = nullptr;
+    int rc = sqlite3_file_control(c.handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, static_cast<void*>(&log));
+    if (rc == SQLITE_OK && log != nullptr && log->pMethods != nullptr) rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+    if (rc != SQLITE_OK) return c.fail(rc);
+    c.syncOwed = false;
+    // The checkpoints the deferred commits did not start: the log is copied into the file
+    // as far as no reader needs it (a checkpoint syncs the log first, so no log is open
+    // above leaves nothing to sync either).
+    rc = sqlite3_wal_checkpoint_v2(c.handle, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) return c.fail(rc);
+    return SqlResult::success();
 }
 
 SqlResult Database::begin() { return exec("BEGIN"); }

@@ -10,6 +10,7 @@
 // the process's registry of holders, then any per-call statement still alive) before it
 // closes the handle, so closing never fails on unfinalised statements.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,25 @@ public:
     SqlResult commit();
     SqlResult rollback();
     bool inTransaction() const;
+
+    // ---- writes held back, and commits that do not wait for the disk ----
+    // `work` runs once, before the connection's next statement starts (a step or an exec),
+    // so that whatever runs next finds it done: a writer that holds writes back sets it.
+    // It replaces work set earlier and not run yet.
+    void setBeforeNextStatement(std::function<void()> work);
+    // Runs the work set for the next statement now (nothing when none is set).
+    void runBeforeNextStatement();
+    // While on (calls nest), commits do not wait for the disk (WAL with synchronous NORMAL)
+    // and start no checkpoint: the database stays consistent and an application crash loses
+    // nothing, but after a power loss or a crash of the system the commits since the log
+    // last reached the disk may be missing, never half there. A commit that changed rows
+    // then owes a sync, which syncLog() pays. Inside a transaction the level cannot change:
+    // nothing is deferred but the checkpoint.
+    SqlResult deferSyncs(bool deferred);
+    bool isSyncOwed() const;
+    // When a sync is owed: brings the write-ahead log (every commit so far) to the disk, then
+    // copies it into the database file as far as no reader needs it.
+    SqlResult syncLog();
 
     // Rows changed by the last INSERT, UPDATE or DELETE.
     std::int64_t changes() const;

@@ -5,7 +5,9 @@
 // reopened. Touch only while holding the database lock.
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/foundation/database/SqlResult.h"
 
@@ -15,6 +17,25 @@ struct Connection {
     sqlite3* handle = nullptr;  // null once closed (or when the open failed)
     int lastErrorCode = SQLITE_OK;
     std::string lastError;
+    // Runs before the next statement (Database::setBeforeNextStatement); taken out first.
+    std::function<void()> beforeNextStatement;
+    // The synchronous level the connection opened with, and whether a commit made with
+    // deferred syncs may not be on the disk yet.
+    int syncLevel = 2;
+    bool syncOwed = false;
+    // The log's size in pages that starts a checkpoint after a commit (0: none).
+    int autoCheckpoint = 1000;
+    // Changes counted when syncs were deferred, and the depth of deferSyncs(true).
+    sqlite3_int64 changesWhenDeferred = 0;
+    int deferDepth = 0;
+
+    // Runs the work set for the next statement, once.
+    void runBeforeNextStatement() {
+        if (!beforeNextStatement) return;
+        std::function<void()> work = std::move(beforeNextStatement);
+        beforeNextStatement = nullptr;
+        work();
+    }
 
     // Builds a failure from the handle's current error state and remembers it.
     SqlResult fail(int code) {

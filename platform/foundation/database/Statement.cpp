@@ -120,6 +120,7 @@ int Statement::parameterCount() const {
 
 SqlResult Statement::step() {
     DatabaseLock lock;
+    if (connection_) connection_->runBeforeNextStatement();
     sqlite3_stmt* s = live();
     if (!s) return failure(SQLITE_MISUSE);
     int rc = sqlite3_step(s);

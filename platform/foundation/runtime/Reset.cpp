@@ -1,5 +1,7 @@
 #include "platform/foundation/runtime/Reset.h"
 
+#include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -45,6 +47,20 @@ void resetProcessState() {
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         if (it->reset) it->reset();
     }
+}
+
+bool& resettableSwitch(const std::string& key, bool initial) {
+    // Kept for the life of the process: a reset may run after the code that made it returned.
+    static auto* switches = new std::map<std::string, std::unique_ptr<bool>>;
+    static std::mutex* guard = new std::mutex;
+    std::lock_guard<std::mutex> lock(*guard);
+    auto [it, fresh] = switches->try_emplace(key);
+    if (fresh) {
+        it->second = std::make_unique<bool>(initial);
+        bool* value = it->second.get();
+        registerReset(key, [value, initial] { *value = initial; });
+    }
+    return *it->second;
 }
 
 }  // namespace platform

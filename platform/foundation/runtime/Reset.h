@@ -14,4 +14,8 @@ void registerReset(const std::string& key, std::function<void()> reset);
 // Runs every registered reset. The tests' fixture calls it before and after each test.
 void resetProcessState();
 
+// A class-wide switch that tests turn (comparing a kept index with the walk it replaces):
+// `initial` from its first use, and again after every reset. `key` names its reset.
+bool& resettableSwitch(const std::string& key, bool initial);
+
 }  // namespace platform

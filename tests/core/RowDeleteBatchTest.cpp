@@ -1,0 +1,118 @@
+// Deleting from a saved diagram: the rows of one edit (an object with its links, a
+// selection) wait for the end of the edit and go in one commit that does not wait for the
+// disk, the save then syncs the log; a statement in between finds them gone, another
+// connection sees nothing until the edit ends, and a failed delete leaves the rows that
+// deleting one by one leaves.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "canvas/kivObjectSet.h"
+#include "core/RowDeleteBatch.h"
+#include "core/kivDiagramm.h"
+#include "core/kivLink.h"
+#include "objects/kivProcess.h"
+#include "tests/core/CoreTestSupport.h"
+
+namespace {
+
+class RowDeletes : public coretest::CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        d = kivDiagramm::diagrammWithName(std::string("Rows"), platform::Rect{0, 0, 2000, 1500});
+        for (int i = 0; i < 5; ++i) {
+            objects.push_back(makeRecord<kivProcess>("P" + std::to_string(i), platform::Rect{100.0 + 250 * i, 100, 150, 100}));
+            d->addObject(objects.back());
+        }
+        // The middle one has four links.
+        for (auto [from, to] : {std::pair{0, 2}, {2, 1}, {2, 3}, {4, 2}, {0, 1}}) {
+            auto l = kivLink::createWithFrom(objects[from], objects[to]);
+            d->addLink(l);
+            links.push_back(l);
+        }
+        delegate->save();
+        ASSERT_FALSE(db().isSyncOwed());
+    }
+    int64_t rows(const std::string& table) {
+        return coretest::scalar(db(), "SELECT count(*) FROM " + table + " WHERE diagramm_id=" + std::to_string(d->kivID()))
+            .value_or(-1);
+    }
+    std::shared_ptr<kivDiagramm> d;
+    std::vector<std::shared_ptr<kivObject>> objects;
+    std::vector<std::shared_ptr<kivLink>> links;
+};
+
+}  // namespace
+
+TEST_F(RowDeletes, AnEditsRowsGoTogetherAndTheSaveSyncsThem) {
+    ASSERT_EQ(rows("kiv_object"), 5);
+    ASSERT_EQ(rows("kiv_link"), 5);
+    d->deleteObject(objects[2]);
+    EXPECT_EQ(rows("kiv_object"), 4);
+    EXPECT_EQ(rows("kiv_link"), 1);
+    EXPECT_TRUE(db().isSyncOwed());
+    delegate->save();
+    EXPECT_FALSE(db().isSyncOwed());
+
+    auto set = kivObjectSet::setFor(d);
+    set->addObject(objects[0]);
+    set->addObject(objects[1]);
+    d->removeObjectSet(*set);
+    EXPECT_EQ(rows("kiv_object"), 2);
+    EXPECT_EQ(rows("kiv_link"), 0);
+    EXPECT_TRUE(db().isSyncOwed());
+    EXPECT_TRUE(delegate->reportedErrors().empty());
+
+    // Nothing stored, nothing owed.
+    delegate->save();
+    auto fresh = makeRecord<kivProcess>("New", platform::Rect{900, 600, 150, 100});
+    d->addNewObject(fresh);
+    d->deleteObject(fresh);
+    EXPECT_FALSE(db().isSyncOwed());
+}
+
+TEST_F(RowDeletes, WaitingDeletesAreDoneForTheNextStatementAndHiddenFromOthersUntilTheEnd) {
+    platform::Database other;
+    ASSERT_TRUE(other.open(db().path()));
+    auto seen = [&](const std::string& table) {
+        return coretest::scalar(other, "SELECT count(*) FROM " + table + " WHERE diagramm_id=" + std::to_string(d->kivID()))
+            .value_or(-1);
+    };
+    {
+        RowDeleteBatch batch;
+        links[0]->deleteFromBase();
+        links[1]->deleteFromBase();
+        objects[0]->deleteFromBase();
+        EXPECT_EQ(seen("kiv_link"), 5);  // still waiting
+        EXPECT_EQ(seen("kiv_object"), 5);
+        {
+            RowDeleteBatch inner;  // joins the open one
+            links[2]->deleteFromBase();
+        }
+        EXPECT_EQ(seen("kiv_link"), 5);
+        // This connection's next statement finds them done.
+        EXPECT_EQ(rows("kiv_link"), 2);
+        EXPECT_EQ(seen("kiv_link"), 2);
+        links[3]->deleteFromBase();
+        EXPECT_EQ(seen("kiv_link"), 2);
+    }
+    EXPECT_EQ(seen("kiv_link"), 1);
+    EXPECT_EQ(seen("kiv_object"), 4);
+    EXPECT_TRUE(delegate->reportedErrors().empty());
+}
+
+TEST_F(RowDeletes, AFailedDeleteLeavesWhatDeletingOneByOneLeaves) {
+    const std::string refused = std::to_string(links[2]->kivID());
+    coretest::exec(db(), "CREATE TRIGGER refuse BEFORE DELETE ON kiv_link WHEN old.link_id=" + refused +
+                             " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    d->deleteObject(objects[2]);
+    // Every other row of the edit is gone; the refused one stays, reported once.
+    EXPECT_EQ(rows("kiv_object"), 4);
+    EXPECT_EQ(coretest::scalar(db(), "SELECT count(*) FROM kiv_link WHERE diagramm_id=" + std::to_string(d->kivID()) +
+                                         " AND link_id<>" + refused),
+              1);
+    EXPECT_EQ(coretest::scalar(db(), "SELECT count(*) FROM kiv_link WHERE link_id=" + refused), 1);
+    ASSERT_EQ(delegate->reportedErrors().size(), 1u);
+    EXPECT_NE(delegate->reportedErrors()[0].find("refused"), std::string::npos) << delegate->reportedErrors()[0];
+}
