@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "canvas/PlacementGrid.h"
+#include "core/ListOrderIndex.h"
+#include "core/PlacementGrid.h"
 #include "core/TreeWalk.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
-#include "navigation/ListOrderIndex.h"
 #include "platform/foundation/runtime/Reset.h"
 
 bool kivDiagramm::isUseListOrderIndex() {

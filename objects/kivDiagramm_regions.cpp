@@ -31,7 +31,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "canvas/PlacementGrid.h"
+#include "core/PlacementGrid.h"
 #include "core/RunStateRevision.h"
 #include "core/kivDiagramm.h"
 #include "objects/ColorIdentifiers.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "canvas/kivObjectSet.h"
+#include "core/kivObjectSet.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObject.h"

@@ -2,11 +2,11 @@
 // giving an object a rectangle while the ends of its links follow.
 #include <algorithm>
 
-#include "canvas/PlacementGrid.h"
+#include "canvas/geometry/RectMath.h"
+#include "core/PlacementGrid.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "objects/kivGroup.h"
-#include "canvas/geometry/RectMath.h"
 
 namespace {
 
