@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/PlacementGrid.h"
+#include "core/geometry/PlacementGrid.h"
 #include "core/kivObject.h"
 
 namespace {

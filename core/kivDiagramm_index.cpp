@@ -21,10 +21,10 @@
 #include <iterator>
 #include <unordered_set>
 
-#include "core/ContentExtent.h"
-#include "core/LinkGrid.h"
 #include "core/ListOrderIndex.h"
-#include "core/PlacementGrid.h"
+#include "core/geometry/ContentExtent.h"
+#include "core/geometry/LinkGrid.h"
+#include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "execution/CompletionIndex.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/PlacementGrid.h"
+#include "core/geometry/PlacementGrid.h"
 #include "core/kivObject.h"
 #include "core/kivObjectSet.h"
 #include "platform/foundation/text/Strings.h"

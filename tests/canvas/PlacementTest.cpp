@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "core/PlacementGrid.h"
+#include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"

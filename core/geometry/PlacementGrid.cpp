@@ -1,4 +1,4 @@
-#include "core/PlacementGrid.h"
+#include "core/geometry/PlacementGrid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <vector>
 
-#include "canvas/geometry/PortBand.h"
+#include "core/geometry/PortBand.h"
+#include "core/geometry/RectMath.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
-#include "canvas/geometry/RectMath.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/LinkGrid.h"
+#include "core/geometry/LinkGrid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Which object or link lies under a point of the canvas.
-#include "core/PlacementGrid.h"
+#include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 

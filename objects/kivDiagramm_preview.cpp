@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr double kInset = 2;
+// The preview's margin inside its rectangle.
+constexpr double kPreviewInset = 2;
 constexpr double kMinScale = 0.08, kMaxScale = 0.25;
 // How much a clipped side gives up, and the room a zigzag needs.
 constexpr double kClipCut = 5, kClipEdgeCut = 3;
@@ -55,8 +56,8 @@ void addBottomEdge(platform::gfx::Context& ctx, const platform::Rect& b, bool zi
 platform::Rect kivDiagramm::drawPreview(platform::gfx::Context& ctx, const platform::Rect& r) {
     const platform::Rect content = contentRect();
     if (content.width == 0 || content.height == 0) return {};
-    const double ax = r.x + kInset, ay = r.y + kInset;
-    double aw = r.width - 2 * kInset, ah = r.height - 2 * kInset;
+    const double ax = r.x + kPreviewInset, ay = r.y + kPreviewInset;
+    double aw = r.width - 2 * kPreviewInset, ah = r.height - 2 * kPreviewInset;
     const double s = std::clamp(std::min(aw / content.width, ah / content.height), kMinScale, kMaxScale);
 
     const int64_t active = activeLayer();
@@ -85,7 +86,7 @@ platform::Rect kivDiagramm::drawPreview(platform::gfx::Context& ctx, const platf
     }
 
     ctx.save();
-    platform::Rect b{ax - kInset, ay - kInset, aw + 2 * kInset, areaHeight + 2 * kInset};
+    platform::Rect b{ax - kPreviewInset, ay - kPreviewInset, aw + 2 * kPreviewInset, areaHeight + 2 * kPreviewInset};
     bool rightZigzag = false, bottomZigzag = false;
     ctx.save();
     if (!clippedRight && !clippedBottom) {

@@ -2,8 +2,8 @@
 // giving an object a rectangle while the ends of its links follow.
 #include <algorithm>
 
-#include "canvas/geometry/RectMath.h"
-#include "core/PlacementGrid.h"
+#include "core/geometry/PlacementGrid.h"
+#include "core/geometry/RectMath.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "objects/kivGroup.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/kivDiagramm.h"
+#include "core/geometry/RectMath.h"
 #include "objects/kivGroup.h"
-#include "canvas/geometry/RectMath.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "core/kivLink.h"
+#include "core/geometry/RectMath.h"
 #include "core/kivObject.h"
-#include "canvas/geometry/RectMath.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <unordered_set>
 
 #include "core/ListOrderIndex.h"
-#include "core/PlacementGrid.h"
 #include "core/TreeWalk.h"
+#include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "platform/foundation/runtime/Reset.h"

@@ -1,5 +1,5 @@
 // Port positions for the router, and new routed links.
-#include "canvas/geometry/PortBand.h"
+#include "core/geometry/PortBand.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/ContentExtent.h"
+#include "core/geometry/ContentExtent.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "objects/kivGroup.h"

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "core/kivLink.h"
+#include "core/geometry/RectMath.h"
 #include "core/kivObject.h"
-#include "canvas/geometry/RectMath.h"
 
 namespace {
 

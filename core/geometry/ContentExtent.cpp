@@ -1,4 +1,4 @@
-#include "core/ContentExtent.h"
+#include "core/geometry/ContentExtent.h"
 
 namespace {
 
