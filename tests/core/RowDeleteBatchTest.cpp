@@ -116,3 +116,19 @@ TEST_F(RowDeletes, AFailedDeleteLeavesWhatDeletingOneByOneLeaves) {
     ASSERT_EQ(delegate->reportedErrors().size(), 1u);
     EXPECT_NE(delegate->reportedErrors()[0].find("refused"), std::string::npos) << delegate->reportedErrors()[0];
 }
+
+TEST_F(RowDeletes, ClosingTheStoreWritesTheWaitingDeletes) {
+    const std::string path = db().path();
+    {
+        RowDeleteBatch batch;
+        links[0]->deleteFromBase();
+        objects[4]->deleteFromBase();
+        ASSERT_TRUE(db().close());
+    }
+    platform::Database reopened;
+    ASSERT_TRUE(reopened.open(path));
+    const std::string diagram = std::to_string(d->kivID());
+    EXPECT_EQ(coretest::scalar(reopened, "SELECT count(*) FROM kiv_link WHERE diagramm_id=" + diagram), 4);
+    EXPECT_EQ(coretest::scalar(reopened, "SELECT count(*) FROM kiv_object WHERE diagramm_id=" + diagram), 4);
+    EXPECT_TRUE(delegate->reportedErrors().empty());
+}

@@ -164,9 +164,13 @@ void addObject(AppDelegate_Base& app, const std::shared_ptr<kivFolder>& folder, 
     app.save();
 }
 
-long long count(AppDelegate_Base& app, const std::string& sql) {
+// `text`, when given, is bound to the statement's one parameter: it comes from the shared
+// folder, so it never becomes part of the SQL.
+long long count(AppDelegate_Base& app, const std::string& sql, const std::string* text = nullptr) {
     auto st = app.database().prepare(sql);
-    return st && st.step().isRow() ? st.columnInt64(0) : -1;
+    if (!st) return -1;
+    if (text) st.bindText(1, *text);
+    return st.step().isRow() ? st.columnInt64(0) : -1;
 }
 
 void report(AppDelegate_Base& app, const Options& o) {
@@ -195,7 +199,7 @@ void report(AppDelegate_Base& app, const Options& o) {
     // placeholder folder left in the shared-folders folder.
     if (!documentGUID.empty())
         std::printf("store\tdiagrams\t%lld\n",
-                    count(app, "SELECT count(*) FROM kiv_object WHERE kiv_type=1 AND object_guid='" + documentGUID + "'"));
+                    count(app, "SELECT count(*) FROM kiv_object WHERE kiv_type=1 AND object_guid=?", &documentGUID));
     std::printf("store\tdangling\t%lld\n",
                 count(app, "SELECT count(*) FROM kiv_object f WHERE f.kiv_type=501 AND f.drilldown_id<>0 AND NOT EXISTS "
                            "(SELECT 1 FROM kiv_object d WHERE d.object_id=f.drilldown_id)"));

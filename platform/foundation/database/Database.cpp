@@ -88,6 +88,9 @@ SqlResult Database::close() {
     DatabaseLock lock;
     sqlite3* handle = connection_->handle;
     if (handle == nullptr) return SqlResult::success();
+    // Work owed before the next statement (row deletes held for the end of an edit) is part
+    // of what the connection has written: closing without it would lose it.
+    connection_->runBeforeNextStatement();
     HeldStatement::releaseOn(connection_.get());
     // Per-call statements still alive: finalise them here; their owners see the connection
     // closed and forget the handle.

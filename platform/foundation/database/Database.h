@@ -65,6 +65,7 @@ public:
     // ---- writes held back, and commits that do not wait for the disk ----
     // `work` runs once, before the connection's next statement starts (a step or an exec),
     // so that whatever runs next finds it done: a writer that holds writes back sets it.
+    // Closing the connection runs it first.
     // It replaces work set earlier and not run yet.
     void setBeforeNextStatement(std::function<void()> work);
     // Runs the work set for the next statement now (nothing when none is set).
