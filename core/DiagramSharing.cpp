@@ -7,8 +7,8 @@ public:
     void start() override {}
     bool isActive() override { return false; }
     bool isOn() override { return false; }
-    void diagramSaved(const std::shared_ptr<kivDiagramm>&) override {}
-    void diagramUnshared(const std::shared_ptr<kivDiagramm>&) override {}
+    void shareDiagram(const std::shared_ptr<kivDiagramm>&) override {}
+    void unshareDiagram(const std::shared_ptr<kivDiagramm>&) override {}
     void saveCompleted() override {}
     void pause() override {}
     void resume() override {}

@@ -19,10 +19,10 @@ public:
     // Switched on: active, or still starting.
     virtual bool isOn() = 0;
 
-    // A saved diagram whose document should be written.
-    virtual void diagramSaved(const std::shared_ptr<kivDiagramm>& d) = 0;
+    // A diagram whose document should be written: it was saved, or its folder starts sharing.
+    virtual void shareDiagram(const std::shared_ptr<kivDiagramm>& d) = 0;
     // A diagram no longer shared (its folder stops sharing or lets it go): its document goes.
-    virtual void diagramUnshared(const std::shared_ptr<kivDiagramm>& d) = 0;
+    virtual void unshareDiagram(const std::shared_ptr<kivDiagramm>& d) = 0;
     // The save has committed: the documents of the diagrams it saved can be written.
     virtual void saveCompleted() = 0;
     // The application goes to the background, and comes back.

@@ -59,7 +59,7 @@ void kivDiagramm::save() {
         for (const auto& l : *kivLayers_) l->save();
     }
     if (neededSave && !isBlockSync_) {
-        diagramSharing().diagramSaved(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
+        diagramSharing().shareDiagram(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
     }
 }
 

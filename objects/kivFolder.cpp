@@ -111,11 +111,11 @@ void kivFolder::setSyncMode(int32_t mode) {
     // The cloud removes only the documents of a folder that shares: remove them while the
     // folder still holds its old mode.
     if (mode == 0)
-        for (const auto& d : shared) sharing.diagramUnshared(d);
+        for (const auto& d : shared) sharing.unshareDiagram(d);
     altCount_ = static_cast<uint64_t>(mode);
     setIsNeedSave(true);
     if (!active || mode == 0) return;
-    for (const auto& d : shared) sharing.diagramSaved(d);
+    for (const auto& d : shared) sharing.shareDiagram(d);
     objectChanged();
 }
 
@@ -317,7 +317,7 @@ void kivFolder::deleteVersion(const std::shared_ptr<kivFolderVersion>& version) 
         auto folders = kivDiagramm::foldersForDiagram(d->kivGUID());
         const bool onlyThis = folders.size() == 1 && folders.front()->kivID() == kivID_;
         if (onlyThis || folders.empty()) {
-            if (syncMode() != 0) diagramSharing().diagramUnshared(d);
+            if (syncMode() != 0) diagramSharing().unshareDiagram(d);
             d->deleteDiagramm();
         } else if (d->diagrammID() != kivID_) {
             v->setDiagramm(nullptr);
@@ -352,7 +352,7 @@ void kivFolder::deleteDrillDown() {
     auto folders = kivDiagramm::foldersForDiagram(kivDrillDownGUID());
     const bool onlyThis = folders.empty() || (folders.size() == 1 && folders.front()->kivID() == kivID_);
     if (onlyThis) {
-        if (syncMode() != 0) diagramSharing().diagramUnshared(current);
+        if (syncMode() != 0) diagramSharing().unshareDiagram(current);
         kivObject::deleteDrillDown();
         setKivDrillDownGUID(std::nullopt);
     } else {

@@ -16,10 +16,10 @@ public:
         const int32_t s = status();
         return s == kivCloudCoordinator::StatusActive || s == kivCloudCoordinator::StatusStarting;
     }
-    void diagramSaved(const std::shared_ptr<kivDiagramm>& d) override {
+    void shareDiagram(const std::shared_ptr<kivDiagramm>& d) override {
         kivCloudCoordinator::coordinator().diagrammNeedSync(d);
     }
-    void diagramUnshared(const std::shared_ptr<kivDiagramm>& d) override {
+    void unshareDiagram(const std::shared_ptr<kivDiagramm>& d) override {
         kivCloudCoordinator::coordinator().removeFromCloud(d);
     }
     void saveCompleted() override { kivCloudCoordinator::coordinator().syncDiagrams(); }
