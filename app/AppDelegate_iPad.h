@@ -1,6 +1,6 @@
 #pragma once
 // The tablet's entry of the launch: the status bar shown, the shared launch, the window key.
-#include "core/AppDelegate_Shared.h"
+#include "core/screens/AppDelegate_Shared.h"
 
 class AppDelegate_iPad : public AppDelegate_Shared {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // The phone's entry of the launch: the shared launch, then the window key.
-#include "core/AppDelegate_Shared.h"
+#include "core/screens/AppDelegate_Shared.h"
 
 class AppDelegate_iPhone : public AppDelegate_Shared {
 public:

@@ -11,6 +11,7 @@
 #include "app/AppDelegate_iPad.h"
 #include "app/AppDelegate_iPhone.h"
 #include "app/LaterStarts.h"
+#include "core/screens/ModelServices.h"
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/foundation/log/Log.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
         case platform::host::HandOver::Outcome::Unavailable: break;
     }
     cl->settings.applyToDevice();
+    registerModelServices();
 
     platform::RunLoop& loop = platform::RunLoop::main();
     std::unique_ptr<platform::host::Host> host = chooseHost(*cl);

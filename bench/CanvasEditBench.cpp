@@ -7,11 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/CpuTime.h"
-#include "canvas/kivObjectSet.h"
 #include "canvas/view/kivDiagView.h"
 #include "canvas/view/kivDiagViewDelegate.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/files/Pasteboard.h"

@@ -28,11 +28,11 @@
 
 #include "bench/BenchStore.h"
 #include "bench/CpuTime.h"
-#include "canvas/kivObjectSet.h"
 #include "canvas/view/kivDiagView.h"
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/runtime/Reset.h"

@@ -7,9 +7,9 @@
 #include <plist/plist.h>
 
 #include "bench/CpuTime.h"
-#include "canvas/kivObjectSet.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/archives/KeyedArchiver.h"

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/CpuTime.h"
-#include "canvas/kivObjectSet.h"
+#include "core/kivObjectSet.h"
 #include "platform/foundation/runtime/Reset.h"
 
 namespace {

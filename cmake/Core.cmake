@@ -1,4 +1,6 @@
-# All subsystem folders form one library, plenvio_core: they call each other both ways.
+# All subsystem folders form one library, plenvio_core: the model (core, objects, scheduling,
+# execution) and the screens over it. Their includes point one way only, down, which the
+# layers check (cmake/Layers.cmake) holds at every build.
 plenvio_glob(CORE_SOURCES ${PLENVIO_SUBSYSTEMS})
 if(CORE_SOURCES)
   add_library(plenvio_core STATIC ${CORE_SOURCES})

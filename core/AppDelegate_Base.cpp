@@ -6,15 +6,15 @@
 #include <filesystem>
 #include <mutex>
 
+#include "core/DiagramSharing.h"
 #include "core/ErrorTexts.h"
 #include "core/SaveJournal.h"
+#include "core/StoredReports.h"
 #include "core/kivDiagramm.h"
-#include "exchange/kivCloudCoordinator.h"
 #include "execution/kivTriggerWatch.h"
-#include "platform/foundation/time/Clock.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/Timer.h"
-#include "reports/kivReportCurator.h"
+#include "platform/foundation/time/Clock.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ void AppDelegate_Base::save() {
         // be saved back, so the next save writes them all.
         SaveJournal journal(database_);
         kivDiagramm::saveDiagramms();
-        kivReportCurator::saveReportsArray();
+        storedReports().save();
         if (auto r = journal.commit(); !r) {
             saved = false;
             ReportError(errortext::make(errortext::kSaveNotCommitted, r.message()));
@@ -146,7 +146,7 @@ void AppDelegate_Base::save() {
     // Row deletes of edits are committed without waiting for the disk (RowDeleteBatch); the
     // save brings them there. A failed sync stays owed to the next save.
     if (auto r = database_.syncLog(); !r) platform::log::error("syncing the store's log: " + r.message());
-    kivCloudCoordinator::coordinator().syncDiagrams();
+    diagramSharing().saveCompleted();
     if (saved) indicateSavingProcess();
     startAutosave();
 }
@@ -190,12 +190,12 @@ void AppDelegate_Base::setAutoSaveLevel(int64_t level) {
 void AppDelegate_Base::applicationWillResignActive() {
     save();
     saveState();
-    kivCloudCoordinator::coordinator().pauseFilePresenting();
+    diagramSharing().pause();
 }
 
 void AppDelegate_Base::applicationDidBecomeActive() {
     kivTriggerWatch::sharedWatch().setTimerDate();
-    kivCloudCoordinator::coordinator().activateFilePresenting();
+    diagramSharing().resume();
 }
 
 void AppDelegate_Base::applicationWillTerminate() {

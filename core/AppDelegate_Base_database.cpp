@@ -27,11 +27,11 @@
 #include "core/DatabaseSchema.h"
 #include "core/ErrorTexts.h"
 #include "core/SaveJournal.h"
+#include "core/StoredReports.h"
 #include "core/kivObject.h"
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/FileLock.h"
-#include "reports/kivReportCurator.h"
 
 namespace {
 
@@ -481,7 +481,7 @@ void AppDelegate_Base::runUpgradeSteps(int64_t from) {
                 add({"kiv_object_link",
                      {{"ol_int_parm2", "integer"}, {"ol_int_parm3", "integer"}, {"ol_float_parm2", "real"},
                       {"ol_float_parm3", "real"}, {"ol_float_parm4", "real"}, {"ol_float_parm5", "real"}}});
-                kivReportCurator::addStandartMrReport();
+                storedReports().addStandardMaterialReport();
                 saveRowAt(13);
                 break;
             case 13: {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/AppDelegate_Base.h"
+#include "core/DiagramSharing.h"
 #include "core/FolderDrillDownMend.h"
 #include "core/kivDiagramm.h"
-#include "exchange/kivCloudCoordinator.h"
 #include "execution/kivCalendarWatch.h"
 #include "execution/kivProxyWatch.h"
 #include "execution/kivTaskQueueManager.h"
@@ -132,7 +132,7 @@ void AppDelegate_Base::applicationDidFinishLaunchingBase() {
             rootDiagramm_->setIsTransientObject(true);
         }
         if (!startDiagramm_) startDiagramm_ = rootDiagramm_;
-        kivCloudCoordinator::coordinator();
+        diagramSharing().start();
     }
 
     kivTriggerWatch::sharedWatch().initFromBase();

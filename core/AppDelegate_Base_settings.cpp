@@ -6,15 +6,15 @@
 #include "core/ErrorTexts.h"
 #include "core/RowTable.h"
 #include "core/SaveJournal.h"
+#include "core/StoredReports.h"
 #include "core/kivLocation.h"
 #include "core/kivMaterialResource.h"
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivStylesManager.h"
-#include "platform/foundation/text/UUID.h"
 #include "platform/foundation/archives/UserDefaults.h"
-#include "reports/kivReportCurator.h"
+#include "platform/foundation/text/UUID.h"
 #include "scheduling/calendars/kivCalendar.h"
 
 namespace {
@@ -99,8 +99,8 @@ const rowtable::Table<AppDelegate_Base>& AppDelegate_Base::rowTable() {
          [](A&, const St& st, int c) { kivObject::setDiagramStyle(static_cast<int32_t>(st.columnInt64(c))); }},
         {"diagram_type", [](A& a, St& st, int i) { st.bindInt64(i, a.rootViewTypeToOpen_); },
          [](A& a, const St& st, int c) { a.rootViewTypeToOpen_ = st.columnInt64(c); }},
-        {"last_report_type", [](A&, St& st, int i) { st.bindInt64(i, kivReportCurator::lastReportNumb()); },
-         [](A&, const St& st, int c) { kivReportCurator::setLastReportNumb(st.columnInt64(c)); }},
+        {"last_report_type", [](A&, St& st, int i) { st.bindInt64(i, storedReports().lastReportNumber()); },
+         [](A&, const St& st, int c) { storedReports().setLastReportNumber(st.columnInt64(c)); }},
         {"autosave_level", [](A& a, St& st, int i) { st.bindInt64(i, a.autoSaveLevel_); },
          [](A& a, const St& st, int c) { a.autoSaveLevel_ = st.columnInt64(c); }},
         {"page_format_id", [](A& a, St& st, int i) { st.bindInt64(i, a.prefferedFormat_); },
@@ -194,7 +194,7 @@ void AppDelegate_Base::saveState() {
     }
 
     kivTaskQueueManager::saveState();
-    kivReportCurator::saveReportsArray();
+    storedReports().save();
     kivStylesManager::saveStyles();
 }
 

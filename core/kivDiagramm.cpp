@@ -11,16 +11,16 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "canvas/PlacementGrid.h"
-#include "canvas/kivObjectSet.h"
+#include "core/DiagramSharing.h"
+#include "core/ListOrderIndex.h"
 #include "core/OrderedLinks.h"
+#include "core/PasteNumbering.h"
 #include "core/RowDeleteBatch.h"
 #include "core/TreeWalk.h"
+#include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivLink.h"
-#include "exchange/kivCloudCoordinator.h"
-#include "navigation/ListOrderIndex.h"
-#include "navigation/PasteNumbering.h"
+#include "core/kivObjectSet.h"
 #include "execution/kivTaskQueueManager.h"
 #include "execution/kivTiming.h"
 #include "objects/kivFolder.h"
@@ -274,8 +274,7 @@ bool kivDiagramm::inMainFolderVersion() {
 
 int32_t kivDiagramm::syncMode() {
     if (kivID_ == 1) {
-        int32_t status = kivCloudCoordinator::coordinator().cloudStatus();
-        return (status == 1 || status == 3) ? 1 : 0;
+        return diagramSharing().isOn() ? 1 : 0;
     }
     if (auto folder = std::dynamic_pointer_cast<kivFolder>(parent())) return folder->syncMode();
     return 0;

@@ -5,8 +5,8 @@
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivDiagramm.h"
+#include "core/kivDiagrammStore.h"
 #include "core/kivLink.h"
-#include "exchange/kivDiagrammStore.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
 

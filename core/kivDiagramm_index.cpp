@@ -21,13 +21,13 @@
 #include <iterator>
 #include <unordered_set>
 
-#include "canvas/ContentExtent.h"
-#include "canvas/LinkGrid.h"
-#include "canvas/PlacementGrid.h"
+#include "core/ListOrderIndex.h"
+#include "core/geometry/ContentExtent.h"
+#include "core/geometry/LinkGrid.h"
+#include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "execution/CompletionIndex.h"
-#include "navigation/ListOrderIndex.h"
 #include "platform/foundation/runtime/Reset.h"
 
 namespace {

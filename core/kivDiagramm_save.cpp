@@ -6,15 +6,15 @@
 #include <cstdio>
 
 #include "core/AppDelegate_Base.h"
+#include "core/DiagramSharing.h"
+#include "core/ListOrderIndex.h"
 #include "core/TreeWalk.h"
 #include "core/kivDiagramLayer.h"
-#include "platform/foundation/log/Log.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
-#include "exchange/kivCloudCoordinator.h"
 #include "execution/kivTiming.h"
-#include "navigation/ListOrderIndex.h"
 #include "platform/foundation/files/SafeFileName.h"
+#include "platform/foundation/log/Log.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/foundation/text/Regex.h"
@@ -59,7 +59,7 @@ void kivDiagramm::save() {
         for (const auto& l : *kivLayers_) l->save();
     }
     if (neededSave && !isBlockSync_) {
-        kivCloudCoordinator::coordinator().diagrammNeedSync(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
+        diagramSharing().shareDiagram(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
     }
 }
 

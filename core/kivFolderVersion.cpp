@@ -1,18 +1,20 @@
 #include "core/kivFolderVersion.h"
 
 #include "core/kivDiagramm.h"
+#include "core/kivDiagrammStore.h"
 #include "core/kivObject.h"
-#include "exchange/kivDiagrammStore.h"
-#include "platform/foundation/time/Clock.h"
-#include "platform/foundation/text/Format.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
+#include "platform/foundation/time/Clock.h"
 
 namespace {
 constexpr const char* kDiagramKey = "kivFolderVersion-diagram";
 constexpr const char* kFromDateKey = "From: %@";
 constexpr const char* kOriginalVersionKey = "Original version";
+// The start of the name of a version kept of this installation's own state.
+constexpr const char* kLocalVersionMark = "My version:";
 }  // namespace
 
 std::shared_ptr<kivFolderVersion> kivFolderVersion::create() { return makeObjectLink<kivFolderVersion>(); }
@@ -84,6 +86,10 @@ std::string kivFolderVersion::dateString() const {
     auto date = versionDate();
     if (!date) return platform::localized(kOriginalVersionKey);
     return platform::format(platform::localized(kFromDateKey), kivObject::dateString(date, false).value_or(""));
+}
+
+bool kivFolderVersion::isLocalVersion() const {
+    return name() && name()->rfind(kLocalVersionMark, 0) == 0;
 }
 
 std::string kivFolderVersion::safeName() const {

@@ -35,6 +35,11 @@ public:
     // The loaded diagram only; loads nothing.
     const std::shared_ptr<kivDiagramm>& loadedDiagramm() const { return diagramm_; }
 
+    // A version this installation kept of its own state when a newer shared document
+    // replaced it (named "My version: DATE"): it stays on this installation, shared
+    // documents leave it out, and it is never pruned.
+    bool isLocalVersion() const;
+
     std::string safeName() const;
     std::string dateString() const;
 

@@ -32,7 +32,6 @@ using platform::services::CloudContainer;
 constexpr const char* kDocumentSuffix = ".fpvn";
 constexpr const char* kDocumentsFolder = "Documents";
 constexpr const char* kCloudVersionMark = "iCloud:";
-constexpr const char* kLocalVersionMark = "My version:";
 constexpr const char* kResetKey = "kivCloudCoordinator";
 // A merge that finds the model lock held by a job tries again after this many seconds.
 constexpr double kMergeRetryDelay = 0.5;
@@ -166,10 +165,6 @@ std::optional<std::string> kivCloudCoordinator::fileNameFor(const std::shared_pt
 
 bool kivCloudCoordinator::isCloudVersion(const std::shared_ptr<kivFolderVersion>& v) {
     return v && v->name() && v->name()->find(cloudcoordinator::kCloudVersionMark) != std::string::npos;
-}
-
-bool kivCloudCoordinator::isLocalVersion(const std::shared_ptr<kivFolderVersion>& v) {
-    return v && v->name() && v->name()->rfind(cloudcoordinator::kLocalVersionMark, 0) == 0;
 }
 
 kivCloudCoordinator::kivCloudCoordinator() = default;

@@ -85,9 +85,6 @@ public:
     // The document name of a diagram: its GUID with ".fpvn"; nothing without a GUID.
     static std::optional<std::string> fileNameFor(const std::shared_ptr<kivDiagramm>& d);
     static bool isCloudVersion(const std::shared_ptr<kivFolderVersion>& v);
-    // A version this installation kept of its own state when a newer document replaced it:
-    // it stays on this installation (cloud documents leave it out) and is never pruned.
-    static bool isLocalVersion(const std::shared_ptr<kivFolderVersion>& v);
 
     ~kivCloudCoordinator();
 

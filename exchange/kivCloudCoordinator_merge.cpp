@@ -13,10 +13,10 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
+#include "core/kivDiagrammStore.h"
 #include "core/kivFolderVersion.h"
 #include "exchange/CloudLocalCopy.h"
 #include "exchange/kivCloudCoordinator.h"
-#include "exchange/kivDiagrammStore.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/log/Log.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "canvas/screens/kivRootViewController.h"
-#include "execution/kivCompleteView.h"
+#include "execution/screens/kivCompleteView.h"
 #include "gantt/kivGanttPanes.h"
 #include "gantt/kivGanttTipDelegate.h"
 #include "navigation/kivListOrderDelegate.h"

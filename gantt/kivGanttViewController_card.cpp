@@ -10,9 +10,9 @@
 // of changes refreshes the chart once, the given delay after the last one.
 #include <algorithm>
 
-#include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "execution/kivTiming.h"
 #include "gantt/kivGanttCache.h"
 #include "gantt/kivGanttCardHost.h"

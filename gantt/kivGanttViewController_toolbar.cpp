@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "canvas/screens/ScreenArtwork.h"
-#include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "gantt/kivGanttCache.h"
 #include "gantt/kivGanttViewController.h"
 #include "navigation/kivListOrderController.h"

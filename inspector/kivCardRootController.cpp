@@ -21,11 +21,11 @@
 #include "inspector/InspectorArtwork.h"
 #include "inspector/kivAuxPageDelegate.h"
 #include "inspector/kivCardAppearanceController.h"
+#include "inspector/kivCardDelegate.h"
 #include "inspector/kivCardFixBonusController.h"
 #include "inspector/kivCardPortController.h"
-#include "inspector/kivCardkivURLLinkController.h"
-#include "inspector/kivCardDelegate.h"
 #include "inspector/kivCardTiming6Controller.h"
+#include "inspector/kivCardkivURLLinkController.h"
 #include "inspector/kivGeneralPageDelegate.h"
 #include "inspector/kivInspectorPageDelegate.h"
 #include "inspector/kivLinksPageDelegate.h"
@@ -42,9 +42,9 @@
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/views/Label.h"
 #include "scheduling/analysis/kivFeverChart.h"
-#include "scheduling/analysis/kivFeverChartView.h"
 #include "scheduling/calendars/kivCalendar.h"
 #include "scheduling/kivTimeBuffer.h"
+#include "scheduling/screens/kivFeverChartView.h"
 
 using platform::ui::AccessoryType;
 using platform::ui::CellEditingStyle;

@@ -27,7 +27,6 @@
 #include "objects/screens/kivCardColorController.h"
 #include "objects/screens/kivColorSampleLayer.h"
 #include "objects/screens/kivColorSelectionController.h"
-#include "platform/ui/views/Label.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/runtime/UndoManager.h"
 #include "platform/foundation/text/Format.h"
@@ -35,9 +34,10 @@
 #include "platform/graphics/Font.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/Label.h"
 #include "scheduling/analysis/kivFeverChart.h"
-#include "scheduling/analysis/kivFeverChartView.h"
 #include "scheduling/kivTimeBuffer.h"
+#include "scheduling/screens/kivFeverChartView.h"
 
 using platform::ui::AccessoryType;
 using platform::ui::CellEditingStyle;

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "canvas/screens/kivRootViewController.h"
-#include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "management/RegistryCardController_impl.h"
 #include "management/kivAnnualExceptionController.h"
 #include "management/kivCalendarController.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "canvas/screens/ScreenArtwork.h"
-#include "core/AppDelegate_Shared.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "navigation/ProductLinks.h"
 #include "navigation/kivOptionsCells.h"
 #include "navigation/kivProductCard.h"

@@ -2,8 +2,8 @@
 
 #include "canvas/screens/ScreenArtwork.h"
 #include "canvas/screens/kivRootViewController.h"
-#include "core/AppDelegate_Shared.h"
 #include "core/kivObject.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "management/kivLocationsListController.h"
 #include "management/kivMaterialResourcesListController.h"
 #include "management/kivWorkResourcesListController.h"

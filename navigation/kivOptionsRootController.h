@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "execution/kivTaskCalendarController.h"
+#include "execution/screens/kivTaskCalendarController.h"
 #include "platform/ui/tables/TableViewController.h"
 
 class kivRootViewController;

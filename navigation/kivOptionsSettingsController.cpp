@@ -5,8 +5,8 @@
 
 #include "canvas/screens/ScreenArtwork.h"
 #include "canvas/screens/kivRootViewController.h"
-#include "core/AppDelegate_Shared.h"
 #include "core/kivObject.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "management/kivCalendarsListController.h"
 #include "navigation/ProductLinks.h"

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Path.h"
+#include "platform/graphics/Text.h"
 
 void addPolyline(platform::gfx::Context& ctx, std::initializer_list<platform::Point> points, bool close) {
     bool first = true;
@@ -34,3 +35,11 @@ void strokePath(platform::gfx::Context& ctx, const platform::gfx::Path& path) {
     ctx.stroke();
 }
 
+void drawCentredText(platform::gfx::Context& ctx, const std::string& text, const platform::Rect& r,
+                     const platform::gfx::Font& font) {
+    ctx.save();
+    ctx.clipToRect(r);
+    ctx.drawText(text, r, font, ctx.fillColor(), platform::gfx::TextAlignment::Center,
+                 platform::gfx::LineBreakMode::Clip);
+    ctx.restore();
+}

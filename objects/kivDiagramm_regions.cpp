@@ -31,8 +31,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "canvas/PlacementGrid.h"
 #include "core/RunStateRevision.h"
+#include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramm.h"
 #include "objects/ColorIdentifiers.h"
 #include "objects/polygon/VtxClipper.h"

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "core/DiagramSharing.h"
 #include "core/OrderedLinks.h"
 #include "core/TreeWalk.h"
 #include "core/kivDiagramm.h"
+#include "core/kivDiagrammStore.h"
 #include "core/kivFolderVersion.h"
-#include "exchange/kivCloudCoordinator.h"
-#include "exchange/kivDiagrammStore.h"
 #include "execution/kivCompleteManager.h"
 #include "execution/kivTaskQueueManager.h"
 #include "execution/kivTiming.h"
@@ -96,8 +96,8 @@ void kivFolder::setSyncMode(int32_t mode) {
         else if (*guid == SystemGUIDDownloads) mode = 1;
         if (mode == syncMode()) return;
     }
-    auto& cloud = kivCloudCoordinator::coordinator();
-    const bool active = cloud.status() == 1;
+    auto& sharing = diagramSharing();
+    const bool active = sharing.isActive();
     std::vector<std::shared_ptr<kivDiagramm>> shared;
     if (active) {
         if (versions_) {
@@ -111,11 +111,11 @@ void kivFolder::setSyncMode(int32_t mode) {
     // The cloud removes only the documents of a folder that shares: remove them while the
     // folder still holds its old mode.
     if (mode == 0)
-        for (const auto& d : shared) cloud.removeFromCloud(d);
+        for (const auto& d : shared) sharing.unshareDiagram(d);
     altCount_ = static_cast<uint64_t>(mode);
     setIsNeedSave(true);
     if (!active || mode == 0) return;
-    for (const auto& d : shared) cloud.diagrammNeedSync(d);
+    for (const auto& d : shared) sharing.shareDiagram(d);
     objectChanged();
 }
 
@@ -317,7 +317,7 @@ void kivFolder::deleteVersion(const std::shared_ptr<kivFolderVersion>& version) 
         auto folders = kivDiagramm::foldersForDiagram(d->kivGUID());
         const bool onlyThis = folders.size() == 1 && folders.front()->kivID() == kivID_;
         if (onlyThis || folders.empty()) {
-            if (syncMode() != 0) kivCloudCoordinator::coordinator().removeFromCloud(d);
+            if (syncMode() != 0) diagramSharing().unshareDiagram(d);
             d->deleteDiagramm();
         } else if (d->diagrammID() != kivID_) {
             v->setDiagramm(nullptr);
@@ -352,7 +352,7 @@ void kivFolder::deleteDrillDown() {
     auto folders = kivDiagramm::foldersForDiagram(kivDrillDownGUID());
     const bool onlyThis = folders.empty() || (folders.size() == 1 && folders.front()->kivID() == kivID_);
     if (onlyThis) {
-        if (syncMode() != 0) kivCloudCoordinator::coordinator().removeFromCloud(current);
+        if (syncMode() != 0) diagramSharing().unshareDiagram(current);
         kivObject::deleteDrillDown();
         setKivDrillDownGUID(std::nullopt);
     } else {
@@ -392,7 +392,7 @@ void kivFolder::encodeDrillDownWithCoder(platform::KeyedArchiver& coder) {
         // they stay here. Fewer than two left: the folder travels as one without versions.
         VersionList shared;
         for (const auto& v : *versions_)
-            if (mode == 0 || !kivCloudCoordinator::isLocalVersion(v)) shared.push_back(v);
+            if (mode == 0 || !v->isLocalVersion()) shared.push_back(v);
         if (shared.size() >= 2) {
             coder.encodeObjects(kVersionsKey, shared);
             return;

@@ -7,8 +7,8 @@
 
 #include "canvas/screens/ScreenArtwork.h"
 #include "canvas/screens/kivWaitScreen.h"
-#include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "objects/ColorIdentifiers.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/text/Localization.h"

@@ -1,5 +1,7 @@
 #include "scheduling/kivTimeBuffer.h"
 
+#include <cstdio>
+
 #include "core/kivDiagramm.h"
 #include "execution/kivTiming.h"
 #include "objects/ColorIdentifiers.h"
@@ -47,6 +49,12 @@ float kivTimeBuffer::useLevel(const OptString& context) {
     const double expected = expectedTime_ == kUndefined ? 0 : expectedTime_;
     if (expected == 0) return 1.0f;
     return static_cast<float>(bufferRest(context) / expected);
+}
+
+std::string kivTimeBuffer::useLevelText(float level) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f%%", level * 100);
+    return text;
 }
 
 int32_t kivTimeBuffer::useLevelColorID(float level) {

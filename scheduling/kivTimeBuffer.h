@@ -41,6 +41,8 @@ public:
     std::string bufferRestString();
     // The colour identifier of a use level: alert, warning or plain text.
     static int32_t useLevelColorID(float level);
+    // A use level as a whole percentage ("85%").
+    static std::string useLevelText(float level);
 
     // ---- runs ----
     using kivObject::setStartDate;

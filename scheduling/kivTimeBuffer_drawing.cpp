@@ -1,10 +1,9 @@
 // Drawing of a time buffer: its shape with the two end bars, its miniature, icon, content
-// (remaining time, use level, date), consumption bar and Gantt name cell.
+// (remaining time, use level, date) and consumption bar.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "gantt/kivGanttCacheItem.h"
 #include "objects/ColorIdentifiers.h"
 #include "objects/PathPainting.h"
 #include "objects/kivIconView.h"
@@ -30,20 +29,6 @@ constexpr double kMarkerOuter = 6, kMarkerInner = 3;
 
 // Rounds half away from zero, as the layout's coordinates are.
 double rounded(double v) { return std::round(v); }
-
-std::string percentText(float level) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f%%", level * 100);
-    return text;
-}
-
-// Text clipped to r and centred in it.
-void drawCentred(Context& ctx, const std::string& text, const Rect& r, const Font& font) {
-    ctx.save();
-    ctx.clipToRect(r);
-    ctx.drawText(text, r, font, ctx.fillColor(), TextAlignment::Center, platform::gfx::LineBreakMode::Clip);
-    ctx.restore();
-}
 
 void addCross(Context& ctx, const Rect& r) {
     ctx.beginPath();
@@ -133,15 +118,15 @@ void kivTimeBuffer::drawContent(Context& ctx, const Rect& r) {
     if (size > 0) {
         const Font font = Font::boldSystemFont(size);
         const Size used = platform::gfx::measureText(rest, font, Size{restArea.width, 0});
-        drawCentred(ctx, rest, Rect{restArea.x, cursor, restArea.width, std::min(used.height, left)}, font);
+        drawCentredText(ctx, rest, Rect{restArea.x, cursor, restArea.width, std::min(used.height, left)}, font);
         cursor += used.height;
         left -= used.height;
     }
     if (left >= 17) {
         const Font font = Font::boldSystemFont(15);
-        const std::string text = percentText(level);
+        const std::string text = useLevelText(level);
         const Size used = platform::gfx::measureText(text, font, Size{restArea.width, 0});
-        drawCentred(ctx, text, Rect{restArea.x, cursor, restArea.width, used.height}, font);
+        drawCentredText(ctx, text, Rect{restArea.x, cursor, restArea.width, used.height}, font);
         cursor += used.height + 2;
         left -= used.height + 2;
     }
@@ -178,20 +163,5 @@ void kivTimeBuffer::drawTiming(Context& ctx, const Rect& r) {
     fillPolygon(ctx, {{m - kMarkerOuter, b - 1}, {m, bottom - 1}, {m + kMarkerOuter, b - 1}});
     setFillColor(ctBaseText, ctx);
     fillPolygon(ctx, {{m - kMarkerInner, b - 4}, {m, bottom - 4}, {m + kMarkerInner, b - 4}});
-    ctx.restore();
-}
-
-void kivTimeBuffer::ganttDrawName(Context& ctx, double width, double top, const kivGanttCacheItem& item) {
-    const double indent = static_cast<double>(item.indentLevel()) * 15;
-    ctx.save();
-    setStrokeColor(ctBase, ctx);
-    drawIcon(ctx, Rect{indent + 17, top + 4, 22, 22});
-    kivIconView::drawIcon(iconGanttMark, ctx, Rect{indent + 48, top + 4, 22, 22});
-    setFillColor(ctBaseText, ctx);
-    if (listOrder_ != 0) drawCentred(ctx, std::to_string(listOrder_), Rect{indent + 48, top + 8, 22, 18}, Font::systemFont(11));
-    const float level = useLevel(item.context());
-    setFillColor(useLevelColorID(level), ctx);
-    ctx.drawText(percentText(level), Rect{indent + 79, top + 4, width - indent - 88, 22}, Font::boldSystemFont(17),
-                 ctx.fillColor(), TextAlignment::Left, platform::gfx::LineBreakMode::TruncateTail);
     ctx.restore();
 }

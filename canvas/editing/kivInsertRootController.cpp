@@ -1,8 +1,8 @@
 #include "canvas/editing/kivInsertRootController.h"
 
 #include "canvas/editing/kivInsertDelegate.h"
-#include "canvas/kivObjectSet.h"
 #include "canvas/view/CanvasArtwork.h"
+#include "core/kivObjectSet.h"
 #include "platform/foundation/runtime/Timer.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/foundation/time/Clock.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "canvas/kivObjectSet.h"
+#include "core/kivObjectSet.h"
 #include "core/kivAllocation.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLocation.h"

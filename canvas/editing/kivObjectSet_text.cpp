@@ -8,9 +8,9 @@
 #include <optional>
 #include <utility>
 
-#include "canvas/PlacementGrid.h"
-#include "canvas/kivObjectSet.h"
+#include "core/geometry/PlacementGrid.h"
 #include "core/kivObject.h"
+#include "core/kivObjectSet.h"
 #include "platform/foundation/text/Strings.h"
 #include "platform/foundation/text/Utf8.h"
 

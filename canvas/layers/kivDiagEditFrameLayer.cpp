@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "canvas/kivObjectSet.h"
 #include "canvas/layers/EditPalette.h"
 #include "canvas/view/kivDiagView.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "objects/kivGroup.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Text.h"

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "canvas/kivObjectSet.h"
 #include "canvas/layers/EditPalette.h"
 #include "canvas/view/kivDiagView.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "objects/kivGroup.h"
 #include "platform/graphics/Context.h"
 

@@ -12,7 +12,7 @@
 
 #include "canvas/screens/kivRootViewController.h"
 #include "canvas/view/kivDiagViewDelegate.h"
-#include "execution/kivCompleteView.h"
+#include "execution/screens/kivCompleteView.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/views/ScrollView.h"
 

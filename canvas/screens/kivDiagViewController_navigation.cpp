@@ -9,8 +9,8 @@
 #include "execution/kivCompleteManager.h"
 #include "inspector/kivTimingView.h"
 #include "navigation/kivShowImageView.h"
-#include "scheduling/analysis/kivDiagTOCWarnView.h"
 #include "platform/ui/views/Animations.h"
+#include "scheduling/screens/kivDiagTOCWarnView.h"
 
 using platform::Rect;
 using namespace platform::ui;

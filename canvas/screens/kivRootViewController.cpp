@@ -3,8 +3,8 @@
 #include "canvas/screens/kivRootViewController.h"
 
 #include "canvas/screens/kivWaitScreen.h"
-#include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/ui/app/Device.h"

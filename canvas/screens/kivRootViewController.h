@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/Vocabulary.h"
-#include "execution/kivQueueControllerDelegate.h"
+#include "execution/screens/kivQueueControllerDelegate.h"
 #include "navigation/kivListDelegate.h"
 #include "navigation/kivRollUpDelegate.h"
 #include "platform/services/mail/MailComposer.h"

@@ -6,8 +6,8 @@
 
 #include "canvas/screens/kivRootViewController.h"
 #include "canvas/screens/kivWaitScreen.h"
-#include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "exchange/kivLntArchiver.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/SafeFileName.h"

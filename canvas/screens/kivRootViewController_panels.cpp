@@ -4,7 +4,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "exchange/kivFilesController.h"
-#include "execution/kivQueuesController.h"
+#include "execution/screens/kivQueuesController.h"
 #include "management/kivCalendarsController.h"
 #include "management/kivLocationsController.h"
 #include "management/kivMaterialResourcesController.h"

@@ -1,6 +1,6 @@
 #include "canvas/screens/kivWaitScreen.h"
 
-#include "core/AppDelegate_Shared.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/views/Animations.h"

@@ -2,8 +2,6 @@
 // delayed change timer, the placement of the edit views and the cancelling of an edit.
 #include "canvas/view/kivDiagView.h"
 
-#include "canvas/kivObjectSet.h"
-#include "canvas/view/CanvasCardHost.h"
 #include "canvas/layers/kivDiagEditFrameLayer.h"
 #include "canvas/layers/kivDiagEditGuidesLayer.h"
 #include "canvas/layers/kivDiagEditLayer.h"
@@ -13,9 +11,11 @@
 #include "canvas/layers/kivDiagHeaderLayer.h"
 #include "canvas/layers/kivDiagObjectLayer.h"
 #include "canvas/layers/kivDiagTextEditLayer.h"
+#include "canvas/view/CanvasCardHost.h"
 #include "canvas/view/kivDiagViewDelegate.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "objects/ColorIdentifiers.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/Timer.h"

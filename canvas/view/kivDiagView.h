@@ -20,10 +20,10 @@
 #include "canvas/editing/kivInsertDelegate.h"
 #include "canvas/editing/kivUndoViewDelegate.h"
 #include "core/Vocabulary.h"
-#include "scheduling/analysis/TOCHintHost.h"
 #include "platform/ui/views/Event.h"
 #include "platform/ui/views/Touch.h"
 #include "platform/ui/views/View.h"
+#include "scheduling/screens/TOCHintHost.h"
 
 class kivDiagramm;
 class kivObject;

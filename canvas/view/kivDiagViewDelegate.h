@@ -6,7 +6,7 @@
 
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/geometry/Geometry.h"
-#include "scheduling/analysis/TOCHintHost.h"
+#include "scheduling/screens/TOCHintHost.h"
 
 class kivDiagramm;
 class kivObject;

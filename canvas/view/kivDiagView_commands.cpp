@@ -10,7 +10,6 @@
 // on any diagram.
 #include "canvas/view/kivDiagView.h"
 
-#include "canvas/kivObjectSet.h"
 #include "canvas/layers/kivDiagEditFrameLayer.h"
 #include "canvas/layers/kivDiagEditLayer.h"
 #include "canvas/layers/kivDiagFitControlsLayer.h"
@@ -19,9 +18,10 @@
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "platform/foundation/files/Pasteboard.h"
-#include "platform/foundation/text/Localization.h"
 #include "platform/foundation/runtime/UndoManager.h"
+#include "platform/foundation/text/Localization.h"
 #include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/views/Animations.h"
 #include "platform/ui/views/KeyCommands.h"

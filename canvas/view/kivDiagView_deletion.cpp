@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "canvas/kivObjectSet.h"
 #include "canvas/view/kivDiagView.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/ui/controllers/AlertController.h"

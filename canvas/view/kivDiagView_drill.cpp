@@ -12,12 +12,12 @@
 //   copies out of an existing target's drill-down again.
 #include <algorithm>
 
-#include "canvas/kivObjectSet.h"
 #include "canvas/layers/kivDiagEditFrameLayer.h"
 #include "canvas/view/kivDiagView.h"
 #include "canvas/view/kivDiagViewDelegate.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "execution/kivTiming.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/runtime/UndoManager.h"

@@ -13,15 +13,15 @@
 #include <cmath>
 
 #include "canvas/editing/kivInsertController.h"
-#include "canvas/kivObjectSet.h"
 #include "canvas/layers/kivDiagEditFrameLayer.h"
+#include "canvas/layers/kivDiagEditGuidesLayer.h"
 #include "canvas/layers/kivDiagEditLayer.h"
+#include "canvas/view/TouchMachine.h"
 #include "canvas/view/kivDiagView.h"
 #include "canvas/view/kivDiagViewDelegate.h"
-#include "canvas/layers/kivDiagEditGuidesLayer.h"
-#include "canvas/view/TouchMachine.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "platform/foundation/runtime/UndoManager.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/ui/app/Device.h"

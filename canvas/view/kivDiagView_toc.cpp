@@ -19,7 +19,7 @@
 #include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Animations.h"
-#include "scheduling/analysis/kivDiagTOCWarnController.h"
+#include "scheduling/screens/kivDiagTOCWarnController.h"
 
 using platform::Rect;
 using namespace platform::ui;

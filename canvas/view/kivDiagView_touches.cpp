@@ -17,7 +17,6 @@
 // - A cancelled touch completes nothing: no snap, no mode change.
 #include <cmath>
 
-#include "canvas/kivObjectSet.h"
 #include "canvas/layers/kivDiagEditFrameLayer.h"
 #include "canvas/layers/kivDiagEditGuidesLayer.h"
 #include "canvas/layers/kivDiagEditLayer.h"
@@ -31,6 +30,7 @@
 #include "canvas/view/kivDiagViewDelegate.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "execution/kivProxy.h"
 #include "objects/kivGroup.h"
 #include "platform/foundation/runtime/Timer.h"

@@ -17,11 +17,11 @@
 #include <unordered_set>
 
 #include "canvas/editing/kivUndoMenuController.h"
-#include "canvas/kivObjectSet.h"
 #include "canvas/view/kivDiagView.h"
 #include "canvas/view/kivDiagViewDelegate.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "execution/kivTiming.h"
 #include "platform/foundation/runtime/UndoManager.h"
 #include "platform/foundation/text/Localization.h"

@@ -14,6 +14,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObject.h"
+#include "core/screens/ModelServices.h"
 #include "platform/foundation/time/Clock.h"
 
 namespace {
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     setenv("PLENVIO_HOME", home, 1);
+    registerModelServices();
     int status = 0;
     {
         auto delegate = AppDelegate_Base::create();

@@ -16,7 +16,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/testing/UiDriver.h"
 #include "platform/ui/views/Window.h"
-#include "scheduling/analysis/kivDiagTOCWarnController.h"
+#include "scheduling/screens/kivDiagTOCWarnController.h"
 #include "tests/canvas/QuietDiagViewDelegate.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/ui/ReferenceImage.h"

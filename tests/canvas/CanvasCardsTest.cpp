@@ -3,10 +3,10 @@
 // picker's new object, a type change, a tap on a timing strip and the checklist.
 #include <gtest/gtest.h>
 
-#include "canvas/kivObjectSet.h"
 #include "canvas/view/kivDiagView.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "execution/kivTiming.h"
 #include "inspector/kivCardController.h"
 #include "inspector/kivCardDelegate.h"

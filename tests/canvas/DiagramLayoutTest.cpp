@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "canvas/PlacementGrid.h"
+#include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"

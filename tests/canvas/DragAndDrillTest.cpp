@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "canvas/kivObjectSet.h"
 #include "canvas/view/kivDiagView.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "objects/kivFolder.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/runtime/RunLoop.h"

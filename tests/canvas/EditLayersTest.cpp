@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "canvas/kivObjectSet.h"
 #include "canvas/layers/kivDiagEditFrameLayer.h"
 #include "canvas/layers/kivDiagEditGuidesLayer.h"
 #include "canvas/layers/kivDiagEditLayer.h"
@@ -14,6 +13,7 @@
 #include "canvas/view/kivDiagViewDelegate.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "objects/kivGroup.h"
 #include "platform/graphics/RecordingContext.h"
 #include "platform/ui/app/Device.h"

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "canvas/kivObjectSet.h"
 #include "core/kivObject.h"
+#include "core/kivObjectSet.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "canvas/kivObjectSet.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "objects/kivComment.h"
 #include "objects/kivGroup.h"
 #include "objects/kivProcess.h"

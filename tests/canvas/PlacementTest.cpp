@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <tuple>
 
-#include "canvas/PlacementGrid.h"
-#include "canvas/kivObjectSet.h"
+#include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "objects/kivGroup.h"
 #include "objects/kivProcess.h"
 

@@ -2,10 +2,10 @@
 // setter writes.
 #include <gtest/gtest.h>
 
-#include "canvas/kivObjectSet.h"
 #include "core/kivAllocation.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLocation.h"
+#include "core/kivObjectSet.h"
 #include "objects/kivGroup.h"
 #include "platform/foundation/files/Opener.h"
 #include "platform/graphics/Font.h"

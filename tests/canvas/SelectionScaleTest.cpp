@@ -6,9 +6,9 @@
 #include <random>
 #include <unordered_set>
 
-#include "canvas/kivObjectSet.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "tests/core/ModelTestTree.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <set>
 
-#include "canvas/kivObjectSet.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "execution/kivProxy.h"
 #include "objects/kivGroup.h"
 #include "objects/kivProcess.h"

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "canvas/kivObjectSet.h"
 #include "canvas/layers/kivDiagEditFrameLayer.h"
-#include "canvas/view/TouchMachine.h"
 #include "canvas/layers/kivDiagEditGuidesLayer.h"
+#include "canvas/view/TouchMachine.h"
 #include "canvas/view/kivDiagView.h"
 #include "canvas/view/kivDiagViewDelegate.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "objects/kivGroup.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/runtime/UndoManager.h"
@@ -27,8 +27,8 @@
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/MenuController.h"
-#include "platform/ui/testing/UiDriver.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/testing/UiDriver.h"
 #include "platform/ui/views/Window.h"
 #include "tests/canvas/QuietDiagViewDelegate.h"
 #include "tests/core/CoreTestSupport.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/screens/ModelServices.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "tests/common/TestHome.h"
 
@@ -46,6 +47,8 @@ std::filesystem::path fixture(const std::string& name) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // The tests run the model as the application does, with the screens' services.
+    registerModelServices();
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProcessState);
     return RUN_ALL_TESTS();
 }

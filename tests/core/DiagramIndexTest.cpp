@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "canvas/kivObjectSet.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "tests/core/ModelTestTree.h"
 

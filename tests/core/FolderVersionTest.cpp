@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "core/kivDiagramm.h"
+#include "core/kivDiagrammStore.h"
 #include "core/kivFolderVersion.h"
 #include "core/kivObject.h"
-#include "exchange/kivDiagrammStore.h"
-#include "platform/foundation/time/Clock.h"
-#include "platform/foundation/text/Format.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/time/Clock.h"
 
 namespace {
 

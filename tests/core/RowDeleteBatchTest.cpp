@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "canvas/kivObjectSet.h"
 #include "core/RowDeleteBatch.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "objects/kivProcess.h"
 #include "tests/core/CoreTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <regex>
 
-#include "exchange/kivDiagrammStore.h"
+#include "core/kivDiagrammStore.h"
 #include "objects/kivColor.h"
 #include "objects/kivStyle.h"
 #include "platform/foundation/archives/KeyedArchiver.h"

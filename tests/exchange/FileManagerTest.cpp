@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "canvas/screens/kivRootViewController.h"
-#include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "exchange/kivFilesController.h"
 #include "exchange/kivOptionsFilesController.h"
 #include "platform/foundation/archives/UserDefaults.h"

@@ -2,9 +2,9 @@
 // diagram, the panel's geometry and drawing, and closing by a touch.
 #include <gtest/gtest.h>
 
-#include "execution/kivCompleteForeView.h"
 #include "execution/kivCompleteManager.h"
-#include "execution/kivCompleteView.h"
+#include "execution/screens/kivCompleteForeView.h"
+#include "execution/screens/kivCompleteView.h"
 #include "platform/graphics/RecordingContext.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/testing/UiDriver.h"

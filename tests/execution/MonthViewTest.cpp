@@ -2,8 +2,8 @@
 // across clock changes, the marks that fit a day, the day's order of tasks, selection by tap.
 #include <gtest/gtest.h>
 
-#include "execution/kivMonthView.h"
 #include "execution/kivTiming.h"
+#include "execution/screens/kivMonthView.h"
 #include "tests/execution/TaskQueueFixture.h"
 
 namespace runtest {

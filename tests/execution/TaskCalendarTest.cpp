@@ -4,8 +4,8 @@
 
 #include "core/kivAssignment.h"
 #include "core/kivWorkResource.h"
-#include "execution/kivTaskCalendarController.h"
 #include "execution/kivTiming.h"
+#include "execution/screens/kivTaskCalendarController.h"
 #include "management/kivWorkResourceIconView.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/ui/controllers/NavigationController.h"

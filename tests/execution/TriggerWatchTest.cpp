@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/AppDelegate_Base.h"
-#include "exchange/kivDiagrammStore.h"
+#include "core/kivDiagrammStore.h"
 #include "execution/kivTiming.h"
 #include "execution/kivTrigger.h"
 #include "execution/kivTriggerWatch.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/AppDelegate_Base.h"
+#include "core/screens/ModelServices.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/time/Clock.h"
 
@@ -45,6 +46,7 @@ private:
         setenv("PLENVIO_HOME", home_.c_str(), 1);
         platform::resetProcessState();
         platform::Clock::set(1700000000.0);
+        registerModelServices();
         delegate_ = AppDelegate_Base::create();
         delegate_->applicationDidFinishLaunchingBase();
         delegate_->setIsCanSave(true);

@@ -18,7 +18,6 @@
 
 #include "canvas/screens/kivDiagViewController.h"
 #include "canvas/view/kivDiagView.h"
-#include "core/AppDelegate_Shared.h"
 #include "core/kivAllocation.h"
 #include "core/kivAssignment.h"
 #include "core/kivDiagramm.h"
@@ -26,7 +25,8 @@
 #include "core/kivMaterialResource.h"
 #include "core/kivMaterialUsage.h"
 #include "core/kivWorkResource.h"
-#include "execution/kivQueuesController.h"
+#include "core/screens/AppDelegate_Shared.h"
+#include "execution/screens/kivQueuesController.h"
 #include "inspector/kivCardRootController.h"
 #include "inspector/kivInspectorController.h"
 #include "management/kivCalendarController.h"
@@ -46,8 +46,8 @@
 #include "platform/ui/controllers/TabBar.h"
 #include "reports/kivOptionsSendAndLoadController.h"
 #include "reports/kivReportCurator.h"
-#include "reports/kivReportField.h"  // before the editor's header, which uses it
 #include "reports/kivReportEditViewController.h"
+#include "reports/kivReportField.h"  // before the editor's header, which uses it
 #include "reports/kivReportViewController.h"
 #include "scheduling/calendars/kivCalendar.h"
 #include "scheduling/calendars/kivCalendarException.h"

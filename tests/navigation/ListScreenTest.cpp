@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "canvas/screens/kivDiagViewController.h"
-#include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
 #include "core/kivWorkResource.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "navigation/kivListController.h"
 #include "navigation/kivListItemLayer.h"
 #include "navigation/kivListNavController.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas/screens/kivRootViewController.h"
-#include "core/AppDelegate_Shared.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "navigation/kivAdvController.h"
 #include "navigation/kivOptionsRootController.h"
 #include "navigation/kivOptionsSettingsController.h"

@@ -6,9 +6,9 @@
 #include <map>
 
 #include "canvas/screens/kivRootViewController.h"
-#include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "management/kivCalendarsListController.h"
 #include "management/kivMaterialResourcesListController.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/kivDiagramm.h"
+#include "core/kivDiagrammStore.h"
 #include "core/kivFolderVersion.h"
-#include "exchange/kivDiagrammStore.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"

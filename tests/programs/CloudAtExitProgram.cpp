@@ -6,6 +6,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
+#include "core/screens/ModelServices.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -23,6 +24,7 @@ void settle() {
 }  // namespace
 
 int main() {
+    registerModelServices();
     platform::Clock::set(1700000000.0);
     auto delegate = AppDelegate_Base::create();
     delegate->applicationDidFinishLaunchingBase();

@@ -31,6 +31,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "core/kivFolderVersion.h"
+#include "core/screens/ModelServices.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/log/Log.h"
@@ -230,6 +231,7 @@ int main(int argc, char** argv) {
         ~Unlisten() { platform::log::setSink({}); }
     } unlisten;
 
+    registerModelServices();
     auto app = AppDelegate_Base::create();
     app->applicationDidFinishLaunchingBase();
     app->setIsCanSave(true);

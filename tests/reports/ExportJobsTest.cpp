@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/AppDelegate_Shared.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/text/TextEncoding.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "canvas/screens/kivWaitScreen.h"
-#include "core/AppDelegate_Shared.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/services/mail/DesktopMailComposer.h"

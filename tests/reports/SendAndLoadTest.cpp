@@ -3,7 +3,7 @@
 #include "tests/reports/ReportTestSupport.h"
 
 #include "canvas/screens/kivRootViewController.h"
-#include "core/AppDelegate_Shared.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/text/TextEncoding.h"
 #include "platform/services/print/FakePrintController.h"

@@ -5,9 +5,9 @@
 #include "platform/ui/testing/UiDriver.h"
 #include "platform/ui/views/Label.h"
 #include "platform/ui/views/Window.h"
-#include "scheduling/analysis/kivDiagTOCWarnController.h"
-#include "scheduling/analysis/kivDiagTOCWarnDisplayView.h"
-#include "scheduling/analysis/kivDiagTOCWarnView.h"
+#include "scheduling/screens/kivDiagTOCWarnController.h"
+#include "scheduling/screens/kivDiagTOCWarnDisplayView.h"
+#include "scheduling/screens/kivDiagTOCWarnView.h"
 #include "tests/scheduling/AnalysisTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "platform/graphics/RecordingContext.h"
 #include "scheduling/analysis/kivFeverChart.h"
 #include "scheduling/analysis/kivFeverChartData.h"
-#include "scheduling/analysis/kivFeverChartView.h"
+#include "scheduling/screens/kivFeverChartView.h"
 #include "tests/scheduling/AnalysisTestSupport.h"
 
 namespace {

@@ -8,15 +8,15 @@
 
 #include "canvas/screens/kivDiagViewController.h"
 #include "canvas/view/kivDiagView.h"
-#include "core/AppDelegate_Shared.h"
 #include "core/kivDiagramm.h"
+#include "core/screens/AppDelegate_Shared.h"
 #include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/runtime/UndoManager.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/host/windowed/WindowedHost.h"
-#include "tests/windowed/SdlEvents.h"
 #include "platform/ui/views/Animations.h"
-#include "platform/foundation/runtime/UndoManager.h"
 #include "platform/ui/views/Window.h"
+#include "tests/windowed/SdlEvents.h"
 
 using namespace platform;
 using namespace platform::ui;

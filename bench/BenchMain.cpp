@@ -1,0 +1,13 @@
+// The benchmarks run the model as the application does, with the screens' services.
+#include <benchmark/benchmark.h>
+
+#include "core/screens/ModelServices.h"
+
+int main(int argc, char** argv) {
+    registerModelServices();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

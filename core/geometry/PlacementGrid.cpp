@@ -1,0 +1,124 @@
+#include "core/geometry/PlacementGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/kivDiagramm.h"
+
+namespace {
+
+// The innermost running session; the main thread owns placement.
+thread_local PlacementSession* current = nullptr;
+
+}  // namespace
+
+int64_t PlacementGrid::cellOf(double v) {
+    // Far-off coordinates share the outermost cells rather than overflow; a coordinate that
+    // is not a number goes to cell 0.
+    if (std::isnan(v)) return 0;
+    const double c = std::floor(v / kCell);
+    return static_cast<int64_t>(std::clamp(c, -1e9, 1e9));
+}
+
+void PlacementGrid::bucket(Entry& e) {
+    e.bucketed = e.object->kivType() != ObjectTypeGroup;
+    const platform::Rect& o = e.object->rect();
+    e.taken = e.bucketed ? platform::Rect{o.x - margin_, o.y - margin_, o.width + 2 * margin_, o.height + 2 * margin_}
+                         : platform::Rect{};
+    e.wide = false;
+    if (!e.bucketed) return;
+    const platform::Rect& r = e.taken;
+    const int64_t x0 = cellOf(r.minX()), x1 = cellOf(r.maxX()), y0 = cellOf(r.minY()), y1 = cellOf(r.maxY());
+    if (spansTooMany(x0, x1, y0, y1)) {
+        e.wide = true;
+        wide_.push_back(e.object);
+        return;
+    }
+    for (int64_t cx = x0; cx <= x1; ++cx)
+        for (int64_t cy = y0; cy <= y1; ++cy) cells_[key(cx, cy)].push_back(e.object);
+}
+
+void PlacementGrid::unbucket(const Entry& e) {
+    if (!e.bucketed) return;
+    if (e.wide) {
+        wide_.erase(std::find(wide_.begin(), wide_.end(), e.object));
+        return;
+    }
+    const platform::Rect& r = e.taken;
+    for (int64_t cx = cellOf(r.minX()); cx <= cellOf(r.maxX()); ++cx) {
+        for (int64_t cy = cellOf(r.minY()); cy <= cellOf(r.maxY()); ++cy) {
+            auto it = cells_.find(key(cx, cy));
+            if (it == cells_.end()) continue;
+            auto& list = it->second;
+            auto at = std::find(list.begin(), list.end(), e.object);
+            if (at != list.end()) list.erase(at);
+            if (list.empty()) cells_.erase(it);
+        }
+    }
+}
+
+PlacementGrid::PlacementGrid(const std::vector<std::shared_ptr<kivObject>>& objects, double margin) : margin_(margin) {
+    entries_.reserve(objects.size());
+    for (const auto& o : objects)
+        if (o) insert(o.get());
+}
+
+PlacementGrid::PlacementGrid(const KeptList<kivObject>& members) {
+    entries_.reserve(members.size());
+    cells_.reserve(members.size() / 4);
+    members.forEachWithKey([&](const std::shared_ptr<kivObject>& o, uint64_t key) { insert(o.get(), key); });
+}
+
+bool PlacementGrid::insert(kivObject* object) { return insert(object, nextOrder_); }
+
+bool PlacementGrid::insert(kivObject* object, uint64_t order) {
+    // A member listed twice keeps its first place.
+    auto [it, added] = entries_.try_emplace(object, Entry{object, {}, order, false, false});
+    if (!added) return false;
+    nextOrder_ = std::max(nextOrder_, order + 1);
+    bucket(it->second);
+    return true;
+}
+
+void PlacementGrid::erase(const kivObject* object) {
+    auto it = entries_.find(object);
+    if (it == entries_.end()) return;
+    unbucket(it->second);
+    entries_.erase(it);
+}
+
+void PlacementGrid::moved(kivObject* object) {
+    auto it = entries_.find(object);
+    if (it == entries_.end()) return;
+    Entry& e = it->second;
+    const platform::Rect& r = object->rect();
+    const platform::Rect taken{r.x - margin_, r.y - margin_, r.width + 2 * margin_, r.height + 2 * margin_};
+    if (e.bucketed == (object->kivType() != ObjectTypeGroup) && (!e.bucketed || e.taken == taken)) return;
+    unbucket(e);
+    bucket(e);
+}
+
+const PlacementGrid::Entry* PlacementGrid::entry(const kivObject* object) const {
+    auto it = entries_.find(object);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+PlacementSession::PlacementSession(kivDiagramm& diagram) : diagram_(diagram), outer_(current) { current = this; }
+
+PlacementSession::~PlacementSession() { current = outer_; }
+
+PlacementSession* PlacementSession::of(const kivDiagramm* diagram) {
+    for (PlacementSession* s = current; s != nullptr; s = s->outer_)
+        if (&s->diagram_ == diagram) return s;
+    return nullptr;
+}
+
+bool PlacementSession::skips(const std::vector<std::shared_ptr<kivObject>>* skipSet, const kivObject* object) {
+    if (skipSet == nullptr) return false;
+    if (skipSet != skipList_) {
+        skipList_ = skipSet;
+        skipSet_.clear();
+        for (const auto& o : *skipSet) skipSet_.insert(o.get());
+    }
+    return skipSet_.count(object) != 0;
+}

@@ -1,0 +1,448 @@
+#include "core/kivObjectSet.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "core/TreeWalk.h"
+#include "core/kivDiagramm.h"
+#include "core/kivLink.h"
+#include "core/kivObject.h"
+#include "objects/kivGroup.h"
+#include "platform/graphics/Context.h"
+#include "platform/graphics/CurrentContext.h"
+
+namespace {
+
+// Room made up front, as a selection usually stays below these.
+constexpr size_t kObjectsRoom = 15, kLinksRoom = 20, kWrongRoom = 10;
+
+// Stands for a set as the root object of the tree walks.
+class SetWalkRoot : public kivObject {
+public:
+    explicit SetWalkRoot(kivObjectSet& set) : set_(set) {}
+    void hierarchyFindObjectStep(uint64_t id, std::shared_ptr<kivObject>& found, TreeWalk& walk) override {
+        found = set_.hierarchyFindObject(id);
+        if (found) walk.stop();
+    }
+    void hierarchyFindCopyStep(const std::shared_ptr<kivObject>& source, std::shared_ptr<kivObject>& found,
+                               TreeWalk& walk) override {
+        found = set_.hierarchyFindCopy(source);
+        if (found) walk.stop();
+    }
+
+private:
+    kivObjectSet& set_;
+};
+
+template <class T>
+bool contains(const std::vector<std::shared_ptr<T>>& list, const std::shared_ptr<T>& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+}  // namespace
+
+void kivObjectSet::FloatExtent::add(const platform::Rect& r) {
+    const float x0 = static_cast<float>(r.minX()), y0 = static_cast<float>(r.minY());
+    const float x1 = static_cast<float>(r.maxX()), y1 = static_cast<float>(r.maxY());
+    if (!any_) {
+        left_ = x0, top_ = y0, right_ = x1, bottom_ = y1;
+        any_ = true;
+        return;
+    }
+    left_ = std::min(left_, x0), top_ = std::min(top_, y0);
+    right_ = std::max(right_, x1), bottom_ = std::max(bottom_, y1);
+}
+
+platform::Rect kivObjectSet::FloatExtent::rect() const {
+    if (!any_) return {};
+    return {left_, top_, static_cast<double>(right_ - left_), static_cast<double>(bottom_ - top_)};
+}
+
+// The outermost batch starts from the bounds of the set as it is: members may have moved
+// since the last look. Within it, min and max over the additions give what a walk over the
+// whole set would.
+kivObjectSet::AddingBatch::AddingBatch(kivObjectSet& set) : set_(set) {
+    if (set_.addingBatches_++ != 0) return;
+    set_.checkBounds();
+    set_.batchLinks_.reserve(set_.kivLinks_.size());
+    for (const auto& l : set_.kivLinks_) set_.batchLinks_.insert(l.get());
+}
+
+kivObjectSet::AddingBatch::~AddingBatch() {
+    if (--set_.addingBatches_ == 0) set_.batchLinks_.clear();
+}
+
+std::shared_ptr<kivObjectSet> kivObjectSet::setFor(const std::shared_ptr<kivDiagramm>& d) {
+    return std::make_shared<kivObjectSet>(d);
+}
+
+kivObjectSet::kivObjectSet(const std::shared_ptr<kivDiagramm>& d) : diagramm_(d) {
+    registerCodingClasses();
+    kivObjects_.reserve(kObjectsRoom);
+    kivLinks_.reserve(kLinksRoom);
+}
+
+kivObjectSet::kivObjectSet(ObjectList objects, LinkList links)
+    : kivObjects_(std::move(objects)), kivLinks_(std::move(links)) {
+    registerCodingClasses();
+    rebuildMembers();
+    checkBounds();
+    resetFrame();
+}
+
+kivObjectSet::~kivObjectSet() = default;
+
+void kivObjectSet::rebuildMembers() {
+    members_.clear();
+    ObjectList unique;
+    unique.reserve(kivObjects_.size());
+    for (const auto& o : kivObjects_) {
+        if (o && members_.insert(o.get()).second) unique.push_back(o);
+    }
+    kivObjects_ = std::move(unique);
+}
+
+void kivObjectSet::setKivObjects(const ObjectList& objects) {
+    kivObjects_ = objects;
+    rebuildMembers();
+}
+
+bool kivObjectSet::inActiveLayer(const kivObject& obj) const {
+    auto d = diagramm_.lock();
+    if (!d || !d->kivLayers()) return true;
+    return obj.isInLayer(d->activeLayer());
+}
+
+// ---- membership ----
+
+void kivObjectSet::addObject(const std::shared_ptr<kivObject>& obj) {
+    if (!obj || isMember(obj.get())) return;
+    AddingBatch batch(*this);
+    const size_t linksBefore = kivLinks_.size();
+    kivObjects_.push_back(obj);
+    members_.insert(obj.get());
+    isObjectsChanged_ = true;
+    auto d = diagramm_.lock();
+    if (obj->kivType() == ObjectTypeGroup) {
+        if (auto group = std::dynamic_pointer_cast<kivGroup>(obj)) {
+            if (auto contained = group->kivObjects()) {
+                for (const auto& o : *contained) {
+                    if (d && d->kivLayers() && !o->isInLayer(d->activeLayer())) continue;
+                    addObject(o);
+                }
+            }
+        }
+    }
+    if (d) {
+        if (obj->diagramm() != d && d->kivLayers()) obj->setLayers(kivObject::layerBit(d->activeLayer()));
+        // The object's own links, in the diagram's order, that now have both ends in the set.
+        if (!d->linksFrom(obj.get()).empty() || !d->linksTo(obj.get()).empty()) {
+            for (const auto& l : d->linksAt(obj.get())) {
+                const bool joins = (l->from() == obj && l->to() && isMember(l->to().get())) ||
+                                   (l->to() == obj && l->from() && isMember(l->from().get()));
+                if (joins && batchLinks_.insert(l.get()).second) kivLinks_.push_back(l);
+            }
+        }
+    }
+    // Contained objects added above extended the bounds already.
+    boundsExtent_.add(obj->frameRect());
+    for (size_t i = linksBefore; i < kivLinks_.size(); ++i) boundsExtent_.add(kivLinks_[i]->bounds());
+    bounds_ = boundsExtent_.rect();
+}
+
+void kivObjectSet::removeObject(const std::shared_ptr<kivObject>& obj) {
+    if (!obj || !isMember(obj.get())) return;
+    if (obj->kivType() == ObjectTypeGroup) {
+        if (auto group = std::dynamic_pointer_cast<kivGroup>(obj)) {
+            if (auto contained = group->kivObjects()) {
+                for (const auto& o : *contained) removeObject(o);
+            }
+        }
+    }
+    std::erase_if(kivLinks_, [&](const std::shared_ptr<kivLink>& l) { return l->from() == obj || l->to() == obj; });
+    std::erase(kivObjects_, obj);
+    members_.erase(obj.get());
+    isObjectsChanged_ = true;
+    checkBounds();
+}
+
+void kivObjectSet::addLink(const std::shared_ptr<kivLink>& link) {
+    if (link && !contains(kivLinks_, link)) kivLinks_.push_back(link);
+}
+
+void kivObjectSet::setDiagramm(const std::shared_ptr<kivDiagramm>& d) {
+    if (d == diagramm_.lock()) return;
+    diagramm_ = d;
+    if (!d || !d->kivLayers()) return;
+    const uint64_t bit = kivObject::layerBit(d->activeLayer());
+    for (const auto& o : kivObjects_) o->setLayers(bit);
+    for (const auto& l : kivLinks_) l->setLayer(static_cast<uint64_t>(d->activeLayer()));
+}
+
+std::shared_ptr<kivObject> kivObjectSet::objectByID(uint64_t id) const {
+    // Objects without a row all have identifier 0: it names none of them.
+    if (id == 0) return nullptr;
+    for (const auto& o : kivObjects_) {
+        if (o->kivID() == id) return o;
+    }
+    return nullptr;
+}
+
+// ---- frame and bounds ----
+
+void kivObjectSet::checkBounds() {
+    FloatExtent e;
+    for (const auto& o : kivObjects_) e.add(o->frameRect());
+    for (const auto& l : kivLinks_) e.add(l->bounds());
+    bounds_ = e.rect();
+    boundsExtent_ = e;
+}
+
+void kivObjectSet::resetFrame() {
+    FloatExtent e;
+    for (const auto& o : kivObjects_) e.add(o->rect());
+    rect_ = e.rect();
+}
+
+platform::Rect kivObjectSet::selectFrame() const {
+    const float left = std::min(static_cast<float>(rect_.minX()), static_cast<float>(bounds_.minX()));
+    const float top = std::min(static_cast<float>(rect_.minY()), static_cast<float>(bounds_.minY()));
+    const float right = std::max(static_cast<float>(rect_.maxX()), static_cast<float>(bounds_.maxX()));
+    const float bottom = std::max(static_cast<float>(rect_.maxY()), static_cast<float>(bounds_.maxY()));
+    return {left, top, static_cast<double>(right - left), static_cast<double>(bottom - top)};
+}
+
+void kivObjectSet::setSelectFrame(const platform::Rect& r) {
+    rect_ = r;
+    isObjectsChanged_ = false;
+    ObjectList drop;
+    for (const auto& o : kivObjects_) {
+        if (!o->rect().intersects(r) || !inActiveLayer(*o)) drop.push_back(o);
+    }
+    // The contents of a group that stays, stay with it.
+    std::unordered_set<const kivObject*> keep;
+    for (const auto& o : kivObjects_) {
+        if (o->kivType() != ObjectTypeGroup || contains(drop, o)) continue;
+        if (auto group = std::dynamic_pointer_cast<kivGroup>(o)) {
+            if (auto contained = group->kivObjects()) {
+                for (const auto& c : *contained) keep.insert(c.get());
+            }
+        }
+    }
+    bool changed = false;
+    for (const auto& o : drop) {
+        if (keep.count(o.get()) || !isMember(o.get())) continue;
+        removeObject(o);
+        changed = true;
+    }
+    if (auto d = diagramm_.lock()) {
+        AddingBatch batch(*this);
+        const ObjectList objects = d->kivObjects().toVector();
+        for (const auto& o : objects) {
+            if (isMember(o.get()) || !o->selectRect().intersects(r) || !inActiveLayer(*o)) continue;
+            addObject(o);
+            changed = true;
+        }
+    }
+    isObjectsChanged_ = changed;
+}
+
+// ---- moves ----
+
+bool kivObjectSet::checkMove(double dx, double dy) {
+    auto d = diagramm_.lock();
+    if (!d) return true;
+    isWrongChanged_ = false;
+    bool failed = false;
+    for (const auto& o : kivObjects_) {
+        const bool ok = d->checkNewRect(o->rect().offset(dx, dy), o, &kivObjects_);
+        const bool listed = isWrong(o);
+        if (!ok) {
+            failed = true;
+            if (!listed) {
+                if (!wrongObjects_) {
+                    wrongObjects_.emplace();
+                    wrongObjects_->reserve(kWrongRoom);
+                }
+                wrongObjects_->push_back(o);
+                isWrongChanged_ = true;
+            }
+        } else if (listed) {
+            std::erase(*wrongObjects_, o);
+            isWrongChanged_ = true;
+        }
+    }
+    if (failed) return false;
+    if (wrongObjects_ && !wrongObjects_->empty()) {
+        wrongObjects_->clear();
+        isWrongChanged_ = true;
+    }
+    return true;
+}
+
+bool kivObjectSet::isWrong(const std::shared_ptr<kivObject>& obj) const {
+    return wrongObjects_ && contains(*wrongObjects_, obj);
+}
+
+void kivObjectSet::moveBy(double dx, double dy) {
+    auto d = diagramm_.lock();
+    // The links between members move whole; the diagram re-routes only those that cross
+    // the set's border.
+    for (const auto& l : kivLinks_) {
+        kivLinkPoint* points = l->points();
+        for (int64_t i = 0; i < l->count(); ++i) {
+            points[i].point.x += dx;
+            points[i].point.y += dy;
+        }
+        if (l->count() > 0) l->linkChanged();
+    }
+    for (const auto& o : kivObjects_) {
+        const platform::Rect moved = o->rect().offset(dx, dy);
+        if (d) {
+            d->sizeObject(o, moved, false, &kivLinks_);
+        } else {
+            // A detached set keeps its members with its links and frame.
+            o->setRect(moved);
+        }
+    }
+    rect_ = rect_.offset(dx, dy);
+    bounds_ = bounds_.offset(dx, dy);
+    if (wrongObjects_ && !wrongObjects_->empty()) {
+        wrongObjects_->clear();
+        isWrongChanged_ = true;
+    }
+    if (d) d->resetGroups();
+}
+
+void kivObjectSet::fitToGird() {
+    const double dx = kivObject::toGird(static_cast<float>(rect_.x)) - static_cast<float>(rect_.x);
+    const double dy = kivObject::toGird(static_cast<float>(rect_.y)) - static_cast<float>(rect_.y);
+    if (dx == 0 && dy == 0) return;
+    moveBy(dx, dy);
+}
+
+// ---- drawing ----
+
+void kivObjectSet::draw() {
+    if (auto* ctx = platform::gfx::currentContext()) draw(*ctx);
+}
+
+void kivObjectSet::draw(platform::gfx::Context& ctx) {
+    for (const auto& o : kivObjects_) {
+        if (auto group = std::dynamic_pointer_cast<kivGroup>(o)) group->drawArea(ctx);
+    }
+    for (const auto& o : kivObjects_) o->draw(ctx);
+    for (const auto& l : kivLinks_) l->draw(ctx);
+}
+
+// ---- identities and walks ----
+
+void kivObjectSet::clearIDFull(bool full) {
+    for (const auto& l : kivLinks_) l->clearID();
+    for (const auto& o : kivObjects_) o->clearIDFull(full);
+}
+
+void kivObjectSet::hierarchySetFlag(uint64_t flags) {
+    for (const auto& o : kivObjects_) o->hierarchySetFlag(flags);
+}
+
+std::shared_ptr<kivObject> kivObjectSet::hierarchyFindObject(uint64_t id) {
+    if (id == 0) return nullptr;
+    for (const auto& o : kivObjects_) {
+        if (auto found = o->hierarchyFindObject(id)) return found;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<kivObject> kivObjectSet::hierarchyFindCopy(const std::shared_ptr<kivObject>& source) {
+    if (!source) return nullptr;
+    for (const auto& o : kivObjects_) {
+        if (auto found = o->hierarchyFindCopy(source)) return found;
+    }
+    return nullptr;
+}
+
+void kivObjectSet::hierarchyLinkObject(const std::shared_ptr<kivObject>& root) {
+    for (const auto& o : kivObjects_) o->hierarchyLinkObject(root);
+}
+
+std::shared_ptr<kivObject> kivObjectSet::walkRoot() { return std::make_shared<SetWalkRoot>(*this); }
+
+void kivObjectSet::linkMemberTrees() { hierarchyLinkObject(walkRoot()); }
+
+void kivObjectSet::hierarchyReassign() {
+    for (const auto& o : kivObjects_) {
+        if (o->kivType() == ObjectTypeGroup) o->hierarchyReassign();
+    }
+    for (const auto& o : kivObjects_) {
+        if (o->kivType() != ObjectTypeGroup) o->hierarchyReassign();
+    }
+}
+
+void kivObjectSet::hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t newID) {
+    for (const auto& o : kivObjects_) o->hierarchyReplaceID(kind, oldID, newID);
+}
+
+// ---- copies ----
+
+std::shared_ptr<kivObjectSet> kivObjectSet::copy() const {
+    auto made = setFor(nullptr);
+    made->kivLinks_.reserve(kivLinks_.size());
+    for (const auto& l : kivLinks_) made->kivLinks_.push_back(l->copy());
+    for (const auto& o : kivObjects_) {
+        auto c = o->copy();
+        if (!c) continue;
+        made->kivObjects_.push_back(c);
+        made->members_.insert(c.get());
+        for (const auto& l : made->kivLinks_) {
+            if (l->from() == o) l->setFrom(c);
+            if (l->to() == o) l->setTo(c);
+        }
+    }
+    made->linkMemberTrees();
+    made->rect_ = {};
+    made->isObjectsChanged_ = made->isWrongChanged_ = false;
+    made->checkBounds();
+    made->resetFrame();
+    return made;
+}
+
+void kivObjectSet::relinkLink(const std::shared_ptr<kivLink>& link) {
+    if (!link || !link->isNeedLink()) return;
+    link->setFrom(objectByID(link->kivFromID()));
+    link->setTo(objectByID(link->kivToID()));
+    link->setIsNeedLink(false);
+}
+
+// ---- drag-and-drill ----
+
+int32_t kivObjectSet::typeToPresent() const {
+    // Ties go to the smaller type code.
+    std::map<int32_t, int64_t> counts;
+    for (const auto& o : kivObjects_) {
+        const int32_t type = o->kivType();
+        const int32_t section = kivObject::kivTypeSection(type);
+        if (type == ObjectTypeFolder || section == ObjectSectionProcess || section == ObjectSectionResource) ++counts[type];
+    }
+    int32_t best = ObjectTypeCommonProcess;
+    int64_t most = 0;
+    for (const auto& [type, n] : counts) {
+        if (n > most) most = n, best = type;
+    }
+    return best;
+}
+
+kivObjectSet::LinkList kivObjectSet::borderLinks(bool input) const {
+    LinkList found;
+    auto d = diagramm_.lock();
+    if (!d) return found;
+    for (const auto& o : kivObjects_) {
+        for (const auto& l : input ? d->linksTo(o.get()) : d->linksFrom(o.get())) {
+            const auto& inside = input ? l->to() : l->from();
+            const auto& outside = input ? l->from() : l->to();
+            if (inside == o && !(outside && isMember(outside.get()))) found.push_back(l);
+        }
+    }
+    return found;
+}
