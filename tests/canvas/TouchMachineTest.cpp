@@ -278,7 +278,8 @@ TEST_F(TouchMachine, AnObjectReleasedOnAFolderMovesIntoItsDiagram) {
     undo().undo();
     host.runUntilIdle();
     EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 1);
-    EXPECT_TRUE(folder->drillDown()->kivObjects().empty());
+    // The drill-down was made for the move: it goes with it.
+    EXPECT_FALSE(folder->haveDrillDown());
 }
 
 TEST_F(TouchMachine, EachGestureOnTheSelectedObjectIsAStepOfItsOwn) {
