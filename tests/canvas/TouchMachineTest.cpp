@@ -551,6 +551,17 @@ TEST_F(TouchMachine, APadDropAddsTheObjectSelectedWithTheCardMenuAndUndoesIt) {
     EXPECT_EQ(canvas->editMode(), EditModeEdit);
 }
 
+TEST_F(TouchMachine, EscapePutsTheEditMenuAwayAndKeepsTheSelection) {
+    ASSERT_TRUE(canvas->addNewObjectOfType(ObjectTypeCommonProcess, {800, 500}));
+    host.runUntilIdle();
+    auto made = d->kivObjects().back();
+    for (const char* title : {"Cut", "Copy", "Delete", "Card"}) EXPECT_TRUE(menuShows(title)) << title;
+    EXPECT_TRUE(platform::ui::driver::pressKey(platform::ui::Key::Escape));
+    EXPECT_FALSE(MenuController::shared().isMenuVisible());
+    EXPECT_EQ(canvas->editedObject(), made);
+    EXPECT_EQ(d->kivObjects().back(), made);
+}
+
 TEST_F(TouchMachine, TheFirstTapAfterAPadDropIsATapOnTheNewObject) {
     // The press puts the drop's "Card" menu away and the tap still counts: soon after the
     // drop it opens the card, later on the name it starts naming the object.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/text/TextField.h"
@@ -97,6 +98,26 @@ TEST_F(EscapeKey, AlertsAndSheetsCloseAsTheirCancelOrATapOutsideWould) {
     EXPECT_FALSE(escape());
     EXPECT_EQ(root->field->escapes, 1);
     EXPECT_EQ(driver::rootController(), root.get());
+}
+
+TEST_F(EscapeKey, TheEditMenuIsPutAwayFirst) {
+    // The field's text selected, its menu over a popover: the menu goes, the popover stays.
+    ASSERT_TRUE(driver::typeText("abc"));
+    ASSERT_TRUE(driver::pressShortcut('a'));
+    auto content = std::make_shared<ViewController>();
+    content->setPreferredContentSize({300, 200});
+    auto popover = PopoverController::create(content);
+    popover->presentFromRect({500, 300, 10, 10}, root->view().get(), ArrowAny, false);
+    driver::settle();
+    auto& menu = MenuController::shared();
+    menu.setTargetRect(root->field->frame(), root->view().get());
+    menu.setMenuVisible(true);
+    ASSERT_TRUE(menu.isMenuVisible());
+    EXPECT_TRUE(escape());
+    EXPECT_FALSE(menu.isMenuVisible());
+    EXPECT_TRUE(popover->isPopoverVisible());
+    EXPECT_TRUE(escape());
+    EXPECT_FALSE(popover->isPopoverVisible());
 }
 
 TEST_F(EscapeKey, APopoverClosesAsATapOutsideWould) {

@@ -1,10 +1,10 @@
 // The way a new user goes, in the desktop window (SDL's dummy video driver) with mouse and
 // keyboard events only, from an empty home: the first start shows the user guide; back on the
-// Desktop into "My first diagram", three objects dragged from the pad and named in place,
-// linked in new-link mode, an estimate given on the card (Escape on a page pushed inside the
-// card or the options goes back a page), the diagram analysed as a project,
-// the Gantt chart written as PDF, the report exported as CSV; the window closed, and a second
-// start finds it all in the store and on the screen.
+// Desktop into "My first diagram", three objects dragged from the pad (Escape puts the edit
+// menu of a drop away) and named in place, linked in new-link mode, an estimate given on the
+// card (Escape on a page pushed inside the card or the options goes back a page), the diagram
+// analysed as a project, the Gantt chart written as PDF, the report exported as CSV; the
+// window closed, and a second start finds it all in the store and on the screen.
 //
 // The view tree is read only to find where to click. Animations are off: each animation frame
 // redraws blurred shadows, which made this test ten times slower and changed no step.
@@ -218,8 +218,9 @@ protected:
         EXPECT_NE(screen, nullptr);
         return *screen;
     }
-    // Drags the pad's first sample onto the canvas at `to` (window) and names the new object.
-    std::shared_ptr<kivObject> dropAndName(Point to, const std::string& name) {
+    // Drags the pad's first sample onto the canvas at `to` (window) and names the new object;
+    // `escapeMenu`: the edit menu the drop shows is put away with Escape first.
+    std::shared_ptr<kivObject> dropAndName(Point to, const std::string& name, bool escapeMenu = false) {
         auto& screen = diagramScreen();
         if (!screen.padView() || screen.padView()->isHidden()) clickSegment(*screen.editModes(), kivDiagViewController::SegmentNewObject);
         auto pad = screen.padView();
@@ -233,9 +234,15 @@ protected:
         auto obj = d->kivObjects().back();
         auto canvas = screen.diagView();
         EXPECT_EQ(canvas->editedObject(), obj);
-        // The drop shows the edit menu; a click on the new object's name, after the
-        // double-click time, puts the menu away and edits the name.
+        // The drop shows the edit menu; Escape puts it away, as any menu, the object staying
+        // selected. A click on the new object's name, after the double-click time, edits the
+        // name (and would put the menu away too).
         EXPECT_TRUE(MenuController::shared().isMenuVisible());
+        if (escapeMenu) {
+            pressKey(SDLK_ESCAPE);
+            EXPECT_FALSE(MenuController::shared().isMenuVisible());
+            EXPECT_EQ(canvas->editedObject(), obj);
+        }
         const Rect nameRect = obj->nameRect();
         frames(40);
         click(canvasPoint(*canvas, {nameRect.midX(), nameRect.midY()}));
@@ -308,7 +315,7 @@ TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
     ASSERT_EQ(canvas->editMode(), EditModeNewObject);  // an empty diagram opens for its first object
 
     // ---- three objects from the pad, named in place ----
-    auto design = dropAndName({420, 260}, "Design");
+    auto design = dropAndName({420, 260}, "Design", true);
     auto build = dropAndName({720, 260}, "Build");
     auto ship = dropAndName({720, 560}, "Ship");
     ASSERT_TRUE(design && build && ship);

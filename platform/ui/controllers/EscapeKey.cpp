@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/views/Window.h"
@@ -114,6 +115,13 @@ bool hides(ViewController& root, const Responder* responder) {
 }
 
 bool press(ViewController& root) {
+    // The edit menu lies over everything in its window: Escape puts it away, as any menu.
+    auto& menu = MenuController::shared();
+    const View* rootView = root.loadedView();
+    if (rootView != nullptr && rootView->window() != nullptr && menu.isMenuVisibleIn(rootView->window())) {
+        menu.setMenuVisible(false, true);
+        return true;
+    }
     const Front f = front(root);
     if (f.alert) {
         if (f.alert->style() == AlertStyle::ActionSheet || f.alert->cancelActionIndex()) f.alert->cancel();

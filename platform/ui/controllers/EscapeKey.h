@@ -1,6 +1,7 @@
 #pragma once
 // Escape on the desktop closes what is in front of a window's screens, as a tap outside it or
 // its Cancel would. What is in front, newest first:
+//   0. the edit menu shown in the window, which is put away;
 //   1. an alert or action sheet: an action sheet is cancelled (a tap outside does that too);
 //      an alert only when it has a cancel button. One without stays, and keeps the key from
 //      what is behind it;
