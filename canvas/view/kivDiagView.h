@@ -378,6 +378,9 @@ private:
     std::shared_ptr<kivDiagObjectLayer> makeLayerView(int64_t layer, const platform::Rect& frame, double alpha);
     std::shared_ptr<platform::ui::Button> makeTOCButton(int tag, const HintedElement& item);
     void setEditMode(int32_t mode) { editMode_ = mode; }
+    // The object a drag now over it would go into (none: no drop): the edit frame shows the
+    // drop state and marks the object, which is the pointed object meanwhile.
+    void setDropTarget(const std::shared_ptr<kivObject>& target);
     // After an undo step changed what the target holds: its drill-down's status and its own
     // state evaluated again, the target checked once the step is over.
     void drillTargetChanged(const std::shared_ptr<kivObject>& target, const std::shared_ptr<kivDiagramm>& inner);

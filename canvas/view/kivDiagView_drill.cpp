@@ -92,7 +92,7 @@ Rect kivDiagView::rectForDrillTarget(const Rect& setRect) {
 
 bool kivDiagView::dragAndDrillTo(const std::shared_ptr<kivObject>& wanted) {
     if (!diagramm_) return false;
-    editFrameLayer_->setIsDrop(false);
+    setDropTarget(nullptr);
     // The set to move.
     std::shared_ptr<kivObjectSet> set;
     if (editedObject_ && editedObject_ != diagramm_) {
@@ -304,4 +304,15 @@ void kivDiagView::drillTargetChanged(const std::shared_ptr<kivObject>& target, c
     }
     target->checkSelfFull();
     undoObjects_.push_back(target);
+}
+
+// ---- the drop target while dragging ----
+
+void kivDiagView::setDropTarget(const std::shared_ptr<kivObject>& target) {
+    // With no drop marked, the pointed object may be another mode's (quick link, list order).
+    if (!target && !editFrameLayer_->isDrop()) return;
+    const bool changed = pointedObject_.lock() != target;
+    pointedObject_ = target;
+    editFrameLayer_->setIsDrop(target != nullptr);
+    if (changed) editFrameLayer_->setNeedsDisplay();
 }
