@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "canvas/layers/kivDiagEditFrameLayer.h"
 #include "canvas/layers/kivDiagFitControlsLayer.h"
 #include "canvas/screens/kivDiagScrollControlView.h"
 #include "canvas/screens/kivDiagViewController.h"
@@ -13,12 +14,10 @@
 #include "canvas/view/kivDiagObjectPadView.h"
 #include "canvas/view/kivDiagView.h"
 #include "core/kivDiagramm.h"
-#include "objects/kivProcess.h"
-#include "core/kivObjectSet.h"
-#include "canvas/layers/kivDiagEditFrameLayer.h"
 #include "core/screens/AppDelegate_Shared.h"
 #include "inspector/kivTimingView.h"
 #include "navigation/kivShowImageView.h"
+#include "objects/kivProcess.h"
 #include "platform/foundation/runtime/ModelLock.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
