@@ -113,7 +113,11 @@ bool kivDiagramm::loadObjectLink(const std::shared_ptr<kivObjectLink>& link) {
     return true;
 }
 
-void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) {
+void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) { addMember(obj, isLoad, false); }
+
+void kivDiagramm::restoreObject(const std::shared_ptr<kivObject>& obj) { addMember(obj, false, true); }
+
+void kivDiagramm::addMember(const std::shared_ptr<kivObject>& obj, bool isLoad, bool restoring) {
     if (!obj) return;
     appendMember(obj);
     obj->setDiagramm(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
@@ -141,11 +145,12 @@ void kivDiagramm::addObject(const std::shared_ptr<kivObject>& obj, bool isLoad) 
         }
     }
     // An archived drill-down (kept when the object was deleted or copied) comes back as a
-    // new tree of rows.
+    // new tree of rows; restored, as it was: each record under its own id and GUID while the
+    // id is free, so that what names them (links, addresses, undo steps) finds them again.
     if (!obj->haveDrillDown() && obj->drillDownData()) {
         if (auto d = unarchiveDiagramm(*obj->drillDownData())) {
             d->hierarchyLinkObject(d);
-            d->clearID();
+            if (!restoring) d->clearID();
             d->setIsTransientObject(isTransientObject_);
             obj->addDrillDown(d);
             // A transient diagram writes nothing, its new members included.

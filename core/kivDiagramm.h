@@ -117,6 +117,9 @@ public:
     bool loadObjectLink(const std::shared_ptr<kivObjectLink>& link) override;
     void addObject(const std::shared_ptr<kivObject>& obj, bool isLoad);
     void addObject(const std::shared_ptr<kivObject>& obj) { addObject(obj, false); }
+    // Adds back an object whose deletion is undone: as addObject, but the drill-down archived
+    // at the deletion comes back with the ids and GUIDs it had (each while its id is free).
+    void restoreObject(const std::shared_ptr<kivObject>& obj);
     void addNewObject(const std::shared_ptr<kivObject>& obj);
     void addLink(const std::shared_ptr<kivLink>& link);
     void addNewLink(const std::shared_ptr<kivLink>& link);
@@ -568,6 +571,8 @@ private:
     // Drops the links that touch obj, and obj as last run and as focus: the steps that
     // removing and deleting an object share.
     void detachObject(const std::shared_ptr<kivObject>& obj);
+    // addObject and restoreObject: `restoring` keeps the identities of an archived drill-down.
+    void addMember(const std::shared_ptr<kivObject>& obj, bool isLoad, bool restoring);
 
     // ---- indexes (kivDiagramm_index.cpp) ----
     struct LinkEntry {

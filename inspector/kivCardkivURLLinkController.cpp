@@ -79,6 +79,18 @@ const std::string& kivCardkivURLLinkController::link(long section) const {
     return shortLink_;
 }
 
+namespace cardobjectlink {
+
+// The id a link names the object by. An object not saved yet has none: it is saved now, so
+// that a link copied at once leads back to it. 0 when it cannot be saved (a transient record,
+// a store that refuses the write): no link then names it by id.
+uint64_t idFor(const std::shared_ptr<kivObject>& obj) {
+    if (obj->kivID() == 0) obj->save();
+    return obj->kivID();
+}
+
+}  // namespace cardobjectlink
+
 void kivCardkivURLLinkController::buildLinks() {
     const std::string none = platform::localized(cardobjectlink::kNoLink);
     shortLink_ = mediumLink_ = fullLink_ = none;
@@ -86,44 +98,49 @@ void kivCardkivURLLinkController::buildLinks() {
     auto obj = h ? h->object() : nullptr;
     if (!obj) return;
     std::shared_ptr<kivObject> level = obj;
-    std::string shortLink, medium, full;
-    if (obj->kivType() != ObjectTypeDiagram) {
-        shortLink = platform::format(cardobjectlink::kShortFormat, obj->kivID());
-    } else {
+    std::string medium, full;
+    if (obj->kivType() == ObjectTypeDiagram) {
         level = obj->parent();
         if (!level) return;
-        shortLink = platform::format(cardobjectlink::kShortDiagramFormat, level->kivID());
         medium = full = "/";
     }
-    shortLink_ = shortLink;
+    if (const uint64_t id = cardobjectlink::idFor(level); id != 0)
+        shortLink_ = platform::format(obj->kivType() == ObjectTypeDiagram ? cardobjectlink::kShortDiagramFormat
+                                                                          : cardobjectlink::kShortFormat,
+                                      id);
     // Every level up to the root; a level met twice means the parents loop. A path ends (at
     // its outer end) with the first level its step would not find again: that level opens the
     // link by its identifier, and the levels inside it follow as before.
     std::set<const kivObject*> seen;
     bool mediumDone = false, fullDone = false;
+    bool mediumFound = true, fullFound = true;
     while (level && !(mediumDone && fullDone)) {
         if (!seen.insert(level.get()).second) return;
         const std::string name = level->name().value_or("");
         const std::string segment = "/" + linkSegment(name);
-        const std::string byID = platform::format(cardobjectlink::kIDStepFormat, level->kivID());
         auto holder = level->diagramm();
         // The resolver takes the first object of the diagram with the name (ignoring case) or
         // the number: a level leads back by either only when it is that first one.
         const bool byName = !holder || holder->objectNamed(name) == level;
         const int64_t number = level->listOrder();
         const bool byNumber = number != 0 && (!holder || holder->objectByListOrder(number) == level);
+        const bool needsID = (!mediumDone && !byNumber && !byName) || (!fullDone && !byName);
+        const uint64_t id = needsID ? cardobjectlink::idFor(level) : 0;
+        const std::string byID = platform::format(cardobjectlink::kIDStepFormat, id);
         if (!mediumDone) {
             medium = (byNumber ? platform::format(cardobjectlink::kListNumberFormat, number) : byName ? segment : byID) + medium;
             mediumDone = !byNumber && !byName;
+            mediumFound = !mediumDone || id != 0;
         }
         if (!fullDone) {
             full = (byName ? segment : byID) + full;
             fullDone = !byName;
+            fullFound = !fullDone || id != 0;
         }
         level = holder ? holder->parent() : nullptr;
     }
-    mediumLink_ = cardobjectlink::kLocal + medium;
-    fullLink_ = cardobjectlink::kLocal + full;
+    if (mediumFound) mediumLink_ = cardobjectlink::kLocal + medium;
+    if (fullFound) fullLink_ = cardobjectlink::kLocal + full;
 }
 
 std::shared_ptr<TableViewCell> kivCardkivURLLinkController::cellForRow(TableView& tableView, const IndexPath& indexPath) {

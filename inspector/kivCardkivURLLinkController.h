@@ -23,7 +23,10 @@
 // "/ID:<id>" then opens the path at that level and the levels inside it follow, so every path
 // link leads back to its object, and every link that led back before reads as it did.
 // The root diagram and a card without object show "No link" in all three.
-// The links are built once, when the page is made. Keeps the host without owning it.
+// The links are built once, when the page is made. An object a link names by id that has not
+// been saved yet (a new one) is saved then, so the id exists and the link leads back whenever
+// it is used; where it cannot be saved, the links that need the id read "No link".
+// Keeps the host without owning it.
 #include <memory>
 #include <string>
 

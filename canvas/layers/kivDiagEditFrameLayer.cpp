@@ -107,11 +107,30 @@ void kivDiagEditFrameLayer::drawRect(platform::gfx::Context& ctx, const Rect&) {
         ctx.restore();
     } else if (obj || mode == EditModeNewObjectRect || canvas.isRectDrag()) {
         drawEditRect(ctx);
+        drawDropTarget(ctx);
     } else if (canvas.editedSet()) {
         drawEditedSet(ctx);
+        drawDropTarget(ctx);
     } else if (canvas.editedLink()) {
         drawEditedLink(ctx);
     }
+}
+
+void kivDiagEditFrameLayer::drawDropTarget(platform::gfx::Context& ctx) {
+    auto target = isDrop_ ? parent()->pointedObject() : nullptr;
+    if (!target) return;
+    const Rect own = frame();
+    const Rect t = ep::grownBy(target->rect(), 10);
+    ctx.save();
+    ctx.translate(-own.x, -own.y);
+    ep::noDash(ctx);
+    ctx.setFillColor(ep::dropBlue());
+    ctx.setStrokeColor(ep::handleBlue());
+    ctx.setLineWidth(3);
+    ctx.beginPath();
+    ctx.addRoundedRect(t, 10);
+    ctx.fillStroke();
+    ctx.restore();
 }
 
 void kivDiagEditFrameLayer::drawQuickLink(platform::gfx::Context& ctx) {
@@ -184,8 +203,11 @@ void kivDiagEditFrameLayer::drawEditRect(platform::gfx::Context& ctx) {
     const Rect R = ep::grownBy(e, 10);
     const double x = R.x, y = R.y, w = R.width, h = R.height;
 
+    // The edit mapping: the canvas places the layer 30 pt above and left of the edited
+    // rectangle, further up or left only to take in a drop target.
+    const Rect own = frame();
     ctx.save();
-    ctx.translate(30 - e.x, 30 - e.y);
+    ctx.translate(-own.x, -own.y);
     ctx.save();
     ctx.setLineWidth(2);
     ctx.setStrokeColor(ep::frameColor(deleting));

@@ -30,6 +30,9 @@ private:
     void drawEditRect(platform::gfx::Context& ctx);
     void drawEditedSet(platform::gfx::Context& ctx);
     void drawEditedLink(platform::gfx::Context& ctx);
+    // With the drop state, around the object the drag would go into (the canvas's pointed
+    // object): a drop blue fill and a solid handle blue ring, in the frame mapping.
+    void drawDropTarget(platform::gfx::Context& ctx);
 
     bool isWrong_ = false, isDrop_ = false, isFocus_ = false;
 };

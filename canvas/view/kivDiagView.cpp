@@ -255,6 +255,9 @@ void kivDiagView::fitEditLayers() {
         editLayer_->setFrame(grown(fr, a));
         Rect frameArea = grown(editRect_, a);
         frameArea.width += 20;
+        // The drop target is marked too.
+        if (auto target = editFrameLayer_->isDrop() ? pointedObject() : nullptr)
+            frameArea = frameArea.unionWith(grown(target->frameRect(), a));
         editFrameLayer_->setFrame(frameArea);
         editFrameLayer_->setIsWrong(editRect_ != editedObject_->rect());
     }

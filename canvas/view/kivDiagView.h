@@ -169,20 +169,26 @@ public:
     void undoAddLink(const std::shared_ptr<kivLink>& link);
     void undoDeleteLink(const std::shared_ptr<kivLink>& link);
     void undoDragAndDrill();
-    // The copies a drag-and-drill put into an existing object's drill-down leave it again
-    // (and come back on redo).
-    void registerUndoAddCopies(const std::shared_ptr<kivDiagramm>& inner, const std::vector<std::shared_ptr<kivObject>>& objects,
-                               const std::vector<std::shared_ptr<kivLink>>& links);
-    void undoAddCopies(const std::shared_ptr<kivDiagramm>& inner, const std::vector<std::shared_ptr<kivObject>>& objects,
-                       const std::vector<std::shared_ptr<kivLink>>& links);
-    void undoDeleteCopies(const std::shared_ptr<kivDiagramm>& inner, const std::vector<std::shared_ptr<kivObject>>& objects,
-                          const std::vector<std::shared_ptr<kivLink>>& links);
     // The list numbers of the diagram's objects: adding objects may shift them, and undo puts
     // them back (redo shifts them again).
     using ListOrders = std::vector<std::pair<std::shared_ptr<kivObject>, int64_t>>;
     ListOrders listOrders() const;
     void registerUndoListOrders(const ListOrders& numbers);
     void undoRestoreListOrders(const ListOrders& numbers);
+    // Undo of what a drag-and-drill did inside an existing target (kivDiagView_drill.cpp): the
+    // copies it put into the target's drill-down leave it (the members they pushed along get
+    // their list numbers back) and come back on redo; a drill-down made for the move goes and
+    // comes back. Each finds the drill-down through the target when it runs.
+    void registerUndoAddCopies(const std::shared_ptr<kivObject>& target, const std::vector<std::shared_ptr<kivObject>>& copies,
+                               const ListOrders& numbers);
+    void undoAddCopies(const std::shared_ptr<kivObject>& target, const std::vector<std::shared_ptr<kivObject>>& copies,
+                       const ListOrders& numbers);
+    void undoDeleteCopies(const std::shared_ptr<kivObject>& target, const std::vector<std::shared_ptr<kivObject>>& copies,
+                          const std::vector<std::shared_ptr<kivLink>>& links, const ListOrders& numbers);
+    // (`preview`: whether the target shows a preview without, and with, the drill-down.)
+    void registerUndoAddDrillDown(const std::shared_ptr<kivObject>& target, bool preview);
+    void undoAddDrillDown(const std::shared_ptr<kivObject>& target, bool preview);
+    void undoDeleteDrillDown(const std::shared_ptr<kivObject>& target, const std::shared_ptr<kivDiagramm>& inner, bool preview);
     // Registers a restore operation as the undo of what was just done, without running it.
     void registerUndoAddObject(const std::shared_ptr<kivObject>& obj);
     void registerUndoAddObjects(const std::vector<std::shared_ptr<kivObject>>& objects);
@@ -372,6 +378,12 @@ private:
     std::shared_ptr<kivDiagObjectLayer> makeLayerView(int64_t layer, const platform::Rect& frame, double alpha);
     std::shared_ptr<platform::ui::Button> makeTOCButton(int tag, const HintedElement& item);
     void setEditMode(int32_t mode) { editMode_ = mode; }
+    // The object a drag now over it would go into (none: no drop): the edit frame shows the
+    // drop state and marks the object, which is the pointed object meanwhile.
+    void setDropTarget(const std::shared_ptr<kivObject>& target);
+    // After an undo step changed what the target holds: its drill-down's status and its own
+    // state evaluated again, the target checked once the step is over.
+    void drillTargetChanged(const std::shared_ptr<kivObject>& target, const std::shared_ptr<kivDiagramm>& inner);
     // Every object view that is there.
     std::vector<kivDiagObjectLayer*> objectViews() const;
     // ---- the touch machine's parts (kivDiagView_touches.cpp) ----

@@ -61,7 +61,7 @@ void kivDiagView::startEditObject(const std::shared_ptr<kivObject>& obj) {
                 layersDidChanged(true);
             }
         }
-        editFrameLayer_->setIsDrop(false);
+        setDropTarget(nullptr);
         fitEditLayers();
         updateObjectsLayers();
         editLayer_->setNeedsDisplay();

@@ -84,7 +84,7 @@ void kivDiagView::touchesBegan(const TouchSet& touches, const Event& event) {
         touchTimer_ = platform::Timer::scheduled(tmc::kTouchDelay, false, [this](platform::Timer&) { touchTimerFire(); });
         return;
     }
-    editFrameLayer_->setIsDrop(false);
+    setDropTarget(nullptr);
     if (editFrameLayer_->isFocus()) {
         editFrameLayer_->setIsFocus(false);
         editFrameLayer_->setNeedsDisplay();
@@ -395,7 +395,7 @@ void kivDiagView::objectMoved(Point p, Point q) {
         if (group == nullptr || placement != kivGroup::ModeHorizontalLane) editRect_.x += dx;
         if (group == nullptr) {
             auto under = diagramm_->objectForPoint(p);
-            editFrameLayer_->setIsDrop(under && under != editedObject_ && touchCanTakeDrill(under));
+            setDropTarget(under && under != editedObject_ && touchCanTakeDrill(under) ? under : nullptr);
         }
         guidesLayer_->setRect(editRect_);
     }
@@ -428,7 +428,7 @@ void kivDiagView::setMoved(Point p, Point q) {
             moveOffset_ = {0, 0};
         }
         auto under = diagramm_->objectForPoint(p);
-        editFrameLayer_->setIsDrop(under && !editedSet_->isMember(under.get()) && touchCanTakeDrill(under));
+        setDropTarget(under && !editedSet_->isMember(under.get()) && touchCanTakeDrill(under) ? under : nullptr);
     } else if (editMode_ == EditModeSelectionFrame) {
         editRect_ = tmc::resizedSetRect(editRect_, activeMarker_, p);
         editedSet_->setSelectFrame(editRect_);

@@ -155,7 +155,7 @@ void kivDiagView::undoDeleteObject(const std::shared_ptr<kivObject>& obj) {
     if (!obj) return;
     registerUndoAddObject(obj);
     if (!diagramm_) return;
-    diagramm_->addObject(obj);
+    diagramm_->restoreObject(obj);
     // Its row was deleted with it: the next save writes it again.
     obj->setIsNeedSave(true);
     if (obj->haveDrillDown()) {
@@ -177,41 +177,6 @@ void kivDiagView::undoDeleteLink(const std::shared_ptr<kivLink>& link) {
     diagramm_->addLink(link);
     link->setIsNeedSave(true);
     undoLinks_.push_back(link);
-}
-
-void kivDiagView::registerUndoAddCopies(const std::shared_ptr<kivDiagramm>& inner, const kivObjectSet::ObjectList& objects,
-                                        const kivObjectSet::LinkList& links) {
-    if (!inner || objects.empty()) return;
-    undoManager_->registerUndo(this, [this, inner, objects, links] { undoAddCopies(inner, objects, links); });
-}
-
-void kivDiagView::undoAddCopies(const std::shared_ptr<kivDiagramm>& inner, const kivObjectSet::ObjectList& objects,
-                                const kivObjectSet::LinkList& links) {
-    if (!inner) return;
-    undoManager_->registerUndo(this, [this, inner, objects, links] { undoDeleteCopies(inner, objects, links); });
-    kivObjectSet gone(inner);
-    gone.setKivObjects(objects);
-    inner->removeObjectSet(gone);
-}
-
-void kivDiagView::undoDeleteCopies(const std::shared_ptr<kivDiagramm>& inner, const kivObjectSet::ObjectList& objects,
-                                   const kivObjectSet::LinkList& links) {
-    if (!inner) return;
-    registerUndoAddCopies(inner, objects, links);
-    // Their rows were deleted with them: the next save writes them again.
-    for (const auto& obj : objects) {
-        inner->addObject(obj);
-        obj->setIsNeedSave(true);
-        if (obj->haveDrillDown()) {
-            if (auto dd = obj->drillDown()) kivDiagramm::addDiagrammToCache(dd);
-        }
-    }
-    for (const auto& link : links) {
-        inner->addLink(link);
-        link->setIsNeedSave(true);
-    }
-    inner->setIsNeedCheckStatus(true);
-    inner->checkCompleteStatusFull();
 }
 
 void kivDiagView::undoDragAndDrill() {

@@ -10,6 +10,8 @@
 #include "execution/kivTiming.h"
 #include "inspector/kivCardController.h"
 #include "inspector/kivCardDelegate.h"
+#include "inspector/kivCardParmTimeController.h"
+#include "inspector/kivCardTypeController.h"
 #include "inspector/kivTimingBarController.h"
 #include "inspector/kivTimingDelegate.h"
 #include "objects/kivProcess.h"
@@ -18,7 +20,9 @@
 #include "platform/foundation/time/Clock.h"
 #include "platform/host/headless/HeadlessHost.h"
 #include "platform/ui/app/Device.h"
+#include "platform/ui/testing/UiDriver.h"
 #include "platform/ui/controllers/PopoverController.h"
+#include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/Window.h"
 #include "tests/canvas/QuietDiagViewDelegate.h"
@@ -317,4 +321,71 @@ TEST_F(CanvasCards, TheTimingStripAndTheCardLookRightOverTheCanvas) {
     settle();
     ASSERT_TRUE(popoverContent<kivCardController>());
     uitest::compareWithReference("canvas-card-popover-tablet.png");
+}
+
+// Escape on a page pushed inside the card goes back one page, keeping what the page's Back
+// keeps: an estimate typed on the Expected time page is the object's, and once saved the
+// store's. Only on the card's first page does Escape close it and end the edit.
+TEST_F(CanvasCards, EscapeOnAPushedPageOfTheCardGoesBackOnePage) {
+    namespace driver = platform::ui::driver;
+    auto tapTab = [](const std::string& title) {
+        for (auto* bar : driver::findAll<platform::ui::TabBar>())
+            for (std::size_t i = 0; i < bar->items().size(); ++i)
+                if (bar->items()[i].title == title) return driver::tapIn(*bar, bar->itemRect(i).center());
+        return false;
+    };
+    auto tapRow = [](const std::string& text) {
+        auto* table = driver::frontTable();
+        if (table == nullptr) return false;
+        const auto model = driver::tableModel(*table);
+        for (std::size_t s = 0; s < model.size(); ++s)
+            for (std::size_t r = 0; r < model[s].rows.size(); ++r)
+                if (model[s].rows[r].text == text) return driver::tapRow(*table, {static_cast<long>(s), static_cast<long>(r)});
+        return false;
+    };
+    auto escape = [] { return driver::pressKey(platform::ui::Key::Escape); };
+    for (const Idiom idiom : {Idiom::Tablet, Idiom::Phone}) {
+        SCOPED_TRACE(idiom == Idiom::Tablet ? "tablet" : "phone");
+        Device::setIdiom(idiom);
+        build();
+        canvas->selectObject(b);
+        canvas->openObject();
+        settle();
+        auto card = idiom == Idiom::Tablet ? popoverContent<kivCardController>() : presented<kivCardController>();
+        ASSERT_TRUE(card);
+        auto cardShown = [&] {
+            return idiom == Idiom::Tablet ? canvas->presentPopover() != nullptr : root->presentedViewController() == card;
+        };
+
+        // General: the object type page, and back.
+        ASSERT_TRUE(tapTab("General"));
+        ASSERT_TRUE(tapRow("Common process"));
+        ASSERT_EQ(card->viewControllers().size(), 2u);
+        EXPECT_TRUE(std::dynamic_pointer_cast<kivCardTypeController>(card->topViewController()));
+        EXPECT_TRUE(escape());
+        EXPECT_EQ(card->viewControllers().size(), 1u);
+        EXPECT_TRUE(cardShown());
+        EXPECT_EQ(canvas->editedObject(), b);
+
+        // Project: an estimate typed on the Expected time page, left with Escape.
+        ASSERT_TRUE(tapTab("Project"));
+        ASSERT_TRUE(tapRow("Add expected time"));
+        auto editor = std::dynamic_pointer_cast<kivCardParmTimeController>(card->topViewController());
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(driver::typeInto(*editor->expectedField(), "2"));
+        EXPECT_TRUE(escape());
+        EXPECT_EQ(card->viewControllers().size(), 1u);
+        EXPECT_TRUE(cardShown());
+        EXPECT_FLOAT_EQ(static_cast<float>(b->expectedTimeInUnits()), 2.0f);
+
+        // The first page: the card closes and the edit ends; the store holds what was shown.
+        EXPECT_TRUE(escape());
+        settle();
+        EXPECT_FALSE(cardShown());
+        EXPECT_EQ(canvas->editedObject(), nullptr);
+        kivDiagramm::saveDiagramms();
+        platform::Statement st = db().prepare("SELECT expected_time FROM kiv_object WHERE object_id=" + std::to_string(b->kivID()));
+        ASSERT_TRUE(st.step().isRow());
+        EXPECT_DOUBLE_EQ(st.columnDouble(0), b->expectedTime());
+    }
 }

@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "canvas/layers/kivDiagEditFrameLayer.h"
 #include "canvas/layers/kivDiagFitControlsLayer.h"
 #include "canvas/screens/kivDiagScrollControlView.h"
 #include "canvas/screens/kivDiagViewController.h"
@@ -16,6 +17,7 @@
 #include "core/screens/AppDelegate_Shared.h"
 #include "inspector/kivTimingView.h"
 #include "navigation/kivShowImageView.h"
+#include "objects/kivProcess.h"
 #include "platform/foundation/runtime/ModelLock.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -78,6 +80,7 @@ protected:
             if (o->name() == name) return o;
         return nullptr;
     }
+    void dragOntoAnother(Idiom idiom);
     int canvasesInScrollView() {
         int n = 0;
         for (const auto& v : screen->scrollView()->subviews()) n += dynamic_cast<kivDiagView*>(v.get()) != nullptr;
@@ -535,3 +538,49 @@ TEST_F(DiagramScreen, ThePhoneShowsTheBufferHintAndTheTimingPanelOverTheWholeScr
     EXPECT_EQ(viewer->frame(), screen->view()->bounds());
     viewer->removeFromSuperview();
 }
+
+// A moved object over an object it would go into: the edit frame shows the drop state and
+// marks that object whole, on both form factors; the release moves it in, one undo step.
+void DiagramScreen::dragOntoAnother(Idiom idiom) {
+    open(idiom, idiom == Idiom::Phone);
+    auto folder = object("My first diagram");
+    screen->drillDownTo(folder->drillDown(), folder->rect());
+    driver::settle();
+    auto inner = folder->drillDown();
+    auto pack = makeRecord<kivProcess>("Pack parcel", {62, 102, 150, 120});
+    auto ship = makeRecord<kivProcess>("Ship parcel", {262, 302, 150, 120});
+    inner->addNewObject(pack);
+    inner->addNewObject(ship);
+    inner->linkFrom(pack, ship);
+    ASSERT_TRUE(driver::selectSegment(*screen->editModes(), kivDiagViewController::SegmentEdit));
+    auto canvas = screen->diagView();
+    auto inWindow = [&](Point p) { return canvas->convertPoint(p, nullptr); };
+    const Point from{pack->rect().midX(), pack->rect().midY()};
+    const Point to{ship->rect().midX(), ship->rect().midY() + 20};
+    ui->host.touchDown(inWindow(from));
+    platform::RunLoop::main().advance(1);  // past the touch delay
+    driver::settle();
+    for (int i = 1; i <= 10; ++i) {
+        ui->host.touchMove(inWindow({from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10}));
+        driver::settle();
+    }
+    ASSERT_EQ(canvas->editMode(), EditModeObjectSelected);
+    EXPECT_TRUE(canvas->editFrameLayer()->isDrop());
+    EXPECT_EQ(canvas->pointedObject(), ship);
+    // The layer takes the whole mark in.
+    const Rect mark{ship->rect().x - 10, ship->rect().y - 10, ship->rect().width + 20, ship->rect().height + 20};
+    EXPECT_EQ(canvas->editFrameLayer()->frame().unionWith(mark), canvas->editFrameLayer()->frame());
+    uitest::compareWithReference(idiom == Idiom::Tablet ? "drop-target-tablet.png" : "drop-target-phone.png");
+
+    ui->host.touchUp(inWindow(to));
+    driver::settle();
+    EXPECT_FALSE(canvas->editFrameLayer()->isDrop());
+    EXPECT_EQ(canvas->pointedObject(), nullptr);
+    ASSERT_TRUE(ship->haveDrillDown());
+    EXPECT_EQ(ship->drillDown()->kivObjects().size(), 1u);
+    EXPECT_EQ(canvas->undoManager()->undoMenuItemTitle(), "Undo drag and drill");
+}
+
+TEST_F(DiagramScreen, AnObjectDraggedOverAnotherMarksTheDropTargetOnATablet) { dragOntoAnother(Idiom::Tablet); }
+
+TEST_F(DiagramScreen, AnObjectDraggedOverAnotherMarksTheDropTargetOnAPhone) { dragOntoAnother(Idiom::Phone); }

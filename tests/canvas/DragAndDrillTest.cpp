@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "canvas/view/kivDiagView.h"
+#include "core/AppDelegate_Base.h"
+#include "core/Vocabulary.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObjectSet.h"
@@ -292,4 +296,178 @@ TEST_F(DragAndDrill, DrillDownVersionsAndRollUp) {
     screen.rolledTo.reset();
     canvas->rollUp();
     EXPECT_FALSE(screen.rolledTo);
+}
+
+
+// ---- undo and redo of sequences of drags, compared with the store ----
+
+namespace {
+
+// Every object and link row of the store, in a fixed order. Left out: the run state (which
+// timing rows an object names, its queue place, its completion, all evaluated again after a
+// step), a diagram's mark that its materials roll-up is to be worked out again, and a link's
+// own row id (a link that comes back takes a new row). A GUID not stored yet reads as the one
+// the record forms from its id when first asked.
+std::vector<std::string> storeRows(platform::Database& db) {
+    static const std::set<std::string> skipped = {"timing", "plan_timing", "queue_priority", "complete_bonus", "link_id"};
+    const std::map<std::string, std::string> read = {
+        {"object_flags", "object_flags & ~(CASE kiv_type WHEN 1 THEN " + std::to_string(ObjectFlagTOCNeedBuffer) + " ELSE 0 END)"},
+        {"object_guid", "COALESCE(object_guid, '" + AppDelegate_Base::kivGUID().value_or("") + "-' || object_id)"},
+    };
+    std::vector<std::string> out;
+    for (const std::string table : {"kiv_object", "kiv_link"}) {
+        std::vector<std::string> names;
+        std::string select;
+        for (const auto& column : coretest::columnsOf(db, table)) {
+            if (skipped.count(column)) continue;
+            names.push_back(column);
+            const auto it = read.find(column);
+            select += (select.empty() ? "" : ", ") + (it == read.end() ? column : it->second);
+        }
+        platform::Statement st = db.prepare("SELECT " + select + " FROM " + table);
+        while (st.step().isRow()) {
+            std::string row = table + ":";
+            for (int c = 0; c < st.columnCount(); ++c)
+                row += names[static_cast<std::size_t>(c)] + "=" + st.columnText(c).value_or("NULL") + "|";
+            out.push_back(row);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The rows only one side has, marked "-" (wanted) and "+" (found); empty when they agree.
+std::string storeDifference(const std::vector<std::string>& wanted, const std::vector<std::string>& found) {
+    std::vector<std::string> missing, extra;
+    std::set_difference(wanted.begin(), wanted.end(), found.begin(), found.end(), std::back_inserter(missing));
+    std::set_difference(found.begin(), found.end(), wanted.begin(), wanted.end(), std::back_inserter(extra));
+    std::string out;
+    for (const auto& r : missing) out += "- " + r + "\n";
+    for (const auto& r : extra) out += "+ " + r + "\n";
+    return out;
+}
+
+// One drag: the objects named (one is the edited object, several a selection) onto the object
+// named; "" makes a new object for them ("Drill"), "@" is the object the step before made.
+struct Drag {
+    std::vector<std::string> moved;
+    std::string target;
+};
+
+struct DragSequence {
+    const char* name;
+    std::vector<Drag> drags;
+};
+
+}  // namespace
+
+// A second fixture row of objects: E and G linked, below the first.
+class DragSequences : public DragAndDrill {
+public:
+    void SetUp() override {
+        DragAndDrill::SetUp();
+        e = makeRecord<kivProcess>("E", {302, 822, 100, 80});
+        g = makeRecord<kivProcess>("G", {602, 822, 100, 80});
+        d->addNewObject(e);
+        d->addNewObject(g);
+        d->linkFrom(e, g);
+        kivDiagramm::saveDiagramms();
+        for (const auto& o : {e, g}) {
+            o->kivGUID();
+            o->setIsNeedSave(true);
+        }
+        kivDiagramm::saveDiagramms();
+    }
+    std::shared_ptr<kivObject> named(const std::string& name) {
+        for (const auto& o : d->kivObjects())
+            if (o->name() == name) return o;
+        return nullptr;
+    }
+    // The drag as one event: selecting and dropping are one undo step.
+    void drag(const Drag& step) {
+        std::vector<std::shared_ptr<kivObject>> moved;
+        for (const auto& n : step.moved) moved.push_back(n == "@" ? lastMade : named(n));
+        ASSERT_TRUE(std::all_of(moved.begin(), moved.end(), [](const auto& o) { return o != nullptr; }));
+        std::shared_ptr<kivObject> target;
+        if (step.target == "@") {
+            target = lastMade;
+        } else if (!step.target.empty()) {
+            target = named(step.target);
+        }
+        ASSERT_TRUE(step.target.empty() || target) << step.target;
+        if (moved.size() == 1) {
+            canvas->startEditObject(moved.front());
+        } else {
+            auto set = kivObjectSet::setFor(d);
+            for (const auto& o : moved) set->addObject(o);
+            set->resetFrame();
+            canvas->setSelection(set);
+        }
+        ASSERT_TRUE(canvas->dragAndDrillTo(target));
+        if (step.target.empty()) lastMade = canvas->editedObject();
+        settle();
+    }
+    std::vector<std::string> stored() {
+        kivDiagramm::saveDiagramms();
+        return storeRows(db());
+    }
+    std::shared_ptr<kivObject> e, g, lastMade;
+};
+
+TEST_F(DragSequences, UndoingDragsOneStepAtATimeGivesBackEachStateBeforeAndRedoEachStateAfter) {
+    const std::vector<DragSequence> sequences = {
+        {"one object into an object without a drill-down", {{{"A"}, "B"}}},
+        {"a selection into an object without a drill-down", {{{"A", "C"}, "E"}}},
+        {"one object into a folder with a drill-down", {{{"A"}, "F"}}},
+        {"a selection into a new object", {{{"A", "B", "C"}, ""}}},
+        {"several into one target, then the target itself on", {{{"A"}, "B"}, {{"C"}, "B"}, {{"B"}, "E"}, {{"E"}, "G"}}},
+        {"into a folder twice, then the folder into an object", {{{"A"}, "F"}, {{"C"}, "F"}, {{"F"}, "E"}}},
+        {"into a new object, then more into it, then it on", {{{"A", "B"}, ""}, {{"C"}, "@"}, {{"@"}, "F"}}},
+        {"as many drags as there are undo steps",
+         {{{"A"}, "B"}, {{"C"}, "B"}, {{"X"}, "Y"}, {{"B"}, "E"}, {{"Y"}, "G"}, {{"E"}, "G"}, {{"G"}, "F"}}},
+        // The oldest step falls away: undo goes back to the state after the first drag.
+        {"one drag more than there are undo steps",
+         {{{"A"}, "B"}, {{"C"}, "B"}, {{"X"}, "Y"}, {{"B"}, "E"}, {{"Y"}, "G"}, {{"E"}, "G"}, {{"G"}, "F"}, {{"F"}, ""}}},
+    };
+    const std::size_t depth = undo().levelsOfUndo();
+    ASSERT_EQ(depth, 7u);
+    const auto start = stored();
+    for (const auto& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        // The state before each drag and after the last.
+        std::vector<std::vector<std::string>> states{stored()};
+        ASSERT_EQ(storeDifference(start, states.front()), "");
+        for (const auto& step : sequence.drags) {
+            drag(step);
+            if (HasFatalFailure()) return;
+            states.push_back(stored());
+        }
+        const std::size_t n = sequence.drags.size(), oldest = n > depth ? n - depth : 0;
+        for (std::size_t k = n; k-- > oldest;) {
+            ASSERT_TRUE(undo().canUndo());
+            undo().undo();
+            settle();
+            EXPECT_EQ(storeDifference(states[k], stored()), "") << "undo back to the state before drag " << k + 1;
+        }
+        EXPECT_FALSE(undo().canUndo());
+        for (std::size_t k = oldest + 1; k <= n; ++k) {
+            ASSERT_TRUE(undo().canRedo());
+            undo().redo();
+            settle();
+            EXPECT_EQ(storeDifference(states[k], stored()), "") << "redo of drag " << k;
+        }
+        // Back to the start for the next sequence.
+        while (undo().canUndo()) {
+            undo().undo();
+            settle();
+        }
+        undo().removeAllActions();
+        lastMade.reset();
+        // A sequence past the undo depth can only come last: its first drag stays.
+        if (oldest != 0) {
+            ASSERT_EQ(&sequence, &sequences.back());
+        } else {
+            ASSERT_EQ(storeDifference(start, stored()), "");
+        }
+    }
 }

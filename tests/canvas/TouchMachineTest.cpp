@@ -278,7 +278,8 @@ TEST_F(TouchMachine, AnObjectReleasedOnAFolderMovesIntoItsDiagram) {
     undo().undo();
     host.runUntilIdle();
     EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 1);
-    EXPECT_TRUE(folder->drillDown()->kivObjects().empty());
+    // The drill-down was made for the move: it goes with it.
+    EXPECT_FALSE(folder->haveDrillDown());
 }
 
 TEST_F(TouchMachine, EachGestureOnTheSelectedObjectIsAStepOfItsOwn) {
@@ -548,6 +549,17 @@ TEST_F(TouchMachine, APadDropAddsTheObjectSelectedWithTheCardMenuAndUndoesIt) {
     // No object of an unknown type.
     EXPECT_FALSE(canvas->addNewObjectOfType(12345, {800, 500}));
     EXPECT_EQ(canvas->editMode(), EditModeEdit);
+}
+
+TEST_F(TouchMachine, EscapePutsTheEditMenuAwayAndKeepsTheSelection) {
+    ASSERT_TRUE(canvas->addNewObjectOfType(ObjectTypeCommonProcess, {800, 500}));
+    host.runUntilIdle();
+    auto made = d->kivObjects().back();
+    for (const char* title : {"Cut", "Copy", "Delete", "Card"}) EXPECT_TRUE(menuShows(title)) << title;
+    EXPECT_TRUE(platform::ui::driver::pressKey(platform::ui::Key::Escape));
+    EXPECT_FALSE(MenuController::shared().isMenuVisible());
+    EXPECT_EQ(canvas->editedObject(), made);
+    EXPECT_EQ(d->kivObjects().back(), made);
 }
 
 TEST_F(TouchMachine, TheFirstTapAfterAPadDropIsATapOnTheNewObject) {

@@ -186,6 +186,49 @@ TEST_F(ObjectLinkCard, NamesThatCollideOpenThePathByIdentifier) {
     leadsBack("plenvio://local/Plan/TASK/", first->drillDown());
 }
 
+// A new object has no row until it is saved: the page saves it, so each link copied from it
+// leads back at once and after the next save. A store that refuses the row gives no link that
+// would need the id.
+TEST_F(ObjectLinkCard, LinksOfANewObjectLeadBackToIt) {
+    auto plan = place(root, "Plan", 0, true);
+    place(plan->drillDown(), "Pack parcel");
+    struct Case {
+        const char* what;
+        std::string name;
+    } cases[] = {{"no name yet", ""}, {"named like an earlier sibling", "PACK PARCEL"}, {"a name of its own", "Ship"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto fresh = kivObject::kivObjectByType(ObjectTypeCommonProcess);
+        fresh->setName(c.name);
+        fresh->setRect({700, 300, 150, 120});
+        plan->drillDown()->addNewObject(fresh);
+        ASSERT_EQ(fresh->kivID(), 0u);
+        auto page = open(fresh);
+        EXPECT_NE(fresh->kivID(), 0u);
+        for (long section = 0; section < 3; ++section) {
+            ASSERT_TRUE(driver::tapRow(page->tableView(), {section, 1}));
+            const auto copied = platform::Pasteboard::general().string().value_or("");
+            leadsBack(copied, fresh);
+            kivDiagramm::saveDiagramms();
+            leadsBack(copied, fresh);
+        }
+        closeCard();
+    }
+
+    coretest::exec(delegate->database(),
+                   "CREATE TRIGGER refuse BEFORE INSERT ON kiv_object BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto unsaved = kivObject::kivObjectByType(ObjectTypeCommonProcess);
+    unsaved->setRect({700, 600, 150, 120});
+    plan->drillDown()->addNewObject(unsaved);
+    auto page = open(unsaved);
+    EXPECT_EQ(unsaved->kivID(), 0u);
+    EXPECT_EQ(page->shortLink(), "No link");
+    EXPECT_EQ(page->fullLink(), "No link");
+    leadsBack(page->mediumLink(), unsaved);  // its list number singles it out
+    closeCard();
+    coretest::exec(delegate->database(), "DROP TRIGGER refuse");
+}
+
 TEST_F(ObjectLinkCard, CopyRowsPutTheLinkOnThePasteboard) {
     auto plan = place(root, "Plan", 3);
     auto page = open(plan);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/text/TextField.h"
@@ -99,6 +100,26 @@ TEST_F(EscapeKey, AlertsAndSheetsCloseAsTheirCancelOrATapOutsideWould) {
     EXPECT_EQ(driver::rootController(), root.get());
 }
 
+TEST_F(EscapeKey, TheEditMenuIsPutAwayFirst) {
+    // The field's text selected, its menu over a popover: the menu goes, the popover stays.
+    ASSERT_TRUE(driver::typeText("abc"));
+    ASSERT_TRUE(driver::pressShortcut('a'));
+    auto content = std::make_shared<ViewController>();
+    content->setPreferredContentSize({300, 200});
+    auto popover = PopoverController::create(content);
+    popover->presentFromRect({500, 300, 10, 10}, root->view().get(), ArrowAny, false);
+    driver::settle();
+    auto& menu = MenuController::shared();
+    menu.setTargetRect(root->field->frame(), root->view().get());
+    menu.setMenuVisible(true);
+    ASSERT_TRUE(menu.isMenuVisible());
+    EXPECT_TRUE(escape());
+    EXPECT_FALSE(menu.isMenuVisible());
+    EXPECT_TRUE(popover->isPopoverVisible());
+    EXPECT_TRUE(escape());
+    EXPECT_FALSE(popover->isPopoverVisible());
+}
+
 TEST_F(EscapeKey, APopoverClosesAsATapOutsideWould) {
     auto content = std::make_shared<ViewController>();
     content->setPreferredContentSize({300, 200});
@@ -141,4 +162,71 @@ TEST_F(EscapeKey, APresentedScreenClosesThroughItsCancelOrGoesBack) {
     driver::settle();
     EXPECT_TRUE(escape());
     EXPECT_EQ(root->presentedViewController(), bare);
+}
+
+// A page pushed inside a popover or a presented screen: Escape does what its Back button does
+// (the page leaves as it does then, committing the field being edited), and only the first
+// page closes.
+TEST_F(EscapeKey, OnAPushedPageItGoesBackAsTheBackButtonWould) {
+    struct Case {
+        const char* what;
+        bool inPopover;
+    } cases[] = {{"popover", true}, {"presented screen", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        uitest::Log log;
+        int closes = 0;
+        auto first = std::make_shared<ViewController>();
+        first->navigationItem().setLeftBarButtonItem(BarButtonItem::system(SystemItem::Stop, [&](BarButtonItem&) {
+            ++closes;
+            root->dismissViewController(false);
+        }));
+        auto nav = std::make_shared<NavigationController>(first);
+        std::shared_ptr<PopoverController> popover;
+        if (c.inPopover) {
+            nav->setPreferredContentSize({400, 500});
+            popover = PopoverController::create(nav);
+            popover->presentFromRect({500, 300, 10, 10}, root->view().get(), ArrowAny, false);
+        } else {
+            nav->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+            root->presentViewController(nav, false);
+        }
+        driver::settle();
+        auto shown = [&] { return c.inPopover ? popover->isPopoverVisible() : root->presentedViewController() == nav; };
+
+        // Two pages deep, a field of the top page being edited; the pages close a close item
+        // of their own on the right, as the card's pages do.
+        auto middle = std::make_shared<uitest::LogController>("middle", &log);
+        auto top = std::make_shared<ScreenWithField>();
+        for (const auto& page : {std::static_pointer_cast<ViewController>(middle), std::static_pointer_cast<ViewController>(top)}) {
+            page->navigationItem().setRightBarButtonItem(BarButtonItem::system(SystemItem::Stop, [&](BarButtonItem&) { ++closes; }));
+            nav->pushViewController(page, false);
+            driver::settle();
+        }
+        ASSERT_TRUE(top->field->becomeFirstResponder());
+        EXPECT_TRUE(escape());
+        EXPECT_EQ(top->field->escapes, 1);  // the field had it first
+        EXPECT_FALSE(top->field->isFirstResponder());
+        EXPECT_EQ(nav->topViewController(), middle);
+        EXPECT_TRUE(shown());
+        EXPECT_TRUE(escape());
+        EXPECT_EQ(nav->topViewController(), first);
+        EXPECT_EQ(log.back(), "middle didDisappear");
+        EXPECT_TRUE(shown());
+        EXPECT_EQ(closes, 0);
+
+        // A pushed page whose own left item stands where Back would, without a close item,
+        // goes back all the same; then the first page closes.
+        auto own = std::make_shared<ViewController>();
+        own->navigationItem().setLeftBarButtonItem(BarButtonItem::withTitle("Edit", BarItemStyle::Plain, nullptr));
+        nav->pushViewController(own, false);
+        driver::settle();
+        EXPECT_TRUE(escape());
+        EXPECT_EQ(nav->topViewController(), first);
+        EXPECT_TRUE(shown());
+        EXPECT_TRUE(escape());
+        EXPECT_FALSE(shown());
+        EXPECT_EQ(closes, c.inPopover ? 0 : 1);  // a popover closes as a tap outside would
+        EXPECT_EQ(root->field->escapes, 0);
+    }
 }

@@ -1,9 +1,10 @@
 // The way a new user goes, in the desktop window (SDL's dummy video driver) with mouse and
 // keyboard events only, from an empty home: the first start shows the user guide; back on the
-// Desktop into "My first diagram", three objects dragged from the pad and named in place,
-// linked in new-link mode, an estimate given on the card, the diagram analysed as a project,
-// the Gantt chart written as PDF, the report exported as CSV; the window closed, and a second
-// start finds it all in the store and on the screen.
+// Desktop into "My first diagram", three objects dragged from the pad (Escape puts the edit
+// menu of a drop away) and named in place, linked in new-link mode, an estimate given on the
+// card (Escape on a page pushed inside the card or the options goes back a page), the diagram
+// analysed as a project, the Gantt chart written as PDF, the report exported as CSV; the
+// window closed, and a second start finds it all in the store and on the screen.
 //
 // The view tree is read only to find where to click. Animations are off: each animation frame
 // redraws blurred shadows, which made this test ten times slower and changed no step.
@@ -37,6 +38,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/MenuController.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/controllers/Toolbar.h"
@@ -216,8 +218,9 @@ protected:
         EXPECT_NE(screen, nullptr);
         return *screen;
     }
-    // Drags the pad's first sample onto the canvas at `to` (window) and names the new object.
-    std::shared_ptr<kivObject> dropAndName(Point to, const std::string& name) {
+    // Drags the pad's first sample onto the canvas at `to` (window) and names the new object;
+    // `escapeMenu`: the edit menu the drop shows is put away with Escape first.
+    std::shared_ptr<kivObject> dropAndName(Point to, const std::string& name, bool escapeMenu = false) {
         auto& screen = diagramScreen();
         if (!screen.padView() || screen.padView()->isHidden()) clickSegment(*screen.editModes(), kivDiagViewController::SegmentNewObject);
         auto pad = screen.padView();
@@ -231,9 +234,15 @@ protected:
         auto obj = d->kivObjects().back();
         auto canvas = screen.diagView();
         EXPECT_EQ(canvas->editedObject(), obj);
-        // The drop shows the edit menu; a click on the new object's name, after the
-        // double-click time, puts the menu away and edits the name.
+        // The drop shows the edit menu; Escape puts it away, as any menu, the object staying
+        // selected. A click on the new object's name, after the double-click time, edits the
+        // name (and would put the menu away too).
         EXPECT_TRUE(MenuController::shared().isMenuVisible());
+        if (escapeMenu) {
+            pressKey(SDLK_ESCAPE);
+            EXPECT_FALSE(MenuController::shared().isMenuVisible());
+            EXPECT_EQ(canvas->editedObject(), obj);
+        }
         const Rect nameRect = obj->nameRect();
         frames(40);
         click(canvasPoint(*canvas, {nameRect.midX(), nameRect.midY()}));
@@ -306,7 +315,7 @@ TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
     ASSERT_EQ(canvas->editMode(), EditModeNewObject);  // an empty diagram opens for its first object
 
     // ---- three objects from the pad, named in place ----
-    auto design = dropAndName({420, 260}, "Design");
+    auto design = dropAndName({420, 260}, "Design", true);
     auto build = dropAndName({720, 260}, "Build");
     auto ship = dropAndName({720, 560}, "Ship");
     ASSERT_TRUE(design && build && ship);
@@ -319,11 +328,17 @@ TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
     EXPECT_EQ(plan->kivLinks()[0]->to(), build);
     EXPECT_EQ(plan->kivLinks()[1]->to(), ship);
 
-    // ---- the card: an estimate on its Project page; Escape closes it ----
+    // ---- the card: an estimate on its Project page; Escape on the page pushed inside goes
+    // back one page (keeping what was typed), on the first page it closes the card ----
     clickSegment(*diagramScreen().editModes(), kivDiagViewController::SegmentView);
     const Rect b = build->rect();
     click(canvasPoint(*canvas, {b.x + 20, b.maxY() - 20}));
     ASSERT_EQ(PopoverController::visiblePopovers().size(), 1u);
+    auto cardPages = [] {
+        const auto shown = PopoverController::visiblePopovers();
+        auto* card = shown.empty() ? nullptr : dynamic_cast<NavigationController*>(shown.front()->contentViewController().get());
+        return card != nullptr ? card->viewControllers().size() : 0u;
+    };
     auto tabs = driver::findAll<TabBar>();
     ASSERT_FALSE(tabs.empty());
     for (std::size_t i = 0; i < tabs.front()->items().size(); ++i) {
@@ -336,8 +351,27 @@ TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
     ASSERT_TRUE(editor);
     clickView(*editor->expectedField());
     typeText("3");
-    pressKey(SDLK_RETURN);
-    EXPECT_TRUE(build->isHaveExpectedTime());
+    EXPECT_EQ(cardPages(), 2u);
+    pressKey(SDLK_ESCAPE);
+    EXPECT_EQ(cardPages(), 1u);
+    EXPECT_EQ(canvas->editedObject(), build);
+    EXPECT_FLOAT_EQ(static_cast<float>(build->expectedTimeInUnits()), 3.0f);
+    pressKey(SDLK_ESCAPE);
+    EXPECT_TRUE(PopoverController::visiblePopovers().empty());
+
+    // ---- the options: Escape on a page pushed inside goes back to the menu, then closes ----
+    options("Send & Load diagram");
+    clickRowWithText("Manage files");
+    auto optionsPages = [] {
+        const auto shown = PopoverController::visiblePopovers();
+        auto* panel = shown.empty() ? nullptr : dynamic_cast<NavigationController*>(shown.front()->contentViewController().get());
+        return panel != nullptr ? panel->viewControllers().size() : 0u;
+    };
+    EXPECT_EQ(optionsPages(), 3u);
+    for (std::size_t pages : {2u, 1u}) {
+        pressKey(SDLK_ESCAPE);
+        EXPECT_EQ(optionsPages(), pages);
+    }
     pressKey(SDLK_ESCAPE);
     EXPECT_TRUE(PopoverController::visiblePopovers().empty());
 
@@ -396,6 +430,7 @@ TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
     auto buildAgain = again->objectByID(buildID);
     ASSERT_TRUE(buildAgain);
     EXPECT_TRUE(buildAgain->isHaveExpectedTime());
+    EXPECT_FLOAT_EQ(static_cast<float>(buildAgain->expectedTimeInUnits()), 3.0f);
     // The screen shown last comes back: the report's diagram, on its last root screen type.
     ASSERT_TRUE(delegate_->diagCont());
     EXPECT_EQ(delegate_->diagCont()->diagramm(), again);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/views/Window.h"
@@ -62,22 +63,48 @@ bool closesScreen(const BarButtonItem& item) {
     return item.isEnabled() && (which == SystemItem::Cancel || which == SystemItem::Stop);
 }
 
-// The top page's Cancel or close item, else the way back from a pushed page.
-void closeScreen(ViewController& screen) {
-    auto* navigation = dynamic_cast<NavigationController*>(&screen);
-    std::shared_ptr<ViewController> page = navigation != nullptr ? navigation->topViewController() : nullptr;
-    ViewController& shown = page ? *page : screen;
-    const NavigationItem& item = shown.navigationItem();
+// The innermost navigation stack shown in the controller with a page pushed over another.
+NavigationController* pushedStack(ViewController& controller) {
+    if (auto* navigation = dynamic_cast<NavigationController*>(&controller)) {
+        if (auto top = navigation->topViewController())
+            if (auto* inner = pushedStack(*top)) return inner;
+        return navigation->viewControllers().size() > 1 ? navigation : nullptr;
+    }
+    for (const auto& child : controller.childrenForAppearance())
+        if (auto* inner = child ? pushedStack(*child) : nullptr) return inner;
+    return nullptr;
+}
+
+// Triggers the first enabled Cancel or close item of the page (left items first).
+bool triggerCloseItem(const NavigationItem& item) {
     for (const auto* items : {&item.leftBarButtonItems(), &item.rightBarButtonItems()}) {
         for (const auto& candidate : *items) {
             if (candidate && closesScreen(*candidate)) {
                 candidate->trigger();
-                return;
+                return true;
             }
         }
     }
-    if (navigation != nullptr && navigation->viewControllers().size() > 1 && !item.hidesBackButton())
-        navigation->popViewController(true);
+    return false;
+}
+
+// On a page pushed over another: what its Back button does (back one page; the page keeps or
+// commits what its leaving keeps); where its own left item stands in place of Back, its Cancel
+// or close item, else back all the same. True when the front shows a pushed page.
+bool leavePushedPage(ViewController& front) {
+    auto* navigation = pushedStack(front);
+    if (navigation == nullptr) return false;
+    const NavigationItem& item = navigation->topViewController()->navigationItem();
+    const bool backShown = item.leftBarButtonItems().empty() && !item.hidesBackButton();
+    if (backShown || (!triggerCloseItem(item) && !item.hidesBackButton())) navigation->popViewController(true);
+    return true;
+}
+
+// The first page of a screen: its Cancel or close item.
+void closeScreen(ViewController& screen) {
+    auto* navigation = dynamic_cast<NavigationController*>(&screen);
+    std::shared_ptr<ViewController> page = navigation != nullptr ? navigation->topViewController() : nullptr;
+    triggerCloseItem((page ? *page : screen).navigationItem());
 }
 
 }  // namespace
@@ -88,17 +115,26 @@ bool hides(ViewController& root, const Responder* responder) {
 }
 
 bool press(ViewController& root) {
+    // The edit menu lies over everything in its window: Escape puts it away, as any menu.
+    auto& menu = MenuController::shared();
+    const View* rootView = root.loadedView();
+    if (rootView != nullptr && rootView->window() != nullptr && menu.isMenuVisibleIn(rootView->window())) {
+        menu.setMenuVisible(false, true);
+        return true;
+    }
     const Front f = front(root);
     if (f.alert) {
         if (f.alert->style() == AlertStyle::ActionSheet || f.alert->cancelActionIndex()) f.alert->cancel();
         return true;
     }
+    // A page pushed inside a popover or a screen is left first; only the first page closes.
     if (f.popover) {
-        f.popover->dismissFromOutside();
+        const auto& content = f.popover->contentViewController();
+        if (!content || !leavePushedPage(*content)) f.popover->dismissFromOutside();
         return true;
     }
     if (f.screen) {
-        closeScreen(*f.screen);
+        if (!leavePushedPage(*f.screen)) closeScreen(*f.screen);
         return true;
     }
     return false;

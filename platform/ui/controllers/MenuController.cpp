@@ -141,6 +141,10 @@ bool MenuController::choose(const std::string& title) {
     return false;
 }
 
+bool MenuController::isMenuVisibleIn(const View* window) const {
+    return visible_ != nullptr && window != nullptr && visible_->window() == window;
+}
+
 Rect MenuController::menuFrame() const { return visible_ ? visible_->frame() : Rect{}; }
 
 }  // namespace platform::ui

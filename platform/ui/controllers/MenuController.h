@@ -33,6 +33,8 @@ public:
     // `rect` in `view`'s coordinates.
     void setTargetRect(const Rect& rect, View* view);
     bool isMenuVisible() const { return visible_ != nullptr; }
+    // Visible in that window.
+    bool isMenuVisibleIn(const View* window) const;
     void setMenuVisible(bool visible, bool animated = false);
     // The commands the menu shows now (or would show), in order: standard ones, then custom.
     std::vector<MenuItem> shownItems() const;
