@@ -4,9 +4,9 @@
 // Each step is the edit through the canvas, then the run loop's idle work and the next frame;
 // "edit_ms" is the edit alone, "cpu_ms" all three (CPU time).
 //
-// "runs" 0: every object of the grid is done (its run finished), so the screen shows the
-//   done region and a new object, without a run, cuts it. 1: the grid has no run and a new
-//   object is started at once: its own region is cut by the grid.
+// The grid has no run; a new object is started at once (as one dropped into a running
+// project joins its run), so the screen shows the running region of the new objects, cut by
+// the grid; the deletes run beside one such object below the grid.
 // BM_ScreenAddObject: a new process dropped below the grid. Target: under 16 ms at 10,000,
 //   under 33 ms at 100,000.
 // BM_ScreenPasteTen: ten objects of the grid pasted below it. Target: as adding.
@@ -55,10 +55,9 @@ struct ScreenScene : bench::ScreenFrames {
     std::vector<std::shared_ptr<kivObject>> objects;
     std::shared_ptr<kivDiagViewController> screen;
     int n;
-    bool runs;
 
     // `saved` writes the diagram's rows before the screen opens.
-    ScreenScene(int count, bool gridDone, bool saved = true) : n(count), runs(!gridDone) {
+    ScreenScene(int count, bool saved = true) : n(count) {
         ui::Animations::setEnabled(false);
         ui::Device::setIdiom(ui::Idiom::Tablet);
         ui::Device::setScreenSize({1024, 768});
@@ -68,8 +67,6 @@ struct ScreenScene : bench::ScreenFrames {
         kivObject::setTacticalColoring(true);
         kivTaskQueueManager::queueManager();
         diagram = bench::buildNumberedGrid(n, objects);
-        if (gridDone)
-            for (const auto& o : objects) setRun(o, 1.0f);
         if (saved) store->save();
         screen = kivRootViewController::initWithDiagramm<kivDiagViewController>(diagram);
         show(screen);
@@ -118,7 +115,7 @@ bool wrong(benchmark::State& state, bool failed) {
 }
 
 void BM_ScreenAddObject(benchmark::State& state) {
-    ScreenScene s(static_cast<int>(state.range(0)), state.range(1) == 0);
+    ScreenScene s(static_cast<int>(state.range(0)));
     double editMs = 0, totalMs = 0;
     int k = 0;
     for (auto _ : state) {
@@ -130,7 +127,7 @@ void BM_ScreenAddObject(benchmark::State& state) {
         editMs += s.step(
             [&] {
                 s.canvas().addNewObjectOfType(ObjectTypeCommonProcess, {place.midX(), place.midY()});
-                if (s.runs && s.diagram->kivObjects().size() > before) setRun(s.diagram->kivObjects().back(), 0.5f);
+                if (s.diagram->kivObjects().size() > before) setRun(s.diagram->kivObjects().back(), 0.5f);
             },
             totalMs);
         if (wrong(state, s.diagram->kivObjects().size() != before + 1)) break;
@@ -139,7 +136,7 @@ void BM_ScreenAddObject(benchmark::State& state) {
 }
 
 void BM_ScreenPasteTen(benchmark::State& state) {
-    ScreenScene s(static_cast<int>(state.range(0)), state.range(1) == 0);
+    ScreenScene s(static_cast<int>(state.range(0)));
     s.canvas().setSelection(s.setOf(s.n / 2, 10));
     s.canvas().copy();
     s.canvas().removeSelection();
@@ -155,8 +152,7 @@ void BM_ScreenPasteTen(benchmark::State& state) {
             [&] {
                 s.canvas().setAncorPoint({place.minX(), place.minY()});
                 s.canvas().paste();
-                if (s.runs)
-                    for (size_t i = before; i < s.diagram->kivObjects().size(); ++i) setRun(s.diagram->kivObjects()[i], 0.5f);
+                for (size_t i = before; i < s.diagram->kivObjects().size(); ++i) setRun(s.diagram->kivObjects()[i], 0.5f);
             },
             totalMs);
         if (wrong(state, s.diagram->kivObjects().size() != before + 10)) break;
@@ -165,8 +161,13 @@ void BM_ScreenPasteTen(benchmark::State& state) {
 }
 
 void BM_ScreenDeleteRedo(benchmark::State& state) {
-    ScreenScene s(static_cast<int>(state.range(0)), true);
+    ScreenScene s(static_cast<int>(state.range(0)));
     const bool redo = state.range(1) != 0;
+    // A running object below the grid: its region is what a delete in the grid may change.
+    const Rect below = bench::gridFreeCell(s.n, bench::kGridColumns / 2);
+    s.canvas().addNewObjectOfType(ObjectTypeCommonProcess, {below.midX(), below.midY()});
+    setRun(s.diagram->kivObjects().back(), 0.5f);
+    s.settle();
     double editMs = 0, totalMs = 0;
     int k = 0;
     for (auto _ : state) {
@@ -193,9 +194,7 @@ void BM_ScreenDeleteRedo(benchmark::State& state) {
     report(state, editMs, totalMs);
 }
 
-#define SCREEN_ARGS                                                                                         \
-    ArgNames({"objects", "runs"})->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond) \
-        ->Iterations(8)
+#define SCREEN_ARGS ArgNames({"objects"})->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(8)
 BENCHMARK(BM_ScreenAddObject)->SCREEN_ARGS;
 BENCHMARK(BM_ScreenPasteTen)->SCREEN_ARGS;
 BENCHMARK(BM_ScreenDeleteRedo)
@@ -205,7 +204,7 @@ BENCHMARK(BM_ScreenDeleteRedo)
     ->Iterations(8);
 
 void BM_ScreenPasteThousand(benchmark::State& state) {
-    ScreenScene s(static_cast<int>(state.range(0)), true);
+    ScreenScene s(static_cast<int>(state.range(0)));
     s.canvas().setSelection(s.setOf(0, 1000));
     s.canvas().copy();
     s.canvas().removeSelection();
@@ -236,7 +235,7 @@ BENCHMARK(BM_ScreenPasteThousand)
     ->Iterations(3);
 
 void BM_ScreenAutosave(benchmark::State& state) {
-    ScreenScene s(static_cast<int>(state.range(0)), true);
+    ScreenScene s(static_cast<int>(state.range(0)));
     s.store->save();
     double ms = 0;
     int k = 0;
@@ -258,7 +257,7 @@ void BM_ScreenFirstPaste(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         {
-            ScreenScene s(n, false, false);
+            ScreenScene s(n, false);
             s.canvas().setSelection(s.setOf(n / 2, 10));
             s.canvas().copy();
             s.canvas().removeSelection();

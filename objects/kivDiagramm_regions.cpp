@@ -323,6 +323,17 @@ std::optional<VtxPolygonList> kivDiagramm::vorComputeAreaForTimingState(int32_t 
     return std::nullopt;
 }
 
+namespace {
+
+// Whether a change of `obj` is still to be looked at by the kept regions.
+bool regionLeavingPending(const TimingRegionCache& regions, const kivObject* obj) {
+    for (const auto& e : regions.entries)
+        if (e.reported.count(obj) != 0) return true;
+    return false;
+}
+
+}  // namespace
+
 void kivDiagramm::markTimingRegions(const kivObject* obj) {
     runstate::bump();
     if (!timingRegions_ || !obj) return;
@@ -335,8 +346,11 @@ void kivDiagramm::timingRegionsObjectChanged(const kivObject* obj) {
         return;
     }
     // An object that names this diagram without being its member (yet) may be shown by
-    // another: that change is of unknown reach.
-    if (!obj || !placementGrid_ || !placementGrid_->entry(obj)) {
+    // another: that change is of unknown reach. But a member that has just left, and whose
+    // leaving the kept regions are still to look at, is shown by none: its change is this
+    // diagram's, like a member's (deleting an object changes it after it left).
+    const bool member = obj && placementGrid_ && placementGrid_->entry(obj);
+    if (!member && !(obj && regionLeavingPending(*timingRegions_, obj))) {
         runstate::changed();
         return;
     }
@@ -530,8 +544,9 @@ const std::optional<VtxPolygonList>& kivDiagramm::vorKeptAreaForTimingState(int3
         }
     };
 
-    // Compares the candidates with what was seen; `changed` gets every rect a change touched
-    // (new, old, gone), `remade` the members whose cell is made anew.
+    // Compares the candidates with what was seen; `changed` gets every rect where an object of
+    // another state came or went (only those cut cells), `remade` the members whose cell is
+    // made anew.
     std::vector<platform::Rect> changed;
     std::vector<const kivObject*> remade;
     auto compare = [&] {
@@ -568,7 +583,7 @@ const std::optional<VtxPolygonList>& kivDiagramm::vorKeptAreaForTimingState(int3
                 continue;
             }
             if (was) {
-                changed.push_back(was->rect);
+                if (!was->in) changed.push_back(was->rect);
                 if (was->in) {
                     e.order.erase(was->order);
                     regionDropCell(e, c.object);
@@ -578,7 +593,7 @@ const std::optional<VtxPolygonList>& kivDiagramm::vorKeptAreaForTimingState(int3
                 e.seen.erase(c.object);
             }
             if (!now) continue;
-            changed.push_back(now->rect);
+            if (!now->in) changed.push_back(now->rect);
             e.seen.emplace(c.object, TimingRegionCache::Seen{now->rect, now->in, now->order, e.pass});
             if (now->in) {
                 e.order[now->order] = c.object;
