@@ -28,6 +28,7 @@
 
 #include "bench/BenchStore.h"
 #include "bench/CpuTime.h"
+#include "bench/NumberedGrid.h"
 #include "canvas/view/kivDiagView.h"
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
@@ -41,48 +42,9 @@
 
 namespace {
 
-constexpr int kColumns = 100;
-constexpr double kCellW = 200, kCellH = 200;
-
-platform::Rect cellRect(int i) {
-    return platform::Rect{22 + (i % kColumns) * kCellW, 62 + (i / kColumns) * kCellH, 150, 100};
-}
-
-// The grid: numbered along the rows, each object linked to its right and lower neighbour
-// (the links routed with three points, as the canvas routes them between neighbours).
-std::shared_ptr<kivDiagramm> buildNumberedGrid(int n, std::vector<std::shared_ptr<kivObject>>& objects) {
-    const int rows = (n + kColumns - 1) / kColumns;
-    auto d = kivDiagramm::diagrammWithName(std::string("Edit"),
-                                           platform::Rect{0, 0, kColumns * kCellW + 100, (rows + 20) * kCellH});
-    objects.clear();
-    objects.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        auto o = makeRecord<kivProcess>("Process " + std::to_string(i + 1), cellRect(i));
-        o->setListOrderDirect(i + 1);
-        d->addObject(o, true);
-        objects.push_back(o);
-    }
-    auto link = [&](int from, int to) {
-        auto l = kivLink::createWithFrom(objects[static_cast<size_t>(from)], objects[static_cast<size_t>(to)]);
-        const platform::Rect& a = objects[static_cast<size_t>(from)]->rect();
-        const platform::Rect& b = objects[static_cast<size_t>(to)]->rect();
-        if (to == from + 1) {
-            l->add(LinkPointStart, platform::Point{a.maxX(), a.midY()});
-            l->add(LinkPointHorizontal, platform::Point{(a.maxX() + b.minX()) / 2, a.midY()});
-            l->add(LinkPointEnd | LinkPointHorizontal, platform::Point{b.minX(), b.midY()});
-        } else {
-            l->add(LinkPointStart, platform::Point{a.midX(), a.maxY()});
-            l->add(LinkPointVertical, platform::Point{a.midX(), (a.maxY() + b.minY()) / 2});
-            l->add(LinkPointEnd | LinkPointVertical, platform::Point{b.midX(), b.minY()});
-        }
-        d->addLink(l);
-    };
-    for (int i = 0; i < n; ++i) {
-        if (i % kColumns != kColumns - 1 && i + 1 < n) link(i, i + 1);
-        if (i + kColumns < n) link(i, i + kColumns);
-    }
-    return d;
-}
+using bench::buildNumberedGrid;
+constexpr int kColumns = bench::kGridColumns;
+constexpr double kCellW = bench::kGridCellW;
 
 // A store with the grid; `saved` writes its rows as autosave does, else the diagram has no
 // rows. The task queues are made as the application's launch makes them. Without `withStore`
@@ -129,10 +91,7 @@ struct EditModel {
         diagram->deleteObject(o);
     }
     // Places below the grid, one per new object.
-    platform::Rect freeCell(int k) const {
-        const int row = (n + kColumns - 1) / kColumns + 2 + k / kColumns;
-        return platform::Rect{22 + (k % kColumns) * kCellW, 62 + row * kCellH, 150, 100};
-    }
+    platform::Rect freeCell(int k) const { return bench::gridFreeCell(n, k); }
     const std::shared_ptr<kivObject>& middle(int k) const { return objects[static_cast<size_t>(n / 2 + k)]; }
 };
 

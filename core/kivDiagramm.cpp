@@ -11,11 +11,15 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "core/AppDelegate_Base.h"
 #include "core/DiagramSharing.h"
+#include "core/ErrorTexts.h"
 #include "core/ListOrderIndex.h"
 #include "core/OrderedLinks.h"
 #include "core/PasteNumbering.h"
 #include "core/RowDeleteBatch.h"
+#include "core/RowSupport.h"
+#include "core/SaveJournal.h"
 #include "core/TreeWalk.h"
 #include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramLayer.h"
@@ -340,6 +344,22 @@ platform::Point kivDiagramm::objectSetPasteOffset(kivObjectSet& set, const platf
     return found;
 }
 
+namespace {
+
+// All rows of a paste in one transaction: one flush of the disk, not one per object. One that
+// does not commit leaves every pasted record marked, for the next save.
+void savePasted(const kivDiagramm::ObjectList& objects) {
+    platform::Database* db = rowsupport::database();
+    std::optional<SaveJournal> journal;
+    if (db != nullptr) journal.emplace(*db);
+    for (const auto& o : objects) o->hierarchySave();
+    if (!journal) return;
+    if (auto r = journal->commit(); !r)
+        AppDelegate_Base::reportShared(errortext::make(errortext::kSaveNotCommitted, r.message()));
+}
+
+}  // namespace
+
 void kivDiagramm::addObjectSet(kivObjectSet& set, const platform::Point& location, ListOrderChanges* renumbered) {
     set.setDiagramm(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
     objectSetPasteOffset(set, location);
@@ -377,8 +397,8 @@ void kivDiagramm::addObjectSet(kivObjectSet& set, ListOrderChanges* renumbered) 
         if (o->haveDrillDown()) {
             if (auto dd = o->drillDown()) kivTaskQueueManager::queueManager().addDiagramm(dd, true);
         }
-        o->hierarchySave();
     }
+    savePasted(set.kivObjects());
     resetGroups();
     set.checkBounds();
     set.resetFrame();

@@ -21,9 +21,15 @@
 // between the two rectangles (their largest distance along an axis) away from a, less the
 // integer rounding of its corners. So once a cell is known to lie within R of a (made with
 // a's nearest other-state objects first), no object further than 2 (R + slack) away can cut
-// it, and it is left out of the clip. Objects that reach outside the canvas are never left
-// out. The clipping library rounds crossings within the bands between all corners it was
-// given, so a pruned cell may differ from the cell cut by everything by a point's rounding.
+// it, and it is left out. Objects that reach outside the canvas are never left out. The
+// clipping library rounds crossings within the bands between all corners it was given, so a
+// pruned cell may differ from the cell cut by everything by a point's rounding.
+//
+// The clip of a cell: of the objects within 2 (R + slack) beyond the first estimate's, only
+// those whose cut meets the estimate (regioncuts::cutMeets, with the slack) are clipped with:
+// one that misses the estimate misses the cell inside it, so it would only add corners to
+// the library's bands. Clipping with every object in reach made a frame cost what all their
+// cuts cross: all of them, for a cell in open space beside a large diagram.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -35,6 +41,7 @@
 #include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramm.h"
 #include "objects/ColorIdentifiers.h"
+#include "objects/RegionCuts.h"
 #include "objects/polygon/VtxClipper.h"
 #include "objects/polygon/VtxPolygon.h"
 #include "platform/graphics/Context.h"
@@ -46,37 +53,6 @@ constexpr double kHeaderBand = 30;
 constexpr int kClipUnion = 1, kClipDifference = 2;
 constexpr int kFillEvenOdd = 0, kFillNonZero = 1;
 constexpr int32_t kStateRunning = 1, kStateDone = 2, kStateFailed = 4;
-
-struct P {
-    double x, y;
-};
-
-// The perpendicular bisector of p and q. Where it is undefined (p equals q, which only a
-// zero gap makes) the caller runs straight instead.
-struct Bisector {
-    P m, d;  // midpoint, q - p
-    double xAtY(double y) const { return m.x - (y - m.y) * d.y / d.x; }
-    double yAtX(double x) const { return m.y - (x - m.x) * d.x / d.y; }
-};
-Bisector bisector(P p, P q) { return {{(p.x + q.x) / 2, (p.y + q.y) / 2}, {q.x - p.x, q.y - p.y}}; }
-
-// One end of a side separator: a facing-corner pair limited to the gap g. `low` is the top or
-// left end (the smaller coordinate is raised), else the larger is lowered.
-struct End {
-    double a, b;  // the pair's coordinates after limiting (a's corner, b's corner)
-    bool straight;
-    double mean() const { return (a + b) / 2; }
-};
-End limitEnd(double a, double b, double g, bool low) {
-    End e{a, b, a == b};
-    if (a != b && std::fabs(a - b) > g) {
-        if (low) (a < b ? e.a : e.b) = std::max(a, b) - g;
-        else (a > b ? e.a : e.b) = std::min(a, b) + g;
-    }
-    // With no gap the limited corners coincide and the bisector is undefined: run straight.
-    if (e.a == e.b) e.straight = true;
-    return e;
-}
 
 void add(VtxPolygon& poly, double x, double y) {
     poly.addPoint(static_cast<int64_t>(std::trunc(x)), static_cast<int64_t>(std::trunc(y)));
@@ -95,73 +71,7 @@ std::shared_ptr<VtxPolygon> kivDiagramm::vorDiagrammArea() {
 }
 
 std::shared_ptr<VtxPolygon> kivDiagramm::vorAreaFor(const platform::Rect& ra, const platform::Rect& rb) {
-    const double W = rect().width, H = rect().height;
-    const double ax = ra.minX(), ay = ra.minY(), aR = ra.maxX(), aB = ra.maxY();
-    const double bx = rb.minX(), by = rb.minY(), bR = rb.maxX(), bB = rb.maxY();
-    auto poly = VtxPolygon::polygon();
-    auto& v = *poly;
-
-    // Diagonal cases: the bisector of the two nearest corners cuts off b's canvas corner.
-    if (aR < bx && bB < ay) {
-        const auto l = bisector({aR, ay}, {bx, bB});
-        add(v, l.xAtY(0), 0), add(v, W, l.yAtX(W)), add(v, W, 0);
-        return poly;
-    }
-    if (aR < bx && aB < by) {
-        const auto l = bisector({aR, aB}, {bx, by});
-        add(v, W, H), add(v, W, l.yAtX(W)), add(v, l.xAtY(H), H);
-        return poly;
-    }
-    if (bR < ax && bB < ay) {
-        const auto l = bisector({ax, ay}, {bR, bB});
-        add(v, 0, 0), add(v, 0, l.yAtX(0)), add(v, l.xAtY(0), 0);
-        return poly;
-    }
-    if (bR < ax && aB < by) {
-        const auto l = bisector({ax, aB}, {bR, by});
-        add(v, 0, H), add(v, l.xAtY(H), H), add(v, 0, l.yAtX(0));
-        return poly;
-    }
-
-    if (aR < bx || bR < ax) {
-        // b to the right or to the left: a vertical middle line through the gap.
-        const bool right = aR < bx;
-        const double g = right ? bx - aR : ax - bR;
-        const double ea = right ? aR : ax, eb = right ? bx : bR;  // the facing edges
-        const double xm = (right ? aR : bR) + g / 2;
-        const End top = limitEnd(ay, by, g, true), bottom = limitEnd(aB, bB, g, false);
-        const double yT = top.mean(), yB = bottom.mean();
-        auto xAt = [&](const End& e, double y) {
-            return e.straight ? xm : bisector({ea, e.a}, {eb, e.b}).xAtY(y);
-        };
-        if (right) {
-            add(v, xAt(top, 0), 0), add(v, xm, yT), add(v, xm, yB), add(v, xAt(bottom, H), H);
-            add(v, W, H), add(v, W, 0);
-        } else {
-            add(v, 0, 0), add(v, 0, H), add(v, xAt(bottom, H), H), add(v, xm, yB), add(v, xm, yT);
-            add(v, xAt(top, 0), 0);
-        }
-        return poly;
-    }
-
-    // b above or below (overlapping rectangles count as below): a horizontal middle line.
-    const bool above = bB <= ay;
-    const double g = above ? ay - bB : by - aB;
-    const double ea = above ? ay : aB, eb = above ? bB : by;
-    const double ym = above ? bB + g / 2 : (aB + by) / 2;
-    const End left = limitEnd(ax, bx, g, true), right = limitEnd(aR, bR, g, false);
-    const double xL = left.mean(), xR = right.mean();
-    auto yAt = [&](const End& e, double x) {
-        return e.straight ? ym : bisector({e.a, ea}, {e.b, eb}).yAtX(x);
-    };
-    if (above) {
-        add(v, W, 0), add(v, 0, 0), add(v, 0, yAt(left, 0)), add(v, xL, ym), add(v, xR, ym);
-        add(v, W, yAt(right, W));
-    } else {
-        add(v, W, yAt(right, W)), add(v, xR, ym), add(v, xL, ym), add(v, 0, yAt(left, 0));
-        add(v, 0, H), add(v, W, H);
-    }
-    return poly;
+    return VtxPolygon::polygonFromPath(regioncuts::cutPath(rect().width, rect().height, ra, rb));
 }
 
 int32_t kivDiagramm::vorTimingState(const std::shared_ptr<kivObject>& obj, int32_t mode) {
@@ -413,6 +323,17 @@ std::optional<VtxPolygonList> kivDiagramm::vorComputeAreaForTimingState(int32_t 
     return std::nullopt;
 }
 
+namespace {
+
+// Whether a change of `obj` is still to be looked at by the kept regions.
+bool regionLeavingPending(const TimingRegionCache& regions, const kivObject* obj) {
+    for (const auto& e : regions.entries)
+        if (e.reported.count(obj) != 0) return true;
+    return false;
+}
+
+}  // namespace
+
 void kivDiagramm::markTimingRegions(const kivObject* obj) {
     runstate::bump();
     if (!timingRegions_ || !obj) return;
@@ -425,8 +346,11 @@ void kivDiagramm::timingRegionsObjectChanged(const kivObject* obj) {
         return;
     }
     // An object that names this diagram without being its member (yet) may be shown by
-    // another: that change is of unknown reach.
-    if (!obj || !placementGrid_ || !placementGrid_->entry(obj)) {
+    // another: that change is of unknown reach. But a member that has just left, and whose
+    // leaving the kept regions are still to look at, is shown by none: its change is this
+    // diagram's, like a member's (deleting an object changes it after it left).
+    const bool member = obj && placementGrid_ && placementGrid_->entry(obj);
+    if (!member && !(obj && regionLeavingPending(*timingRegions_, obj))) {
         runstate::changed();
         return;
     }
@@ -489,6 +413,50 @@ void regionPlaceCell(TimingRegionCache::Entry& e, const kivObject* o, TimingRegi
     tile.members[cell.order] = o;
     tile.dirty = true;
     e.cells.insert_or_assign(o, std::move(cell));
+}
+
+// The largest distance from `a` to a corner of the cell.
+double regionFarthest(const VtxPolygonList& cell, const platform::Rect& a) {
+    double far = 0;
+    for (const auto& poly : cell) {
+        if (!poly) continue;
+        for (const auto& pt : poly->pathRef())
+            far = std::max(far, regionDistanceToRect(static_cast<double>(pt.X), static_cast<double>(pt.Y), a));
+    }
+    return far;
+}
+
+// The cell of `a` inside the canvas: a first estimate from the nearest other-state objects;
+// then, of those within twice its farthest corner (plus slack), the ones whose cut meets the
+// estimate are clipped with too (see the top of the file). `cutBy(a, cutters)` clips.
+template <class CutBy>
+void regionCutInside(TimingRegionCache::Cell& cell, RegionOthers& others, double span, double W, double H,
+                     CutBy&& cutBy) {
+    const platform::Rect a = cell.rect;
+    const std::size_t othersCount = others.items.size();
+    std::vector<const kivObject*> first;
+    double reach = kRegionCell;
+    for (;; reach *= 2) {
+        regionGather(others, a, reach, first);
+        if (first.size() >= kRegionFirstNeighbours || first.size() == othersCount || reach > span) break;
+    }
+    // With every other object among the first, any new one changes what the search takes.
+    cell.reach = first.size() == othersCount ? std::numeric_limits<double>::infinity() : reach;
+    std::vector<const kivObject*> cutters = first;
+    cell.polygons = cutBy(a, cutters);
+    if (!cell.polygons || cell.polygons->empty() || first.size() == othersCount) return;
+    const double cutReach = 2 * (regionFarthest(*cell.polygons, a) + kRegionSlack);
+    cell.reach = std::max(cell.reach, cutReach);
+    std::vector<const kivObject*> near = first;
+    regionGather(others, a, cutReach, near);
+    if (near.size() == first.size()) return;
+    // The first stay: the estimate is what their cuts left, so it cannot tell which of them
+    // matter (one may be all that removes a pocket the others enclose).
+    for (std::size_t i = first.size(); i < near.size(); ++i) {
+        ClipperLib::Path cut = regioncuts::cutPath(W, H, a, others.items.at(near[i]).rect);
+        if (regioncuts::cutMeets(cut, *cell.polygons, static_cast<ClipperLib::cInt>(kRegionSlack))) cutters.push_back(near[i]);
+    }
+    if (cutters.size() > first.size()) cell.polygons = cutBy(a, cutters);
 }
 
 // Resets an entry to nothing seen, for a walk over every member.
@@ -576,8 +544,9 @@ const std::optional<VtxPolygonList>& kivDiagramm::vorKeptAreaForTimingState(int3
         }
     };
 
-    // Compares the candidates with what was seen; `changed` gets every rect a change touched
-    // (new, old, gone), `remade` the members whose cell is made anew.
+    // Compares the candidates with what was seen; `changed` gets every rect where an object of
+    // another state came or went (only those cut cells), `remade` the members whose cell is
+    // made anew.
     std::vector<platform::Rect> changed;
     std::vector<const kivObject*> remade;
     auto compare = [&] {
@@ -614,7 +583,7 @@ const std::optional<VtxPolygonList>& kivDiagramm::vorKeptAreaForTimingState(int3
                 continue;
             }
             if (was) {
-                changed.push_back(was->rect);
+                if (!was->in) changed.push_back(was->rect);
                 if (was->in) {
                     e.order.erase(was->order);
                     regionDropCell(e, c.object);
@@ -624,7 +593,7 @@ const std::optional<VtxPolygonList>& kivDiagramm::vorKeptAreaForTimingState(int3
                 e.seen.erase(c.object);
             }
             if (!now) continue;
-            changed.push_back(now->rect);
+            if (!now->in) changed.push_back(now->rect);
             e.seen.emplace(c.object, TimingRegionCache::Seen{now->rect, now->in, now->order, e.pass});
             if (now->in) {
                 e.order[now->order] = c.object;
@@ -675,8 +644,7 @@ const std::optional<VtxPolygonList>& kivDiagramm::vorKeptAreaForTimingState(int3
     }
 
     const double span = std::hypot(W, H) + kRegionCell;
-    const std::size_t othersCount = e.others.items.size();
-    std::vector<const kivObject*> first, second;
+    std::vector<const kivObject*> first;
     std::vector<platform::Rect> cutterRects;
     std::vector<uint32_t> cutterIndexes;
     // The cell cut by the given other-state objects, taken in the diagram's order.
@@ -705,29 +673,7 @@ const std::optional<VtxPolygonList>& kivDiagramm::vorKeptAreaForTimingState(int3
             for (const auto& [order, other] : e.others.byOrder) first.push_back(other);
             cell.polygons = cellCutBy(a, first);
         } else {
-            // A first estimate from the nearest objects, then every object that can still cut it.
-            first.clear();
-            double reach = kRegionCell;
-            for (;; reach *= 2) {
-                regionGather(e.others, a, reach, first);
-                if (first.size() >= kRegionFirstNeighbours || first.size() == othersCount || reach > span) break;
-            }
-            // With every other object among the first, any new one changes what the search takes.
-            cell.reach = first.size() == othersCount ? std::numeric_limits<double>::infinity() : reach;
-            second = first;
-            cell.polygons = cellCutBy(a, first);
-            if (cell.polygons && !cell.polygons->empty() && first.size() < othersCount) {
-                double far = 0;
-                for (const auto& poly : *cell.polygons) {
-                    if (!poly) continue;
-                    for (const auto& pt : poly->path())
-                        far = std::max(far, regionDistanceToRect(static_cast<double>(pt.X), static_cast<double>(pt.Y), a));
-                }
-                const double cutReach = 2 * (far + kRegionSlack);
-                cell.reach = std::max(cell.reach, cutReach);
-                regionGather(e.others, a, cutReach, second);
-                if (second.size() != first.size()) cell.polygons = cellCutBy(a, second);
-            }
+            regionCutInside(cell, e.others, span, W, H, cellCutBy);
         }
         regionPlaceCell(e, o, std::move(cell));
     }

@@ -40,6 +40,8 @@ public:
     static ClipperLib::PolyFillType checkedFillType(int fillType);
 
     ClipperLib::Path path() const { return path_; }
+    // The path itself, for reading without a copy while the polygon lives.
+    const ClipperLib::Path& pathRef() const { return path_; }
     // Signed area, positive for a counter-clockwise turn with y up; 0 below 3 points.
     double area() const { return ClipperLib::Area(path_); }
     // 1 when the area is negative, else 0.

@@ -1,0 +1,67 @@
+// A paste into a saved diagram writes the pasted objects' rows in one transaction: all of
+// them or, when the transaction does not commit, none, every pasted object keeping its need
+// to be saved (and no row id), so the next save writes them all.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/kivDiagramm.h"
+#include "core/kivObjectSet.h"
+#include "objects/kivProcess.h"
+#include "tests/core/CoreTestSupport.h"
+
+namespace {
+
+class PasteRows : public coretest::CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        d = kivDiagramm::diagrammWithName(std::string("Paste"), platform::Rect{0, 0, 3000, 2000});
+        d->addObject(makeRecord<kivProcess>(std::string("Kept"), platform::Rect{100, 100, 150, 100}));
+        delegate->save();
+        ASSERT_NE(d->kivID(), 0u);
+    }
+    std::shared_ptr<kivObjectSet> pasted(const std::vector<std::string>& names) {
+        auto set = kivObjectSet::setFor(d);
+        double x = 400;
+        for (const auto& n : names) {
+            set->addObject(makeRecord<kivProcess>(n, platform::Rect{x, 400, 150, 100}));
+            x += 250;
+        }
+        set->resetFrame();
+        d->addObjectSet(*set, platform::Point{1200, 900});
+        return set;
+    }
+    int64_t rows() {
+        return coretest::scalar(db(), "SELECT count(*) FROM kiv_object WHERE diagramm_id=" + std::to_string(d->kivID()))
+            .value_or(-1);
+    }
+    std::shared_ptr<kivDiagramm> d;
+};
+
+}  // namespace
+
+TEST_F(PasteRows, ThePastedRowsAreWrittenTogether) {
+    auto set = pasted({"A", "B", "C"});
+    EXPECT_EQ(rows(), 4);
+    for (const auto& o : set->kivObjects()) EXPECT_NE(o->kivID(), 0u);
+}
+
+TEST_F(PasteRows, ATransactionThatDoesNotCommitLeavesEveryPastedObjectOwed) {
+    // The last row ends the whole transaction: written one by one, the first two would stay.
+    coretest::exec(db(), "CREATE TRIGGER refuse BEFORE INSERT ON kiv_object WHEN new.name='C' "
+                         "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END");
+    delegate->clearReportedErrors();
+    auto set = pasted({"A", "B", "C"});
+    EXPECT_EQ(rows(), 1);
+    for (const auto& o : set->kivObjects()) {
+        EXPECT_EQ(o->kivID(), 0u) << *o->name();
+        EXPECT_TRUE(o->isNeedSave()) << *o->name();
+    }
+    EXPECT_FALSE(delegate->reportedErrors().empty());
+
+    coretest::exec(db(), "DROP TRIGGER refuse");
+    delegate->save();
+    EXPECT_EQ(rows(), 4);
+    for (const auto& o : set->kivObjects()) EXPECT_NE(o->kivID(), 0u);
+}
