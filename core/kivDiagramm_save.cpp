@@ -19,6 +19,7 @@
 #include "platform/foundation/text/Localization.h"
 #include "platform/foundation/text/Regex.h"
 #include "platform/foundation/text/Strings.h"
+#include "platform/foundation/time/ThreadCpuClock.h"
 
 namespace {
 
@@ -112,7 +113,8 @@ void kivDiagramm::replaceObject(const std::shared_ptr<kivObject>& oldObject,
 namespace {
 
 // A name search: the first object below a diagram whose name matches. The time its matches
-// take together is bounded, and the first match that runs out of time ends it, so a pattern
+// take together is bounded (in the thread's CPU time, so that waiting for a core on a loaded
+// machine does not count), and the first match that runs out of time ends it, so a pattern
 // that is slow on every name costs the main loop that time once, not once per object. Only
 // the matching counts: walking a large tree of drill-downs is not the pattern's fault, and a
 // busy machine must not turn a plain search into a reported failure.
@@ -158,15 +160,15 @@ private:
             return false;
         }
         platform::RegexStatus status = platform::RegexStatus::Ok;
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = platform::ThreadCpuClock::now();
         bool hit = re_.contains(name, &status);
-        spent_ += std::chrono::steady_clock::now() - start;
+        spent_ += platform::ThreadCpuClock::now() - start;
         if (status == platform::RegexStatus::TimedOut) timedOut_ = true;
         return hit;
     }
 
     const platform::Regex& re_;
-    std::chrono::steady_clock::duration spent_{};
+    platform::ThreadCpuClock::duration spent_{};
     bool timedOut_ = false;
 };
 
