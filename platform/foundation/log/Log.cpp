@@ -61,9 +61,10 @@ std::string hex(unsigned value, int digits) {
 }
 
 // One character as it stands in a log line.
-std::string escapeOne(std::string_view text, std::size_t at, std::size_t length, char32_t point, bool inQuotes) {
+std::string escapeOne(std::string_view text, std::size_t at, std::size_t length, char32_t point, bool inQuotes,
+                      bool doubleBackslash) {
     if (length == 0) return "\\x" + hex(static_cast<unsigned char>(text[at]), 2);
-    if (point == '\\' || (inQuotes && point == '"')) return std::string("\\") + static_cast<char>(point);
+    if ((doubleBackslash && point == '\\') || (inQuotes && point == '"')) return std::string("\\") + static_cast<char>(point);
     if (point == '\n') return "\\n";
     if (point == '\r') return "\\r";
     if (point == '\t') return "\\t";
@@ -72,13 +73,13 @@ std::string escapeOne(std::string_view text, std::size_t at, std::size_t length,
     return std::string(text.substr(at, length));
 }
 
-std::string escapeText(std::string_view text, std::size_t maxBytes, bool inQuotes) {
+std::string escapeText(std::string_view text, std::size_t maxBytes, bool inQuotes, bool doubleBackslash = true) {
     std::string out;
     std::size_t at = 0;
     while (at < text.size()) {
         char32_t point = 0;
         const std::size_t length = sequenceAt(text, at, point);
-        const std::string piece = escapeOne(text, at, length, point, inQuotes);
+        const std::string piece = escapeOne(text, at, length, point, inQuotes, doubleBackslash);
         if (out.size() + piece.size() > maxBytes) break;
         out += piece;
         at += length == 0 ? 1 : length;
@@ -111,7 +112,10 @@ void write(Level level, std::string_view message) {
         s.sink(level, message);
         return;
     }
-    std::fprintf(stderr, "plenvio: %.*s\n", static_cast<int>(message.size()), message.data());
+    // One message, one line: whatever outside text a message carries, it cannot start a line
+    // of its own or reach the terminal as a control sequence.
+    const std::string line = escapeText(message, std::string::npos, false, false);
+    std::fprintf(stderr, "plenvio: %.*s\n", static_cast<int>(line.size()), line.data());
     std::fflush(stderr);
 }
 

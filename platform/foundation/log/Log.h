@@ -1,6 +1,6 @@
 #pragma once
 // The one diagnostic log of the process. Every message goes to one sink: standard error by
-// default, or whatever a host or a test sets. Messages below the minimum level are dropped
+// default (one line a message, control characters escaped), or whatever a host or a test sets. Messages below the minimum level are dropped
 // before they reach the sink. Safe to call from any thread; the sink is called under a lock,
 // one message at a time, so a sink never sees two messages interleaved.
 #include <functional>
