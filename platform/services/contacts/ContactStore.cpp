@@ -28,9 +28,11 @@ ServiceChoice<ContactStore>& choice() {
     return c;
 }
 
-// The most of one card file that is read: an address book of a few thousand cards with their
-// photos fits; a larger file (or a sparse one) is refused with a warning.
-constexpr std::uint64_t kMaxCardFileBytes = std::uint64_t{64} << 20;
+// The most of one card file that is read. The contacts are read where a screen asks for them,
+// on the main thread, so the bound keeps that short (a tenth of a second): an address book of
+// hundreds of cards with their photos fits; a larger file (or a sparse one) is left out with a
+// warning.
+constexpr std::uint64_t kMaxCardFileBytes = std::uint64_t{16} << 20;
 
 std::mutex& recordMutex() {
     static std::mutex m;
