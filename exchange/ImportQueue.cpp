@@ -29,6 +29,7 @@ ImportQueue& ImportQueue::shared() {
             made->waiting_.clear();
             made->running_.reset();
             made->keepsList_ = false;
+            made->opened_ = false;
         });
         return made;
     }();
@@ -42,7 +43,9 @@ std::string ImportQueue::listPath() const {
 void ImportQueue::open(bool keepsList) {
     std::lock_guard<std::mutex> lock(mutex_);
     keepsList_ = keepsList;
-    if (!keepsList) return;
+    // Taken up once a process: what it holds now is the list already.
+    if (!keepsList || opened_) return;
+    opened_ = true;
     const std::string list = listPath();
     if (!platform::FileManager::fileExists(list)) return;
     auto bytes = platform::FileManager::contents(list, importqueue::kMaxListBytes);

@@ -52,4 +52,5 @@ private:
     std::deque<std::string> waiting_;
     std::optional<std::string> running_;
     bool keepsList_ = false;
+    bool opened_ = false;  // the list file was taken up
 };
