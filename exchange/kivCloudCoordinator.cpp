@@ -10,6 +10,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivFolderVersion.h"
 #include "exchange/CloudDocumentLedger.h"
+#include "exchange/DocumentLimits.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/AtomicFile.h"
@@ -47,6 +48,20 @@ std::unique_ptr<kivCloudCoordinator>& sharedSlot() {
 std::shared_ptr<CloudContainer>& testContainer() {
     static std::shared_ptr<CloudContainer> c;
     return c;
+}
+
+// A document of the container, read whole under file coordination: only a regular file, and
+// refused past the size a diagram archive may have (logged, with the name quoted).
+bool readDocument(CloudContainer& container, const std::string& url, std::vector<uint8_t>& bytes) {
+    auto read = container.coordinateRead(url, [&](const std::string& path) {
+        auto got = platform::FileManager::contents(path, documentlimits::kDiagramArchiveBytes);
+        if (!got) return platform::FileStatus::failure(got.error);
+        bytes = std::move(*got.value);
+        return platform::FileStatus::success();
+    });
+    if (!read) platform::log::warning("Cannot read the cloud document " + platform::log::quoted(url) + ": " +
+                                      platform::log::escaped(read.error));
+    return read.ok();
 }
 
 double modificationDateOf(const std::string& path) {
@@ -598,7 +613,13 @@ void kivCloudCoordinator::initalGatherComplete() {
             checkAndUpdateFromURL(item.url);
         }
     }
-    syncDiagrams();
+    // The documents are read on the worker thread, in order, each merge handed to the main
+    // loop: the uploads follow those merges there.
+    enqueueWork([this, alive = std::weak_ptr<int>(alive_)] {
+        platform::dispatchMain([this, alive] {
+            if (alive.lock()) syncDiagrams();
+        });
+    });
 }
 
 bool kivCloudCoordinator::fileIsDownloaded(const std::string& url) {
@@ -637,26 +658,17 @@ void kivCloudCoordinator::takeDocument(const std::string& url, bool isCopy, std:
             return;
         }
     }
-    // Read whole under coordination: a writer elsewhere is never seen half-way.
-    std::vector<uint8_t> bytes;
-    auto read = container()->coordinateRead(url, [&](const std::string& path) {
-        auto got = platform::FileManager::contents(path);
-        if (!got) return platform::FileStatus::failure(got.error);
-        bytes = std::move(*got.value);
-        return platform::FileStatus::success();
-    });
-    if (!read) {
-        platform::log::warning("Cannot read the cloud document " + url + ": " + read.error);
-        return;
-    }
-    if (platform::RunLoop::isMainThread()) {
-        mergeOnMain(url, std::move(bytes), std::move(afterMerge));
-    } else {
-        std::weak_ptr<int> alive = alive_;
-        platform::dispatchMain([this, alive, url, bytes = std::move(bytes), after = std::move(afterMerge)]() mutable {
+    // Read whole under coordination (a writer elsewhere is never seen half-way), never on the
+    // main loop: a document may be large. The merge is handed to the main loop.
+    auto readThenMerge = [this, url, after = std::move(afterMerge)] {
+        std::vector<uint8_t> bytes;
+        if (!cloudcoordinator::readDocument(*container(), url, bytes)) return;
+        platform::dispatchMain([this, alive = std::weak_ptr<int>(alive_), url, bytes = std::move(bytes), after]() mutable {
             if (alive.lock()) mergeOnMain(url, std::move(bytes), std::move(after));
         });
-    }
+    };
+    if (platform::RunLoop::isMainThread()) enqueueWork(std::move(readThenMerge));
+    else readThenMerge();
 }
 
 void kivCloudCoordinator::mergeOnMain(const std::string& url, std::vector<uint8_t> bytes,
@@ -672,14 +684,7 @@ void kivCloudCoordinator::mergeOnMain(const std::string& url, std::vector<uint8_
 
 void kivCloudCoordinator::updateFolderFrom(const std::string& url) {
     std::vector<uint8_t> bytes;
-    auto read = container()->coordinateRead(url, [&](const std::string& path) {
-        auto got = platform::FileManager::contents(path);
-        if (!got) return platform::FileStatus::failure(got.error);
-        bytes = std::move(*got.value);
-        return platform::FileStatus::success();
-    });
-    if (!read) return;
-    updateFolderFrom(url, bytes);
+    if (cloudcoordinator::readDocument(*container(), url, bytes)) updateFolderFrom(url, bytes);
 }
 
 void kivCloudCoordinator::updateFolderFrom(const std::string& url, const std::vector<uint8_t>& bytes) {

@@ -17,8 +17,10 @@
 // loop under the model lock; the container look-up and the document writes and deletes run on
 // the coordinator's own worker thread; presenter callbacks arrive on the container's delivery
 // thread, which reads the document under file coordination (never half-written) and hands
-// the bytes to the main loop. The coordinator lock (recursive) is taken before the list lock
-// and before the database lock; a merge or a document write holds it throughout.
+// the bytes to the main loop. A document reported on the main loop is read on the worker
+// thread, and none is read past the size a diagram archive may have. The coordinator lock
+// (recursive) is taken before the list lock and before the database lock; a merge or a
+// document write holds it throughout.
 //
 // What is never lost: a conflict copy a sync tool leaves (or a copy whose name holds a space)
 // is removed only after its content was merged or found merged already, whatever order its
@@ -119,7 +121,8 @@ public:
     void initiateSearch();
     void initalGatherComplete();
     // Decides on a reported document and merges it when needed. Any thread: the document is
-    // read where it is called, the merge runs on the main loop.
+    // read where it is called (called on the main loop: on the worker thread), the merge runs on
+    // the main loop.
     void checkAndUpdateFromURL(const std::string& url);
     bool fileIsDownloaded(const std::string& url);
     bool downloadFileIfNotAvailable(const std::string& url);

@@ -28,13 +28,15 @@
 #include "core/kivLocation.h"
 #include "core/kivMaterialResource.h"
 #include "core/kivWorkResource.h"
+#include "exchange/DocumentLimits.h"
 #include "exchange/RegistryRecords.h"
 #include "exchange/kivLntArchiver.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
-#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/OutsideFile.h"
+#include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
 #include "scheduling/calendars/kivCalendar.h"
@@ -59,6 +61,10 @@ constexpr const char* kUnreadable = "The file cannot be read: %@";
 constexpr const char* kNotArchive = "The file is not a readable diagram archive: %@";
 constexpr const char* kForeignRoot = "The archive holds a \"%@\" where a diagram was expected.";
 constexpr const char* kNoDiagram = "The archive holds no diagram.";
+constexpr const char* kStopped = "The reading was stopped: the application is quitting.";
+
+// Whether a reading goes on: a quit (the jobs shutting down) stops it.
+bool keepImporting() { return !platform::Jobs::shared().isStopping(); }
 
 // The diagrams the archive carries in full: the diagram and the drill-downs below it, except
 // in the cloud modes those of folders (there a folder carries only its drill-down's GUID).
@@ -168,9 +174,12 @@ std::vector<uint8_t> kivDiagramm::makePVNData() { return makeData(0); }
 
 std::shared_ptr<kivDiagrammStore> kivDiagramm::loadDiagramFromPVNFile(const std::string& path) {
     namespace pa = pvnarchive;
-    auto bytes = platform::FileManager::contents(path);
-    if (!bytes) return pa::failedStore(platform::format(pa::kUnreadable, bytes.error));
-    return loadDiagramFromPVNData(*bytes.value);
+    // Only a regular file, only up to the bound; a quit stops the reading.
+    platform::OutsideFile file = platform::OutsideFile::open(path, documentlimits::kDiagramArchiveBytes);
+    std::vector<uint8_t> bytes;
+    if (auto read = file.readAll(bytes, pa::keepImporting); !read)
+        return pa::failedStore(platform::format(pa::kUnreadable, read.error));
+    return loadDiagramFromPVNData(bytes);
 }
 
 std::shared_ptr<kivDiagrammStore> kivDiagramm::loadDiagramFromPVNData(const std::vector<uint8_t>& bytes) {
@@ -180,6 +189,11 @@ std::shared_ptr<kivDiagrammStore> kivDiagramm::loadDiagramFromPVNData(const std:
     if (!read) {
         pa::forgetDecoded(cachedBefore);
         return pa::failedStore(platform::format(pa::kNotArchive, read.error()));
+    }
+    // A quit during the decoding: nothing of the file reaches the registries.
+    if (!pa::keepImporting()) {
+        pa::forgetDecoded(cachedBefore);
+        return pa::failedStore(pa::kStopped);
     }
     const auto* object = read.value().get<platform::ArchiveValue::Object>();
     const std::string className = object != nullptr && *object ? (*object)->codingClassName() : std::string();

@@ -31,6 +31,7 @@
 #include "exchange/RegistryRecords.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivFolder.h"
+#include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/time/Clock.h"
@@ -72,6 +73,7 @@ constexpr const char* kNoImportFolder = "There is no import folder.";
 constexpr const char* kTooDeepTree = "The exchange document's drill-downs nest more than %li levels deep.";
 constexpr const char* kTooMany = "The exchange document holds more than %li elements in \"%@\".";
 constexpr const char* kDamaged = "The file is not a readable exchange file: %@";
+constexpr const char* kStopped = "The reading was stopped: the application is quitting.";
 
 const platform::DateFormatter& writeFormatter() {
     static const platform::DateFormatter f = [] {
@@ -504,8 +506,10 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDiagram() {
         return nullptr;
     }
     reader_ = std::make_unique<LntZipReader>();
-    if (!reader_->open(path_)) {
-        error_ = platform::format(lntarchiver::kDamaged, reader_->error());
+    // A quit stops the reading of a large archive rather than wait for it.
+    if (!reader_->open(path_, [] { return !platform::Jobs::shared().isStopping(); })) {
+        error_ = platform::Jobs::shared().isStopping() ? std::string(lntarchiver::kStopped)
+                                                        : platform::format(lntarchiver::kDamaged, reader_->error());
         reader_.reset();
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "canvas/screens/kivWaitScreen.h"
 #include "core/kivDiagramm.h"
 #include "core/screens/AppDelegate_Shared.h"
+#include "exchange/ImportQueue.h"
 #include "exchange/kivLntArchiver.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/SafeFileName.h"
@@ -95,7 +96,13 @@ void kivRootViewController::runProducer(int32_t code) {
                 case JobSendOPML:
                 case JobSaveOPML: self->makeOPML(); break;
                 case JobImportPVN: self->importPVN(); break;
-                case JobImportFile: self->importFile(); break;
+                case JobImportFile:
+                    self->importFile();
+                    // Off the waiting list once it ended, unless a quit cut it short.
+                    if (self->pwString_)
+                        ImportQueue::shared().ended(*self->pwString_,
+                                                    self->pwID_ == 0 && platform::Jobs::shared().isStopping());
+                    break;
                 case JobSaveLNT: self->makeLNT(); break;
                 case JobAnalyseAsProject: self->runAnalyseAsProject(); break;
                 case JobRestoreUserGuide: self->runRestoreUserGuide(); break;
@@ -242,6 +249,8 @@ void kivRootViewController::dataTimerCheck() {
     }
     runFinisher(dataFor_);
     dataFor_ = JobNone;
+    // A file handed over while this job ran waited for it.
+    ImportQueue::shared().startNext();
 }
 
 void kivRootViewController::runFinisher(int32_t code) {

@@ -8,6 +8,7 @@
 
 #include "canvas/screens/kivDiagViewController.h"
 #include "core/kivDiagramm.h"
+#include "exchange/ImportQueue.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivTriggerWatch.h"
 #include "gantt/kivGanttViewController.h"
@@ -88,6 +89,9 @@ bool AppDelegate_Shared::openURL(platform::ui::Application& app, const std::stri
 bool AppDelegate_Shared::application(platform::ui::Application& app, const platform::ui::LaunchOptions& options) {
     applicationDidFinishLaunchingBase();
     if (!isFirstLaunch_) initFromAppGroup();
+    // Files a former run was given and did not import yet wait before any given now; only the
+    // copy that writes the store keeps (and takes up) that list.
+    ImportQueue::shared().open(!isReadOnly());
     // A URL given at the very first start is opened as well, once the first content exists:
     // it was asked for, and there is nothing it could clash with.
     if (!options.url.empty()) application(app, options.url);
@@ -110,6 +114,8 @@ bool AppDelegate_Shared::application(platform::ui::Application& app, const platf
     } else if (!isVersionFlag_) {
         showVersionAdvertising();
     }
+    // Imports run as the screen's jobs, after the guide's restore at a first start.
+    ImportQueue::shared().startNext();
     return true;
 }
 
@@ -144,17 +150,16 @@ void AppDelegate_Shared::setDiagCont(const std::shared_ptr<kivRootViewController
 
 bool AppDelegate_Shared::application(platform::ui::Application&, const std::string& url) {
     if (isURLOfScheme(url, kFileScheme)) {
+        // Imported as a job, never read on the main thread: it waits its turn in the queue,
+        // and the imported diagram is shown once it is in.
         auto parsed = platform::URL::parse(url);
-        std::string path = parsed ? parsed->path() : std::string();
-        std::error_code ec;
-        if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
-        if (!diagCont_) {
-            if (uint64_t id = kivDiagramm::importFile(path); id != 0) {
-                if (auto d = kivDiagramm::loadByID(id)) startDiagramm_ = d;
-            }
-        } else {
-            diagCont_->importFile(path);
+        const std::string path = parsed ? parsed->path() : std::string();
+        auto taken = path.empty() ? platform::FileStatus::failure("the URL names no file") : ImportQueue::shared().take(path);
+        if (!taken) {
+            platform::log::warning("not imported: " + platform::log::quoted(url) + ": " + platform::log::escaped(taken.error));
+            return false;
         }
+        ImportQueue::shared().startNext();
         return true;
     }
     if (!isURLOfScheme(url, kAppScheme)) return false;

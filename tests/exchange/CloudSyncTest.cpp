@@ -19,12 +19,14 @@
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/services/cloud/FakeCloudContainer.h"
 #include "tests/common/RunProgram.h"
 #include "tests/exchange/ArchiveBytes.h"
 #include "tests/exchange/ExchangeTestSupport.h"
+#include "tests/fuzz/CloudMergeInput.h"
 
 namespace cloudsynctest {
 namespace fs = std::filesystem;
@@ -635,6 +637,22 @@ TEST_F(CloudSyncTest, MutatedDocumentsMergeOrAreSetAsideAndTheLoopGetsQuiet) {
         while (turns < 100 && platform::RunLoop::main().runOnce()) ++turns;
         ASSERT_LT(turns, 100) << "round " << round << ": the main loop never got quiet";
     }
+}
+
+// The coverage-guided fuzzer's own merge of an input (tests/fuzz/CloudMergeInput.h): the cloud
+// comes on over the store's folder and a valid document is merged. The target once aborted at
+// its first input (it never made that folder), so it had never fuzzed.
+TEST_F(CloudSyncTest, TheCloudMergeFuzzTargetMerges) {
+    std::string doc;
+    const std::vector<uint8_t> good = sharedDiagramDocumentAlone(doc);
+    ASSERT_FALSE(good.empty());
+    const std::string guid = fs::path(doc).stem().string();
+    fuzzstore::Store store;
+    store.next();  // launched (a reset of the process) before the log is caught
+    platform::log::Capture capture;
+    ASSERT_TRUE(fuzzcloud::mergeOne(store, good.data(), good.size()));
+    EXPECT_TRUE(capture.contains("Merging ")) << "not merged";
+    EXPECT_EQ(objectNames(diagramByGUID(guid)), std::vector<std::string>{"Task 1"});
 }
 
 // ---- the end of a process ----

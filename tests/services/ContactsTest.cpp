@@ -15,11 +15,14 @@
 #include "platform/services/contacts/ContactPicker.h"
 #include "platform/services/contacts/ContactRecords.h"
 #include "platform/services/contacts/VCard.h"
+#include "tests/common/OddFiles.h"
 #include "tests/common/TestHome.h"
+#include "tests/common/Watchdog.h"
 
 using namespace platform;
 using namespace platform::services;
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -288,6 +291,24 @@ TEST_F(ContactsFolder, LinkToACardWithoutUIDFollowsThePersonNotItsPlace) {
 }
 
 // The list is ordered as the user's language orders names, not by their bytes.
+// A card file that is a FIFO or a link to /dev/zero once kept contacts() from returning, and
+// a sparse one of gigabytes was read through whole: each is now left out with a warning.
+TEST_F(ContactsFolder, ACardFileThatIsNoRegularFileWithinTheBoundIsLeftOut) {
+    for (const auto& kind : plenvio_test::oddFiles(std::uint64_t{2} << 30)) {
+        SCOPED_TRACE(kind.what);
+        const fs::path odd = folder / "odd.vcf";
+        fs::remove(odd);
+        ASSERT_TRUE(kind.make(odd.string()));
+        log::Capture capture;
+        plenvio_test::Watchdog watchdog(std::string("contacts() with ") + kind.what, 5s);
+        ContactStore store(folder.string());
+        const auto all = store.contacts();
+        EXPECT_EQ(all.size(), 2u) << "the other cards are read";
+        EXPECT_TRUE(capture.contains("odd.vcf")) << "says which file";
+        EXPECT_TRUE(capture.contains(kind.reason));
+    }
+}
+
 TEST_F(ContactsFolder, ContactsAreOrderedByTheLocalesCollation) {
     std::ofstream(folder / "names.vcf", std::ios::binary)
         << "BEGIN:VCARD\nUID:m\nN:Müller;Max\nEND:VCARD\nBEGIN:VCARD\nUID:z\nN:Zander;Zoë\nEND:VCARD\n"

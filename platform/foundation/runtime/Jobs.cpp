@@ -143,8 +143,10 @@ void Jobs::reset() {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
+    stopping_.store(true, std::memory_order_release);
     cv_.notify_all();
     if (thread_.joinable()) thread_.join();
+    stopping_.store(false, std::memory_order_release);
     std::deque<Job> queue;
     std::function<void()> finisher;
     {

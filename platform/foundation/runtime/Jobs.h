@@ -39,6 +39,9 @@ public:
     // Joins the job thread after the running job (queued jobs are dropped). The application
     // calls it before leaving; the reset fixture does the same.
     void shutdown() { reset(); }
+    // True while shutdown() waits for the running job: a long job (an import) looks at it
+    // between its steps and gives up, so a quit does not wait for it. Any thread.
+    bool isStopping() const { return stopping_.load(std::memory_order_acquire); }
 
     ~Jobs();
 
@@ -63,6 +66,7 @@ private:
     bool awaitingFinisher_ = false;  // work done, finisher not yet run
     bool stop_ = false;
     std::atomic<bool> ready_{false};
+    std::atomic<bool> stopping_{false};
     std::thread thread_;
     std::shared_ptr<Timer> pollTimer_;
 };
