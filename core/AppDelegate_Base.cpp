@@ -1,6 +1,5 @@
 // The base delegate: the shared instance, error reports, saving, autosave and life-cycle events.
 #include "core/AppDelegate_Base.h"
-#include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/log/Log.h"
 
 #include <chrono>
@@ -17,6 +16,7 @@
 #include "core/UnsavedChanges.h"
 #include "core/kivDiagramm.h"
 #include "execution/kivTriggerWatch.h"
+#include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/Timer.h"
 #include "platform/foundation/text/Format.h"
@@ -30,7 +30,7 @@ constexpr double kRefusedSaveDelay = 10.0;
 constexpr int kQuitSaveRetries = 3;
 constexpr auto kQuitSaveRetryDelay = std::chrono::seconds(1);
 constexpr const char* kQuitRetryLog = "the changes could not be saved (%@); trying again";
-constexpr const char* kQuitLostLog = "quitting without %li changes that could not be saved (%@); not saved:";
+constexpr const char* kQuitLostLog = "quitting without %@ that could not be saved (%@); not saved:";
 constexpr const char* kLaunchTitleTemplate = "{f} — {n}";
 constexpr const char* kLaunchNotesTemplate = "{d}";
 
@@ -151,7 +151,7 @@ bool AppDelegate_Base::HeldReports::anyReported() const { return d_.reportCount(
 
 std::string AppDelegate_Base::unsavedMessage(const platform::SqlResult& cause) {
     return errortext::make(errortext::kSaveNotCommitted, cause.message(), errortext::reason(cause),
-                           UnsavedChanges::collect().total());
+                           errortext::changes(UnsavedChanges::collect().total(), true));
 }
 
 bool AppDelegate_Base::save(bool tellFailure) {
@@ -264,7 +264,7 @@ void AppDelegate_Base::applicationWillTerminate() {
     if (!saved) {
         // Nobody is left to ask: the log says exactly what the file lacks.
         const UnsavedChanges lost = UnsavedChanges::collect(true);
-        platform::log::error(platform::format(kQuitLostLog, lost.total(), lastSaveFailure_));
+        platform::log::error(platform::format(kQuitLostLog, errortext::changes(lost.total()), lastSaveFailure_));
         for (const auto& line : lost.lines) platform::log::error("  " + line);
     }
     saveState();

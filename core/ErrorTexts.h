@@ -1,6 +1,7 @@
 #pragma once
 // Texts of the database error reports (localisation keys, formatted after localising).
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "platform/foundation/database/SqlResult.h"
@@ -22,8 +23,13 @@ inline constexpr const char* kReadStopped =
 // A save that left changes unwritten: the database's text, the reason in plain words and how
 // many changes are not in the file.
 inline constexpr const char* kSaveNotCommitted =
-    "Failed to save changes with message '%s': %s. %li changes are not in the database file yet; they stay open "
-    "here and the next save tries them again.";
+    "Failed to save changes with message '%s': %s. %s not in the database file yet; they stay open here and the "
+    "next save tries them again.";
+// A number of changes: "1 change is", "2 changes are" and so on.
+inline constexpr const char* kOneChangeIs = "1 change is";
+inline constexpr const char* kChangesAre = "%li changes are";
+inline constexpr const char* kOneChange = "1 change";
+inline constexpr const char* kChanges = "%li changes";
 // Row deletes the store refused for now (RowDeleteBatch): owed to the next save.
 inline constexpr const char* kDeleteOwed =
     "Failed to delete from the database with message '%s': %s. What was deleted stays deleted here, and the next "
@@ -107,6 +113,12 @@ inline std::string reason(int error, const std::string& fallback) {
 template <class... Args>
 std::string make(const char* key, const Args&... args) {
     return platform::format(platform::localized(key), args...);
+}
+
+// "1 change" or "<n> changes" (with `verb`: "1 change is", "<n> changes are").
+inline std::string changes(int64_t n, bool verb = false) {
+    if (n == 1) return platform::localized(verb ? kOneChangeIs : kOneChange);
+    return make(verb ? kChangesAre : kChanges, n);
 }
 
 }  // namespace errortext

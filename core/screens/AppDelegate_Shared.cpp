@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "canvas/screens/kivDiagViewController.h"
+#include "core/ErrorTexts.h"
 #include "core/UnsavedChanges.h"
 #include "core/kivDiagramm.h"
 #include "exchange/kivCloudCoordinator.h"
@@ -39,7 +40,7 @@ constexpr const char* kNotNowButton = "Not now";
 constexpr const char* kQuitTitle = "Changes not saved";
 constexpr const char* kQuitMessage =
     "Your changes could not be saved: %@. Free some space or make the folder writable, then try again. Quitting now "
-    "loses %li changes made since the last save.";
+    "loses %@ made since the last save.";
 constexpr const char* kTryAgainButton = "Try Again";
 constexpr const char* kQuitWithoutButton = "Quit Without Saving";
 constexpr const char* kCancelButton = "Cancel";
@@ -341,7 +342,7 @@ void AppDelegate_Shared::askBeforeQuitting() {
     using platform::ui::AlertAction;
     using platform::ui::AlertActionStyle;
     const std::string message = platform::format(platform::localized(kQuitMessage), lastSaveFailure(),
-                                                 UnsavedChanges::collect().total());
+                                                 errortext::changes(UnsavedChanges::collect().total()));
     auto alert = platform::ui::AlertController::create(platform::localized(kQuitTitle), message);
     std::weak_ptr<AppDelegate_Base> weak = weak_from_this();
     alert->addAction(AlertAction{platform::localized(kTryAgainButton), AlertActionStyle::Default, [weak] {

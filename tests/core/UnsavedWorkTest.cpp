@@ -14,6 +14,7 @@
 
 #include "core/UnsavedChanges.h"
 #include "core/kivDiagramm.h"
+#include "core/kivLink.h"
 #include "core/screens/AppDelegate_Shared.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/archives/UserDefaults.h"
@@ -117,6 +118,7 @@ TEST_F(UnsavedWork, AFailedAutosaveIsToldOnceWithTheReason) {
     const std::string told = shown[0]->message();
     EXPECT_EQ(told.rfind("Failed to save changes with message 'database or disk is full': the disk is full. ", 0), 0u)
         << told;
+    ASSERT_GT(UnsavedChanges::collect().total(), 1);
     EXPECT_NE(told.find(std::to_string(UnsavedChanges::collect().total()) + " changes are not in the database file yet"),
               std::string::npos)
         << told;
@@ -136,6 +138,28 @@ TEST_F(UnsavedWork, AFailedAutosaveIsToldOnceWithTheReason) {
     EXPECT_TRUE(alerts().empty());
     EXPECT_EQ(inFile(kNewObjects), 3);
     EXPECT_EQ(inFile(kRenamed), 1);
+}
+
+TEST_F(UnsavedWork, ADeleteTheDiskRefusesIsToldOnceAndWrittenLater) {
+    auto plan = kivDiagramm::loadByID(6);
+    ASSERT_TRUE(plan);
+    edit();
+    auto doomed = plan->kivObjects().front();
+    plan->addLink(kivLink::createWithFrom(doomed, plan->kivObjects().back()));
+    ASSERT_TRUE(d->save());
+    const std::string row = "SELECT count(*) FROM kiv_object WHERE object_id=" + std::to_string(doomed->kivID());
+    disk->setFull(true);
+    plan->deleteObject(doomed);  // the object, its links and what hangs on it: one action
+    platform::RunLoop::main().runUntilIdle();
+    auto shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0]->message().find("': the disk is full. "), std::string::npos) << shown[0]->message();
+    EXPECT_EQ(inFile(row), 1);
+    shown[0]->cancel();
+
+    disk->setFull(false);
+    EXPECT_TRUE(d->save());
+    EXPECT_EQ(inFile(row), 0);
 }
 
 TEST_F(UnsavedWork, ASettingsFileThatCannotBeWrittenIsToldWhenItStartsFailing) {
