@@ -4,6 +4,7 @@
 // write transaction (BEGIN IMMEDIATE) and changes a row, then holds the write lock until it
 // is let go (it commits) or destroyed. The stand-in for a sync tool, a backup or a database
 // browser that holds the store while the application works on it.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +26,8 @@ public:
             "sys.stdin.read()\n"
             "c.execute('COMMIT')\n";
         int ready[2] = {-1, -1};
-        if (::pipe(ready) != 0 || ::pipe(release_) != 0) return;
+        // Close-on-exec: a program this process starts later must not keep the writer waiting.
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(release_[0], STDIN_FILENO);
