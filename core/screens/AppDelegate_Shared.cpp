@@ -39,8 +39,8 @@ constexpr const char* kUpdateGuideButton = "Update User Guide";
 constexpr const char* kNotNowButton = "Not now";
 constexpr const char* kQuitTitle = "Changes not saved";
 constexpr const char* kQuitMessage =
-    "Your changes could not be saved: %@. Free some space or make the folder writable, then try again. Quitting now "
-    "loses %@ made since the last save.";
+    "Your changes could not be saved: %@. Try again once that is put right (free some space, make the folder "
+    "writable, or quit the other program). Quitting now loses %@ made since the last save.";
 constexpr const char* kTryAgainButton = "Try Again";
 constexpr const char* kQuitWithoutButton = "Quit Without Saving";
 constexpr const char* kCancelButton = "Cancel";

@@ -204,8 +204,9 @@ TEST_F(UnsavedWork, ClosingTheWindowAsksAndTryingAgainSavesOnceThereIsRoom) {
     EXPECT_EQ(shown[0]->alertTitle(), "Changes not saved");
     const int64_t lost = UnsavedChanges::collect().total();
     EXPECT_GE(lost, 4);
-    EXPECT_EQ(shown[0]->message(), "Your changes could not be saved: the disk is full. Free some space or make the folder "
-                                   "writable, then try again. Quitting now loses " +
+    EXPECT_EQ(shown[0]->message(), "Your changes could not be saved: the disk is full. Try again once that is put right "
+                                   "(free some space, make the folder writable, or quit the other program). Quitting now "
+                                   "loses " +
                                        std::to_string(lost) + " changes made since the last save.");
     std::vector<std::string> buttons;
     for (const auto& a : shown[0]->actions()) buttons.push_back(a.title);
@@ -252,8 +253,11 @@ TEST_F(UnsavedWork, AQuitBySignalTriesAgainWhileRoomIsFreed) {
     edit();
     disk->setFull(true);
     platform::log::Capture log;
-    std::thread freeing([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Room is freed once the quit has found the disk full and said it tries again.
+    std::thread freeing([this, &log] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!log.contains("trying again") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         disk->setFull(false);
     });
     Application::shared().terminate();  // a signal ended the loop: nobody can be asked
