@@ -164,7 +164,10 @@ void AppDelegate_Base::saveState() {
     // transaction that does not commit gives every record written in it back its need to be
     // saved. A store that must not be written keeps them all as they are.
     std::optional<SaveJournal> journal;
+    std::optional<HeldReports> held;
     if (!isReadOnly()) {
+        // A failed row is reported on its own; the outcome is told once, as a save tells it.
+        held.emplace(*this);
         journal.emplace(database_);
         kivCalendar::saveCalendars();
         kivLocation::saveLocations();
@@ -188,8 +191,15 @@ void AppDelegate_Base::saveState() {
 
     if (journal) {
         RowWrite row = saveSettingsRow(schema::kCurrentDataVersion);
-        if (auto r = journal->commit(); !r) ReportError(errortext::make(errortext::kSaveNotCommitted, r.message()));
+        platform::SqlResult committed = journal->commit();
         journal.reset();
+        const bool rowsFailed = held->anyReported();
+        held.reset();
+        if (!committed) {
+            ReportError(unsavedMessage(committed));
+        } else if (rowsFailed) {
+            ReportError(unsavedMessage(lastStoreFailure()));
+        }
         if (row == RowWrite::NotPrepared) return;
     }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/AppDelegate_Base.h"
+#include "core/ErrorTexts.h"
 #include "core/kivDiagramm.h"
 #include "core/kivFolderVersion.h"
 #include "exchange/CloudDocumentLedger.h"
@@ -498,8 +499,9 @@ void kivCloudCoordinator::writeDocument(const std::shared_ptr<kivDiagramm>& d, s
     if (!url) return;
     auto c = container();
     std::weak_ptr<kivDiagramm> weak = d;
+    const std::string name = d->name().value_or("");  // read here: the model belongs to the main thread
     const platform::services::FilePresenter* own = presenter_.get();
-    enqueueWork([this, c, own, url = *url, bytes = std::move(bytes), weak] {
+    enqueueWork([this, c, own, url = *url, bytes = std::move(bytes), weak, name] {
         auto written = c->coordinateWrite(url, platform::services::CloudContainer::WriteKind::Replacing, own,
                                           [&](const std::string& path) {
                                               std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -516,6 +518,10 @@ void kivCloudCoordinator::writeDocument(const std::shared_ptr<kivDiagramm>& d, s
                                           });
         if (written) return;
         platform::log::warning("Cannot write the cloud document " + url + ": " + written.error);
+        // The user learns it once per failed write, with the reason (the folder full or
+        // read-only) and what is kept.
+        AppDelegate_Base::reportShared(
+            errortext::make(errortext::kCloudNotWritten, name, errortext::reason(written.code, written.error)));
         // Queued again: the next save writes it when the folder takes writes again.
         platform::dispatchMain([this, alive = std::weak_ptr<int>(alive_), weak] {
             if (!alive.lock()) return;

@@ -21,7 +21,6 @@
 #include <unordered_set>
 
 #include "core/AppDelegate_Base.h"
-#include "core/ErrorTexts.h"
 #include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "core/kivDiagrammStore.h"
@@ -274,7 +273,7 @@ uint64_t kivDiagramm::importPVNFile(const std::string& path) {
     if (journal) {
         // Not committed: the records keep their need to be saved and the next save writes them.
         if (auto done = journal->commit(); !done) {
-            AppDelegate_Base::reportShared(path + ": " + errortext::make(errortext::kSaveNotCommitted, done.message()));
+            AppDelegate_Base::reportShared(path + ": " + AppDelegate_Base::unsavedMessage(done));
             return 0;
         }
     }

@@ -19,7 +19,6 @@
 #include <unordered_set>
 
 #include "core/AppDelegate_Base.h"
-#include "core/ErrorTexts.h"
 #include "core/SaveJournal.h"
 #include "core/ValueRanges.h"
 #include "core/kivDiagramm.h"
@@ -408,7 +407,7 @@ void kivLntArchiver::saveForIdentity(const std::vector<LeveledDiagram>& list) {
     SaveJournal journal(app->database());
     for (const auto& e : list) e.diagram->save();
     if (auto done = journal.commit(); !done) {
-        AppDelegate_Base::reportShared(errortext::make(errortext::kSaveNotCommitted, done.message()));
+        AppDelegate_Base::reportShared(AppDelegate_Base::unsavedMessage(done));
     }
 }
 
@@ -666,7 +665,7 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
     if (journal) {
         // Not committed: the records keep their need to be saved and the next save writes them.
         if (auto done = journal->commit(); !done) {
-            error_ = errortext::make(errortext::kSaveNotCommitted, done.message());
+            error_ = AppDelegate_Base::unsavedMessage(done);
             return nullptr;
         }
     }

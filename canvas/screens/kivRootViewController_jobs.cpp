@@ -6,6 +6,7 @@
 
 #include "canvas/screens/kivRootViewController.h"
 #include "canvas/screens/kivWaitScreen.h"
+#include "core/ErrorTexts.h"
 #include "core/kivDiagramm.h"
 #include "core/screens/AppDelegate_Shared.h"
 #include "exchange/ImportQueue.h"
@@ -284,12 +285,17 @@ void kivRootViewController::writeDataFile(const char* extension, const std::stri
     const std::string fileName = std::filesystem::path(path).filename().string();
     // A producer that made nothing writes nothing: an empty file would pass for an export.
     if (waitedData_ && !waitedData_->empty()) {
-        if (auto st = platform::AtomicFile::write(path, *waitedData_); st) {
+        auto st = platform::AtomicFile::write(path, *waitedData_);
+        if (st) {
             openFiles(true);
             return;
-        } else {
-            platform::log::error("cannot write " + path + ": " + st.error);
         }
+        // The data was made; the folder did not take it. Say why, not that there was no data.
+        platform::log::error("cannot write " + path + ": " + st.error);
+        showAlert(failTitle, errortext::make(errortext::kExportNotWritten, fileName,
+                                             std::filesystem::path(path).parent_path().string(),
+                                             errortext::reason(st.code, st.error)));
+        return;
     }
     showAlert(failTitle, failMessage ? platform::localized(*failMessage) : fileName);
 }

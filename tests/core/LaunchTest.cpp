@@ -86,7 +86,7 @@ protected:
     }
 };
 
-TEST_F(LaunchTest, FirstLaunchCreatesTheStoreRowByRow) {
+TEST_F(LaunchTest, FirstLaunchCreatesTheFirstContent) {
     auto d = launch();
     EXPECT_TRUE(d->isFirstLaunch());
     EXPECT_TRUE(d->isCanSave());

@@ -148,8 +148,11 @@ TEST_F(SettingsRow, MissingRowGivesZeroFlagsAndANewGUIDThatTheNextSaveStores) {
 TEST_F(SettingsRow, FailedSaveIsReportedAndLeavesTheRow) {
     coretest::exec(db(), "create trigger no_settings before update on kiv_settings begin select raise(abort,'read only'); end;");
     delegate->setIsGrid(true);
-    ASSERT_EQ(delegate->reportedErrors().size(), 1u);
+    // The row's own report, then the one that tells the save's outcome.
+    ASSERT_EQ(delegate->reportedErrors().size(), 2u);
     EXPECT_EQ(delegate->reportedErrors()[0], "Failed to update database with message 'read only'.");
+    EXPECT_EQ(delegate->reportedErrors()[1].rfind("Failed to save changes with message 'read only'", 0), 0u)
+        << delegate->reportedErrors()[1];
     EXPECT_EQ(scalar(db(), "SELECT settings_flags FROM kiv_settings"), 128);
 }
 

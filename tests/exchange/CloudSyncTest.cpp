@@ -4,6 +4,8 @@
 // a document no folder refers to waits in a placeholder until its real folder arrives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <random>
 #include <fstream>
@@ -47,7 +49,7 @@ public:
     platform::FileStatus coordinateWrite(const std::string& path, WriteKind kind,
                                          const platform::services::FilePresenter* exclude,
                                          const Accessor& accessor) override {
-        if (readOnly) return platform::FileStatus::failure("Read-only file system: " + path);
+        if (readOnly) return platform::FileStatus::failure("Read-only file system: " + path, EROFS);
         return FakeCloudContainer::coordinateWrite(path, kind, exclude, accessor);
     }
 
@@ -512,6 +514,14 @@ TEST_F(CloudSyncTest, AFailedWriteIsWrittenAgainOnceTheFolderTakesWrites) {
     EXPECT_FALSE(platform::FileManager::fileExists(document(guid)));
     auto queued = cloud().syncList();
     EXPECT_NE(std::find(queued.begin(), queued.end(), folder->drillDown()), queued.end());
+    // Told once, in plain words, with what is kept.
+    const auto& reports = delegate->reportedErrors();
+    EXPECT_EQ(std::count(reports.begin(), reports.end(),
+                         "The diagram \"" + folder->drillDown()->name().value_or("") +
+                             "\" could not be written to the cloud folder: the folder is read-only. It is kept here, and "
+                             "the next save writes it again."),
+              1)
+        << (reports.empty() ? "" : reports.back());
 
     container->readOnly = false;
     saveAll();

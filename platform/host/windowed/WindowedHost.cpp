@@ -227,7 +227,8 @@ void WindowedHost::poll() {
 void WindowedHost::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            RunLoop::main().quit();
+            // The window's close asks the application, which may first ask the user.
+            RunLoop::main().postEvent([] { ui::Application::shared().requestTerminate(); });
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
