@@ -613,7 +613,7 @@ const Case kCases[] = {
     {"same task renamed, one directory", Meeting::SharedDirectory, 10, 20, {}, Edit::Rename, 0, "Task A"},
     // Clocks apart: what a side saw decides.
     {"late copies, B's clock an hour ahead", Meeting::LateCopies, 10, 20, {}, Edit::Add, kHour},
-    {"conflict copy on A, B's clock an hour behind", Meeting::ConflictOnA, 20, 10, {}, Edit::Add, -kHour},
+    {"conflict copy on A, B's clock an hour ahead", Meeting::ConflictOnA, 20, 10, {}, Edit::Add, kHour},
     {"renamed after seeing the other's rename, B's clock behind", Meeting::SeenThenRenamed, 10, 20, {}, Edit::Add,
      -kTenMinutes, "A3|Y"},
     {"renamed after seeing the other's rename, B's clock ahead", Meeting::SeenThenRenamed, 10, 20, {}, Edit::Add,
