@@ -176,11 +176,16 @@ private:
     // Merges a document read whole (`body`: its fingerprint); NO when it cannot be read (the
     // reason in `readError`), and then nothing was written.
     bool mergeDocument(const std::vector<uint8_t>& bytes, const std::string& body, std::string* readError = nullptr);
+    // How keepOwnVersion knows whether the local state holds work of this side.
+    enum class OwnWork {
+        Counted,      // the change counts say it does
+        ChangedHere,  // by the dates: it changed here since its last write or merge
+        Compared,     // by the dates: compared with the incoming tree
+    };
     // Before `incoming` replaces `local`: keeps local's state as a local version of its folder
-    // when it holds work the incoming diagram lacks (`decided`: the change counts found that it
-    // does, so neither the dates nor the content are asked).
+    // when it holds work the incoming diagram lacks.
     void keepOwnVersion(const std::shared_ptr<kivDiagramm>& local, const std::shared_ptr<kivDiagramm>& incoming,
-                        bool decided);
+                        OwnWork how);
 
     // ---- which state is current (kivCloudCoordinator_states.cpp) ----
     enum class Verdict {
@@ -189,6 +194,7 @@ private:
         TakeKeepingOwn,   // ... and the local one holds work of this side it has not seen
         Keep,             // the local state stays, and is written back
         ByDates,          // no counts on one side: the change dates decide, as before
+        ByDatesChangedHere,  // ... and the local state changed since its last write or merge
     };
     Verdict judgeIncoming(const std::shared_ptr<kivDiagramm>& local, const OptString& counts);
     // `d` became the current diagram of its document from an incoming body.

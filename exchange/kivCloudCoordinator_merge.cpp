@@ -217,17 +217,19 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, const
             platform::log::info(kSkippedDuplicateLog);
             return true;
         }
+        const bool byDates = verdict == Verdict::ByDates || verdict == Verdict::ByDatesChangedHere;
         keepsLocal = verdict == Verdict::Keep;
-        if (verdict == Verdict::ByDates)
+        if (byDates)
             keepsLocal = incoming->objectTimestamp() && local->objectTimestamp() &&
                          *local->objectTimestamp() > *incoming->objectTimestamp();
         if (!keepsLocal) {
             addToSkipList(local);
-            if (verdict == Verdict::ByDates) {
-                keepOwnVersion(local, incoming, false);
+            if (byDates) {
+                keepOwnVersion(local, incoming,
+                               verdict == Verdict::ByDates ? OwnWork::Compared : OwnWork::ChangedHere);
                 local->syncAsVersionWith(incoming);
             } else {
-                if (verdict == Verdict::TakeKeepingOwn) keepOwnVersion(local, incoming, true);
+                if (verdict == Verdict::TakeKeepingOwn) keepOwnVersion(local, incoming, OwnWork::Counted);
                 local->replaceWithCloudCopy(incoming);
             }
             removeFromSkipList(local);

@@ -34,10 +34,16 @@ kivCloudCoordinator::Verdict kivCloudCoordinator::judgeIncoming(const std::share
     const auto guid = local->kivGUID();
     const auto theirs = counts ? cs::parse(*counts) : std::nullopt;
     auto held = guid ? cs::record(*guid) : std::nullopt;
-    // A state of an older installation, or a local one from before counts were kept.
-    if (!theirs || theirs->empty() || !held || held->counts.empty()) return Verdict::ByDates;
+    const std::string signature = cs::signatureOf(local);
+    // A state of an older installation, or a local one from before counts were kept. What the
+    // record tells still counts: an edit made here since the last write or merge is this
+    // side's own work, whatever the other side's tree holds.
+    if (!theirs || theirs->empty() || !held || held->counts.empty()) {
+        const bool changedHere = held && !held->signature.empty() && held->signature != signature;
+        return changedHere ? Verdict::ByDatesChangedHere : Verdict::ByDates;
+    }
     // An edit not counted yet takes part as what it will be written as.
-    const cs::Counts mine = cs::currentCounts(*held, cs::signatureOf(local));
+    const cs::Counts mine = cs::currentCounts(*held, signature);
     cs::setRecord(*guid, *held);
     if (mine == *theirs) return Verdict::Same;
     if (!cs::outranks(*theirs, mine)) return Verdict::Keep;
