@@ -196,7 +196,8 @@ private:
         ByDates,          // no counts on one side: the change dates decide, as before
         ByDatesChangedHere,  // ... and the local state changed since its last write or merge
     };
-    Verdict judgeIncoming(const std::shared_ptr<kivDiagramm>& local, const OptString& counts);
+    // `body`: the fingerprint of the incoming document (noted when it holds the local state).
+    Verdict judgeIncoming(const std::shared_ptr<kivDiagramm>& local, const OptString& counts, const std::string& body);
     // `d` became the current diagram of its document from an incoming body.
     void noteTaken(const std::shared_ptr<kivDiagramm>& d, const OptString& counts, const std::string& body);
     // The bytes of `d`'s document in `mode`, with their change counts (mode 2), noted as written.

@@ -212,7 +212,7 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, const
     if (m != 2) return true;
     bool keepsLocal = false;
     if (local) {
-        const Verdict verdict = judgeIncoming(local, store->changeCounts());
+        const Verdict verdict = judgeIncoming(local, store->changeCounts(), body);
         if (verdict == Verdict::Same) {
             platform::log::info(kSkippedDuplicateLog);
             return true;

@@ -29,7 +29,7 @@ std::optional<std::string> documentGUIDOf(const std::string& name) {
 }  // namespace cloudcoordinatorstates
 
 kivCloudCoordinator::Verdict kivCloudCoordinator::judgeIncoming(const std::shared_ptr<kivDiagramm>& local,
-                                                                const OptString& counts) {
+                                                                const OptString& counts, const std::string& body) {
     namespace cs = cloudstates;
     const auto guid = local->kivGUID();
     const auto theirs = counts ? cs::parse(*counts) : std::nullopt;
@@ -44,6 +44,8 @@ kivCloudCoordinator::Verdict kivCloudCoordinator::judgeIncoming(const std::share
     }
     // An edit not counted yet takes part as what it will be written as.
     const cs::Counts mine = cs::currentCounts(*held, signature);
+    // The same state in another body (the other side's writing of it): seen again, it is known.
+    if (mine == *theirs) cs::addBody(*held, body, true);
     cs::setRecord(*guid, *held);
     if (mine == *theirs) return Verdict::Same;
     if (!cs::outranks(*theirs, mine)) return Verdict::Keep;
