@@ -543,7 +543,7 @@ public:
     // Replaces this diagram by the incoming one when that one is newer.
     void syncAsVersionWith(const std::shared_ptr<kivDiagramm>& incoming);
     // Replaces this diagram by the incoming one, which was found to be the current state by
-    // other means than its date (the incoming diagram needs a timestamp all the same).
+    // other means than its date.
     void replaceWithCloudCopy(const std::shared_ptr<kivDiagramm>& incoming);
     void findRepacePairs(const std::shared_ptr<kivDiagramm>& incoming, ReplaceMap& map);
     static void makeReplaceNotification(const ReplaceMap& map);

@@ -100,10 +100,11 @@ bool holdsWorkMissingFrom(const std::shared_ptr<kivDiagramm>& local, const std::
 void kivCloudCoordinator::keepOwnVersion(const std::shared_ptr<kivDiagramm>& local,
                                          const std::shared_ptr<kivDiagramm>& incoming, OwnWork how) {
     namespace ov = cloudownversion;
-    if (!local || !incoming || !incoming->objectTimestamp()) return;
+    if (!local || !incoming) return;
     const OptDate stamp = local->objectTimestamp();
     // By the dates, only a replacement: the incoming diagram is newer.
-    if (how != OwnWork::Counted && stamp && !(*incoming->objectTimestamp() > *stamp)) return;
+    if (how != OwnWork::Counted && (!incoming->objectTimestamp() || (stamp && !(*incoming->objectTimestamp() > *stamp))))
+        return;
     auto folder = std::dynamic_pointer_cast<kivFolder>(local->parent());
     if (!folder || (how == OwnWork::Compared && !ov::holdsWorkMissingFrom(local, incoming))) return;
     auto copy = local->copyDiagramm();

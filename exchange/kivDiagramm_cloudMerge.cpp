@@ -174,7 +174,7 @@ void kivDiagramm::syncAsVersionWith(const std::shared_ptr<kivDiagramm>& incoming
 }
 
 void kivDiagramm::replaceWithCloudCopy(const std::shared_ptr<kivDiagramm>& incoming) {
-    if (!incoming || !incoming->objectTimestamp()) return;
+    if (!incoming) return;
     auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
     const OptDate stamp = incoming->objectTimestamp();
     const OptString guid = kivGUID();
