@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
 #include "core/kivDiagramm.h"
 #include "core/kivFolderVersion.h"
 #include "exchange/CloudDocumentLedger.h"
+#include "exchange/CloudDocumentStates.h"
 #include "exchange/DocumentLimits.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/archives/UserDefaults.h"
@@ -33,7 +35,6 @@ using platform::services::CloudContainer;
 
 constexpr const char* kDocumentSuffix = ".fpvn";
 constexpr const char* kDocumentsFolder = "Documents";
-constexpr const char* kCloudVersionMark = "iCloud:";
 constexpr const char* kResetKey = "kivCloudCoordinator";
 // A merge that finds the model lock held by a job tries again after this many seconds.
 constexpr double kMergeRetryDelay = 0.5;
@@ -179,9 +180,7 @@ std::optional<std::string> kivCloudCoordinator::fileNameFor(const std::shared_pt
     return *guid + cloudcoordinator::kDocumentSuffix;
 }
 
-bool kivCloudCoordinator::isCloudVersion(const std::shared_ptr<kivFolderVersion>& v) {
-    return v && v->name() && v->name()->find(cloudcoordinator::kCloudVersionMark) != std::string::npos;
-}
+bool kivCloudCoordinator::isCloudVersion(const std::shared_ptr<kivFolderVersion>& v) { return v && v->isCloudVersion(); }
 
 kivCloudCoordinator::kivCloudCoordinator() = default;
 
@@ -282,7 +281,10 @@ void kivCloudCoordinator::containerFound(const std::optional<std::string>& url) 
         // What others wrote while this device was away is gathered now; what waited in the
         // queue goes up once that is merged, so it never overwrites what it has not seen.
         initiateSearch();
-        if (!metadataSearch_) syncDiagrams();
+        if (!metadataSearch_) {
+            queueChangedDocuments();
+            syncDiagrams();
+        }
     }
     iCloudPost();
 }
@@ -438,7 +440,9 @@ void kivCloudCoordinator::diagrammNeedSync(const std::shared_ptr<kivDiagramm>& d
     if (!d || isInSkipList(d.get())) return;
     auto f = d->folderDiagramm();
     // A nested diagram saved while its document is written or merged rides with it.
-    if (!f || f->syncMode() == 0 || isInSkipList(f.get())) return;
+    if (!f || f->syncMode() == 0 || isInSkipList(f.get()) || isKeptOnThisSide(f)) return;
+    // Remembered across launches: an edit made while the cloud is off goes up at its next start.
+    if (f->syncMode() == 2 && f->kivGUID()) cloudstates::markChanged(*f->kivGUID());
     std::lock_guard<std::mutex> guard(listLock_);
     if (std::find(syncList_.begin(), syncList_.end(), f) == syncList_.end()) syncList_.push_back(f);
 }
@@ -488,7 +492,7 @@ void kivCloudCoordinator::saveDiagrammToCloud(const std::shared_ptr<kivDiagramm>
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         addToSkipList(d);
-        bytes = d->makeData(mode == 1 ? 1 : 2);
+        bytes = makeDocument(d, mode == 1 ? 1 : 2);
         removeFromSkipList(d);
     }
     writeDocument(d, std::move(bytes));
@@ -620,10 +624,13 @@ void kivCloudCoordinator::initalGatherComplete() {
         }
     }
     // The documents are read on the worker thread, in order, each merge handed to the main
-    // loop: the uploads follow those merges there.
+    // loop: what changed here while the cloud was off is queued, and the uploads run, after
+    // those merges.
     enqueueWork([this, alive = std::weak_ptr<int>(alive_)] {
         platform::dispatchMain([this, alive] {
-            if (alive.lock()) syncDiagrams();
+            if (!alive.lock()) return;
+            queueChangedDocuments();
+            syncDiagrams();
         });
     });
 }
@@ -683,7 +690,14 @@ void kivCloudCoordinator::mergeOnMain(const std::string& url, std::vector<uint8_
     std::weak_ptr<int> alive = alive_;
     platform::runOrDefer(
         [this, alive, url, shared, after = std::move(afterMerge)] {
-            if (alive.lock() && mergeIfNew(url, *shared) && after) after();
+            if (!alive.lock()) return;
+            switch (mergeIfNew(url, *shared)) {
+                case Outcome::Merged:
+                    if (after) after();
+                    break;
+                case Outcome::NotWhole: readAgainLater(url, after); break;
+                case Outcome::Refused: break;
+            }
         },
         cloudcoordinator::kMergeRetryDelay);
 }
@@ -697,28 +711,38 @@ void kivCloudCoordinator::updateFolderFrom(const std::string& url, const std::ve
     mergeIfNew(url, bytes);
 }
 
-bool kivCloudCoordinator::mergeIfNew(const std::string& url, const std::vector<uint8_t>& bytes) {
+kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& url, const std::vector<uint8_t>& bytes) {
     // The switch may have gone off while the document waited for the main loop.
-    if (status_ != StatusActive || !isCloudEnabled_) return false;
+    if (status_ != StatusActive || !isCloudEnabled_) return Outcome::Refused;
     std::lock_guard<std::recursive_mutex> guard(lock_);
     const std::string name = cloudcoordinator::fs::path(url).filename().string();
     if (isSetAside(name, bytes)) {
         platform::log::debug("Set aside, not merged: " + url);
-        return false;
+        return Outcome::Refused;
     }
     const std::string fingerprint = clouddocuments::fingerprint(bytes);
     if (clouddocuments::isKnown(fingerprint)) {
+        forgetUnsettled(name);
         platform::log::debug("Merged already: " + url);
-        return true;
+        platform::log::info(kSkippedDuplicateLog);
+        sendIfBehind(name, fingerprint);
+        return Outcome::Merged;
     }
     platform::log::debug("Merging " + url);
     std::string readError;
-    if (!mergeDocument(bytes, &readError)) {
+    if (!mergeDocument(bytes, fingerprint, &readError)) {
+        if (!hasStoodStill(name, bytes)) {
+            platform::log::debug("Not whole yet, read again once it stands still: " + url + " (" + readError + ")");
+            return Outcome::NotWhole;
+        }
         setAside(name, bytes, readError);
-        return false;
+        return Outcome::Refused;
     }
+    forgetUnsettled(name);
     clouddocuments::remember(fingerprint);
-    return true;
+    // A local state newer than the document's goes up now that the merge is done.
+    if (auto newer = std::exchange(sendAfterMerge_, nullptr)) saveDiagrammToCloud(newer);
+    return Outcome::Merged;
 }
 
 // ---- pruning ----

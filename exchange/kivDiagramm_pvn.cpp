@@ -139,7 +139,9 @@ RegistryIDMap mergeCalendars(const RecordSet<kivCalendar>& set, const std::strin
 
 // ---- writing ----
 
-std::vector<uint8_t> kivDiagramm::makeData(int32_t mode) {
+std::vector<uint8_t> kivDiagramm::makeData(int32_t mode) { return makeData(mode, {}); }
+
+std::vector<uint8_t> kivDiagramm::makeData(int32_t mode, const std::function<OptString()>& changeCounts) {
     namespace pa = pvnarchive;
     const int32_t syncMode = (mode == 1 || mode == 2) ? mode : 0;
     auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
@@ -164,6 +166,7 @@ std::vector<uint8_t> kivDiagramm::makeData(int32_t mode) {
     store->setUsedWorkResources(workResources);
     store->setUsedLocations(locations);
     store->setSyncMode(syncMode);
+    if (syncMode != 0 && changeCounts) store->setChangeCounts(changeCounts());
     return platform::KeyedArchiver::archivedData(platform::ArchiveValue(store), store.get());
 }
 

@@ -365,11 +365,23 @@ TEST_F(CloudSyncTest, AnUnreadableDocumentIsSetAsideAndReportedOnce) {
     };
     switchToSecondStore();
     const std::string before = exchangetest::storeFingerprint(*delegate);
+    platform::log::Capture log;
     enableCloud();
     EXPECT_EQ(exchangetest::storeFingerprint(*delegate), before);
     ASSERT_TRUE(delegate->sharedFolderDiagramm());
     EXPECT_TRUE(delegate->sharedFolderDiagramm()->kivObjects().empty());
+    // It may be half-written: nothing is said until it has stood still.
+    EXPECT_EQ(setAsideReports(), 0);
+    platform::RunLoop::main().advance(5);
+    settle();
+    EXPECT_EQ(setAsideReports(), 0);
+    platform::RunLoop::main().advance(5);
+    settle();
     EXPECT_EQ(setAsideReports(), 1);
+    std::vector<std::string> warnings;
+    for (const auto& e : log.entries())
+        if (e.level >= platform::log::Level::Warning) warnings.push_back(e.message);
+    EXPECT_EQ(warnings.size(), 1u) << "said once in the log: " << testing::PrintToString(warnings);
     EXPECT_EQ(*platform::FileManager::contents(doc).value, damaged);
 
     // A change notice for the same bytes, then a later launch: neither reads it again.
