@@ -55,14 +55,7 @@ void assignRecords(std::vector<Contact>& contacts) {
 // address. It stays the same wherever the card moves in its file; an edit of either makes it
 // another card (the old link is then missing, never someone else).
 std::string identityOf(const Contact& c) {
-    std::string id = "card:";
-    std::string name;
-    for (const auto* part : {&c.givenName, &c.middleName, &c.familyName}) {
-        if (part->empty()) continue;
-        if (!name.empty()) name += ' ';
-        name += *part;
-    }
-    id += name;
+    std::string id = "card:" + c.fullName();
     if (!c.organizationName.empty()) id += " / " + c.organizationName;
     if (!c.emailAddresses.empty()) id += " <" + c.emailAddresses.front() + ">";
     return id;
@@ -117,6 +110,12 @@ std::vector<Contact> ContactStore::contacts() {
         std::string ext = p.extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
         if (e.isDirectory || ext != ".vcf") continue;
+        // A FIFO or a device would never end (or never start) reading.
+        std::error_code ec;
+        if (!fs::is_regular_file(p, ec)) {
+            log::warning("Contacts: " + p.string() + " is not a regular file; skipped.");
+            continue;
+        }
         // In pieces: a card file (a large photo in it) is never held whole.
         std::ifstream in(p, std::ios::binary);
         if (!in) {
