@@ -176,7 +176,10 @@ public:
     std::optional<std::vector<uint8_t>> loadCalendarsData();
     static platform::Size pageSizeForFormat(int32_t code);
     platform::Size pageSize() const { return pageSizeForFormat(prefferedFormat_); }
+    // The format's key ("Letter (8,5″x11″)"); screens show pageFormatName.
     static std::string pageFormatDesc(int32_t code);
+    // The format as screens show it: the key's text, its inches in the locale's number format.
+    static std::string pageFormatName(int32_t code);
     // The settings flags word as saved (0x80 always set).
     uint64_t settingsFlags() const;
     void applySettingsFlags(uint64_t flags);

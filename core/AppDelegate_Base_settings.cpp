@@ -14,7 +14,10 @@
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivStylesManager.h"
 #include "platform/foundation/archives/UserDefaults.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Localization.h"
 #include "platform/foundation/text/UUID.h"
+#include "platform/foundation/time/NumberFormatter.h"
 #include "scheduling/calendars/kivCalendar.h"
 
 namespace {
@@ -250,6 +253,13 @@ std::string AppDelegate_Base::pageFormatDesc(int32_t code) {
         case 3: return "A3 (297x420 mm)";
         default: return "Letter (8,5″x11″)";
     }
+}
+
+std::string AppDelegate_Base::pageFormatName(int32_t code) {
+    const std::string text = platform::localized(pageFormatDesc(code));
+    if (pageFormatDesc(code) != pageFormatDesc(0)) return text;
+    // Letter is 8.5 inches wide.
+    return platform::format(text, platform::NumberFormatter(platform::NumberStyle::Decimal).format(8.5));
 }
 
 namespace {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "core/kivObject.h"
 #include "platform/foundation/archives/UserDefaults.h"
+#include "platform/foundation/time/Locale.h"
 #include "scheduling/calendars/kivCalendar.h"
 #include "tests/core/CoreTestSupport.h"
 
@@ -211,6 +213,15 @@ TEST(SettingsValues, PageFormats) {
         EXPECT_EQ(AppDelegate_Base::pageSizeForFormat(c.code), (platform::Size{c.w, c.h})) << c.code;
         EXPECT_EQ(AppDelegate_Base::pageFormatDesc(c.code), c.text) << c.code;
     }
+    // What the screens show: the English text, the Letter width in the locale's number format.
+    const std::tuple<const char*, int32_t, const char*> shown[] = {
+        {"en_US", 0, "Letter (8.5″x11″)"}, {"en_US", 7, "Letter (8.5″x11″)"}, {"en_US", 1, "Ledger (11″x17″)"},
+        {"de_DE", 0, "Letter (8,5″x11″)"}, {"en_US", 2, "A4 (210x297 mm)"}};
+    for (const auto& [locale, code, text] : shown) {
+        platform::setCurrentLocaleIdentifier(locale);
+        EXPECT_EQ(AppDelegate_Base::pageFormatName(code), text) << locale << " " << code;
+    }
+    platform::setCurrentLocaleIdentifier("en_US");
 }
 
 }  // namespace

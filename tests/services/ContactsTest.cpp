@@ -12,7 +12,7 @@
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/time/Locale.h"
 #include "platform/graphics/ImageContext.h"
-#include "platform/services/contacts/ContactPicker.h"
+#include "platform/services/contacts/ContactStore.h"
 #include "platform/services/contacts/ContactRecords.h"
 #include "platform/services/contacts/VCard.h"
 #include "tests/common/OddFiles.h"
@@ -325,27 +325,11 @@ TEST_F(ContactsFolder, ContactsAreOrderedByTheLocalesCollation) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         setCurrentLocaleIdentifier(c.locale);
-        ContactPicker picker(std::make_shared<ContactStore>(folder.string()));
+        ContactStore store(folder.string());
         std::vector<std::string> order;
-        for (const auto& contact : picker.contacts()) order.push_back(contact.identifier);
+        for (const auto& contact : store.contacts()) order.push_back(contact.identifier);
         EXPECT_EQ(order, c.order);
     }
-}
-
-TEST_F(ContactsFolder, PickerAnswersOnceWithTheContactOrNothing) {
-    ContactPicker picker(std::make_shared<ContactStore>(folder.string()));
-    std::vector<std::optional<Contact>> answers;
-    picker.present([&](const std::optional<Contact>& c) { answers.push_back(c); });
-    EXPECT_FALSE(picker.pick("nobody"));
-    EXPECT_TRUE(picker.pick("urn:uuid:ann-1"));
-    EXPECT_FALSE(picker.pick("urn:uuid:ann-1")) << "answered already";
-    picker.present([&](const std::optional<Contact>& c) { answers.push_back(c); });
-    picker.cancel();
-    picker.cancel();
-    ASSERT_EQ(answers.size(), 2u);
-    ASSERT_TRUE(answers[0]);
-    EXPECT_TRUE(answers[0]->imageDataAvailable());
-    EXPECT_FALSE(answers[1]);
 }
 
 }  // namespace

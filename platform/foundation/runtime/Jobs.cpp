@@ -38,6 +38,19 @@ void Jobs::submit(std::function<void()> work, std::function<void()> finisher) {
     cv_.notify_all();
 }
 
+void Jobs::hold() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = true;
+}
+
+void Jobs::release() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = false;
+    }
+    cv_.notify_all();
+}
+
 bool Jobs::isBusy() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return !queue_.empty() || running_ || awaitingFinisher_;
@@ -64,7 +77,7 @@ void Jobs::threadMain() {
         Job job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            cv_.wait(lock, [this] { return stop_ || (!queue_.empty() && !awaitingFinisher_); });
+            cv_.wait(lock, [this] { return stop_ || (!queue_.empty() && !awaitingFinisher_ && !held_); });
             if (stop_) return;
             job = std::move(queue_.front());
             queue_.pop_front();
@@ -158,6 +171,7 @@ void Jobs::reset() {
         awaitingFinisher_ = false;
         ready_.store(false);
         stop_ = false;
+        held_ = false;
     }
     if (pollTimer_) pollTimer_->invalidate();
     pollTimer_.reset();

@@ -59,14 +59,7 @@ void assignRecords(std::vector<Contact>& contacts) {
 // address. It stays the same wherever the card moves in its file; an edit of either makes it
 // another card (the old link is then missing, never someone else).
 std::string identityOf(const Contact& c) {
-    std::string id = "card:";
-    std::string name;
-    for (const auto* part : {&c.givenName, &c.middleName, &c.familyName}) {
-        if (part->empty()) continue;
-        if (!name.empty()) name += ' ';
-        name += *part;
-    }
-    id += name;
+    std::string id = "card:" + c.fullName();
     if (!c.organizationName.empty()) id += " / " + c.organizationName;
     if (!c.emailAddresses.empty()) id += " <" + c.emailAddresses.front() + ">";
     return id;
