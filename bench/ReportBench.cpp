@@ -16,6 +16,8 @@
 #include "execution/kivTiming.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/graphics/PdfContext.h"
+#include "reports/DiagramOpml.h"
+#include "reports/DiagramPdfDocument.h"
 #include "reports/kivReportCurator.h"
 
 namespace {
@@ -115,7 +117,7 @@ void BM_ReportHTML(benchmark::State& state) {
     runText(state, [](kivReportCurator& c, const Tree&) { return c.htmlFormat().value_or(""); });
 }
 void BM_OPML(benchmark::State& state) {
-    runText(state, [](kivReportCurator&, const Tree& t) { return t.root->OPMLFullString(); });
+    runText(state, [](kivReportCurator&, const Tree& t) { return OPMLFullString(*t.root); });
 }
 
 // ---- the report's pages ----
@@ -189,7 +191,7 @@ void BM_ReportPDF(benchmark::State& state) {
 
 int64_t drawTreeDirectly(platform::gfx::PdfContext& ctx, const std::shared_ptr<kivDiagramm>& d, platform::Size page) {
     ctx.beginPage();
-    const float s = d->pdfScaleFor(page);
+    const float s = DiagramPdfDocument::pdfScaleFor(*d, page);
     const auto font = platform::gfx::Font::boldSystemFont(15);
     ctx.save();
     ctx.scale(s, s);
@@ -219,7 +221,7 @@ void BM_DiagramPDF(benchmark::State& state) {
     double objectsMs = 0, directMs = 0;
     size_t bytes = 0;
     for (auto _ : state) {
-        objectsMs += benchtime::cpuMsOf([&] { bytes = tree.root->makePDFData(true, page, false).size(); });
+        objectsMs += benchtime::cpuMsOf([&] { bytes = DiagramPdfDocument::makePDFData(*tree.root, true, page, false).size(); });
         directMs += benchtime::cpuMsOf([&] {
             platform::gfx::PdfContext ctx(platform::Rect{0, 0, page.width, page.height});
             drawTreeDirectly(ctx, tree.root, page);

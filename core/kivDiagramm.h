@@ -20,9 +20,6 @@ class CompletionIndex;
 class ListOrderIndex;
 struct TimingRegionCache;
 class VtxPolygon;
-namespace platform::gfx {
-class PdfContext;
-}
 using VtxPolygonList = std::vector<std::shared_ptr<VtxPolygon>>;
 
 // Posted (when idle) for a stored diagram that leaves the cache; the sender is the diagram.
@@ -79,36 +76,9 @@ public:
     void setIsSyncPlanStep(bool v, TreeWalk& walk);
     int64_t activeLayer() const { return static_cast<int64_t>(layers_); }
     void setActiveLayer(int64_t v);
+    // The first checklist step not done (the inspector's DiagramChecklist gives the steps).
     int64_t checklistNumber() const { return static_cast<int64_t>(altCount_); }
     void setChecklistNumber(int64_t v);
-    // ---- checklist steps (inspector/kivDiagramm_checklist.cpp) ----
-    // Step number = stage x 100 + step index; the checklist number is the first step not
-    // done. A full checklist (isNotFolder NO) has four stages, a short one only stage 0.
-    static int64_t checklistSections() { return 4; }
-    static int64_t checklistNumberForSection(int32_t stage, int64_t step) { return stage * 100 + step; }
-    static int32_t checklistSectionForNumber(int64_t number) { return static_cast<int32_t>(number / 100); }
-    static int64_t checklistStepForNumber(int64_t number) { return number % 100; }
-    static std::string checklistSectionTitle(int32_t stage);
-    // The text key of the step: type 1 "_desc", 2 "_comment", 3 "_action", other the name.
-    static std::string checklistNumberText(int64_t number, int64_t type);
-    int64_t checklistSectionSteps(int32_t stage);
-    int64_t checklistMaxNumber();
-    // The number every step done gives: 400 full, 100 short.
-    int64_t checklistCompleteNumber();
-    int64_t checklistNextNumberFor(int64_t number);
-    int64_t checklistPreviousNumberFor(int64_t number);
-    // Sets the checklist number (nothing when equal); past the building stage it brings the
-    // drill-downs still building (not of skip objects) to their completion number.
-    void checklistPromoteToNumber(int64_t number);
-    // To the number after the step; back to the step itself (it and later steps unchecked).
-    void checklistCheckNumber(int64_t number);
-    void checklistUncheckNumber(int64_t number);
-    // The checklist number, limited to the last valid one.
-    int64_t checklistSafeNumber();
-    int64_t checklistMaxOrder();
-    int64_t checklistOrderForNumber(int64_t number);
-    // -1 past the last step.
-    int64_t checklistNumberForOrder(int64_t order);
     double ganttPortraitNamesWidth() const { return numberParm1_; }
     void setGanttPortraitNamesWidth(double v);
     double ganttLandscapeNamesWidth() const { return numberParm2_; }
@@ -217,6 +187,9 @@ public:
     // ---- load, save, delete and look-ups ----
     void save() override;
     void deleteDiagramm();
+    // Deletes the rows of a diagram made transient (one replaced by another copy), which keeps
+    // its transient flag and leaves the cache without a notice.
+    void deleteTransientDiagramm();
     std::shared_ptr<kivObject> objectByGUID(const std::string& guid);
     void relinkLink(const std::shared_ptr<kivLink>& link);
     void relinkLinkByGUID(const std::shared_ptr<kivLink>& link);
@@ -408,36 +381,6 @@ public:
     void setDiagrammProgress(float progress, const OptDate& date, int32_t mode, const OptString& parentContext);
     void checkPortTriggers(int32_t mode, const OptString& parentContext);
 
-    // ---- exports and imports of the main screens' jobs ----
-    // ---- diagram PDF (reports/kivDiagramm_pdf.cpp) ----
-    // One page per diagram, the drill-downs' pages depth first after their diagram's, each
-    // diagram scaled to fit; the pages of the current page format, saved first.
-    std::vector<uint8_t> makePDFData(bool drillDowns, bool landscape, bool addBlankPage);
-    std::vector<uint8_t> makePDFData(bool drillDowns, platform::Size pageSize, bool addBlankPage);
-    // Draws this diagram's page (and with drillDowns its drill-downs' pages); answers the count.
-    int64_t drawPage(platform::gfx::PdfContext& ctx, bool drillDowns, platform::Size pageSize);
-    // Where a diagram point or rectangle lands in a PDF page's own bottom-up space (as PDF
-    // readers report link areas and destinations) at the scale.
-    static platform::Point invertPoint(const platform::Point& p, float scale, platform::Size pageSize);
-    static platform::Rect invertRect(const platform::Rect& r, float scale, platform::Size pageSize);
-    // The scale that fits the diagram's rectangle into the page; 1 for a degenerate one.
-    float pdfScaleFor(platform::Size pageSize) const;
-    // The whole OPML document (reports/kivDiagramm_opml.cpp); empty when none was made.
-    std::string OPMLFullString();
-    // The single-diagram archive (exchange/kivDiagramm_pvn.cpp) in sharing mode 0 (file), 1
-    // (cloud catalog) or 2 (cloud versions; other modes write as 0); makePVNData is mode 0.
-    std::vector<uint8_t> makeData(int32_t mode);
-    // The same in a cloud mode, the store also carrying the change counts that `changeCounts`
-    // gives; it is asked once the tree is saved (its new records have their GUIDs then).
-    std::vector<uint8_t> makeData(int32_t mode, const std::function<OptString()>& changeCounts);
-    std::vector<uint8_t> makePVNData();
-    // Reads an archive file: a store, never none; without a diagram when the file held none
-    // (its readError says why). The registry records it carries are merged into the local
-    // registries and the tree names the local ones.
-    static std::shared_ptr<kivDiagrammStore> loadDiagramFromPVNFile(const std::string& path);
-    // Imports into the import folder; the new diagram's identifier, 0 on failure.
-    static uint64_t importPVNFile(const std::string& path);
-    static uint64_t importFile(const std::string& path);
     // ---- project analysis (scheduling/analysis/) ----
     // Objects met by a walk of the analysis; it only guards against cycles.
     using ObjectSet = std::unordered_set<const kivObject*>;
@@ -494,11 +437,6 @@ public:
     // object of its critical chain, as the analysis finds it; nothing without one.
     OptDate projectStartDate();
 
-    // ---- Gantt chart (gantt/kivDiagramm_gantt.cpp) ----
-    // The diagram's rows: those of a cycling parent's runs, else those of its objects.
-    void ganttAddTo(kivGanttCache& cache);
-    void ganttAddTo(kivGanttCache& cache, const OptString& parentContext) override;
-
     // ---- ordering, WBS and OPML ----
     std::string WBSWithRoot(const std::shared_ptr<kivDiagramm>& root) override;
     bool isChildOf(const std::shared_ptr<kivObject>& holder) override;
@@ -537,27 +475,6 @@ public:
     // The folders (type 501) that show the diagram with that GUID as drill-down or version.
     static std::vector<std::shared_ptr<kivObject>> foldersForDiagram(const OptString& guid);
     void addFolderDiagrammToStep(std::vector<std::shared_ptr<kivDiagramm>>& list, TreeWalk& walk) override;
-
-    // ---- cloud merge (exchange/kivDiagramm_cloudMerge.cpp) ----
-    // A replacement map: a replaced diagram's kivID to the diagram that replaces it.
-    using ReplaceMap = std::unordered_map<uint64_t, std::shared_ptr<kivDiagramm>>;
-    // Reconciles this diagram's folders with the incoming diagram's folders.
-    void syncAsCatalogWith(const std::shared_ptr<kivDiagramm>& incoming);
-    // Replaces this diagram by the incoming one when that one is newer.
-    void syncAsVersionWith(const std::shared_ptr<kivDiagramm>& incoming);
-    // Replaces this diagram by the incoming one, which was found to be the current state by
-    // other means than its date.
-    void replaceWithCloudCopy(const std::shared_ptr<kivDiagramm>& incoming);
-    void findRepacePairs(const std::shared_ptr<kivDiagramm>& incoming, ReplaceMap& map);
-    static void makeReplaceNotification(const ReplaceMap& map);
-    // Adds this diagram and the drill-downs of its objects other than folders, all the way
-    // down, to the diagram cache (YES) or takes them out (NO).
-    void inCache(bool add);
-    static bool isFolderFromSharedFolders(const std::shared_ptr<kivObject>& folder);
-    // Hands a shared-folders placeholder's diagram with that GUID to the real folder.
-    static void checkSharedFoldersForDiagram(const OptString& guid);
-    // Reads a diagram archive from bytes, as loadDiagramFromPVNFile does from a file.
-    static std::shared_ptr<kivDiagrammStore> loadDiagramFromPVNData(const std::vector<uint8_t>& bytes);
 
     // ---- copies ----
     // Independent records: copied objects and links, links joining the copies.

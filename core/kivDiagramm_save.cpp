@@ -79,6 +79,14 @@ void kivDiagramm::deleteDiagramm() {
     deleteFromBase();
 }
 
+void kivDiagramm::deleteTransientDiagramm() {
+    // Marked not transient for the deletion only, so the rows go; the flag comes back at once,
+    // and the diagram leaves the cache without a notice.
+    isTransientObject_ = false;
+    deleteDiagramm();
+    isTransientObject_ = true;
+}
+
 void kivDiagramm::relinkLink(const std::shared_ptr<kivLink>& link) {
     if (!link || !link->isNeedLink()) return;
     link->setFrom(objectByID(link->kivFromID()));

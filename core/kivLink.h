@@ -32,7 +32,6 @@ class Statement;
 
 class kivObject;
 class kivDiagramm;
-class kivGanttCache;
 namespace platform::gfx {
 class Context;
 }
@@ -189,13 +188,6 @@ public:
     platform::Point moveFromEnd(float d) const;
     platform::Point middlePoint() const { return moveFromEnd(length() / 2); }
     platform::Rect bounds() const;
-
-    // ---- Gantt chart (gantt/kivLink_gantt.cpp) ----
-    // The link's plan and real arrows on a page of the chart, from the source's row in the
-    // context to the target's row.
-    void ganttDrawTiming(platform::gfx::Context& ctx, kivGanttCache& cache, int64_t page, const OptString& context);
-    // The same for the current timings of source and target.
-    void ganttDrawTiming(platform::gfx::Context& ctx, kivGanttCache& cache, int64_t page);
 
     // ---- drawing (core/kivLink_drawing.cpp) ----
     void draw();

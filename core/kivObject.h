@@ -46,10 +46,7 @@ class kivWorkResource;
 class kivAssignment;
 class kivAllocation;
 class kivMaterialUsage;
-class kivGanttCache;
 class TreeWalk;
-class kivGanttCacheItem;
-struct kivGanttTimingModeSet;
 namespace platform {
 class Timer;
 }
@@ -786,24 +783,6 @@ public:
     // Drops the roll-ups (with their rows) once there is no drill-down to sum.
     void removeComposedMaterialUsages();
 
-    // ---- Gantt chart (gantt/kivObject_gantt.cpp, gantt/kivObject_ganttDrawing.cpp) ----
-    // Adds the object's rows (one per context under the parent context, its expanded
-    // drill-down's rows under each); a diagram adds its objects' rows instead.
-    virtual void ganttAddTo(kivGanttCache& cache, const OptString& parentContext);
-    // The date a bar of the mode ends at, in a context or over the current timings.
-    OptDate ganttEndDate(int32_t mode, const OptString& context);
-    OptDate ganttEndDate(int32_t mode);
-    // Which of the row's timings are drawn.
-    kivGanttTimingModeSet ganttTimingModesFor(const kivGanttCache& cache, const OptString& context);
-    kivGanttTimingModeSet ganttTimingModesFor(const kivGanttCache& cache);
-    // The graphics of a row with its labels: toning, date diamond, plan and real bars.
-    void ganttDrawTiming(platform::gfx::Context& ctx, kivGanttCache& cache, double top, const OptString& context);
-    // The same for the object's current plan and real timings.
-    void ganttDrawTiming(platform::gfx::Context& ctx, kivGanttCache& cache, double top);
-    // The row's cell in the names column, `width` wide from the column's left edge at `top`
-    // (gantt/kivGanttCache_names.cpp); time buffers draw their own.
-    virtual void ganttDrawName(platform::gfx::Context& ctx, double width, double top, const kivGanttCacheItem& item);
-
     // ---- plain accessors ----
     uint64_t kivID() const { return kivID_; }
     void setKivID(uint64_t v);
@@ -915,6 +894,8 @@ public:
     void setIsTOCCriticalPath(bool v) { isTOCCriticalPath_ = v; }
     bool isTOCNeedBuffer() const { return isTOCNeedBuffer_; }
     void setIsTOCNeedBuffer(bool v) { isTOCNeedBuffer_ = v; }
+    // A stored flag (ObjectFlagExpandedInGantt of the row's flags), so it stays on the record;
+    // the Gantt chart and the Gantt-tree report read it.
     bool isExpandedInGantt() const { return isExpandedInGantt_; }
     void setIsExpandedInGantt(bool v) { isExpandedInGantt_ = v; }
     bool isFlagA() const { return isFlagA_; }

@@ -18,6 +18,8 @@
 #include "core/kivDiagrammStore.h"
 #include "core/kivFolderVersion.h"
 #include "exchange/CloudLocalCopy.h"
+#include "exchange/CloudMerge.h"
+#include "exchange/DiagramFile.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivFolder.h"
@@ -93,7 +95,7 @@ void postFolderChangedLater(const std::shared_ptr<kivFolder>& f) {
 bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, const std::string& body,
                                         std::string* readError) {
     namespace cm = cloudfoldermerge;
-    auto store = kivDiagramm::loadDiagramFromPVNData(bytes);
+    auto store = DiagramFile::loadDiagramFromPVNData(bytes);
     auto incoming = store ? store->storedDiagramm() : nullptr;
     const OptString guid = store ? store->rootGUID() : std::nullopt;
     if (!incoming || !guid || guid->empty()) {
@@ -127,7 +129,7 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, const
             });
         }
     } quiet{*this};
-    incoming->inCache(false);
+    CloudMerge::inCache(*incoming, false);
     addToSkipList(incoming);
     incoming->clearIDFull(false);
     // The end of every path: the incoming diagram is not uploaded again until edited.
@@ -157,7 +159,7 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, const
 
     if (m == 1 && local) {
         addToSkipList(local);
-        local->syncAsCatalogWith(incoming);
+        CloudMerge::syncAsCatalogWith(*local, incoming);
         removeFromSkipList(local);
         local->makeSafeChangedNotification();
         return true;
@@ -200,7 +202,7 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, const
             removeFromSkipList(holder);
         }
         if (made) {
-            made->syncAsCatalogWith(incoming);
+            CloudMerge::syncAsCatalogWith(*made, incoming);
             made->hierarchySave();
             kivDiagramm::addDiagrammToCache(made);
             removeFromSkipList(made);
@@ -227,10 +229,10 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, const
             if (byDates) {
                 keepOwnVersion(local, incoming,
                                verdict == Verdict::ByDates ? OwnWork::Compared : OwnWork::ChangedHere);
-                local->syncAsVersionWith(incoming);
+                CloudMerge::syncAsVersionWith(*local, incoming);
             } else {
                 if (verdict == Verdict::TakeKeepingOwn) keepOwnVersion(local, incoming, OwnWork::Counted);
-                local->replaceWithCloudCopy(incoming);
+                CloudMerge::replaceWithCloudCopy(*local, incoming);
             }
             removeFromSkipList(local);
             // Replaced (with equal dates it stays): the incoming state is current here now.
@@ -254,10 +256,10 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, const
         if (auto made = cm::makePlaceholder(incoming, guid)) folders.push_back(made);
     }
     incoming->setIsTransientObject(false);
-    incoming->inCache(true);
+    CloudMerge::inCache(*incoming, true);
     std::shared_ptr<kivFolder> placeholder;
     for (const auto& f : folders) {
-        if (folders.size() >= 2 && kivDiagramm::isFolderFromSharedFolders(f)) {
+        if (folders.size() >= 2 && CloudMerge::isFolderFromSharedFolders(f)) {
             placeholder = f;
             continue;
         }

@@ -10,6 +10,7 @@
 #include "exchange/CloudDocumentLedger.h"
 #include "exchange/CloudDocumentStates.h"
 #include "exchange/CloudLocalCopy.h"
+#include "exchange/DiagramFile.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/log/Log.h"
@@ -69,10 +70,10 @@ void kivCloudCoordinator::noteTaken(const std::shared_ptr<kivDiagramm>& d, const
 std::vector<uint8_t> kivCloudCoordinator::makeDocument(const std::shared_ptr<kivDiagramm>& d, int32_t mode) {
     namespace cs = cloudstates;
     const auto guid = d->kivGUID();
-    if (mode != 2 || !guid) return d->makeData(mode);
+    if (mode != 2 || !guid) return DiagramFile::makeData(*d, mode);
     cs::Record r = cs::record(*guid).value_or(cs::Record{});
     const cs::Counts before = r.counts;
-    auto bytes = d->makeData(mode, [&]() -> OptString { return cs::text(cs::currentCounts(r, cs::signatureOf(d))); });
+    auto bytes = DiagramFile::makeData(*d, mode, [&]() -> OptString { return cs::text(cs::currentCounts(r, cs::signatureOf(d))); });
     // The same state written again (sent back, or after a save that changed nothing) is held
     // by this body as well as by those before.
     cs::addBody(r, clouddocuments::fingerprint(bytes), r.counts == before);

@@ -1,6 +1,7 @@
 // The rows of the Gantt chart: reload, reuse of row records, look-ups, expansion and the
-// rows' geometry. The diagram and its objects add the rows (gantt/kivDiagramm_gantt.cpp,
-// gantt/kivObject_gantt.cpp); this file keeps them and the timing range they cover.
+// rows' geometry. The diagram and its objects add the rows (gantt/GanttRows.cpp);
+// this file keeps them and the timing range they cover.
+#include "gantt/GanttRows.h"
 #include "gantt/kivGanttCache.h"
 
 #include <cmath>
@@ -35,7 +36,7 @@ void kivGanttCache::setDiagramm(const std::shared_ptr<kivDiagramm>& d) {
 void kivGanttCache::reloadObjects(bool reloadSectionsToo) {
     indentLevel_ = 0;
     clear();
-    if (diagramm_) diagramm_->ganttAddTo(*this);
+    if (diagramm_) ganttAddTo(*diagramm_, *this);
     setupScale();
     if (reloadSectionsToo) {
         reloadSections();
@@ -73,7 +74,7 @@ std::shared_ptr<kivGanttCacheItem> kivGanttCache::addObject(const std::shared_pt
             auto t = obj->timingFor(context, mode);
             if (!t || !t->start()) continue;
             const double s = *t->start();
-            const OptDate end = obj->ganttEndDate(mode, context);
+            const OptDate end = ganttEndDate(*obj, mode, context);
             const double e = end ? *end : s;
             if (startOfTiming_ == GanttUnsetTime || startOfTiming_ > s) startOfTiming_ = s;
             if (e != 0 && (endOfTiming_ == GanttUnsetTime || endOfTiming_ < e)) endOfTiming_ = e;

@@ -11,6 +11,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
+#include "gantt/GanttRows.h"
 #include "gantt/kivGanttCache.h"
 #include "gantt/kivGanttCacheSection.h"
 #include "objects/ColorIdentifiers.h"
@@ -36,15 +37,14 @@ platform::gfx::Color styleColor(int32_t id) { return kivObject::getColor(id).col
 
 }  // namespace ganttnames
 
-void kivObject::ganttDrawName(Context& ctx, double width, double top, const kivGanttCacheItem& item) {
+void ganttDrawObjectName(kivObject& obj, Context& ctx, double width, double top, const kivGanttCacheItem& item) {
     using namespace ganttnames;
-    kivObject& obj = *this;
     const double indent = static_cast<double>(item.indentLevel()) * 15;
     const double x0 = indent + 12, wc = width - indent - 12;
     // Toning: one half-transparent stripe per colour of the object and its groups.
     auto delegate = AppDelegate_Base::sharedDelegate();
     if (delegate && delegate->isGanttNamesToning()) {
-        if (auto colors = colorsArray(); colors && !colors->empty()) {
+        if (auto colors = obj.colorsArray(); colors && !colors->empty()) {
             const double stripe = wc / static_cast<double>(colors->size());
             ctx.setAlpha(0.5);
             for (size_t i = 0; i < colors->size(); ++i) {
@@ -151,7 +151,7 @@ void kivGanttCache::drawNames(Context& ctx, int64_t page, double bandTop, double
             const double top = static_cast<double>(i) * 30;
             if (!item->obj() || top + 30 <= bandTop - 30 || top >= bandBottom + 30) continue;
             ctx.save();
-            item->obj()->ganttDrawName(ctx, nw, static_cast<double>(i) * 30, *item);
+            ganttDrawName(*item->obj(), ctx, nw, static_cast<double>(i) * 30, *item);
             ctx.restore();
         }
     }

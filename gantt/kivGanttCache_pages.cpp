@@ -12,6 +12,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObject.h"
+#include "gantt/GanttRows.h"
 #include "gantt/kivGanttCache.h"
 #include "gantt/kivGanttCacheSection.h"
 #include "objects/ColorIdentifiers.h"
@@ -150,7 +151,7 @@ void kivGanttCache::drawGraph(Context& ctx, int64_t page, double bandTop, double
                     }
                     if (!inBand(top, bottom)) continue;
                 }
-                link->ganttDrawTiming(ctx, *this, page, item->context());
+                ganttDrawTiming(*link, ctx, *this, page, item->context());
             }
         }
         const auto n = static_cast<int64_t>(ganttItems_.size());
@@ -159,7 +160,7 @@ void kivGanttCache::drawGraph(Context& ctx, int64_t page, double bandTop, double
         for (int64_t i = 0; i < count && first + i < n; ++i) {
             const auto& item = ganttItems_[static_cast<size_t>(first + i)];
             if (!inBand(static_cast<double>(i) * 30, static_cast<double>(i) * 30 + 30)) continue;
-            if (item->obj()) item->obj()->ganttDrawTiming(ctx, *this, static_cast<double>(i) * 30, item->context());
+            if (item->obj()) ganttDrawTiming(*item->obj(), ctx, *this, static_cast<double>(i) * 30, item->context());
         }
         ctx.restore();
     }

@@ -1,5 +1,6 @@
 // The Gantt panes: drawing through the cache, the names pane's tap zones, the graph pane's
 // edit frame, and the linked scroll view.
+#include "gantt/GanttRows.h"
 #include "gantt/kivGanttPanes.h"
 
 #include <algorithm>
@@ -109,7 +110,7 @@ void kivGanttGraphFrameView::setPoint(Point p, bool up, const std::shared_ptr<ki
         return;
     }
     auto obj = item->obj();
-    const kivGanttTimingModeSet modes = obj->ganttTimingModesFor(*cache);
+    const kivGanttTimingModeSet modes = ganttTimingModesFor(*obj, *cache);
     if (modes.planMode == 0 && modes.realMode == 0) {
         hideFrame();
         return;
@@ -120,7 +121,7 @@ void kivGanttGraphFrameView::setPoint(Point p, bool up, const std::shared_ptr<ki
     auto bar = [&](int32_t mode, double y, bool& hit) -> Rect {
         auto timing = obj->timingFor(item->context(), mode);
         const double xs = timing && timing->start() ? cache->datePosition(*timing->start()) : 0;
-        const OptDate end = obj->ganttEndDate(mode, item->context());
+        const OptDate end = ganttEndDate(*obj, mode, item->context());
         const double xe = end ? cache->datePosition(*end) : xs;
         hit = xs - 10 <= p.x && p.x <= xe + 10;
         return Rect{xs - 10, y, xe - xs + 20, 10};

@@ -1,3 +1,4 @@
+#include "inspector/DiagramChecklist.h"
 #include "inspector/kivCardChecklistController.h"
 
 #include "core/Vocabulary.h"
@@ -21,7 +22,7 @@ kivCardChecklistController::kivCardChecklistController(std::weak_ptr<kivCardDele
     : TableViewController(platform::ui::TableViewStyle::Grouped), kivDelegate_(std::move(host)) {
     setPreferredContentSize({400, 460});
     setTitle(platform::localized("Checklist"));
-    if (auto d = diagram()) selectedNumber_ = d->checklistSafeNumber();
+    if (auto d = diagram()) selectedNumber_ = checklistSafeNumber(*d);
 }
 
 std::shared_ptr<kivCardController> kivCardChecklistController::checklistCard(std::weak_ptr<kivCardDelegate> host) {
@@ -41,12 +42,12 @@ std::shared_ptr<kivDiagramm> kivCardChecklistController::diagram() const {
 }
 
 IndexPath kivCardChecklistController::indexPathForNumber(int64_t number) {
-    return {kivDiagramm::checklistSectionForNumber(number) + 1, static_cast<long>(kivDiagramm::checklistStepForNumber(number))};
+    return {checklistSectionForNumber(number) + 1, static_cast<long>(checklistStepForNumber(number))};
 }
 
 int64_t kivCardChecklistController::numberForIndexPath(const IndexPath& indexPath) {
     if (indexPath.section == 0) return 0;
-    return kivDiagramm::checklistNumberForSection(static_cast<int32_t>(indexPath.section - 1), indexPath.row);
+    return checklistNumberForSection(static_cast<int32_t>(indexPath.section - 1), indexPath.row);
 }
 
 void kivCardChecklistController::viewDidLoad() {
@@ -76,8 +77,8 @@ int64_t kivCardChecklistController::diagramNumber() {
 void kivCardChecklistController::checkNumber(int64_t number, bool checked) {
     auto d = diagram();
     if (!d) return;
-    if (checked) d->checklistCheckNumber(number);
-    else d->checklistUncheckNumber(number);
+    if (checked) checklistCheckNumber(*d, number);
+    else checklistUncheckNumber(*d, number);
     selectedNumber_ = d->checklistNumber();
     tableView().reloadData();
 }
@@ -87,7 +88,7 @@ void kivCardChecklistController::stepAction(int64_t code) {
     if (!d) return;
     const auto promotion = kivChecklistStepCell::stepActionPromotion(code);
     if (!promotion) return;
-    d->checklistPromoteToNumber(*promotion);
+    checklistPromoteToNumber(*d, *promotion);
     selectedNumber_ = *promotion;
     if (code == kivChecklistStepCell::kAnalyseStep) {
         if (auto h = kivDelegate()) {
@@ -100,17 +101,17 @@ void kivCardChecklistController::stepAction(int64_t code) {
     tableView().reloadData();
 }
 
-long kivCardChecklistController::numberOfSections(TableView&) { return 1 + kivDiagramm::checklistSections(); }
+long kivCardChecklistController::numberOfSections(TableView&) { return 1 + checklistSections(); }
 
 long kivCardChecklistController::numberOfRows(TableView&, long section) {
     if (section == 0) return 1;
     auto d = diagram();
-    return d ? static_cast<long>(d->checklistSectionSteps(static_cast<int32_t>(section - 1))) : 0;
+    return d ? static_cast<long>(checklistSectionSteps(*d, static_cast<int32_t>(section - 1))) : 0;
 }
 
 std::optional<std::string> kivCardChecklistController::titleForHeader(TableView&, long section) {
     if (section == 0) return std::nullopt;
-    return kivDiagramm::checklistSectionTitle(static_cast<int32_t>(section - 1));
+    return checklistSectionTitle(static_cast<int32_t>(section - 1));
 }
 
 std::optional<double> kivCardChecklistController::heightForRow(TableView& tableView, const IndexPath& indexPath) {

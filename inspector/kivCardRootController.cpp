@@ -1,5 +1,6 @@
 // The single-table card's layout: which sections and rows it has, their headers, heights and
 // cells. Every answer is built from the object at the moment the table asks (see the header).
+#include "inspector/DiagramChecklist.h"
 #include "inspector/kivCardRootController.h"
 
 #include <algorithm>
@@ -576,7 +577,7 @@ void kivCardRootController::optionRows(const std::shared_ptr<kivObject>& obj, In
             add(std::move(checklist));
             InspectorRow step = plain(kivChecklistStepCell::kReuseIdentifier, CellStyle::Default);
             const double width = isViewLoaded() ? tableView().bounds().width : 400;
-            step.height = kivChecklistStepCell::cellFullHeightForNumber(d->checklistSafeNumber(), width);
+            step.height = kivChecklistStepCell::cellFullHeightForNumber(checklistSafeNumber(*d), width);
             add(std::move(step));
             break;
         }
@@ -1105,9 +1106,9 @@ std::shared_ptr<TableViewCell> kivCardRootController::cellForRow(TableView& tabl
         cell->setStepDelegate(std::static_pointer_cast<kivChecklistStepDelegate>(
             std::static_pointer_cast<kivCardRootController>(shared_from_this())));
         const double width = table.bounds().width;
-        cell->setFrame({0, 0, width, kivChecklistStepCell::cellFullHeightForNumber(d->checklistSafeNumber(), width)});
+        cell->setFrame({0, 0, width, kivChecklistStepCell::cellFullHeightForNumber(checklistSafeNumber(*d), width)});
         cell->layoutIfNeeded();
-        cell->setNumber(d->checklistSafeNumber());
+        cell->setNumber(checklistSafeNumber(*d));
         return cell;
     }
     return renderer_->cellForRow(table, indexPath);

@@ -15,6 +15,7 @@
 #include "execution/kivCalendarWatch.h"
 #include "execution/kivProxy.h"
 #include "execution/kivTiming.h"
+#include "inspector/DiagramChecklist.h"
 #include "inspector/kivAssignmentController.h"
 #include "inspector/kivAuxPageDelegate.h"
 #include "inspector/kivCardCalendarConditionsController.h"
@@ -541,8 +542,8 @@ int64_t kivCardRootController::selectedNumber() { return diagramNumber(); }
 void kivCardRootController::checkNumber(int64_t number, bool checked) {
     auto d = std::dynamic_pointer_cast<kivDiagramm>(object());
     if (!d || d->kivType() != ObjectTypeDiagram) return;
-    if (checked) d->checklistCheckNumber(number);
-    else d->checklistUncheckNumber(number);
+    if (checked) checklistCheckNumber(*d, number);
+    else checklistUncheckNumber(*d, number);
     reloadChecklistRow();
 }
 
@@ -551,7 +552,7 @@ void kivCardRootController::stepAction(int64_t code) {
     if (!d || d->kivType() != ObjectTypeDiagram) return;
     const auto promotion = kivChecklistStepCell::stepActionPromotion(code);
     if (!promotion) return;
-    d->checklistPromoteToNumber(*promotion);
+    checklistPromoteToNumber(*d, *promotion);
     if (code == kivChecklistStepCell::kAnalyseStep) {
         if (auto h = kivDelegate()) {
             h->dismissCard();

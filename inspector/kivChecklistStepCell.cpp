@@ -1,3 +1,4 @@
+#include "inspector/DiagramChecklist.h"
 #include "inspector/kivChecklistStepCell.h"
 
 #include <array>
@@ -44,15 +45,15 @@ std::shared_ptr<kivChecklistStepCell> kivChecklistStepCell::cellForTable(platfor
 }
 
 std::string kivChecklistStepCell::nameText(int64_t number) {
-    return platform::localized(kivDiagramm::checklistNumberText(number, 0));
+    return platform::localized(checklistNumberText(number, 0));
 }
 
 std::string kivChecklistStepCell::descriptionText(int64_t number) {
-    return platform::localized(kivDiagramm::checklistNumberText(number, 1));
+    return platform::localized(checklistNumberText(number, 1));
 }
 
 std::optional<std::string> kivChecklistStepCell::actionText(int64_t number) {
-    const std::string key = kivDiagramm::checklistNumberText(number, 3);
+    const std::string key = checklistNumberText(number, 3);
     std::string text = platform::localized(key);
     if (text == key) return std::nullopt;
     return text;

@@ -1,3 +1,4 @@
+#include "inspector/DiagramChecklist.h"
 #include "inspector/kivGeneralPageDelegate.h"
 
 #include <algorithm>
@@ -693,7 +694,7 @@ void kivGeneralPageDelegate::diagramRows(const std::shared_ptr<kivObject>& obj, 
     step.selectionStyle = CellSelectionStyle::None;
     double width = 400;
     if (auto* table = tableView()) width = table->bounds().width;
-    step.height = kivChecklistStepCell::cellFullHeightForNumber(d->checklistSafeNumber(), width);
+    step.height = kivChecklistStepCell::cellFullHeightForNumber(checklistSafeNumber(*d), width);
     s.rows.push_back(std::move(step));
 }
 

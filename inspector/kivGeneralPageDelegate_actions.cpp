@@ -13,6 +13,7 @@
 #include "core/kivObject.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivProxy.h"
+#include "inspector/DiagramChecklist.h"
 #include "inspector/kivCardChecklistController.h"
 #include "inspector/kivCardDecisionStepController.h"
 #include "inspector/kivCardDelegate.h"
@@ -790,12 +791,12 @@ void kivGeneralPageDelegate::checkNumber(int64_t number, bool checked) {
     auto d = std::dynamic_pointer_cast<kivDiagramm>(object());
     if (!d || d->kivType() != ObjectTypeDiagram || !isCanEdit()) return;
     const int64_t old = d->checklistNumber();
-    if (checked) d->checklistCheckNumber(number);
-    else d->checklistUncheckNumber(number);
+    if (checked) checklistCheckNumber(*d, number);
+    else checklistUncheckNumber(*d, number);
     const int64_t now = d->checklistNumber();
     if (old != now)
-        registerUndo("Checklist", [d, old] { d->checklistPromoteToNumber(old); },
-                     [d, now] { d->checklistPromoteToNumber(now); });
+        registerUndo("Checklist", [d, old] { checklistPromoteToNumber(*d, old); },
+                     [d, now] { checklistPromoteToNumber(*d, now); });
     reloadChecklistRow();
 }
 
@@ -805,12 +806,12 @@ void kivGeneralPageDelegate::stepAction(int64_t code) {
     const int64_t old = d->checklistNumber();
     auto undoTo = [this, d, old](int64_t now) {
         if (old != now)
-            registerUndo("Checklist", [d, old] { d->checklistPromoteToNumber(old); },
-                         [d, now] { d->checklistPromoteToNumber(now); });
+            registerUndo("Checklist", [d, old] { checklistPromoteToNumber(*d, old); },
+                         [d, now] { checklistPromoteToNumber(*d, now); });
     };
     const auto promotion = kivChecklistStepCell::stepActionPromotion(code);
     if (!promotion) return;
-    d->checklistPromoteToNumber(*promotion);
+    checklistPromoteToNumber(*d, *promotion);
     undoTo(*promotion);
     if (code == kivChecklistStepCell::kAnalyseStep) {
         if (auto host = kivDelegate()) {
@@ -830,9 +831,9 @@ std::shared_ptr<TableViewCell> kivGeneralPageDelegate::cellForRow(TableView& tab
     auto cell = kivChecklistStepCell::cellForTable(tableView);
     cell->setStepDelegate(weak_from_this());
     const double width = tableView.bounds().width;
-    cell->setFrame({0, 0, width, kivChecklistStepCell::cellFullHeightForNumber(d->checklistSafeNumber(), width)});
+    cell->setFrame({0, 0, width, kivChecklistStepCell::cellFullHeightForNumber(checklistSafeNumber(*d), width)});
     cell->layoutIfNeeded();
-    cell->setNumber(d->checklistSafeNumber());
+    cell->setNumber(checklistSafeNumber(*d));
     return cell;
 }
 

@@ -11,7 +11,6 @@
 #include "core/kivObject.h"
 
 class kivFeverChartData;
-class kivGanttCacheItem;
 
 class kivTimeBuffer : public kivObject {
 public:
@@ -64,8 +63,6 @@ public:
     void drawContent(platform::gfx::Context& ctx, const platform::Rect& r) override;
     // The consumption bar with its marker.
     void drawTiming(platform::gfx::Context& ctx, const platform::Rect& r) override;
-    // The buffer's cell in the Gantt chart's name column.
-    void ganttDrawName(platform::gfx::Context& ctx, double width, double top, const kivGanttCacheItem& item) override;
 
     // ---- fever chart series (scheduling/analysis/kivTimeBuffer_fever.cpp) ----
     void buildFeverChartData();

@@ -9,6 +9,7 @@
 #include "core/ErrorTexts.h"
 #include "core/kivDiagramm.h"
 #include "core/screens/AppDelegate_Shared.h"
+#include "exchange/DiagramFile.h"
 #include "exchange/ImportQueue.h"
 #include "exchange/kivLntArchiver.h"
 #include "platform/foundation/files/AtomicFile.h"
@@ -20,6 +21,8 @@
 #include "platform/services/print/PrintController.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/AlertController.h"
+#include "reports/DiagramOpml.h"
+#include "reports/DiagramPdfDocument.h"
 
 namespace {
 
@@ -204,11 +207,11 @@ void kivRootViewController::wmSendHTML() {
 // ---- producers (job thread) ----
 
 void kivRootViewController::makePDF() {
-    if (diagramm_) waitedData_ = diagramm_->makePDFData(pwIsDrillDown_, pwIsLandscape_, pwIsAddBlank_);
+    if (diagramm_) waitedData_ = DiagramPdfDocument::makePDFData(*diagramm_, pwIsDrillDown_, pwIsLandscape_, pwIsAddBlank_);
 }
 
 void kivRootViewController::makePVN() {
-    if (diagramm_) waitedData_ = diagramm_->makePVNData();
+    if (diagramm_) waitedData_ = DiagramFile::makePVNData(*diagramm_);
 }
 
 void kivRootViewController::makeLNT() {
@@ -220,16 +223,16 @@ void kivRootViewController::makeLNT() {
 
 void kivRootViewController::makeOPML() {
     if (!diagramm_) return;
-    const std::string text = diagramm_->OPMLFullString();
+    const std::string text = OPMLFullString(*diagramm_);
     waitedData_ = std::vector<uint8_t>(text.begin(), text.end());
 }
 
 void kivRootViewController::importPVN() {
-    if (pwString_) pwID_ = kivDiagramm::importPVNFile(*pwString_);
+    if (pwString_) pwID_ = DiagramFile::importPVNFile(*pwString_);
 }
 
 void kivRootViewController::importFile() {
-    if (pwString_) pwID_ = kivDiagramm::importFile(*pwString_);
+    if (pwString_) pwID_ = DiagramFile::importFile(*pwString_);
 }
 
 void kivRootViewController::runAnalyseAsProject() {

@@ -15,6 +15,7 @@
 #include "core/kivLink.h"
 #include "core/kivObject.h"
 #include "core/screens/ModelServices.h"
+#include "exchange/DiagramFile.h"
 #include "platform/foundation/time/Clock.h"
 
 namespace {
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
         delegate->loadState();
         delegate->setIsCanSave(true);
         auto guide = buildGuide();
-        const std::vector<uint8_t> data = guide->makePVNData();
+        const std::vector<uint8_t> data = DiagramFile::makePVNData(*guide);
         std::filesystem::create_directories(output.parent_path());
         std::ofstream out(output, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));

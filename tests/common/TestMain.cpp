@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#ifndef PLENVIO_MODEL_ALONE
 #include "core/screens/ModelServices.h"
+#endif
 #include "platform/foundation/runtime/Reset.h"
 #include "tests/common/TestHome.h"
 
@@ -47,8 +49,11 @@ std::filesystem::path fixture(const std::string& name) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // The tests run the model as the application does, with the screens' services.
+#ifndef PLENVIO_MODEL_ALONE
+    // The tests run the model as the application does, with the screens' services; the
+    // model's own program runs it with nothing registered above it.
     registerModelServices();
+#endif
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProcessState);
     return RUN_ALL_TESTS();
 }

@@ -14,6 +14,7 @@
 #include "canvas/screens/kivRootViewController.h"
 #include "core/kivDiagramm.h"
 #include "core/screens/AppDelegate_Shared.h"
+#include "exchange/DiagramFile.h"
 #include "exchange/ImportQueue.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/database/Database.h"
@@ -459,7 +460,7 @@ TEST_F(LaunchTest, ADocumentFileGivenAtLaunchIsImportedAndShown) {
     ASSERT_TRUE(first);
     const auto path = plenvio_test::home() / "Shared plan.pvd";
     {
-        const auto bytes = first->makePVNData();
+        const auto bytes = DiagramFile::makePVNData(*first);
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
@@ -479,7 +480,7 @@ TEST_F(LaunchTest, ADocumentFileGivenAtLaunchIsImportedAndShown) {
 // imported once, and the last one imported is shown.
 TEST_F(LaunchTest, FilesHandedOverDuringAnImportWaitTheirTurn) {
     launch();
-    const auto bytes = kivDiagramm::loadByID(6)->makePVNData();
+    const auto bytes = DiagramFile::makePVNData(*kivDiagramm::loadByID(6));
     std::vector<std::string> urls;
     for (const char* name : {"One.pvd", "Two.pvd", "Three.pvd"}) {
         const auto path = plenvio_test::home() / name;
@@ -508,7 +509,7 @@ TEST_F(LaunchTest, FilesHandedOverDuringAnImportWaitTheirTurn) {
 TEST_F(LaunchTest, FilesLeftWaitingAreImportedByTheNextStartThatWritesTheStore) {
     launch();
     const auto path = plenvio_test::home() / "Left.pvd";
-    const auto bytes = kivDiagramm::loadByID(6)->makePVNData();
+    const auto bytes = DiagramFile::makePVNData(*kivDiagramm::loadByID(6));
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(ImportQueue::shared().take(path.string()));  // kept, not started: the copy dies here

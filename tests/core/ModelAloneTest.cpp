@@ -1,6 +1,8 @@
-// The model with nothing registered above it (no cloud coordinator, no report curator): it
-// saves as always, shares nothing, and writes back the number of the report shown last as it
-// read it, so a program of the model alone leaves the store as it found it.
+// The model as a program of its own: linked against the model library alone, with nothing
+// registered above it (no cloud coordinator, no report curator). It saves as always, shares
+// nothing, writes back the number of the report shown last as it read it, and takes a
+// diagram through the store and the analysis. A model symbol that names screen code fails
+// to link this program.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,20 +10,22 @@
 #include "core/DiagramSharing.h"
 #include "core/StoredReports.h"
 #include "core/kivDiagramm.h"
-#include "core/screens/ModelServices.h"
 #include "objects/kivFolder.h"
 #include "tests/core/CoreTestSupport.h"
+#include "tests/scheduling/AnalysisTestSupport.h"
 
 namespace {
 
-class ModelAlone : public coretest::CoreTest {
+class ModelAlone : public coretest::CoreTest {};
+
+class ModelAloneRoundTrip : public analysistest::AnalysisTest {
 protected:
-    void SetUp() override {
-        registerDiagramSharing(nullptr);
-        registerStoredReports(nullptr);
-        CoreTest::SetUp();
+    std::string linkNames() const {
+        std::string out;
+        for (const auto& l : diagram->kivLinks())
+            out += (out.empty() ? "" : " ") + l->from()->name().value_or("?") + ">" + l->to()->name().value_or("?");
+        return out;
     }
-    void TearDown() override { registerModelServices(); }
 };
 
 }  // namespace
@@ -45,5 +49,45 @@ TEST_F(ModelAlone, SavesSharesNothingAndKeepsTheReportNumberItRead) {
     EXPECT_EQ(coretest::scalar(db(), "SELECT count(*) FROM kiv_object WHERE object_id=" +
                                          std::to_string(folder->kivID()) + " AND alt_count=2"),
               1);
+    EXPECT_TRUE(delegate->reportedErrors().empty());
+}
+
+// Saved before any analysis, so the copy read back knows only what the rows carry; its
+// analysis must come out as the one of the diagram that was built.
+TEST_F(ModelAloneRoundTrip, ADiagramReadBackFromTheStoreAnalysesAsTheOneBuilt) {
+    auto a = task("A", 2, 1), b = task("B", 5, 2), c = task("C", 1), side = task("Side", 1);
+    auto end = buffer("End");
+    link(a, b);
+    link(b, c);
+    link(a, side);
+    link(side, c);
+    link(c, end);
+    delegate->save();
+    ASSERT_TRUE(delegate->reportedErrors().empty()) << delegate->reportedErrors()[0];
+    const uint64_t id = diagram->kivID();
+    ASSERT_NE(id, 0u);
+
+    diagram->tocAnalyseAsProject();
+    const std::string chain = marked(&kivObject::isTOCCriticalPath);
+    const double bufferTime = end->expectedTime();
+    EXPECT_EQ(chain, "A B C End");
+    EXPECT_GT(bufferTime, 0);
+
+    diagram.reset();
+    a = b = c = side = nullptr;
+    end = nullptr;
+    kivDiagramm::releaseDiagramms();
+    diagram = kivDiagramm::loadByID(id);
+    ASSERT_NE(diagram, nullptr);
+    EXPECT_EQ(names(diagram->kivObjects().toVector()),
+              "A B C Side End");
+    EXPECT_EQ(linkNames(), "A>B B>C A>Side Side>C C>End");
+    EXPECT_EQ(marked(&kivObject::isTOCCriticalPath), "");
+
+    diagram->tocAnalyseAsProject();
+    EXPECT_EQ(marked(&kivObject::isTOCCriticalPath), chain);
+    auto loadedEnd = diagram->kivObjects().back();
+    EXPECT_EQ(loadedEnd->kivType(), ObjectTypeTimeBuffer);
+    EXPECT_DOUBLE_EQ(loadedEnd->expectedTime(), bufferTime);
     EXPECT_TRUE(delegate->reportedErrors().empty());
 }

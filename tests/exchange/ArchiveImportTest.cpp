@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "core/kivDiagrammStore.h"
+#include "exchange/DiagramFile.h"
 #include "objects/kivColor.h"
 #include "objects/kivStyle.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
@@ -56,7 +57,7 @@ protected:
 
     std::string write(const std::shared_ptr<kivDiagramm>& d, const std::string& name = "tree.pvd") {
         const std::string path = pvdPath(name);
-        writeArchiveBytes(path, d->makePVNData());
+        writeArchiveBytes(path, DiagramFile::makePVNData(*d));
         return path;
     }
 
@@ -66,7 +67,7 @@ protected:
 TEST_F(ArchiveTest, TreeAndRegistriesArriveRecordByRecordInAnotherStore) {
     auto reg = makeRegistries();
     auto tree = buildTree(delegate->rootDiagramm(), reg);
-    const std::vector<uint8_t> data = tree->makePVNData();
+    const std::vector<uint8_t> data = DiagramFile::makePVNData(*tree);
     const auto expectedTree = describe(tree);  // as written
     const auto expectedRegistries = describeRegistries();
     EXPECT_EQ(archiveRootClass(data), "kivDiagrammStore");
@@ -78,7 +79,7 @@ TEST_F(ArchiveTest, TreeAndRegistriesArriveRecordByRecordInAnotherStore) {
     // Read back, the archive gives the same records. (An object's current timing is taken
     // from its list of timings where the list has one for its context: the sample's process,
     // given its timings directly, reads back with the listed ones.)
-    auto read = kivDiagramm::loadDiagramFromPVNFile(path);
+    auto read = DiagramFile::loadDiagramFromPVNFile(path);
     ASSERT_TRUE(read->storedDiagramm()) << read->readError();
     const auto readBack = describe(read->storedDiagramm());
     EXPECT_EQ(withoutTimings(readBack), withoutTimings(expectedTree));
@@ -87,7 +88,7 @@ TEST_F(ArchiveTest, TreeAndRegistriesArriveRecordByRecordInAnotherStore) {
             EXPECT_EQ(readBack[i], expectedTree[i]);
         }
     }
-    const uint64_t id = kivDiagramm::importFile(path);
+    const uint64_t id = DiagramFile::importFile(path);
     ASSERT_NE(id, 0u) << (delegate->reportedErrors().empty() ? "" : delegate->reportedErrors().back());
     // The folder keeps the file's whole name; the tree hangs below it.
     auto folder = lastImportFolder();
@@ -117,8 +118,8 @@ TEST_F(ArchiveTest, ImportingTwiceMakesTwoIndependentCopiesAndNoSecondRegistryRe
     const std::string path = write(tree);
     const auto registries = describeRegistries();
     const size_t folders = delegate->importFolderDiagramm()->kivObjects().size();
-    const uint64_t first = kivDiagramm::importFile(path);
-    const uint64_t second = kivDiagramm::importPVNFile(path);
+    const uint64_t first = DiagramFile::importFile(path);
+    const uint64_t second = DiagramFile::importPVNFile(path);
     ASSERT_NE(first, 0u);
     ASSERT_NE(second, 0u);
     EXPECT_NE(first, second);
@@ -237,7 +238,7 @@ TEST_F(ArchiveTest, CollidingRegistryIdentifiersAreRewrittenOnce) {
         SCOPED_TRACE(c.what);
         switchToSecondStore("reader" + std::to_string(++n));
         c.prepare();
-        const uint64_t id = kivDiagramm::importFile(path);
+        const uint64_t id = DiagramFile::importFile(path);
         ASSERT_NE(id, 0u);
         // The collision happened: the first record's new identifier is the second's old one.
         auto localAnn = kivWorkResource::workResourceByString(std::string("Ann"), 1);
@@ -279,13 +280,13 @@ TEST_F(ArchiveTest, RootAndFolderContentFollowTheSharingMode) {
     auto a = addObject(d, ObjectTypeCommonProcess, "A", {242, 42, 120, 90});
     d->addLink(kivLink::createWithFrom(folder, a));
 
-    EXPECT_EQ(archiveRootClass(d->makeData(0)), "kivDiagramm");
-    EXPECT_EQ(archiveRootClass(d->makeData(7)), "kivDiagramm") << "an unknown mode writes as 0";
+    EXPECT_EQ(archiveRootClass(DiagramFile::makeData(*d, 0)), "kivDiagramm");
+    EXPECT_EQ(archiveRootClass(DiagramFile::makeData(*d, 7)), "kivDiagramm") << "an unknown mode writes as 0";
     for (int32_t mode : {1, 2}) {
-        const auto data = d->makeData(mode);
+        const auto data = DiagramFile::makeData(*d, mode);
         EXPECT_EQ(archiveRootClass(data), "kivDiagrammStore");
         writeArchiveBytes(pvdPath("cloud.fpvn"), data);
-        auto cloud = kivDiagramm::loadDiagramFromPVNFile(pvdPath("cloud.fpvn"));
+        auto cloud = DiagramFile::loadDiagramFromPVNFile(pvdPath("cloud.fpvn"));
         ASSERT_TRUE(cloud->storedDiagramm());
         EXPECT_EQ(cloud->syncMode(), mode);
         EXPECT_EQ(cloud->rootGUID(), d->kivGUID());
@@ -298,7 +299,7 @@ TEST_F(ArchiveTest, RootAndFolderContentFollowTheSharingMode) {
         EXPECT_EQ(std::find(cache.begin(), cache.end(), cloud->storedDiagramm()), cache.end());
     }
 
-    const uint64_t id = kivDiagramm::importFile(write(d, "plain.pvd"));
+    const uint64_t id = DiagramFile::importFile(write(d, "plain.pvd"));
     ASSERT_NE(id, 0u);
     const auto lines = describe(reloadedArchiveTree(id));
     EXPECT_TRUE(hasArchiveLine(lines, "Deep note")) << "a file carries the folder's whole diagram";
@@ -315,7 +316,7 @@ TEST_F(ArchiveTest, DamagedArchivesLeaveNoTrace) {
     as->setResource(reg.person);
     a->addAssignment(as);
     kivDiagramm::saveDiagramms();
-    const std::vector<uint8_t> valid = d->makePVNData();
+    const std::vector<uint8_t> valid = DiagramFile::makePVNData(*d);
     ASSERT_GT(valid.size(), 200u);
 
     auto archive = [](const std::shared_ptr<platform::Coding>& root) {
@@ -370,7 +371,7 @@ TEST_F(ArchiveTest, DamagedArchivesLeaveNoTrace) {
         const std::string path = pvdPath("case.pvd");
         writeArchiveBytes(path, c.bytes);
         const size_t reports = delegate->reportedErrors().size();
-        EXPECT_EQ(kivDiagramm::importFile(path), 0u);
+        EXPECT_EQ(DiagramFile::importFile(path), 0u);
         ASSERT_EQ(delegate->reportedErrors().size(), reports + 1);
         EXPECT_NE(delegate->reportedErrors().back().find(c.reason), std::string::npos)
             << delegate->reportedErrors().back();
@@ -380,10 +381,10 @@ TEST_F(ArchiveTest, DamagedArchivesLeaveNoTrace) {
         EXPECT_EQ(kivDiagramm::diagrammCache().size(), cached);
     }
     // A missing file, too; and the valid file itself goes in.
-    EXPECT_EQ(kivDiagramm::importFile(pvdPath("none.pvd")), 0u);
+    EXPECT_EQ(DiagramFile::importFile(pvdPath("none.pvd")), 0u);
     EXPECT_NE(delegate->reportedErrors().back().find("cannot be read"), std::string::npos);
     writeArchiveBytes(pvdPath("valid.pvd"), valid);
-    EXPECT_NE(kivDiagramm::importFile(pvdPath("valid.pvd")), 0u);
+    EXPECT_NE(DiagramFile::importFile(pvdPath("valid.pvd")), 0u);
 }
 
 // A record whose type code does not fit its class: the class decides. A class with one code
@@ -396,12 +397,12 @@ TEST_F(ArchiveTest, ARecordOfAnotherTypeIsCorrectedOrRefused) {
     addObject(d, ObjectTypeDataProcess, "Step", {42, 42, 120, 90});
     kivDiagramm::saveDiagramms();
     // One byte changed: the diagram's type 1 (and every other 1 of the archive) made 100.
-    const std::vector<uint8_t> written = d->makePVNData();
+    const std::vector<uint8_t> written = DiagramFile::makePVNData(*d);
     const std::vector<uint8_t> hundred = withOneMadeHundred(written);
     ASSERT_EQ(hundred.size(), written.size());
     ASSERT_NE(hundred, written);
     writeArchiveBytes(pvdPath("hundred.pvd"), hundred);
-    const uint64_t id = kivDiagramm::importFile(pvdPath("hundred.pvd"));
+    const uint64_t id = DiagramFile::importFile(pvdPath("hundred.pvd"));
     ASSERT_NE(id, 0u) << delegate->reportedErrors().back();
     auto read = kivDiagramm::loadByID(id);
     ASSERT_TRUE(read);
@@ -422,7 +423,7 @@ TEST_F(ArchiveTest, ARecordOfAnotherTypeIsCorrectedOrRefused) {
     writeArchiveBytes(pvdPath("ninety-nine.pvd"), ninetyNine);
     const std::string before = storeFingerprint(*delegate);
     const size_t reports = delegate->reportedErrors().size();
-    EXPECT_EQ(kivDiagramm::importFile(pvdPath("ninety-nine.pvd")), 0u);
+    EXPECT_EQ(DiagramFile::importFile(pvdPath("ninety-nine.pvd")), 0u);
     EXPECT_EQ(storeFingerprint(*delegate), before);
     ASSERT_GT(delegate->reportedErrors().size(), reports);
     EXPECT_NE(delegate->reportedErrors().back().find("carries the type 99"), std::string::npos)
@@ -454,7 +455,7 @@ TEST_F(ArchiveTest, MutatedArchivesNeverCrashAndRefusalsChangeNothing) {
     a->setRealTiming(kivTiming::newTimingFor(a));
     d->addLink(kivLink::createWithFrom(a, b));
     kivDiagramm::saveDiagramms();
-    const std::vector<uint8_t> valid = d->makePVNData();
+    const std::vector<uint8_t> valid = DiagramFile::makePVNData(*d);
     // The archive whose 1 (the diagram's type among them) was made 100 is a seed too.
     const std::vector<std::vector<uint8_t>> seeds = {valid, withOneMadeHundred(valid)};
     keepFuzzSeed("ArchiveReaderFuzzer", "valid.pvd", seeds[0]);
@@ -482,7 +483,7 @@ TEST_F(ArchiveTest, MutatedArchivesNeverCrashAndRefusalsChangeNothing) {
         writeArchiveBytes(path, m);
         const std::string before = storeFingerprint(*delegate);
         const size_t reports = delegate->reportedErrors().size();
-        if (kivDiagramm::importFile(path) != 0) {
+        if (DiagramFile::importFile(path) != 0) {
             ++accepted;
             continue;
         }

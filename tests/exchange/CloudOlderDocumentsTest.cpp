@@ -10,6 +10,7 @@
 #include "core/kivDiagrammStore.h"
 #include "core/kivFolderVersion.h"
 #include "exchange/CloudDocumentStates.h"
+#include "exchange/DiagramFile.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
@@ -86,7 +87,7 @@ protected:
     // The diagram's state as an older installation writes it: no change counts.
     std::vector<uint8_t> olderForm(const std::string& name, double at) {
         rename(name, at);
-        return folder->drillDown()->makeData(2);
+        return DiagramFile::makeData(*folder->drillDown(), 2);
     }
 
     // Puts `bytes` in the folder as the document and merges it.
@@ -120,7 +121,7 @@ TEST_F(CloudOlderDocumentsTest, ADocumentWithoutCountsIsDecidedByItsDate) {
     arrives(older);
     EXPECT_EQ(current(), "Mine");
     EXPECT_EQ(versions(&kivFolderVersion::isCloudVersion), std::vector<std::string>{"Older"});
-    auto written = kivDiagramm::loadDiagramFromPVNFile(document);
+    auto written = DiagramFile::loadDiagramFromPVNFile(document);
     ASSERT_TRUE(written->storedDiagramm());
     EXPECT_EQ(written->storedDiagramm()->kivObjects().front()->name(), "Mine");
     EXPECT_TRUE(written->changeCounts() && cloudstates::parse(*written->changeCounts()));

@@ -15,6 +15,7 @@
 
 #include "core/kivFolderVersion.h"
 #include "exchange/CloudLocalCopy.h"
+#include "exchange/DiagramFile.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivTrigger.h"
 #include "execution/kivTriggerWatch.h"
@@ -630,7 +631,7 @@ TEST_F(CloudSyncTest, MutatedDocumentsMergeOrAreSetAsideAndTheLoopGetsQuiet) {
     before->setObjectPeriodLenght(-5);
     endless->setObjectPeriodLenght(1e30f);
     const std::vector<std::vector<uint8_t>> seeds = {good, exchangetest::withOneMadeHundred(good),
-                                                     inside->makeData(2)};
+                                                     DiagramFile::makeData(*inside, 2)};
     const char* names[] = {"valid.fpvn", "type-one-made-hundred.fpvn", "damaged-triggers.fpvn"};
     for (size_t i = 0; i < seeds.size(); ++i) exchangetest::keepFuzzSeed("CloudMergeFuzzer", names[i], seeds[i]);
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "exchange/DiagramFile.h"
 #include "exchange/LntZip.h"
 #include "objects/kivGroup.h"
 #include "tests/exchange/ExchangeTestSupport.h"
@@ -115,7 +116,7 @@ TEST_F(DamagedFileTest, RefusedFilesChangeNothingInTheStore) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const size_t reports = delegate->reportedErrors().size();
-        EXPECT_EQ(kivDiagramm::importFile(c.make()), 0u);
+        EXPECT_EQ(DiagramFile::importFile(c.make()), 0u);
         ASSERT_EQ(delegate->reportedErrors().size(), reports + 1);
         EXPECT_NE(delegate->reportedErrors().back().find(c.reason), std::string::npos)
             << delegate->reportedErrors().back();
@@ -124,17 +125,17 @@ TEST_F(DamagedFileTest, RefusedFilesChangeNothingInTheStore) {
         EXPECT_EQ(delegate->importFolderDiagramm()->kivObjects().size(), folders);
     }
     // The valid file itself goes in.
-    EXPECT_NE(kivDiagramm::importFile(writeBytes(valid)), 0u);
+    EXPECT_NE(DiagramFile::importFile(writeBytes(valid)), 0u);
     EXPECT_NE(storeFingerprint(*delegate), before);
 }
 
 TEST_F(DamagedFileTest, OtherExtensionsAreNotImported) {
     const std::vector<uint8_t> valid = validFile();
     const std::string before = storeFingerprint(*delegate);
-    EXPECT_EQ(kivDiagramm::importFile(writeBytes(valid, "tree.txt")), 0u);
+    EXPECT_EQ(DiagramFile::importFile(writeBytes(valid, "tree.txt")), 0u);
     EXPECT_EQ(storeFingerprint(*delegate), before);
     // The extension is matched without regard to case.
-    EXPECT_NE(kivDiagramm::importFile(writeBytes(valid, "tree.LNT")), 0u);
+    EXPECT_NE(DiagramFile::importFile(writeBytes(valid, "tree.LNT")), 0u);
 }
 
 TEST_F(DamagedFileTest, HostileValuesAreClampedOrDropped) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 
+#include "exchange/DiagramFile.h"
 #include "exchange/LntJson.h"
 #include "exchange/LntZip.h"
 #include "tests/exchange/ArchiveBytes.h"
@@ -92,7 +93,7 @@ protected:
     void importChecked(const std::string& path, int round) {
         const std::string before = storeFingerprint(*delegate);
         const size_t reports = delegate->reportedErrors().size();
-        if (kivDiagramm::importFile(path) != 0) {
+        if (DiagramFile::importFile(path) != 0) {
             ++accepted;
             return;
         }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "exchange/DiagramFile.h"
 #include "exchange/LntZip.h"
 #include "tests/exchange/ExchangeTestSupport.h"
 
@@ -39,7 +40,7 @@ TEST_F(RoundTripTest, TreeAndRegistriesArriveRecordByRecordInAnotherStore) {
 
     switchToSecondStore();  // the file stays in the first store's home
     const auto before = describeRegistries();
-    const uint64_t id = kivDiagramm::importFile(path);
+    const uint64_t id = DiagramFile::importFile(path);
     ASSERT_NE(id, 0u) << (delegate->reportedErrors().empty() ? "" : delegate->reportedErrors().back());
 
     auto imported = reloadedTree(id);
@@ -70,8 +71,8 @@ TEST_F(RoundTripTest, SecondImportAddsATreeButNoRegistryRecord) {
     const size_t folders = delegate->importFolderDiagramm()->kivObjects().size();
     const auto registries = describeRegistries();
 
-    const uint64_t first = kivDiagramm::importFile(lntPath());
-    const uint64_t second = kivDiagramm::importFile(lntPath());
+    const uint64_t first = DiagramFile::importFile(lntPath());
+    const uint64_t second = DiagramFile::importFile(lntPath());
     ASSERT_NE(first, 0u);
     ASSERT_NE(second, 0u);
     EXPECT_NE(first, second);
@@ -113,7 +114,7 @@ TEST_F(RoundTripTest, NewerRegistryRecordWinsTheMerge) {
     const size_t people = kivWorkResource::workResources().size();
     const size_t materials = kivMaterialResource::materialResources().size();
 
-    const uint64_t id = kivDiagramm::importFile(kept);
+    const uint64_t id = DiagramFile::importFile(kept);
     ASSERT_NE(id, 0u);
     EXPECT_EQ(kivWorkResource::workResources().size(), people + 1) << "only the machine is new";
     EXPECT_EQ(kivMaterialResource::materialResources().size(), materials + 1) << "only the bolts are new";

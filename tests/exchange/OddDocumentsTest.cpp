@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "exchange/DiagramFile.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/Jobs.h"
@@ -86,7 +87,7 @@ TEST_F(OddDocumentsTest, AnImportOfSuchAFileIsRefusedAtOnceAndChangesNothing) {
             const size_t reports = delegate->reportedErrors().size();
             {
                 plenvio_test::Watchdog watchdog(std::string("importing ") + kinds[i].what + extension, 10s);
-                EXPECT_EQ(kivDiagramm::importFile(path), 0u);
+                EXPECT_EQ(DiagramFile::importFile(path), 0u);
             }
             ASSERT_EQ(delegate->reportedErrors().size(), reports + 1);
             EXPECT_NE(delegate->reportedErrors().back().find(kinds[i].reason), std::string::npos)
@@ -104,7 +105,7 @@ TEST_F(OddDocumentsTest, AnImportUnderWayGivesUpWhenTheJobsShutDown) {
     ASSERT_TRUE(first);
     const std::string path = (plenvio_test::home() / "plan.pvd").string();
     {
-        const auto bytes = first->makePVNData();
+        const auto bytes = DiagramFile::makePVNData(*first);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
@@ -116,7 +117,7 @@ TEST_F(OddDocumentsTest, AnImportUnderWayGivesUpWhenTheJobsShutDown) {
         started = true;
         // The quit comes while the import is under way.
         while (!platform::Jobs::shared().isStopping()) std::this_thread::sleep_for(1ms);
-        imported = kivDiagramm::importFile(path);
+        imported = DiagramFile::importFile(path);
     });
     while (!started) std::this_thread::sleep_for(1ms);
     {
@@ -128,7 +129,7 @@ TEST_F(OddDocumentsTest, AnImportUnderWayGivesUpWhenTheJobsShutDown) {
     EXPECT_EQ(storeFingerprint(*delegate), before);
     EXPECT_EQ(importedFolders(), folders);
     // Once the jobs run again, the same file imports.
-    EXPECT_NE(kivDiagramm::importFile(path), 0u);
+    EXPECT_NE(DiagramFile::importFile(path), 0u);
 }
 
 }  // namespace odddocumentstest

@@ -7,6 +7,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagrammStore.h"
+#include "exchange/DiagramFile.h"
 #include "execution/kivTiming.h"
 #include "execution/kivTrigger.h"
 #include "execution/kivTriggerWatch.h"
@@ -165,8 +166,8 @@ TEST_F(TriggerWatch, ADecodedEndlessDelayIsReadWithinRange) {
     t->runOn(monday(9), kReal, std::nullopt);
     watch().removeTrigger(t);
     t->setObjectPeriodLenght(1e30f);
-    const std::vector<uint8_t> bytes = diagram->makePVNData();
-    auto store = kivDiagramm::loadDiagramFromPVNData(bytes);
+    const std::vector<uint8_t> bytes = DiagramFile::makePVNData(*diagram);
+    auto store = DiagramFile::loadDiagramFromPVNData(bytes);
     ASSERT_TRUE(store->storedDiagramm()) << store->readError();
     auto decoded = std::dynamic_pointer_cast<kivTrigger>(store->storedDiagramm()->objectByGUID(*t->kivGUID()));
     ASSERT_TRUE(decoded);

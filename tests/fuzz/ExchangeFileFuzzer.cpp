@@ -7,11 +7,12 @@
 #include <cstdint>
 
 #include "core/kivDiagramm.h"
+#include "exchange/DiagramFile.h"
 #include "tests/fuzz/FuzzStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzzstore::Store store;
     store.next();
-    kivDiagramm::importFile(store.write("input.lnt", data, size));
+    DiagramFile::importFile(store.write("input.lnt", data, size));
     return 0;
 }

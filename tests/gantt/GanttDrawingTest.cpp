@@ -1,6 +1,7 @@
 // The bars, arrows and labels of Gantt rows by structure on the recording context: lanes,
 // which bar is drawn, the stopped and time-buffer forms, late starts and diamonds; arrow
 // paths, filters and styles; the date labels and the assignment strip.
+#include "gantt/GanttRows.h"
 #include "tests/gantt/GanttTestSupport.h"
 
 #include <cmath>
@@ -33,7 +34,7 @@ protected:
     double x(double t) const { return cache->datePosition(t); }
     void draw(const std::shared_ptr<kivObject>& o, OptString context = std::nullopt) {
         if (!cache) cache = chart();
-        o->ganttDrawTiming(ctx, *cache, kTop, context);
+        ganttDrawTiming(*o, ctx, *cache, kTop, context);
     }
     // The points of the path operations, in order.
     std::vector<platform::Point> points(const std::string& name) const {
@@ -193,7 +194,7 @@ TEST_F(GanttDrawing, TimingsWithoutStartAreNeverDrawnOrDated) {
     o->addTiming(t);
     cache = chart();
     EXPECT_EQ(cache->startOfTiming(), at(2026, 3, 2));  // only the frame's timing counts
-    EXPECT_FALSE(o->ganttEndDate(kPlan, std::nullopt));
+    EXPECT_FALSE(ganttEndDate(*o, kPlan, std::nullopt));
     draw(o);
     EXPECT_TRUE(ctx.ops("drawText").empty());
     EXPECT_TRUE(arcs().empty());
@@ -260,7 +261,7 @@ class GanttArrows : public GanttDrawing {
 protected:
     void drawLink(const std::shared_ptr<kivLink>& l, OptString context = std::nullopt, int64_t page = 0) {
         if (!cache) cache = chart();
-        l->ganttDrawTiming(ctx, *cache, page, context);
+        ganttDrawTiming(*l, ctx, *cache, page, context);
     }
 };
 
@@ -366,7 +367,7 @@ TEST_F(GanttArrows, CurrentTimingsForms) {
     auto stopped = object("Stopped");
     timing(stopped, kReal, at(2026, 3, 4))->setIsStopped(true);
     cache = chart();
-    stopped->ganttDrawTiming(ctx, *cache, kTop);
+    ganttDrawTiming(*stopped, ctx, *cache, kTop);
     const auto moves = points("moveTo");
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(moves[0], (platform::Point{x(at(2026, 3, 4)) - 3, kTop + 11 + 1}));
@@ -380,10 +381,10 @@ TEST_F(GanttArrows, CurrentTimingsForms) {
     timing(next, kReal, at(2026, 3, 6), at(2026, 3, 7), 1);
     cache = chart();
     ctx.clear();
-    d->ganttDrawTiming(ctx, *cache, kTop);
+    ganttDrawTiming(*d, ctx, *cache, kTop);
     for (const auto& op : ctx.ops("drawText")) EXPECT_NE(op.text, "Go");
     ctx.clear();
-    l->ganttDrawTiming(ctx, *cache, 0);
+    ganttDrawTiming(*l, ctx, *cache, 0);
     EXPECT_EQ(ctx.ops("stroke").size(), 1u);  // the line, no chevron
     const auto lines = points("lineTo");
     ASSERT_EQ(lines.size(), 4u);  // the elbow and the head

@@ -1,5 +1,6 @@
 // The row walk of the Gantt chart: contexts and cycles, the timing that decides expansion,
 // nested drill-downs, a cycling parent, the timing range, look-ups, positions and hit zones.
+#include "gantt/GanttRows.h"
 #include "tests/gantt/GanttTestSupport.h"
 
 #include "core/kivDiagramm.h"
@@ -261,19 +262,19 @@ class GanttEnds : public GanttTest {};
 TEST_F(GanttEnds, TheFirstRuleThatGivesADateWins) {
     auto stopped = object("Stopped");
     timing(stopped, kReal, monday(9))->setIsStopped(true);
-    EXPECT_EQ(stopped->ganttEndDate(kReal, std::nullopt), monday(9));
+    EXPECT_EQ(ganttEndDate(*stopped, kReal, std::nullopt), monday(9));
 
     auto planned = object("Planned");
     planned->setTimeUnitType(TimeUnitHour);
     planned->setExpectedTime(2 * 3600);
     timing(planned, kPlan, monday(9));
-    EXPECT_EQ(planned->ganttEndDate(kPlan, std::nullopt), monday(11));
-    EXPECT_EQ(planned->ganttEndDate(kPlan), monday(11));
+    EXPECT_EQ(ganttEndDate(*planned, kPlan, std::nullopt), monday(11));
+    EXPECT_EQ(ganttEndDate(*planned, kPlan), monday(11));
 
     auto none = object("None");
     timing(none, kReal, monday(9));
-    EXPECT_FALSE(none->ganttEndDate(kReal, std::nullopt));
-    EXPECT_FALSE(none->ganttEndDate(kPlan, std::nullopt));
+    EXPECT_FALSE(ganttEndDate(*none, kReal, std::nullopt));
+    EXPECT_FALSE(ganttEndDate(*none, kPlan, std::nullopt));
 }
 
 TEST_F(GanttEnds, AnOpenRealRunTakesThePlansWorkingLength) {
@@ -283,7 +284,7 @@ TEST_F(GanttEnds, AnOpenRealRunTakesThePlansWorkingLength) {
     o->setExpectedTime(3600);  // the estimate does not count for a real run
     timing(o, kPlan, monday(9), monday(17, 2));  // three working days
     timing(o, kReal, monday(13));
-    EXPECT_EQ(o->ganttEndDate(kReal, std::nullopt), monday(13, 3));
+    EXPECT_EQ(ganttEndDate(*o, kReal, std::nullopt), monday(13, 3));
 }
 
 TEST_F(GanttEnds, ADrillDownEndsWithItsLatestRunInTheRowsContext) {
@@ -293,24 +294,24 @@ TEST_F(GanttEnds, ADrillDownEndsWithItsLatestRunInTheRowsContext) {
     timing(a, kReal, monday(9), std::nullopt, 0, std::string("a"));
     timing(x, kReal, monday(9), monday(15), 1, std::string("a/"));
     timing(x, kReal, monday(9), monday(18), 1, std::string("b/"));
-    EXPECT_EQ(a->ganttEndDate(kReal, std::string("a")), monday(15));
+    EXPECT_EQ(ganttEndDate(*a, kReal, std::string("a")), monday(15));
 }
 
 TEST_F(GanttEnds, ModesOfARow) {
     auto o = object("O");
     auto cache = chart();
-    EXPECT_EQ(o->ganttTimingModesFor(*cache, std::nullopt).realMode, 0);
+    EXPECT_EQ(ganttTimingModesFor(*o, *cache, std::nullopt).realMode, 0);
     timing(o, kPlan, monday(9), monday(10));
     auto real = timing(o, kReal, monday(9) + 1.5, monday(10) - 1.5);
-    auto m = o->ganttTimingModesFor(*cache, std::nullopt);
+    auto m = ganttTimingModesFor(*o, *cache, std::nullopt);
     EXPECT_EQ(m.realMode, 1);
     EXPECT_EQ(m.planMode, 1);
     real->setEndDirect(monday(11));
-    m = o->ganttTimingModesFor(*cache);
+    m = ganttTimingModesFor(*o, *cache);
     EXPECT_EQ(m.realMode, 2);
     EXPECT_EQ(m.planMode, 2);
     cache->setIsPlanTimingOn(false);
-    m = o->ganttTimingModesFor(*cache, std::nullopt);
+    m = ganttTimingModesFor(*o, *cache, std::nullopt);
     EXPECT_EQ(m.realMode, 1);
     EXPECT_EQ(m.planMode, 0);
 }

@@ -1,6 +1,7 @@
 // The Gantt screen over the run engine's test bed: pane geometry on tablet and phone in both
 // orientations, linked scrolling, the names pane's tap zones, the graph's edit frame,
 // navigation and focus, the toolbar's enabling and switches, renumbering, and how it looks.
+#include "gantt/GanttRows.h"
 #include "tests/gantt/GanttTestSupport.h"
 
 #include "core/kivDiagramm.h"
@@ -324,8 +325,8 @@ TEST_F(GanttScreen, TimingSwitchesRebuildTheChart) {
     ASSERT_EQ(rows(cache).size(), 2u);
     ASSERT_TRUE(driver::tapBarItem(*bar().items()[10]));
     EXPECT_FALSE(cache.isPlanTimingOn());
-    EXPECT_EQ(planOnly->ganttTimingModesFor(cache).planMode, 0);
-    EXPECT_EQ(realOnly->ganttTimingModesFor(cache).realMode, 1);
+    EXPECT_EQ(ganttTimingModesFor(*planOnly, cache).planMode, 0);
+    EXPECT_EQ(ganttTimingModesFor(*realOnly, cache).realMode, 1);
     // Both off is allowed; each tap turns its kind back on.
     ASSERT_TRUE(driver::tapBarItem(*bar().items()[11]));
     EXPECT_FALSE(cache.isRealTimingOn());
@@ -333,7 +334,7 @@ TEST_F(GanttScreen, TimingSwitchesRebuildTheChart) {
     screen->realTimingSwitch();
     EXPECT_TRUE(cache.isPlanTimingOn());
     EXPECT_TRUE(cache.isRealTimingOn());
-    EXPECT_EQ(planOnly->ganttTimingModesFor(cache).planMode, 1);
+    EXPECT_EQ(ganttTimingModesFor(*planOnly, cache).planMode, 1);
 }
 
 TEST_F(GanttScreen, RenumberingOnlyThisDiagramOrNested) {

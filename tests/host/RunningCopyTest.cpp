@@ -21,6 +21,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/kivAppGroupSuite.h"
 #include "core/kivDiagramm.h"
+#include "exchange/DiagramFile.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/database/Database.h"
 #include "platform/foundation/files/Opener.h"
@@ -71,7 +72,7 @@ void makeStore(const fs::path& document = {}) {
     auto d = AppDelegate_Base::create();
     d->applicationDidFinishLaunchingBase();
     if (!document.empty()) {
-        const auto bytes = kivDiagramm::loadByID(6)->makePVNData();
+        const auto bytes = DiagramFile::makePVNData(*kivDiagramm::loadByID(6));
         std::ofstream(document, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                         static_cast<std::streamsize>(bytes.size()));
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/kivDiagramm.h"
+#include "inspector/DiagramChecklist.h"
 #include "inspector/kivCardChecklistController.h"
 #include "inspector/kivChecklistStepCell.h"
 #include "inspector/kivGeneralPageDelegate.h"
@@ -48,19 +49,19 @@ TEST_F(ChecklistModel, KindsAndTheirSteps) {
     for (const auto& c : {Case{project, {10, 7, 2, 3, 0}, 302, 400, 22}, Case{inner, {10, 0, 0, 0, 0}, 9, 100, 10}}) {
         SCOPED_TRACE(c.d->name().value_or(""));
         std::vector<int64_t> steps;
-        for (int32_t s = 0; s < 5; ++s) steps.push_back(c.d->checklistSectionSteps(s));
+        for (int32_t s = 0; s < 5; ++s) steps.push_back(checklistSectionSteps(*c.d, s));
         EXPECT_EQ(steps, c.steps);
-        EXPECT_EQ(c.d->checklistMaxNumber(), c.max);
-        EXPECT_EQ(c.d->checklistCompleteNumber(), c.complete);
-        EXPECT_EQ(c.d->checklistMaxOrder(), c.order);
+        EXPECT_EQ(checklistMaxNumber(*c.d), c.max);
+        EXPECT_EQ(checklistCompleteNumber(*c.d), c.complete);
+        EXPECT_EQ(checklistMaxOrder(*c.d), c.order);
     }
-    EXPECT_EQ(kivDiagramm::checklistSections(), 4);
-    EXPECT_EQ(kivDiagramm::checklistSectionTitle(2), "Execution stage");
-    EXPECT_EQ(kivDiagramm::checklistSectionTitle(4), "");
-    EXPECT_EQ(kivDiagramm::checklistNumberForSection(2, 1), 201);
+    EXPECT_EQ(checklistSections(), 4);
+    EXPECT_EQ(checklistSectionTitle(2), "Execution stage");
+    EXPECT_EQ(checklistSectionTitle(4), "");
+    EXPECT_EQ(checklistNumberForSection(2, 1), 201);
     // A folder's drill-down is a project: the full checklist.
     auto folder = modeltest::add(project, ObjectTypeFolder, "Folder");
-    EXPECT_EQ(modeltest::nest(folder)->checklistMaxNumber(), 302);
+    EXPECT_EQ(checklistMaxNumber(*modeltest::nest(folder)), 302);
 }
 
 TEST_F(ChecklistModel, NextPreviousAndOrder) {
@@ -75,16 +76,16 @@ TEST_F(ChecklistModel, NextPreviousAndOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.number) + (c.full ? " full" : " short"));
         auto& d = c.full ? project : inner;
-        EXPECT_EQ(d->checklistNextNumberFor(c.number), c.next);
-        EXPECT_EQ(d->checklistPreviousNumberFor(c.number), c.previous);
+        EXPECT_EQ(checklistNextNumberFor(*d, c.number), c.next);
+        EXPECT_EQ(checklistPreviousNumberFor(*d, c.number), c.previous);
     }
-    EXPECT_EQ(project->checklistOrderForNumber(100), 10);
-    EXPECT_EQ(project->checklistOrderForNumber(302), 21);
-    EXPECT_EQ(project->checklistNumberForOrder(10), 100);
-    EXPECT_EQ(project->checklistNumberForOrder(21), 302);
-    EXPECT_EQ(project->checklistNumberForOrder(22), -1);
-    EXPECT_EQ(inner->checklistNumberForOrder(9), 9);
-    EXPECT_EQ(inner->checklistNumberForOrder(10), -1);
+    EXPECT_EQ(checklistOrderForNumber(*project, 100), 10);
+    EXPECT_EQ(checklistOrderForNumber(*project, 302), 21);
+    EXPECT_EQ(checklistNumberForOrder(*project, 10), 100);
+    EXPECT_EQ(checklistNumberForOrder(*project, 21), 302);
+    EXPECT_EQ(checklistNumberForOrder(*project, 22), -1);
+    EXPECT_EQ(checklistNumberForOrder(*inner, 9), 9);
+    EXPECT_EQ(checklistNumberForOrder(*inner, 10), -1);
 }
 
 TEST_F(ChecklistModel, CheckUncheckAndTheSafeNumber) {
@@ -103,14 +104,14 @@ TEST_F(ChecklistModel, CheckUncheckAndTheSafeNumber) {
         SCOPED_TRACE(std::to_string(c.start) + (c.check ? " check " : " uncheck ") + std::to_string(c.step));
         auto& d = c.full ? project : inner;
         d->setChecklistNumber(c.start);
-        if (c.check) d->checklistCheckNumber(c.step);
-        else d->checklistUncheckNumber(c.step);
+        if (c.check) checklistCheckNumber(*d, c.step);
+        else checklistUncheckNumber(*d, c.step);
         EXPECT_EQ(d->checklistNumber(), c.result);
-        EXPECT_EQ(d->checklistSafeNumber(), c.safe);
+        EXPECT_EQ(checklistSafeNumber(*d), c.safe);
     }
     // A number from outside data that names no step is still shown as it stands.
     project->setChecklistNumber(150);
-    EXPECT_EQ(project->checklistSafeNumber(), 150);
+    EXPECT_EQ(checklistSafeNumber(*project), 150);
 }
 
 TEST_F(ChecklistModel, PromotionPassesDownButNotThroughSkipObjects) {
@@ -126,7 +127,7 @@ TEST_F(ChecklistModel, PromotionPassesDownButNotThroughSkipObjects) {
     project->save();
     inner->setIsNeedSave(false);
 
-    project->checklistCheckNumber(9);
+    checklistCheckNumber(*project, 9);
     EXPECT_EQ(project->checklistNumber(), 100);
     EXPECT_EQ(inner->checklistNumber(), 100);
     EXPECT_EQ(deeper->checklistNumber(), 100);  // through the promoted drill-down
@@ -137,32 +138,32 @@ TEST_F(ChecklistModel, PromotionPassesDownButNotThroughSkipObjects) {
               100);
 
     // Back into building: the drill-downs stay done.
-    project->checklistUncheckNumber(9);
+    checklistUncheckNumber(*project, 9);
     EXPECT_EQ(project->checklistNumber(), 9);
     EXPECT_EQ(inner->checklistNumber(), 100);
 
     // A drill-down already past building is not entered; the current number changes nothing.
     inner->setChecklistNumber(100);
     deeper->setChecklistNumber(2);
-    project->checklistPromoteToNumber(104);
+    checklistPromoteToNumber(*project, 104);
     EXPECT_EQ(deeper->checklistNumber(), 2);
     inner->setChecklistNumber(3);
-    project->checklistPromoteToNumber(104);
+    checklistPromoteToNumber(*project, 104);
     EXPECT_EQ(inner->checklistNumber(), 3);
 }
 
 TEST(ChecklistTexts, KeysAndActions) {
-    EXPECT_EQ(kivDiagramm::checklistNumberText(105, 3), "STEP0105_action");
-    EXPECT_EQ(kivDiagramm::checklistNumberText(7, 0), "STEP0007");
-    EXPECT_EQ(kivDiagramm::checklistNumberText(7, 1), "STEP0007_desc");
-    EXPECT_EQ(kivDiagramm::checklistNumberText(7, 2), "STEP0007_comment");
-    EXPECT_EQ(kivDiagramm::checklistNumberText(302, 9), "STEP0302");
+    EXPECT_EQ(checklistNumberText(105, 3), "STEP0105_action");
+    EXPECT_EQ(checklistNumberText(7, 0), "STEP0007");
+    EXPECT_EQ(checklistNumberText(7, 1), "STEP0007_desc");
+    EXPECT_EQ(checklistNumberText(7, 2), "STEP0007_comment");
+    EXPECT_EQ(checklistNumberText(302, 9), "STEP0302");
     // Exactly the steps whose actions do something carry a caption.
     for (int64_t n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 100, 101, 102, 103, 104, 105, 106, 200, 201, 300, 301, 302}) {
         EXPECT_EQ(kivChecklistStepCell::actionText(n).has_value(), kivChecklistStepCell::stepActionPromotion(n).has_value())
             << n;
-        EXPECT_NE(kivChecklistStepCell::nameText(n), kivDiagramm::checklistNumberText(n, 0)) << n;
-        EXPECT_NE(kivChecklistStepCell::descriptionText(n), kivDiagramm::checklistNumberText(n, 1)) << n;
+        EXPECT_NE(kivChecklistStepCell::nameText(n), checklistNumberText(n, 0)) << n;
+        EXPECT_NE(kivChecklistStepCell::descriptionText(n), checklistNumberText(n, 1)) << n;
     }
 }
 

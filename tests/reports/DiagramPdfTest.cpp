@@ -1,5 +1,7 @@
 // The diagram PDF read back through poppler: pages, named destinations, links between pages
 // and to outside addresses. And the OPML outline read back through libxml2.
+#include "reports/DiagramOpml.h"
+#include "reports/DiagramPdfDocument.h"
 #include "tests/reports/ReportTestSupport.h"
 
 #include "tests/core/LaunchedStore.h"
@@ -37,7 +39,7 @@ protected:
 
     // The drill-down chain alone, as a PDF with drill-downs.
     std::vector<uint8_t> projectPdf(bool drillDowns, bool blank = false) {
-        return projectDiagram->makePDFData(drillDowns, platform::Size{612, 792}, blank);
+        return DiagramPdfDocument::makePDFData(*projectDiagram, drillDowns, platform::Size{612, 792}, blank);
     }
 
     static std::string name(const char* prefix, uint64_t id) { return prefix + std::to_string(id); }
@@ -51,17 +53,17 @@ protected:
 TEST(DiagramPdfScale, FitsThePageAndNeverDividesByZero) {
     auto d = modeltest::diagram("Wide");
     d->setRect({0, 0, 2000, 1000});
-    EXPECT_FLOAT_EQ(d->pdfScaleFor({612, 792}), 0.306f);
+    EXPECT_FLOAT_EQ(DiagramPdfDocument::pdfScaleFor(*d, {612, 792}), 0.306f);
     d->setRect({0, 0, 0, 0});
-    EXPECT_FLOAT_EQ(d->pdfScaleFor({612, 792}), 1.0f);
+    EXPECT_FLOAT_EQ(DiagramPdfDocument::pdfScaleFor(*d, {612, 792}), 1.0f);
     d->setRect({0, 0, 0, 500});
-    EXPECT_FLOAT_EQ(d->pdfScaleFor({612, 792}), 792.0f / 500.0f);
+    EXPECT_FLOAT_EQ(DiagramPdfDocument::pdfScaleFor(*d, {612, 792}), 792.0f / 500.0f);
     // A degenerate diagram still makes a readable page.
     d->setRect({0, 0, 0, 0});
-    reporttest::Pdf pdf(d->makePDFData(false, platform::Size{612, 792}, false));
+    reporttest::Pdf pdf(DiagramPdfDocument::makePDFData(*d, false, platform::Size{612, 792}, false));
     EXPECT_EQ(pdf.pages(), 1);
-    EXPECT_EQ(kivDiagramm::invertRect({10, 20, 30, 40}, 0.5f, {612, 792}), (platform::Rect{5, 792 - 30, 15, 20}));
-    EXPECT_EQ(kivDiagramm::invertPoint({12, 12}, 2.0f, {612, 792}), (platform::Point{24, 792 - 24}));
+    EXPECT_EQ(DiagramPdfDocument::invertRect({10, 20, 30, 40}, 0.5f, {612, 792}), (platform::Rect{5, 792 - 30, 15, 20}));
+    EXPECT_EQ(DiagramPdfDocument::invertPoint({12, 12}, 2.0f, {612, 792}), (platform::Point{24, 792 - 24}));
 }
 
 TEST_F(DiagramPdf, PagesFollowTheDrillDownsDepthFirst) {
@@ -74,7 +76,7 @@ TEST_F(DiagramPdf, PagesFollowTheDrillDownsDepthFirst) {
     EXPECT_NE(tree.text(1).find("Step"), std::string::npos);
 
     // From the Desktop: its own page, then Project's, then Phase's.
-    reporttest::Pdf all(top->makePDFData(true, platform::Size{612, 792}, false));
+    reporttest::Pdf all(DiagramPdfDocument::makePDFData(*top, true, platform::Size{612, 792}, false));
     ASSERT_GE(all.pages(), 3);
     EXPECT_EQ(all.dest(name("HDD", top->kivID())).page, 0);
     const int projectPage = all.dest(name("HDD", projectDiagram->kivID())).page;
@@ -90,13 +92,13 @@ TEST_F(DiagramPdf, DestinationsAndLinksJoinThePages) {
     // The top of each diagram's page, and the spot above the object with a drill-down.
     const auto topOfPhase = pdf.dest(name("HDD", phaseDiagram->kivID()));
     EXPECT_EQ(topOfPhase.page, 1);
-    const float s1 = phaseDiagram->pdfScaleFor(page);
-    EXPECT_NEAR(topOfPhase.top, kivDiagramm::invertPoint({12, 12}, s1, page).y, 0.5);
-    const float s0 = projectDiagram->pdfScaleFor(page);
+    const float s1 = DiagramPdfDocument::pdfScaleFor(*phaseDiagram, page);
+    EXPECT_NEAR(topOfPhase.top, DiagramPdfDocument::invertPoint({12, 12}, s1, page).y, 0.5);
+    const float s0 = DiagramPdfDocument::pdfScaleFor(*projectDiagram, page);
     const auto abovePhase = pdf.dest(name("HO", phase->kivID()));
     EXPECT_EQ(abovePhase.page, 0);
     const platform::Rect pr = phase->rect();
-    EXPECT_NEAR(abovePhase.top, kivDiagramm::invertPoint({pr.midX(), pr.minY() - 50}, s0, page).y, 0.5);
+    EXPECT_NEAR(abovePhase.top, DiagramPdfDocument::invertPoint({pr.midX(), pr.minY() - 50}, s0, page).y, 0.5);
     // The plain note has neither drill-down nor proxy: no destination.
     EXPECT_EQ(pdf.dest(name("HO", note->kivID())).page, -1);
 
@@ -105,7 +107,7 @@ TEST_F(DiagramPdf, DestinationsAndLinksJoinThePages) {
     for (const auto& l : pdf.links(0)) {
         if (l.dest != name("HDD", phaseDiagram->kivID())) continue;
         down = true;
-        const platform::Rect want = kivDiagramm::invertRect(pr, s0, page);
+        const platform::Rect want = DiagramPdfDocument::invertRect(pr, s0, page);
         // The PDF writer keeps link areas on whole points.
         EXPECT_NEAR(l.area.x, want.x, 1.5);
         EXPECT_NEAR(l.area.y, want.y, 1.5);
@@ -129,7 +131,7 @@ TEST_F(DiagramPdf, DestinationsAndLinksJoinThePages) {
 
 TEST_F(DiagramPdf, LeafDiagramHasOnlyItsOwnDestination) {
     buildTree();
-    reporttest::Pdf pdf(phaseDiagram->makePDFData(true, platform::Size{612, 792}, false));
+    reporttest::Pdf pdf(DiagramPdfDocument::makePDFData(*phaseDiagram, true, platform::Size{612, 792}, false));
     ASSERT_EQ(pdf.pages(), 1);
     EXPECT_EQ(pdf.dest(name("HDD", phaseDiagram->kivID())).page, 0);
     EXPECT_EQ(pdf.dest(name("HO", step->kivID())).page, -1);
@@ -171,7 +173,7 @@ TEST_F(DiagramPdf, OPMLOutlineOfTheTree) {
     projectDiagram->addObject(comment);
     projectDiagram->setName("Plan & <more>");
     auto empty = add(phaseDiagram, "Empty", true, 2);
-    const std::string text = projectDiagram->OPMLFullString();
+    const std::string text = OPMLFullString(*projectDiagram);
     auto doc = reporttest::parseXML(text);
     ASSERT_TRUE(doc->doc) << text;
     auto opml = doc->root();
@@ -197,7 +199,7 @@ TEST_F(DiagramPdf, OPMLOutlineOfTheTree) {
     // An unnamed, empty diagram: no title, an empty body.
     auto bare = modeltest::diagram("");
     bare->setName(std::nullopt);
-    EXPECT_EQ(bare->OPMLFullString(),
+    EXPECT_EQ(OPMLFullString(*bare),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\">\n<head>\n</head>\n<body>\n</body>\n"
               "</opml>\n");
 }

@@ -2,6 +2,8 @@
 // report's CSV, XML and HTML, the OPML outline and the diagram PDF. Each is read back with a
 // real parser (an RFC 4180 reader, libxml2, qpdf and poppler) and every name compared with
 // what the format promises to keep of it.
+#include "reports/DiagramOpml.h"
+#include "reports/DiagramPdfDocument.h"
 #include "tests/reports/ReportTestSupport.h"
 
 #include <libxml/xmlerror.h>
@@ -129,7 +131,7 @@ TEST_F(StrangeNames, HTMLParsesWithoutErrorsAndShowsEveryName) {
 
 // OPML: names, descriptions and the address in attributes, the drill-down nested.
 TEST_F(StrangeNames, OPMLIsWellFormedAndKeepsEveryName) {
-    const std::string text = root->OPMLFullString();
+    const std::string text = OPMLFullString(*root);
     XmlErrors errors;
     auto doc = reporttest::parseXML(text);
     ASSERT_TRUE(doc->doc) << (errors.messages.empty() ? text : errors.messages.front());
@@ -154,7 +156,7 @@ TEST_F(StrangeNames, OPMLIsWellFormedAndKeepsEveryName) {
 // back; every name's text (CJK included, drawn through font fallback) where its object is.
 TEST_F(StrangeNames, DiagramPDFChecksCleanAndShowsEveryName) {
     const platform::Size page{612, 792};
-    const std::vector<uint8_t> bytes = root->makePDFData(true, page, false);
+    const std::vector<uint8_t> bytes = DiagramPdfDocument::makePDFData(*root, true, page, false);
     if (const char* dir = std::getenv("PLENVIO_KEEP_OUTPUT"))
         std::ofstream(std::string(dir) + "/strange-names.pdf", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -199,7 +201,7 @@ TEST_F(StrangeNames, DiagramPDFChecksCleanAndShowsEveryName) {
     };
     auto expectNames = [&](int index, const std::shared_ptr<kivDiagramm>& d,
                            const std::vector<std::shared_ptr<kivObject>>& objects) {
-        const float s = d->pdfScaleFor(page);
+        const float s = DiagramPdfDocument::pdfScaleFor(*d, page);
         for (const auto& o : objects) {
             SCOPED_TRACE(*o->name());
             const std::string text = textIn(index, o->rect(), s);

@@ -1,3 +1,4 @@
+#include "gantt/GanttRows.h"
 #include "gantt/kivGanttCacheItem.h"
 #include "objects/ColorIdentifiers.h"
 #include "platform/graphics/RecordingContext.h"
@@ -191,7 +192,7 @@ TEST_F(TimeBufferTest, GanttNameCellShowsTheListNumberAndTheUseLevel) {
     kivGanttCacheItem item;
     item.setIndentLevel(2);
     platform::gfx::RecordingContext ctx;
-    b->ganttDrawName(ctx, 400, 30, item);
+    ganttDrawName(*b, ctx, 400, 30, item);
     const auto texts = ctx.ops("drawText");
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].text, "3");

@@ -25,6 +25,7 @@
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
 #include "execution/kivTiming.h"
+#include "gantt/GanttRows.h"
 #include "gantt/kivGanttCache.h"
 #include "objects/ColorIdentifiers.h"
 #include "objects/PathPainting.h"
@@ -440,7 +441,7 @@ void drawGanttRow(kivObject& obj, Context& ctx, kivGanttCache& cache, double top
         }
     }
 
-    const auto modes = current ? obj.ganttTimingModesFor(cache) : obj.ganttTimingModesFor(cache, context);
+    const auto modes = current ? ganttTimingModesFor(obj, cache) : ganttTimingModesFor(obj, cache, context);
     auto plan = current ? obj.planTiming() : obj.timingFor(context, kivTiming::kPlan);
     auto real = current ? obj.realTiming() : obj.timingFor(context, kivTiming::kReal);
     GanttRowExtents ext;
@@ -450,7 +451,7 @@ void drawGanttRow(kivObject& obj, Context& ctx, kivGanttCache& cache, double top
         bar.current = current;
         bar.mode = mode;
         bar.x0 = cache.datePosition(*t->start());
-        const OptDate end = current ? obj.ganttEndDate(mode) : obj.ganttEndDate(mode, context);
+        const OptDate end = current ? ganttEndDate(obj, mode) : ganttEndDate(obj, mode, context);
         bar.x1 = std::max(end ? cache.datePosition(*end) : bar.x0, bar.x0);
         const bool split = modes.planMode == 2;
         if (mode == kivTiming::kPlan) {
@@ -486,10 +487,10 @@ void drawGanttRow(kivObject& obj, Context& ctx, kivGanttCache& cache, double top
 
 }  // namespace
 
-void kivObject::ganttDrawTiming(Context& ctx, kivGanttCache& cache, double top, const OptString& context) {
-    drawGanttRow(*this, ctx, cache, top, &context);
+void ganttDrawTiming(kivObject& obj, Context& ctx, kivGanttCache& cache, double top, const OptString& context) {
+    drawGanttRow(obj, ctx, cache, top, &context);
 }
 
-void kivObject::ganttDrawTiming(Context& ctx, kivGanttCache& cache, double top) {
-    drawGanttRow(*this, ctx, cache, top, nullptr);
+void ganttDrawTiming(kivObject& obj, Context& ctx, kivGanttCache& cache, double top) {
+    drawGanttRow(obj, ctx, cache, top, nullptr);
 }

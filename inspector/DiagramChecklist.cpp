@@ -12,6 +12,7 @@
 
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
+#include "inspector/DiagramChecklist.h"
 #include "platform/foundation/text/Localization.h"
 
 namespace diagramm_checklist {
@@ -25,12 +26,12 @@ constexpr int64_t kPromotedNumber = 100;
 
 }  // namespace diagramm_checklist
 
-std::string kivDiagramm::checklistSectionTitle(int32_t stage) {
+std::string checklistSectionTitle(int32_t stage) {
     if (stage < 0 || stage >= static_cast<int32_t>(diagramm_checklist::kStageTitles.size())) return "";
     return platform::localized(diagramm_checklist::kStageTitles[static_cast<std::size_t>(stage)]);
 }
 
-std::string kivDiagramm::checklistNumberText(int64_t number, int64_t type) {
+std::string checklistNumberText(int64_t number, int64_t type) {
     char key[32];
     std::snprintf(key, sizeof key, "STEP%04lli", static_cast<long long>(number));
     switch (type) {
@@ -41,77 +42,77 @@ std::string kivDiagramm::checklistNumberText(int64_t number, int64_t type) {
     }
 }
 
-int64_t kivDiagramm::checklistSectionSteps(int32_t stage) {
+int64_t checklistSectionSteps(kivDiagramm& diagramm, int32_t stage) {
     if (stage < 0 || stage >= static_cast<int32_t>(diagramm_checklist::kFullSteps.size())) return 0;
-    if (isNotFolder()) return stage == 0 ? diagramm_checklist::kShortSteps : 0;
+    if (diagramm.isNotFolder()) return stage == 0 ? diagramm_checklist::kShortSteps : 0;
     return diagramm_checklist::kFullSteps[static_cast<std::size_t>(stage)];
 }
 
-int64_t kivDiagramm::checklistMaxNumber() { return isNotFolder() ? 9 : 302; }
+int64_t checklistMaxNumber(kivDiagramm& diagramm) { return diagramm.isNotFolder() ? 9 : 302; }
 
-int64_t kivDiagramm::checklistCompleteNumber() { return checklistNextNumberFor(checklistMaxNumber()); }
+int64_t checklistCompleteNumber(kivDiagramm& diagramm) { return checklistNextNumberFor(diagramm, checklistMaxNumber(diagramm)); }
 
-int64_t kivDiagramm::checklistNextNumberFor(int64_t number) {
+int64_t checklistNextNumberFor(kivDiagramm& diagramm, int64_t number) {
     int32_t stage = checklistSectionForNumber(number);
     int64_t step = checklistStepForNumber(number);
-    if (step >= checklistSectionSteps(stage) - 1) {
+    if (step >= checklistSectionSteps(diagramm, stage) - 1) {
         ++stage;
         step = 0;
     } else {
         ++step;
     }
-    if (isNotFolder() && stage != 0) return checklistNumberForSection(1, 0);
+    if (diagramm.isNotFolder() && stage != 0) return checklistNumberForSection(1, 0);
     return checklistNumberForSection(stage, step);
 }
 
-int64_t kivDiagramm::checklistPreviousNumberFor(int64_t number) {
+int64_t checklistPreviousNumberFor(kivDiagramm& diagramm, int64_t number) {
     const int32_t stage = checklistSectionForNumber(number);
     const int64_t step = checklistStepForNumber(number);
     if (step > 0) return checklistNumberForSection(stage, step - 1);
     if (stage <= 0) return 0;
-    return checklistNumberForSection(stage - 1, checklistSectionSteps(stage - 1) - 1);
+    return checklistNumberForSection(stage - 1, checklistSectionSteps(diagramm, stage - 1) - 1);
 }
 
-void kivDiagramm::checklistPromoteToNumber(int64_t number) {
-    if (checklistNumber() == number) return;
-    setChecklistNumber(number);
+void checklistPromoteToNumber(kivDiagramm& diagramm, int64_t number) {
+    if (diagramm.checklistNumber() == number) return;
+    diagramm.setChecklistNumber(number);
     // Back into (or within) the building stage: the drill-downs keep their numbers.
     if (checklistSectionForNumber(number) == 0) return;
     const int64_t threshold = diagramm_checklist::kPromotedNumber;
-    for (const auto& obj : kivObjects()) {
+    for (const auto& obj : diagramm.kivObjects()) {
         if (!obj || obj->isSkipClass() || !obj->haveDrillDown()) continue;
         auto d = obj->drillDown();
-        if (d && d->checklistNumber() < threshold) d->checklistPromoteToNumber(threshold);
+        if (d && d->checklistNumber() < threshold) checklistPromoteToNumber(*d, threshold);
     }
 }
 
-void kivDiagramm::checklistCheckNumber(int64_t number) { checklistPromoteToNumber(checklistNextNumberFor(number)); }
+void checklistCheckNumber(kivDiagramm& diagramm, int64_t number) { checklistPromoteToNumber(diagramm, checklistNextNumberFor(diagramm, number)); }
 
-void kivDiagramm::checklistUncheckNumber(int64_t number) { checklistPromoteToNumber(number); }
+void checklistUncheckNumber(kivDiagramm& diagramm, int64_t number) { checklistPromoteToNumber(diagramm, number); }
 
-int64_t kivDiagramm::checklistSafeNumber() {
-    const int64_t n = checklistNumber();
+int64_t checklistSafeNumber(kivDiagramm& diagramm) {
+    const int64_t n = diagramm.checklistNumber();
     if (n < 0) return 0;
-    const int64_t last = checklistMaxNumber();
+    const int64_t last = checklistMaxNumber(diagramm);
     return n < last ? n : last;
 }
 
-int64_t kivDiagramm::checklistMaxOrder() {
+int64_t checklistMaxOrder(kivDiagramm& diagramm) {
     int64_t total = 0;
-    for (int32_t s = 0; s < checklistSections(); ++s) total += checklistSectionSteps(s);
+    for (int32_t s = 0; s < checklistSections(); ++s) total += checklistSectionSteps(diagramm, s);
     return total;
 }
 
-int64_t kivDiagramm::checklistOrderForNumber(int64_t number) {
+int64_t checklistOrderForNumber(kivDiagramm& diagramm, int64_t number) {
     const int32_t stage = checklistSectionForNumber(number);
     int64_t order = checklistStepForNumber(number);
-    for (int32_t s = 0; s < stage; ++s) order += checklistSectionSteps(s);
+    for (int32_t s = 0; s < stage; ++s) order += checklistSectionSteps(diagramm, s);
     return order;
 }
 
-int64_t kivDiagramm::checklistNumberForOrder(int64_t order) {
+int64_t checklistNumberForOrder(kivDiagramm& diagramm, int64_t order) {
     for (int32_t s = 0; s < checklistSections(); ++s) {
-        const int64_t steps = checklistSectionSteps(s);
+        const int64_t steps = checklistSectionSteps(diagramm, s);
         if (order < steps) return checklistNumberForSection(s, order);
         order -= steps;
     }

@@ -27,6 +27,7 @@
 #include "core/kivLocation.h"
 #include "core/kivMaterialResource.h"
 #include "core/kivWorkResource.h"
+#include "exchange/DiagramFile.h"
 #include "exchange/DocumentLimits.h"
 #include "exchange/RegistryRecords.h"
 #include "exchange/kivLntArchiver.h"
@@ -139,21 +140,22 @@ RegistryIDMap mergeCalendars(const RecordSet<kivCalendar>& set, const std::strin
 
 // ---- writing ----
 
-std::vector<uint8_t> kivDiagramm::makeData(int32_t mode) { return makeData(mode, {}); }
+std::vector<uint8_t> DiagramFile::makeData(kivDiagramm& diagramm, int32_t mode) { return makeData(diagramm, mode, {}); }
 
-std::vector<uint8_t> kivDiagramm::makeData(int32_t mode, const std::function<OptString()>& changeCounts) {
+std::vector<uint8_t> DiagramFile::makeData(kivDiagramm& diagramm, int32_t mode,
+                                          const std::function<OptString()>& changeCounts) {
     namespace pa = pvnarchive;
     const int32_t syncMode = (mode == 1 || mode == 2) ? mode : 0;
-    auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
+    auto self = std::static_pointer_cast<kivDiagramm>(diagramm.shared_from_this());
     std::vector<kivLntArchiver::LeveledDiagram> archived;
     std::unordered_set<const kivDiagramm*> seen;
     pa::collectArchived(self, syncMode != 0, archived, seen);
     kivLntArchiver::saveForIdentity(archived);
 
-    auto workResources = usedWorkResources(std::nullopt);
-    auto materials = usedMaterialResources(RecordSet<kivMaterialResource>{});
-    auto calendars = usedCalendars(std::nullopt);
-    auto locations = usedLocations(std::nullopt);
+    auto workResources = diagramm.usedWorkResources(std::nullopt);
+    auto materials = diagramm.usedMaterialResources(RecordSet<kivMaterialResource>{});
+    auto calendars = diagramm.usedCalendars(std::nullopt);
+    auto locations = diagramm.usedLocations(std::nullopt);
     if (syncMode == 0 && pa::isEmpty(workResources) && pa::isEmpty(materials) && pa::isEmpty(calendars) &&
         pa::isEmpty(locations)) {
         return platform::KeyedArchiver::archivedData(platform::ArchiveValue(self));
@@ -170,11 +172,11 @@ std::vector<uint8_t> kivDiagramm::makeData(int32_t mode, const std::function<Opt
     return platform::KeyedArchiver::archivedData(platform::ArchiveValue(store), store.get());
 }
 
-std::vector<uint8_t> kivDiagramm::makePVNData() { return makeData(0); }
+std::vector<uint8_t> DiagramFile::makePVNData(kivDiagramm& diagramm) { return makeData(diagramm, 0); }
 
 // ---- reading ----
 
-std::shared_ptr<kivDiagrammStore> kivDiagramm::loadDiagramFromPVNFile(const std::string& path) {
+std::shared_ptr<kivDiagrammStore> DiagramFile::loadDiagramFromPVNFile(const std::string& path) {
     namespace pa = pvnarchive;
     // Only a regular file, only up to the bound; a quit stops the reading.
     platform::OutsideFile file = platform::OutsideFile::open(path, documentlimits::kDiagramArchiveBytes);
@@ -184,9 +186,9 @@ std::shared_ptr<kivDiagrammStore> kivDiagramm::loadDiagramFromPVNFile(const std:
     return loadDiagramFromPVNData(bytes);
 }
 
-std::shared_ptr<kivDiagrammStore> kivDiagramm::loadDiagramFromPVNData(const std::vector<uint8_t>& bytes) {
+std::shared_ptr<kivDiagrammStore> DiagramFile::loadDiagramFromPVNData(const std::vector<uint8_t>& bytes) {
     namespace pa = pvnarchive;
-    const size_t cachedBefore = diagrammCache().size();
+    const size_t cachedBefore = kivDiagramm::diagrammCache().size();
     auto read = platform::KeyedUnarchiver::unarchivedValue(bytes, kivDiagrammStore::archiveClasses());
     if (!read) {
         pa::forgetDecoded(cachedBefore);
@@ -238,7 +240,7 @@ std::shared_ptr<kivDiagrammStore> kivDiagramm::loadDiagramFromPVNData(const std:
 
 // ---- imports ----
 
-uint64_t kivDiagramm::importPVNFile(const std::string& path) {
+uint64_t DiagramFile::importPVNFile(const std::string& path) {
     namespace pa = pvnarchive;
     auto app = AppDelegate_Base::sharedDelegate();
     auto importFolder = app ? app->importFolderDiagramm() : nullptr;
@@ -267,7 +269,7 @@ uint64_t kivDiagramm::importPVNFile(const std::string& path) {
     std::vector<kivLntArchiver::LeveledDiagram> tree;
     std::unordered_set<const kivDiagramm*> seen;
     pa::collectArchived(root, false, tree, seen);
-    for (const auto& e : tree) addDiagrammToCache(e.diagram);
+    for (const auto& e : tree) kivDiagramm::addDiagrammToCache(e.diagram);
     kivTaskQueueManager::queueManager().addDiagramm(root, true);
     folder->hierarchySave();
     folder->setIsNeedSave(true);
@@ -283,7 +285,7 @@ uint64_t kivDiagramm::importPVNFile(const std::string& path) {
     return root->kivID();
 }
 
-uint64_t kivDiagramm::importFile(const std::string& path) {
+uint64_t DiagramFile::importFile(const std::string& path) {
     namespace pa = pvnarchive;
     std::string extension = std::filesystem::path(path).extension().string();
     if (!extension.empty()) extension.erase(0, 1);

@@ -13,6 +13,7 @@
 #include "core/kivLink.h"
 #include "core/kivObject.h"
 #include "execution/kivTiming.h"
+#include "gantt/GanttRows.h"
 #include "gantt/kivGanttCache.h"
 #include "objects/ColorIdentifiers.h"
 #include "platform/graphics/Context.h"
@@ -105,7 +106,7 @@ void drawGanttArrows(const kivLink& link, Context& ctx, kivGanttCache& cache, in
     if (topFrom < 0 && topFrom == topTo) return;
     auto modesOf = [&](const std::shared_ptr<kivObject>& o, double top, const OptString& c) {
         if (top < 0) return kivGanttTimingModeSet{};
-        return current ? o->ganttTimingModesFor(cache) : o->ganttTimingModesFor(cache, c);
+        return current ? ganttTimingModesFor(*o, cache) : ganttTimingModesFor(*o, cache, c);
     };
     const kivGanttTimingModeSet fromModes = modesOf(src, topFrom, rowContext);
     const kivGanttTimingModeSet toModes = modesOf(dst, topTo, targetContext);
@@ -170,10 +171,10 @@ void drawGanttArrows(const kivLink& link, Context& ctx, kivGanttCache& cache, in
 
 }  // namespace
 
-void kivLink::ganttDrawTiming(Context& ctx, kivGanttCache& cache, int64_t page, const OptString& context) {
-    drawGanttArrows(*this, ctx, cache, page, &context);
+void ganttDrawTiming(kivLink& link, Context& ctx, kivGanttCache& cache, int64_t page, const OptString& context) {
+    drawGanttArrows(link, ctx, cache, page, &context);
 }
 
-void kivLink::ganttDrawTiming(Context& ctx, kivGanttCache& cache, int64_t page) {
-    drawGanttArrows(*this, ctx, cache, page, nullptr);
+void ganttDrawTiming(kivLink& link, Context& ctx, kivGanttCache& cache, int64_t page) {
+    drawGanttArrows(link, ctx, cache, page, nullptr);
 }

@@ -8,6 +8,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "core/kivFolderVersion.h"
+#include "exchange/CloudMerge.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivFolder.h"
@@ -87,30 +88,30 @@ void dropEmptyKeptVersions(const std::shared_ptr<kivFolder>& f) {
 
 }  // namespace cloudmerge
 
-void kivDiagramm::inCache(bool add) {
-    auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
-    if (add) addDiagrammToCache(self);
-    else removeDiagramm(self);
-    for (const auto& o : kivObjects_) {
+void CloudMerge::inCache(kivDiagramm& diagramm, bool add) {
+    auto self = std::static_pointer_cast<kivDiagramm>(diagramm.shared_from_this());
+    if (add) kivDiagramm::addDiagrammToCache(self);
+    else kivDiagramm::removeDiagramm(self);
+    for (const auto& o : diagramm.kivObjects()) {
         // Folders' contents are documents of their own.
         if (o->kivType() == ObjectTypeFolder || !o->haveDrillDown()) continue;
-        if (auto d = o->drillDown(); d && d.get() != this) d->inCache(add);
+        if (auto d = o->drillDown(); d && d.get() != &diagramm) inCache(*d, add);
     }
 }
 
-bool kivDiagramm::isFolderFromSharedFolders(const std::shared_ptr<kivObject>& folder) {
+bool CloudMerge::isFolderFromSharedFolders(const std::shared_ptr<kivObject>& folder) {
     if (!folder) return false;
     auto holder = folder->diagramm();
     auto p = holder ? holder->parent() : nullptr;
     return p && p->kivGUID() == SystemGUIDSharedFolders;
 }
 
-void kivDiagramm::syncAsCatalogWith(const std::shared_ptr<kivDiagramm>& incoming) {
+void CloudMerge::syncAsCatalogWith(kivDiagramm& diagramm, const std::shared_ptr<kivDiagramm>& incoming) {
     if (!incoming) return;
     // The receiver's objects by GUID, kept here as folders are added: asking the diagram
     // after each addition would rebuild its look-ups every time.
     std::unordered_map<std::string, std::shared_ptr<kivObject>> byGUID;
-    for (const auto& o : kivObjects_) {
+    for (const auto& o : diagramm.kivObjects()) {
         if (auto g = o->kivGUID()) byGUID.emplace(*g, o);
     }
     std::vector<OptString> handOver;
@@ -129,12 +130,12 @@ void kivDiagramm::syncAsCatalogWith(const std::shared_ptr<kivDiagramm>& incoming
         if (!xf) {
             xf = std::dynamic_pointer_cast<kivFolder>(o->clone(ObjectTypeFolder, false));
             if (!xf) continue;
-            xf->setRect(safeRectForRect(o->rect()));
+            xf->setRect(diagramm.safeRectForRect(o->rect()));
             xf->setKivGUID(guid);
             xf->setKivDrillDownGUID(drillGUID);
             xf->setAltCount(static_cast<uint64_t>(of->syncMode()));
-            addObject(xf);
-            extendSize();
+            diagramm.addObject(xf);
+            diagramm.extendSize();
             xf->save();
             byGUID.emplace(*guid, xf);
         } else if (cloudmerge::isLater(o->objectTimestamp(), xf->objectTimestamp()) || !xf->objectTimestamp()) {
@@ -167,23 +168,23 @@ void kivDiagramm::syncAsCatalogWith(const std::shared_ptr<kivDiagramm>& incoming
     for (const auto& g : handOver) checkSharedFoldersForDiagram(g);
 }
 
-void kivDiagramm::syncAsVersionWith(const std::shared_ptr<kivDiagramm>& incoming) {
+void CloudMerge::syncAsVersionWith(kivDiagramm& diagramm, const std::shared_ptr<kivDiagramm>& incoming) {
     if (!incoming || !incoming->objectTimestamp()) return;
-    if (objectTimestamp() && !(*incoming->objectTimestamp() > *objectTimestamp())) return;
-    replaceWithCloudCopy(incoming);
+    if (diagramm.objectTimestamp() && !(*incoming->objectTimestamp() > *diagramm.objectTimestamp())) return;
+    replaceWithCloudCopy(diagramm, incoming);
 }
 
-void kivDiagramm::replaceWithCloudCopy(const std::shared_ptr<kivDiagramm>& incoming) {
+void CloudMerge::replaceWithCloudCopy(kivDiagramm& diagramm, const std::shared_ptr<kivDiagramm>& incoming) {
     if (!incoming) return;
-    auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
+    auto self = std::static_pointer_cast<kivDiagramm>(diagramm.shared_from_this());
     const OptDate stamp = incoming->objectTimestamp();
-    const OptString guid = kivGUID();
+    const OptString guid = diagramm.kivGUID();
     // The folders are looked up while this diagram still holds its rows.
-    const auto folders = foldersForDiagram(guid);
+    const auto folders = kivDiagramm::foldersForDiagram(guid);
 
-    setIsTransientObject(true);
+    diagramm.setIsTransientObject(true);
     incoming->setIsTransientObject(false);
-    auto p = parent();
+    auto p = diagramm.parent();
     incoming->setParent(p);
     incoming->setDiagrammID(p ? p->kivID() : 0);
     // Saved first, so the parent and the folders name it by its own row.
@@ -195,8 +196,8 @@ void kivDiagramm::replaceWithCloudCopy(const std::shared_ptr<kivDiagramm>& incom
         p->setIsNeedSave(true);
         p->save();
     }
-    setParent(nullptr);
-    diagrammID_ = 0;
+    diagramm.setParent(nullptr);
+    diagramm.setDiagrammID(0);
     incoming->setObjectTimestamp(stamp);
 
     for (const auto& o : folders) {
@@ -221,22 +222,19 @@ void kivDiagramm::replaceWithCloudCopy(const std::shared_ptr<kivDiagramm>& incom
 
     ReplaceMap map;
     map.reserve(10);
-    findRepacePairs(incoming, map);
-    // Rows go; the object is transient already, so it leaves the cache without a notice.
-    isTransientObject_ = false;
-    deleteDiagramm();
-    isTransientObject_ = true;
+    findRepacePairs(diagramm, incoming, map);
+    diagramm.deleteTransientDiagramm();
     incoming->setIsNeedSave(true);
     incoming->setObjectTimestamp(stamp);
     incoming->hierarchySave();
-    incoming->inCache(true);
+    inCache(*incoming, true);
     makeReplaceNotification(map);
 }
 
-void kivDiagramm::findRepacePairs(const std::shared_ptr<kivDiagramm>& incoming, ReplaceMap& map) {
+void CloudMerge::findRepacePairs(kivDiagramm& diagramm, const std::shared_ptr<kivDiagramm>& incoming, ReplaceMap& map) {
     if (!incoming) return;
-    map[kivID_] = incoming;
-    for (const auto& s : kivObjects_) {
+    map[diagramm.kivID()] = incoming;
+    for (const auto& s : diagramm.kivObjects()) {
         // A folder's contents are not part of this document: they stay.
         if (s->kivType() == ObjectTypeFolder || !s->haveDrillDown()) continue;
         auto inner = s->drillDown();
@@ -251,12 +249,12 @@ void kivDiagramm::findRepacePairs(const std::shared_ptr<kivDiagramm>& incoming, 
             if (ref && (o->kivGUID() == ref || o->kivRefGUID() == ref)) match = o;
         }
         auto matchInner = match && match->kivType() != ObjectTypeFolder ? match->drillDown() : nullptr;
-        if (matchInner) inner->findRepacePairs(matchInner, map);
+        if (matchInner) findRepacePairs(*inner, matchInner, map);
         else map[inner->kivID()] = incoming;
     }
 }
 
-void kivDiagramm::makeReplaceNotification(const ReplaceMap& map) {
+void CloudMerge::makeReplaceNotification(const ReplaceMap& map) {
     platform::UserInfo info;
     for (const auto& [id, d] : map) info[std::to_string(id)] = d;
     // From the main queue, delivered when idle.
@@ -265,9 +263,9 @@ void kivDiagramm::makeReplaceNotification(const ReplaceMap& map) {
     });
 }
 
-void kivDiagramm::checkSharedFoldersForDiagram(const OptString& guid) {
+void CloudMerge::checkSharedFoldersForDiagram(const OptString& guid) {
     if (!guid) return;
-    const auto folders = foldersForDiagram(guid);
+    const auto folders = kivDiagramm::foldersForDiagram(guid);
     if (folders.size() < 2) return;
     std::shared_ptr<kivFolder> placeholder, real;
     for (const auto& o : folders) {
@@ -326,5 +324,5 @@ void kivDiagramm::checkSharedFoldersForDiagram(const OptString& guid) {
     real->setIsNeedSave(true);
     real->save();
     handed->save();
-    addDiagrammToCache(handed);
+    kivDiagramm::addDiagrammToCache(handed);
 }

@@ -20,6 +20,7 @@
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/graphics/PdfContext.h"
+#include "reports/DiagramPdfDocument.h"
 
 namespace diagrampdf {
 
@@ -47,8 +48,8 @@ void saveApplication() {
 
 }  // namespace diagrampdf
 
-float kivDiagramm::pdfScaleFor(platform::Size pageSize) const {
-    const double w = rect_.width, h = rect_.height;
+float DiagramPdfDocument::pdfScaleFor(const kivDiagramm& diagramm, platform::Size pageSize) {
+    const double w = diagramm.rect().width, h = diagramm.rect().height;
     const bool wide = w > 0 && std::isfinite(w), high = h > 0 && std::isfinite(h);
     double s = 1;
     if (wide && high) s = std::min(pageSize.width / w, pageSize.height / h);
@@ -58,45 +59,47 @@ float kivDiagramm::pdfScaleFor(platform::Size pageSize) const {
     return f > 0 && std::isfinite(f) ? f : 1.0f;
 }
 
-platform::Point kivDiagramm::invertPoint(const platform::Point& p, float scale, platform::Size pageSize) {
+platform::Point DiagramPdfDocument::invertPoint(const platform::Point& p, float scale, platform::Size pageSize) {
     return {p.x * scale, pageSize.height - p.y * scale};
 }
 
-platform::Rect kivDiagramm::invertRect(const platform::Rect& r, float scale, platform::Size pageSize) {
+platform::Rect DiagramPdfDocument::invertRect(const platform::Rect& r, float scale, platform::Size pageSize) {
     return {r.x * scale, pageSize.height - (r.y + r.height) * scale, r.width * scale, r.height * scale};
 }
 
-std::vector<uint8_t> kivDiagramm::makePDFData(bool drillDowns, bool landscape, bool addBlankPage) {
+std::vector<uint8_t> DiagramPdfDocument::makePDFData(kivDiagramm& diagramm, bool drillDowns, bool landscape, bool addBlankPage) {
     auto delegate = AppDelegate_Base::sharedDelegate();
     platform::Size size = delegate ? delegate->pageSize() : AppDelegate_Base::pageSizeForFormat(0);
     if (landscape) size = {size.height, size.width};
     diagrampdf::saveApplication();
-    return makePDFData(drillDowns, size, addBlankPage);
+    return makePDFData(diagramm, drillDowns, size, addBlankPage);
 }
 
-std::vector<uint8_t> kivDiagramm::makePDFData(bool drillDowns, platform::Size pageSize, bool addBlankPage) {
+std::vector<uint8_t> DiagramPdfDocument::makePDFData(kivDiagramm& diagramm, bool drillDowns, platform::Size pageSize,
+                                             bool addBlankPage) {
     platform::gfx::PdfContext ctx(platform::Rect{0, 0, pageSize.width, pageSize.height});
-    const int64_t pages = drawPage(ctx, drillDowns, pageSize);
+    const int64_t pages = drawPage(diagramm, ctx, drillDowns, pageSize);
     if (pages <= 1 && addBlankPage) ctx.beginPage();
     return ctx.finish();
 }
 
-int64_t kivDiagramm::drawPage(platform::gfx::PdfContext& ctx, bool drillDowns, platform::Size pageSize) {
+int64_t DiagramPdfDocument::drawPage(kivDiagramm& diagramm, platform::gfx::PdfContext& ctx, bool drillDowns,
+                             platform::Size pageSize) {
     using diagrampdf::destination;
     ctx.beginPage();
-    const float s = pdfScaleFor(pageSize);
-    const platform::Rect r = rect_;
+    const float s = pdfScaleFor(diagramm, pageSize);
+    const platform::Rect r = diagramm.rect();
     // Copies: loading a drill-down must not disturb the walk.
-    const ObjectList objects = kivObjects_.toVector();
-    const LinkList links = kivLinks_.toVector();
+    const kivDiagramm::ObjectList objects = diagramm.kivObjects().toVector();
+    const kivDiagramm::LinkList links = diagramm.kivLinks().toVector();
 
     ctx.save();
     ctx.scale(s, s);
-    setFillColor(ctBaseFill, ctx);
+    kivObject::setFillColor(ctBaseFill, ctx);
     ctx.fillRect(r);
-    setFillColor(ctBase, ctx);
-    draw(ctx, r);
-    vorPathDraw(ctx);
+    kivObject::setFillColor(ctBase, ctx);
+    diagramm.draw(ctx, r);
+    diagramm.vorPathDraw(ctx);
     for (const auto& o : objects) {
         if (o->kivType() != ObjectTypeGroup) continue;
         if (auto* group = dynamic_cast<kivGroup*>(o.get())) group->drawArea(ctx);
@@ -107,12 +110,12 @@ int64_t kivDiagramm::drawPage(platform::gfx::PdfContext& ctx, bool drillDowns, p
         if (auto url = o->linkURL()) ctx.addLinkToURL(o->linkRect(), *url);
     }
     for (const auto& l : links) l->draw(ctx);
-    drawHeader(ctx);
-    drawFooter(ctx);
+    diagramm.drawHeader(ctx);
+    diagramm.drawFooter(ctx);
 
     if (drillDowns) {
-        ctx.addDestination(destination(diagrampdf::kDiagramDestination, kivID()), {12, 12});
-        if (auto p = parent()) {
+        ctx.addDestination(destination(diagrampdf::kDiagramDestination, diagramm.kivID()), {12, 12});
+        if (auto p = diagramm.parent()) {
             ctx.addLinkToDestination({12, 12, r.width - 24, 30}, destination(diagrampdf::kObjectDestination, p->kivID()));
         }
         for (const auto& o : objects) {
@@ -133,7 +136,7 @@ int64_t kivDiagramm::drawPage(platform::gfx::PdfContext& ctx, bool drillDowns, p
     if (drillDowns) {
         for (const auto& o : objects) {
             if (!o->haveDrillDown()) continue;
-            if (auto dd = o->drillDown()) pages += dd->drawPage(ctx, true, pageSize);
+            if (auto dd = o->drillDown()) pages += drawPage(*dd, ctx, true, pageSize);
         }
     }
     return pages;

@@ -1,0 +1,34 @@
+#pragma once
+// The single-diagram archive ("pvd" files and the body of cloud files) and the imports into
+// the import folder (exchange/DiagramFile.cpp says how each works).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Vocabulary.h"
+
+class kivDiagramm;
+class kivDiagrammStore;
+
+class DiagramFile {
+public:
+    // The archive of the diagram's tree in sharing mode 0 (file), 1 (cloud catalog) or 2
+    // (cloud versions; other modes write as 0); makePVNData is mode 0.
+    static std::vector<uint8_t> makeData(kivDiagramm& diagramm, int32_t mode);
+    // The same in a cloud mode, the store also carrying the change counts that `changeCounts`
+    // gives; it is asked once the tree is saved (its new records have their GUIDs then).
+    static std::vector<uint8_t> makeData(kivDiagramm& diagramm, int32_t mode,
+                                         const std::function<OptString()>& changeCounts);
+    static std::vector<uint8_t> makePVNData(kivDiagramm& diagramm);
+    // Reads an archive file: a store, never none; without a diagram when the file held none
+    // (its readError says why). The registry records it carries are merged into the local
+    // registries and the tree names the local ones.
+    static std::shared_ptr<kivDiagrammStore> loadDiagramFromPVNFile(const std::string& path);
+    // Reads a diagram archive from bytes, as loadDiagramFromPVNFile does from a file.
+    static std::shared_ptr<kivDiagrammStore> loadDiagramFromPVNData(const std::vector<uint8_t>& bytes);
+    // Imports into the import folder; the new diagram's identifier, 0 on failure.
+    static uint64_t importPVNFile(const std::string& path);
+    static uint64_t importFile(const std::string& path);
+};
