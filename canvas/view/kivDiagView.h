@@ -43,6 +43,13 @@ class kivCardDelegate;
 class kivTimingDelegate;
 class CanvasCardHost;
 
+// What the in-place text editor edits (the canvas's `textMode`).
+enum CanvasTextMode : int32_t {
+    TextModeNone = 0,         // no text is edited
+    TextModeName = 1,         // the edited object's name
+    TextModeDescription = 2,  // the edited object's description
+};
+
 namespace platform {
 class Timer;
 class UndoManager;
@@ -273,8 +280,8 @@ public:
     // A tap outside a popover the canvas presents: forgotten, and the card closes.
     void popoverControllerDidDismissPopover(platform::ui::PopoverController& popover);
     // ---- in-place text (kivDiagView_text.cpp) ----
-    // The text editor's text goes into the edited object's name (text mode 1) or description
-    // (2); an empty text stores none. The object is marked for saving.
+    // The text editor's text goes into the edited object's name (TextModeName) or description
+    // (TextModeDescription); an empty text stores none. The object is marked for saving.
     void textViewDidChange(platform::ui::TextView& textView);
     void setTextMode(int32_t mode) { textMode_ = mode; }
     // The editor closed: when the text differs from `original`, one undo step puts it back.
@@ -436,7 +443,7 @@ private:
     std::shared_ptr<kivDiagFitControlsLayer> fitLayer_;
     std::shared_ptr<kivDiagFlashLayer> flashLayer_;
     std::shared_ptr<kivDiagEditGuidesLayer> guidesLayer_;
-    int32_t textMode_ = 0;
+    int32_t textMode_ = TextModeNone;
     std::shared_ptr<kivDiagTextEditLayer> textLayer_;
     int32_t editMode_ = EditModeView;
     platform::Point ancorPoint_;

@@ -67,7 +67,7 @@ bool touchShowProxyMaster(const std::shared_ptr<kivObject>& obj, kivDiagViewDele
 void kivDiagView::touchesBegan(const TouchSet& touches, const Event& event) {
     const Point p = touchLocationOf(touches, this);
     previousLocation_ = p;
-    if (textMode_ != 0 && textLayer_->frame().contains(p)) {
+    if (textMode_ != TextModeNone && textLayer_->frame().contains(p)) {
         stopTouchTimer();
         dropHeldTouches();
         return;
@@ -315,7 +315,7 @@ void kivDiagView::touchesMoved(const TouchSet& touches, const Event& event) {
     const Point p = touchLocationOf(touches, this);
     const Point q = touchPreviousOf(touches, this);
     previousLocation_ = p;
-    if (textMode_ != 0 || delayedEvent_) return;
+    if (textMode_ != TextModeNone || delayedEvent_) return;
     if (editMode_ == EditModeListOrderDrag && isOrderDrag_) {
         moveOrderDrag(p);
         return;
@@ -447,7 +447,7 @@ void kivDiagView::setMoved(Point p, Point q) {
 void kivDiagView::touchesEnded(const TouchSet& touches, const Event& event) {
     const Point p = touchLocationOf(touches, this);
     previousLocation_ = p;
-    if (textMode_ != 0) return;
+    if (textMode_ != TextModeNone) return;
     if (editMode_ != EditModeView && delayedEvent_) {
         // A tap shorter than the delay: its start first.
         const TouchSet held = delayedTouches_;
@@ -544,15 +544,15 @@ void kivDiagView::editModeEnded(Point p) {
             } else if (obj->isDrillDownPress(p)) {
                 if (!touchShowProxyMaster(obj, delegate_)) drillDown();
             } else if (obj->nameRect().contains(p)) {
-                textMode_ = 1;
+                textMode_ = TextModeName;
                 textLayer_->startEditing();
                 // No editor opened: the canvas must not wait for one.
-                if (!textLayer_->isEditing()) textMode_ = 0;
+                if (!textLayer_->isEditing()) textMode_ = TextModeNone;
             } else if (obj->descriptionRect().contains(p)) {
-                textMode_ = 2;
+                textMode_ = TextModeDescription;
                 textLayer_->startEditing();
                 // No editor opened: the canvas must not wait for one.
-                if (!textLayer_->isEditing()) textMode_ = 0;
+                if (!textLayer_->isEditing()) textMode_ = TextModeNone;
             } else {
                 showEditMenu({{"Card", "card:"}}, obj->rect().inset(-tmc::kObjectMenuInset, -tmc::kObjectMenuInset));
             }
