@@ -11,6 +11,16 @@
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/views/Label.h"
 
+// The names every card's source uses.
+using platform::Rect;
+using platform::gfx::Font;
+using platform::ui::CellEditingStyle;
+using platform::ui::CellStyle;
+using platform::ui::IndexPath;
+using platform::ui::Label;
+using platform::ui::TableView;
+using platform::ui::TableViewCell;
+
 template <class Derived, class Entry, class IconView>
 RegistryCardController<Derived, Entry, IconView>::RegistryCardController(std::shared_ptr<Entry> entry, bool canEdit,
                                                                          const std::string& title,
