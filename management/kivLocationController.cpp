@@ -15,9 +15,6 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/Look.h"
 
-using platform::gfx::Color;
-using platform::ui::AccessoryType;
-
 template class RegistryCardController<kivLocationController, kivLocation, kivLocationIconView>;
 
 namespace location_editor {

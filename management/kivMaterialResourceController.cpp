@@ -8,8 +8,6 @@
 #include "platform/foundation/time/NumberFormatter.h"
 #include "platform/ui/controls/SegmentedControl.h"
 
-using platform::ui::TextField;
-
 template class RegistryCardController<kivMaterialResourceController, kivMaterialResource, kivMaterialResourceIconView>;
 
 namespace material_editor {

@@ -32,10 +32,6 @@
 #include "scheduling/calendars/kivCalendar.h"
 #include "scheduling/calendars/kivCalendarException.h"
 
-using platform::gfx::Color;
-using platform::ui::AccessoryType;
-using platform::ui::TextField;
-
 template class RegistryCardController<kivWorkResourceController, kivWorkResource, kivWorkResourceIconView>;
 
 namespace work_resource_card {
