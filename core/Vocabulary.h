@@ -82,6 +82,25 @@ enum TimingState : int32_t {
 };
 inline constexpr int64_t TimingPortAny = 1000;
 
+// How a folder shares its diagrams through the cloud (a folder's `syncMode`, kept in its
+// `altCount`; a cloud document's "kivDiagrammStore-syncMode"). Any other stored number reads as none.
+enum SyncMode : int32_t {
+    SyncModeNone = 0,     // not shared
+    SyncModeCatalog = 1,  // catalog: both sides' diagrams are reconciled object by object
+    SyncModeVersion = 2,  // version: the newer copy replaces the older, which is kept as a version
+};
+// A stored sync mode as one of the three (an unknown number is none).
+constexpr int32_t knownSyncMode(int32_t mode) {
+    return (mode == SyncModeCatalog || mode == SyncModeVersion) ? mode : SyncModeNone;
+}
+
+// Where an object is posted outside the application (`extAppPostType`).
+enum ExtAppPostType : int32_t {
+    ExtAppPostNone = 0,       // not posted
+    ExtAppPostCalendar = 1,   // posted to the calendar as an event
+    ExtAppPostReminders = 2,  // posted to the reminders
+};
+
 // Display units of durations (`timeUnitType`).
 enum TimeUnit : int32_t {
     TimeUnitNone = 0,    // unset

@@ -173,7 +173,7 @@ void kivDiagramm::addNewObject(const std::shared_ptr<kivObject>& obj) {
     obj->setIsTransientObject(isTransientObject_);
     if (!obj->isSkipClass()) {
         // A new object joins the runs of the diagram's parent contexts.
-        for (int32_t mode : {0, 1}) {
+        for (int32_t mode : {kivTiming::kReal, kivTiming::kPlan}) {
             for (const auto& pc : parentContextsFor(mode)) {
                 const OptString parentContext = kivTiming::trueContext(pc);
                 const OptString context = kivTiming::childContextFor(parentContext);
@@ -283,10 +283,10 @@ bool kivDiagramm::inMainFolderVersion() {
 
 int32_t kivDiagramm::syncMode() {
     if (kivID_ == 1) {
-        return diagramSharing().isOn() ? 1 : 0;
+        return diagramSharing().isOn() ? SyncModeCatalog : SyncModeNone;
     }
     if (auto folder = std::dynamic_pointer_cast<kivFolder>(parent())) return folder->syncMode();
-    return 0;
+    return SyncModeNone;
 }
 
 OptString kivDiagramm::kivRefGUID() {

@@ -59,11 +59,11 @@ public:
     void setReadError(const std::string& v) { readError_ = v; }
 
     // The sharing mode of the file a coder works on: the store's mode when the coder's delegate
-    // is a store, counting only 1 and 2; otherwise 0.
+    // is a store, counting only the known modes; otherwise none.
     static int32_t sharingModeOf(const platform::CoderDelegate* delegate) {
         auto* store = dynamic_cast<const kivDiagrammStore*>(delegate);
-        if (store == nullptr) return 0;
-        return (store->syncMode_ == 1 || store->syncMode_ == 2) ? store->syncMode_ : 0;
+        if (store == nullptr) return SyncModeNone;
+        return knownSyncMode(store->syncMode_);
     }
 
     // ---- archive ----

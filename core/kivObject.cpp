@@ -74,7 +74,7 @@ void kivObject::setRect(const platform::Rect& r) {
 
 void kivObject::identityChanged() {
     if (auto d = diagramm_.lock()) d->memberIdentityChanged();
-    if (kivType_ == 1) kivDiagramm::cachedIdentityChanged();
+    if (kivType_ == ObjectTypeDiagram) kivDiagramm::cachedIdentityChanged();
 }
 
 OptString kivObject::kivGUID() {
@@ -236,23 +236,23 @@ void kivObject::setIsCalendarPost(bool v) {
 }
 
 int32_t kivObject::extAppPostType() const {
-    if (isRemindersPost_) return 2;
-    if (isCalendarPost_) return 1;
-    return 0;
+    if (isRemindersPost_) return ExtAppPostReminders;
+    if (isCalendarPost_) return ExtAppPostCalendar;
+    return ExtAppPostNone;
 }
 
 void kivObject::setExtAppPostType(int32_t t) {
     int32_t old = extAppPostType();
-    int32_t now = (t == 1 || t == 2) ? t : 0;
+    int32_t now = (t == ExtAppPostCalendar || t == ExtAppPostReminders) ? t : ExtAppPostNone;
     if (now == old) return;
-    isCalendarPost_ = now != 0;
-    isRemindersPost_ = now == 2;
+    isCalendarPost_ = now != ExtAppPostNone;
+    isRemindersPost_ = now == ExtAppPostReminders;
     parmChanged();
     auto* watch = kivCalendarWatch::calendarWatch();
     if (watch == nullptr) return;
-    if (now == 0) {
+    if (now == ExtAppPostNone) {
         watch->removeObject(shared_from_this());
-    } else if (old == 0) {
+    } else if (old == ExtAppPostNone) {
         watch->addObject(shared_from_this());
     } else {
         watch->checkObject(shared_from_this());

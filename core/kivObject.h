@@ -9,6 +9,36 @@
 // - A transient record is never written to the database.
 // - References to the containing diagram, to a diagram's parent and to a clone's source are
 //   weak; the drill-down diagram is owned.
+//
+// Generic fields: columns every kind shares, each kind reading its own meaning into them.
+// A kind not listed leaves the field unused (0, none). The stored numbers never change.
+//
+//   field (column)                  kind                 holds
+//   altCount ("alt_count")          decision step 301    number of options (2 to 4)
+//                                   group 303            placement mode (kivGroup::Mode)
+//                                   trigger 400          kind of trigger (TriggerType)
+//                                   proxy 401            the master's kivID
+//                                   folder 501           sharing mode (SyncMode)
+//                                   comment 502          style (CommentStyle)
+//                                   diagram 1            checklist number
+//   stringA..stringD ("string_a".."string_d")
+//                                   decision step 301    the option names, in option order
+//                                   folder 501           stringA: GUID of the drill-down it holds
+//   numberParm1 ("number_parm1")    group 303            label width
+//                                   trigger 400          the watched port of a port trigger
+//                                   diagram 1            Gantt name column width, portrait
+//   numberParm2 ("number_parm2")    group 303            label height
+//                                   diagram 1            Gantt name column width, landscape
+//   objectDate ("object_date")      trigger 400          the date a date trigger fires
+//                                   time buffer 302      planned end of its consumption
+//                                   resources 200-299    milestone date
+//   objectPeriodType, objectPeriodLenght ("object_period_type", "object_period_length")
+//                                   trigger 400          the delay of a delay trigger (unit, length)
+//   isFlagA (ObjectFlagA)           group 303            colour mixing off
+//                                   folder 501           its own timing hidden
+//                                   diagram 1            footer shown
+//   isFlagB, isFlagC                (none)               free
+//   layers ("layers")               diagram 1            the active layer; other kinds: layer mask
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -179,7 +209,7 @@ public:
 
     int32_t flowMode() const { return flowMode_; }
     void setFlowMode(int32_t m);
-    bool isModalFlow() const { return flowMode_ == 1; }
+    bool isModalFlow() const { return flowMode_ == FlowModeModal; }
 
     virtual platform::Rect selectRect() { return rect_; }
     virtual platform::Rect frameRect() { return rect_; }

@@ -151,7 +151,7 @@ std::shared_ptr<kivObject> kivObject::transformTo(int32_t type) {
     setIsNeedSave(false);
 
     if (d) {
-        for (int32_t mode : {0, 1}) {
+        for (int32_t mode : {kivTiming::kReal, kivTiming::kPlan}) {
             if (!c->isSkipClass()) d->checkObject(c, nullptr, mode);
             d->waveFromObject(c, nullptr, mode);
             d->checkCompleteStatus(mode);

@@ -155,7 +155,7 @@ void kivObject::addTimingKeeper(const std::shared_ptr<kivDiagramm>& d) {
     keeper->setQueuePriority(queuePriority_);
     bool received = false;
     for (const auto& context : contexts) {
-        for (int32_t mode : {0, 1}) {
+        for (int32_t mode : {kivTiming::kReal, kivTiming::kPlan}) {
             auto t = timingFor(OptString(context), mode);
             if (!t || !t->end()) continue;
             auto copy = t->copy();

@@ -149,7 +149,7 @@ void kivObject::checkSelfFull() {
     auto d = diagramm_.lock();
     if (!d) return;
     auto self = shared_from_this();
-    for (int32_t mode : {0, 1}) {
+    for (int32_t mode : {kivTiming::kReal, kivTiming::kPlan}) {
         d->checkObject(self, nullptr, mode);
         d->checkCompleteStatus(mode);
     }

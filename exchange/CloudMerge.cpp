@@ -125,7 +125,7 @@ void CloudMerge::syncAsCatalogWith(kivDiagramm& diagramm, const std::shared_ptr<
         if (x && x->kivType() != ObjectTypeFolder) continue;
         auto xf = std::dynamic_pointer_cast<kivFolder>(x);
         if (x && !xf) continue;
-        if (of->syncMode() == 0 && !(xf && xf->syncMode() != 0)) continue;
+        if (of->syncMode() == SyncModeNone && !(xf && xf->syncMode() != SyncModeNone)) continue;
         const OptString drillGUID = cloudmerge::drillDownGUIDOf(of);
         if (!xf) {
             xf = std::dynamic_pointer_cast<kivFolder>(o->clone(ObjectTypeFolder, false));

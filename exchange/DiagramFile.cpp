@@ -145,18 +145,18 @@ std::vector<uint8_t> DiagramFile::makeData(kivDiagramm& diagramm, int32_t mode) 
 std::vector<uint8_t> DiagramFile::makeData(kivDiagramm& diagramm, int32_t mode,
                                           const std::function<OptString()>& changeCounts) {
     namespace pa = pvnarchive;
-    const int32_t syncMode = (mode == 1 || mode == 2) ? mode : 0;
+    const int32_t syncMode = knownSyncMode(mode);
     auto self = std::static_pointer_cast<kivDiagramm>(diagramm.shared_from_this());
     std::vector<kivLntArchiver::LeveledDiagram> archived;
     std::unordered_set<const kivDiagramm*> seen;
-    pa::collectArchived(self, syncMode != 0, archived, seen);
+    pa::collectArchived(self, syncMode != SyncModeNone, archived, seen);
     kivLntArchiver::saveForIdentity(archived);
 
     auto workResources = diagramm.usedWorkResources(std::nullopt);
     auto materials = diagramm.usedMaterialResources(RecordSet<kivMaterialResource>{});
     auto calendars = diagramm.usedCalendars(std::nullopt);
     auto locations = diagramm.usedLocations(std::nullopt);
-    if (syncMode == 0 && pa::isEmpty(workResources) && pa::isEmpty(materials) && pa::isEmpty(calendars) &&
+    if (syncMode == SyncModeNone && pa::isEmpty(workResources) && pa::isEmpty(materials) && pa::isEmpty(calendars) &&
         pa::isEmpty(locations)) {
         return platform::KeyedArchiver::archivedData(platform::ArchiveValue(self));
     }
@@ -168,7 +168,7 @@ std::vector<uint8_t> DiagramFile::makeData(kivDiagramm& diagramm, int32_t mode,
     store->setUsedWorkResources(workResources);
     store->setUsedLocations(locations);
     store->setSyncMode(syncMode);
-    if (syncMode != 0 && changeCounts) store->setChangeCounts(changeCounts());
+    if (syncMode != SyncModeNone && changeCounts) store->setChangeCounts(changeCounts());
     return platform::KeyedArchiver::archivedData(platform::ArchiveValue(store), store.get());
 }
 

@@ -440,9 +440,9 @@ void kivCloudCoordinator::diagrammNeedSync(const std::shared_ptr<kivDiagramm>& d
     if (!d || isInSkipList(d.get())) return;
     auto f = d->folderDiagramm();
     // A nested diagram saved while its document is written or merged rides with it.
-    if (!f || f->syncMode() == 0 || isInSkipList(f.get()) || isKeptOnThisSide(f)) return;
+    if (!f || f->syncMode() == SyncModeNone || isInSkipList(f.get()) || isKeptOnThisSide(f)) return;
     // Remembered across launches: an edit made while the cloud is off goes up at its next start.
-    if (f->syncMode() == 2 && f->kivGUID()) cloudstates::markChanged(*f->kivGUID());
+    if (f->syncMode() == SyncModeVersion && f->kivGUID()) cloudstates::markChanged(*f->kivGUID());
     std::lock_guard<std::mutex> guard(listLock_);
     if (std::find(syncList_.begin(), syncList_.end(), f) == syncList_.end()) syncList_.push_back(f);
 }
@@ -485,14 +485,14 @@ std::optional<std::string> kivCloudCoordinator::urlFor(const std::shared_ptr<kiv
 void kivCloudCoordinator::saveDiagrammToCloud(const std::shared_ptr<kivDiagramm>& d) {
     if (!d || status_ != StatusActive) return;
     const int32_t mode = d->syncMode();
-    if (mode == 0) return;
+    if (mode == SyncModeNone) return;
     // The bytes are made on the main loop (making them saves the diagram, which must not
     // queue it again); the file is written on the worker thread.
     std::vector<uint8_t> bytes;
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         addToSkipList(d);
-        bytes = makeDocument(d, mode == 1 ? 1 : 2);
+        bytes = makeDocument(d, mode == SyncModeCatalog ? SyncModeCatalog : SyncModeVersion);
         removeFromSkipList(d);
     }
     writeDocument(d, std::move(bytes));
@@ -545,7 +545,7 @@ void kivCloudCoordinator::rememberStamp(const std::string& path) {
 }
 
 void kivCloudCoordinator::removeFromCloud(const std::shared_ptr<kivDiagramm>& d) {
-    if (!d || status_ != StatusActive || d->syncMode() == 0) return;
+    if (!d || status_ != StatusActive || d->syncMode() == SyncModeNone) return;
     if (auto url = urlFor(d)) deleteDocumentAt(*url);
 }
 

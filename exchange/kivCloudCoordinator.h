@@ -52,6 +52,7 @@
 class kivDiagramm;
 class kivFolder;
 class kivFolderVersion;
+class kivDiagrammStore;
 namespace platform {
 struct Notification;
 }
@@ -203,6 +204,23 @@ private:
     Verdict judgeIncoming(const std::shared_ptr<kivDiagramm>& local, const OptString& counts, const std::string& body);
     // `d` became the current diagram of its document from an incoming body.
     void noteTaken(const std::shared_ptr<kivDiagramm>& d, const OptString& counts, const std::string& body);
+
+    // ---- the steps of mergeDocument (kivCloudCoordinator_merge.cpp) ----
+    class SkipListed;  // a diagram in the skip list while the guard lives
+    class QuietMerge;  // nothing the merge changes is uploaded by it
+    // A local copy outside a shared folder: its folder takes the document's mode. NO when the
+    // copy has no folder to take it, and the merge ends.
+    bool shareLocalFolder(const std::shared_ptr<kivDiagramm>& local, int32_t mode);
+    void mergeAsCatalog(const std::shared_ptr<kivDiagramm>& local, const std::shared_ptr<kivDiagramm>& incoming,
+                        const OptString& guid, int32_t incomingMode);
+    void mergeAsVersion(const kivDiagrammStore& store, const std::shared_ptr<kivDiagramm>& local,
+                        const std::shared_ptr<kivDiagramm>& incoming, const OptString& guid, const std::string& body);
+    void replaceLocalCopy(Verdict verdict, const std::shared_ptr<kivDiagramm>& local,
+                          const std::shared_ptr<kivDiagramm>& incoming);
+    void placeVersion(const kivDiagrammStore& store, const std::shared_ptr<kivDiagramm>& incoming, const OptString& guid,
+                      bool keepsLocal, const std::string& body);
+    void placeInFolder(const std::shared_ptr<kivFolder>& folder, const std::shared_ptr<kivDiagramm>& incoming,
+                       const OptString& guid, const OptDate& stamp, int32_t incomingMode);
     // The bytes of `d`'s document in `mode`, with their change counts (mode 2), noted as written.
     std::vector<uint8_t> makeDocument(const std::shared_ptr<kivDiagramm>& d, int32_t mode);
     // The document `name` holds a body seen before that is not this side's current state:

@@ -90,7 +90,107 @@ void postFolderChangedLater(const std::shared_ptr<kivFolder>& f) {
     });
 }
 
+// The mode the merge follows: catalog when either side shares as a catalog, else versions
+// when either side does, else none.
+int32_t mergeMode(int32_t localMode, int32_t incomingMode) {
+    if (localMode == SyncModeCatalog || incomingMode == SyncModeCatalog) return SyncModeCatalog;
+    if (localMode == SyncModeVersion || incomingMode == SyncModeVersion) return SyncModeVersion;
+    return SyncModeNone;
+}
+
+// `d` becomes the diagram of the folder's version entries for the document (with
+// `emptyEntriesOnly`, of those without one, each saved); it is saved in the folder first when
+// it has no row yet. YES when an entry took it.
+bool holdInVersions(const std::shared_ptr<kivFolder>& f, const std::shared_ptr<kivDiagramm>& d,
+                    const OptString& guid, bool emptyEntriesOnly) {
+    bool held = false;
+    if (!f->versions()) return held;
+    for (const auto& v : *f->versions()) {
+        if (v->linkGUID() != guid || (emptyEntriesOnly && v->diagramm())) continue;
+        if (d->kivID() == 0) {
+            d->setParent(f);
+            d->setDiagrammID(f->kivID());
+            d->objectChanged();
+            d->hierarchySave();
+        }
+        v->setDiagramm(d);
+        if (emptyEntriesOnly) v->save();
+        held = true;
+    }
+    return held;
+}
+
+// The placeholder folder made for a document that another folder now holds goes: its version
+// entry for the document, or the folder itself.
+void dropPlaceholder(const std::shared_ptr<kivFolder>& placeholder, const OptString& guid) {
+    if (placeholder->versions()) {
+        std::shared_ptr<kivFolderVersion> entry;
+        for (const auto& v : *placeholder->versions()) {
+            if (v->linkGUID() == guid) {
+                entry = v;
+                break;
+            }
+        }
+        if (entry) placeholder->deleteVersion(entry);
+        placeholder->save();
+    } else if (auto holder = placeholder->diagramm()) {
+        holder->deleteObject(placeholder);
+        holder->save();
+    }
+}
+
 }  // namespace cloudfoldermerge
+
+// Keeps a diagram in the skip list while it lives, so the merge never queues what it writes;
+// with `blockSync` the diagram also ends marked not to be uploaded until it is edited.
+class kivCloudCoordinator::SkipListed {
+public:
+    SkipListed(kivCloudCoordinator& owner, std::shared_ptr<kivDiagramm> d, bool blockSync = false)
+        : owner_(owner), d_(std::move(d)), blockSync_(blockSync) {
+        owner_.addToSkipList(d_);
+    }
+    ~SkipListed() {
+        if (blockSync_) d_->setIsBlockSync(true);
+        owner_.removeFromSkipList(d_);
+    }
+    SkipListed(const SkipListed&) = delete;
+    SkipListed& operator=(const SkipListed&) = delete;
+
+private:
+    kivCloudCoordinator& owner_;
+    std::shared_ptr<kivDiagramm> d_;
+    bool blockSync_;
+};
+
+// Nothing the merge changes is uploaded by it: what it queued leaves the queue, and what it
+// leaves needing a save (that did not need one before) waits for the user's next change.
+class kivCloudCoordinator::QuietMerge {
+public:
+    explicit QuietMerge(kivCloudCoordinator& owner) : c_(owner) {
+        {
+            std::lock_guard<std::mutex> guard(c_.listLock_);
+            queued_ = c_.syncList_;
+        }
+        for (const auto& d : kivDiagramm::diagrammCache())
+            if (d->isNeedSave()) pending_.insert(d.get());
+    }
+    ~QuietMerge() {
+        for (const auto& d : kivDiagramm::diagrammCache())
+            if (d->isNeedSave() && !pending_.count(d.get())) d->setIsBlockSync(true);
+        std::lock_guard<std::mutex> guard(c_.listLock_);
+        // A diagram with a change of the user's own from before the merge stays queued.
+        std::erase_if(c_.syncList_, [&](const auto& d) {
+            return !pending_.count(d.get()) && std::find(queued_.begin(), queued_.end(), d) == queued_.end();
+        });
+    }
+    QuietMerge(const QuietMerge&) = delete;
+    QuietMerge& operator=(const QuietMerge&) = delete;
+
+private:
+    kivCloudCoordinator& c_;
+    std::vector<std::shared_ptr<kivDiagramm>> queued_;
+    std::unordered_set<const kivDiagramm*> pending_;
+};
 
 bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, const std::string& body,
                                         std::string* readError) {
@@ -105,119 +205,88 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, const
         if (readError) *readError = why;
         return false;
     }
-    // Nothing the merge changes is uploaded by it: what it queued leaves the queue, and what
-    // it leaves needing a save (that did not need one before) waits for the user's next change.
-    struct Quiet {
-        kivCloudCoordinator& c;
-        std::vector<std::shared_ptr<kivDiagramm>> queued;
-        std::unordered_set<const kivDiagramm*> pending;
-        explicit Quiet(kivCloudCoordinator& owner) : c(owner) {
-            {
-                std::lock_guard<std::mutex> guard(c.listLock_);
-                queued = c.syncList_;
-            }
-            for (const auto& d : kivDiagramm::diagrammCache())
-                if (d->isNeedSave()) pending.insert(d.get());
-        }
-        ~Quiet() {
-            for (const auto& d : kivDiagramm::diagrammCache())
-                if (d->isNeedSave() && !pending.count(d.get())) d->setIsBlockSync(true);
-            std::lock_guard<std::mutex> guard(c.listLock_);
-            // A diagram with a change of the user's own from before the merge stays queued.
-            std::erase_if(c.syncList_, [&](const auto& d) {
-                return !pending.count(d.get()) && std::find(queued.begin(), queued.end(), d) == queued.end();
-            });
-        }
-    } quiet{*this};
+    QuietMerge quiet(*this);
     CloudMerge::inCache(*incoming, false);
-    addToSkipList(incoming);
-    incoming->clearIDFull(false);
     // The end of every path: the incoming diagram is not uploaded again until edited.
-    struct Finish {
-        kivCloudCoordinator& c;
-        std::shared_ptr<kivDiagramm> d;
-        ~Finish() {
-            d->setIsBlockSync(true);
-            c.removeFromSkipList(d);
-        }
-    } finish{*this, incoming};
+    SkipListed finish(*this, incoming, true);
+    incoming->clearIDFull(false);
 
     auto local = cloudlocalcopy::localCopyOf(guid);
     if (local == incoming) local.reset();
-    const int32_t lm = local ? local->syncMode() : 0;
-    const int32_t rm = store->syncMode();
-    const int32_t m = (lm == 1 || rm == 1) ? 1 : (lm == 2 || rm == 2) ? 2 : 0;
+    const int32_t localMode = local ? local->syncMode() : SyncModeNone;
+    const int32_t mode = cm::mergeMode(localMode, store->syncMode());
+    if (local && localMode == SyncModeNone && !shareLocalFolder(local, mode)) return true;
+    if (mode == SyncModeCatalog) mergeAsCatalog(local, incoming, guid, store->syncMode());
+    else if (mode == SyncModeVersion) mergeAsVersion(*store, local, incoming, guid, body);
+    return true;
+}
 
-    if (local && lm == 0) {
-        auto holder = std::dynamic_pointer_cast<kivFolder>(local->parent());
-        if (!holder || holder->kivType() != ObjectTypeFolder) return true;
-        addToSkipList(local);
-        holder->setSyncMode(m);
-        holder->save();
-        removeFromSkipList(local);
-    }
+bool kivCloudCoordinator::shareLocalFolder(const std::shared_ptr<kivDiagramm>& local, int32_t mode) {
+    auto holder = std::dynamic_pointer_cast<kivFolder>(local->parent());
+    if (!holder || holder->kivType() != ObjectTypeFolder) return false;
+    SkipListed listed(*this, local);
+    holder->setSyncMode(mode);
+    holder->save();
+    return true;
+}
 
-    if (m == 1 && local) {
-        addToSkipList(local);
-        CloudMerge::syncAsCatalogWith(*local, incoming);
-        removeFromSkipList(local);
+// As a catalog: the local copy takes the incoming objects; without one, a diagram made for
+// the document takes them, in every folder that refers to it (or a placeholder).
+void kivCloudCoordinator::mergeAsCatalog(const std::shared_ptr<kivDiagramm>& local,
+                                         const std::shared_ptr<kivDiagramm>& incoming, const OptString& guid,
+                                         int32_t incomingMode) {
+    namespace cm = cloudfoldermerge;
+    if (local) {
+        {
+            SkipListed listed(*this, local);
+            CloudMerge::syncAsCatalogWith(*local, incoming);
+        }
         local->makeSafeChangedNotification();
-        return true;
+        return;
     }
-
-    if (m == 1) {
-        auto folders = cm::foldersOf(guid);
-        if (folders.empty()) {
-            if (auto made = cm::makePlaceholder(incoming, guid)) folders.push_back(made);
+    auto folders = cm::foldersOf(guid);
+    if (folders.empty()) {
+        if (auto made = cm::makePlaceholder(incoming, guid)) folders.push_back(made);
+    }
+    std::shared_ptr<kivDiagramm> made;
+    std::optional<SkipListed> madeListed;
+    for (const auto& f : folders) {
+        SkipListed holderListed(*this, f->diagramm());
+        if (!made) {
+            made = kivDiagramm::diagrammWithName(incoming->name(), incoming->rect());
+            madeListed.emplace(*this, made);
+            made->setKivRefGUID(incoming->kivRefGUID());
+            made->setKivGUID(guid);
         }
-        std::shared_ptr<kivDiagramm> made;
-        for (const auto& f : folders) {
-            auto holder = f->diagramm();
-            addToSkipList(holder);
-            if (!made) {
-                made = kivDiagramm::diagrammWithName(incoming->name(), incoming->rect());
-                addToSkipList(made);
-                made->setKivRefGUID(incoming->kivRefGUID());
-                made->setKivGUID(guid);
-            }
-            if (f->kivDrillDownGUID() == guid) {
-                f->addDrillDown(made, false);
-                f->setIsNeedSave(true);
-            }
-            if (f->versions()) {
-                for (const auto& v : *f->versions()) {
-                    if (v->linkGUID() != guid) continue;
-                    if (made->kivID() == 0) {
-                        made->setParent(f);
-                        made->setDiagrammID(f->kivID());
-                        made->objectChanged();
-                        made->hierarchySave();
-                    }
-                    v->setDiagramm(made);
-                }
-            }
-            if (f->syncMode() == 0) f->setSyncMode(rm);
+        if (f->kivDrillDownGUID() == guid) {
+            f->addDrillDown(made, false);
             f->setIsNeedSave(true);
-            f->save();
-            removeFromSkipList(holder);
         }
-        if (made) {
-            CloudMerge::syncAsCatalogWith(*made, incoming);
-            made->hierarchySave();
-            kivDiagramm::addDiagrammToCache(made);
-            removeFromSkipList(made);
-            made->makeSafeChangedNotification();
-        }
-        return true;
+        cm::holdInVersions(f, made, guid, false);
+        if (f->syncMode() == SyncModeNone) f->setSyncMode(incomingMode);
+        f->setIsNeedSave(true);
+        f->save();
     }
+    if (!made) return;
+    CloudMerge::syncAsCatalogWith(*made, incoming);
+    made->hierarchySave();
+    kivDiagramm::addDiagrammToCache(made);
+    madeListed.reset();
+    made->makeSafeChangedNotification();
+}
 
-    if (m != 2) return true;
+// As versions: the newer state stays current. An older local copy is replaced (keeping its
+// own work as a version where it has some); a newer one stays, goes up after the merge, and
+// the incoming diagram becomes a dated version beside it.
+void kivCloudCoordinator::mergeAsVersion(const kivDiagrammStore& store, const std::shared_ptr<kivDiagramm>& local,
+                                         const std::shared_ptr<kivDiagramm>& incoming, const OptString& guid,
+                                         const std::string& body) {
     bool keepsLocal = false;
     if (local) {
-        const Verdict verdict = judgeIncoming(local, store->changeCounts(), body);
+        const Verdict verdict = judgeIncoming(local, store.changeCounts(), body);
         if (verdict == Verdict::Same) {
             platform::log::info(kSkippedDuplicateLog);
-            return true;
+            return;
         }
         const bool byDates = verdict == Verdict::ByDates || verdict == Verdict::ByDatesChangedHere;
         keepsLocal = verdict == Verdict::Keep;
@@ -225,31 +294,40 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, const
             keepsLocal = incoming->objectTimestamp() && local->objectTimestamp() &&
                          *local->objectTimestamp() > *incoming->objectTimestamp();
         if (!keepsLocal) {
-            addToSkipList(local);
-            if (byDates) {
-                keepOwnVersion(local, incoming,
-                               verdict == Verdict::ByDates ? OwnWork::Compared : OwnWork::ChangedHere);
-                CloudMerge::syncAsVersionWith(*local, incoming);
-            } else {
-                if (verdict == Verdict::TakeKeepingOwn) keepOwnVersion(local, incoming, OwnWork::Counted);
-                CloudMerge::replaceWithCloudCopy(*local, incoming);
-            }
-            removeFromSkipList(local);
+            replaceLocalCopy(verdict, local, incoming);
             // Replaced (with equal dates it stays): the incoming state is current here now.
-            if (local->isTransientObject()) noteTaken(incoming, store->changeCounts(), body);
-            return true;
+            if (local->isTransientObject()) noteTaken(incoming, store.changeCounts(), body);
+            return;
         }
         // This side's state is newer than the document's: it goes up once the merge is done.
         sendAfterMerge_ = local;
     }
+    placeVersion(store, incoming, guid, keepsLocal, body);
+}
 
-    // The incoming diagram becomes a version.
+void kivCloudCoordinator::replaceLocalCopy(Verdict verdict, const std::shared_ptr<kivDiagramm>& local,
+                                           const std::shared_ptr<kivDiagramm>& incoming) {
+    SkipListed listed(*this, local);
+    if (verdict == Verdict::ByDates || verdict == Verdict::ByDatesChangedHere) {
+        keepOwnVersion(local, incoming, verdict == Verdict::ByDates ? OwnWork::Compared : OwnWork::ChangedHere);
+        CloudMerge::syncAsVersionWith(*local, incoming);
+    } else {
+        if (verdict == Verdict::TakeKeepingOwn) keepOwnVersion(local, incoming, OwnWork::Counted);
+        CloudMerge::replaceWithCloudCopy(*local, incoming);
+    }
+}
+
+// The incoming diagram becomes a version in the folders that refer to it (or a placeholder),
+// unless one of them holds it already.
+void kivCloudCoordinator::placeVersion(const kivDiagrammStore& store, const std::shared_ptr<kivDiagramm>& incoming,
+                                       const OptString& guid, bool keepsLocal, const std::string& body) {
+    namespace cm = cloudfoldermerge;
     auto folders = cm::foldersOf(guid);
     if (folders.empty()) folders = cm::foldersOf(incoming->kivRefGUID());
     const OptDate stamp = incoming->objectTimestamp();
     if (stamp && !folders.empty() && cm::isDuplicate(folders, incoming, guid, *stamp)) {
         platform::log::info(kSkippedDuplicateLog);
-        return true;
+        return;
     }
     if (keepsLocal) incoming->clearIDFull(true);
     if (folders.empty()) {
@@ -263,49 +341,7 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, const
             placeholder = f;
             continue;
         }
-        auto holder = f->diagramm();
-        addToSkipList(holder);
-        bool placed = false;
-        if (f->kivDrillDownGUID() == guid && !f->haveDrillDown()) {
-            incoming->objectChanged();
-            f->addDrillDown(incoming, false);
-            kivTaskQueueManager::queueManager().addFolderDiagramm(incoming);
-            placed = true;
-        }
-        if (f->versions()) {
-            for (const auto& v : *f->versions()) {
-                if (v->linkGUID() != guid || v->diagramm()) continue;
-                if (incoming->kivID() == 0) {
-                    incoming->setParent(f);
-                    incoming->setDiagrammID(f->kivID());
-                    incoming->objectChanged();
-                    incoming->hierarchySave();
-                }
-                v->setDiagramm(incoming);
-                v->save();
-                placed = true;
-            }
-        }
-        if (!placed) {
-            auto v = kivFolderVersion::create();
-            if (incoming->kivID() == 0) {
-                incoming->setParent(f);
-                incoming->setDiagrammID(f->kivID());
-                incoming->objectChanged();
-                incoming->setObjectTimestamp(stamp);
-                incoming->hierarchySave();
-            }
-            v->setDiagramm(incoming);
-            v->setVersionDate(incoming->objectTimestamp());
-            v->setName(platform::format(platform::localized(cm::kCloudVersionName),
-                                        kivObject::dateString(stamp, false).value_or("")));
-            f->insertVersion(v);
-            removeOldCloudVersions(f);
-        }
-        if (f->syncMode() == 0) f->setSyncMode(rm);
-        f->setIsNeedSave(true);
-        f->save();
-        removeFromSkipList(holder);
+        placeInFolder(f, incoming, guid, stamp, store.syncMode());
         cm::postFolderChangedLater(f);
     }
     if (incoming->objectTimestamp() != stamp) {
@@ -315,22 +351,41 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, const
     incoming->setIsBlockSync(true);
     incoming->hierarchySave();
     // Without a local copy the incoming diagram is the document's diagram here now.
-    if (!keepsLocal) noteTaken(incoming, store->changeCounts(), body);
-    if (placeholder) {
-        if (placeholder->versions()) {
-            std::shared_ptr<kivFolderVersion> entry;
-            for (const auto& v : *placeholder->versions()) {
-                if (v->linkGUID() == guid) {
-                    entry = v;
-                    break;
-                }
-            }
-            if (entry) placeholder->deleteVersion(entry);
-            placeholder->save();
-        } else if (auto holder = placeholder->diagramm()) {
-            holder->deleteObject(placeholder);
-            holder->save();
-        }
+    if (!keepsLocal) noteTaken(incoming, store.changeCounts(), body);
+    if (placeholder) cm::dropPlaceholder(placeholder, guid);
+}
+
+// Into one folder: its empty drill-down slot for the document, its empty version entries for
+// it, or else a new dated cloud version.
+void kivCloudCoordinator::placeInFolder(const std::shared_ptr<kivFolder>& f, const std::shared_ptr<kivDiagramm>& incoming,
+                                        const OptString& guid, const OptDate& stamp, int32_t incomingMode) {
+    namespace cm = cloudfoldermerge;
+    SkipListed holderListed(*this, f->diagramm());
+    bool placed = false;
+    if (f->kivDrillDownGUID() == guid && !f->haveDrillDown()) {
+        incoming->objectChanged();
+        f->addDrillDown(incoming, false);
+        kivTaskQueueManager::queueManager().addFolderDiagramm(incoming);
+        placed = true;
     }
-    return true;
+    if (cm::holdInVersions(f, incoming, guid, true)) placed = true;
+    if (!placed) {
+        auto v = kivFolderVersion::create();
+        if (incoming->kivID() == 0) {
+            incoming->setParent(f);
+            incoming->setDiagrammID(f->kivID());
+            incoming->objectChanged();
+            incoming->setObjectTimestamp(stamp);
+            incoming->hierarchySave();
+        }
+        v->setDiagramm(incoming);
+        v->setVersionDate(incoming->objectTimestamp());
+        v->setName(platform::format(platform::localized(cm::kCloudVersionName),
+                                    kivObject::dateString(stamp, false).value_or("")));
+        f->insertVersion(v);
+        removeOldCloudVersions(f);
+    }
+    if (f->syncMode() == SyncModeNone) f->setSyncMode(incomingMode);
+    f->setIsNeedSave(true);
+    f->save();
 }

@@ -70,7 +70,7 @@ void kivCloudCoordinator::noteTaken(const std::shared_ptr<kivDiagramm>& d, const
 std::vector<uint8_t> kivCloudCoordinator::makeDocument(const std::shared_ptr<kivDiagramm>& d, int32_t mode) {
     namespace cs = cloudstates;
     const auto guid = d->kivGUID();
-    if (mode != 2 || !guid) return DiagramFile::makeData(*d, mode);
+    if (mode != SyncModeVersion || !guid) return DiagramFile::makeData(*d, mode);
     cs::Record r = cs::record(*guid).value_or(cs::Record{});
     const cs::Counts before = r.counts;
     auto bytes = DiagramFile::makeData(*d, mode, [&]() -> OptString { return cs::text(cs::currentCounts(r, cs::signatureOf(d))); });
@@ -89,7 +89,7 @@ void kivCloudCoordinator::sendIfBehind(const std::string& name, const std::strin
     // Every body seen before is no newer than the current state, which followed the newest.
     if (!held || held->counts.empty() || cloudstates::holdsBody(*held, body)) return;
     auto local = cloudlocalcopy::localCopyOf(*guid);
-    if (!local || local->syncMode() != 2 || isKeptOnThisSide(local)) return;
+    if (!local || local->syncMode() != SyncModeVersion || isKeptOnThisSide(local)) return;
     platform::log::debug("The cloud document " + name + " holds an older state: writing this side's");
     saveDiagrammToCloud(local);
 }
@@ -97,7 +97,7 @@ void kivCloudCoordinator::sendIfBehind(const std::string& name, const std::strin
 void kivCloudCoordinator::queueChangedDocuments() {
     for (const auto& guid : cloudstates::changedDocuments()) {
         auto d = cloudlocalcopy::localCopyOf(guid);
-        if (!d || d->syncMode() != 2 || isInSkipList(d.get()) || isKeptOnThisSide(d)) continue;
+        if (!d || d->syncMode() != SyncModeVersion || isInSkipList(d.get()) || isKeptOnThisSide(d)) continue;
         std::lock_guard<std::mutex> guard(listLock_);
         if (std::find(syncList_.begin(), syncList_.end(), d) == syncList_.end()) syncList_.push_back(d);
     }

@@ -8,6 +8,7 @@
 // and never as a member object. Runs are read after the calendar and the assignments, so
 // that their arrival does not move the file's dates; the estimates are kept as read.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/ValueRanges.h"
@@ -381,38 +382,44 @@ Json jsonCollection(kivObject& obj, kivLntArchiver& archiver) {
     return j;
 }
 
-void setupFromJsonCollection(kivObject& obj, const Json& j, kivLntArchiver& archiver) {
-    auto self = obj.shared_from_this();
-    const int32_t type = obj.kivType();
-    obj.setParent(nullptr);
-    obj.setIsLoadingInProcess(true);
+namespace objectjson {
 
+// Identity, texts, list order, bonus and the analysis marks.
+void readIdentity(kivObject& obj, const Json& j, int32_t type) {
     if (const std::string* id = text(j, k::id)) obj.setKivGUID(*id);
     if (const std::string* s = nonEmptyText(j, k::name)) obj.setName(*s);
     if (const std::string* s = nonEmptyText(j, k::description)) obj.setDescription(*s);
     if (auto n = number(j, k::listOrder)) obj.setListOrderDirect(std::max<int64_t>(toInt64(*n), 0));
     // A bonus is a share of 100, as the editor keeps it.
     if (auto n = number(j, k::completeBonus)) obj.setCompleteBonusDirect(std::clamp<int64_t>(toInt64(*n), 0, 100));
-    oj::readFlag(j, k::isCompleteBonusFixed, &kivObject::setIsCompleteBonusFixed, obj);
-    if (type != ObjectTypeDiagram) oj::readFlag(j, k::isHidden, &kivObject::setIsHiddenOrLocked, obj);
-    oj::readFlag(j, k::isStartDateFixed, &kivObject::setIsStartDateFixed, obj);
-    oj::readFlag(j, k::isOnCriticalPath, &kivObject::setIsTOCCriticalPath, obj);
-    oj::readFlag(j, k::isNeedExpectedTime, &kivObject::setIsTOCNoETWarn, obj);
-    oj::readFlag(j, k::isNeedBuffer, &kivObject::setIsTOCNeedBuffer, obj);
+    readFlag(j, k::isCompleteBonusFixed, &kivObject::setIsCompleteBonusFixed, obj);
+    if (type != ObjectTypeDiagram) readFlag(j, k::isHidden, &kivObject::setIsHiddenOrLocked, obj);
+    readFlag(j, k::isStartDateFixed, &kivObject::setIsStartDateFixed, obj);
+    readFlag(j, k::isOnCriticalPath, &kivObject::setIsTOCCriticalPath, obj);
+    readFlag(j, k::isNeedExpectedTime, &kivObject::setIsTOCNoETWarn, obj);
+    readFlag(j, k::isNeedBuffer, &kivObject::setIsTOCNeedBuffer, obj);
+}
 
-    if (type != ObjectTypeGroup) {
-        platform::Rect r = obj.rect();
-        if (const Json* a = array(j, k::boundaries)) r = arrayRect(*a);
-        if (type == ObjectTypeDiagram) {
-            r = platform::Rect{0, 0, std::max(0.0, r.width + 24), std::max(0.0, r.height + 24)};
-        } else {
-            r = kivObject::fitRectToGird(r);
-        }
-        obj.setRect(r);
+// The boundaries: a diagram's size with its margin, an object's rectangle on the grid (a
+// group's follows its members).
+void readRect(kivObject& obj, const Json& j, int32_t type) {
+    if (type == ObjectTypeGroup) return;
+    platform::Rect r = obj.rect();
+    if (const Json* a = array(j, k::boundaries)) r = arrayRect(*a);
+    if (type == ObjectTypeDiagram) {
+        r = platform::Rect{0, 0, std::max(0.0, r.width + 24), std::max(0.0, r.height + 24)};
+    } else {
+        r = kivObject::fitRectToGird(r);
     }
+    obj.setRect(r);
+}
 
-    // The estimates are the file's values in the object's own measure: kept as read, whatever
-    // the calendar and assignments read later would convert.
+// The estimates in the object's own measure, as the file has them.
+using Estimates = std::array<double, 5>;
+
+// Reads the estimates and answers them as read: whatever the calendar and assignments read
+// later would convert, they are put back at the end.
+Estimates readEstimates(kivObject& obj, const Json& j) {
     if (auto n = number(j, k::timeUnit)) obj.setTimeUnitType(kivLntArchiver::codePeriod(toInt64(*n)));
     using EstimateSetter = void (kivObject::*)(double);
     const std::pair<const char*, EstimateSetter> estimateKeys[] = {
@@ -424,12 +431,23 @@ void setupFromJsonCollection(kivObject& obj, const Json& j, kivLntArchiver& arch
     for (const auto& [key, set] : estimateKeys) {
         if (auto n = number(j, key)) (obj.*set)(*n);
     }
-    const double estimates[] = {obj.expectedTimeDirect(), obj.optimisticTimeDirect(), obj.mostLikelyTimeDirect(),
-                                obj.pessimisticTimeDirect(), obj.lateStartTimeDirect()};
+    return {obj.expectedTimeDirect(), obj.optimisticTimeDirect(), obj.mostLikelyTimeDirect(),
+            obj.pessimisticTimeDirect(), obj.lateStartTimeDirect()};
+}
 
+void restoreEstimates(kivObject& obj, const Estimates& e) {
+    obj.setExpectedTimeDirect(e[0]);
+    obj.setOptimisticTimeDirect(e[1]);
+    obj.setMostLikelyTimeDirect(e[2]);
+    obj.setPessimisticTimeDirect(e[3]);
+    obj.setLateStartTimeDirect(e[4]);
+}
+
+// The illustration, the external link, the fonts and the colour.
+void readLook(kivObject& obj, const Json& j, kivLntArchiver& archiver) {
     if (const std::string* s = text(j, k::illustrationId)) obj.setImage(archiver.getImage(*s));
     if (const std::string* s = nonEmptyText(j, k::externalLink)) {
-        std::string link = oj::trimmed(*s);
+        std::string link = trimmed(*s);
         if (!link.empty()) obj.setLinkRefDirect(link);
     }
     if (const std::string* s = nonEmptyText(j, k::externalLinkName)) obj.setLinkTitleDirect(*s);
@@ -454,26 +472,28 @@ void setupFromJsonCollection(kivObject& obj, const Json& j, kivLntArchiver& arch
     if (const Json* c = member(j, k::isHasColor); c != nullptr && c->is_boolean() && !c->get<bool>()) {
         obj.setColorAlpha(0);
     }
+}
 
-    if (type == ObjectTypeTimeBuffer) {
-        if (auto d = date(j, k::bufferDate)) obj.setObjectDate(d);
+// The first inner diagram becomes the drill-down. A diagram belongs to one object: a second
+// one naming it gets no drill-down.
+void readDrillDown(const std::shared_ptr<kivObject>& self, const Json& j, kivLntArchiver& archiver, int32_t type) {
+    const Json* inner = array(j, k::innerDiagrams);
+    if (inner == nullptr || inner->empty() || !inner->front().is_string()) return;
+    auto d = archiver.diagByGUID(inner->front().get<std::string>());
+    if (d && !d->parent() && kivObject::kivTypeCanDrillDown(type)) {
+        d->setParent(self);
+        self->setDrillDown(d);
+        self->reassignChilds();
     }
+}
 
-    if (const Json* inner = array(j, k::innerDiagrams); inner != nullptr && !inner->empty() &&
-                                                         inner->front().is_string()) {
-        auto d = archiver.diagByGUID(inner->front().get<std::string>());
-        // A diagram belongs to one object: a second one naming it gets no drill-down.
-        if (d && !d->parent() && kivObject::kivTypeCanDrillDown(type)) {
-            d->setParent(self);
-            obj.setDrillDown(d);
-            obj.reassignChilds();
-        }
-    }
-
+// The calendar, the own assignments and material usages, the location and (for a process
+// moving material) the destination.
+void readResources(const std::shared_ptr<kivObject>& self, const Json& j, kivLntArchiver& archiver, int32_t type) {
+    kivObject& obj = *self;
     if (const std::string* g = text(j, k::calendarId)) {
         if (auto c = archiver.calendarByGUID(*g)) obj.setCalendar(c);
     }
-
     if (const Json* list = array(j, k::workResources)) {
         for (const Json& e : *list) {
             if (!e.is_object()) continue;
@@ -488,43 +508,47 @@ void setupFromJsonCollection(kivObject& obj, const Json& j, kivLntArchiver& arch
             if (u->subtype() == kivMaterialUsage::kOwn) obj.addMaterialUsage(u);
         }
     }
-    if (const Json* list = array(j, k::locationResources); list != nullptr && !list->empty()) {
-        if ((*list)[0].is_object()) {
-            auto a = allocationWithJsonCollection((*list)[0], archiver);
-            if (a->subtype() == kivAllocation::kAllocation) {
-                a->setObject(self);
-                obj.setAllocation(a);
-            }
-        }
-        if (type == ObjectTypeLogisticsProcess && list->size() >= 2 && (*list)[1].is_object()) {
-            auto a = allocationWithJsonCollection((*list)[1], archiver);
+    const Json* list = array(j, k::locationResources);
+    if (list == nullptr || list->empty()) return;
+    if ((*list)[0].is_object()) {
+        auto a = allocationWithJsonCollection((*list)[0], archiver);
+        if (a->subtype() == kivAllocation::kAllocation) {
             a->setObject(self);
-            a->setSubtype(kivAllocation::kDestination);
-            obj.setDestinationAllocation(a);
+            obj.setAllocation(a);
         }
     }
-
-    // The runs come after the calendar and the assignments: set earlier, the calendar's
-    // arrival would move the file's dates to its working time.
-    if (const Json* t = object(j, k::timing)) {
-        if (const Json* p = object(*t, k::plan)) {
-            auto timing = initWithJsonCollection(*p, self);
-            timing->setMode(kivTiming::kPlan);
-            obj.setPlanTiming(timing);
-        }
-        if (const Json* r = object(*t, k::real)) {
-            auto timing = initWithJsonCollection(*r, self);
-            timing->setMode(kivTiming::kReal);
-            obj.setRealTiming(timing);
-        }
+    if (type == ObjectTypeLogisticsProcess && list->size() >= 2 && (*list)[1].is_object()) {
+        auto a = allocationWithJsonCollection((*list)[1], archiver);
+        a->setObject(self);
+        a->setSubtype(kivAllocation::kDestination);
+        obj.setDestinationAllocation(a);
     }
+}
 
+// The plan and real runs.
+void readRuns(const std::shared_ptr<kivObject>& self, const Json& j) {
+    const Json* t = object(j, k::timing);
+    if (t == nullptr) return;
+    if (const Json* p = object(*t, k::plan)) {
+        auto timing = initWithJsonCollection(*p, self);
+        timing->setMode(kivTiming::kPlan);
+        self->setPlanTiming(timing);
+    }
+    if (const Json* r = object(*t, k::real)) {
+        auto timing = initWithJsonCollection(*r, self);
+        timing->setMode(kivTiming::kReal);
+        self->setRealTiming(timing);
+    }
+}
+
+// What only one kind keeps.
+void readKindFields(kivObject& obj, const Json& j, int32_t type) {
     switch (type) {
-        case ObjectTypeTrigger: oj::readTrigger(obj, j); break;
+        case ObjectTypeTrigger: readTrigger(obj, j); break;
         case ObjectTypeGroup:
-            if (auto* g = dynamic_cast<kivGroup*>(&obj)) oj::readGroup(*g, j);
+            if (auto* g = dynamic_cast<kivGroup*>(&obj)) readGroup(*g, j);
             break;
-        case ObjectTypeDecisionPoint: oj::readDecision(obj, j); break;
+        case ObjectTypeDecisionPoint: readDecision(obj, j); break;
         case ObjectTypeFolder:
             if (auto* f = dynamic_cast<kivFolder*>(&obj)) {
                 if (auto n = number(j, k::showTiming)) f->setIsShowTiming(*n != 0);
@@ -532,12 +556,31 @@ void setupFromJsonCollection(kivObject& obj, const Json& j, kivLntArchiver& arch
             break;
         default: break;
     }
+}
 
-    obj.setExpectedTimeDirect(estimates[0]);
-    obj.setOptimisticTimeDirect(estimates[1]);
-    obj.setMostLikelyTimeDirect(estimates[2]);
-    obj.setPessimisticTimeDirect(estimates[3]);
-    obj.setLateStartTimeDirect(estimates[4]);
+}  // namespace objectjson
+
+void setupFromJsonCollection(kivObject& obj, const Json& j, kivLntArchiver& archiver) {
+    auto self = obj.shared_from_this();
+    const int32_t type = obj.kivType();
+    obj.setParent(nullptr);
+    obj.setIsLoadingInProcess(true);
+
+    oj::readIdentity(obj, j, type);
+    oj::readRect(obj, j, type);
+    const oj::Estimates estimates = oj::readEstimates(obj, j);
+    oj::readLook(obj, j, archiver);
+    if (type == ObjectTypeTimeBuffer) {
+        if (auto d = date(j, k::bufferDate)) obj.setObjectDate(d);
+    }
+    oj::readDrillDown(self, j, archiver, type);
+    oj::readResources(self, j, archiver, type);
+    // The runs come after the calendar and the assignments: set earlier, the calendar's
+    // arrival would move the file's dates to its working time.
+    oj::readRuns(self, j);
+    oj::readKindFields(obj, j, type);
+
+    oj::restoreEstimates(obj, estimates);
     if (auto d = date(j, k::objectTimestamp)) obj.setObjectTimestamp(d);
 
     obj.setImageRectValue(platform::Rect{});

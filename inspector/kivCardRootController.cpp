@@ -1,6 +1,5 @@
 // The single-table card's layout: which sections and rows it has, their headers, heights and
 // cells. Every answer is built from the object at the moment the table asks (see the header).
-#include "inspector/DiagramChecklist.h"
 #include "inspector/kivCardRootController.h"
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "execution/kivProxy.h"
 #include "execution/kivTiming.h"
 #include "execution/kivTrigger.h"
+#include "inspector/DiagramChecklist.h"
 #include "inspector/InspectorArtwork.h"
 #include "inspector/kivAuxPageDelegate.h"
 #include "inspector/kivCardAppearanceController.h"
@@ -97,6 +97,16 @@ const InspectorRow* rowIn(const InspectorPageModel& m, const IndexPath& p) {
     const auto& rows = m[static_cast<std::size_t>(p.section)].rows;
     if (p.row < 0 || p.row >= static_cast<long>(rows.size())) return nullptr;
     return &rows[static_cast<std::size_t>(p.row)];
+}
+
+// A row of the options section without a tap of its own.
+InspectorRow plainRow(const char* identifier, CellStyle style) {
+    InspectorRow row;
+    row.reuseIdentifier = identifier;
+    row.style = style;
+    row.selectionStyle = CellSelectionStyle::None;
+    row.height = kRowHeight;
+    return row;
 }
 
 }  // namespace card_root
@@ -476,181 +486,189 @@ void kivCardRootController::nameRows(const std::shared_ptr<kivObject>& obj, Insp
 // ---- section 2: the options of the type ----
 
 void kivCardRootController::optionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s) {
-    const bool mayEdit = isCanEdit();
-    const AccessoryType opens = mayEdit ? AccessoryType::DisclosureIndicator : AccessoryType::None;
-    auto plain = [](const char* identifier, CellStyle style) {
-        InspectorRow row;
-        row.reuseIdentifier = identifier;
-        row.style = style;
-        row.selectionStyle = CellSelectionStyle::None;
-        row.height = cr::kRowHeight;
-        return row;
-    };
-    auto add = [&](InspectorRow row) {
-        const long r = static_cast<long>(s.rows.size());
-        if (!row.select) row.select = [this, r] { selectOption(r); };
-        row.commit = [this, r](CellEditingStyle style) { commitOption(style, r); };
-        s.rows.push_back(std::move(row));
-    };
     switch (obj->kivType()) {
-        case ObjectTypeDecisionPoint: {
-            const long options = static_cast<long>(obj->altCount());
-            InspectorRow count = plain("KivCardDecisionCountCell", CellStyle::Value1);
-            count.text = platform::localized("Number of options");
-            count.detail = platform::format("%li", options);
-            count.accessory = opens;
-            count.canEdit = true;
-            add(std::move(count));
-            const auto texts = kivGeneralPageDelegate::optionTexts(*obj);
-            static constexpr std::array<const char*, cr::kSlots> kLabels{"A:", "B:", "C:", "D:"};
-            for (long r = 1; r <= std::min(options, cr::kSlots); ++r) {
-                InspectorRow row = plain(cr::kOptionCell, CellStyle::Value2);
-                row.indentWhileEditing = false;
-                row.text = kLabels[static_cast<std::size_t>(r - 1)];
-                row.detail = texts[static_cast<std::size_t>(r - 1)];
-                row.canEdit = true;
-                row.editingStyle = options >= 3 ? CellEditingStyle::Delete : CellEditingStyle::None;
-                row.canMove = true;
-                add(std::move(row));
-            }
-            break;
-        }
-        case ObjectTypeTrigger: {
-            auto trigger = std::dynamic_pointer_cast<kivTrigger>(obj);
-            const uint64_t kind = obj->altCount();
-            InspectorRow type = plain(cr::kOptionCell, CellStyle::Value2);
-            type.text = platform::localized("Type:");
-            type.detail = trigger ? trigger->typeDescription() : std::string();
-            type.accessory = opens;
-            add(std::move(type));
-            if (kind == 0 || kind == 1) break;
-            InspectorRow row = plain(cr::kOptionCell, CellStyle::Value2);
-            kivGeneralPageDelegate::fillTriggerDetailRow(*obj, trigger.get(), kind, row);
-            add(std::move(row));
-            break;
-        }
-        case ObjectTypeFolder: {
-            auto folder = std::dynamic_pointer_cast<kivFolder>(obj);
-            if (!folder) break;
-            InspectorRow move = plain(cr::kPortCell, CellStyle::Subtitle);
-            move.text = platform::localized("Move folder to diagram");
-            move.textColor = cr::darkText();
-            move.accessory = opens;
-            add(std::move(move));
-            InspectorRow cloud = plain("KivCardFolderCloudCell", CellStyle::Value2);
-            cloud.text = platform::localized("iCloud");
-            if (kivCloudCoordinator::cloudStatus() == 1) {
-                cloud.selectionStyle = CellSelectionStyle::Blue;
-                cloud.accessory = opens;
-                cloud.detail = kivFolder::folderSyncModeDesc(folder->syncMode());
-            } else {
-                cloud.detail = platform::localized("Share not available");
-            }
-            add(std::move(cloud));
-            add(switchRow("Use timing", folder->isUseTiming(), [this](bool on) { setFolderUseTiming(on); }));
-            add(switchRow("Show timing", folder->isShowTiming(), [this](bool on) { setFolderTiming(on); }));
-            break;
-        }
-        case ObjectTypeDiagram: {
-            auto d = std::dynamic_pointer_cast<kivDiagramm>(obj);
-            if (!d) break;
-            const std::array<std::pair<const char*, bool>, 3> switches{
-                {{"Lock changes", d->isHiddenOrLocked()}, {"Sync plan on real", d->isSyncPlan()}, {"Footer", d->isFlagA()}}};
-            const std::array<std::function<void(bool)>, 3> actions{[this](bool on) { lockChanged(on); },
-                                                                   [this](bool on) { syncPlanChanged(on); },
-                                                                   [this](bool on) { showFooterChanged(on); }};
-            for (std::size_t i = 0; i < switches.size(); ++i) {
-                auto row = switchRow(switches[i].first, switches[i].second, actions[i]);
-                row.reuseIdentifier = "CellIdentifierTC0RD";
-                row.shrinks = true;
-                if (row.text.size() >= cr::kLongLabel) {
-                    row.lines = 0;
-                    row.fontSize = 14;
-                }
-                add(std::move(row));
-            }
-            add(spacerRow());
-            InspectorRow checklist = plain(cr::kPortCell, CellStyle::Default);
-            checklist.text = platform::localized("Checklist");
-            checklist.textColor = cr::darkText();
-            checklist.accessory = checklist.editingAccessory = AccessoryType::DisclosureIndicator;
-            add(std::move(checklist));
-            InspectorRow step = plain(kivChecklistStepCell::kReuseIdentifier, CellStyle::Default);
-            const double width = isViewLoaded() ? tableView().bounds().width : 400;
-            step.height = kivChecklistStepCell::cellFullHeightForNumber(checklistSafeNumber(*d), width);
-            add(std::move(step));
-            break;
-        }
-        case ObjectTypeProxy: {
-            auto proxy = std::dynamic_pointer_cast<kivProxy>(obj);
-            auto master = proxy ? proxy->master() : nullptr;
-            InspectorRow row = plain("KivCardProxyCell", CellStyle::Subtitle);
-            row.image = "dveGoTo.png";
-            row.editingAccessory = AccessoryType::DisclosureIndicator;
-            row.accessory = opens;
-            if (master) {
-                row.text = master->name().value_or("");
-                auto d = master->diagramm();
-                row.detail = d ? d->name().value_or("") : std::string();
-            } else {
-                row.text = platform::localized("Set object to proxy");
-            }
-            row.canEdit = true;
-            row.editingStyle = master ? CellEditingStyle::Delete : CellEditingStyle::Insert;
-            add(std::move(row));
-            break;
-        }
-        case ObjectTypeComment: {
-            auto comment = std::dynamic_pointer_cast<kivComment>(obj);
-            const uint64_t current = comment ? comment->commentStyle() : 0;
-            const bool all = isListEditMode() && mayEdit;
-            for (uint64_t style = all ? 0 : current; style <= (all ? 4 : current); ++style) {
-                InspectorRow row = plain("KivCardCommStyle", CellStyle::Default);
-                row.fontSize = 17;
-                row.text = kivComment::commentStyleString(style);
-                row.accessory = style == current ? AccessoryType::Checkmark : AccessoryType::None;
-                const auto chosen = all ? style : current;
-                row.select = [this, chosen] { selectOption(static_cast<long>(chosen)); };
-                add(std::move(row));
-            }
-            break;
-        }
-        case ObjectTypeTimeBuffer: {
-            auto buffer = std::dynamic_pointer_cast<kivTimeBuffer>(obj);
-            if (!buffer || !buffer->isHaveFeverDataToDraw()) break;
-            InspectorRow row = plain("KivCardFChart", CellStyle::Default);
-            row.height = cr::kFeverChartHeight;
-            if (!feverChartView_) {
-                feverChartView_ = std::make_shared<kivFeverChartView>();
-                feverChartView_->setFeverChart(std::make_shared<kivFeverChart>());
-            }
-            feverChartView_->feverChart()->clear();
-            feverChartView_->feverChart()->addBuffer(buffer, 0);
-            feverChartView_->setNeedsDisplay();
-            row.editor = feverChartView_;
-            row.editorInsetX = 5;
-            row.editorInsetY = 6;
-            add(std::move(row));
-            break;
-        }
-        case ObjectTypeGroup: {
-            InspectorRow layout = plain("KivCardGroupLayoutCell", CellStyle::Default);
-            layout.height = cr::kGroupLayoutHeight;
-            layout.segments = InspectorSegments{platform::localized("Group layout"),
-                                                {platform::localized("Area"), platform::localized("Swimlane H"),
-                                                 platform::localized("Swimlane V")},
-                                                static_cast<long>(obj->altCount()),
-                                                mayEdit,
-                                                [this](long segment) { groupLayoutChanged(segment); }};
-            add(std::move(layout));
-            add(colorRow(obj, "CellIdentifierColor"));
-            if (obj->assignments()) {
-                auto group = std::dynamic_pointer_cast<kivGroup>(obj);
-                add(switchRow("Mix color", group && group->isColorMix(), [this](bool on) { setGroupMixColor(on); }));
-            }
-            break;
-        }
+        case ObjectTypeDecisionPoint: decisionOptionRows(obj, s); break;
+        case ObjectTypeTrigger: triggerOptionRows(obj, s); break;
+        case ObjectTypeFolder: folderOptionRows(obj, s); break;
+        case ObjectTypeDiagram: diagramOptionRows(obj, s); break;
+        case ObjectTypeProxy: proxyOptionRows(obj, s); break;
+        case ObjectTypeComment: commentOptionRows(obj, s); break;
+        case ObjectTypeTimeBuffer: bufferOptionRows(obj, s); break;
+        case ObjectTypeGroup: groupOptionRows(obj, s); break;
         default: break;
+    }
+}
+
+void kivCardRootController::addOptionRow(InspectorSection& s, InspectorRow row) {
+    const long r = static_cast<long>(s.rows.size());
+    if (!row.select) row.select = [this, r] { selectOption(r); };
+    row.commit = [this, r](CellEditingStyle style) { commitOption(style, r); };
+    s.rows.push_back(std::move(row));
+}
+
+// The number of options, then each option's letter and text.
+void kivCardRootController::decisionOptionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s) {
+    const long options = static_cast<long>(obj->altCount());
+    InspectorRow count = cr::plainRow("KivCardDecisionCountCell", CellStyle::Value1);
+    count.text = platform::localized("Number of options");
+    count.detail = platform::format("%li", options);
+    count.accessory = isCanEdit() ? AccessoryType::DisclosureIndicator : AccessoryType::None;
+    count.canEdit = true;
+    addOptionRow(s, std::move(count));
+    const auto texts = kivGeneralPageDelegate::optionTexts(*obj);
+    static constexpr std::array<const char*, cr::kSlots> kLabels{"A:", "B:", "C:", "D:"};
+    for (long r = 1; r <= std::min(options, cr::kSlots); ++r) {
+        InspectorRow row = cr::plainRow(cr::kOptionCell, CellStyle::Value2);
+        row.indentWhileEditing = false;
+        row.text = kLabels[static_cast<std::size_t>(r - 1)];
+        row.detail = texts[static_cast<std::size_t>(r - 1)];
+        row.canEdit = true;
+        row.editingStyle = options >= 3 ? CellEditingStyle::Delete : CellEditingStyle::None;
+        row.canMove = true;
+        addOptionRow(s, std::move(row));
+    }
+}
+
+// The kind of trigger, and its date, delay or port unless it is fired by hand.
+void kivCardRootController::triggerOptionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s) {
+    auto trigger = std::dynamic_pointer_cast<kivTrigger>(obj);
+    const uint64_t kind = obj->altCount();
+    InspectorRow type = cr::plainRow(cr::kOptionCell, CellStyle::Value2);
+    type.text = platform::localized("Type:");
+    type.detail = trigger ? trigger->typeDescription() : std::string();
+    type.accessory = isCanEdit() ? AccessoryType::DisclosureIndicator : AccessoryType::None;
+    addOptionRow(s, std::move(type));
+    if (kind == 0 || kind == TriggerTypeManual) return;
+    InspectorRow row = cr::plainRow(cr::kOptionCell, CellStyle::Value2);
+    kivGeneralPageDelegate::fillTriggerDetailRow(*obj, trigger.get(), kind, row);
+    addOptionRow(s, std::move(row));
+}
+
+// Moving the folder, its sharing and its own timing.
+void kivCardRootController::folderOptionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s) {
+    auto folder = std::dynamic_pointer_cast<kivFolder>(obj);
+    if (!folder) return;
+    const AccessoryType opens = isCanEdit() ? AccessoryType::DisclosureIndicator : AccessoryType::None;
+    InspectorRow move = cr::plainRow(cr::kPortCell, CellStyle::Subtitle);
+    move.text = platform::localized("Move folder to diagram");
+    move.textColor = cr::darkText();
+    move.accessory = opens;
+    addOptionRow(s, std::move(move));
+    InspectorRow cloud = cr::plainRow("KivCardFolderCloudCell", CellStyle::Value2);
+    cloud.text = platform::localized("iCloud");
+    if (kivCloudCoordinator::cloudStatus() == kivCloudCoordinator::StatusActive) {
+        cloud.selectionStyle = CellSelectionStyle::Blue;
+        cloud.accessory = opens;
+        cloud.detail = kivFolder::folderSyncModeDesc(folder->syncMode());
+    } else {
+        cloud.detail = platform::localized("Share not available");
+    }
+    addOptionRow(s, std::move(cloud));
+    addOptionRow(s, switchRow("Use timing", folder->isUseTiming(), [this](bool on) { setFolderUseTiming(on); }));
+    addOptionRow(s, switchRow("Show timing", folder->isShowTiming(), [this](bool on) { setFolderTiming(on); }));
+}
+
+// The diagram's three switches, then its checklist.
+void kivCardRootController::diagramOptionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s) {
+    auto d = std::dynamic_pointer_cast<kivDiagramm>(obj);
+    if (!d) return;
+    const std::array<std::pair<const char*, bool>, 3> switches{
+        {{"Lock changes", d->isHiddenOrLocked()}, {"Sync plan on real", d->isSyncPlan()}, {"Footer", d->isFlagA()}}};
+    const std::array<std::function<void(bool)>, 3> actions{[this](bool on) { lockChanged(on); },
+                                                           [this](bool on) { syncPlanChanged(on); },
+                                                           [this](bool on) { showFooterChanged(on); }};
+    for (std::size_t i = 0; i < switches.size(); ++i) {
+        auto row = switchRow(switches[i].first, switches[i].second, actions[i]);
+        row.reuseIdentifier = "CellIdentifierTC0RD";
+        row.shrinks = true;
+        if (row.text.size() >= cr::kLongLabel) {
+            row.lines = 0;
+            row.fontSize = 14;
+        }
+        addOptionRow(s, std::move(row));
+    }
+    addOptionRow(s, spacerRow());
+    InspectorRow checklist = cr::plainRow(cr::kPortCell, CellStyle::Default);
+    checklist.text = platform::localized("Checklist");
+    checklist.textColor = cr::darkText();
+    checklist.accessory = checklist.editingAccessory = AccessoryType::DisclosureIndicator;
+    addOptionRow(s, std::move(checklist));
+    InspectorRow step = cr::plainRow(kivChecklistStepCell::kReuseIdentifier, CellStyle::Default);
+    const double width = isViewLoaded() ? tableView().bounds().width : 400;
+    step.height = kivChecklistStepCell::cellFullHeightForNumber(checklistSafeNumber(*d), width);
+    addOptionRow(s, std::move(step));
+}
+
+// The master the proxy stands for, or the row that sets one.
+void kivCardRootController::proxyOptionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s) {
+    auto proxy = std::dynamic_pointer_cast<kivProxy>(obj);
+    auto master = proxy ? proxy->master() : nullptr;
+    InspectorRow row = cr::plainRow("KivCardProxyCell", CellStyle::Subtitle);
+    row.image = "dveGoTo.png";
+    row.editingAccessory = AccessoryType::DisclosureIndicator;
+    row.accessory = isCanEdit() ? AccessoryType::DisclosureIndicator : AccessoryType::None;
+    if (master) {
+        row.text = master->name().value_or("");
+        auto d = master->diagramm();
+        row.detail = d ? d->name().value_or("") : std::string();
+    } else {
+        row.text = platform::localized("Set object to proxy");
+    }
+    row.canEdit = true;
+    row.editingStyle = master ? CellEditingStyle::Delete : CellEditingStyle::Insert;
+    addOptionRow(s, std::move(row));
+}
+
+// The comment's style; every style to choose from while the list is edited.
+void kivCardRootController::commentOptionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s) {
+    auto comment = std::dynamic_pointer_cast<kivComment>(obj);
+    const uint64_t current = comment ? comment->commentStyle() : 0;
+    const bool all = isListEditMode() && isCanEdit();
+    for (uint64_t style = all ? 0 : current; style <= (all ? 4 : current); ++style) {
+        InspectorRow row = cr::plainRow("KivCardCommStyle", CellStyle::Default);
+        row.fontSize = 17;
+        row.text = kivComment::commentStyleString(style);
+        row.accessory = style == current ? AccessoryType::Checkmark : AccessoryType::None;
+        const auto chosen = all ? style : current;
+        row.select = [this, chosen] { selectOption(static_cast<long>(chosen)); };
+        addOptionRow(s, std::move(row));
+    }
+}
+
+// The buffer's fever chart, when it has data to draw.
+void kivCardRootController::bufferOptionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s) {
+    auto buffer = std::dynamic_pointer_cast<kivTimeBuffer>(obj);
+    if (!buffer || !buffer->isHaveFeverDataToDraw()) return;
+    InspectorRow row = cr::plainRow("KivCardFChart", CellStyle::Default);
+    row.height = cr::kFeverChartHeight;
+    if (!feverChartView_) {
+        feverChartView_ = std::make_shared<kivFeverChartView>();
+        feverChartView_->setFeverChart(std::make_shared<kivFeverChart>());
+    }
+    feverChartView_->feverChart()->clear();
+    feverChartView_->feverChart()->addBuffer(buffer, 0);
+    feverChartView_->setNeedsDisplay();
+    row.editor = feverChartView_;
+    row.editorInsetX = 5;
+    row.editorInsetY = 6;
+    addOptionRow(s, std::move(row));
+}
+
+// The group's layout, its colour and, with assignments, colour mixing.
+void kivCardRootController::groupOptionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s) {
+    InspectorRow layout = cr::plainRow("KivCardGroupLayoutCell", CellStyle::Default);
+    layout.height = cr::kGroupLayoutHeight;
+    layout.segments = InspectorSegments{platform::localized("Group layout"),
+                                        {platform::localized("Area"), platform::localized("Swimlane H"),
+                                         platform::localized("Swimlane V")},
+                                        static_cast<long>(obj->altCount()),
+                                        isCanEdit(),
+                                        [this](long segment) { groupLayoutChanged(segment); }};
+    addOptionRow(s, std::move(layout));
+    addOptionRow(s, colorRow(obj, "CellIdentifierColor"));
+    if (obj->assignments()) {
+        auto group = std::dynamic_pointer_cast<kivGroup>(obj);
+        addOptionRow(s, switchRow("Mix color", group && group->isColorMix(), [this](bool on) { setGroupMixColor(on); }));
     }
 }
 

@@ -207,6 +207,16 @@ private:
     void typeRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s);
     void nameRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s);
     void optionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s);
+    // The options section of each kind; every row taps and commits as an option.
+    void addOptionRow(InspectorSection& s, InspectorRow row);
+    void decisionOptionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s);
+    void triggerOptionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s);
+    void folderOptionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s);
+    void diagramOptionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s);
+    void proxyOptionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s);
+    void commentOptionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s);
+    void bufferOptionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s);
+    void groupOptionRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s);
     void drillDownRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s);
     void timingRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s);
     void workRows(const std::shared_ptr<kivObject>& obj, InspectorSection& s);

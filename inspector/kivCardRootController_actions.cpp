@@ -124,7 +124,7 @@ void kivCardRootController::selectOption(long row) {
             if (row == 0) {
                 isMoveList_ = true;
                 push(std::make_shared<kivListController>(list, kivListController::kModeMoveFolder));
-            } else if (row == 1 && kivCloudCoordinator::cloudStatus() == 1) {
+            } else if (row == 1 && kivCloudCoordinator::cloudStatus() == kivCloudCoordinator::StatusActive) {
                 push(std::make_shared<kivCloudModeController>(kivDelegate_));
             }
             break;

@@ -643,7 +643,7 @@ void kivGeneralPageDelegate::folderRows(const std::shared_ptr<kivObject>& obj, I
     cloud.style = CellStyle::Value2;
     cloud.text = platform::localized("iCloud");
     cloud.height = kRowHeight;
-    if (kivCloudCoordinator::cloudStatus() != 1) {
+    if (kivCloudCoordinator::cloudStatus() != kivCloudCoordinator::StatusActive) {
         cloud.selectionStyle = CellSelectionStyle::None;
         cloud.detail = platform::localized("Share not available");
     } else {

@@ -259,7 +259,7 @@ void kivGeneralPageDelegate::tapOption(long row) {
             if (row == 0) {
                 isMoveList_ = true;
                 pushList(kivListController::kModeMoveFolder);
-            } else if (row == 1 && kivCloudCoordinator::cloudStatus() == 1) {
+            } else if (row == 1 && kivCloudCoordinator::cloudStatus() == kivCloudCoordinator::StatusActive) {
                 push(std::make_shared<kivCloudModeController>(host));
             }
             break;

@@ -19,6 +19,18 @@ std::optional<std::string> nonEmpty(const std::string& text) {
     return text;
 }
 
+std::shared_ptr<TableViewCell> reuse(platform::ui::TableView& tableView, const char* identifier,
+                                     platform::ui::CellStyle style) {
+    auto cell = tableView.dequeueReusableCell(identifier);
+    if (!cell) cell = std::make_shared<TableViewCell>(style, identifier);
+    return cell;
+}
+
+std::shared_ptr<platform::Image> pickedImage(const platform::ui::ImagePickerInfo& info) {
+    const auto& picked = info.editedImage ? info.editedImage : info.originalImage;
+    return picked ? std::make_shared<platform::Image>(*picked) : nullptr;
+}
+
 std::shared_ptr<Label> addLabel(TableViewCell& cell, const Rect& frame, const Font& font, int tag) {
     auto label = std::make_shared<Label>(frame);
     label->setFont(font);

@@ -34,6 +34,13 @@ namespace registry_card {
 // An empty text is stored as nothing.
 std::optional<std::string> nonEmpty(const std::string& text);
 
+// The table's reusable cell for `identifier`, or a new one of `style`.
+std::shared_ptr<platform::ui::TableViewCell> reuse(platform::ui::TableView& tableView, const char* identifier,
+                                                   platform::ui::CellStyle style = platform::ui::CellStyle::Default);
+
+// The picture a picker hands back (the edited one, else the original), or none.
+std::shared_ptr<platform::Image> pickedImage(const platform::ui::ImagePickerInfo& info);
+
 template <class V>
 V* part(platform::ui::TableViewCell& cell, int tag) {
     return dynamic_cast<V*>(cell.contentView().viewWithTag(tag));

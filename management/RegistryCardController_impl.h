@@ -11,6 +11,19 @@
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/views/Label.h"
 
+// The names every card's source uses.
+using platform::Rect;
+using platform::gfx::Color;
+using platform::gfx::Font;
+using platform::ui::AccessoryType;
+using platform::ui::CellEditingStyle;
+using platform::ui::CellStyle;
+using platform::ui::IndexPath;
+using platform::ui::Label;
+using platform::ui::TableView;
+using platform::ui::TableViewCell;
+using platform::ui::TextField;
+
 template <class Derived, class Entry, class IconView>
 RegistryCardController<Derived, Entry, IconView>::RegistryCardController(std::shared_ptr<Entry> entry, bool canEdit,
                                                                          const std::string& title,
@@ -122,9 +135,6 @@ void RegistryCardController<Derived, Entry, IconView>::setEditing(bool editing, 
 template <class Derived, class Entry, class IconView>
 std::shared_ptr<platform::ui::TableViewCell> RegistryCardController<Derived, Entry, IconView>::nameCell(
     platform::ui::TableView& tableView) {
-    using platform::Rect;
-    using platform::gfx::Font;
-    using platform::ui::TableViewCell;
     namespace rc = registry_card;
     const NameRow& row = nameRow_;
     if (isEditing()) {

@@ -15,17 +15,6 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/Look.h"
 
-using platform::Rect;
-using platform::gfx::Color;
-using platform::gfx::Font;
-using platform::ui::AccessoryType;
-using platform::ui::CellEditingStyle;
-using platform::ui::CellStyle;
-using platform::ui::IndexPath;
-using platform::ui::Label;
-using platform::ui::TableView;
-using platform::ui::TableViewCell;
-
 template class RegistryCardController<kivLocationController, kivLocation, kivLocationIconView>;
 
 namespace location_editor {
@@ -38,11 +27,6 @@ constexpr const char* kTextId = "LocationTextCell";
 constexpr const char* kTextEditId = "LocationTextEditCell";
 constexpr const char* kActionId = "LocationActionCell";
 
-std::shared_ptr<TableViewCell> reuse(TableView& table, const char* id, CellStyle style = CellStyle::Default) {
-    auto cell = table.dequeueReusableCell(id);
-    if (!cell) cell = std::make_shared<TableViewCell>(style, id);
-    return cell;
-}
 }  // namespace location_editor
 
 kivLocationController::kivLocationController(std::shared_ptr<kivLocation> location, bool canEdit)
@@ -75,9 +59,8 @@ void kivLocationController::openURL() {
 
 void kivLocationController::didFinishPickingMedia(platform::ui::ImagePickerController&,
                                                   const platform::ui::ImagePickerInfo& info) {
-    const auto& picked = info.editedImage ? info.editedImage : info.originalImage;
-    if (picked) {
-        entry_->setIcon(std::make_shared<platform::Image>(*picked));
+    if (auto picked = registry_card::pickedImage(info)) {
+        entry_->setIcon(std::move(picked));
         entry_->setIsNeedSave(true);
         reloadNameRow();
     }
@@ -202,7 +185,7 @@ std::shared_ptr<TableViewCell> kivLocationController::keyCell(TableView& tableVi
 std::shared_ptr<TableViewCell> kivLocationController::textCell(TableView& tableView) {
     namespace le = location_editor;
     if (isEditing()) {
-        auto cell = le::reuse(tableView, le::kTextEditId);
+        auto cell = registry_card::reuse(tableView, le::kTextEditId);
         cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);
         auto& content = cell->contentView();
         if (!addressEdit_) {
@@ -224,7 +207,7 @@ std::shared_ptr<TableViewCell> kivLocationController::textCell(TableView& tableV
         }
         return cell;
     }
-    auto cell = le::reuse(tableView, le::kTextId);
+    auto cell = registry_card::reuse(tableView, le::kTextId);
     cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);
     auto* label = registry_card::part<Label>(*cell, kAddressTag);
     if (!label) {
@@ -258,7 +241,7 @@ std::shared_ptr<TableViewCell> kivLocationController::cellForRow(TableView& tabl
         default: break;
     }
     if (indexPath.row == 0) return textCell(tableView);
-    auto cell = le::reuse(tableView, le::kActionId, CellStyle::Value1);
+    auto cell = registry_card::reuse(tableView, le::kActionId, CellStyle::Value1);
     cell->textLabel().setText(platform::localized(indexPath.row == kShowMapRow ? "Show map" : "Open URL"));
     cell->textLabel().setTextColor(platform::ui::look::tint());
     cell->setAccessoryType(AccessoryType::DisclosureIndicator);

@@ -8,16 +8,6 @@
 #include "platform/foundation/time/NumberFormatter.h"
 #include "platform/ui/controls/SegmentedControl.h"
 
-using platform::Rect;
-using platform::gfx::Font;
-using platform::ui::CellEditingStyle;
-using platform::ui::CellStyle;
-using platform::ui::IndexPath;
-using platform::ui::Label;
-using platform::ui::TableView;
-using platform::ui::TableViewCell;
-using platform::ui::TextField;
-
 template class RegistryCardController<kivMaterialResourceController, kivMaterialResource, kivMaterialResourceIconView>;
 
 namespace material_editor {
@@ -118,8 +108,7 @@ void kivMaterialResourceController::setPicture(std::shared_ptr<platform::Image> 
 
 void kivMaterialResourceController::didFinishPickingMedia(platform::ui::ImagePickerController&,
                                                           const platform::ui::ImagePickerInfo& info) {
-    const auto& picked = info.editedImage ? info.editedImage : info.originalImage;
-    setPicture(picked ? std::make_shared<platform::Image>(*picked) : nullptr);
+    setPicture(registry_card::pickedImage(info));
     closePicker();
 }
 

@@ -32,18 +32,6 @@
 #include "scheduling/calendars/kivCalendar.h"
 #include "scheduling/calendars/kivCalendarException.h"
 
-using platform::Rect;
-using platform::gfx::Color;
-using platform::gfx::Font;
-using platform::ui::AccessoryType;
-using platform::ui::CellEditingStyle;
-using platform::ui::CellStyle;
-using platform::ui::IndexPath;
-using platform::ui::Label;
-using platform::ui::TableView;
-using platform::ui::TableViewCell;
-using platform::ui::TextField;
-
 template class RegistryCardController<kivWorkResourceController, kivWorkResource, kivWorkResourceIconView>;
 
 namespace work_resource_card {
@@ -60,9 +48,9 @@ constexpr int32_t kActionTypes[] = {3, 2, 1};
 constexpr const char* kContactNotFound = "The linked contact is no longer in the contacts folder %@.";
 constexpr const char* kContactNotOpened = "The contact card was not opened: %@";
 
+// A reused cell cleared of what another row set on it.
 std::shared_ptr<TableViewCell> reuse(TableView& table, const char* id, CellStyle style) {
-    auto cell = table.dequeueReusableCell(id);
-    if (!cell) cell = std::make_shared<TableViewCell>(style, id);
+    auto cell = registry_card::reuse(table, id, style);
     cell->setSelectionStyle(platform::ui::CellSelectionStyle::None);
     cell->setAccessoryType(AccessoryType::None);
     cell->setEditingAccessoryType(AccessoryType::None);
@@ -277,8 +265,7 @@ void kivWorkResourceController::openImagePicker() {
 
 void kivWorkResourceController::didFinishPickingMedia(platform::ui::ImagePickerController&,
                                                       const platform::ui::ImagePickerInfo& info) {
-    const auto& picked = info.editedImage ? info.editedImage : info.originalImage;
-    entry_->setIcon(picked ? std::make_shared<platform::Image>(*picked) : nullptr);
+    entry_->setIcon(registry_card::pickedImage(info));
     markDirty();
     reloadNameRow();
     closePicker();

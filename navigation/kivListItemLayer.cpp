@@ -247,7 +247,7 @@ void kivListItemLayer::drawRect(platform::gfx::Context& ctx, const Rect&) {
     ctx.setFillColor(iconColor);
     int64_t code = kivObject::kivTypeSection(it.kivType);
     if (it.opensDiagramm()) code = (it.flags & kivListItem::kCollapsed) ? 3001 : 1;
-    if (it.kivType == 401 || it.kivType == 302) code = it.kivType;
+    if (it.kivType == ObjectTypeProxy || it.kivType == ObjectTypeTimeBuffer) code = it.kivType;
     kivIconView::drawIcon(code, ctx, {indent() + 5, 3, 18, 18});
 
     if (it.workResourcesCount > 0) drawAssignments(ctx, y0 - 20);

@@ -26,8 +26,6 @@ const char* const kSyncModeDesc[] = {"Sharing disabled", "Share as catalog", "Sh
 const char* const kSyncModeDetail[] = {"Sharing disabled detail", "Share as catalog detail",
                                        "Share by versions detail"};
 
-int32_t knownMode(int32_t mode) { return (mode == 1 || mode == 2) ? mode : 0; }
-
 }  // namespace
 
 void kivFolder::initWithName(const OptString& name, const platform::Rect& rect) {
@@ -81,19 +79,19 @@ OptString kivFolder::kivRefGUID() {
 
 // ---- sharing ----
 
-std::string kivFolder::folderSyncModeDesc(int32_t mode) { return platform::localized(kSyncModeDesc[knownMode(mode)]); }
+std::string kivFolder::folderSyncModeDesc(int32_t mode) { return platform::localized(kSyncModeDesc[knownSyncMode(mode)]); }
 
 std::string kivFolder::folderSyncModeDetail(int32_t mode) {
-    return platform::localized(kSyncModeDetail[knownMode(mode)]);
+    return platform::localized(kSyncModeDetail[knownSyncMode(mode)]);
 }
 
 void kivFolder::setSyncMode(int32_t mode) {
     if (mode == syncMode()) return;
     auto guid = kivGUID();
-    if (mode != 0 && guid && platform::hasPrefix(*guid, kSystemGUIDPrefix)) {
+    if (mode != SyncModeNone && guid && platform::hasPrefix(*guid, kSystemGUIDPrefix)) {
         // System folders have fixed modes.
-        if (*guid == SystemGUIDUserGuide || *guid == SystemGUIDSharedFolders) mode = 0;
-        else if (*guid == SystemGUIDDownloads) mode = 1;
+        if (*guid == SystemGUIDUserGuide || *guid == SystemGUIDSharedFolders) mode = SyncModeNone;
+        else if (*guid == SystemGUIDDownloads) mode = SyncModeCatalog;
         if (mode == syncMode()) return;
     }
     auto& sharing = diagramSharing();
@@ -317,7 +315,7 @@ void kivFolder::deleteVersion(const std::shared_ptr<kivFolderVersion>& version) 
         auto folders = kivDiagramm::foldersForDiagram(d->kivGUID());
         const bool onlyThis = folders.size() == 1 && folders.front()->kivID() == kivID_;
         if (onlyThis || folders.empty()) {
-            if (syncMode() != 0) diagramSharing().unshareDiagram(d);
+            if (syncMode() != SyncModeNone) diagramSharing().unshareDiagram(d);
             d->deleteDiagramm();
         } else if (d->diagrammID() != kivID_) {
             v->setDiagramm(nullptr);
@@ -352,7 +350,7 @@ void kivFolder::deleteDrillDown() {
     auto folders = kivDiagramm::foldersForDiagram(kivDrillDownGUID());
     const bool onlyThis = folders.empty() || (folders.size() == 1 && folders.front()->kivID() == kivID_);
     if (onlyThis) {
-        if (syncMode() != 0) diagramSharing().unshareDiagram(current);
+        if (syncMode() != SyncModeNone) diagramSharing().unshareDiagram(current);
         kivObject::deleteDrillDown();
         setKivDrillDownGUID(std::nullopt);
     } else {

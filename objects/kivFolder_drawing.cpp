@@ -81,7 +81,7 @@ void kivFolder::draw(Context& ctx, const Rect& b) {
     setFillColor(ctBaseText, ctx);
     drawCompleteBonus(ctx, b);
 
-    if (const int32_t mode = syncMode(); mode != 0) {
+    if (const int32_t mode = syncMode(); mode != SyncModeNone) {
         setStrokeColor(ctBaseText, ctx);
         ctx.setLineWidth(1);
         const double c = r / 5;
@@ -92,12 +92,12 @@ void kivFolder::draw(Context& ctx, const Rect& b) {
         ctx.addArc(x + 1.3 * r, y + 0.8 * r, c, -std::numbers::pi / 2, std::numbers::pi / 2, 0);
         ctx.stroke();
         const double d = r / 4;
-        if (mode == 1) {
+        if (mode == SyncModeCatalog) {
             fillDot(ctx, x + 2 * r, y + 0.75 * r, d);
             fillDot(ctx, x + 2.4 * r, y + 0.75 * r, d);
             fillDot(ctx, x + 2.4 * r, y + 0.35 * r, d);
             fillDot(ctx, x + 2 * r, y + 0.35 * r, d);
-        } else if (mode == 2) {
+        } else if (mode == SyncModeVersion) {
             ctx.beginPath();
             ctx.moveTo(x + 2.525 * r, y + 0.875 * r);
             ctx.lineTo(x + 2.125 * r, y + 0.675 * r);

@@ -5,8 +5,10 @@
 // only shrinks, and every block that does not fit is counted once and shown as one v-shaped
 // overflow mark along the bottom. The layout results (nameRect, descriptionRect, linkRect,
 // imageRect, imageScale, previewRect) are written only by the block that lays them out.
-#include <numbers>
 #include <cmath>
+#include <numbers>
+#include <tuple>
+#include <utility>
 
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -58,270 +60,302 @@ bool folderHasVersions(const kivObject& o) {
     return folder && folder->isHaveVersions();
 }
 
+// The layout cursor: the room left (top y, height h) and the blocks that did not fit.
+struct Cursor {
+    Context& ctx;
+    double x, y, w, h;
+    double lh;  // the height a one-line row needs
+    LazyFonts fonts;
+    int dropped = 0;
+
+    Size text(const std::string& str, const Rect& r, const Font& f) { return ctx.drawText(str, r, f, ctx.fillColor()); }
+    void advance(double by) {
+        y += by;
+        h -= by;
+    }
+};
+
+// 1. The timing area along the bottom, with its run count and cycles.
+void drawTimingArea(kivObject& o, Cursor& c, const kivTiming& t, bool isTrigger) {
+    const double x = c.x, w = c.w;
+    const double ty = c.y + c.h - 24;
+    if (!isTrigger) c.h -= 25;
+    double sx = x, sw = w;
+    if (t.runCount() != 0) {
+        const Size ts = c.text("#" + std::to_string(t.runCount()), Rect{x + 3, ty + 7, w - 6, 20}, Font::systemFont(13));
+        c.ctx.save();
+        kivObject::setStrokeColor(ctBaseText, c.ctx);
+        c.ctx.setLineWidth(2);
+        c.ctx.strokeRect(Rect{x, ty + 5, ts.width + 6, ts.height + 4});
+        c.ctx.restore();
+        sx = x + ts.width + 10;
+        sw = w - ts.width - 10;
+    }
+    o.drawTiming(c.ctx, Rect{sx, ty, sw, 24});
+    if (o.isHaveCycles()) {
+        o.drawCycles(c.ctx, isTrigger ? Rect{sx, ty + 7, sw, 12} : Rect{sx, ty - 12, sw, 12});
+        c.h -= 14;
+    }
+}
+
+// 2. The drill-down marker at the top right: an arrow down, a double one for versions.
+void drawDrillDownMarker(Context& ctx, double mx, double my, bool versions) {
+    ctx.save();
+    ctx.setStrokeColor(ctx.fillColor());
+    ctx.setLineWidth(3);
+    ctx.beginPath();
+    kivRoundedRectPath(ctx, mx, my, 18, 18, 3);
+    ctx.stroke();
+    ctx.setLineWidth(2);
+    ctx.beginPath();
+    if (versions) {
+        ctx.moveTo(mx + 9, my + 0.5);
+        ctx.lineTo(mx + 9, my + 8.5);
+        ctx.moveTo(mx + 4.5, my + 9);
+        ctx.lineTo(mx + 9, my + 14.4);
+        ctx.lineTo(mx + 13.5, my + 9);
+        ctx.moveTo(mx + 4.5, my + 3.6);
+        ctx.lineTo(mx + 9, my + 9);
+        ctx.lineTo(mx + 13.5, my + 3.6);
+    } else {
+        ctx.moveTo(mx + 9, my + 0.5);
+        ctx.lineTo(mx + 9, my + 11.5);
+        ctx.moveTo(mx + 4.5, my + 6);
+        ctx.lineTo(mx + 9, my + 12);
+        ctx.lineTo(mx + 13.5, my + 6);
+    }
+    ctx.stroke();
+    ctx.restore();
+}
+
+// 3. The name; the rectangle it took, if any.
+std::optional<Rect> layOutName(Cursor& c, const OptString& name, const Font& font, double width, bool drill) {
+    double nh = 0;
+    if (hasText(name)) nh = c.text(*name, Rect{c.x, c.y, width, c.h}, font).height;
+    if (drill) nh = std::max(nh, 19.0);
+    if (nh == 0) return std::nullopt;
+    const Rect r{c.x, c.y, width, nh};
+    c.advance(nh + 3);
+    return r;
+}
+
+// 4. The link tag at the bottom of the remaining area (only h shrinks); its rectangle.
+std::optional<Rect> layOutLinkTag(Cursor& c, const OptString& ref, const OptString& title) {
+    if (!hasText(ref) && !hasText(title)) return std::nullopt;
+    if (c.h < 20) {
+        ++c.dropped;
+        return std::nullopt;
+    }
+    const double x = c.x, w = c.w, h = c.h;
+    Context& ctx = c.ctx;
+    const std::string label = platform::localized(kLinkKey);
+    const std::string value = hasText(title) ? *title : *ref;
+    const Size ls = platform::gfx::measureText(label, c.fonts.label(), Size{w - 14, h - 6});
+    const Size vs = platform::gfx::measureText(value, c.fonts.desc(), Size{w - ls.width - 3 - 14, h - 6});
+    const double bh = std::max(static_cast<float>(ls.height), static_cast<float>(vs.height));
+    const double by = c.y + h - bh - 6;
+    const Size drawn = c.text(label, Rect{x + 3, by + 3, w - 15, bh}, c.fonts.label());
+    c.text(value, Rect{x + 3 + drawn.width + 3, by + 3, w - 15 - drawn.width - 3, bh}, c.fonts.desc());
+    ctx.save();
+    kivObject::setStrokeColor(ctBaseText, ctx);
+    ctx.setLineWidth(1.5);
+    ctx.beginPath();
+    ctx.moveTo(x + 15, by);
+    ctx.lineTo(x + w - 10, by);
+    ctx.lineTo(x + w, by + (bh + 6) / 2);
+    ctx.lineTo(x + w - 10, by + bh + 6);
+    ctx.addArc(x + 4, by + bh + 2, 4, std::numbers::pi / 2, std::numbers::pi, 0);
+    ctx.addArc(x + 4, by + 4, 4, std::numbers::pi, 3 * std::numbers::pi / 2, 0);
+    ctx.lineTo(x + 15, by);
+    ctx.stroke();
+    ctx.restore();
+    c.h -= bh + 6;
+    return Rect{x, by, w, bh + 6};
+}
+
+// 5. The description; a description longer than the room ends its last line in an ellipsis.
+std::optional<Rect> layOutDescription(Cursor& c, const OptString& desc) {
+    if (!hasText(desc)) return std::nullopt;
+    if (c.h < 20) {
+        ++c.dropped;
+        return std::nullopt;
+    }
+    const double dh = c.ctx.drawText(*desc, Rect{c.x, c.y, c.w, c.h}, c.fonts.desc(), c.ctx.fillColor(),
+                                     platform::gfx::TextAlignment::Left, platform::gfx::LineBreakMode::TruncateTail)
+                          .height;
+    const Rect r{c.x, c.y, c.w, dh};
+    c.advance(dh + 2);
+    return r;
+}
+
+// 6. The time row.
+void layOutTimeRow(kivObject& o, Cursor& c) {
+    if (c.h < c.lh + 3) {
+        ++c.dropped;
+        return;
+    }
+    const double y1 = c.y + 3, h1 = c.h - 3;
+    const double lw = c.text(platform::localized(kTimeKey), Rect{c.x, y1, c.w, h1}, c.fonts.label()).width;
+    const double vh = c.text(o.objectTimeStringExt(), Rect{c.x + lw + 3, y1, c.w - lw - 3, h1}, c.fonts.desc()).height;
+    c.y = y1 + vh + 3;
+    c.h = h1 - vh - 3;
+}
+
+// The colour of a milestone's diamond: late against the real end, or the plan's.
+int32_t milestoneColor(kivObject& o, double date) {
+    const auto& real = o.realTiming();
+    const auto& plan = o.planTiming();
+    if (real && real->end()) return date > *real->end() ? ctBufferAlert : ctBaseText;
+    if (plan && plan->end()) return date > *plan->end() ? ctBufferWarning : ctBaseText;
+    return ctBaseText;
+}
+
+// 7. The date row (a milestone's with its diamond). Rows other than a trigger's take the
+// trigger's fit rule too, so a row that does not fit is marked rather than drawn over the
+// bottom edge.
+void layOutDateRow(kivObject& o, Cursor& c, double date, bool hasTiming) {
+    if (c.h < c.lh) {
+        ++c.dropped;
+        return;
+    }
+    const double x = c.x, y = c.y, w = c.w, h = c.h;
+    const bool milestone = kivObject::kivTypeSection(o.kivType()) == ObjectSectionResource;
+    const double lw =
+        c.text(platform::localized(milestone ? kMilestoneKey : kDateKey), Rect{x, y, w, h}, c.fonts.label()).width;
+    const double vx = x + lw + 3;
+    double vw = w - lw - 3;
+    if (milestone) {
+        vw -= hasTiming ? 22 : 17;
+        const double dx = vx + vw + 5, dy = y + 2;
+        kivObject::setFillColor(milestoneColor(o, date), c.ctx);
+        fillPolygon(c.ctx, {{dx + 6, dy}, {dx + 12, dy + 6}, {dx + 6, dy + 12}, {dx, dy + 6}});
+        kivObject::setFillColor(ctBaseText, c.ctx);
+    }
+    const double dh = c.text(kivObject::dateString(date, false).value_or(""), Rect{vx, y, vw, h}, c.fonts.desc()).height;
+    c.advance(dh + 2);
+}
+
+// 8. The period row.
+void layOutPeriodRow(kivObject& o, Cursor& c) {
+    if (c.h < c.lh) {
+        ++c.dropped;
+        return;
+    }
+    const double lw = c.text(platform::localized(kPeriodKey), Rect{c.x, c.y, c.w, c.h}, c.fonts.label()).width;
+    const double ph = c.text(o.objectPeriodString(), Rect{c.x + lw + 3, c.y, c.w - lw - 3, c.h}, c.fonts.desc()).height;
+    c.advance(ph + 2);
+}
+
+// 9. The late start row.
+void layOutLateStart(kivObject& o, Cursor& c) {
+    if (c.h < c.lh) {
+        ++c.dropped;
+        return;
+    }
+    const double x = c.x, y = c.y;
+    c.ctx.fillRect(Rect{x + 2, y + 4, 2, 10});
+    fillPolygon(c.ctx, {{x + 6, y + 4}, {x + 11, y + 9}, {x + 6, y + 14}, {x + 6, y}});
+    const double th = c.text(o.objectLateStartTimeString(), Rect{x + 16, y, c.w - 1, c.h}, c.fonts.desc()).height;
+    c.advance(th + 2);
+}
+
+// 13. The image, scaled down to fit; where it went and its scale (none: an empty rect, 0).
+std::pair<Rect, double> layOutImage(Cursor& c, const std::shared_ptr<platform::Image>& image) {
+    if (!image || c.h < 35) {
+        if (image) ++c.dropped;
+        return {Rect{}, 0};
+    }
+    const double iw = image->size().width, ih = image->size().height;
+    const double scale = std::min({c.w / iw, (c.h - 10) / ih, 1.0});
+    const Rect r{c.x + (c.w - iw * scale) / 2, c.y + 5, iw * scale, ih * scale};
+    c.ctx.drawImage(*image, r);
+    c.advance(ih * scale + 10);
+    return {r, scale};
+}
+
+// 14. A comment's fever chart (of the buffers linked into it) takes the rest of the area.
+void layOutFeverChart(kivObject& o, Cursor& c) {
+    auto holder = o.diagramm();
+    if (!holder) return;
+    std::optional<kivFeverChart> chart;
+    for (const auto& link : holder->kivLinks()) {
+        if (link->to().get() != &o || !link->from() || link->from()->kivType() != ObjectTypeTimeBuffer) continue;
+        auto buffer = std::dynamic_pointer_cast<kivTimeBuffer>(link->from());
+        if (!buffer) continue;
+        if (!chart) chart.emplace();
+        chart->addBuffer(buffer, static_cast<int64_t>(link->port()));
+    }
+    if (chart) {
+        chart->setOnCanva(true);
+        chart->draw(c.ctx, Rect{c.x, c.y + 5, c.w, c.h - 8});
+    }
+    c.y += c.h - 3;
+    c.h = 3;
+}
+
+// 15. The drill-down's preview; where it went (an empty rect when it did not fit).
+Rect layOutPreview(kivObject& o, Cursor& c) {
+    auto d = o.drillDown();
+    if (c.h < 45 || !d) {
+        ++c.dropped;
+        return Rect{};
+    }
+    const Rect r = d->drawPreview(c.ctx, Rect{c.x, c.y + 7, c.w, c.h - 14});
+    c.advance(r.height + 10);
+    return r;
+}
+
+// 16. One v-shaped overflow mark per dropped block along the bottom, from the right.
+void drawOverflowMarks(const Cursor& c) {
+    if (c.dropped <= 0 || c.w <= 8) return;
+    Context& ctx = c.ctx;
+    const double by = c.y + c.h;
+    ctx.setLineWidth(0.5);
+    ctx.beginPath();
+    double cx = c.x + c.w - 8;
+    for (int i = 0; i < c.dropped; ++i) {
+        ctx.moveTo(cx, by - 1);
+        ctx.lineTo(cx + 2, by + 1);
+        ctx.lineTo(cx + 4, by - 1);
+        if (cx <= c.x + 8) break;
+        cx -= 8;
+    }
+    ctx.stroke();
+}
+
 }  // namespace
 
 void kivObject::drawContent(Context& ctx, const Rect& content) {
     ctx.save();
     setFillColor(ctBaseText, ctx);
-    double x = content.x, y = content.y, w = content.width, h = content.height;
-    int dropped = 0;
-    LazyFonts fonts{*this, {}, {}};
-    const Font nFont = nameFont();
     const float s = static_cast<float>(std::max(descriptionFontSize_, descriptionLabelFontSize_));
     const double lh = s == 0 ? std::ceil(13.91f) : std::ceil(1.07f * s);
+    Cursor c{ctx, content.x, content.y, content.width, content.height, lh, LazyFonts{*this, {}, {}}};
+    const Font nFont = nameFont();
     const bool isTrigger = kivType_ == ObjectTypeTrigger;
     auto t = timing();
-    auto text = [&](const std::string& str, const Rect& r, const Font& f) {
-        return ctx.drawText(str, r, f, ctx.fillColor());
-    };
 
-    // 1. Timing area along the bottom.
-    if (isShowTiming() && t) {
-        const double ty = y + h - 24;
-        if (!isTrigger) h -= 25;
-        double sx = x, sw = w;
-        if (t->runCount() != 0) {
-            const Size ts = text("#" + std::to_string(t->runCount()), Rect{x + 3, ty + 7, w - 6, 20},
-                                 Font::systemFont(13));
-            ctx.save();
-            setStrokeColor(ctBaseText, ctx);
-            ctx.setLineWidth(2);
-            ctx.strokeRect(Rect{x, ty + 5, ts.width + 6, ts.height + 4});
-            ctx.restore();
-            sx = x + ts.width + 10;
-            sw = w - ts.width - 10;
-        }
-        drawTiming(ctx, Rect{sx, ty, sw, 24});
-        if (isHaveCycles()) {
-            drawCycles(ctx, isTrigger ? Rect{sx, ty + 7, sw, 12} : Rect{sx, ty - 12, sw, 12});
-            h -= 14;
-        }
-    }
-
-    // 2. Drill-down marker at the top right.
+    if (isShowTiming() && t) drawTimingArea(*this, c, *t, isTrigger);
     const bool drill = haveDrillDown();
-    double nameWidth = w;
+    double nameWidth = c.w;
     if (drill) {
-        const double mx = x + w - 20, my = y + 3;
-        ctx.save();
-        ctx.setStrokeColor(ctx.fillColor());
-        ctx.setLineWidth(3);
-        ctx.beginPath();
-        kivRoundedRectPath(ctx, mx, my, 18, 18, 3);
-        ctx.stroke();
-        ctx.setLineWidth(2);
-        ctx.beginPath();
-        if (kivType_ == ObjectTypeFolder && folderHasVersions(*this)) {
-            ctx.moveTo(mx + 9, my + 0.5);
-            ctx.lineTo(mx + 9, my + 8.5);
-            ctx.moveTo(mx + 4.5, my + 9);
-            ctx.lineTo(mx + 9, my + 14.4);
-            ctx.lineTo(mx + 13.5, my + 9);
-            ctx.moveTo(mx + 4.5, my + 3.6);
-            ctx.lineTo(mx + 9, my + 9);
-            ctx.lineTo(mx + 13.5, my + 3.6);
-        } else {
-            ctx.moveTo(mx + 9, my + 0.5);
-            ctx.lineTo(mx + 9, my + 11.5);
-            ctx.moveTo(mx + 4.5, my + 6);
-            ctx.lineTo(mx + 9, my + 12);
-            ctx.lineTo(mx + 13.5, my + 6);
-        }
-        ctx.stroke();
-        ctx.restore();
-        nameWidth = w - 24;
+        drawDrillDownMarker(ctx, c.x + c.w - 20, c.y + 3, kivType_ == ObjectTypeFolder && folderHasVersions(*this));
+        nameWidth = c.w - 24;
     }
-
-    // 3. Name.
-    double nh = 0;
-    if (hasText(name_)) nh = text(*name_, Rect{x, y, nameWidth, h}, nFont).height;
-    if (drill) nh = std::max(nh, 19.0);
-    if (nh != 0) {
-        nameRect_ = Rect{x, y, nameWidth, nh};
-        y += nh + 3;
-        h -= nh + 3;
-    }
-
-    // 4. Link tag at the bottom of the remaining area (only h shrinks).
-    const bool hasLink = hasText(linkRef_) || hasText(linkTitle_);
-    if (hasLink && h >= 20) {
-        const std::string label = platform::localized(kLinkKey);
-        const std::string value = hasText(linkTitle_) ? *linkTitle_ : *linkRef_;
-        const Size ls = platform::gfx::measureText(label, fonts.label(), Size{w - 14, h - 6});
-        const Size vs = platform::gfx::measureText(value, fonts.desc(), Size{w - ls.width - 3 - 14, h - 6});
-        const double bh = std::max(static_cast<float>(ls.height), static_cast<float>(vs.height));
-        const double by = y + h - bh - 6;
-        const Size drawn = text(label, Rect{x + 3, by + 3, w - 15, bh}, fonts.label());
-        text(value, Rect{x + 3 + drawn.width + 3, by + 3, w - 15 - drawn.width - 3, bh}, fonts.desc());
-        ctx.save();
-        setStrokeColor(ctBaseText, ctx);
-        ctx.setLineWidth(1.5);
-        ctx.beginPath();
-        ctx.moveTo(x + 15, by);
-        ctx.lineTo(x + w - 10, by);
-        ctx.lineTo(x + w, by + (bh + 6) / 2);
-        ctx.lineTo(x + w - 10, by + bh + 6);
-        ctx.addArc(x + 4, by + bh + 2, 4, std::numbers::pi / 2, std::numbers::pi, 0);
-        ctx.addArc(x + 4, by + 4, 4, std::numbers::pi, 3 * std::numbers::pi / 2, 0);
-        ctx.lineTo(x + 15, by);
-        ctx.stroke();
-        ctx.restore();
-        linkRect_ = Rect{x, by, w, bh + 6};
-        h -= bh + 6;
-    } else if (hasLink) {
-        ++dropped;
-    }
-
-    // 5. Description.
-    const OptString desc = description();
-    if (hasText(desc)) {
-        if (h >= 20) {
-            // A description longer than the room ends its last line in an ellipsis.
-            const double dh = ctx.drawText(*desc, Rect{x, y, w, h}, fonts.desc(), ctx.fillColor(),
-                                           platform::gfx::TextAlignment::Left, platform::gfx::LineBreakMode::TruncateTail)
-                                  .height;
-            descriptionRect_ = Rect{x, y, w, dh};
-            y += dh + 2;
-            h -= dh + 2;
-        } else {
-            ++dropped;
-        }
-    }
-
-    // 6. Time row.
-    if (isHaveExpectedTime()) {
-        if (h >= lh + 3) {
-            const double y1 = y + 3, h1 = h - 3;
-            const double lw = text(platform::localized(kTimeKey), Rect{x, y1, w, h1}, fonts.label()).width;
-            const double vh = text(objectTimeStringExt(), Rect{x + lw + 3, y1, w - lw - 3, h1}, fonts.desc()).height;
-            y = y1 + vh + 3;
-            h = h1 - vh - 3;
-        } else {
-            ++dropped;
-        }
-    }
-
-    // 7. Date row. Rows other than a trigger's take the trigger's fit rule too, so a row that
-    // does not fit is marked rather than drawn over the bottom edge.
-    if (objectDate_ && (!isTrigger || altCount_ == 2)) {
-        if (h >= lh) {
-            const bool milestone = kivTypeSection(kivType_) == ObjectSectionResource;
-            const double lw =
-                text(platform::localized(milestone ? kMilestoneKey : kDateKey), Rect{x, y, w, h}, fonts.label()).width;
-            const double vx = x + lw + 3;
-            double vw = w - lw - 3;
-            if (milestone) {
-                vw -= t ? 22 : 17;
-                int32_t id = ctBaseText;
-                const auto& real = realTiming_;
-                const auto& plan = planTiming_;
-                if (real && real->end()) id = *objectDate_ > *real->end() ? ctBufferAlert : ctBaseText;
-                else if (plan && plan->end()) id = *objectDate_ > *plan->end() ? ctBufferWarning : ctBaseText;
-                const double dx = vx + vw + 5, dy = y + 2;
-                setFillColor(id, ctx);
-                fillPolygon(ctx, {{dx + 6, dy}, {dx + 12, dy + 6}, {dx + 6, dy + 12}, {dx, dy + 6}});
-                setFillColor(ctBaseText, ctx);
-            }
-            const double dh = text(dateString(objectDate_, false).value_or(""), Rect{vx, y, vw, h}, fonts.desc()).height;
-            y += dh + 2;
-            h -= dh + 2;
-        } else {
-            ++dropped;
-        }
-    }
-
-    // 8. Period row.
-    if (objectPeriodType_ != 0 && (!isTrigger || altCount_ == 3)) {
-        if (h >= lh) {
-            const double lw = text(platform::localized(kPeriodKey), Rect{x, y, w, h}, fonts.label()).width;
-            const double ph = text(objectPeriodString(), Rect{x + lw + 3, y, w - lw - 3, h}, fonts.desc()).height;
-            y += ph + 2;
-            h -= ph + 2;
-        } else {
-            ++dropped;
-        }
-    }
-
-    // 9. Late start.
-    if (lateStartTime_ != 0) {
-        if (h >= lh) {
-            ctx.fillRect(Rect{x + 2, y + 4, 2, 10});
-            fillPolygon(ctx, {{x + 6, y + 4}, {x + 11, y + 9}, {x + 6, y + 14}, {x + 6, y}});
-            const double th = text(objectLateStartTimeString(), Rect{x + 16, y, w - 1, h}, fonts.desc()).height;
-            y += th + 2;
-            h -= th + 2;
-        } else {
-            ++dropped;
-        }
-    }
-
+    if (auto r = layOutName(c, name_, nFont, nameWidth, drill)) nameRect_ = *r;
+    if (auto r = layOutLinkTag(c, linkRef_, linkTitle_)) linkRect_ = *r;
+    if (auto r = layOutDescription(c, description())) descriptionRect_ = *r;
+    if (isHaveExpectedTime()) layOutTimeRow(*this, c);
+    if (objectDate_ && (!isTrigger || altCount_ == TriggerTypeDate)) layOutDateRow(*this, c, *objectDate_, t != nullptr);
+    if (objectPeriodType_ != 0 && (!isTrigger || altCount_ == TriggerTypeDelay)) layOutPeriodRow(*this, c);
+    if (lateStartTime_ != 0) layOutLateStart(*this, c);
     // 10. Assigned work resources; 12. the own location allocation.
-    const bool assigned = drawAssignments(ctx, x, y, w, h, lh, dropped);
-    drawAllocationRows(*this, ctx, x, y, w, h, lh, dropped, assigned);
-
-    // 13. Image.
-    if (image_ && h >= 35) {
-        const double iw = image_->size().width, ih = image_->size().height;
-        const double scale = std::min({w / iw, (h - 10) / ih, 1.0});
-        imageScale_ = scale;
-        imageRect_ = Rect{x + (w - iw * scale) / 2, y + 5, iw * scale, ih * scale};
-        ctx.drawImage(*image_, imageRect_);
-        y += ih * scale + 10;
-        h -= ih * scale + 10;
-    } else {
-        imageRect_ = Rect{};
-        imageScale_ = 0;
-        if (image_) ++dropped;
-    }
-
-    // 14. A comment's fever chart (of the buffers linked into it) takes the rest of the area.
-    if (kivType_ == ObjectTypeComment && h >= 100) {
-        if (auto holder = diagramm()) {
-            std::optional<kivFeverChart> chart;
-            for (const auto& link : holder->kivLinks()) {
-                if (link->to().get() != this || !link->from() || link->from()->kivType() != ObjectTypeTimeBuffer) continue;
-                auto buffer = std::dynamic_pointer_cast<kivTimeBuffer>(link->from());
-                if (!buffer) continue;
-                if (!chart) chart.emplace();
-                chart->addBuffer(buffer, static_cast<int64_t>(link->port()));
-            }
-            if (chart) {
-                chart->setOnCanva(true);
-                chart->draw(ctx, Rect{x, y + 5, w, h - 8});
-            }
-            y += h - 3;
-            h = 3;
-        }
-    }
-
-    // 15. Drill-down preview.
-    if (isPreview_ && drill) {
-        auto d = drillDown();
-        if (h >= 45 && d) {
-            previewRect_ = d->drawPreview(ctx, Rect{x, y + 7, w, h - 14});
-            y += previewRect_.height + 10;
-            h -= previewRect_.height + 10;
-        } else {
-            previewRect_ = Rect{};
-            ++dropped;
-        }
-    }
-
-    // 16. Overflow marks along the bottom, from the right.
-    if (dropped > 0 && w > 8) {
-        const double by = y + h;
-        ctx.setLineWidth(0.5);
-        ctx.beginPath();
-        double cx = x + w - 8;
-        for (int i = 0; i < dropped; ++i) {
-            ctx.moveTo(cx, by - 1);
-            ctx.lineTo(cx + 2, by + 1);
-            ctx.lineTo(cx + 4, by - 1);
-            if (cx <= x + 8) break;
-            cx -= 8;
-        }
-        ctx.stroke();
-    }
+    const bool assigned = drawAssignments(ctx, c.x, c.y, c.w, c.h, lh, c.dropped);
+    drawAllocationRows(*this, ctx, c.x, c.y, c.w, c.h, lh, c.dropped, assigned);
+    std::tie(imageRect_, imageScale_) = layOutImage(c, image_);
+    if (kivType_ == ObjectTypeComment && c.h >= 100) layOutFeverChart(*this, c);
+    if (isPreview_ && drill) previewRect_ = layOutPreview(*this, c);
+    drawOverflowMarks(c);
     ctx.restore();
 }
 

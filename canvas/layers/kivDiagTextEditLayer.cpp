@@ -24,7 +24,7 @@ public:
     }
     bool shouldChangeText(platform::ui::TextView&, platform::ui::TextRange, const std::string& replacement) override {
         // Return ends a name: names are one line.
-        if (replacement == "\n" && layer_->parent() != nullptr && layer_->parent()->textMode() == 1) {
+        if (replacement == "\n" && layer_->parent() != nullptr && layer_->parent()->textMode() == TextModeName) {
             layer_->done();
             return false;
         }
@@ -36,8 +36,8 @@ private:
 };
 
 Rect textBlockFor(kivObject& obj, int32_t mode) {
-    if (mode == 1) return obj.nameRect();
-    if (mode == 2) return obj.descriptionRect();
+    if (mode == TextModeName) return obj.nameRect();
+    if (mode == TextModeDescription) return obj.descriptionRect();
     return Rect{};
 }
 
@@ -78,11 +78,11 @@ void kivDiagTextEditLayer::startEditing() {
     const double y0 = std::round(r.y - f.y);
     textView_->setFrame(Rect{r.x - f.x - 5, y0 - 2, r.width + 10, h + 4});
     closeButton_->setFrame(Rect{c.x + c.width - 20 - f.x, c.y + c.height - 20 - f.y, 20, 20});
-    if (mode == 1) {
+    if (mode == TextModeName) {
         textView_->setText(obj.name().value_or(""));
         textView_->setFont(obj.nameFont());
         original_ = obj.name();
-    } else if (mode == 2) {
+    } else if (mode == TextModeDescription) {
         const OptString d = obj.description();
         textView_->setText(d.value_or(""));
         textView_->setFont(obj.descriptionFont());
@@ -102,7 +102,7 @@ void kivDiagTextEditLayer::endEditing() {
         kivDiagView& canvas = *parent();
         if (wasEditing && canvas.editedObject())
             canvas.textEditingEnded(canvas.editedObject(), originalMode_, original_);
-        canvas.setTextMode(0);
+        canvas.setTextMode(TextModeNone);
         if (canvas.editLayer()) canvas.editLayer()->setNeedsDisplay();
     }
     isEditing_ = false;
@@ -129,16 +129,16 @@ void kivDiagTextEditLayer::drawRect(platform::gfx::Context& ctx, const Rect&) {
     if (parent() == nullptr || !parent()->editedObject()) return;
     kivDiagView& canvas = *parent();
     const int32_t mode = canvas.textMode();
-    if (canvas.editMode() == EditModeListOrderDrag || mode == 0) return;
+    if (canvas.editMode() == EditModeListOrderDrag || mode == TextModeNone) return;
     kivObject& obj = *canvas.editedObject();
     const Rect f = obj.frameRect();
     ctx.save();
     ctx.translate(-f.x, -f.y);
     int32_t fillId = ctBaseFill;
     switch (obj.timingState()) {
-        case 1: fillId = ctActiveFill; break;
-        case 2: fillId = ctDoneFill; break;
-        case 3: fillId = ctStoppedFill; break;
+        case TimingStateRunning: fillId = ctActiveFill; break;
+        case TimingStateDone: fillId = ctDoneFill; break;
+        case TimingStateStopped: fillId = ctStoppedFill; break;
         default: break;
     }
     const Rect c = obj.contentRect();
@@ -154,7 +154,7 @@ void kivDiagTextEditLayer::drawRect(platform::gfx::Context& ctx, const Rect&) {
         }
     };
     double t = textBlockFor(obj, mode).y + 1;
-    if (mode != 1 && mode != 2) t = 0;
+    if (mode != TextModeName && mode != TextModeDescription) t = 0;
     if (obj.haveDrillDown() && t - c.y < 23) {
         // The band beside the drill-down marker, which stays uncovered.
         patch(Rect{c.x - 1, t - 2, c.width - 23 + 2, 23 - (t - c.y) + 4});

@@ -48,5 +48,5 @@ private:
     bool isEditing_ = false;
     // The text when the editor opened: closing with another text records one undo step.
     OptString original_;
-    int32_t originalMode_ = 0;
+    int32_t originalMode_ = 0;  // a CanvasTextMode
 };

@@ -33,9 +33,13 @@ void clockOff(Context& ctx, bool dashed) {
     ctx.stroke();
 }
 
-// Each glyph in a 22 x 22 box, stroked 1.5 wide in black.
-const std::map<std::string, std::function<void(Context&)>>& glyphs() {
-    static const std::map<std::string, std::function<void(Context&)>> table{
+using Glyph = std::function<void(Context&)>;
+using GlyphTable = std::map<std::string, Glyph>;
+
+// The diagram screen's toolbar: roll-up, root, list, options, the timing switches, list
+// order, Gantt chart, flow and queue.
+GlyphTable toolbarGlyphs() {
+    return {
         {"dveRollUp", [](Context& c) {
              c.beginPath();
              addPolyline(c, {{4, 12}, {4, 19}, {18, 19}, {18, 12}});
@@ -97,6 +101,12 @@ const std::map<std::string, std::function<void(Context&)>>& glyphs() {
              for (double y : {4.0, 9.5, 15.0}) c.addRoundedRect(Rect{4, y, 14, 4}, 1.5);
              c.stroke();
          }},
+    };
+}
+
+// The edit-mode segments: object, link, delete, edit, view.
+GlyphTable editModeGlyphs() {
+    return {
         {"dveObject", [](Context& c) {
              c.beginPath();
              c.addRoundedRect(Rect{3, 5, 16, 12}, 3);
@@ -131,7 +141,12 @@ const std::map<std::string, std::function<void(Context&)>>& glyphs() {
              c.addEllipse(Rect{8, 8, 6, 6});
              c.stroke();
          }},
-        // The task queues: a list to do, a play mark, an hourglass, a moon; moves and reorders.
+    };
+}
+
+// The task queues: a list to do, a play mark, an hourglass, a moon; moves and reorders.
+GlyphTable queueGlyphs() {
+    return {
         {"queToDo", [](Context& c) {
              c.beginPath();
              for (double y : {6.0, 11.0, 16.0}) {
@@ -173,6 +188,13 @@ const std::map<std::string, std::function<void(Context&)>>& glyphs() {
              addPolyline(c, {{13, 6}, {18, 11}, {13, 16}});
              c.stroke();
          }},
+    };
+}
+
+// The lists' and panels' buttons: down, to the bottom or top, roll up, full window, zoom in
+// and out, the pad's hide buttons.
+GlyphTable panelGlyphs() {
+    return {
         {"navDown", [](Context& c) {
              c.beginPath();
              addPolyline(c, {{5, 8}, {11, 14}, {17, 8}});
@@ -226,6 +248,15 @@ const std::map<std::string, std::function<void(Context&)>>& glyphs() {
              c.stroke();
          }},
     };
+}
+
+// Each glyph in a 22 x 22 box, stroked 1.5 wide in black.
+const GlyphTable& glyphs() {
+    static const GlyphTable table = [] {
+        GlyphTable all;
+        for (GlyphTable part : {toolbarGlyphs(), editModeGlyphs(), queueGlyphs(), panelGlyphs()}) all.merge(part);
+        return all;
+    }();
     return table;
 }
 

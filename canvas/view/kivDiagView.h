@@ -43,6 +43,16 @@ class kivCardDelegate;
 class kivTimingDelegate;
 class CanvasCardHost;
 
+// What the in-place text editor edits (the canvas's `textMode`).
+enum CanvasTextMode : int32_t {
+    TextModeNone = 0,         // no text is edited
+    TextModeName = 1,         // the edited object's name
+    TextModeDescription = 2,  // the edited object's description
+};
+
+namespace touchmachine {
+struct Transition;
+}  // namespace touchmachine
 namespace platform {
 class Timer;
 class UndoManager;
@@ -273,8 +283,8 @@ public:
     // A tap outside a popover the canvas presents: forgotten, and the card closes.
     void popoverControllerDidDismissPopover(platform::ui::PopoverController& popover);
     // ---- in-place text (kivDiagView_text.cpp) ----
-    // The text editor's text goes into the edited object's name (text mode 1) or description
-    // (2); an empty text stores none. The object is marked for saving.
+    // The text editor's text goes into the edited object's name (TextModeName) or description
+    // (TextModeDescription); an empty text stores none. The object is marked for saving.
     void textViewDidChange(platform::ui::TextView& textView);
     void setTextMode(int32_t mode) { textMode_ = mode; }
     // The editor closed: when the text differs from `original`, one undo step puts it back.
@@ -376,6 +386,19 @@ private:
     void presentModalCard(bool editing, int32_t stage);
     // A layer view for `layer` at `frame` and `alpha`, told its layer.
     std::shared_ptr<kivDiagObjectLayer> makeLayerView(int64_t layer, const platform::Rect& frame, double alpha);
+    // The steps of layersDidChanged (kivDiagView_layers.cpp); `b` the bounds, `d` the layer
+    // offset. The four sheets: over, object view, sub and second sub.
+    struct LayerSheets {
+        std::shared_ptr<kivDiagObjectLayer> over, object, sub, sub2;
+    };
+    void placeLayersAtRest(int64_t active, int64_t count, const platform::Rect& b, double d);
+    void slideLayers(int64_t active, int64_t previous, int64_t count, const platform::Rect& b, double d);
+    // The sheets after a slide from `previous`, reusing the old ones that show a layer still
+    // shown; `s` is how far the sheets move.
+    LayerSheets sheetsForSlide(const LayerSheets& old, int64_t active, int64_t previous, int64_t count, double s,
+                               const platform::Rect& b, double d, bool& reusedObject);
+    void animateSlide(int64_t steps, std::vector<std::pair<std::shared_ptr<kivDiagObjectLayer>, double>> apart,
+                      const platform::Rect& b, double d);
     std::shared_ptr<platform::ui::Button> makeTOCButton(int tag, const HintedElement& item);
     void setEditMode(int32_t mode) { editMode_ = mode; }
     // The object a drag now over it would go into (none: no drop): the edit frame shows the
@@ -398,6 +421,14 @@ private:
     // A press in an edit mode, classified and run through the table (`menuVisible`: the edit
     // menu still shows, so the press is no tap on the selection).
     void editModeBegan(platform::Point p, bool menuVisible);
+    // Its steps: what the press lands on (the set's handles or inside, the object's handles,
+    // else what lies under the finger), then the action of the table's row for it.
+    struct PressTarget;
+    void pressOnSet(platform::Point p, PressTarget& hit);
+    void pressOnObjectHandles(platform::Point p, bool menuVisible, PressTarget& hit);
+    void pressUnderFinger(platform::Point p, PressTarget& hit);
+    void startPressAction(const touchmachine::Transition& row, platform::Point p, bool menuVisible,
+                          const PressTarget& hit);
     void objectMoved(platform::Point p, platform::Point q);
     void setMoved(platform::Point p, platform::Point q);
     void editModeEnded(platform::Point p);
@@ -436,7 +467,7 @@ private:
     std::shared_ptr<kivDiagFitControlsLayer> fitLayer_;
     std::shared_ptr<kivDiagFlashLayer> flashLayer_;
     std::shared_ptr<kivDiagEditGuidesLayer> guidesLayer_;
-    int32_t textMode_ = 0;
+    int32_t textMode_ = TextModeNone;
     std::shared_ptr<kivDiagTextEditLayer> textLayer_;
     int32_t editMode_ = EditModeView;
     platform::Point ancorPoint_;

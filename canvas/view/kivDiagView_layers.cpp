@@ -55,7 +55,6 @@ kivDiagObjectLayer* kivDiagView::layerViewForLayer(int64_t layer) const {
 
 void kivDiagView::layersDidChanged(bool animated) {
     if (!diagramm_ || !objectLayer_) return;
-    using canvas_layers::at;
     const auto& layers = diagramm_->kivLayers();
     if (!layers) {
         canvas_layers::removeView(objectOverLayer_);
@@ -73,115 +72,137 @@ void kivDiagView::layersDidChanged(bool animated) {
         (editedLink_ && static_cast<int64_t>(editedLink_->layer()) != L)) {
         cancelCurrentMode();
     }
-
     if (!animated || L == O) {
-        objectLayer_->setActiveLayer(L);
-        // Over the object view, then below it, then below the sub view.
-        struct Neighbour {
-            std::shared_ptr<kivDiagObjectLayer>& view;
-            int64_t layer;
-            bool exists;
-            double offset, alpha;
-        };
-        Neighbour neighbours[] = {
-            {objectOverLayer_, L - 1, L >= 1, -d, kOverLayerAlpha},
-            {objectSubLayer_, L + 1, L + 1 < N, d, kSubLayerAlpha},
-            {objectSub2Layer_, L + 2, L + 2 < N, 2 * d, kSub2LayerAlpha},
-        };
-        for (auto& n : neighbours) {
-            if (!n.exists) {
-                canvas_layers::removeView(n.view);
-                continue;
-            }
-            if (!n.view) {
-                n.view = makeLayerView(n.layer, at(n.offset, b), n.alpha);
-                if (&n.view == &objectOverLayer_) {
-                    insertSubviewAbove(n.view, objectLayer_.get());
-                } else if (&n.view == &objectSubLayer_) {
-                    insertSubviewBelow(n.view, objectLayer_.get());
-                } else {
-                    insertSubviewBelow(n.view, objectSubLayer_ ? objectSubLayer_.get() : objectLayer_.get());
-                }
-            } else {
-                n.view->setFrame(at(n.offset, b));
-                n.view->setAlpha(n.alpha);
-                n.view->setActiveLayer(n.layer);
-            }
-        }
+        placeLayersAtRest(L, N, b, d);
         updateObjectsLayers();
         return;
     }
+    slideLayers(L, O, N, b, d);
+}
 
-    // The slide: k layers on, the sheets move by s.
+void kivDiagView::placeLayersAtRest(int64_t L, int64_t N, const Rect& b, double d) {
+    using canvas_layers::at;
+    objectLayer_->setActiveLayer(L);
+    // Over the object view, then below it, then below the sub view.
+    struct Neighbour {
+        std::shared_ptr<kivDiagObjectLayer>& view;
+        int64_t layer;
+        bool exists;
+        double offset, alpha;
+    };
+    Neighbour neighbours[] = {
+        {objectOverLayer_, L - 1, L >= 1, -d, kOverLayerAlpha},
+        {objectSubLayer_, L + 1, L + 1 < N, d, kSubLayerAlpha},
+        {objectSub2Layer_, L + 2, L + 2 < N, 2 * d, kSub2LayerAlpha},
+    };
+    for (auto& n : neighbours) {
+        if (!n.exists) {
+            canvas_layers::removeView(n.view);
+            continue;
+        }
+        if (!n.view) {
+            n.view = makeLayerView(n.layer, at(n.offset, b), n.alpha);
+            if (&n.view == &objectOverLayer_) {
+                insertSubviewAbove(n.view, objectLayer_.get());
+            } else if (&n.view == &objectSubLayer_) {
+                insertSubviewBelow(n.view, objectLayer_.get());
+            } else {
+                insertSubviewBelow(n.view, objectSubLayer_ ? objectSubLayer_.get() : objectLayer_.get());
+            }
+        } else {
+            n.view->setFrame(at(n.offset, b));
+            n.view->setAlpha(n.alpha);
+            n.view->setActiveLayer(n.layer);
+        }
+    }
+}
+
+// The slide: k layers on, the sheets move by s.
+void kivDiagView::slideLayers(int64_t L, int64_t O, int64_t N, const Rect& b, double d) {
     const int64_t k = L - O;
     const double s = static_cast<double>(k) * d;
-    const std::shared_ptr<kivDiagObjectLayer> oldOver = objectOverLayer_, oldObject = objectLayer_,
-                                              oldSub = objectSubLayer_, oldSub2 = objectSub2Layer_;
-    auto reuse = [&](int64_t layer) -> std::shared_ptr<kivDiagObjectLayer> {
-        for (const auto& v : {oldObject, oldOver, oldSub, oldSub2})
-            if (v && v->activeLayer() == layer) return v;
-        return nullptr;
-    };
-    auto newObject = reuse(L);
-    const bool reusedObject = newObject != nullptr;
-    if (!newObject) {
-        newObject = makeLayerView(L, at(s, b), 0);
-        if (L > O) {
-            const View* below = oldSub2 ? oldSub2.get() : oldSub ? oldSub.get() : oldObject.get();
-            insertSubviewBelow(newObject, below);
-        } else {
-            const View* above = oldOver ? oldOver.get() : oldObject.get();
-            insertSubviewAbove(newObject, above);
-        }
-    }
-    std::shared_ptr<kivDiagObjectLayer> newOver, newSub, newSub2;
-    if (L >= 1) {
-        newOver = reuse(L - 1);
-        if (!newOver) {
-            newOver = makeLayerView(L - 1, at(s - d, b), 0);
-            insertSubviewAbove(newOver, newObject.get());
-        }
-    }
-    if (L + 1 < N) {
-        newSub = reuse(L + 1);
-        if (!newSub) {
-            newSub = makeLayerView(L + 1, at(s + d, b), 0);
-            insertSubviewBelow(newSub, newObject.get());
-        }
-    }
-    if (L + 2 < N) {
-        newSub2 = reuse(L + 2);
-        if (!newSub2) {
-            newSub2 = makeLayerView(L + 2, at(s + 2 * d, b), 0);
-            insertSubviewBelow(newSub2, newSub ? newSub.get() : newObject.get());
-        }
-    }
-    if (!reusedObject) newObject->setNeedsDisplay();
-    for (const auto& [view, layer] : {std::pair{newOver, L - 1}, std::pair{newSub, L + 1}, std::pair{newSub2, L + 2}}) {
+    const LayerSheets old{objectOverLayer_, objectLayer_, objectSubLayer_, objectSub2Layer_};
+    bool reusedObject = false;
+    const LayerSheets next = sheetsForSlide(old, L, O, N, s, b, d, reusedObject);
+    if (!reusedObject) next.object->setNeedsDisplay();
+    for (const auto& [view, layer] :
+         {std::pair{next.over, L - 1}, std::pair{next.sub, L + 1}, std::pair{next.sub2, L + 2}}) {
         if (!view) continue;
         view->setActiveLayer(layer);
         view->setNeedsDisplay();
     }
-    if (reusedObject) newObject->setActiveLayer(L);
+    if (reusedObject) next.object->setActiveLayer(L);
 
     // The old views that are not reused, with where they slide to.
     std::vector<std::pair<std::shared_ptr<kivDiagObjectLayer>, double>> apart;
-    for (const auto& [view, place] : {std::pair{oldOver, -d - s}, std::pair{oldObject, -s}, std::pair{oldSub, d - s},
-                                      std::pair{oldSub2, 2 * d - s}}) {
-        if (!view || view == newObject || view == newOver || view == newSub || view == newSub2) continue;
+    for (const auto& [view, place] : {std::pair{old.over, -d - s}, std::pair{old.object, -s},
+                                      std::pair{old.sub, d - s}, std::pair{old.sub2, 2 * d - s}}) {
+        if (!view || view == next.object || view == next.over || view == next.sub || view == next.sub2) continue;
         apart.emplace_back(view, place);
     }
-    objectLayer_ = newObject;
-    objectOverLayer_ = newOver;
-    objectSubLayer_ = newSub;
-    objectSub2Layer_ = newSub2;
+    objectLayer_ = next.object;
+    objectOverLayer_ = next.over;
+    objectSubLayer_ = next.sub;
+    objectSub2Layer_ = next.sub2;
     isDrawEdited_ = true;
     editLayer_->setAlpha(0);
+    animateSlide(std::llabs(k), std::move(apart), b, d);
+}
 
+kivDiagView::LayerSheets kivDiagView::sheetsForSlide(const LayerSheets& old, int64_t L, int64_t O, int64_t N,
+                                                     double s, const Rect& b, double d, bool& reusedObject) {
+    using canvas_layers::at;
+    auto reuse = [&](int64_t layer) -> std::shared_ptr<kivDiagObjectLayer> {
+        for (const auto& v : {old.object, old.over, old.sub, old.sub2})
+            if (v && v->activeLayer() == layer) return v;
+        return nullptr;
+    };
+    LayerSheets next;
+    next.object = reuse(L);
+    reusedObject = next.object != nullptr;
+    if (!next.object) {
+        next.object = makeLayerView(L, at(s, b), 0);
+        if (L > O) {
+            const View* below = old.sub2 ? old.sub2.get() : old.sub ? old.sub.get() : old.object.get();
+            insertSubviewBelow(next.object, below);
+        } else {
+            const View* above = old.over ? old.over.get() : old.object.get();
+            insertSubviewAbove(next.object, above);
+        }
+    }
+    if (L >= 1) {
+        next.over = reuse(L - 1);
+        if (!next.over) {
+            next.over = makeLayerView(L - 1, at(s - d, b), 0);
+            insertSubviewAbove(next.over, next.object.get());
+        }
+    }
+    if (L + 1 < N) {
+        next.sub = reuse(L + 1);
+        if (!next.sub) {
+            next.sub = makeLayerView(L + 1, at(s + d, b), 0);
+            insertSubviewBelow(next.sub, next.object.get());
+        }
+    }
+    if (L + 2 < N) {
+        next.sub2 = reuse(L + 2);
+        if (!next.sub2) {
+            next.sub2 = makeLayerView(L + 2, at(s + 2 * d, b), 0);
+            insertSubviewBelow(next.sub2, next.sub ? next.sub.get() : next.object.get());
+        }
+    }
+    return next;
+}
+
+// The sheets move to their places at rest while the old ones slide apart and fade; the old
+// ones go when the slide ends.
+void kivDiagView::animateSlide(int64_t steps, std::vector<std::pair<std::shared_ptr<kivDiagObjectLayer>, double>> apart,
+                               const Rect& b, double d) {
+    using canvas_layers::at;
     AnimationOptions options;
     options.curve = AnimationCurve::Linear;
     Animations::animate(
-        kLayerSlideDuration * static_cast<double>(std::llabs(k)),
+        kLayerSlideDuration * static_cast<double>(steps),
         [&] {
             for (const auto& [view, place] : apart) {
                 view->setFrame(at(place, b));

@@ -9,18 +9,18 @@
 
 namespace {
 
-OptString textOf(kivObject& obj, int32_t mode) { return mode == 1 ? obj.name() : obj.description(); }
+OptString textOf(kivObject& obj, int32_t mode) { return mode == TextModeName ? obj.name() : obj.description(); }
 
 void setTextOf(kivObject& obj, int32_t mode, const OptString& text) {
-    if (mode == 1) obj.setName(text);
-    else if (mode == 2) obj.setDescription(text);
+    if (mode == TextModeName) obj.setName(text);
+    else if (mode == TextModeDescription) obj.setDescription(text);
 }
 
 }  // namespace
 
 void kivDiagView::textViewDidChange(platform::ui::TextView& textView) {
     if (!textLayer_ || &textView != textLayer_->textView().get() || !editedObject_) return;
-    if (textMode_ != 1 && textMode_ != 2) return;
+    if (textMode_ != TextModeName && textMode_ != TextModeDescription) return;
     const std::string& text = textView.text();
     setTextOf(*editedObject_, textMode_, text.empty() ? OptString{} : OptString{text});
     editedObject_->setIsNeedSave(true);
@@ -28,9 +28,9 @@ void kivDiagView::textViewDidChange(platform::ui::TextView& textView) {
 }
 
 void kivDiagView::textEditingEnded(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& original) {
-    if (!obj || (mode != 1 && mode != 2) || textOf(*obj, mode) == original) return;
+    if (!obj || (mode != TextModeName && mode != TextModeDescription) || textOf(*obj, mode) == original) return;
     undoManager_->registerUndo(this, [this, obj, mode, original] { undoRestoreText(obj, mode, original); });
-    setUndoActionName(mode == 1 ? "name" : "description");
+    setUndoActionName(mode == TextModeName ? "name" : "description");
     sendUndoState();
 }
 

@@ -52,6 +52,17 @@ Point touchPreviousOf(const TouchSet& touches, const View* view) {
     auto t = touches.anyObject();
     return t ? t->previousLocationInView(view) : Point{};
 }
+// The guides follow resize handle m (1 to 5) held at p: the corner, or the one edge it moves.
+void guideHandle(kivDiagEditGuidesLayer& guides, int32_t m, Point p) {
+    switch (m) {
+        case 1: guides.setPoint({p.x - tmc::kHandleOffset, p.y - tmc::kHandleOffset}); break;
+        case 2: guides.setX(p.x - tmc::kHandleOffset); break;
+        case 3: guides.setY(p.y - tmc::kHandleOffset); break;
+        case 4: guides.setX(p.x + tmc::kHandleOffset); break;
+        case 5: guides.setY(p.y + tmc::kHandleOffset); break;
+        default: break;
+    }
+}
 bool touchCanTakeDrill(const std::shared_ptr<kivObject>& o) { return o && kivObject::kivTypeCanDrillDown(o->kivType()); }
 // A proxy shows its master's diagram; YES when the object was a proxy.
 bool touchShowProxyMaster(const std::shared_ptr<kivObject>& obj, kivDiagViewDelegate* delegate) {
@@ -67,7 +78,7 @@ bool touchShowProxyMaster(const std::shared_ptr<kivObject>& obj, kivDiagViewDele
 void kivDiagView::touchesBegan(const TouchSet& touches, const Event& event) {
     const Point p = touchLocationOf(touches, this);
     previousLocation_ = p;
-    if (textMode_ != 0 && textLayer_->frame().contains(p)) {
+    if (textMode_ != TextModeNone && textLayer_->frame().contains(p)) {
         stopTouchTimer();
         dropHeldTouches();
         return;
@@ -125,88 +136,102 @@ void kivDiagView::touchesBegan(const TouchSet& touches, const Event& event) {
     editModeBegan(p, menu.isMenuVisible());
 }
 
-void kivDiagView::editModeBegan(Point p, bool menuVisible) {
-    if (!diagramm_) return;
+// What a press in an edit mode lands on; `decided` once a handle or the set took it.
+struct kivDiagView::PressTarget {
     tmc::Target target = tmc::Target::Any;
     std::shared_ptr<kivLink> link;
     std::shared_ptr<kivObject> obj;
     bool decided = false;
-    // The selection set's handles, then its inside.
-    if (editedSet_) {
-        activeMarker_ = 0;
-        for (int32_t m = 1; m <= 5 && !decided; ++m) {
-            if (tmc::inSquare(p, tmc::handleCentre(m, editRect_), tmc::kHandleSquare)) {
-                activeMarker_ = m;
-                target = tmc::Target::SetHandle;
-                decided = true;
-            }
-        }
-        if (!decided && editRect_.contains(p)) {
-            target = tmc::Target::InsideSet;
-            decided = true;
-        }
-    }
-    // The selected link's own press (alternatives, route points, segments).
-    if (!decided && editedLink_ && editMode_ == EditModeLinkEdit) link = linkEditPress(p);
-    // The selected object's handles (the delete mode picks, it does not resize).
-    if (!decided && editedObject_ && editMode_ != EditModeDelete) {
-        activeMarker_ = 0;
-        int32_t hit = 0;
-        for (int32_t m = 1; m <= 5 && hit == 0; ++m)
-            if (tmc::inSquare(p, tmc::handleCentre(m, editRect_), tmc::kHandleSquare)) hit = m;
-        auto* group = editedObject_->kivType() == ObjectTypeGroup ? dynamic_cast<kivGroup*>(editedObject_.get()) : nullptr;
-        if (hit == 0) {
-            if (group != nullptr) {
-                auto c = tmc::labelHandleCentre(group->altCount(), editRect_, group->labelWidth(), group->labelHeight());
-                if (c && tmc::inSquare(p, *c, tmc::kHandleSquare)) hit = 6;
-            } else if (tmc::inSquare(p, tmc::handleCentre(7, editRect_), tmc::kLinkHandleSquare)) {
-                hit = 7;
-            }
-        }
-        const bool allowed = hit != 0 && (group == nullptr || hit == 6 || tmc::groupMarkerAllowed(group->altCount(), hit));
-        if (allowed) {
-            activeMarker_ = hit;
-            switch (hit) {
-                case 1: guidesLayer_->setPoint({p.x - tmc::kHandleOffset, p.y - tmc::kHandleOffset}); break;
-                case 2: guidesLayer_->setX(p.x - tmc::kHandleOffset); break;
-                case 3: guidesLayer_->setY(p.y - tmc::kHandleOffset); break;
-                case 4: guidesLayer_->setX(p.x + tmc::kHandleOffset); break;
-                case 5: guidesLayer_->setY(p.y + tmc::kHandleOffset); break;
-                default: break;
-            }
-            target = hit == 7 ? tmc::Target::LinkHandle : tmc::Target::ObjectHandle;
-            decided = true;
-        } else if (editRect_.contains(p) && !menuVisible) {
-            isSelectionTouch_ = true;
-        }
-    }
-    // What lies under the finger.
-    if (!decided) {
-        if (!link) link = diagramm_->linkForPoint(p);
-        if (!link) {
-            obj = diagramm_->objectForPoint(p);
-            if (!obj) obj = shiftLayerToObjectAt(p);
-        }
-        if (editMode_ == EditModeNewObject) {
-            target = diagramm_->checkNewRectPoint(p) ? tmc::Target::FreePoint : tmc::Target::Empty;
-        } else if (link) {
-            target = tmc::Target::Link;
-        } else if (obj) {
-            const bool drill = obj->isDrillDownPress(p);
-            if (obj == editedObject_ && !(editMode_ == EditModeEdit && drill)) {
-                target = tmc::Target::Selected;
-            } else {
-                target = drill ? tmc::Target::DrillMark : tmc::Target::Object;
-            }
-        } else {
-            target = tmc::Target::Empty;
-        }
-    }
+};
 
-    const auto row = tmc::transitionFor(editMode_, editedSet_ != nullptr, tmc::Gesture::Press, target);
+void kivDiagView::editModeBegan(Point p, bool menuVisible) {
+    if (!diagramm_) return;
+    PressTarget hit;
+    if (editedSet_) pressOnSet(p, hit);
+    // The selected link's own press (alternatives, route points, segments).
+    if (!hit.decided && editedLink_ && editMode_ == EditModeLinkEdit) hit.link = linkEditPress(p);
+    // The selected object's handles (the delete mode picks, it does not resize).
+    if (!hit.decided && editedObject_ && editMode_ != EditModeDelete) pressOnObjectHandles(p, menuVisible, hit);
+    if (!hit.decided) pressUnderFinger(p, hit);
+
+    const auto row = tmc::transitionFor(editMode_, editedSet_ != nullptr, tmc::Gesture::Press, hit.target);
     if (!row) return;
+    startPressAction(*row, p, menuVisible, hit);
+    if (row->next >= 0 && diagramm_) editMode_ = row->next;
+}
+
+// The selection set's handles, then its inside.
+void kivDiagView::pressOnSet(Point p, PressTarget& hit) {
+    activeMarker_ = 0;
+    for (int32_t m = 1; m <= 5 && !hit.decided; ++m) {
+        if (tmc::inSquare(p, tmc::handleCentre(m, editRect_), tmc::kHandleSquare)) {
+            activeMarker_ = m;
+            hit.target = tmc::Target::SetHandle;
+            hit.decided = true;
+        }
+    }
+    if (!hit.decided && editRect_.contains(p)) {
+        hit.target = tmc::Target::InsideSet;
+        hit.decided = true;
+    }
+}
+
+// The edited object's handles: the five resize handles, then a group's label handle or
+// another object's link handle; the guides follow the handle taken.
+void kivDiagView::pressOnObjectHandles(Point p, bool menuVisible, PressTarget& hit) {
+    activeMarker_ = 0;
+    int32_t handle = 0;
+    for (int32_t m = 1; m <= 5 && handle == 0; ++m)
+        if (tmc::inSquare(p, tmc::handleCentre(m, editRect_), tmc::kHandleSquare)) handle = m;
+    auto* group = editedObject_->kivType() == ObjectTypeGroup ? dynamic_cast<kivGroup*>(editedObject_.get()) : nullptr;
+    if (handle == 0) {
+        if (group != nullptr) {
+            auto c = tmc::labelHandleCentre(group->altCount(), editRect_, group->labelWidth(), group->labelHeight());
+            if (c && tmc::inSquare(p, *c, tmc::kHandleSquare)) handle = 6;
+        } else if (tmc::inSquare(p, tmc::handleCentre(7, editRect_), tmc::kLinkHandleSquare)) {
+            handle = 7;
+        }
+    }
+    const bool allowed =
+        handle != 0 && (group == nullptr || handle == 6 || tmc::groupMarkerAllowed(group->altCount(), handle));
+    if (!allowed) {
+        if (editRect_.contains(p) && !menuVisible) isSelectionTouch_ = true;
+        return;
+    }
+    activeMarker_ = handle;
+    guideHandle(*guidesLayer_, handle, p);
+    hit.target = handle == 7 ? tmc::Target::LinkHandle : tmc::Target::ObjectHandle;
+    hit.decided = true;
+}
+
+// What lies under the finger: a link, else an object (on another layer too).
+void kivDiagView::pressUnderFinger(Point p, PressTarget& hit) {
+    if (!hit.link) hit.link = diagramm_->linkForPoint(p);
+    if (!hit.link) {
+        hit.obj = diagramm_->objectForPoint(p);
+        if (!hit.obj) hit.obj = shiftLayerToObjectAt(p);
+    }
+    if (editMode_ == EditModeNewObject) {
+        hit.target = diagramm_->checkNewRectPoint(p) ? tmc::Target::FreePoint : tmc::Target::Empty;
+    } else if (hit.link) {
+        hit.target = tmc::Target::Link;
+    } else if (hit.obj) {
+        const bool drill = hit.obj->isDrillDownPress(p);
+        if (hit.obj == editedObject_ && !(editMode_ == EditModeEdit && drill)) {
+            hit.target = tmc::Target::Selected;
+        } else {
+            hit.target = drill ? tmc::Target::DrillMark : tmc::Target::Object;
+        }
+    } else {
+        hit.target = tmc::Target::Empty;
+    }
+}
+
+void kivDiagView::startPressAction(const tmc::Transition& row, Point p, bool menuVisible, const PressTarget& hit) {
     const int32_t modeBefore = editMode_;
-    switch (row->action) {
+    const auto& link = hit.link;
+    const auto& obj = hit.obj;
+    switch (row.action) {
         case tmc::Action::ResizeSet:
             editMode_ = EditModeSelectionFrame;
             if (delegate_ != nullptr) delegate_->willStartEditObject();
@@ -291,7 +316,6 @@ void kivDiagView::editModeBegan(Point p, bool menuVisible) {
         default:
             break;
     }
-    if (row->next >= 0 && diagramm_) editMode_ = row->next;
 }
 
 void kivDiagView::pickDeleteCandidate(const std::shared_ptr<kivLink>& link, const std::shared_ptr<kivObject>& obj) {
@@ -315,7 +339,7 @@ void kivDiagView::touchesMoved(const TouchSet& touches, const Event& event) {
     const Point p = touchLocationOf(touches, this);
     const Point q = touchPreviousOf(touches, this);
     previousLocation_ = p;
-    if (textMode_ != 0 || delayedEvent_) return;
+    if (textMode_ != TextModeNone || delayedEvent_) return;
     if (editMode_ == EditModeListOrderDrag && isOrderDrag_) {
         moveOrderDrag(p);
         return;
@@ -364,14 +388,7 @@ void kivDiagView::objectMoved(Point p, Point q) {
     } else if (editMode_ == EditModeHandleDrag) {
         const int32_t m = activeMarker_;
         if (m >= 1 && m <= 5) editRect_ = tmc::resizedObjectRect(editRect_, m, p);
-        switch (m) {
-            case 1: guidesLayer_->setPoint({p.x - tmc::kHandleOffset, p.y - tmc::kHandleOffset}); break;
-            case 2: guidesLayer_->setX(p.x - tmc::kHandleOffset); break;
-            case 3: guidesLayer_->setY(p.y - tmc::kHandleOffset); break;
-            case 4: guidesLayer_->setX(p.x + tmc::kHandleOffset); break;
-            case 5: guidesLayer_->setY(p.y + tmc::kHandleOffset); break;
-            default: break;
-        }
+        guideHandle(*guidesLayer_, m, p);
         if (m == 6 && group != nullptr) {
             const Rect& r = editRect_;
             switch (group->altCount()) {
@@ -447,7 +464,7 @@ void kivDiagView::setMoved(Point p, Point q) {
 void kivDiagView::touchesEnded(const TouchSet& touches, const Event& event) {
     const Point p = touchLocationOf(touches, this);
     previousLocation_ = p;
-    if (textMode_ != 0) return;
+    if (textMode_ != TextModeNone) return;
     if (editMode_ != EditModeView && delayedEvent_) {
         // A tap shorter than the delay: its start first.
         const TouchSet held = delayedTouches_;
@@ -544,15 +561,15 @@ void kivDiagView::editModeEnded(Point p) {
             } else if (obj->isDrillDownPress(p)) {
                 if (!touchShowProxyMaster(obj, delegate_)) drillDown();
             } else if (obj->nameRect().contains(p)) {
-                textMode_ = 1;
+                textMode_ = TextModeName;
                 textLayer_->startEditing();
                 // No editor opened: the canvas must not wait for one.
-                if (!textLayer_->isEditing()) textMode_ = 0;
+                if (!textLayer_->isEditing()) textMode_ = TextModeNone;
             } else if (obj->descriptionRect().contains(p)) {
-                textMode_ = 2;
+                textMode_ = TextModeDescription;
                 textLayer_->startEditing();
                 // No editor opened: the canvas must not wait for one.
-                if (!textLayer_->isEditing()) textMode_ = 0;
+                if (!textLayer_->isEditing()) textMode_ = TextModeNone;
             } else {
                 showEditMenu({{"Card", "card:"}}, obj->rect().inset(-tmc::kObjectMenuInset, -tmc::kObjectMenuInset));
             }

@@ -87,7 +87,7 @@ void sizeFeedingChain(const kivDiagramm::ObjectList& chain, int32_t diagramUnit)
         if (isBuffer(o)) {
             o.setExpectedTimeDirect(o.workTimeFor(sum));
             sum = 0;
-            if (o.timeUnitType() == 0) o.setTimeUnitType(diagramUnit);
+            if (o.timeUnitType() == TimeUnitNone) o.setTimeUnitType(diagramUnit);
             o.setIsNeedSave(true);
         } else {
             sum += o.nativeTimeFor(o.bufferTime());
@@ -97,6 +97,195 @@ void sizeFeedingChain(const kivDiagramm::ObjectList& chain, int32_t diagramUnit)
 
 // A start object whose link into the chain wants a feeding buffer.
 bool isFeeder(kivObject* from) { return from && !from->isTOCCriticalPath() && !from->isSkipClass() && !isBuffer(*from); }
+
+// 1. A clean slate: no marks, no starts.
+void clearMarks(kivDiagramm& d) {
+    for (const auto& o : d.kivObjects()) {
+        o->setIsTOCCriticalPath(false);
+        o->setIsTOCNeedBuffer(false);
+        o->setExpectedStartTime(kUndefined);
+        o->setLateStartTime(0.0);
+        o->setIsNeedSave(true);
+    }
+    for (const auto& l : d.kivLinks()) {
+        l->setIsTOCCriticalPath(false);
+        l->setIsTOCNeedBuffer(false);
+        l->setIsNeedSave(true);
+    }
+}
+
+// The links from feeders into a chain object want a feeding buffer.
+void markFeedingLinks(kivDiagramm& d, const kivObject* o) {
+    for (const auto& l : d.linksTo(o)) {
+        if (l->isEmergencyLink() || l->forsedLink() || !isFeeder(l->from().get())) continue;
+        l->setIsTOCNeedBuffer(true);
+        l->setIsNeedSave(true);
+    }
+}
+
+// What the walk of the chain adds up: the three-point estimates and the project's length.
+struct ChainSums {
+    double expected = 0, optimistic = 0, pessimistic = 0, mostLikely = 0;
+    double length = 0;
+};
+
+// 5. Walk of the chain: starts, sums, buffer sizes and hints.
+ChainSums walkChain(kivDiagramm& d, const kivDiagramm::ObjectList& chain, bool nested) {
+    ChainSums sums;
+    double start = 0, buffered = 0;
+    bool hintOnLink = false;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const auto& o = chain[i];
+        o->setIsTOCCriticalPath(true);
+        o->setExpectedStartTime(start);
+        double length;
+        if (isBuffer(*o)) {
+            if (o->timeUnitType() == TimeUnitNone) o->setTimeUnitType(d.timeUnitType());
+            o->setExpectedTimeDirect(o->workTimeFor(buffered));
+            length = buffered;
+            buffered = 0;
+        } else {
+            sums.expected += o->expectedTimeRT();
+            sums.optimistic += o->optimisticTimeRT();
+            sums.pessimistic += o->pessimisticTimeRT();
+            sums.mostLikely += o->mostLikelyTimeRT();
+            buffered += o->bufferTimeRT();
+            length = o->expectedTimeRT();
+        }
+        o->setIsNeedSave(true);
+        if (i + 1 == chain.size()) {
+            if (!hintOnLink && !isBuffer(*o) && !nested) o->setIsTOCNeedBuffer(true);
+        } else {
+            const auto& next = chain[i + 1];
+            bool hint = false;
+            if (i + 2 == chain.size() && !nested && isDocument(*next) && next->numInputs() == 1) {
+                // A closing document: the project buffer belongs on the link into it.
+                hint = !isBuffer(*o);
+                hintOnLink = true;
+            }
+            for (const auto& l : d.linksFrom(o.get())) {
+                if (l->isEmergencyLink() || l->to() != next) continue;
+                l->setIsTOCCriticalPath(true);
+                l->setIsTOCNeedBuffer(hint);
+                l->setIsNeedSave(true);
+            }
+        }
+        markFeedingLinks(d, o.get());
+        start += length;
+    }
+    sums.length = start;
+    return sums;
+}
+
+// 6. The diagram's estimates, and its parent's.
+void setEstimates(kivDiagramm& d, const std::shared_ptr<kivObject>& parentObject, const ChainSums& sums) {
+    d.setExpectedTimeDirect(d.workTimeFor(sums.expected));
+    d.setOptimisticTimeDirect(d.workTimeFor(sums.optimistic));
+    d.setPessimisticTimeDirect(d.workTimeFor(sums.pessimistic));
+    d.setMostLikelyTimeDirect(d.workTimeFor(sums.mostLikely));
+    if (!parentObject) return;
+    if (parentObject->timeUnitType() == TimeUnitNone) parentObject->setTimeUnitType(d.timeUnitType());
+    parentObject->setOptimisticTimeDirectT(sums.optimistic);
+    parentObject->setPessimisticTimeDirectT(sums.pessimistic);
+    parentObject->setMostLikelyTimeDirectT(sums.mostLikely);
+    parentObject->setExpectedTimeDirectT(sums.expected);
+}
+
+// 7. Feeding buffers, each with the buffers behind it.
+void sizeFeedingBuffers(kivDiagramm& d) {
+    ChainGraph feeding = feedingChainGraph(d);
+    LongestChain feedingSearch(feeding.graph, LongestChain::Search::Fast);
+    for (size_t i = 0; i < feeding.objects.size(); ++i) {
+        const auto& o = feeding.objects[i];
+        if (!isBuffer(*o) || o->isTOCCriticalPath()) continue;
+        std::vector<int> nodes;
+        feedingSearch.extend(static_cast<int>(i), nodes);
+        sizeFeedingChain(objectsOf(feeding, nodes), d.timeUnitType());
+    }
+    warnIfCut(feedingSearch, "feeding chain");
+}
+
+// Successors before predecessors, over the links the reverse wave follows; nothing when they
+// run in a cycle.
+std::optional<std::vector<const kivObject*>> successorsFirst(const kivDiagramm& d) {
+    const auto& objects = d.kivObjects();
+    std::unordered_map<const kivObject*, int> pending;
+    std::unordered_map<const kivObject*, std::vector<const kivObject*>> preds;
+    pending.reserve(objects.size());
+    for (const auto& o : objects) pending.emplace(o.get(), 0);
+    for (const auto& l : d.kivLinks()) {
+        kivObject* from = l->from().get();
+        const kivObject* to = l->to().get();
+        if (l->isEmergencyLink() || !from || from == to || from->isTOCCriticalPath() || from->isSkipClass() ||
+            !pending.count(from) || !pending.count(to))
+            continue;
+        ++pending[from];
+        preds[to].push_back(from);
+    }
+    std::vector<const kivObject*> ready, order;
+    for (const auto& o : objects) {
+        if (pending[o.get()] == 0) ready.push_back(o.get());
+    }
+    while (!ready.empty()) {
+        const kivObject* t = ready.back();
+        ready.pop_back();
+        order.push_back(t);
+        for (const kivObject* f : preds[t]) {
+            if (--pending[f] == 0) ready.push_back(f);
+        }
+    }
+    if (order.size() != objects.size()) return std::nullopt;
+    return order;
+}
+
+// 9. Reverse wave: non-critical predecessors start early enough for their successors.
+void reverseWave(kivDiagramm& d, kivDiagramm::ObjectSet& visited) {
+    const auto order = successorsFirst(d);
+    if (!order) {
+        for (const auto& o : d.kivObjects()) d.reverseWaveFromObject(o, &visited);
+        return;
+    }
+    // Each object is final when its turn comes, so one relaxation per link reaches what the
+    // recursive wave reaches.
+    for (const kivObject* t : *order) {
+        const double tStart = t->expectedStartTime();
+        for (const auto& l : d.linksTo(t)) {
+            const auto& f = l->from();
+            if (l->isEmergencyLink() || !f || f.get() == t || f->isTOCCriticalPath() || f->isSkipClass()) continue;
+            const double candidate = std::max(tStart - f->expectedTimeRT(), 0.0);
+            if (candidate < f->expectedStartTime()) f->setExpectedStartTime(candidate);
+        }
+    }
+}
+
+// 11. Late starts of objects that hang only on the critical chain; one with no input at all
+// starts its plan with the project.
+void setLateStarts(kivDiagramm& d, const OptDate& projectStart) {
+    const kivDiagramm::ObjectList objects = d.kivObjects().toVector();
+    for (const auto& o : objects) {
+        if (o->isTOCCriticalPath() || o->isSkipClass()) continue;
+        double latestEnd = 0;
+        bool offChain = false;
+        for (const auto& l : d.linksTo(o.get())) {
+            const auto& f = l->from();
+            if (l->isEmergencyLink() || !f || f->isSkipClass()) continue;
+            if (!f->isTOCCriticalPath()) {
+                offChain = true;
+                break;
+            }
+            latestEnd = std::max(latestEnd, f->expectedStartTime() + f->expectedTimeRT());
+        }
+        if (offChain) continue;
+        if (latestEnd == 0) {
+            o->setLateStartTime(0);
+            auto plan = o->stdPlanTiming();
+            if (projectStart && plan && plan->start() != projectStart)
+                o->setStartDate(projectStart, true, kivTiming::kPlan, std::nullopt);
+        }
+        const double slack = std::max(o->expectedStartTime() - latestEnd, 0.0);
+        if (slack != o->lateStartTime()) o->setLateStartTime(o->workTimeFor(slack));
+    }
+}
 
 }  // namespace
 
@@ -117,19 +306,7 @@ void kivDiagramm::tocAnalyseAsProject() {
 }
 
 void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
-    // 1. A clean slate.
-    for (const auto& o : kivObjects_) {
-        o->setIsTOCCriticalPath(false);
-        o->setIsTOCNeedBuffer(false);
-        o->setExpectedStartTime(kUndefined);
-        o->setLateStartTime(0.0);
-        o->setIsNeedSave(true);
-    }
-    for (const auto& l : kivLinks_) {
-        l->setIsTOCCriticalPath(false);
-        l->setIsTOCNeedBuffer(false);
-        l->setIsNeedSave(true);
-    }
+    clearMarks(*this);
 
     // 2, 3. Every object needs an estimate.
     tocCheckET();
@@ -153,175 +330,28 @@ void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
     LongestChain forwardSearch(forward.graph, LongestChain::Search::Fast);
     const std::optional<ObjectList> found = findChain(forward, forwardSearch);
     const ObjectList chain = found ? *found : ObjectList{};
-    if (timeUnitType_ == 0) setTimeUnitType(TimeUnitDay);
+    if (timeUnitType_ == TimeUnitNone) setTimeUnitType(TimeUnitDay);
     for (const auto& o : chain) o->setIsTOCCriticalPath(true);
 
-    // 5. Walk of the chain: starts, sums, buffer sizes and hints.
-    double start = 0, buffered = 0, se = 0, so = 0, sp = 0, sm = 0;
-    bool hintOnLink = false;
-    for (size_t i = 0; i < chain.size(); ++i) {
-        const auto& o = chain[i];
-        o->setIsTOCCriticalPath(true);
-        o->setExpectedStartTime(start);
-        double length;
-        if (isBuffer(*o)) {
-            if (o->timeUnitType() == 0) o->setTimeUnitType(timeUnitType_);
-            o->setExpectedTimeDirect(o->workTimeFor(buffered));
-            length = buffered;
-            buffered = 0;
-        } else {
-            se += o->expectedTimeRT();
-            so += o->optimisticTimeRT();
-            sp += o->pessimisticTimeRT();
-            sm += o->mostLikelyTimeRT();
-            buffered += o->bufferTimeRT();
-            length = o->expectedTimeRT();
-        }
-        o->setIsNeedSave(true);
-        if (i + 1 == chain.size()) {
-            if (!hintOnLink && !isBuffer(*o) && !nested) o->setIsTOCNeedBuffer(true);
-            for (const auto& l : linksTo(o.get())) {
-                if (l->isEmergencyLink() || l->forsedLink() || !isFeeder(l->from().get())) continue;
-                l->setIsTOCNeedBuffer(true);
-                l->setIsNeedSave(true);
-            }
-        } else {
-            const auto& next = chain[i + 1];
-            bool hint = false;
-            if (i + 2 == chain.size() && !nested && isDocument(*next) && next->numInputs() == 1) {
-                // A closing document: the project buffer belongs on the link into it.
-                hint = !isBuffer(*o);
-                hintOnLink = true;
-            }
-            for (const auto& l : linksFrom(o.get())) {
-                if (l->isEmergencyLink() || l->to() != next) continue;
-                l->setIsTOCCriticalPath(true);
-                l->setIsTOCNeedBuffer(hint);
-                l->setIsNeedSave(true);
-            }
-            for (const auto& l : linksTo(o.get())) {
-                if (l->isEmergencyLink() || l->forsedLink() || !isFeeder(l->from().get())) continue;
-                l->setIsTOCNeedBuffer(true);
-                l->setIsNeedSave(true);
-            }
-        }
-        start += length;
-    }
-    const double projectLength = start;
-
-    // 6. The diagram's estimates, and its parent's.
-    setExpectedTimeDirect(workTimeFor(se));
-    setOptimisticTimeDirect(workTimeFor(so));
-    setPessimisticTimeDirect(workTimeFor(sp));
-    setMostLikelyTimeDirect(workTimeFor(sm));
-    if (parentObject) {
-        if (parentObject->timeUnitType() == 0) parentObject->setTimeUnitType(timeUnitType_);
-        parentObject->setOptimisticTimeDirectT(so);
-        parentObject->setPessimisticTimeDirectT(sp);
-        parentObject->setMostLikelyTimeDirectT(sm);
-        parentObject->setExpectedTimeDirectT(se);
-    }
-
-    // 7. Feeding buffers, each with the buffers behind it.
-    {
-        ChainGraph feeding = feedingChainGraph(*this);
-        LongestChain feedingSearch(feeding.graph, LongestChain::Search::Fast);
-        for (size_t i = 0; i < feeding.objects.size(); ++i) {
-            const auto& o = feeding.objects[i];
-            if (!isBuffer(*o) || o->isTOCCriticalPath()) continue;
-            std::vector<int> nodes;
-            feedingSearch.extend(static_cast<int>(i), nodes);
-            sizeFeedingChain(objectsOf(feeding, nodes), timeUnitType_);
-        }
-        warnIfCut(feedingSearch, "feeding chain");
-    }
+    const ChainSums sums = walkChain(*this, chain, nested);
+    setEstimates(*this, parentObject, sums);
+    sizeFeedingBuffers(*this);
 
     // 8. As late as possible.
     for (const auto& o : kivObjects_) {
-        if (o->expectedStartTime() == kUndefined) o->setExpectedStartTime(projectLength - o->expectedTimeRPT());
+        if (o->expectedStartTime() == kUndefined) o->setExpectedStartTime(sums.length - o->expectedTimeRPT());
     }
 
-    // 9. Reverse wave: non-critical predecessors start early enough for their successors.
     ObjectSet visited;
     visited.reserve(10);
-    std::vector<const kivObject*> order;
-    bool acyclic;
-    {
-        // Successors before predecessors, over the links the wave follows.
-        std::unordered_map<const kivObject*, int> pending;
-        std::unordered_map<const kivObject*, std::vector<const kivObject*>> preds;
-        pending.reserve(kivObjects_.size());
-        for (const auto& o : kivObjects_) pending.emplace(o.get(), 0);
-        for (const auto& l : kivLinks_) {
-            kivObject* from = l->from().get();
-            const kivObject* to = l->to().get();
-            if (l->isEmergencyLink() || !from || from == to || from->isTOCCriticalPath() || from->isSkipClass() ||
-                !pending.count(from) || !pending.count(to))
-                continue;
-            ++pending[from];
-            preds[to].push_back(from);
-        }
-        std::vector<const kivObject*> ready;
-        for (const auto& o : kivObjects_) {
-            if (pending[o.get()] == 0) ready.push_back(o.get());
-        }
-        while (!ready.empty()) {
-            const kivObject* t = ready.back();
-            ready.pop_back();
-            order.push_back(t);
-            for (const kivObject* f : preds[t]) {
-                if (--pending[f] == 0) ready.push_back(f);
-            }
-        }
-        acyclic = order.size() == kivObjects_.size();
-    }
-    if (acyclic) {
-        // Each object is final when its turn comes, so one relaxation per link reaches what
-        // the recursive wave reaches.
-        for (const kivObject* t : order) {
-            const double tStart = t->expectedStartTime();
-            for (const auto& l : linksTo(t)) {
-                const auto& f = l->from();
-                if (l->isEmergencyLink() || !f || f.get() == t || f->isTOCCriticalPath() || f->isSkipClass()) continue;
-                const double candidate = std::max(tStart - f->expectedTimeRT(), 0.0);
-                if (candidate < f->expectedStartTime()) f->setExpectedStartTime(candidate);
-            }
-        }
-    } else {
-        for (const auto& o : kivObjects_) reverseWaveFromObject(o, &visited);
-    }
+    reverseWave(*this, visited);
 
     // 10. The project start.
     OptDate projectStart;
     if (!chain.empty()) {
         if (auto plan = chain.front()->stdPlanTiming()) projectStart = plan->start();
     }
-
-    // 11. Late starts of objects that hang only on the critical chain.
-    const ObjectList objects = kivObjects_.toVector();
-    for (const auto& o : objects) {
-        if (o->isTOCCriticalPath() || o->isSkipClass()) continue;
-        double latestEnd = 0;
-        bool offChain = false;
-        for (const auto& l : linksTo(o.get())) {
-            const auto& f = l->from();
-            if (l->isEmergencyLink() || !f || f->isSkipClass()) continue;
-            if (!f->isTOCCriticalPath()) {
-                offChain = true;
-                break;
-            }
-            latestEnd = std::max(latestEnd, f->expectedStartTime() + f->expectedTimeRT());
-        }
-        if (offChain) continue;
-        if (latestEnd == 0) {
-            o->setLateStartTime(0);
-            auto plan = o->stdPlanTiming();
-            if (projectStart && plan && plan->start() != projectStart)
-                o->setStartDate(projectStart, true, kivTiming::kPlan, std::nullopt);
-        }
-        const double slack = std::max(o->expectedStartTime() - latestEnd, 0.0);
-        if (slack != o->lateStartTime()) o->setLateStartTime(o->workTimeFor(slack));
-    }
+    setLateStarts(*this, projectStart);
 
     // 12, 13. The plan along the chain, then the milestones.
     visited.clear();

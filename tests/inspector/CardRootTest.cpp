@@ -224,6 +224,85 @@ TEST_F(CardRoot, SectionsAndRowsByType) {
     EXPECT_EQ(texts(2), (std::vector<std::string>{"Type:", kivLink::labelForPort(0)}));
 }
 
+// The options section of every kind, row by row as the table shows it, viewing and editing.
+TEST_F(CardRoot, OptionRowsOfEveryKind) {
+    auto decision = add(ObjectTypeDecisionPoint, "Ok?");
+    decision->setAltCount(3);
+    decision->setStringA(std::string("Yes"));
+    decision->setStringB(std::string("No"));
+    decision->setStringC(std::string("Later"));
+    auto dateTrigger = add(ObjectTypeTrigger, "Alarm");
+    dateTrigger->setAltCount(TriggerTypeDate);
+    dateTrigger->setObjectDate(1.6e9);
+    auto manual = add(ObjectTypeTrigger, "Bell");
+    auto folder = std::dynamic_pointer_cast<kivFolder>(add(ObjectTypeFolder, "Projects"));
+    auto master = add(ObjectTypeCommonProcess, "Master");
+    auto proxy = std::dynamic_pointer_cast<kivProxy>(add(ObjectTypeProxy, "Stand-in"));
+    proxy->setMaster(master);
+    auto unset = add(ObjectTypeProxy, "Loose");
+    auto comment = add(ObjectTypeComment, "Note");
+    comment->setAltCount(CommentStyleNoBorder);
+    auto group = add(ObjectTypeGroup, "Lane");
+    group->setColorRed(1);
+    group->setColorAlpha(0.5);
+    auto summary = [this](long section) {
+        std::string out;
+        const auto model = driver::tableModel(table());
+        for (const auto& r : model[static_cast<std::size_t>(section)].rows) {
+            out += std::to_string(static_cast<int>(r.style)) + "|" + r.text + "|" + r.detail + "|" +
+                   std::to_string(static_cast<int>(r.accessory)) + "|" +
+                   std::to_string(static_cast<int>(r.editingAccessory)) + "|" +
+                   std::to_string(static_cast<int>(r.editingStyle)) + "|" + std::to_string(r.height) + "|" +
+                   (r.hasImage ? "image" : "") + ";";
+        }
+        return out;
+    };
+    const struct Case {
+        const char* name;
+        std::shared_ptr<kivObject> obj;
+        bool editing;
+        const char* rows;
+    } cases[] = {
+        {"decision", decision, false, "1|Number of options|3|1|0|0|44.000000|;"
+         "2|A:|Yes|0|0|0|44.000000|;"
+         "2|B:|No|0|0|0|44.000000|;"
+         "2|C:|Later|0|0|0|44.000000|;"},
+        {"decision editing", decision, true, "1|Number of options|3|1|0|0|44.000000|;"
+         "2|A:|Yes|0|0|1|44.000000|;"
+         "2|B:|No|0|0|1|44.000000|;"
+         "2|C:|Later|0|0|1|44.000000|;"},
+        {"date trigger", dateTrigger, false, "2|Type:|Fire on date|1|0|0|44.000000|;"
+         "2|Date:|9/13/20, 12:26 PM|0|0|0|44.000000|;"},
+        {"manual trigger", manual, false, "2|Type:|Manual activation|1|0|0|44.000000|;"},
+        {"folder", folder, false, "3|Move folder to diagram||1|0|0|44.000000|;"
+         "2|iCloud|Share not available|0|0|0|44.000000|;"
+         "0|Use timing||0|0|0|44.000000|;"
+         "0|Show timing||0|0|0|44.000000|;"},
+        {"proxy", proxy, false, "3|Master|Plan|1|1|0|44.000000|;"},
+        {"proxy without master", unset, true, "3|Choose an object for the proxy||1|1|2|44.000000|;"},
+        {"comment", comment, false, "0|No border comment||3|0|0|44.000000|;"},
+        {"comment editing", comment, true, "0|General comment||0|0|0|44.000000|;"
+         "0|Thin border comment||0|0|0|44.000000|;"
+         "0|No border comment||3|0|0|44.000000|;"
+         "0|Border only comment||0|0|0|44.000000|;"
+         "0|Transparent comment||0|0|0|44.000000|;"},
+        {"group", group, false, "0|||0|0|0|73.000000|;"
+         "0|||1|1|0|44.000000|;"},
+        {"diagram", d, false, "0|Lock changes||0|0|0|44.000000|;"
+         "0|Sync plan with real||0|0|0|44.000000|;"
+         "0|Footer||0|0|0|44.000000|;"
+         "0|||0|0|0|7.000000|;"
+         "3|Checklist||1|1|0|44.000000|;"
+         "0|||0|0|0|77.593750|;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host->shown = c.obj->kivType() == ObjectTypeDiagram ? std::static_pointer_cast<kivDiagramm>(c.obj) : d;
+        open(c.obj, Idiom::Tablet, c.editing);
+        EXPECT_EQ(summary(2), c.rows);
+    }
+}
+
 // In edit mode the lists get their add rows and the parameters every row an object may have.
 TEST_F(CardRoot, RowsWhileEditing) {
     const long w = watchRows();
