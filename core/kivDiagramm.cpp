@@ -315,26 +315,56 @@ bool kivDiagramm::persentListOrder(int64_t listOrder) const {
 
 // ---- pasted object sets ----
 
+namespace {
+
+// Whether every member of a set fits at an offset, as the set's move check answers, without
+// keeping the failing members: the search stops at the first member that fails and asks that
+// one first next time, since offsets a step apart mostly fail on the same member.
+class PasteFit {
+public:
+    PasteFit(kivDiagramm& diagram, const kivObjectSet& set) : diagram_(diagram), members_(set.kivObjects()) {}
+    bool operator()(double dx, double dy) {
+        const size_t n = members_.size();
+        for (size_t i = 0; i < n; ++i) {
+            const size_t k = (first_ + i) % n;
+            const auto& o = members_[k];
+            if (!diagram_.checkNewRect(o->rect().offset(dx, dy), o, &members_)) {
+                first_ = k;
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    kivDiagramm& diagram_;
+    const kivDiagramm::ObjectList& members_;
+    size_t first_ = 0;
+};
+
+}  // namespace
+
 platform::Point kivDiagramm::objectSetPasteOffset(kivObjectSet& set, const platform::Point& location) {
     // Nothing moves during the search: its checks share one grid of the places taken.
     PlacementSession placement(*this);
+    PasteFit fits(*this, set);
     platform::Rect r = set.rect();
     double dx = toGirdInterval(static_cast<float>(location.x - (r.x + r.width * 0.5)));
     double dy = toGirdInterval(static_cast<float>(location.y - r.y));
     platform::Point found{dx, dy};
-    bool placed = set.checkMove(dx, dy);
+    bool placed = fits(dx, dy);
     // Rings around the wanted offset; bounded so that a full canvas cannot hang the paste.
     for (int n = 1; !placed && n <= kPasteRings; ++n) {
         for (int k = 1; k <= n && !placed; ++k) {
             platform::Point c{dx + kPasteStep * n, dy + kPasteStep * (k - 1)};
-            if (set.checkMove(c.x, c.y)) {
+            if (fits(c.x, c.y)) {
                 found = c;
                 placed = true;
             }
         }
         for (int j = 0; j <= n && !placed; ++j) {
             platform::Point c{dx + kPasteStep * j, dy + kPasteStep * n};
-            if (set.checkMove(c.x, c.y)) {
+            if (fits(c.x, c.y)) {
                 found = c;
                 placed = true;
             }
