@@ -11,10 +11,10 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 # The compiler cache's settings are in CMakeLists.txt, so every way of building shares them.
 
-.PHONY: deps build build-debug run test test-threads test-sync bench clean
+.PHONY: deps build build-debug run test test-threads test-sync fuzz bench clean
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs those of the Debian packages $(1) that are missing (apt-get update first).
+install_missing = missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -22,6 +22,9 @@ deps:
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
 	fi
+
+deps:
+	@$(call install_missing,$(PACKAGES))
 
 build: deps
 	cmake --preset release >/dev/null
@@ -53,6 +56,38 @@ test-sync: build-debug
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends syncthing; }
 	tests/sync/syncthing-pair $(SYNC_ARGS)
+
+# Coverage-guided fuzzing of the readers of outside files (libFuzzer, so Debian's clang; not part
+# of `test` or CI): the fuzzers in tests/fuzz are built with clang, AddressSanitizer and UBSan
+# in build/fuzz, then each runs for FUZZ_SECONDS from its seeds (tests/fuzz/corpus, copied into
+# build/fuzz/corpus, where what it finds new is kept). A crash, a leak, a hang past
+# FUZZ_TIMEOUT seconds or an input that takes more than FUZZ_RSS_MB stops it and `make`, the
+# input kept in build/fuzz/findings. clang and its runtimes are installed when missing.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+FUZZERS := ArchiveReaderFuzzer CalendarReaderFuzzer CloudMergeFuzzer ContactReaderFuzzer ExchangeFileFuzzer
+FUZZ_SECONDS ?= 60
+FUZZ_TIMEOUT ?= 60
+FUZZ_RSS_MB ?= 4096
+FUZZ_ENV := TZ=UTC LANG=en_US.UTF-8 LC_ALL=C.UTF-8 \
+  ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  FONTCONFIG_FILE=$(CURDIR)/tests/fixtures/fonts.conf PLENVIO_RESOURCES=$(CURDIR)/resources
+fuzz: deps
+	@$(call install_missing,$(FUZZ_PACKAGES))
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	@for f in $(FUZZERS); do \
+	  mkdir -p build/fuzz/corpus/$$f build/fuzz/findings/$$f; \
+	  if [ -d tests/fuzz/corpus/$$f ]; then cp -n tests/fuzz/corpus/$$f/* build/fuzz/corpus/$$f/; fi; \
+	  echo "== $$f: $(FUZZ_SECONDS) s"; \
+	  ( cd build/fuzz/findings/$$f && env $(FUZZ_ENV) ../../bin/$$f -max_total_time=$(FUZZ_SECONDS) \
+	      -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=$(FUZZ_RSS_MB) -print_final_stats=1 ../../corpus/$$f \
+	      >../../$$f.log 2>&1 ); status=$$?; \
+	  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::new_units_added|==[0-9]+==ERROR|SUMMARY|Test unit written)' \
+	    build/fuzz/$$f.log; \
+	  [ $$status -eq 0 ] || { echo "$$f stopped on a finding: build/fuzz/$$f.log"; exit 1; }; \
+	done
 
 bench: build
 	./build/release/bin/plenvio_bench

@@ -1,6 +1,7 @@
 #include "app/LaterStarts.h"
 
 #include "core/AppDelegate_Base.h"
+#include "exchange/ImportQueue.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/text/URL.h"
@@ -10,6 +11,15 @@
 namespace {
 
 constexpr const char* kLocalHost = "localhost";
+constexpr const char* kNotOpened = "a later start handed over what is not opened: ";
+
+// Logs the refusal and adds it to the answer.
+void refuse(platform::host::HandOver::Reply& reply, const std::string& argument, const std::string& why) {
+    platform::log::warning(kNotOpened + platform::log::quoted(argument) + " (" + platform::log::escaped(why) + ")");
+    reply.taken = false;
+    if (!reply.reason.empty()) reply.reason += "; ";
+    reply.reason += platform::log::quoted(argument, 120) + ": " + why;
+}
 
 }  // namespace
 
@@ -25,14 +35,29 @@ bool isOpenableLaterStartArgument(const std::string& argument) {
            !url->fragment();
 }
 
-void openLaterStart(const std::vector<std::string>& arguments, platform::host::Host& host) {
+platform::host::HandOver::Reply openLaterStart(const std::vector<std::string>& arguments, platform::host::Host& host) {
     host.raise();
+    platform::host::HandOver::Reply reply;
+    bool imports = false;
     for (const std::string& argument : arguments) {
         if (!isOpenableLaterStartArgument(argument)) {
-            platform::log::warning("a later start handed over what is not opened: " + argument);
+            refuse(reply, argument, "neither a plenvio URL nor a file on this machine");
             continue;
         }
-        platform::log::info("a later start handed over " + argument);
+        auto url = platform::URL::parse(argument);
+        if (url->isFileURL()) {
+            // Kept in the import queue's list before the start hears it was taken.
+            if (auto taken = ImportQueue::shared().take(url->path()); !taken) {
+                refuse(reply, argument, taken.error);
+                continue;
+            }
+            platform::log::info("a later start handed over " + platform::log::quoted(argument) + ", kept for import");
+            imports = true;
+            continue;
+        }
+        platform::log::info("a later start handed over " + platform::log::quoted(argument));
         platform::RunLoop::main().postEvent([argument] { platform::ui::Application::shared().openURL(argument); });
     }
+    if (imports) platform::RunLoop::main().postEvent([] { ImportQueue::shared().startNext(); });
+    return reply;
 }

@@ -95,10 +95,15 @@ int main(int argc, char** argv) {
         (std::filesystem::path(platform::Paths::dataFolder()) / kHandOverSocket).string());
     std::vector<std::string> handed;
     if (!cl->openURL.empty()) handed.push_back(cl->openURL);
-    switch (handOver.claim(handed)) {
+    std::string refusal;
+    switch (handOver.claim(handed, &refusal)) {
         case platform::host::HandOver::Outcome::HandedOver:
             platform::log::info("handed over to the copy of plenvio already running for this data folder");
             return 0;
+        case platform::host::HandOver::Outcome::Refused:
+            // Said by the running copy, which escaped it.
+            platform::log::error("the copy of plenvio already running for this data folder did not take it: " + refusal);
+            return 1;
         case platform::host::HandOver::Outcome::NoAnswer:
             // The store's own lock then keeps this copy from writing it.
             platform::log::warning("another copy holds this data folder but does not answer; starting anyway");
@@ -124,7 +129,7 @@ int main(int argc, char** argv) {
     app.setDelegate(delegate);
     app.launch({cl->openURL});
     app.becomeActive();
-    handOver.serve([&host](const std::vector<std::string>& arguments) { openLaterStart(arguments, *host); });
+    handOver.serve([&host](const std::vector<std::string>& arguments) { return openLaterStart(arguments, *host); });
 
     int status = 0;
     if (!screenshot.empty()) platform::host::HeadlessHost::writeScreenshotWhenIdle(screenshot, "plenvio", &status);

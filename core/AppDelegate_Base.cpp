@@ -2,23 +2,35 @@
 #include "core/AppDelegate_Base.h"
 #include "platform/foundation/log/Log.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "core/DiagramSharing.h"
 #include "core/ErrorTexts.h"
+#include "core/RowDeleteBatch.h"
 #include "core/SaveJournal.h"
 #include "core/StoredReports.h"
+#include "core/UnsavedChanges.h"
 #include "core/kivDiagramm.h"
 #include "execution/kivTriggerWatch.h"
+#include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/Timer.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/foundation/time/Clock.h"
 
 namespace {
 
 constexpr double kRefusedSaveDelay = 10.0;
+// A quit whose save fails (the disk full, the file busy) tries again this often, this far
+// apart, before it lists what is lost: room freed or a lock let go meanwhile still counts.
+constexpr int kQuitSaveRetries = 3;
+constexpr auto kQuitSaveRetryDelay = std::chrono::seconds(1);
+constexpr const char* kQuitRetryLog = "the changes could not be saved (%@); trying again";
+constexpr const char* kQuitLostLog = "quitting without %@ that could not be saved (%@); not saved:";
 constexpr const char* kLaunchTitleTemplate = "{f} — {n}";
 constexpr const char* kLaunchNotesTemplate = "{d}";
 
@@ -61,6 +73,10 @@ void AppDelegate_Base::init() {
         replaced.swap(sharedSlot());
     }
     replaced.reset();
+    // A settings file that cannot be written is told once, in plain words.
+    platform::UserDefaults::setWriteFailureHandler([](const std::string& path, const platform::FileStatus& failure) {
+        reportShared(errortext::make(errortext::kSettingsNotWritten, path, errortext::reason(failure.code, failure.error)));
+    });
     platform::registerReset("AppDelegate_Base.shared", [] {
         std::shared_ptr<AppDelegate_Base> old;
         {
@@ -120,35 +136,75 @@ void AppDelegate_Base::reportShared(const std::string& message) {
     }
 }
 
-void AppDelegate_Base::save() {
+bool AppDelegate_Base::isHoldingReports() const { return reportsHeldBy_.load() == std::this_thread::get_id(); }
+
+AppDelegate_Base::HeldReports::HeldReports(AppDelegate_Base& d) : d_(d), before_(d.reportCount()) {
+    std::thread::id none{};
+    owner_ = d_.reportsHeldBy_.compare_exchange_strong(none, std::this_thread::get_id());
+}
+
+AppDelegate_Base::HeldReports::~HeldReports() {
+    if (owner_) d_.reportsHeldBy_.store(std::thread::id{});
+}
+
+bool AppDelegate_Base::HeldReports::anyReported() const { return d_.reportCount() != before_; }
+
+std::string AppDelegate_Base::unsavedMessage(const platform::SqlResult& cause) {
+    return errortext::make(errortext::kSaveNotCommitted, cause.message(), errortext::reason(cause),
+                           errortext::changes(UnsavedChanges::collect().total(), true));
+}
+
+bool AppDelegate_Base::save(bool tellFailure) {
     if (!isCanSave_) {
+        // The launch is not done: what it made is its own to write.
         if (autoSaveTimer_) autoSaveTimer_->setFireDate(platform::Clock::now() + kRefusedSaveDelay);
-        return;
+        return true;
     }
     if (isReadOnly()) {
         // The reason was shown when the store was found; the records stay marked.
         startAutosave();
-        return;
+        return true;
     }
-    bool saved = true;
+    platform::SqlResult failure = platform::SqlResult::success();
+    bool rowsFailed = false;
     {
-        // One transaction for all rows; each row's failure is still reported on its own. A
-        // transaction that does not commit hands every record its earlier id and its need to
-        // be saved back, so the next save writes them all.
+        // One transaction for all rows; a row's failure is reported on its own, and the save
+        // tells the outcome once. A transaction that does not commit hands every record its
+        // earlier id and its need to be saved back, and owes its deletes again, so the next
+        // save writes them all.
+        HeldReports held(*this);
         SaveJournal journal(database_);
+        RowDeleteBatch::writeOwed();
         kivDiagramm::saveDiagramms();
         storedReports().save();
-        if (auto r = journal.commit(); !r) {
-            saved = false;
-            ReportError(errortext::make(errortext::kSaveNotCommitted, r.message()));
-        }
+        failure = journal.commit();
+        rowsFailed = held.anyReported();
     }
     // Row deletes of edits are committed without waiting for the disk (RowDeleteBatch); the
     // save brings them there. A failed sync stays owed to the next save.
     if (auto r = database_.syncLog(); !r) platform::log::error("syncing the store's log: " + r.message());
     diagramSharing().saveCompleted();
-    if (saved) indicateSavingProcess();
+    const bool saved = failure && !rowsFailed && RowDeleteBatch::owedCount() == 0;
+    if (saved) {
+        lastSaveFailure_.clear();
+        indicateSavingProcess();
+    } else {
+        // Committed, but a row or a delete was refused: the connection's last failure says why.
+        if (failure) failure = lastStoreFailure();
+        lastSaveFailure_ = errortext::reason(failure);
+        if (tellFailure) ReportError(unsavedMessage(failure));
+    }
     startAutosave();
+    return saved;
+}
+
+platform::SqlResult AppDelegate_Base::lastStoreFailure() const {
+    return platform::SqlResult::failure(database_.lastErrorCode(), database_.lastErrorCode(), database_.lastErrorMessage());
+}
+
+std::size_t AppDelegate_Base::reportCount() const {
+    std::lock_guard<std::mutex> lock(reportMutex());
+    return reportedErrors_.size();
 }
 
 double AppDelegate_Base::autoSaveInterval() const {
@@ -199,7 +255,18 @@ void AppDelegate_Base::applicationDidBecomeActive() {
 }
 
 void AppDelegate_Base::applicationWillTerminate() {
-    save();
+    bool saved = save(false);
+    for (int i = 0; !saved && !quitWithoutUnsaved_ && i < kQuitSaveRetries; ++i) {
+        platform::log::warning(platform::format(kQuitRetryLog, lastSaveFailure_));
+        std::this_thread::sleep_for(kQuitSaveRetryDelay);
+        saved = save(false);
+    }
+    if (!saved) {
+        // Nobody is left to ask: the log says exactly what the file lacks.
+        const UnsavedChanges lost = UnsavedChanges::collect(true);
+        platform::log::error(platform::format(kQuitLostLog, errortext::changes(lost.total()), lastSaveFailure_));
+        for (const auto& line : lost.lines) platform::log::error("  " + line);
+    }
     saveState();
     kivDiagramm::releaseDiagramms();
     // The last connection's close checkpoints the write-ahead log into the file and removes

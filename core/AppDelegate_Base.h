@@ -7,11 +7,13 @@
 //   database (which finalises every held statement) and drops it.
 // - `isCanSave` is NO until the launch finishes; a refused save only delays the timer by 10 s.
 // - Every database statement runs under the process-wide recursive database lock.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/Vocabulary.h"
@@ -61,8 +63,12 @@ public:
     std::shared_ptr<kivDiagramm> sharedFolderDiagramm();
     // The user-guide folder, emptied, with identifier 2.
     std::shared_ptr<kivObject> safeUserGuideFolder();
-    // Fills the user-guide folder from the bundle's guide; runs on the job thread.
+    // Fills the user-guide folder from the bundle's guide, in one transaction; runs on the job
+    // thread.
     std::shared_ptr<kivObject> restoreUserGuide();
+    // Whether the guide folder is there without its guide while the bundle holds one: a first
+    // start ended before its guide was in (the next start restores it).
+    bool isUserGuideOwed();
     // Collects objects and diagrams whose owner is gone into a new "Lost objects" folder;
     // the identifier of its diagram (0 when none could be made).
     uint64_t restoreLostObject();
@@ -83,9 +89,22 @@ public:
     static void reportShared(const std::string& message);
     const std::vector<std::string>& reportedErrors() const { return reportedErrors_; }
     void clearReportedErrors() { reportedErrors_.clear(); }
+    // Whether reports of the calling thread are held: logged and kept, shown to nobody, while
+    // a save runs (it tells its outcome once).
+    bool isHoldingReports() const;
 
     // ---- saving and autosave ----
-    void save();
+    // Writes every change in one transaction: the owed row deletes first, then the cached
+    // diagrams and the stored reports. YES when nothing is left unwritten. Each failed row is
+    // reported on its own but shown to nobody; a save that leaves changes unwritten then tells
+    // it once, with the reason and how many changes are not in the file, unless `tellFailure`
+    // is NO. The reason stays in lastSaveFailure().
+    bool save(bool tellFailure = true);
+    // Why the last save left changes unwritten, in plain words; empty after a complete save.
+    const std::string& lastSaveFailure() const { return lastSaveFailure_; }
+    // What a write that left changes out of the file tells: `cause` (the failure the store
+    // gave), the reason in plain words and how many changes are not in the file.
+    static std::string unsavedMessage(const platform::SqlResult& cause);
     void startAutosave();
     double autoSaveInterval() const;
     void fireAutosave();
@@ -99,6 +118,9 @@ public:
     // ---- platform events ----
     virtual void applicationWillResignActive();
     virtual void applicationDidBecomeActive();
+    // Saves, and closes the store. A save that fails is tried again briefly (a quit by a
+    // signal cannot ask anyone), unless the user chose to quit without those changes; what
+    // stays unsaved is then listed in the log.
     virtual void applicationWillTerminate();
     virtual void applicationDidEnterBackground() {}
     virtual void applicationDidReceiveMemoryWarning() { save(); }
@@ -154,7 +176,10 @@ public:
     std::optional<std::vector<uint8_t>> loadCalendarsData();
     static platform::Size pageSizeForFormat(int32_t code);
     platform::Size pageSize() const { return pageSizeForFormat(prefferedFormat_); }
+    // The format's key ("Letter (8,5″x11″)"); screens show pageFormatName.
     static std::string pageFormatDesc(int32_t code);
+    // The format as screens show it: the key's text, its inches in the locale's number format.
+    static std::string pageFormatName(int32_t code);
     // The settings flags word as saved (0x80 always set).
     uint64_t settingsFlags() const;
     void applySettingsFlags(uint64_t flags);
@@ -244,12 +269,35 @@ protected:
     // The indexes the loads need; created at every open.
     void createIndexes();
     void reportPrepare(const platform::Statement& st);
+    std::size_t reportCount() const;
+    // Holds the reports of the calling thread while it lives (isHoldingReports); a nested
+    // hold, or one while another thread holds, holds nothing more.
+    class HeldReports {
+    public:
+        explicit HeldReports(AppDelegate_Base& d);
+        ~HeldReports();
+        HeldReports(const HeldReports&) = delete;
+        HeldReports& operator=(const HeldReports&) = delete;
+        // Whether anything was reported since the hold began.
+        bool anyReported() const;
+
+    private:
+        AppDelegate_Base& d_;
+        std::size_t before_;
+        bool owner_ = false;
+    };
+    // The last failure the store gave (a committed save whose rows were refused tells this one).
+    platform::SqlResult lastStoreFailure() const;
+    // Set when the user chose to quit without the changes a failing save left.
+    bool quitWithoutUnsaved_ = false;
 
     platform::Database database_;
     std::shared_ptr<platform::FileLock> storeLock_;  // held while this process writes the store
     std::shared_ptr<kivDiagramm> rootDiagramm_, startDiagramm_;
     std::shared_ptr<platform::Timer> autoSaveTimer_;
     std::vector<std::string> reportedErrors_;
+    std::atomic<std::thread::id> reportsHeldBy_{};
+    std::string lastSaveFailure_;
 
     int64_t startDiagrammID_ = 0;
     int64_t rootViewTypeToOpen_ = 0;

@@ -7,6 +7,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
+#include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "execution/kivTiming.h"
 #include "objects/kivFolder.h"
@@ -137,6 +138,10 @@ std::shared_ptr<kivObject> AppDelegate_Base::safeUserGuideFolder() {
 }
 
 std::shared_ptr<kivObject> AppDelegate_Base::restoreUserGuide() {
+    // One transaction from emptying the folder to the last row of the guide: a restore killed
+    // at any moment leaves the folder as it was, and the folder holds a drill-down only once the
+    // whole guide is in (isUserGuideOwed).
+    SaveJournal journal(database_);
     auto folder = safeUserGuideFolder();
     if (!folder) return nullptr;
     std::shared_ptr<kivDiagramm> guide;
@@ -162,7 +167,17 @@ std::shared_ptr<kivObject> AppDelegate_Base::restoreUserGuide() {
     folder->setIsNeedSave(true);
     folder->save();
     kivDiagramm::saveDiagramms();
+    // Not committed: the records keep their need to be saved, and the next save writes them.
+    if (auto r = journal.commit(); !r) ReportError(unsavedMessage(r));
     return folder;
+}
+
+bool AppDelegate_Base::isUserGuideOwed() {
+    if (isReadOnly() || !platform::Bundle::pathForResource(kUserGuideResource, kUserGuideType)) return false;
+    const uint64_t id = kivObject::kivIDbyObjectGID(SystemGUIDUserGuide);
+    if (id == 0) return false;
+    auto folder = kivObject::objectByID(id);
+    return folder && folder->kivType() == ObjectTypeFolder && !folder->haveDrillDown();
 }
 
 uint64_t AppDelegate_Base::restoreLostObject() {

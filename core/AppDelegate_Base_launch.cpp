@@ -9,6 +9,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/DiagramSharing.h"
 #include "core/FolderDrillDownMend.h"
+#include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "execution/kivCalendarWatch.h"
 #include "execution/kivProxyWatch.h"
@@ -33,6 +34,11 @@ constexpr const char* kNoBundleVersion = "0.0.0";
 constexpr const char* kSmallDeviceModel = "iPod";
 constexpr const char* kSetRootID = "update kiv_object set object_id=1 where object_id=%lu;";
 const platform::Rect kFirstDiagramRect{62, 92, 150, 120};
+// How long a statement waits for a file another program holds once the launch is done (the
+// launch itself waits longer, and says so in the log), and how long statements then fail at
+// once rather than wait again: an action never holds the main thread much past a second.
+constexpr double kBusyWaitAfterLaunch = 1.0;
+constexpr double kBusyCoolOff = 3.0;
 
 // Saves a new folder and its new drill-down; the drill-down's row is written once more, so
 // that the GUID made from the identifier of its first write is in the row too.
@@ -74,6 +80,10 @@ void AppDelegate_Base::applicationDidFinishLaunchingBase() {
             kivObject::setShadow(true);
         }
 
+        // The first content and the settings row go in one transaction: a start killed at any
+        // moment leaves all of it or none, and a store without objects starts as a first one
+        // again. The guide follows in a transaction of its own (restoreUserGuide).
+        SaveJournal journal(database_);
         rootDiagramm_ = kivDiagramm::diagrammWithName(platform::localized(kDesktopName), kivObject::defaultDiagrammRect());
         rootDiagramm_->setKivGUID(std::string(SystemGUIDDesktop));
         rootDiagramm_->save();
@@ -102,6 +112,8 @@ void AppDelegate_Base::applicationDidFinishLaunchingBase() {
         startDiagramm_ = rootDiagramm_;
         defaults.setObject(version, kLastVersionKey);
         saveState();
+        // Not committed: every record keeps its need to be saved, and the next save writes them.
+        if (auto r = journal.commit(); !r) ReportError(unsavedMessage(r));
     } else {
         loadState();
         if (isVersionFlag_) {
@@ -140,5 +152,8 @@ void AppDelegate_Base::applicationDidFinishLaunchingBase() {
     kivTaskQueueManager::queueManager();
     if (isCalendarPostInited_) kivCalendarWatch::calendarWatch();
     isCanSave_ = true;
+    // From here on the user waits for each action: a file another program holds costs one
+    // short wait, and what could not be written is tried again later.
+    database_.setBusyWait(kBusyWaitAfterLaunch, kBusyCoolOff);
     startAutosave();
 }

@@ -14,7 +14,10 @@
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivStylesManager.h"
 #include "platform/foundation/archives/UserDefaults.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Localization.h"
 #include "platform/foundation/text/UUID.h"
+#include "platform/foundation/time/NumberFormatter.h"
 #include "scheduling/calendars/kivCalendar.h"
 
 namespace {
@@ -164,7 +167,10 @@ void AppDelegate_Base::saveState() {
     // transaction that does not commit gives every record written in it back its need to be
     // saved. A store that must not be written keeps them all as they are.
     std::optional<SaveJournal> journal;
+    std::optional<HeldReports> held;
     if (!isReadOnly()) {
+        // A failed row is reported on its own; the outcome is told once, as a save tells it.
+        held.emplace(*this);
         journal.emplace(database_);
         kivCalendar::saveCalendars();
         kivLocation::saveLocations();
@@ -188,8 +194,15 @@ void AppDelegate_Base::saveState() {
 
     if (journal) {
         RowWrite row = saveSettingsRow(schema::kCurrentDataVersion);
-        if (auto r = journal->commit(); !r) ReportError(errortext::make(errortext::kSaveNotCommitted, r.message()));
+        platform::SqlResult committed = journal->commit();
         journal.reset();
+        const bool rowsFailed = held->anyReported();
+        held.reset();
+        if (!committed) {
+            ReportError(unsavedMessage(committed));
+        } else if (rowsFailed) {
+            ReportError(unsavedMessage(lastStoreFailure()));
+        }
         if (row == RowWrite::NotPrepared) return;
     }
 
@@ -240,6 +253,13 @@ std::string AppDelegate_Base::pageFormatDesc(int32_t code) {
         case 3: return "A3 (297x420 mm)";
         default: return "Letter (8,5″x11″)";
     }
+}
+
+std::string AppDelegate_Base::pageFormatName(int32_t code) {
+    const std::string text = platform::localized(pageFormatDesc(code));
+    if (pageFormatDesc(code) != pageFormatDesc(0)) return text;
+    // Letter is 8.5 inches wide.
+    return platform::format(text, platform::NumberFormatter(platform::NumberStyle::Decimal).format(8.5));
 }
 
 namespace {

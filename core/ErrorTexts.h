@@ -1,7 +1,10 @@
 #pragma once
 // Texts of the database error reports (localisation keys, formatted after localising).
+#include <cerrno>
+#include <cstdint>
 #include <string>
 
+#include "platform/foundation/database/SqlResult.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
 
@@ -17,8 +20,20 @@ inline constexpr const char* kRead = "Failed to read from the database with mess
 inline constexpr const char* kReadStopped =
     "Reading from the database stopped with message '%s', so part of what was asked for may be missing. The database "
     "file is not damaged, and changes are saved to it as usual.";
+// A save that left changes unwritten: the database's text, the reason in plain words and how
+// many changes are not in the file.
 inline constexpr const char* kSaveNotCommitted =
-    "Failed to save changes with message '%s'. Nothing was lost: the changes are saved again with the next save.";
+    "Failed to save changes with message '%s': %s. %s not in the database file yet; they stay open here and the "
+    "next save tries them again.";
+// A number of changes: "1 change is", "2 changes are" and so on.
+inline constexpr const char* kOneChangeIs = "1 change is";
+inline constexpr const char* kChangesAre = "%li changes are";
+inline constexpr const char* kOneChange = "1 change";
+inline constexpr const char* kChanges = "%li changes";
+// Row deletes the store refused for now (RowDeleteBatch): owed to the next save.
+inline constexpr const char* kDeleteOwed =
+    "Failed to delete from the database with message '%s': %s. What was deleted stays deleted here, and the next "
+    "save removes it from the database file.";
 inline constexpr const char* kStoreDamaged =
     "The database file is damaged. It is opened read-only, so nothing is saved into it; a copy of the damaged file "
     "was kept as '%s'.";
@@ -44,9 +59,66 @@ inline constexpr const char* kWrongURL = "Wrong URL: %@";
 inline constexpr const char* kLinkNotOpened = "The link was not opened: %@";
 inline constexpr const char* kUnknownObjectType = "An object of unknown type %li (row %li) was not loaded.";
 
+// A defaults file that could not be written: its path and the plain reason.
+inline constexpr const char* kSettingsNotWritten =
+    "The settings could not be saved in '%s': %s. They stay as set while Plenvio runs, and the next change of a "
+    "setting tries to save them again.";
+// An export or report file that could not be written: its name, its folder and the plain reason.
+inline constexpr const char* kExportNotWritten =
+    "\"%s\" could not be written to '%s': %s. Nothing was written there; the diagram is unchanged.";
+// A diagram's cloud document that could not be written: the diagram's name and the plain reason.
+inline constexpr const char* kCloudNotWritten =
+    "The diagram \"%s\" could not be written to the cloud folder: %s. It is kept here, and the next save writes it "
+    "again.";
+
+// Why a write failed, in plain words.
+inline constexpr const char* kReasonBusy = "another program is using the database file";
+inline constexpr const char* kReasonFull = "the disk is full";
+inline constexpr const char* kReasonFolderReadOnly = "the folder is read-only";
+inline constexpr const char* kReasonFileReadOnly = "the database file is read-only";
+inline constexpr const char* kReasonDiskError = "the disk reported an error";
+inline constexpr const char* kReasonNoMemory = "the computer is out of memory";
+
+// The plain reason of a database failure; the database's own text for one it does not name.
+inline std::string reason(const platform::SqlResult& r) {
+    switch (r.code()) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return platform::localized(kReasonBusy);
+        case SQLITE_FULL: return platform::localized(kReasonFull);
+        case SQLITE_READONLY:
+        case SQLITE_PERM: return platform::localized(kReasonFileReadOnly);
+        case SQLITE_CANTOPEN: return platform::localized(kReasonFolderReadOnly);
+        case SQLITE_IOERR: return platform::localized(kReasonDiskError);
+        case SQLITE_NOMEM: return platform::localized(kReasonNoMemory);
+        default: return r.message();
+    }
+}
+
+// The plain reason of a failed file write (an errno value); `fallback` (the system's text
+// with the file's name) for one it does not name.
+inline std::string reason(int error, const std::string& fallback) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return platform::localized(kReasonFull);
+        case EROFS:
+        case EACCES:
+        case EPERM: return platform::localized(kReasonFolderReadOnly);
+        case EIO: return platform::localized(kReasonDiskError);
+        case ENOMEM: return platform::localized(kReasonNoMemory);
+        default: return fallback;
+    }
+}
+
 template <class... Args>
 std::string make(const char* key, const Args&... args) {
     return platform::format(platform::localized(key), args...);
+}
+
+// "1 change" or "<n> changes" (with `verb`: "1 change is", "<n> changes are").
+inline std::string changes(int64_t n, bool verb = false) {
+    if (n == 1) return platform::localized(verb ? kOneChangeIs : kOneChange);
+    return make(verb ? kChangesAre : kChanges, n);
 }
 
 }  // namespace errortext

@@ -132,20 +132,7 @@ std::optional<uint64_t> saveRow(const char* insertSql, const char* updateSql, ui
     return rowsupport::runSave(*use, update, idIndex, id);
 }
 
-void deleteRow(const char* sql, uint64_t id) {
-    platform::Database* db = database();
-    if (db == nullptr) return;
-    auto use = heldStatement(sql).use(*db);
-    if (!use) {
-        // Nothing was deleted: both the prepare and the delete are reported.
-        rowsupport::reportPrepareFailure(use);
-        reportStep(errortext::kDelete, use.error());
-        return;
-    }
-    use->bindInt64(1, static_cast<int64_t>(id));
-    auto r = use->execute();
-    if (!r.isDone()) reportStep(errortext::kDelete, r);
-}
+void deleteRow(const char* sql, uint64_t id) { rowsupport::deleteByID(heldStatement(sql), id); }
 
 std::string typeName(const char* const* names, int32_t count, int32_t type) {
     if (type >= 0 && type < count) return platform::localized(names[type]);

@@ -70,7 +70,7 @@ std::optional<PathSet> objectPathList(const char* sql, uint64_t id, std::optiona
 std::optional<uint64_t> saveRow(const char* insertSql, const char* updateSql, uint64_t id, int idIndex,
                                 const std::function<void(platform::Statement&)>& bind);
 
-// Runs the held delete of one row; anything but "done" is reported.
+// Runs the held delete of one row as every record's row delete runs (rowsupport::deleteByID).
 void deleteRow(const char* sql, uint64_t id);
 
 // Saves every cached diagram, so the object-link table holds every current usage.

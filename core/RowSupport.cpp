@@ -55,15 +55,7 @@ std::optional<uint64_t> runSave(platform::Statement& st, bool update, int idInde
 
 void deleteByID(platform::HeldStatement& held, uint64_t id) {
     if (RowDeleteBatch::defer(held, id)) return;
-    platform::Database* db = database();
-    if (db == nullptr) return;
-    auto use = held.use(*db);
-    if (!use) {
-        reportPrepareFailure(use);
-        return;
-    }
-    use->bindInt64(1, static_cast<int64_t>(id));
-    if (auto r = use->execute(); !r) AppDelegate_Base::reportShared(errortext::make(errortext::kDelete, r.message()));
+    RowDeleteBatch::run(held, id);
 }
 
 }  // namespace rowsupport

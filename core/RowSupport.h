@@ -34,8 +34,9 @@ bool canWrite();
 // one (interrupted, busy, locked, out of memory, an I/O error) ends this read alone.
 bool endOfRows(const platform::SqlResult& last);
 
-// Runs a held delete bound to one row id; a failed step is reported. Inside a batch of row
-// deletes (RowDeleteBatch) it waits for the batch.
+// Runs a held delete bound to one row id; inside a batch of row deletes it waits for the
+// batch. A delete the store refuses for now is owed to a later write, one the data refuses is
+// reported (RowDeleteBatch).
 void deleteByID(platform::HeldStatement& held, uint64_t id);
 
 // Steps a held select bound to one row id and reads its row with `read`; nothing without a

@@ -16,9 +16,15 @@ SaveJournal::SaveJournal(platform::Database& db) : db_(db), outer_(openJournal) 
         joined_ = true;
         return;
     }
-    transaction_.emplace(db_);
-    // Without a transaction every write commits on its own: there is nothing to undo.
-    if (transaction_->active()) openJournal = this;
+    transaction_.emplace(db_, true);
+    if (transaction_->active()) {
+        openJournal = this;
+    } else if (transaction_->beginResult().isBusy()) {
+        // Open but without a transaction: canWrite() says no to every write until the end.
+        refused_ = transaction_->beginResult();
+        openJournal = this;
+    }
+    // Otherwise every write commits on its own: there is nothing to undo.
 }
 
 SaveJournal::~SaveJournal() {
@@ -31,7 +37,13 @@ SaveJournal::~SaveJournal() {
 }
 
 platform::SqlResult SaveJournal::commit() {
-    if (joined_ || finished_ || !transaction_ || !transaction_->active()) return platform::SqlResult::success();
+    if (joined_ || finished_ || !transaction_) return platform::SqlResult::success();
+    if (refused_) {
+        finished_ = true;
+        if (openJournal == this) openJournal = outer_;
+        return *refused_;
+    }
+    if (!transaction_->active()) return platform::SqlResult::success();
     finished_ = true;
     if (openJournal == this) openJournal = outer_;
     platform::SqlResult result = platform::SqlResult::success();

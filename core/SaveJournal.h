@@ -9,6 +9,11 @@
 // written in it gets back its earlier row id and its need to be saved, so the next save
 // writes them all and no record keeps an id that a later row may take.
 // Journals nest: an inner one joins the open one, which alone commits.
+//
+// The transaction takes the write lock as it begins. When another connection holds the file,
+// the begin fails after one wait: the journal then writes nothing (every record stays marked,
+// nothing is reported row by row) and its commit gives that failure, so the caller tells it
+// once and the next save tries again.
 #include <functional>
 #include <optional>
 #include <vector>
@@ -38,6 +43,7 @@ private:
 
     platform::Database& db_;
     std::optional<platform::Transaction> transaction_;
+    std::optional<platform::SqlResult> refused_;  // the begin's failure on a busy file
     SaveJournal* outer_ = nullptr;
     bool joined_ = false;
     bool finished_ = false;

@@ -427,6 +427,9 @@ public:
     // The single-diagram archive (exchange/kivDiagramm_pvn.cpp) in sharing mode 0 (file), 1
     // (cloud catalog) or 2 (cloud versions; other modes write as 0); makePVNData is mode 0.
     std::vector<uint8_t> makeData(int32_t mode);
+    // The same in a cloud mode, the store also carrying the change counts that `changeCounts`
+    // gives; it is asked once the tree is saved (its new records have their GUIDs then).
+    std::vector<uint8_t> makeData(int32_t mode, const std::function<OptString()>& changeCounts);
     std::vector<uint8_t> makePVNData();
     // Reads an archive file: a store, never none; without a diagram when the file held none
     // (its readError says why). The registry records it carries are merged into the local
@@ -542,6 +545,9 @@ public:
     void syncAsCatalogWith(const std::shared_ptr<kivDiagramm>& incoming);
     // Replaces this diagram by the incoming one when that one is newer.
     void syncAsVersionWith(const std::shared_ptr<kivDiagramm>& incoming);
+    // Replaces this diagram by the incoming one, which was found to be the current state by
+    // other means than its date.
+    void replaceWithCloudCopy(const std::shared_ptr<kivDiagramm>& incoming);
     void findRepacePairs(const std::shared_ptr<kivDiagramm>& incoming, ReplaceMap& map);
     static void makeReplaceNotification(const ReplaceMap& map);
     // Adds this diagram and the drill-downs of its objects other than folders, all the way

@@ -20,6 +20,7 @@ constexpr const char* kUsedMaterialResources = "kivDiagrammStore-usedMaterialRes
 constexpr const char* kUsedWorkResources = "kivDiagrammStore-usedWorkResources";
 constexpr const char* kUsedLocations = "kivDiagrammStore-usedLocations";
 constexpr const char* kSyncMode = "kivDiagrammStore-syncMode";
+constexpr const char* kChangeCounts = "kivDiagrammStore-changeCounts";
 
 template <class T>
 void encodeSet(platform::KeyedArchiver& coder, const char* key, const RecordSet<T>& set) {
@@ -78,6 +79,7 @@ void kivDiagrammStore::encodeWithCoder(platform::KeyedArchiver& coder) const {
     ds::encodeSet(coder, ds::kUsedWorkResources, usedWorkResources_);
     ds::encodeSet(coder, ds::kUsedLocations, usedLocations_);
     coder.encodeInt32(ds::kSyncMode, syncMode_);
+    if (changeCounts_) coder.encodeString(ds::kChangeCounts, *changeCounts_);
 }
 
 bool kivDiagrammStore::initWithCoder(platform::KeyedUnarchiver& coder) {
@@ -91,6 +93,7 @@ bool kivDiagrammStore::initWithCoder(platform::KeyedUnarchiver& coder) {
     usedMaterialResources_ = ds::decodeSet<kivMaterialResource>(coder, ds::kUsedMaterialResources);
     usedWorkResources_ = ds::decodeSet<kivWorkResource>(coder, ds::kUsedWorkResources);
     usedLocations_ = ds::decodeSet<kivLocation>(coder, ds::kUsedLocations);
+    changeCounts_ = coder.decodeOptionalString(ds::kChangeCounts);
     coder.setDelegate(earlier);
     return !coder.failed();
 }

@@ -7,6 +7,11 @@
 // reads its mode before anything else and, for a cloud mode, makes itself the delegate of the
 // unarchiver for the records decoded after it (and puts the earlier delegate back when done).
 // A store without a diagram writes nothing, not even its mode.
+//
+// A cloud document in versions mode also carries the change counts of the state it holds
+// ("kivDiagrammStore-changeCounts", a text; exchange/CloudDocumentStates.h says what it means):
+// added after the other keys, which keep their meaning; readers that do not know it pass it
+// over, and a document without it reads with no counts.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +48,9 @@ public:
     // 0 file export, 1 cloud catalog, 2 cloud versions.
     int32_t syncMode() const { return syncMode_; }
     void setSyncMode(int32_t mode) { syncMode_ = mode; }
+    // The change counts of the state a cloud document holds; nothing when it carries none.
+    const OptString& changeCounts() const { return changeCounts_; }
+    void setChangeCounts(const OptString& v) { changeCounts_ = v; }
     // Not archived: the stored diagram's GUID, set when a file is read.
     const OptString& rootGUID() const { return rootGUID_; }
     void setRootGUID(const OptString& v) { rootGUID_ = v; }
@@ -70,6 +78,7 @@ private:
     RecordSet<kivWorkResource> usedWorkResources_;
     RecordSet<kivLocation> usedLocations_;
     int32_t syncMode_ = 0;
+    OptString changeCounts_;
     OptString rootGUID_;
     std::string readError_;
 };

@@ -15,6 +15,8 @@ constexpr const char* kFromDateKey = "From: %@";
 constexpr const char* kOriginalVersionKey = "Original version";
 // The start of the name of a version kept of this installation's own state.
 constexpr const char* kLocalVersionMark = "My version:";
+// Part of the name of a version the cloud merge made.
+constexpr const char* kCloudVersionMark = "iCloud:";
 }  // namespace
 
 std::shared_ptr<kivFolderVersion> kivFolderVersion::create() { return makeObjectLink<kivFolderVersion>(); }
@@ -90,6 +92,10 @@ std::string kivFolderVersion::dateString() const {
 
 bool kivFolderVersion::isLocalVersion() const {
     return name() && name()->rfind(kLocalVersionMark, 0) == 0;
+}
+
+bool kivFolderVersion::isCloudVersion() const {
+    return name() && name()->find(kCloudVersionMark) != std::string::npos;
 }
 
 std::string kivFolderVersion::safeName() const {

@@ -39,6 +39,12 @@ public:
     // replaced it (named "My version: DATE"): it stays on this installation, shared
     // documents leave it out, and it is never pruned.
     bool isLocalVersion() const;
+    // A version the cloud merge made of a state that came in beside a newer local one (its
+    // name holds "iCloud:"); its diagram was given GUIDs of its own and is never uploaded.
+    bool isCloudVersion() const;
+    // A record of this installation's own (a local or a cloud version): shared documents leave
+    // it out, since no document of its diagram ever reaches the other side.
+    bool isKeptOnThisSide() const { return isLocalVersion() || isCloudVersion(); }
 
     std::string safeName() const;
     std::string dateString() const;

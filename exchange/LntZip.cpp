@@ -3,10 +3,14 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/foundation/files/OutsideFile.h"
 #include "platform/foundation/time/Clock.h"
 
 namespace lntzip {
@@ -107,10 +111,29 @@ bool LntZipWriter::finish() {
     return true;
 }
 
-bool LntZipReader::open(const std::string& path) {
+// minizip's file functions, but the archive is the one OutsideFile opened and checked: minizip
+// gets its own descriptor to that file, never the path to open again.
+voidpf ZCALLBACK openChecked(voidpf opaque, const void*, int) {
+    const int fd = ::dup(static_cast<platform::OutsideFile*>(opaque)->descriptor());
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, "rb");
+    if (f == nullptr) ::close(fd);
+    return f;
+}
+
+bool LntZipReader::open(const std::string& path, const std::function<bool()>& keepGoing) {
     entries_.clear();
     error_.clear();
-    unzFile uf = unzOpen64(path.c_str());
+    platform::OutsideFile file = platform::OutsideFile::open(path, kMaxFileBytes);
+    if (!file) {
+        error_ = file.error();
+        return false;
+    }
+    zlib_filefunc64_def functions{};
+    fill_fopen64_filefunc(&functions);
+    functions.zopen64_file = openChecked;
+    functions.opaque = &file;
+    unzFile uf = unzOpen2_64(path.c_str(), &functions);
     if (uf == nullptr) {
         error_ = "not a zip archive";
         return false;
@@ -120,6 +143,10 @@ bool LntZipReader::open(const std::string& path) {
     std::string failure;
     int step = unzGoToFirstFile(uf);
     while (step == UNZ_OK && failure.empty()) {
+        if (keepGoing && !keepGoing()) {
+            failure = "stopped";
+            break;
+        }
         unz_file_info64 info{};
         char name[1024];
         if (unzGetCurrentFileInfo64(uf, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
@@ -143,12 +170,16 @@ bool LntZipReader::open(const std::string& path) {
         std::vector<uint8_t> bytes(static_cast<size_t>(info.uncompressed_size) + 1);
         size_t got = 0;
         int n = 0;
-        while (got < bytes.size() &&
+        while (got < bytes.size() && (!keepGoing || keepGoing()) &&
                (n = unzReadCurrentFile(uf, bytes.data() + got, static_cast<unsigned>(std::min<size_t>(
                                                                     bytes.size() - got, 1u << 20)))) > 0) {
             got += static_cast<size_t>(n);
         }
         const int closed = unzCloseCurrentFile(uf);
+        if (keepGoing && !keepGoing()) {
+            failure = "stopped";
+            break;
+        }
         if (n < 0 || got != info.uncompressed_size || closed != UNZ_OK) {
             failure = std::string("damaged entry ") + name;
             break;

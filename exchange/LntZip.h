@@ -9,6 +9,7 @@
 // and a later look-up cannot fail half-way.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,8 +46,13 @@ public:
     static constexpr uint64_t kMaxEntryBytes = 256ull << 20;
     static constexpr uint64_t kMaxTotalBytes = 1024ull << 20;
 
-    // Reads the archive at `path`; on failure `error()` says why and no entry is held.
-    bool open(const std::string& path);
+    // The largest archive file read: every entry stored uncompressed, with room for headers.
+    static constexpr uint64_t kMaxFileBytes = kMaxTotalBytes + (64ull << 20);
+
+    // Reads the archive at `path` (only a regular file, at most kMaxFileBytes); on failure
+    // `error()` says why and no entry is held. `keepGoing`, when given, is asked between
+    // pieces: false stops the reading (a failure).
+    bool open(const std::string& path, const std::function<bool()>& keepGoing = {});
     const std::string& error() const { return error_; }
     // The bytes of the entry of that name, or nothing.
     const std::vector<uint8_t>* entry(const std::string& name) const;

@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "core/AppDelegate_Base.h"
+#include "core/ErrorTexts.h"
 #include "core/kivDiagramm.h"
 #include "core/kivFolderVersion.h"
 #include "exchange/CloudDocumentLedger.h"
+#include "exchange/CloudDocumentStates.h"
+#include "exchange/DocumentLimits.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/AtomicFile.h"
@@ -31,7 +35,6 @@ using platform::services::CloudContainer;
 
 constexpr const char* kDocumentSuffix = ".fpvn";
 constexpr const char* kDocumentsFolder = "Documents";
-constexpr const char* kCloudVersionMark = "iCloud:";
 constexpr const char* kResetKey = "kivCloudCoordinator";
 // A merge that finds the model lock held by a job tries again after this many seconds.
 constexpr double kMergeRetryDelay = 0.5;
@@ -47,6 +50,20 @@ std::unique_ptr<kivCloudCoordinator>& sharedSlot() {
 std::shared_ptr<CloudContainer>& testContainer() {
     static std::shared_ptr<CloudContainer> c;
     return c;
+}
+
+// A document of the container, read whole under file coordination: only a regular file, and
+// refused past the size a diagram archive may have (logged, with the name quoted).
+bool readDocument(CloudContainer& container, const std::string& url, std::vector<uint8_t>& bytes) {
+    auto read = container.coordinateRead(url, [&](const std::string& path) {
+        auto got = platform::FileManager::contents(path, documentlimits::kDiagramArchiveBytes);
+        if (!got) return platform::FileStatus::failure(got.error);
+        bytes = std::move(*got.value);
+        return platform::FileStatus::success();
+    });
+    if (!read) platform::log::warning("Cannot read the cloud document " + platform::log::quoted(url) + ": " +
+                                      platform::log::escaped(read.error));
+    return read.ok();
 }
 
 double modificationDateOf(const std::string& path) {
@@ -163,9 +180,7 @@ std::optional<std::string> kivCloudCoordinator::fileNameFor(const std::shared_pt
     return *guid + cloudcoordinator::kDocumentSuffix;
 }
 
-bool kivCloudCoordinator::isCloudVersion(const std::shared_ptr<kivFolderVersion>& v) {
-    return v && v->name() && v->name()->find(cloudcoordinator::kCloudVersionMark) != std::string::npos;
-}
+bool kivCloudCoordinator::isCloudVersion(const std::shared_ptr<kivFolderVersion>& v) { return v && v->isCloudVersion(); }
 
 kivCloudCoordinator::kivCloudCoordinator() = default;
 
@@ -266,7 +281,10 @@ void kivCloudCoordinator::containerFound(const std::optional<std::string>& url) 
         // What others wrote while this device was away is gathered now; what waited in the
         // queue goes up once that is merged, so it never overwrites what it has not seen.
         initiateSearch();
-        if (!metadataSearch_) syncDiagrams();
+        if (!metadataSearch_) {
+            queueChangedDocuments();
+            syncDiagrams();
+        }
     }
     iCloudPost();
 }
@@ -422,7 +440,9 @@ void kivCloudCoordinator::diagrammNeedSync(const std::shared_ptr<kivDiagramm>& d
     if (!d || isInSkipList(d.get())) return;
     auto f = d->folderDiagramm();
     // A nested diagram saved while its document is written or merged rides with it.
-    if (!f || f->syncMode() == 0 || isInSkipList(f.get())) return;
+    if (!f || f->syncMode() == 0 || isInSkipList(f.get()) || isKeptOnThisSide(f)) return;
+    // Remembered across launches: an edit made while the cloud is off goes up at its next start.
+    if (f->syncMode() == 2 && f->kivGUID()) cloudstates::markChanged(*f->kivGUID());
     std::lock_guard<std::mutex> guard(listLock_);
     if (std::find(syncList_.begin(), syncList_.end(), f) == syncList_.end()) syncList_.push_back(f);
 }
@@ -472,7 +492,7 @@ void kivCloudCoordinator::saveDiagrammToCloud(const std::shared_ptr<kivDiagramm>
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         addToSkipList(d);
-        bytes = d->makeData(mode == 1 ? 1 : 2);
+        bytes = makeDocument(d, mode == 1 ? 1 : 2);
         removeFromSkipList(d);
     }
     writeDocument(d, std::move(bytes));
@@ -483,8 +503,9 @@ void kivCloudCoordinator::writeDocument(const std::shared_ptr<kivDiagramm>& d, s
     if (!url) return;
     auto c = container();
     std::weak_ptr<kivDiagramm> weak = d;
+    const std::string name = d->name().value_or("");  // read here: the model belongs to the main thread
     const platform::services::FilePresenter* own = presenter_.get();
-    enqueueWork([this, c, own, url = *url, bytes = std::move(bytes), weak] {
+    enqueueWork([this, c, own, url = *url, bytes = std::move(bytes), weak, name] {
         auto written = c->coordinateWrite(url, platform::services::CloudContainer::WriteKind::Replacing, own,
                                           [&](const std::string& path) {
                                               std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -501,6 +522,10 @@ void kivCloudCoordinator::writeDocument(const std::shared_ptr<kivDiagramm>& d, s
                                           });
         if (written) return;
         platform::log::warning("Cannot write the cloud document " + url + ": " + written.error);
+        // The user learns it once per failed write, with the reason (the folder full or
+        // read-only) and what is kept.
+        AppDelegate_Base::reportShared(
+            errortext::make(errortext::kCloudNotWritten, name, errortext::reason(written.code, written.error)));
         // Queued again: the next save writes it when the folder takes writes again.
         platform::dispatchMain([this, alive = std::weak_ptr<int>(alive_), weak] {
             if (!alive.lock()) return;
@@ -598,7 +623,16 @@ void kivCloudCoordinator::initalGatherComplete() {
             checkAndUpdateFromURL(item.url);
         }
     }
-    syncDiagrams();
+    // The documents are read on the worker thread, in order, each merge handed to the main
+    // loop: what changed here while the cloud was off is queued, and the uploads run, after
+    // those merges.
+    enqueueWork([this, alive = std::weak_ptr<int>(alive_)] {
+        platform::dispatchMain([this, alive] {
+            if (!alive.lock()) return;
+            queueChangedDocuments();
+            syncDiagrams();
+        });
+    });
 }
 
 bool kivCloudCoordinator::fileIsDownloaded(const std::string& url) {
@@ -637,26 +671,17 @@ void kivCloudCoordinator::takeDocument(const std::string& url, bool isCopy, std:
             return;
         }
     }
-    // Read whole under coordination: a writer elsewhere is never seen half-way.
-    std::vector<uint8_t> bytes;
-    auto read = container()->coordinateRead(url, [&](const std::string& path) {
-        auto got = platform::FileManager::contents(path);
-        if (!got) return platform::FileStatus::failure(got.error);
-        bytes = std::move(*got.value);
-        return platform::FileStatus::success();
-    });
-    if (!read) {
-        platform::log::warning("Cannot read the cloud document " + url + ": " + read.error);
-        return;
-    }
-    if (platform::RunLoop::isMainThread()) {
-        mergeOnMain(url, std::move(bytes), std::move(afterMerge));
-    } else {
-        std::weak_ptr<int> alive = alive_;
-        platform::dispatchMain([this, alive, url, bytes = std::move(bytes), after = std::move(afterMerge)]() mutable {
+    // Read whole under coordination (a writer elsewhere is never seen half-way), never on the
+    // main loop: a document may be large. The merge is handed to the main loop.
+    auto readThenMerge = [this, url, after = std::move(afterMerge)] {
+        std::vector<uint8_t> bytes;
+        if (!cloudcoordinator::readDocument(*container(), url, bytes)) return;
+        platform::dispatchMain([this, alive = std::weak_ptr<int>(alive_), url, bytes = std::move(bytes), after]() mutable {
             if (alive.lock()) mergeOnMain(url, std::move(bytes), std::move(after));
         });
-    }
+    };
+    if (platform::RunLoop::isMainThread()) enqueueWork(std::move(readThenMerge));
+    else readThenMerge();
 }
 
 void kivCloudCoordinator::mergeOnMain(const std::string& url, std::vector<uint8_t> bytes,
@@ -665,49 +690,59 @@ void kivCloudCoordinator::mergeOnMain(const std::string& url, std::vector<uint8_
     std::weak_ptr<int> alive = alive_;
     platform::runOrDefer(
         [this, alive, url, shared, after = std::move(afterMerge)] {
-            if (alive.lock() && mergeIfNew(url, *shared) && after) after();
+            if (!alive.lock()) return;
+            switch (mergeIfNew(url, *shared)) {
+                case Outcome::Merged:
+                    if (after) after();
+                    break;
+                case Outcome::NotWhole: readAgainLater(url, after); break;
+                case Outcome::Refused: break;
+            }
         },
         cloudcoordinator::kMergeRetryDelay);
 }
 
 void kivCloudCoordinator::updateFolderFrom(const std::string& url) {
     std::vector<uint8_t> bytes;
-    auto read = container()->coordinateRead(url, [&](const std::string& path) {
-        auto got = platform::FileManager::contents(path);
-        if (!got) return platform::FileStatus::failure(got.error);
-        bytes = std::move(*got.value);
-        return platform::FileStatus::success();
-    });
-    if (!read) return;
-    updateFolderFrom(url, bytes);
+    if (cloudcoordinator::readDocument(*container(), url, bytes)) updateFolderFrom(url, bytes);
 }
 
 void kivCloudCoordinator::updateFolderFrom(const std::string& url, const std::vector<uint8_t>& bytes) {
     mergeIfNew(url, bytes);
 }
 
-bool kivCloudCoordinator::mergeIfNew(const std::string& url, const std::vector<uint8_t>& bytes) {
+kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& url, const std::vector<uint8_t>& bytes) {
     // The switch may have gone off while the document waited for the main loop.
-    if (status_ != StatusActive || !isCloudEnabled_) return false;
+    if (status_ != StatusActive || !isCloudEnabled_) return Outcome::Refused;
     std::lock_guard<std::recursive_mutex> guard(lock_);
     const std::string name = cloudcoordinator::fs::path(url).filename().string();
     if (isSetAside(name, bytes)) {
         platform::log::debug("Set aside, not merged: " + url);
-        return false;
+        return Outcome::Refused;
     }
     const std::string fingerprint = clouddocuments::fingerprint(bytes);
     if (clouddocuments::isKnown(fingerprint)) {
+        forgetUnsettled(name);
         platform::log::debug("Merged already: " + url);
-        return true;
+        platform::log::info(kSkippedDuplicateLog);
+        sendIfBehind(name, fingerprint);
+        return Outcome::Merged;
     }
     platform::log::debug("Merging " + url);
     std::string readError;
-    if (!mergeDocument(bytes, &readError)) {
+    if (!mergeDocument(bytes, fingerprint, &readError)) {
+        if (!hasStoodStill(name, bytes)) {
+            platform::log::debug("Not whole yet, read again once it stands still: " + url + " (" + readError + ")");
+            return Outcome::NotWhole;
+        }
         setAside(name, bytes, readError);
-        return false;
+        return Outcome::Refused;
     }
+    forgetUnsettled(name);
     clouddocuments::remember(fingerprint);
-    return true;
+    // A local state newer than the document's goes up now that the merge is done.
+    if (auto newer = std::exchange(sendAfterMerge_, nullptr)) saveDiagrammToCloud(newer);
+    return Outcome::Merged;
 }
 
 // ---- pruning ----

@@ -17,16 +17,22 @@
 // loop under the model lock; the container look-up and the document writes and deletes run on
 // the coordinator's own worker thread; presenter callbacks arrive on the container's delivery
 // thread, which reads the document under file coordination (never half-written) and hands
-// the bytes to the main loop. The coordinator lock (recursive) is taken before the list lock
-// and before the database lock; a merge or a document write holds it throughout.
+// the bytes to the main loop. A document reported on the main loop is read on the worker
+// thread, and none is read past the size a diagram archive may have. The coordinator lock
+// (recursive) is taken before the list lock and before the database lock; a merge or a
+// document write holds it throughout.
 //
 // What is never lost: a conflict copy a sync tool leaves (or a copy whose name holds a space)
 // is removed only after its content was merged or found merged already, whatever order its
 // events come in and at the gather of a launch too; the side whose diagram a newer document
 // replaces keeps its own last state as a local version ("My version: …") when that state
-// holds work the newer one lacks. A body merged or written before (the ledger) is not merged
-// again, and a document is not rewritten with the bytes it holds. A merge queues nothing for
-// upload: what it leaves unsaved is marked as not to be uploaded until the user changes it.
+// holds work the newer one lacks. Which state is newer follows the change counts a document
+// carries, never the clocks alone (CloudDocumentStates.h); a side whose state wins over the
+// document's writes it back. A body merged or written before (the ledger) is not merged
+// again, and a document is not rewritten with the bytes it holds. Otherwise a merge queues
+// nothing for upload: what it leaves unsaved is marked as not to be uploaded until the user
+// changes it. A document that cannot be read is read again once it has stood still, and only
+// then set aside and reported.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -60,6 +66,9 @@ struct FileVersion;
 inline constexpr const char* DiagramReplacedNotification = "zendrak.Plenvio:Diagram_replaced";
 // Posted (when idle, no sender, no user info) when the cloud status changes.
 inline constexpr const char* CloudStatusNotification = "zendrak.Plenvio:iCloud";
+
+// Logged when an incoming state is here already.
+inline constexpr const char* kSkippedDuplicateLog = "Skipped dublicate version";
 
 // User-defaults keys.
 inline constexpr const char* kCloudEnabledKey = "zendrak.Plenvio:cloud_enabled";
@@ -119,7 +128,8 @@ public:
     void initiateSearch();
     void initalGatherComplete();
     // Decides on a reported document and merges it when needed. Any thread: the document is
-    // read where it is called, the merge runs on the main loop.
+    // read where it is called (called on the main loop: on the worker thread), the merge runs on
+    // the main loop.
     void checkAndUpdateFromURL(const std::string& url);
     bool fileIsDownloaded(const std::string& url);
     bool downloadFileIfNotAvailable(const std::string& url);
@@ -155,18 +165,61 @@ private:
     // the body was merged or found merged already (not when it could not be read or decoded).
     void takeDocument(const std::string& url, bool isCopy, std::function<void()> afterMerge);
     void mergeOnMain(const std::string& url, std::vector<uint8_t> bytes, std::function<void()> afterMerge);
-    // The merge of a body unless the ledger knows it; true when it is merged now or was before.
-    bool mergeIfNew(const std::string& url, const std::vector<uint8_t>& bytes);
+    enum class Outcome {
+        Merged,    // merged now, or found merged before
+        NotWhole,  // not readable yet: read again once the file has stood still
+        Refused,   // not merged (the cloud went off, or the document is set aside)
+    };
+    // The merge of a body unless the ledger knows it.
+    Outcome mergeIfNew(const std::string& url, const std::vector<uint8_t>& bytes);
     bool isInSkipList(const kivDiagramm* d);
     void addToSkipList(const std::shared_ptr<kivDiagramm>& d);
     void removeFromSkipList(const std::shared_ptr<kivDiagramm>& d);
     void rememberStamp(const std::string& path);
-    // Merges a document read whole; NO when it cannot be read (the reason in `readError`), and
-    // then nothing was written.
-    bool mergeDocument(const std::vector<uint8_t>& bytes, std::string* readError = nullptr);
+    // Merges a document read whole (`body`: its fingerprint); NO when it cannot be read (the
+    // reason in `readError`), and then nothing was written.
+    bool mergeDocument(const std::vector<uint8_t>& bytes, const std::string& body, std::string* readError = nullptr);
+    // How keepOwnVersion knows whether the local state holds work of this side.
+    enum class OwnWork {
+        Counted,      // the change counts say it does
+        ChangedHere,  // by the dates: it changed here since its last write or merge
+        Compared,     // by the dates: compared with the incoming tree
+    };
     // Before `incoming` replaces `local`: keeps local's state as a local version of its folder
     // when it holds work the incoming diagram lacks.
-    void keepOwnVersion(const std::shared_ptr<kivDiagramm>& local, const std::shared_ptr<kivDiagramm>& incoming);
+    void keepOwnVersion(const std::shared_ptr<kivDiagramm>& local, const std::shared_ptr<kivDiagramm>& incoming,
+                        OwnWork how);
+
+    // ---- which state is current (kivCloudCoordinator_states.cpp) ----
+    enum class Verdict {
+        Same,             // the incoming state is the local one
+        Take,             // the incoming state replaces the local one
+        TakeKeepingOwn,   // ... and the local one holds work of this side it has not seen
+        Keep,             // the local state stays, and is written back
+        ByDates,          // no counts on one side: the change dates decide, as before
+        ByDatesChangedHere,  // ... and the local state changed since its last write or merge
+    };
+    // `body`: the fingerprint of the incoming document (noted when it holds the local state).
+    Verdict judgeIncoming(const std::shared_ptr<kivDiagramm>& local, const OptString& counts, const std::string& body);
+    // `d` became the current diagram of its document from an incoming body.
+    void noteTaken(const std::shared_ptr<kivDiagramm>& d, const OptString& counts, const std::string& body);
+    // The bytes of `d`'s document in `mode`, with their change counts (mode 2), noted as written.
+    std::vector<uint8_t> makeDocument(const std::shared_ptr<kivDiagramm>& d, int32_t mode);
+    // The document `name` holds a body seen before that is not this side's current state:
+    // that state goes up again.
+    void sendIfBehind(const std::string& name, const std::string& body);
+    // Queues the documents a save changed since their last write.
+    void queueChangedDocuments();
+    // Whether `d` is the diagram of a version its folder keeps for this installation alone.
+    static bool isKeptOnThisSide(const std::shared_ptr<kivDiagramm>& d);
+
+    // ---- documents not whole yet (kivCloudCoordinator_setAside.cpp) ----
+    // Whether these bytes of `name` failed to read before, at least the stand-still interval
+    // ago (the file stood still since); otherwise they are remembered as failed now.
+    bool hasStoodStill(const std::string& name, const std::vector<uint8_t>& bytes);
+    void forgetUnsettled(const std::string& name);
+    // Reads the document again once a file that was not whole may have stood still.
+    void readAgainLater(const std::string& url, std::function<void()> afterMerge);
 
     // ---- documents set aside (kivCloudCoordinator_setAside.cpp) ----
     // Whether exactly these bytes of the document `name` were found unreadable before.
@@ -191,6 +244,11 @@ private:
     std::mutex skipLock_;
     std::vector<std::shared_ptr<kivDiagramm>> skipSyncList_;  // under skipLock_
     std::map<std::string, double> selfFilesStamps_;           // under lock_
+    // Documents that failed to read, by name: the fingerprint of the bytes and when they failed
+    // first. Under lock_.
+    std::map<std::string, std::pair<std::string, double>> unsettled_;
+    // The local state a merge found newer than the document's: written once the merge is done.
+    std::shared_ptr<kivDiagramm> sendAfterMerge_;  // under lock_
     std::optional<std::string> ubiquityContainer_;            // under lock_
 
     std::shared_ptr<Presenter> presenter_;

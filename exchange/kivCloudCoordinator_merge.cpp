@@ -1,7 +1,9 @@
 // The merge of one cloud document into the local model, under the coordinator lock on the main
 // loop. Catalog mode reconciles a diagram's folders; version mode replaces an older local copy,
-// or adds the incoming diagram as a dated cloud version beside a newer one. A document no
-// local folder refers to gets a placeholder folder in the shared-folders folder.
+// or adds the incoming diagram as a dated cloud version beside a newer one (which is then
+// written back). Older and newer follow the change counts where both sides have them
+// (CloudDocumentStates.h), else the change dates. A document no local folder refers to gets a
+// placeholder folder in the shared-folders folder.
 //
 // Every diagram the merge changes sits in the skip list from before its first change until
 // after its last save, so the merge never queues what it wrote for upload; the incoming
@@ -27,7 +29,6 @@
 namespace cloudfoldermerge {
 
 constexpr const char* kCloudVersionName = "iCloud: %@";
-constexpr const char* kSkippedDuplicate = "Skipped dublicate version";
 constexpr const char* kNoGUID = "The document names no diagram.";
 // Where a placeholder folder is asked for in the shared-folders folder.
 const platform::Rect kPlaceholderRect{62, 82, 150, 120};
@@ -89,14 +90,16 @@ void postFolderChangedLater(const std::shared_ptr<kivFolder>& f) {
 
 }  // namespace cloudfoldermerge
 
-bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, std::string* readError) {
+bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, const std::string& body,
+                                        std::string* readError) {
     namespace cm = cloudfoldermerge;
     auto store = kivDiagramm::loadDiagramFromPVNData(bytes);
     auto incoming = store ? store->storedDiagramm() : nullptr;
     const OptString guid = store ? store->rootGUID() : std::nullopt;
     if (!incoming || !guid || guid->empty()) {
         const std::string why = store && !store->readError().empty() ? store->readError() : cm::kNoGUID;
-        platform::log::warning("Cloud document: " + why);
+        // Not reported here: the caller waits for the file to stand still before it says so.
+        platform::log::debug("Cloud document: " + why);
         if (readError) *readError = why;
         return false;
     }
@@ -207,14 +210,35 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, std::
     }
 
     if (m != 2) return true;
-    const bool localNewer = local && incoming->objectTimestamp() && local->objectTimestamp() &&
-                            *local->objectTimestamp() > *incoming->objectTimestamp();
-    if (local && !localNewer) {
-        addToSkipList(local);
-        keepOwnVersion(local, incoming);
-        local->syncAsVersionWith(incoming);
-        removeFromSkipList(local);
-        return true;
+    bool keepsLocal = false;
+    if (local) {
+        const Verdict verdict = judgeIncoming(local, store->changeCounts(), body);
+        if (verdict == Verdict::Same) {
+            platform::log::info(kSkippedDuplicateLog);
+            return true;
+        }
+        const bool byDates = verdict == Verdict::ByDates || verdict == Verdict::ByDatesChangedHere;
+        keepsLocal = verdict == Verdict::Keep;
+        if (byDates)
+            keepsLocal = incoming->objectTimestamp() && local->objectTimestamp() &&
+                         *local->objectTimestamp() > *incoming->objectTimestamp();
+        if (!keepsLocal) {
+            addToSkipList(local);
+            if (byDates) {
+                keepOwnVersion(local, incoming,
+                               verdict == Verdict::ByDates ? OwnWork::Compared : OwnWork::ChangedHere);
+                local->syncAsVersionWith(incoming);
+            } else {
+                if (verdict == Verdict::TakeKeepingOwn) keepOwnVersion(local, incoming, OwnWork::Counted);
+                local->replaceWithCloudCopy(incoming);
+            }
+            removeFromSkipList(local);
+            // Replaced (with equal dates it stays): the incoming state is current here now.
+            if (local->isTransientObject()) noteTaken(incoming, store->changeCounts(), body);
+            return true;
+        }
+        // This side's state is newer than the document's: it goes up once the merge is done.
+        sendAfterMerge_ = local;
     }
 
     // The incoming diagram becomes a version.
@@ -222,10 +246,10 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, std::
     if (folders.empty()) folders = cm::foldersOf(incoming->kivRefGUID());
     const OptDate stamp = incoming->objectTimestamp();
     if (stamp && !folders.empty() && cm::isDuplicate(folders, incoming, guid, *stamp)) {
-        platform::log::info(cm::kSkippedDuplicate);
+        platform::log::info(kSkippedDuplicateLog);
         return true;
     }
-    if (localNewer) incoming->clearIDFull(true);
+    if (keepsLocal) incoming->clearIDFull(true);
     if (folders.empty()) {
         if (auto made = cm::makePlaceholder(incoming, guid)) folders.push_back(made);
     }
@@ -288,6 +312,8 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, std::
     }
     incoming->setIsBlockSync(true);
     incoming->hierarchySave();
+    // Without a local copy the incoming diagram is the document's diagram here now.
+    if (!keepsLocal) noteTaken(incoming, store->changeCounts(), body);
     if (placeholder) {
         if (placeholder->versions()) {
             std::shared_ptr<kivFolderVersion> entry;

@@ -1,9 +1,13 @@
 // The side whose diagram a newer cloud document replaces keeps its own last state.
 //
 // A newer whole diagram may replace the older one, but the older one may hold work the newer
-// lacks: an edit made here while the other side edited too. Before the replacement, the local
-// diagram's tree (the diagram and the drill-downs that travel in its document) is compared
-// with the incoming tree; when the local one holds
+// lacks: an edit made here while the other side edited too. Where both states carry change
+// counts, the counts tell: the local state holds a count of this side's own that the incoming
+// one has not seen (the caller decides; any change, to any object, counts). Otherwise, for a
+// document of an older installation, an edit made here since this side last wrote or took the
+// diagram is its own work (the caller knows from the document's record); failing a record, the
+// local diagram's tree (the diagram and the drill-downs that travel in its document) is
+// compared with the incoming tree; when the local one holds
 //   - an object the incoming tree lacks, or has only in an older state,
 //   - a link between two objects that the incoming tree does not join,
 //   - a diagram named or described otherwise than its counterpart, or
@@ -94,14 +98,15 @@ bool holdsWorkMissingFrom(const std::shared_ptr<kivDiagramm>& local, const std::
 }  // namespace cloudownversion
 
 void kivCloudCoordinator::keepOwnVersion(const std::shared_ptr<kivDiagramm>& local,
-                                         const std::shared_ptr<kivDiagramm>& incoming) {
+                                         const std::shared_ptr<kivDiagramm>& incoming, OwnWork how) {
     namespace ov = cloudownversion;
-    if (!local || !incoming || !incoming->objectTimestamp()) return;
+    if (!local || !incoming) return;
     const OptDate stamp = local->objectTimestamp();
-    // Only a replacement: the incoming diagram is newer.
-    if (stamp && !(*incoming->objectTimestamp() > *stamp)) return;
+    // By the dates, only a replacement: the incoming diagram is newer.
+    if (how != OwnWork::Counted && (!incoming->objectTimestamp() || (stamp && !(*incoming->objectTimestamp() > *stamp))))
+        return;
     auto folder = std::dynamic_pointer_cast<kivFolder>(local->parent());
-    if (!folder || !ov::holdsWorkMissingFrom(local, incoming)) return;
+    if (!folder || (how == OwnWork::Compared && !ov::holdsWorkMissingFrom(local, incoming))) return;
     auto copy = local->copyDiagramm();
     if (!copy) return;
     addToSkipList(copy);

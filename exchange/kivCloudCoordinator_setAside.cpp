@@ -4,6 +4,12 @@
 // launch does not read the document again either; a document whose content changed is read
 // anew.
 //
+// A document is called unreadable only once it has stood still: a tool that writes a file in
+// place leaves it half-written for a while. The first failure of some bytes is only noted
+// (and the document read again after kStandStill seconds); the same bytes failing again at
+// least that long after are set aside. Bytes that change in the meantime start the wait anew,
+// and a document read whole ends it.
+//
 // An entry is "name<TAB>size:crc32" of the bytes found unreadable, one per document name.
 #include <zlib.h>
 
@@ -12,9 +18,10 @@
 #include "core/AppDelegate_Base.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "platform/foundation/archives/UserDefaults.h"
-#include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
+#include "platform/foundation/time/Clock.h"
 
 namespace cloudsetaside {
 
@@ -36,6 +43,10 @@ std::string fingerprint(const std::vector<uint8_t>& bytes) {
 
 std::string entryName(const std::string& entry) { return entry.substr(0, entry.find('\t')); }
 
+// Seconds a document that cannot be read must stand still before it is set aside: longer than
+// a sync tool pauses in the middle of a file.
+constexpr double kStandStill = 10;
+
 }  // namespace cloudsetaside
 
 bool kivCloudCoordinator::isSetAside(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -55,6 +66,34 @@ void kivCloudCoordinator::setAside(const std::string& name, const std::vector<ui
     entries.push_back(name + "\t" + sa::fingerprint(bytes));
     defaults.setObject(entries, sa::kSetAsideKey);
     const std::string text = platform::format(platform::localized(sa::kSetAsideReport), name, reason);
-    platform::log::warning(text);
+    // The report goes to the log as well: once.
     AppDelegate_Base::reportShared(text);
+}
+
+bool kivCloudCoordinator::hasStoodStill(const std::string& name, const std::vector<uint8_t>& bytes) {
+    namespace sa = cloudsetaside;
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::string fp = sa::fingerprint(bytes);
+    const double now = platform::Clock::now();
+    auto at = unsettled_.find(name);
+    if (at == unsettled_.end() || at->second.first != fp) {
+        unsettled_[name] = {fp, now};
+        return false;
+    }
+    if (now - at->second.second < sa::kStandStill) return false;
+    unsettled_.erase(at);
+    return true;
+}
+
+void kivCloudCoordinator::forgetUnsettled(const std::string& name) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    unsettled_.erase(name);
+}
+
+void kivCloudCoordinator::readAgainLater(const std::string& url, std::function<void()> afterMerge) {
+    std::weak_ptr<int> alive = alive_;
+    platform::RunLoop::main().performAfterDelay(cloudsetaside::kStandStill, [this, alive, url, after = std::move(afterMerge)] {
+        // Copies (conflict copies, names with a space) are the documents read with a step after.
+        if (alive.lock()) takeDocument(url, static_cast<bool>(after), after);
+    });
 }

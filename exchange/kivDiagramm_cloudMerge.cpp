@@ -71,6 +71,20 @@ void copyFolderAttributes(const std::shared_ptr<kivObject>& from, const std::sha
     to->setIsNeedSave(true);
 }
 
+// Entries a catalog merge of an older installation added for versions it kept for itself:
+// no diagram of theirs is stored here, none will come. Entries of this side's own keep theirs.
+void dropEmptyKeptVersions(const std::shared_ptr<kivFolder>& f) {
+    if (!f->versions()) return;
+    std::vector<std::shared_ptr<kivFolderVersion>> empty;
+    // The first entry is the folder's current content, whatever its name.
+    for (size_t i = 1; i < f->versions()->size(); ++i) {
+        const auto& v = (*f->versions())[i];
+        if (!v->isKeptOnThisSide() || v->loadedDiagramm()) continue;
+        if (v->linkID() == 0 && kivObject::kivIDbyObjectGID(v->linkGUID()) == 0) empty.push_back(v);
+    }
+    for (const auto& v : empty) f->deleteVersion(v);
+}
+
 }  // namespace cloudmerge
 
 void kivDiagramm::inCache(bool add) {
@@ -126,10 +140,13 @@ void kivDiagramm::syncAsCatalogWith(const std::shared_ptr<kivDiagramm>& incoming
         } else if (cloudmerge::isLater(o->objectTimestamp(), xf->objectTimestamp()) || !xf->objectTimestamp()) {
             cloudmerge::copyFolderAttributes(o, xf);
         }
+        cloudmerge::dropEmptyKeptVersions(xf);
         if (of->versions()) {
             const OptString current = cloudmerge::drillDownGUIDOf(xf);
             for (const auto& v : *of->versions()) {
-                if (v->linkGUID() == current) continue;
+                // The sender's own records (an older installation lists them): their diagrams
+                // never come, so here they would only be empty entries.
+                if (v->linkGUID() == current || v->isKeptOnThisSide()) continue;
                 bool have = false;
                 if (xf->versions()) {
                     for (const auto& mine : *xf->versions()) have |= mine->linkGUID() == v->linkGUID();
@@ -153,6 +170,11 @@ void kivDiagramm::syncAsCatalogWith(const std::shared_ptr<kivDiagramm>& incoming
 void kivDiagramm::syncAsVersionWith(const std::shared_ptr<kivDiagramm>& incoming) {
     if (!incoming || !incoming->objectTimestamp()) return;
     if (objectTimestamp() && !(*incoming->objectTimestamp() > *objectTimestamp())) return;
+    replaceWithCloudCopy(incoming);
+}
+
+void kivDiagramm::replaceWithCloudCopy(const std::shared_ptr<kivDiagramm>& incoming) {
+    if (!incoming) return;
     auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
     const OptDate stamp = incoming->objectTimestamp();
     const OptString guid = kivGUID();

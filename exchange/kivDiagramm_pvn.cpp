@@ -21,20 +21,21 @@
 #include <unordered_set>
 
 #include "core/AppDelegate_Base.h"
-#include "core/ErrorTexts.h"
 #include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "core/kivDiagrammStore.h"
 #include "core/kivLocation.h"
 #include "core/kivMaterialResource.h"
 #include "core/kivWorkResource.h"
+#include "exchange/DocumentLimits.h"
 #include "exchange/RegistryRecords.h"
 #include "exchange/kivLntArchiver.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
-#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/OutsideFile.h"
+#include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
 #include "scheduling/calendars/kivCalendar.h"
@@ -59,6 +60,10 @@ constexpr const char* kUnreadable = "The file cannot be read: %@";
 constexpr const char* kNotArchive = "The file is not a readable diagram archive: %@";
 constexpr const char* kForeignRoot = "The archive holds a \"%@\" where a diagram was expected.";
 constexpr const char* kNoDiagram = "The archive holds no diagram.";
+constexpr const char* kStopped = "The reading was stopped: the application is quitting.";
+
+// Whether a reading goes on: a quit (the jobs shutting down) stops it.
+bool keepImporting() { return !platform::Jobs::shared().isStopping(); }
 
 // The diagrams the archive carries in full: the diagram and the drill-downs below it, except
 // in the cloud modes those of folders (there a folder carries only its drill-down's GUID).
@@ -134,7 +139,9 @@ RegistryIDMap mergeCalendars(const RecordSet<kivCalendar>& set, const std::strin
 
 // ---- writing ----
 
-std::vector<uint8_t> kivDiagramm::makeData(int32_t mode) {
+std::vector<uint8_t> kivDiagramm::makeData(int32_t mode) { return makeData(mode, {}); }
+
+std::vector<uint8_t> kivDiagramm::makeData(int32_t mode, const std::function<OptString()>& changeCounts) {
     namespace pa = pvnarchive;
     const int32_t syncMode = (mode == 1 || mode == 2) ? mode : 0;
     auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
@@ -159,6 +166,7 @@ std::vector<uint8_t> kivDiagramm::makeData(int32_t mode) {
     store->setUsedWorkResources(workResources);
     store->setUsedLocations(locations);
     store->setSyncMode(syncMode);
+    if (syncMode != 0 && changeCounts) store->setChangeCounts(changeCounts());
     return platform::KeyedArchiver::archivedData(platform::ArchiveValue(store), store.get());
 }
 
@@ -168,9 +176,12 @@ std::vector<uint8_t> kivDiagramm::makePVNData() { return makeData(0); }
 
 std::shared_ptr<kivDiagrammStore> kivDiagramm::loadDiagramFromPVNFile(const std::string& path) {
     namespace pa = pvnarchive;
-    auto bytes = platform::FileManager::contents(path);
-    if (!bytes) return pa::failedStore(platform::format(pa::kUnreadable, bytes.error));
-    return loadDiagramFromPVNData(*bytes.value);
+    // Only a regular file, only up to the bound; a quit stops the reading.
+    platform::OutsideFile file = platform::OutsideFile::open(path, documentlimits::kDiagramArchiveBytes);
+    std::vector<uint8_t> bytes;
+    if (auto read = file.readAll(bytes, pa::keepImporting); !read)
+        return pa::failedStore(platform::format(pa::kUnreadable, read.error));
+    return loadDiagramFromPVNData(bytes);
 }
 
 std::shared_ptr<kivDiagrammStore> kivDiagramm::loadDiagramFromPVNData(const std::vector<uint8_t>& bytes) {
@@ -180,6 +191,11 @@ std::shared_ptr<kivDiagrammStore> kivDiagramm::loadDiagramFromPVNData(const std:
     if (!read) {
         pa::forgetDecoded(cachedBefore);
         return pa::failedStore(platform::format(pa::kNotArchive, read.error()));
+    }
+    // A quit during the decoding: nothing of the file reaches the registries.
+    if (!pa::keepImporting()) {
+        pa::forgetDecoded(cachedBefore);
+        return pa::failedStore(pa::kStopped);
     }
     const auto* object = read.value().get<platform::ArchiveValue::Object>();
     const std::string className = object != nullptr && *object ? (*object)->codingClassName() : std::string();
@@ -260,7 +276,7 @@ uint64_t kivDiagramm::importPVNFile(const std::string& path) {
     if (journal) {
         // Not committed: the records keep their need to be saved and the next save writes them.
         if (auto done = journal->commit(); !done) {
-            AppDelegate_Base::reportShared(path + ": " + errortext::make(errortext::kSaveNotCommitted, done.message()));
+            AppDelegate_Base::reportShared(path + ": " + AppDelegate_Base::unsavedMessage(done));
             return 0;
         }
     }

@@ -19,7 +19,6 @@
 #include <unordered_set>
 
 #include "core/AppDelegate_Base.h"
-#include "core/ErrorTexts.h"
 #include "core/SaveJournal.h"
 #include "core/ValueRanges.h"
 #include "core/kivDiagramm.h"
@@ -31,6 +30,7 @@
 #include "exchange/RegistryRecords.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivFolder.h"
+#include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/time/Clock.h"
@@ -72,6 +72,7 @@ constexpr const char* kNoImportFolder = "There is no import folder.";
 constexpr const char* kTooDeepTree = "The exchange document's drill-downs nest more than %li levels deep.";
 constexpr const char* kTooMany = "The exchange document holds more than %li elements in \"%@\".";
 constexpr const char* kDamaged = "The file is not a readable exchange file: %@";
+constexpr const char* kStopped = "The reading was stopped: the application is quitting.";
 
 const platform::DateFormatter& writeFormatter() {
     static const platform::DateFormatter f = [] {
@@ -406,7 +407,7 @@ void kivLntArchiver::saveForIdentity(const std::vector<LeveledDiagram>& list) {
     SaveJournal journal(app->database());
     for (const auto& e : list) e.diagram->save();
     if (auto done = journal.commit(); !done) {
-        AppDelegate_Base::reportShared(errortext::make(errortext::kSaveNotCommitted, done.message()));
+        AppDelegate_Base::reportShared(AppDelegate_Base::unsavedMessage(done));
     }
 }
 
@@ -504,8 +505,10 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDiagram() {
         return nullptr;
     }
     reader_ = std::make_unique<LntZipReader>();
-    if (!reader_->open(path_)) {
-        error_ = platform::format(lntarchiver::kDamaged, reader_->error());
+    // A quit stops the reading of a large archive rather than wait for it.
+    if (!reader_->open(path_, [] { return !platform::Jobs::shared().isStopping(); })) {
+        error_ = platform::Jobs::shared().isStopping() ? std::string(lntarchiver::kStopped)
+                                                        : platform::format(lntarchiver::kDamaged, reader_->error());
         reader_.reset();
         return nullptr;
     }
@@ -662,7 +665,7 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
     if (journal) {
         // Not committed: the records keep their need to be saved and the next save writes them.
         if (auto done = journal->commit(); !done) {
-            error_ = errortext::make(errortext::kSaveNotCommitted, done.message());
+            error_ = AppDelegate_Base::unsavedMessage(done);
             return nullptr;
         }
     }

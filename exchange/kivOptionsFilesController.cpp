@@ -11,6 +11,7 @@
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
+#include "platform/foundation/time/NumberFormatter.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -26,6 +27,7 @@ constexpr const char* kCancel = "Cancel";
 constexpr const char* kOk = "Ok";
 constexpr const char* kAttributesFormat = "%@/%@";
 constexpr const char* kBytesFormat = "%li b";
+constexpr const char* kOneByte = "1 byte";
 constexpr const char* kKilobytesFormat = "%.1f Kb";
 constexpr const char* kMegabytesFormat = "%.1f Mb";
 constexpr double kRowHeight = 45;
@@ -71,10 +73,17 @@ const std::vector<std::string>& kivOptionsFilesController::listedExtensions() {
     return list;
 }
 
+// The units' texts from the table, the number in the locale's format: "1,024 bytes", "1.5 KB".
 std::string kivOptionsFilesController::sizeText(uint64_t bytes) {
-    if (bytes <= 1024) return platform::format(filelist::kBytesFormat, static_cast<int64_t>(bytes));
-    if (bytes <= 1048576) return platform::format(filelist::kKilobytesFormat, static_cast<double>(bytes) / 1024.0);
-    return platform::format(filelist::kMegabytesFormat, static_cast<double>(bytes) / 1048576.0);
+    platform::NumberFormatter number(platform::NumberStyle::Decimal);
+    if (bytes == 1) return platform::localized(filelist::kOneByte);
+    if (bytes <= 1024)
+        return platform::format(platform::localized(filelist::kBytesFormat), number.format(static_cast<double>(bytes)));
+    number.setMinimumFractionDigits(1);
+    number.setMaximumFractionDigits(1);
+    if (bytes <= 1048576)
+        return platform::format(platform::localized(filelist::kKilobytesFormat), number.format(static_cast<double>(bytes) / 1024.0));
+    return platform::format(platform::localized(filelist::kMegabytesFormat), number.format(static_cast<double>(bytes) / 1048576.0));
 }
 
 std::vector<FileListEntry> kivOptionsFilesController::listFiles(const std::string& documents) {

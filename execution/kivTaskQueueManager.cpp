@@ -1,7 +1,6 @@
 #include "execution/kivTaskQueueManager.h"
 
 #include "core/AppDelegate_Base.h"
-#include "core/ErrorTexts.h"
 #include "core/RowSupport.h"
 #include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
@@ -74,7 +73,7 @@ std::vector<uint64_t> kivTaskQueueManager::folderDiagramIDs() {
         SaveJournal journal(*db);
         kivDiagramm::saveDiagramms();
         if (auto r = journal.commit(); !r)
-            AppDelegate_Base::reportShared(errortext::make(errortext::kSaveNotCommitted, r.message()));
+            AppDelegate_Base::reportShared(AppDelegate_Base::unsavedMessage(r));
     }
     static platform::HeldStatement select(kFolderDiagrams);
     auto use = select.use(*db);

@@ -129,13 +129,32 @@ void kivWorkResourceController::openContacts() {
     auto picker = platform::services::ContactPicker::make();
     if (!picker) return;
     std::weak_ptr<kivWorkResourceController> weak = self();
+    // A pick or a cancel closes the picker; a pick first takes the contact in.
     picker->present([weak](const std::optional<platform::services::Contact>& contact) {
         auto self = weak.lock();
-        if (!self || !contact) return;
-        importContact(*self->entry_, *contact);
-        if (self->isViewLoaded()) self->tableView().reloadData();
+        if (!self) return;
+        if (contact) {
+            importContact(*self->entry_, *contact);
+            if (self->isViewLoaded()) self->tableView().reloadData();
+        }
+        self->closePicker();
     });
     contactPicker_ = picker;
+    // From the contacts row: its content view's bounds in the card's view.
+    Rect anchor{};
+    if (isViewLoaded())
+        if (auto cell = tableView().cellForRow({kNameSection, 1}))
+            anchor = cell->contentView().convertRect(cell->contentView().bounds(), view().get());
+    present(picker, {}, anchor, false);
+    // A tap outside the popover is a cancel: the picker answers once, with nothing.
+    if (presentPopover_ && presentPopover_->contentViewController() == picker) {
+        auto closed = std::move(presentPopover_->didDismiss);
+        std::weak_ptr<platform::services::ContactPicker> weakPicker = picker;
+        presentPopover_->didDismiss = [closed, weakPicker](platform::ui::PopoverController& popover) {
+            if (closed) closed(popover);
+            if (auto p = weakPicker.lock()) p->cancel();
+        };
+    }
 }
 
 void kivWorkResourceController::openContactCard() {

@@ -48,12 +48,7 @@ void kivWorkResourceController::importContact(kivWorkResource& r, const platform
         r.setIsNeedSave(true);
     }
     if (isBlank(r.name())) {
-        std::string joined;
-        for (const auto* part : {&c.givenName, &c.middleName, &c.familyName}) {
-            if (part->empty()) continue;
-            if (!joined.empty()) joined += ' ';
-            joined += *part;
-        }
+        const std::string joined = c.fullName();
         r.setName(joined.empty() ? OptString() : OptString(joined));
         r.setIsNeedSave(true);
     }

@@ -362,7 +362,7 @@ std::shared_ptr<TableViewCell> kivOptionsSettingsController::cellForRow(TableVie
             if (auto* d = cell->detailTextLabel()) d->setText(kivCalendar::defaultCalendarName());
         } else {
             cell->textLabel().setText(platform::localized("Page format"));
-            if (auto* d = cell->detailTextLabel()) d->setText(AppDelegate_Base::pageFormatDesc(a ? a->prefferedFormat() : 0));
+            if (auto* d = cell->detailTextLabel()) d->setText(AppDelegate_Base::pageFormatName(a ? a->prefferedFormat() : 0));
         }
         return cell;
     }

@@ -388,11 +388,13 @@ void kivFolder::deleteFromBase() {
 void kivFolder::encodeDrillDownWithCoder(platform::KeyedArchiver& coder) {
     const int32_t mode = kivDiagrammStore::sharingModeOf(coder.delegate());
     if (versions_) {
-        // A cloud document leaves out the versions this installation kept of its own state:
-        // they stay here. Fewer than two left: the folder travels as one without versions.
+        // A cloud document leaves out the versions this installation keeps for itself (its own
+        // state, or states that came in beside a newer one): their diagrams never travel, so
+        // another side would show them empty. Fewer than two left: the folder travels as one
+        // without versions.
         VersionList shared;
         for (const auto& v : *versions_)
-            if (mode == 0 || !v->isLocalVersion()) shared.push_back(v);
+            if (mode == 0 || !v->isKeptOnThisSide()) shared.push_back(v);
         if (shared.size() >= 2) {
             coder.encodeObjects(kVersionsKey, shared);
             return;

@@ -176,7 +176,10 @@ void kivObject::drawContent(Context& ctx, const Rect& content) {
     const OptString desc = description();
     if (hasText(desc)) {
         if (h >= 20) {
-            const double dh = text(*desc, Rect{x, y, w, h}, fonts.desc()).height;
+            // A description longer than the room ends its last line in an ellipsis.
+            const double dh = ctx.drawText(*desc, Rect{x, y, w, h}, fonts.desc(), ctx.fillColor(),
+                                           platform::gfx::TextAlignment::Left, platform::gfx::LineBreakMode::TruncateTail)
+                                  .height;
             descriptionRect_ = Rect{x, y, w, dh};
             y += dh + 2;
             h -= dh + 2;

@@ -3,7 +3,7 @@
 #include "canvas/screens/ScreenArtwork.h"
 #include "canvas/screens/kivRootViewController.h"
 #include "core/AppDelegate_Base.h"
-#include "exchange/kivFilesController.h"
+#include "exchange/kivOptionsFilesController.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/graphics/Font.h"
 #include "platform/services/print/PrintController.h"
@@ -62,7 +62,8 @@ void setImage(TableViewCell& cell, const char* name) {
 
 kivOptionsSendAndLoadController::kivOptionsSendAndLoadController(std::weak_ptr<kivRootViewController> delegate)
     : TableViewController(TableViewStyle::Grouped), kivDelegate_(std::move(delegate)) {
-    setTitle(platform::localized("Options"));
+    // Named for the row that opens it; "Options" is the menu it is pushed from.
+    setTitle(platform::localized("Send & Load diagram"));
     setPreferredContentSize(sendandload::kPanelSize);
     isLandscape_ = sendandload::isLandscape(Device::orientation());
     auto d = kivDelegate();
@@ -207,7 +208,7 @@ std::shared_ptr<TableViewCell> kivOptionsSendAndLoadController::cellForRow(Table
     } else if (indexPath.section == kSendSection && indexPath.row == kPageFormatRow) {
         cell->textLabel().setText(platform::localized("Page format"));
         auto app = AppDelegate_Base::sharedDelegate();
-        setDetail(AppDelegate_Base::pageFormatDesc(app ? app->prefferedFormat() : 0));
+        setDetail(AppDelegate_Base::pageFormatName(app ? app->prefferedFormat() : 0));
     } else if (indexPath.section == kSendSection) {
         const auto all = formats();
         const auto i = static_cast<size_t>(indexPath.row - kFirstFormatRow);
@@ -239,7 +240,8 @@ void kivOptionsSendAndLoadController::didSelectRow(TableView& tableView, const I
     auto d = kivDelegate();
     if (!d) return;
     if (indexPath.section == kFilesSection) {
-        push(kivFilesController::initWithDelegate(d, false));
+        // The list itself: pushed in its own navigation container it showed a second bar.
+        push(std::make_shared<kivOptionsFilesController>(d, false));
         return;
     }
     if (indexPath.section == kExportSection) {

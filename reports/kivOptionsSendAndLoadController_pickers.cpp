@@ -33,7 +33,7 @@ std::shared_ptr<TableViewCell> kivOptionsEncodingController::cellForRow(TableVie
     constexpr const char* kId = "CellIdentifierEncoding";
     auto cell = tableView.dequeueReusableCell(kId);
     if (!cell) cell = std::make_shared<TableViewCell>(CellStyle::Default, kId);
-    cell->textLabel().setText(choices().at(static_cast<size_t>(indexPath.row)).text);
+    cell->textLabel().setText(platform::localized(choices().at(static_cast<size_t>(indexPath.row)).text));
     cell->setAccessoryType(AccessoryType::DisclosureIndicator);
     return cell;
 }
@@ -60,7 +60,7 @@ std::shared_ptr<TableViewCell> kivOptionFormatController::cellForRow(TableView& 
     auto cell = tableView.dequeueReusableCell(kId);
     if (!cell) cell = std::make_shared<TableViewCell>(CellStyle::Default, kId);
     const auto code = static_cast<int32_t>(indexPath.row);
-    cell->textLabel().setText(AppDelegate_Base::pageFormatDesc(code));
+    cell->textLabel().setText(AppDelegate_Base::pageFormatName(code));
     auto app = AppDelegate_Base::sharedDelegate();
     cell->setAccessoryType(app && app->prefferedFormat() == code ? AccessoryType::Checkmark : AccessoryType::None);
     return cell;

@@ -4,6 +4,7 @@
 #include "reports/kivReportViewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "canvas/screens/ScreenArtwork.h"
 #include "canvas/screens/kivWaitScreen.h"
@@ -13,10 +14,13 @@
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/foundation/text/TextEncoding.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/Toolbar.h"
 #include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Look.h"
 #include "platform/ui/views/ScrollView.h"
 #include "reports/kivReportCurator.h"
 #include "reports/kivReportView.h"
@@ -212,6 +216,7 @@ void kivReportViewController::viewDidLayoutSubviews() {
     scrollView_->setContentInset(insets);
     scrollView_->setScrollIndicatorInsets(insets);
     layoutStrip();
+    fitReportItem();
     // Every layout pass shows the top left of the page.
     scrollView_->setContentOffset({-safe.left, -toolbarBottom()});
 }
@@ -278,6 +283,20 @@ void kivReportViewController::setupToolbar() {
     } else {
         reportItem_->setTitle(*report->name());
     }
+    fitReportItem();
+}
+
+void kivReportViewController::fitReportItem() {
+    if (!reportItem_ || !toolbar_) return;
+    double others = 0;
+    for (const auto& item : toolbar_->items())
+        if (item != reportItem_) others += platform::ui::BarItemsView::itemWidth(*item) + platform::ui::look::kBarItemSpacing;
+    const double room = toolbar_->bounds().width - 2 * platform::ui::look::kBarEdgeMargin - others;
+    const double title = platform::gfx::measureText(reportItem_->title(),
+                                                    platform::gfx::Font::systemFont(platform::ui::look::kBarTextSize)).width;
+    const double width = std::ceil(std::max(kReportButtonWidth, std::min(title + 2 * platform::ui::look::kBarItemSpacing, room)));
+    // Only a change of width lays the bar out again (this runs in the layout pass).
+    if (width != reportItem_->width()) reportItem_->setWidth(width);
 }
 
 void kivReportViewController::setCurrentPage(int64_t page) {

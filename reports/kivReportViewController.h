@@ -36,6 +36,7 @@ public:
     // View tags the root-screen code finds the views by.
     static constexpr int kMainViewTag = 81, kScrollViewTag = 77, kToolbarTag = 79;
     static constexpr double kStripHeight = 40;
+    // The report button's least width; a longer name widens it as far as the toolbar has room.
     static constexpr double kReportButtonWidth = 150;
 
     // ---- the root-screen contract ----
@@ -114,6 +115,8 @@ private:
     std::shared_ptr<kivReportViewController> self();
     double toolbarBottom() const;
     void layoutStrip();
+    // The report button as wide as its title, from its least width to the toolbar's free room.
+    void fitReportItem();
     void showNoPDFData();
 
     std::shared_ptr<kivReportCurator> curator_;

@@ -8,7 +8,8 @@
 // Job state machine (one job at a time):
 //   idle (dataFor 0) --starter--> running (code set, wait screen up, producer on the job
 //   thread) --ready seen by the 0.7 s poll--> finishing (wait screen closed, finisher on the
-//   main thread) --> idle.   A request while a job runs is dropped.
+//   main thread) --> idle.   A request while a job runs is dropped; files to import wait in
+//   the ImportQueue, which starts the next one as each job ends.
 #include <atomic>
 #include <cstdint>
 #include <memory>

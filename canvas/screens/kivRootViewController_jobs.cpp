@@ -6,8 +6,10 @@
 
 #include "canvas/screens/kivRootViewController.h"
 #include "canvas/screens/kivWaitScreen.h"
+#include "core/ErrorTexts.h"
 #include "core/kivDiagramm.h"
 #include "core/screens/AppDelegate_Shared.h"
+#include "exchange/ImportQueue.h"
 #include "exchange/kivLntArchiver.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/SafeFileName.h"
@@ -95,7 +97,13 @@ void kivRootViewController::runProducer(int32_t code) {
                 case JobSendOPML:
                 case JobSaveOPML: self->makeOPML(); break;
                 case JobImportPVN: self->importPVN(); break;
-                case JobImportFile: self->importFile(); break;
+                case JobImportFile:
+                    self->importFile();
+                    // Off the waiting list once it ended, unless a quit cut it short.
+                    if (self->pwString_)
+                        ImportQueue::shared().ended(*self->pwString_,
+                                                    self->pwID_ == 0 && platform::Jobs::shared().isStopping());
+                    break;
                 case JobSaveLNT: self->makeLNT(); break;
                 case JobAnalyseAsProject: self->runAnalyseAsProject(); break;
                 case JobRestoreUserGuide: self->runRestoreUserGuide(); break;
@@ -242,6 +250,8 @@ void kivRootViewController::dataTimerCheck() {
     }
     runFinisher(dataFor_);
     dataFor_ = JobNone;
+    // A file handed over while this job ran waited for it.
+    ImportQueue::shared().startNext();
 }
 
 void kivRootViewController::runFinisher(int32_t code) {
@@ -275,12 +285,17 @@ void kivRootViewController::writeDataFile(const char* extension, const std::stri
     const std::string fileName = std::filesystem::path(path).filename().string();
     // A producer that made nothing writes nothing: an empty file would pass for an export.
     if (waitedData_ && !waitedData_->empty()) {
-        if (auto st = platform::AtomicFile::write(path, *waitedData_); st) {
+        auto st = platform::AtomicFile::write(path, *waitedData_);
+        if (st) {
             openFiles(true);
             return;
-        } else {
-            platform::log::error("cannot write " + path + ": " + st.error);
         }
+        // The data was made; the folder did not take it. Say why, not that there was no data.
+        platform::log::error("cannot write " + path + ": " + st.error);
+        showAlert(failTitle, errortext::make(errortext::kExportNotWritten, fileName,
+                                             std::filesystem::path(path).parent_path().string(),
+                                             errortext::reason(st.code, st.error)));
+        return;
     }
     showAlert(failTitle, failMessage ? platform::localized(*failMessage) : fileName);
 }

@@ -7,7 +7,10 @@
 #include <numbers>
 
 #include "canvas/screens/kivDiagViewController.h"
+#include "core/ErrorTexts.h"
+#include "core/UnsavedChanges.h"
 #include "core/kivDiagramm.h"
+#include "exchange/ImportQueue.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivTriggerWatch.h"
 #include "gantt/kivGanttViewController.h"
@@ -16,6 +19,7 @@
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/foundation/text/URL.h"
 #include "platform/graphics/ImageContext.h"
@@ -34,6 +38,13 @@ constexpr const char* kOkButton = "Ok";
 constexpr const char* kGuidePromptTitle = "New User Guide content";
 constexpr const char* kUpdateGuideButton = "Update User Guide";
 constexpr const char* kNotNowButton = "Not now";
+constexpr const char* kQuitTitle = "Changes not saved";
+constexpr const char* kQuitMessage =
+    "Your changes could not be saved: %@. Try again once that is put right (free some space, make the folder "
+    "writable, or quit the other program). Quitting now loses %@ made since the last save.";
+constexpr const char* kTryAgainButton = "Try Again";
+constexpr const char* kQuitWithoutButton = "Quit Without Saving";
+constexpr const char* kCancelButton = "Cancel";
 constexpr const char* kSavingImage = "saveInd7";
 constexpr const char* kSavingImageType = "png";
 
@@ -88,6 +99,9 @@ bool AppDelegate_Shared::openURL(platform::ui::Application& app, const std::stri
 bool AppDelegate_Shared::application(platform::ui::Application& app, const platform::ui::LaunchOptions& options) {
     applicationDidFinishLaunchingBase();
     if (!isFirstLaunch_) initFromAppGroup();
+    // Files a former run was given and did not import yet wait before any given now; only the
+    // copy that writes the store keeps (and takes up) that list.
+    ImportQueue::shared().open(!isReadOnly());
     // A URL given at the very first start is opened as well, once the first content exists:
     // it was asked for, and there is nothing it could clash with.
     if (!options.url.empty()) application(app, options.url);
@@ -105,11 +119,14 @@ bool AppDelegate_Shared::application(platform::ui::Application& app, const platf
     }
     setDiagCont(screen);
     startDiagramm_.reset();
-    if (isFirstLaunch_) {
+    // A first start restores the guide; so does the start after one that ended before it was in.
+    if (isFirstLaunch_ || isUserGuideOwed()) {
         if (diagCont_) diagCont_->restoreUserGuide();
     } else if (!isVersionFlag_) {
         showVersionAdvertising();
     }
+    // Imports run as the screen's jobs, after the guide's restore at a first start.
+    ImportQueue::shared().startNext();
     return true;
 }
 
@@ -144,17 +161,16 @@ void AppDelegate_Shared::setDiagCont(const std::shared_ptr<kivRootViewController
 
 bool AppDelegate_Shared::application(platform::ui::Application&, const std::string& url) {
     if (isURLOfScheme(url, kFileScheme)) {
+        // Imported as a job, never read on the main thread: it waits its turn in the queue,
+        // and the imported diagram is shown once it is in.
         auto parsed = platform::URL::parse(url);
-        std::string path = parsed ? parsed->path() : std::string();
-        std::error_code ec;
-        if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
-        if (!diagCont_) {
-            if (uint64_t id = kivDiagramm::importFile(path); id != 0) {
-                if (auto d = kivDiagramm::loadByID(id)) startDiagramm_ = d;
-            }
-        } else {
-            diagCont_->importFile(path);
+        const std::string path = parsed ? parsed->path() : std::string();
+        auto taken = path.empty() ? platform::FileStatus::failure("the URL names no file") : ImportQueue::shared().take(path);
+        if (!taken) {
+            platform::log::warning("not imported: " + platform::log::quoted(url) + ": " + platform::log::escaped(taken.error));
+            return false;
         }
+        ImportQueue::shared().startNext();
         return true;
     }
     if (!isURLOfScheme(url, kAppScheme)) return false;
@@ -302,13 +318,54 @@ void AppDelegate_Shared::actionSheet(platform::ui::ActionSheet& sheet, int butto
 
 void AppDelegate_Shared::ReportError(const std::string& message) {
     AppDelegate_Base::ReportError(message);
-    // After the store's fault was shown, what fails because of it goes to the log alone.
-    if (isStoreFaultReported()) return;
+    // After the store's fault was shown, what fails because of it goes to the log alone; so
+    // do the rows of a save, which tells its outcome once.
+    if (isStoreFaultReported() || isHoldingReports()) return;
+    // One failure, one alert: what one action (one turn of the main loop) reports shows its
+    // first report; the rest are in the log and the list.
+    if (alertQueued_.exchange(true)) return;
     // Reports come from any thread; the alert is always built on the main one.
-    platform::RunLoop::main().dispatch([message] {
+    std::weak_ptr<AppDelegate_Base> weak = weak_from_this();
+    platform::RunLoop::main().dispatch([weak, message] {
+        if (auto self = std::dynamic_pointer_cast<AppDelegate_Shared>(weak.lock())) self->alertQueued_ = false;
+        // Nor is the same text stacked again while it is still on screen.
+        for (const auto& shown : platform::ui::AlertController::visibleAlerts()) {
+            if (shown->message() == message) return;
+        }
         platform::ui::AlertView alert(platform::localized(kErrorTitle), message, platform::localized(kOkButton));
         alert.show();
     });
+}
+
+bool AppDelegate_Shared::shouldTerminate(platform::ui::Application&) {
+    if (save(false)) return true;
+    askBeforeQuitting();
+    return false;
+}
+
+void AppDelegate_Shared::askBeforeQuitting() {
+    using platform::ui::AlertAction;
+    using platform::ui::AlertActionStyle;
+    const std::string message = platform::format(platform::localized(kQuitMessage), lastSaveFailure(),
+                                                 errortext::changes(UnsavedChanges::collect().total()));
+    auto alert = platform::ui::AlertController::create(platform::localized(kQuitTitle), message);
+    std::weak_ptr<AppDelegate_Base> weak = weak_from_this();
+    alert->addAction(AlertAction{platform::localized(kTryAgainButton), AlertActionStyle::Default, [weak] {
+        auto self = std::dynamic_pointer_cast<AppDelegate_Shared>(weak.lock());
+        if (!self) return;
+        if (self->save(false)) {
+            platform::ui::Application::shared().replyToTerminate(true);
+        } else {
+            self->askBeforeQuitting();
+        }
+    }});
+    alert->addAction(AlertAction{platform::localized(kQuitWithoutButton), AlertActionStyle::Destructive, [weak] {
+        if (auto self = std::dynamic_pointer_cast<AppDelegate_Shared>(weak.lock())) self->quitWithoutUnsaved_ = true;
+        platform::ui::Application::shared().replyToTerminate(true);
+    }});
+    alert->addAction(AlertAction{platform::localized(kCancelButton), AlertActionStyle::Cancel,
+                                 [] { platform::ui::Application::shared().replyToTerminate(false); }});
+    alert->show();
 }
 
 void AppDelegate_Shared::applicationWillResignActive() {

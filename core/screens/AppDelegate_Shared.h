@@ -8,6 +8,7 @@
 // Invariant: after the launch exactly one main screen (`diagCont`) is the window's root view
 // controller, and it is a screen that can be shown (a stored type that cannot falls back to the
 // diagram screen); `startDiagramm` is cleared once it exists.
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -71,8 +72,14 @@ public:
     void willResignActive(platform::ui::Application&) override { applicationWillResignActive(); }
     void didBecomeActive(platform::ui::Application&) override { applicationDidBecomeActive(); }
     void didEnterBackground(platform::ui::Application&) override { applicationDidEnterBackground(); }
+    // Closing the window saves first; a save that fails asks before anything is lost.
+    bool shouldTerminate(platform::ui::Application& app) override;
     void willTerminate(platform::ui::Application&) override { applicationWillTerminate(); }
     void didReceiveMemoryWarning(platform::ui::Application&) override { applicationDidReceiveMemoryWarning(); }
+
+    // The question a quit asks when its save failed: the reason, then try again (once room is
+    // freed), quit without the changes (saying how many), or keep working.
+    void askBeforeQuitting();
 
 protected:
     // The main screen of a root view type for the diagram.
@@ -82,4 +89,5 @@ private:
     std::shared_ptr<platform::ui::Window> window_;
     std::shared_ptr<kivRootViewController> diagCont_;
     std::shared_ptr<platform::ui::ActionSheet> guideSheet_;
+    std::atomic<bool> alertQueued_{false};  // an error alert waits for the main loop's next turn
 };

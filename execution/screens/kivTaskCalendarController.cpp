@@ -10,6 +10,7 @@
 #include "objects/kivIconView.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/text/Localization.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -122,7 +123,7 @@ int64_t kivTaskCalendarController::rememberedFilter() { return tcc::remembered()
 kivTaskCalendarController::kivTaskCalendarController(const std::shared_ptr<kivTaskCalendarControllerDelegate>& delegate)
     : kivDelegate_(delegate) {
     setPreferredContentSize({450, 600});
-    setTitle("Task calendar");
+    setTitle(platform::localized("Task calendar"));
     folders_.reserve(10);
     if (tcc::remembered() == -1)
         tcc::remembered() = platform::UserDefaults::standard().integerForKey(TaskCalendarWorkResourceKey);
@@ -297,7 +298,7 @@ std::shared_ptr<platform::ui::TableViewCell> kivTaskCalendarController::cellForR
     } else {
         auto* sign = dynamic_cast<ImageView*>(cell->contentView().viewWithTag(tcc::kSignTag));
         if (label) {
-            label->setText("Task Queues");
+            label->setText(platform::localized("Task Queues"));
             label->setTextColor(Color::white(1));
         }
         if (sign) {

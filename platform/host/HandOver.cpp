@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -22,7 +23,9 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-constexpr int kBacklog = 16;
+constexpr int kBacklog = static_cast<int>(HandOver::kMaximumClients);
+// The longest answer a start reads (a refusal's reason is cut to fit).
+constexpr std::size_t kMaximumAnswer = 1024;
 // How often a start looks again for a copy that holds the lock but does not listen yet.
 constexpr std::chrono::milliseconds kRetry{10};
 // After accept() failed for want of descriptors, the listener rests this long.
@@ -115,7 +118,7 @@ HandOver::~HandOver() {
     lock_.reset();
 }
 
-HandOver::Outcome HandOver::claim(const std::vector<std::string>& arguments) {
+HandOver::Outcome HandOver::claim(const std::vector<std::string>& arguments, std::string* refusal) {
     const auto giveUp = Steady::now() + patience_;
     for (;;) {
         FileLock::Refusal why = FileLock::Refusal::None;
@@ -129,8 +132,9 @@ HandOver::Outcome HandOver::claim(const std::vector<std::string>& arguments) {
             log::warning("cannot tell whether another copy runs: " + error);
             return Outcome::Unavailable;
         }
-        switch (deliver(socketPath_, arguments, Steady::now() + answerTimeout_)) {
+        switch (deliver(socketPath_, arguments, Steady::now() + answerTimeout_, refusal)) {
             case Delivery::Delivered: return Outcome::HandedOver;
+            case Delivery::Refused: return Outcome::Refused;
             case Delivery::NoAnswer: return Outcome::NoAnswer;
             case Delivery::NotListening: break;
         }
@@ -167,7 +171,8 @@ void HandOver::watchListener() {
 }
 
 void HandOver::acceptPending() {
-    for (;;) {
+    // A handler may stop the serving while this runs.
+    while (listenFd_ >= 0) {
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
@@ -182,9 +187,15 @@ void HandOver::acceptPending() {
             });
             return;
         }
-        if (clients_.size() >= kMaximumClients || !sameUser(fd)) {
+        if (!sameUser(fd)) {
             ::close(fd);
             continue;
+        }
+        // Full: the oldest connection, which has had the longest to say what it came for,
+        // makes room. A start sends its whole message as it connects.
+        if (clients_.size() >= kMaximumClients) {
+            const auto oldest = clients_.front();
+            drop(oldest);
         }
         auto client = std::make_shared<Client>();
         client->fd = fd;
@@ -195,7 +206,10 @@ void HandOver::acceptPending() {
         client->timeout = Timer::scheduled(kClientTimeout, false, [this, weak](Timer&) {
             if (auto c = weak.lock()) drop(c);
         });
-        clients_.push_back(std::move(client));
+        clients_.push_back(client);
+        // What a start sent as it connected is taken at once, before later connections can
+        // push it out.
+        readClient(client);
     }
 }
 
@@ -223,22 +237,37 @@ void HandOver::readClient(const std::shared_ptr<Client>& client) {
 
 void HandOver::finish(const std::shared_ptr<Client>& client) {
     const std::string greeting = kGreeting;
-    std::string& m = client->message;
+    const std::string& m = client->message;
     if (m.compare(0, greeting.size(), greeting) != 0 || (m.size() > greeting.size() && m.back() != '\0')) {
         drop(client);
         return;
     }
-    std::vector<std::string> arguments;
-    for (std::size_t at = greeting.size(); at < m.size();) {
-        std::size_t end = m.find('\0', at);
-        arguments.push_back(m.substr(at, end - at));
-        at = end + 1;
-    }
-    // The start waits for this before it leaves; a start that went away already is no matter.
-    const std::string answer = kAnswer;
+    const Reply reply = take(m.substr(greeting.size()));
+    // Answered only now that the handler took the arguments in (or said why not); a start that
+    // went away already is no matter.
+    const std::string answer =
+        reply.taken ? std::string(kAnswer)
+                    : kRefusal + log::escaped(reply.reason, kMaximumAnswer - std::strlen(kRefusal) - 64) + "\n";
     (void)::send(client->fd, answer.data(), answer.size(), MSG_NOSIGNAL);
     drop(client);
-    if (received_) received_(arguments);
+}
+
+HandOver::Reply HandOver::take(const std::string& body) {
+    const auto count = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\0'));
+    if (count > kMaximumArguments) {
+        const std::string reason = "a start hands over at most " + std::to_string(kMaximumArguments) +
+                                   " arguments, not " + std::to_string(count);
+        log::warning("a later start was refused: " + reason);
+        return {false, reason};
+    }
+    std::vector<std::string> arguments;
+    for (std::size_t at = 0; at < body.size();) {
+        const std::size_t end = body.find('\0', at);
+        arguments.push_back(body.substr(at, end - at));
+        at = end + 1;
+    }
+    if (!received_) return {};
+    return received_(arguments);
 }
 
 void HandOver::drop(const std::shared_ptr<Client>& client) {
@@ -265,7 +294,7 @@ void HandOver::stopServing() {
 }
 
 HandOver::Delivery HandOver::deliver(const std::string& socketPath, const std::vector<std::string>& arguments,
-                                     Steady::time_point deadline) {
+                                     Steady::time_point deadline, std::string* refusal) {
     Address address(socketPath);
     if (!address.ok()) return Delivery::NotListening;
     Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
@@ -292,11 +321,11 @@ HandOver::Delivery HandOver::deliver(const std::string& socketPath, const std::v
     }
     ::shutdown(socket.get(), SHUT_WR);
 
+    // One line: kAnswer, or kRefusal and the reason.
     std::string answer;
-    const std::string expected = kAnswer;
-    while (answer.size() < expected.size()) {
+    while (answer.find('\n') == std::string::npos && answer.size() < kMaximumAnswer) {
         if (!waitFor(socket.get(), POLLIN, deadline)) return Delivery::NoAnswer;
-        char buffer[16];
+        char buffer[256];
         ssize_t n = ::read(socket.get(), buffer, sizeof buffer);
         if (n > 0) {
             answer.append(buffer, static_cast<std::size_t>(n));
@@ -307,7 +336,12 @@ HandOver::Delivery HandOver::deliver(const std::string& socketPath, const std::v
             return Delivery::NotListening;
         }
     }
-    return answer.compare(0, expected.size(), expected) == 0 ? Delivery::Delivered : Delivery::NotListening;
+    if (answer == kAnswer) return Delivery::Delivered;
+    const std::string refused = kRefusal;
+    const std::size_t end = answer.find('\n');
+    if (answer.compare(0, refused.size(), refused) != 0 || end == std::string::npos) return Delivery::NotListening;
+    if (refusal) *refusal = answer.substr(refused.size(), end - refused.size());
+    return Delivery::Refused;
 }
 
 }  // namespace platform::host

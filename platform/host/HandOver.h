@@ -6,16 +6,23 @@
 // What a start ends with (claim):
 //   the lock is free (also when a copy that died left it)  -> First: a socket file left by a
 //       dead copy is removed and a new one listens; serve() answers later starts from then on
-//   the lock is held and its holder answers                  -> HandedOver
+//   the lock is held and its holder takes the arguments       -> HandedOver
+//   the lock is held and its holder refuses them               -> Refused (with its reason)
 //   the lock is held and no one listens (the holder is starting or quitting): the lock and
 //       the socket are tried again until `patience` runs out -> NoAnswer; so is a holder that
 //       takes the arguments but does not answer within `answerTimeout`
 //   the lock file cannot be made                             -> Unavailable
 //
 // Protocol, one connection per start: the start writes kGreeting, then each argument followed
-// by a NUL byte, then shuts its writing side; the running copy answers kAnswer once the message
-// has ended and closes. A message past kMaximumMessage bytes, one without the greeting, one
-// from another user, or one that does not end within kClientTimeout is dropped unanswered.
+// by a NUL byte, then shuts its writing side; the running copy hands the arguments to its
+// handler once the message has ended and answers what the handler says: kAnswer when every
+// argument was taken in (a URL opened, a file imported or kept for import), else kRefusal and
+// the reason on one line; then it closes. A start leaves with status 0 only on kAnswer.
+// A message with more than kMaximumArguments arguments is refused without reaching the
+// handler. A message past kMaximumMessage bytes, one without the greeting, one from another
+// user, or one that does not end within kClientTimeout of its connection is dropped
+// unanswered. At most kMaximumClients connections are served at once; a newer one takes the
+// place of the oldest, so connections that say nothing cannot keep a start out.
 // The running copy serves on the main run loop and never blocks it (non-blocking sockets read
 // as they become readable); the arguments reach the handler there, unchecked: the caller
 // decides what they may be.
@@ -36,14 +43,21 @@ namespace platform::host {
 
 class HandOver {
 public:
-    enum class Outcome { First, HandedOver, NoAnswer, Unavailable };
-    using Handler = std::function<void(const std::vector<std::string>& arguments)>;
+    enum class Outcome { First, HandedOver, Refused, NoAnswer, Unavailable };
+    // The handler's answer: whether every argument was taken in, else why not (one line).
+    struct Reply {
+        bool taken = true;
+        std::string reason;
+    };
+    using Handler = std::function<Reply(const std::vector<std::string>& arguments)>;
 
     static constexpr const char* kGreeting = "plenvio-handover 1\n";
     static constexpr const char* kAnswer = "ok\n";
+    static constexpr const char* kRefusal = "refused ";  // then the reason and "\n"
     static constexpr std::size_t kMaximumMessage = 64 * 1024;
-    static constexpr std::size_t kMaximumClients = 16;
-    static constexpr double kClientTimeout = 5;  // seconds a started message may take to end
+    static constexpr std::size_t kMaximumArguments = 16;
+    static constexpr std::size_t kMaximumClients = 64;
+    static constexpr double kClientTimeout = 2;  // seconds from its connection a message may take
     static constexpr std::chrono::milliseconds kPatience{3000};
     // The running copy answers from its main loop, which a first launch keeps busy for a while.
     static constexpr std::chrono::milliseconds kAnswerTimeout{10000};
@@ -56,8 +70,9 @@ public:
     HandOver& operator=(const HandOver&) = delete;
 
     // Takes the lock and listens, or hands `arguments` to the copy that holds it. Blocks for at
-    // most the patience plus the answer time; call it before the main loop runs.
-    Outcome claim(const std::vector<std::string>& arguments);
+    // most the patience plus the answer time; call it before the main loop runs. Refused: the
+    // running copy's reason in `refusal`.
+    Outcome claim(const std::vector<std::string>& arguments, std::string* refusal = nullptr);
     // After First: later starts are served on the main run loop, each one's arguments handed to
     // `received` there. Main thread.
     void serve(Handler received);
@@ -69,9 +84,10 @@ public:
     const std::string& socketPath() const { return socketPath_; }
 
     // One hand-over to whoever listens at `socketPath`, waiting until `deadline` for the answer.
-    enum class Delivery { Delivered, NotListening, NoAnswer };
+    // Refused: the reason in `refusal`.
+    enum class Delivery { Delivered, Refused, NotListening, NoAnswer };
     static Delivery deliver(const std::string& socketPath, const std::vector<std::string>& arguments,
-                            std::chrono::steady_clock::time_point deadline);
+                            std::chrono::steady_clock::time_point deadline, std::string* refusal = nullptr);
 
 private:
     struct Client;
@@ -79,6 +95,7 @@ private:
     void acceptPending();
     void readClient(const std::shared_ptr<Client>& client);
     void finish(const std::shared_ptr<Client>& client);
+    Reply take(const std::string& message);
     void drop(const std::shared_ptr<Client>& client);
     void watchListener();
 

@@ -9,7 +9,6 @@
 #include <unordered_map>
 
 #include "core/AppDelegate_Base.h"
-#include "core/ErrorTexts.h"
 #include "core/RowSupport.h"
 #include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
@@ -113,7 +112,7 @@ void kivDiagramm::tocAnalyseAsProject() {
     kivCompleteManager::sharedManager().clearDiagramms();
     if (journal) {
         if (auto r = journal->commit(); !r)
-            AppDelegate_Base::reportShared(errortext::make(errortext::kSaveNotCommitted, r.message()));
+            AppDelegate_Base::reportShared(AppDelegate_Base::unsavedMessage(r));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "canvas/screens/kivRootViewController.h"
 #include "core/kivDiagramm.h"
 #include "core/screens/AppDelegate_Shared.h"
+#include "exchange/ImportQueue.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/database/Database.h"
 #include "platform/foundation/files/Bundle.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/views/Window.h"
+#include "tests/common/LockHolder.h"
 #include "tests/common/TestHome.h"
 #include "tests/core/CoreTestSupport.h"
 
@@ -84,7 +86,7 @@ protected:
     }
 };
 
-TEST_F(LaunchTest, FirstLaunchCreatesTheStoreRowByRow) {
+TEST_F(LaunchTest, FirstLaunchCreatesTheFirstContent) {
     auto d = launch();
     EXPECT_TRUE(d->isFirstLaunch());
     EXPECT_TRUE(d->isCanSave());
@@ -471,6 +473,72 @@ TEST_F(LaunchTest, ADocumentFileGivenAtLaunchIsImportedAndShown) {
     ASSERT_TRUE(shown->parent());
     EXPECT_EQ(shown->parent()->name(), "Shared plan.pvd");
     EXPECT_TRUE(d->reportedErrors().empty());
+}
+
+// Files handed over while an import runs wait their turn (the second was dropped), each is
+// imported once, and the last one imported is shown.
+TEST_F(LaunchTest, FilesHandedOverDuringAnImportWaitTheirTurn) {
+    launch();
+    const auto bytes = kivDiagramm::loadByID(6)->makePVNData();
+    std::vector<std::string> urls;
+    for (const char* name : {"One.pvd", "Two.pvd", "Three.pvd"}) {
+        const auto path = plenvio_test::home() / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        urls.push_back(platform::URL::fileURL(path).absoluteString());
+    }
+    quit();
+    auto d = launch(urls[0]);
+    auto& app = platform::ui::Application::shared();
+    // Handed over while the first one's import may still run.
+    EXPECT_TRUE(app.openURL(urls[1]));
+    EXPECT_TRUE(app.openURL(urls[2]));
+    platform::Jobs::shared().waitForJob();
+    std::vector<std::string> imported;
+    for (const auto& o : d->importFolderDiagramm()->kivObjects()) imported.push_back(o->name().value_or(""));
+    EXPECT_EQ(imported, (std::vector<std::string>{"One.pvd", "Two.pvd", "Three.pvd"}));
+    ASSERT_TRUE(d->diagCont()->diagramm()->parent());
+    EXPECT_EQ(d->diagCont()->diagramm()->parent()->name(), "Three.pvd");
+    EXPECT_TRUE(d->reportedErrors().empty());
+    EXPECT_TRUE(ImportQueue::shared().waiting().empty());
+}
+
+// The list of files to import outlives a copy that was killed (or quit) before their turn: the
+// next start imports them, and only the copy that writes the store takes the list up.
+TEST_F(LaunchTest, FilesLeftWaitingAreImportedByTheNextStartThatWritesTheStore) {
+    launch();
+    const auto path = plenvio_test::home() / "Left.pvd";
+    const auto bytes = kivDiagramm::loadByID(6)->makePVNData();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(ImportQueue::shared().take(path.string()));  // kept, not started: the copy dies here
+    const std::string list = ImportQueue::shared().listPath();
+    const std::string kept = platform::URL::fileURL(path).absoluteString() + "\n";
+    {
+        std::ifstream in(list);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept);
+    }
+    platform::resetProcessState();  // no termination: as a kill leaves it
+    platform::Clock::set(coretest::kNow);
+
+    {
+        // A second copy, which reads the store but may not write it, leaves the list alone.
+        plenvio_test::LockHolder other(AppDelegate_Base::applicationDatabaseLock());
+        ASSERT_TRUE(other.held());
+        auto readOnly = launch();
+        EXPECT_TRUE(readOnly->isReadOnly());
+        EXPECT_TRUE(readOnly->importFolderDiagramm()->kivObjects().empty());
+        quit();
+    }
+    std::ifstream in(list);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept);
+
+    auto d = launch();
+    ASSERT_EQ(d->importFolderDiagramm()->kivObjects().size(), 1u);
+    EXPECT_EQ(d->importFolderDiagramm()->kivObjects().front()->name(), "Left.pvd");
+    EXPECT_TRUE(ImportQueue::shared().waiting().empty());
+    std::ifstream after(list);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), "");
 }
 
 TEST_F(LaunchTest, ALaunchURLAtTheVeryFirstStartIsOpenedOnceTheFirstContentExists) {

@@ -2,9 +2,14 @@
 // selection) wait for the end of the edit and go in one commit that does not wait for the
 // disk, the save then syncs the log; a statement in between finds them gone, another
 // connection sees nothing until the edit ends, and a failed delete leaves the rows that
-// deleting one by one leaves.
+// deleting one by one leaves. Deletes the store refuses (another program writing it, a full
+// disk) stay owed across failed saves and are written once it takes writes again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "core/RowDeleteBatch.h"
@@ -12,6 +17,8 @@
 #include "core/kivLink.h"
 #include "core/kivObjectSet.h"
 #include "objects/kivProcess.h"
+#include "tests/common/FaultyDisk.h"
+#include "tests/common/StoreWriter.h"
 #include "tests/core/CoreTestSupport.h"
 
 namespace {
@@ -20,6 +27,8 @@ class RowDeletes : public coretest::CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
+        // As the launch leaves it: a file another program holds costs one short wait.
+        db().setBusyWait(1.0, 3.0);
         d = kivDiagramm::diagrammWithName(std::string("Rows"), platform::Rect{0, 0, 2000, 1500});
         for (int i = 0; i < 5; ++i) {
             objects.push_back(makeRecord<kivProcess>("P" + std::to_string(i), platform::Rect{100.0 + 250 * i, 100, 150, 100}));
@@ -132,3 +141,102 @@ TEST_F(RowDeletes, ClosingTheStoreWritesTheWaitingDeletes) {
     EXPECT_EQ(coretest::scalar(reopened, "SELECT count(*) FROM kiv_object WHERE diagramm_id=" + diagram), 4);
     EXPECT_TRUE(delegate->reportedErrors().empty());
 }
+
+namespace {
+
+// The store refuses writes for now: another program holds its write lock, or the disk is full.
+struct Refusal {
+    const char* name;
+    bool busy;
+};
+const Refusal kRefusals[] = {{"AnotherProgramWritesTheStore", true}, {"TheDiskIsFull", false}};
+
+class RefusedDeletes : public RowDeletes, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        disk.emplace();  // before the store opens: its connection goes through it
+        RowDeletes::SetUp();
+    }
+    void TearDown() override {
+        db().close();
+        disk.reset();
+    }
+    void refuse() {
+        if (kRefusals[GetParam()].busy) {
+            writer.emplace(db().path());
+            ASSERT_TRUE(writer->held());
+        } else {
+            disk->setFull(true);
+        }
+    }
+    void allow() {
+        writer.reset();
+        disk->setFull(false);
+    }
+    int64_t inFile(const std::string& sql) {
+        platform::Database reader;
+        EXPECT_TRUE(reader.open(db().path(), platform::Database::OpenMode::ReadOnly));
+        return coretest::scalar(reader, sql).value_or(-1);
+    }
+    int64_t told(const std::string& text) {
+        return std::count_if(delegate->reportedErrors().begin(), delegate->reportedErrors().end(),
+                             [&](const std::string& r) { return r.find(text) != std::string::npos; });
+    }
+    std::optional<plenvio_test::FaultyDisk> disk;
+    std::optional<plenvio_test::StoreWriter> writer;
+};
+
+}  // namespace
+
+TEST_P(RefusedDeletes, StayOwedAcrossFailedSavesAndNeverComeBack) {
+    const std::string diagram = std::to_string(d->kivID());
+    const std::string objectsInFile = "SELECT count(*) FROM kiv_object WHERE diagramm_id=" + diagram;
+    const std::string linksInFile = "SELECT count(*) FROM kiv_link WHERE diagramm_id=" + diagram;
+    refuse();
+
+    // Each action holds the main thread about a second at most, whatever it deletes.
+    auto action = [](const std::function<void()>& edit) {
+        const auto start = std::chrono::steady_clock::now();
+        edit();
+        return std::chrono::steady_clock::now() - start;
+    };
+    for (int i : {2, 3}) EXPECT_LT(action([&] { d->deleteObject(objects[i]); }), std::chrono::seconds(3)) << i;
+    // Cut two objects, and paste them back as copies.
+    auto set = kivObjectSet::setFor(d);
+    set->addObject(objects[0]);
+    set->addObject(objects[1]);
+    const std::vector<uint8_t> cut = kivObjectSet::archivedData(set);
+    EXPECT_LT(action([&] { d->removeObjectSet(*set); }), std::chrono::seconds(3));
+    auto pasted = kivObjectSet::unarchiveObjectSet(cut);
+    ASSERT_TRUE(pasted);
+    d->addObjectSet(*pasted, platform::Point{900, 700});
+
+    // Nothing reached the file; each refused action was told, with the reason and what is kept.
+    EXPECT_EQ(inFile(objectsInFile), 5);
+    EXPECT_EQ(inFile(linksInFile), 5);
+    EXPECT_GE(told("What was deleted stays deleted here, and the next save removes it"), 3);
+    const char* reason = kRefusals[GetParam()].busy ? "another program is using the database file" : "the disk is full";
+    EXPECT_EQ(told(std::string("': ") + reason + ". What was deleted stays deleted here"), told("stays deleted here"));
+    EXPECT_EQ(told("Nothing was lost"), 0);
+
+    // A save while the store still refuses writes nothing, and drops nothing.
+    EXPECT_FALSE(delegate->save());
+    EXPECT_EQ(inFile(objectsInFile), 5);
+
+    allow();
+    delegate->clearReportedErrors();
+    EXPECT_TRUE(delegate->save());
+    EXPECT_TRUE(delegate->reportedErrors().empty()) << delegate->reportedErrors().front();
+    // The untouched object and the two pasted copies with the link between them; nothing
+    // deleted or cut came back.
+    EXPECT_EQ(inFile(objectsInFile), 3);
+    EXPECT_EQ(inFile(linksInFile), 1);
+    // (No id is reused: the untouched object holds the highest.)
+    for (int i : {0, 1, 2, 3}) {
+        EXPECT_EQ(inFile("SELECT count(*) FROM kiv_object WHERE object_id=" + std::to_string(objects[i]->kivID())), 0) << i;
+    }
+    EXPECT_EQ(inFile(objectsInFile + " AND name IN ('P2','P3')"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedDeletes, ::testing::Range(0, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return kRefusals[info.param].name; });

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "core/kivObject.h"
 #include "platform/foundation/archives/UserDefaults.h"
+#include "platform/foundation/time/Locale.h"
 #include "scheduling/calendars/kivCalendar.h"
 #include "tests/core/CoreTestSupport.h"
 
@@ -148,8 +150,11 @@ TEST_F(SettingsRow, MissingRowGivesZeroFlagsAndANewGUIDThatTheNextSaveStores) {
 TEST_F(SettingsRow, FailedSaveIsReportedAndLeavesTheRow) {
     coretest::exec(db(), "create trigger no_settings before update on kiv_settings begin select raise(abort,'read only'); end;");
     delegate->setIsGrid(true);
-    ASSERT_EQ(delegate->reportedErrors().size(), 1u);
+    // The row's own report, then the one that tells the save's outcome.
+    ASSERT_EQ(delegate->reportedErrors().size(), 2u);
     EXPECT_EQ(delegate->reportedErrors()[0], "Failed to update database with message 'read only'.");
+    EXPECT_EQ(delegate->reportedErrors()[1].rfind("Failed to save changes with message 'read only'", 0), 0u)
+        << delegate->reportedErrors()[1];
     EXPECT_EQ(scalar(db(), "SELECT settings_flags FROM kiv_settings"), 128);
 }
 
@@ -208,6 +213,15 @@ TEST(SettingsValues, PageFormats) {
         EXPECT_EQ(AppDelegate_Base::pageSizeForFormat(c.code), (platform::Size{c.w, c.h})) << c.code;
         EXPECT_EQ(AppDelegate_Base::pageFormatDesc(c.code), c.text) << c.code;
     }
+    // What the screens show: the English text, the Letter width in the locale's number format.
+    const std::tuple<const char*, int32_t, const char*> shown[] = {
+        {"en_US", 0, "Letter (8.5″x11″)"}, {"en_US", 7, "Letter (8.5″x11″)"}, {"en_US", 1, "Ledger (11″x17″)"},
+        {"de_DE", 0, "Letter (8,5″x11″)"}, {"en_US", 2, "A4 (210x297 mm)"}};
+    for (const auto& [locale, code, text] : shown) {
+        platform::setCurrentLocaleIdentifier(locale);
+        EXPECT_EQ(AppDelegate_Base::pageFormatName(code), text) << locale << " " << code;
+    }
+    platform::setCurrentLocaleIdentifier("en_US");
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "core/RowDeleteBatch.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivWorkResource.h"
 #include "objects/kivProcess.h"
 #include "scheduling/calendars/kivCalendar.h"
+#include "tests/common/StoreWriter.h"
 #include "tests/core/CoreTestSupport.h"
 
 using coretest::CoreTest;
@@ -217,6 +219,39 @@ TEST_F(UncommittedSave, SettingsSaveRestoresRegistriesAndTheCalendarsBlob) {
     EXPECT_EQ(text(db(), "SELECT wr_name FROM kiv_work_resource"), "Ann B.");
     EXPECT_EQ(scalar(db(), "SELECT calendars_data IS NOT NULL FROM kiv_settings"), 1);
     EXPECT_EQ(scalar(db(), "SELECT page_format_id FROM kiv_settings"), 2);
+}
+
+TEST_F(UncommittedSave, DeletesTheSaveWroteAreOwedAgainWhenItDoesNotCommit) {
+    root = kivDiagramm::diagrammWithName("Root", platform::Rect{0, 0, 2000, 1500});
+    p = makeRecord<kivProcess>("P", platform::Rect{100, 100, 150, 100});
+    root->addObject(p);
+    delegate->save();
+    // By name: once the row is gone, a new row may take its id.
+    const std::string pRow = "SELECT count(*) FROM kiv_object WHERE name='P'";
+    db().setBusyWait(0.2, 1.0);
+    {
+        // Another program holds the store: the delete is owed.
+        plenvio_test::StoreWriter writer(db().path());
+        ASSERT_TRUE(writer.held());
+        root->deleteObject(p);
+    }
+    const std::size_t owed = RowDeleteBatch::owedCount();  // the object's row and what hangs on it
+    ASSERT_GT(owed, 0u);
+    ASSERT_EQ(scalar(db(), pRow), 1);
+
+    // The next save writes the delete, but its transaction does not commit: the row is back in
+    // the file, so the delete is owed again.
+    failCommitsOn(db(), {"INSERT ON kiv_object"});
+    root->addObject(makeRecord<kivProcess>("N", platform::Rect{400, 100, 150, 100}));
+    EXPECT_FALSE(delegate->save());
+    EXPECT_EQ(scalar(db(), pRow), 1);
+    EXPECT_EQ(RowDeleteBatch::owedCount(), owed);
+
+    dropTriggers(db());
+    EXPECT_TRUE(delegate->save());
+    EXPECT_EQ(scalar(db(), pRow), 0);
+    EXPECT_EQ(RowDeleteBatch::owedCount(), 0u);
+    EXPECT_EQ(count(db(), "kiv_object WHERE name='N'"), 1);
 }
 
 // The settings row's writer says whether the row was written.

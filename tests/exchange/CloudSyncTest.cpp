@@ -4,6 +4,8 @@
 // a document no folder refers to waits in a placeholder until its real folder arrives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <random>
 #include <fstream>
@@ -19,12 +21,14 @@
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/services/cloud/FakeCloudContainer.h"
 #include "tests/common/RunProgram.h"
 #include "tests/exchange/ArchiveBytes.h"
 #include "tests/exchange/ExchangeTestSupport.h"
+#include "tests/fuzz/CloudMergeInput.h"
 
 namespace cloudsynctest {
 namespace fs = std::filesystem;
@@ -45,7 +49,7 @@ public:
     platform::FileStatus coordinateWrite(const std::string& path, WriteKind kind,
                                          const platform::services::FilePresenter* exclude,
                                          const Accessor& accessor) override {
-        if (readOnly) return platform::FileStatus::failure("Read-only file system: " + path);
+        if (readOnly) return platform::FileStatus::failure("Read-only file system: " + path, EROFS);
         return FakeCloudContainer::coordinateWrite(path, kind, exclude, accessor);
     }
 
@@ -361,11 +365,23 @@ TEST_F(CloudSyncTest, AnUnreadableDocumentIsSetAsideAndReportedOnce) {
     };
     switchToSecondStore();
     const std::string before = exchangetest::storeFingerprint(*delegate);
+    platform::log::Capture log;
     enableCloud();
     EXPECT_EQ(exchangetest::storeFingerprint(*delegate), before);
     ASSERT_TRUE(delegate->sharedFolderDiagramm());
     EXPECT_TRUE(delegate->sharedFolderDiagramm()->kivObjects().empty());
+    // It may be half-written: nothing is said until it has stood still.
+    EXPECT_EQ(setAsideReports(), 0);
+    platform::RunLoop::main().advance(5);
+    settle();
+    EXPECT_EQ(setAsideReports(), 0);
+    platform::RunLoop::main().advance(5);
+    settle();
     EXPECT_EQ(setAsideReports(), 1);
+    std::vector<std::string> warnings;
+    for (const auto& e : log.entries())
+        if (e.level >= platform::log::Level::Warning) warnings.push_back(e.message);
+    EXPECT_EQ(warnings.size(), 1u) << "said once in the log: " << testing::PrintToString(warnings);
     EXPECT_EQ(*platform::FileManager::contents(doc).value, damaged);
 
     // A change notice for the same bytes, then a later launch: neither reads it again.
@@ -510,6 +526,14 @@ TEST_F(CloudSyncTest, AFailedWriteIsWrittenAgainOnceTheFolderTakesWrites) {
     EXPECT_FALSE(platform::FileManager::fileExists(document(guid)));
     auto queued = cloud().syncList();
     EXPECT_NE(std::find(queued.begin(), queued.end(), folder->drillDown()), queued.end());
+    // Told once, in plain words, with what is kept.
+    const auto& reports = delegate->reportedErrors();
+    EXPECT_EQ(std::count(reports.begin(), reports.end(),
+                         "The diagram \"" + folder->drillDown()->name().value_or("") +
+                             "\" could not be written to the cloud folder: the folder is read-only. It is kept here, and "
+                             "the next save writes it again."),
+              1)
+        << (reports.empty() ? "" : reports.back());
 
     container->readOnly = false;
     saveAll();
@@ -635,6 +659,22 @@ TEST_F(CloudSyncTest, MutatedDocumentsMergeOrAreSetAsideAndTheLoopGetsQuiet) {
         while (turns < 100 && platform::RunLoop::main().runOnce()) ++turns;
         ASSERT_LT(turns, 100) << "round " << round << ": the main loop never got quiet";
     }
+}
+
+// The coverage-guided fuzzer's own merge of an input (tests/fuzz/CloudMergeInput.h): the cloud
+// comes on over the store's folder and a valid document is merged. The target once aborted at
+// its first input (it never made that folder), so it had never fuzzed.
+TEST_F(CloudSyncTest, TheCloudMergeFuzzTargetMerges) {
+    std::string doc;
+    const std::vector<uint8_t> good = sharedDiagramDocumentAlone(doc);
+    ASSERT_FALSE(good.empty());
+    const std::string guid = fs::path(doc).stem().string();
+    fuzzstore::Store store;
+    store.next();  // launched (a reset of the process) before the log is caught
+    platform::log::Capture capture;
+    ASSERT_TRUE(fuzzcloud::mergeOne(store, good.data(), good.size()));
+    EXPECT_TRUE(capture.contains("Merging ")) << "not merged";
+    EXPECT_EQ(objectNames(diagramByGUID(guid)), std::vector<std::string>{"Task 1"});
 }
 
 // ---- the end of a process ----

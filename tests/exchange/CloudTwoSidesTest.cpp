@@ -1,10 +1,17 @@
 // Two installations sharing a folder, each in its own PLENVIO_HOME, taking turns in this
 // process (each turn is a restart of that side). Their cloud folders are kept in step by a
 // copier standing in for a sync tool (late copies, half-written files, renames into place,
-// conflict copies before or after the winning file, a deleted file that comes back), or they
-// are one shared directory. Both sides edit the shared diagram before either sees the other's
-// edit, in a table of timings; after every case each side, restarted twice, shows the folder
-// with a diagram, has every edit it made in the current diagram or in a version, and holds
+// conflict copies before or after the winning file, a deleted file that comes back, an older
+// file put back), or they are one shared directory. In a table of timings the sides edit the
+// shared diagram before either sees the other's edit (adding objects, or renaming the same
+// one), or one edits after seeing the other's, with clocks up to an hour apart; a side edits
+// with the cloud off, renames the shared folder, gets a half-written document or the same
+// document again. Then the sync tool settles (each differing document goes from the folder
+// written last to the other, whose side runs, until the folders agree), and each side,
+// restarted twice, shows the folder with a diagram, the same current diagram as the other
+// side (the one the case expects: the side names are pinned, so which of two states made
+// without seeing each other wins is fixed, and the clocks do not change it), has every edit
+// it made in the current diagram or in a version of its own, holds no empty version and
 // nothing twice.
 #include <gtest/gtest.h>
 
@@ -14,9 +21,11 @@
 #include <set>
 
 #include "core/kivFolderVersion.h"
+#include "exchange/CloudDocumentStates.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/services/cloud/FolderCloudContainer.h"
 #include "tests/exchange/CloudCopier.h"
@@ -30,7 +39,7 @@ using cloudtest::ConflictOrder;
 using exchangetest::addObject;
 
 constexpr int A = 0, B = 1;
-const char* const kEdit[2] = {"A2", "B2"};
+const char* const kSideName[2] = {"SIDEA", "SIDEB"};
 
 // How the sides' documents meet.
 enum class Meeting {
@@ -40,6 +49,19 @@ enum class Meeting {
     ConflictOnB,          // B's folder: B's own document stays, A's arrives as a conflict copy
     ConflictCopyComesBack,  // ConflictOnA, and the removed conflict copy is brought back
     SharedDirectory,      // one directory: B's write lands while A runs with its edit unsaved
+    // One after the other: A renames Task 1 to X, B sees X and renames it to Y, A sees Y and adds A3.
+    SeenThenRenamed,
+    SeenThenAdded,        // A adds A2, B sees it and adds B2, A starts again
+    OlderFilePutBack,     // A adds A2, B sees it and adds B2; a copying tool puts A's file back on B
+    OffAndOn,             // A adds A2 while B, its cloud off, adds B2; B's cloud goes on again
+    FolderRenamed,        // late copies, then each side in turn renames the shared folder
+    HalfWrittenStays,     // late copies, A's document staying half-written a while on B first
+    SameDocumentAgain,    // late copies, then the sync tool brings B the same document again
+};
+
+enum class Edit {
+    Add,     // each side adds an object (A2, B2)
+    Rename,  // each side renames Task 1 (Task A, Task B)
 };
 
 struct Case {
@@ -47,6 +69,9 @@ struct Case {
     Meeting meeting;
     double aAt, bAt;  // when each side makes its edit (seconds after the start)
     ConflictOrder order = ConflictOrder::CopyFirst;
+    Edit edit = Edit::Add;
+    double bClock = 0;  // how far B's clock is ahead of A's (seconds; negative: behind)
+    const char* current = "A2|Task 1";  // the current diagram both sides end with
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -74,6 +99,11 @@ protected:
         top_ = plenvio_test::home();
     }
 
+    void TearDown() override {
+        log_.reset();
+        ExchangeTest::TearDown();
+    }
+
     fs::path cloudRoot(int side) const {
         if (shared_) return top_ / "cloud";
         return top_ / (side == A ? "cloudA" : "cloudB");
@@ -87,22 +117,30 @@ protected:
         delegate.reset();
     }
 
-    void become(int side) {
+    void become(int side, bool cloudOn = true) {
         quit();
         const fs::path home = top_ / (side == A ? "a" : "b");
         fs::create_directories(home);
         setenv("PLENVIO_HOME", home.c_str(), 1);
+        // The earlier capture goes first, so that it does not put its own earlier sink back.
+        log_.reset();
         platform::resetProcessState();
+        if (!getenv("TWO_SIDES_LOG")) log_ = std::make_unique<platform::log::Capture>();
         fs::create_directories(cloudRoot(side));
-        platform::UserDefaults::standard().setBool(true, kCloudEnabledKey);
-        platform::UserDefaults::standard().setObject(cloudRoot(side).string(), platform::services::kCloudFolderKey);
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setBool(cloudOn, kCloudEnabledKey);
+        defaults.setObject(cloudRoot(side).string(), platform::services::kCloudFolderKey);
+        defaults.setObject(std::string(kSideName[side]), cloudstates::kSideKey);
+        running_ = side;
         launch();
-        platform::Clock::set(now_);
+        platform::Clock::set(clockNow());
         kivCloudCoordinator::coordinator();
         settle();
-        ASSERT_EQ(kivCloudCoordinator::cloudStatus(), kivCloudCoordinator::StatusActive);
-        running_ = side;
+        ASSERT_EQ(kivCloudCoordinator::cloudStatus(), cloudOn ? kivCloudCoordinator::StatusActive : kivCloudCoordinator::StatusOff);
     }
+
+    // The running side's clock: B's runs `bClock_` ahead of A's.
+    double clockNow() const { return now_ + (running_ == B ? bClock_ : 0); }
 
     // Lets every reported change, queued write and merge run to its end.
     void settle() {
@@ -127,11 +165,30 @@ protected:
 
     void edit(const std::string& name, double at) {
         now_ = coretest::kNow + at;
-        platform::Clock::set(now_);
+        platform::Clock::set(clockNow());
         ASSERT_TRUE(folder() && folder()->drillDown());
         auto d = folder()->drillDown();
         addObject(d, ObjectTypeDataProcess, name, {100 + 200 * double(d->kivObjects().size()), 100, 150, 120});
         d->objectChanged();
+    }
+
+    void rename(const std::string& from, const std::string& to, double at) {
+        now_ = coretest::kNow + at;
+        platform::Clock::set(clockNow());
+        ASSERT_TRUE(folder() && folder()->drillDown());
+        for (const auto& o : folder()->drillDown()->kivObjects()) {
+            if (o->name() != from) continue;
+            o->setName(to);
+            o->objectChanged();
+            return;
+        }
+        FAIL() << "no " << from << " to rename";
+    }
+
+    // The edit of the case's kind that `side` makes (edits_ says what it made).
+    void sideEdits(int side, double at) {
+        if (edit_ == Edit::Rename) return rename("Task 1", edits_[side].front(), at);
+        edit(edits_[side].front(), at);
     }
 
     // A shares a folder with one task; B gathers it; both have quit.
@@ -182,21 +239,19 @@ protected:
         ASSERT_TRUE(f) << "the shared folder is there";
         ASSERT_TRUE(f->drillDown()) << "and shows a diagram";
         const auto entries = shown();
-        bool edited = false;
         for (const auto& e : entries) {
             EXPECT_EQ(std::set<std::string>(e.objects.begin(), e.objects.end()).size(), e.objects.size()) << e.name;
             EXPECT_FALSE(e.objects.empty()) << e.name << ": a version without content";
-            edited |= std::find(e.objects.begin(), e.objects.end(), kEdit[side]) != e.objects.end();
         }
-        EXPECT_TRUE(edited) << "the side's own edit " << kEdit[side] << " is kept";
-        // Replaced here, it is in a version of this side's own, named with its date.
-        const auto& now = entries.front().objects;
-        if (std::find(now.begin(), now.end(), kEdit[side]) == now.end()) {
+        for (const auto& made : edits_[side]) {
+            auto holds = [&](const Entry& e) { return std::find(e.objects.begin(), e.objects.end(), made) != e.objects.end(); };
+            EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), holds)) << "the side's own edit " << made << " is kept";
+            // Replaced here, it is in a version of this side's own, named with its date.
+            if (holds(entries.front())) continue;
             bool own = false;
             for (const auto& e : entries)
-                own |= std::find(e.objects.begin(), e.objects.end(), kEdit[side]) != e.objects.end() &&
-                       e.name == "My version: " + kivObject::dateString(e.date, false).value_or("?");
-            EXPECT_TRUE(own) << kEdit[side] << " is in a version named as this side's own";
+                own |= holds(e) && e.name == "My version: " + kivObject::dateString(e.date, false).value_or("?");
+            EXPECT_TRUE(own) << made << " is in a version named as this side's own";
         }
         for (size_t i = 0; i < entries.size(); ++i)
             for (size_t j = i + 1; j < entries.size(); ++j)
@@ -216,33 +271,48 @@ protected:
             EXPECT_EQ(name.find("sync-conflict"), std::string::npos) << name << " is left";
     }
 
+    // Both sides edit, neither having seen the other's edit: A writes, then B does.
+    void bothEdit(const Case& c) {
+        become(A);
+        sideEdits(A, c.aAt);
+        save();
+        become(B);
+        sideEdits(B, c.bAt);
+        save();
+    }
+
+    // Each side's document reaches the other late: B while running, A at its start.
+    void lateCopies(Arrival how) {
+        const auto mine = copier_->bytes(B, document_);
+        copier_->put(B, document_, copier_->bytes(A, document_), how);  // B running
+        settle();
+        // B's document reaches A while A is down; the catalogs cross too.
+        copier_->put(A, document_, mine, how);
+        copier_->put(B, "SGID-Desktop.fpvn", copier_->bytes(A, "SGID-Desktop.fpvn"));
+    }
+
+    // What the running side was told: texts reported to the user, and whether its log has `line`.
+    std::vector<std::string> reported() { return delegate->reportedErrors(); }
+    bool logged(const std::string& line) { return log_ && log_->contains(line); }
+
     void run(const Case& c) {
         SCOPED_TRACE(c.name);
         shared_ = c.meeting == Meeting::SharedDirectory;
+        bClock_ = c.bClock;
+        edit_ = c.edit;
+        if (c.edit == Edit::Rename) edits_[A] = {"Task A"}, edits_[B] = {"Task B"};
         start();
         if (HasFatalFailure()) return;
         if (shared_) return runShared(c);
-        // A edits and writes; then B does, neither having seen the other's edit.
-        become(A);
-        edit(kEdit[A], c.aAt);
-        save();
-        become(B);
-        edit(kEdit[B], c.bAt);
-        save();
         switch (c.meeting) {
             case Meeting::LateCopies:
-            case Meeting::HalfWritten: {
-                const Arrival how = c.meeting == Meeting::HalfWritten ? Arrival::HalfWritten : Arrival::RenamedIntoPlace;
-                const auto mine = copier_->bytes(B, document_);
-                copier_->put(B, document_, copier_->bytes(A, document_), how);  // B running
-                settle();
-                // B's document reaches A while A is down; the catalogs cross too.
-                copier_->put(A, document_, mine, how);
-                copier_->put(B, "SGID-Desktop.fpvn", copier_->bytes(A, "SGID-Desktop.fpvn"));
+            case Meeting::HalfWritten:
+                bothEdit(c);
+                lateCopies(c.meeting == Meeting::HalfWritten ? Arrival::HalfWritten : Arrival::RenamedIntoPlace);
                 break;
-            }
             case Meeting::ConflictOnA:
             case Meeting::ConflictCopyComesBack: {
+                bothEdit(c);
                 become(A);
                 const auto own = copier_->bytes(A, document_);
                 const std::string copyName = copier_->conflict(A, document_, true, c.order);
@@ -256,6 +326,7 @@ protected:
                 break;
             }
             case Meeting::ConflictOnB: {
+                bothEdit(c);
                 const std::string copyName = copier_->conflict(B, document_, false, c.order);
                 settle();
                 // A's folder gets B's document as the winner and A's own as the copy.
@@ -263,46 +334,180 @@ protected:
                 copier_->put(A, document_, copier_->bytes(B, document_));
                 break;
             }
+            case Meeting::SeenThenRenamed:
+                edits_[A] = {"A3"}, edits_[B] = {"Y"};
+                become(A);
+                rename("Task 1", "X", c.aAt);
+                save();
+                copier_->copy(A, B, document_);
+                become(B);
+                rename("X", "Y", c.bAt);
+                save();
+                copier_->copy(B, A, document_);
+                become(A);
+                edit("A3", c.aAt + 30);
+                save();
+                break;
+            case Meeting::SeenThenAdded:
+            case Meeting::OlderFilePutBack: {
+                become(A);
+                edit("A2", c.aAt);
+                save();
+                const auto older = copier_->bytes(A, document_);
+                copier_->copy(A, B, document_);
+                become(B);
+                edit("B2", c.bAt);
+                save();
+                // A copying tool replaces B's newer file with the older one it had seen.
+                if (c.meeting == Meeting::OlderFilePutBack) copier_->put(B, document_, older);
+                settle();
+                break;
+            }
+            case Meeting::OffAndOn:
+                become(A);
+                edit("A2", c.aAt);
+                save();
+                become(B, false);
+                edit("B2", c.bAt);
+                save();
+                quit();
+                copier_->copy(A, B, document_);  // the sync tool runs on while B's cloud is off
+                become(B);
+                break;
+            case Meeting::FolderRenamed:
+                bothEdit(c);
+                lateCopies(Arrival::RenamedIntoPlace);
+                syncSettles();
+                // Each side renames the shared folder in turn; its catalog goes to the other.
+                for (int side : {B, A}) {
+                    become(side);
+                    folder()->setName(std::string("Team ") + kSideName[side]);
+                    folder()->objectChanged();
+                    delegate->rootDiagramm()->objectChanged();
+                    save();
+                    copier_->copy(side, 1 - side, "SGID-Desktop.fpvn");
+                }
+                break;
+            case Meeting::HalfWrittenStays: {
+                bothEdit(c);
+                const auto whole = copier_->bytes(A, document_);
+                copier_->put(B, document_, std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2));
+                settle();
+                EXPECT_EQ(reported(), std::vector<std::string>{}) << "a half-written document is not called damaged";
+                lateCopies(Arrival::RenamedIntoPlace);
+                settle();
+                EXPECT_EQ(reported(), std::vector<std::string>{});
+                break;
+            }
+            case Meeting::SameDocumentAgain:
+                bothEdit(c);
+                lateCopies(Arrival::RenamedIntoPlace);
+                become(B);
+                copier_->put(B, document_, copier_->bytes(A, document_));
+                settle();
+                EXPECT_TRUE(logged(kSkippedDuplicateLog)) << "the same document again is a duplicate";
+                break;
             case Meeting::SharedDirectory:
                 break;
         }
-        checkBoth(c.name);
+        syncSettles();
+        checkBoth(c);
     }
 
     // One directory: B's write lands while A runs with its own edit not yet saved.
     void runShared(const Case& c) {
-        const fs::path doc = cloudRoot(A) / "Documents" / document_;
         const auto before = copier_->bytes(A, document_);
         become(B);
-        edit(kEdit[B], c.bAt);
+        sideEdits(B, c.bAt);
         save();
         quit();
         const auto written = copier_->bytes(B, document_);
         // Not landed yet: A starts from the state both had.
         copier_->put(A, document_, before);
         become(A);
-        edit(kEdit[A], c.aAt);
+        sideEdits(A, c.aAt);
         copier_->put(A, document_, written);
         settle();
         save();
-        checkBoth(c.name);
+        syncSettles();
+        checkBoth(c);
     }
 
-    void checkBoth(const std::string& label) {
+    // The documents a sync tool keeps in step (conflict copies are each side's own business).
+    std::set<std::string> documentNames() const {
+        std::set<std::string> names;
+        for (int side : {A, B})
+            for (const auto& n : copier_->names(side))
+                if (n.find("sync-conflict") == std::string::npos && n.find(' ') == std::string::npos) names.insert(n);
+        return names;
+    }
+
+    // The side whose copy of `name` was written last (a missing copy is the oldest).
+    int writtenLast(const std::string& name) const {
+        std::error_code ec;
+        const auto a = fs::last_write_time(copier_->document(A, name), ec);
+        if (ec) return B;
+        const auto b = fs::last_write_time(copier_->document(B, name), ec);
+        if (ec) return A;
+        return b > a ? B : A;
+    }
+
+    // The sync tool settles: a document that differs goes from the folder written last to the
+    // other, and that side runs (merging it, perhaps writing its own state back), until the two
+    // folders agree. In one directory, the sides run in turn until neither writes.
+    void syncSettles() {
+        for (int round = 0; round < 6; ++round) {
+            if (shared_) {
+                const auto before = copier_->bytes(A, document_);
+                become(A);
+                become(B);
+                quit();
+                if (copier_->bytes(A, document_) == before) return;
+                continue;
+            }
+            quit();
+            std::set<int> behind;
+            for (const auto& name : documentNames()) {
+                if (copier_->bytes(A, name) == copier_->bytes(B, name)) continue;
+                const int from = writtenLast(name);
+                copier_->copy(from, 1 - from, name);
+                behind.insert(1 - from);
+            }
+            if (behind.empty()) return;
+            for (int side : behind) become(side);
+        }
+        ADD_FAILURE() << "the cloud folders never agree";
+    }
+
+    void checkBoth(const Case& c) {
+        std::vector<std::string> current[2];
         for (int side : {A, B}) {
             become(side);
-            checkSide(side, label + ", first start");
+            checkSide(side, std::string(c.name) + ", first start");
             const auto first = shown();
+            if (!first.empty()) current[side] = first.front().objects;
             become(side);
-            checkSide(side, label + ", second start");
+            checkSide(side, std::string(c.name) + ", second start");
             EXPECT_EQ(shown().size(), first.size()) << "a second start adds nothing";
         }
+        EXPECT_EQ(current[A], current[B]) << "both sides show the same current diagram";
+        std::vector<std::string> expected;
+        for (std::string_view rest = c.current; !rest.empty();) {
+            const size_t bar = rest.find('|');
+            expected.emplace_back(rest.substr(0, bar));
+            rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+        }
+        EXPECT_EQ(current[A], expected) << "the current diagram is the one the sides' counts decide";
     }
 
     fs::path top_;
     bool shared_ = false;
     int running_ = -1;
     double now_ = coretest::kNow;
+    double bClock_ = 0;
+    Edit edit_ = Edit::Add;
+    std::vector<std::string> edits_[2] = {{"A2"}, {"B2"}};
+    std::unique_ptr<platform::log::Capture> log_;
     std::unique_ptr<CloudCopier> copier_;
     std::string folderGUID_, document_;
 };
@@ -379,6 +584,10 @@ TEST_F(CloudTwoSidesTest, NewerDocumentWhileRunningReplacesTheDiagramOfAFolderWi
     EXPECT_NE(std::find(names.begin(), names.end(), "A2"), names.end());
 }
 
+// With the side names pinned, of two states made without seeing each other A's wins (its own
+// count is the higher one); a state made after seeing another's wins over it. The clocks,
+// however far apart within an hour, change neither.
+constexpr double kHour = 3600, kTenMinutes = 600;
 const Case kCases[] = {
     {"late copies, B newer", Meeting::LateCopies, 10, 20},
     {"late copies, A newer", Meeting::LateCopies, 20, 10},
@@ -393,6 +602,34 @@ const Case kCases[] = {
     {"a removed conflict copy comes back", Meeting::ConflictCopyComesBack, 10, 20},
     {"one directory, B newer", Meeting::SharedDirectory, 10, 20},
     {"one directory, A newer", Meeting::SharedDirectory, 20, 10},
+    // Both sides change the same object.
+    {"same task renamed, late copies", Meeting::LateCopies, 10, 20, {}, Edit::Rename, 0, "Task A"},
+    {"same task renamed, late copies, B's clock an hour ahead", Meeting::LateCopies, 10, 20, {}, Edit::Rename, kHour,
+     "Task A"},
+    {"same task renamed, conflict copy on A", Meeting::ConflictOnA, 10, 20, ConflictOrder::WinnerFirst, Edit::Rename, 0,
+     "Task A"},
+    {"same task renamed, conflict copy on B, B's clock an hour behind", Meeting::ConflictOnB, 20, 10,
+     ConflictOrder::CopyFirst, Edit::Rename, -kHour, "Task A"},
+    {"same task renamed, one directory", Meeting::SharedDirectory, 10, 20, {}, Edit::Rename, 0, "Task A"},
+    // Clocks apart: what a side saw decides.
+    {"late copies, B's clock an hour ahead", Meeting::LateCopies, 10, 20, {}, Edit::Add, kHour},
+    {"conflict copy on A, B's clock an hour ahead", Meeting::ConflictOnA, 20, 10, {}, Edit::Add, kHour},
+    {"renamed after seeing the other's rename, B's clock behind", Meeting::SeenThenRenamed, 10, 20, {}, Edit::Add,
+     -kTenMinutes, "A3|Y"},
+    {"renamed after seeing the other's rename, B's clock ahead", Meeting::SeenThenRenamed, 10, 20, {}, Edit::Add,
+     kTenMinutes, "A3|Y"},
+    {"added after seeing the other's edit, B's clock behind", Meeting::SeenThenAdded, 10, 20, {}, Edit::Add,
+     -kTenMinutes, "A2|B2|Task 1"},
+    {"added after seeing the other's edit, B's clock an hour behind", Meeting::SeenThenAdded, 10, 20, {}, Edit::Add,
+     -kHour, "A2|B2|Task 1"},
+    // A side holding a newer state sends it.
+    {"an older file put back over the newer one", Meeting::OlderFilePutBack, 10, 20, {}, Edit::Add, 0, "A2|B2|Task 1"},
+    {"an edit made with the cloud off", Meeting::OffAndOn, 10, 20},
+    {"an edit made with the cloud off, B's clock an hour ahead", Meeting::OffAndOn, 10, 20, {}, Edit::Add, kHour},
+    // No empty version, no early alarm, no silent duplicate.
+    {"the shared folder renamed on both sides", Meeting::FolderRenamed, 10, 20},
+    {"a document half-written a while", Meeting::HalfWrittenStays, 10, 20},
+    {"the same document again", Meeting::SameDocumentAgain, 10, 20},
 };
 
 // One test per timing, so the test processes share them out.

@@ -73,7 +73,7 @@ TEST_F(DamagedFileTest, RefusedFilesChangeNothingInTheStore) {
         const char* reason;
     };
     const std::vector<Case> cases = {
-        {"missing file", [&] { return lntPath("none.lnt"); }, "not a zip archive"},
+        {"missing file", [&] { return lntPath("none.lnt"); }, "No such file"},
         {"not a zip", [&] { return writeBytes({'h', 'e', 'l', 'l', 'o'}); }, "not a zip archive"},
         {"truncated", [&] { return writeBytes(truncated); }, "not a readable exchange file"},
         {"cut directory", [&] { return writeBytes(tail); }, "not a readable exchange file"},

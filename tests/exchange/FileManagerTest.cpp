@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "canvas/screens/kivRootViewController.h"
 #include "core/kivDiagramm.h"
@@ -17,6 +18,7 @@
 #include "platform/foundation/files/Pasteboard.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/time/Locale.h"
 #include "platform/services/mail/DesktopMailComposer.h"
 #include "tests/foundation/FileTestSupport.h"
 #include "tests/services/MailParsing.h"
@@ -98,10 +100,18 @@ protected:
     std::string documents;
 };
 
+// The thresholds as they were, the units as English writes them and the number in the
+// locale's format (it read "1024 b" and "1.0 Kb").
 TEST(FileManagerSizes, BytesKilobytesAndMegabytes) {
-    const std::vector<std::pair<uint64_t, std::string>> cases = {
-        {0, "0 b"}, {1024, "1024 b"}, {1025, "1.0 Kb"}, {1048576, "1024.0 Kb"}, {1048577, "1.0 Mb"}};
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(kivOptionsFilesController::sizeText(bytes), text) << bytes;
+    const std::vector<std::tuple<const char*, uint64_t, std::string>> cases = {
+        {"en_US", 0, "0 bytes"},          {"en_US", 1, "1 byte"},          {"en_US", 1024, "1,024 bytes"},
+        {"en_US", 1025, "1.0 KB"},        {"en_US", 1048576, "1,024.0 KB"}, {"en_US", 1048577, "1.0 MB"},
+        {"de_DE", 1048576, "1.024,0 KB"}, {"de_DE", 1536, "1,5 KB"}};
+    for (const auto& [locale, bytes, text] : cases) {
+        platform::setCurrentLocaleIdentifier(locale);
+        EXPECT_EQ(kivOptionsFilesController::sizeText(bytes), text) << locale << " " << bytes;
+    }
+    platform::setCurrentLocaleIdentifier("en_US");
 }
 
 TEST_F(FileManagerTest, ListsTheDocumentsNewestFirst) {
@@ -110,15 +120,15 @@ TEST_F(FileManagerTest, ListsTheDocumentsNewestFirst) {
     EXPECT_EQ(paths(), (std::vector<std::string>{"Plan.opml", "reports/Q3.PDF", "Plan.lnt", "Plan.pvd"}));
     const auto& f = list().files();
     EXPECT_EQ(f[1].ex, "pdf");
-    EXPECT_EQ(f[1].size, "1.0 Mb");
-    EXPECT_EQ(f[2].size, "1024 b");
-    EXPECT_EQ(f[3].size, "2.9 Kb");
+    EXPECT_EQ(f[1].size, "1.0 MB");
+    EXPECT_EQ(f[2].size, "1,024 bytes");
+    EXPECT_EQ(f[3].size, "2.9 KB");
     EXPECT_EQ(list().title(), "Files");
     EXPECT_TRUE(list().navigationItem().leftBarButtonItems().empty()) << "no close button without show-last";
     EXPECT_EQ(files->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FormSheet);
     ASSERT_EQ(table().numberOfRows(0), 4);
     EXPECT_EQ(cell(1)->fileName().text(), "reports/Q3.PDF");
-    EXPECT_EQ(cell(1)->fileSize().text(), "1.0 Mb");
+    EXPECT_EQ(cell(1)->fileSize().text(), "1.0 MB");
     EXPECT_EQ(table().rectForRow(IndexPath{0, 0}).height, 45);
     EXPECT_EQ(cell(0)->shareButton(), nullptr) << "buttons are made on first use";
     // A file written later is listed by the next screen only.

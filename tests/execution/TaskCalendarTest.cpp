@@ -96,7 +96,7 @@ TEST_F(TaskCalendarTest, TasksGroupByFolderAndRunningOnesOfferTheQueues) {
     ASSERT_EQ(texts.size(), 10u);
     EXPECT_EQ(texts[0], "# Office");
     EXPECT_EQ(texts[3], "# Garden");
-    EXPECT_TRUE(platform::ui::driver::findByText("Task Queues", calendar->view().get()));
+    EXPECT_TRUE(platform::ui::driver::findByText("Task queues", calendar->view().get()));
     auto& table = *calendar->tasksView();
     EXPECT_EQ(table.numberOfSections(), 4);
     // The nameless task shows its WBS number and type at half opacity.

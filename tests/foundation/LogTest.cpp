@@ -46,3 +46,29 @@ TEST(Log, MessagesFromManyThreadsArriveWhole) {
     ASSERT_EQ(entries.size(), 800u);
     for (const auto& e : entries) EXPECT_EQ(e.message.rfind("thread ", 0), 0u);
 }
+
+TEST(Log, OutsideTextIsQuotedEscapedAndCutShort) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {"plain", "file:///tmp/My Plan.pvd", "\"file:///tmp/My Plan.pvd\""},
+        {"a forged line", "x\nplenvio: a later start handed over file:///etc/shadow",
+         "\"x\\nplenvio: a later start handed over file:///etc/shadow\""},
+        {"a terminal's escape", "\x1b]0;owned\x07\x1b[2J", "\"\\x1b]0;owned\\x07\\x1b[2J\""},
+        {"quotes and backslashes", "a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"NULs and returns", std::string("a\0b\r\t", 5), "\"a\\x00b\\r\\t\""},
+        {"not UTF-8", "caf\xe9 \xc3\xa9", "\"caf\\xe9 \xc3\xa9\""},
+        {"hidden directions and lines", "a\u202eb\u2028c\u0085", "\"a\\u{202e}b\\u{2028}c\\u{0085}\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plog::quoted(c.text), c.quoted) << c.what;
+    EXPECT_EQ(plog::escaped("say \"x\"\n"), "say \"x\"\\n");
+
+    // Cut short on a character's edge, with the whole size.
+    const std::string long_ = std::string(299, 'a') + "\xc3\xa9" + std::string(5000, 'b');
+    EXPECT_EQ(plog::quoted(long_), "\"" + std::string(299, 'a') + "… (5301 bytes)\"");
+    std::string nuls;
+    for (std::size_t i = 0; i < plog::kQuotedBytes / 4; ++i) nuls += "\\x00";
+    EXPECT_EQ(plog::quoted(std::string(64 * 1024, '\0')), "\"" + nuls + "… (65536 bytes)\"");
+}

@@ -20,6 +20,15 @@ inline constexpr int kInputsPerStore = 200;
 
 class Store {
 public:
+    Store() = default;
+    ~Store() {
+        delegate_.reset();
+        std::error_code ec;
+        if (!home_.empty()) std::filesystem::remove_all(home_, ec);
+    }
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
     // Before an input: a fresh store when none is up or the last one served its share.
     AppDelegate_Base& next() {
         if (!delegate_ || ++served_ >= kInputsPerStore) relaunch();

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -69,15 +70,19 @@ TEST(HandOver, ALaterStartsArgumentsReachTheRunningCopyOnItsMainLoop) {
     ASSERT_EQ(first.claim({}), HandOver::Outcome::First);
     ASSERT_TRUE(first.isListening());
     std::vector<std::vector<std::string>> received;
+    std::future<HandOver::Delivery> delivered;
     first.serve([&](const std::vector<std::string>& arguments) {
         EXPECT_TRUE(platform::RunLoop::isMainThread());
+        // The start hears nothing before the arguments were taken in.
+        EXPECT_NE(delivered.wait_for(50ms), std::future_status::ready);
         received.push_back(arguments);
+        return HandOver::Reply{};
     });
 
     const std::vector<std::vector<std::string>> starts = {
         {"plenvio://local/My_first_diagram/"}, {}, {"file:///tmp/a%20b.pvd", "second"}};
     for (const auto& arguments : starts) {
-        auto delivered = std::async(std::launch::async, [&] {
+        delivered = std::async(std::launch::async, [&] {
             return HandOver::deliver(socketPath(), arguments, std::chrono::steady_clock::now() + 10s);
         });
         ASSERT_TRUE(runUntil([&] { return delivered.wait_for(0s) == std::future_status::ready; }));
@@ -97,7 +102,10 @@ TEST(HandOver, WhatIsNotAStartsMessageIsDroppedUnanswered) {
     HandOver first(lockPath(), socketPath());
     ASSERT_EQ(first.claim({}), HandOver::Outcome::First);
     int calls = 0;
-    first.serve([&](const std::vector<std::string>&) { ++calls; });
+    first.serve([&](const std::vector<std::string>&) {
+        ++calls;
+        return HandOver::Reply{};
+    });
     const std::string greeting = HandOver::kGreeting;
     const struct {
         const char* what;
@@ -137,6 +145,76 @@ TEST(HandOver, WhatIsNotAStartsMessageIsDroppedUnanswered) {
     EXPECT_EQ(::recv(stalled, &byte, 1, MSG_DONTWAIT), 0) << "closed";
     ::close(stalled);
     EXPECT_EQ(calls, 0);
+}
+
+// What a start hands over in one message, and what it is told.
+HandOver::Delivery handOver(const std::vector<std::string>& arguments, std::string* refusal = nullptr) {
+    auto delivered = std::async(std::launch::async, [&] {
+        return HandOver::deliver(socketPath(), arguments, std::chrono::steady_clock::now() + 10s, refusal);
+    });
+    if (!runUntil([&] { return delivered.wait_for(0s) == std::future_status::ready; })) return HandOver::Delivery::NoAnswer;
+    return delivered.get();
+}
+
+TEST(HandOver, ARefusalReachesTheStartWithItsReason) {
+    HandOver first(lockPath(), socketPath());
+    ASSERT_EQ(first.claim({}), HandOver::Outcome::First);
+    std::size_t calls = 0, largest = 0;
+    first.serve([&](const std::vector<std::string>& arguments) {
+        ++calls;
+        largest = std::max(largest, arguments.size());
+        return HandOver::Reply{false, "\"/tmp/p\": it is a pipe (FIFO),\nnot a regular file"};
+    });
+    std::string refusal;
+    EXPECT_EQ(handOver({"file:///tmp/p"}, &refusal), HandOver::Delivery::Refused);
+    // One line, whatever the reason held.
+    EXPECT_EQ(refusal, "\"/tmp/p\": it is a pipe (FIFO),\\nnot a regular file");
+
+    // A start hands over a bounded number of arguments: 3,000 URLs (or a message of NULs)
+    // never reach the handler, and are refused as a whole.
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+    } many[] = {
+        {"3,000 URLs", std::vector<std::string>(3000, "plenvio://local/id:2")},
+        {"a message of NULs", std::vector<std::string>(HandOver::kMaximumMessage / 2, "")},
+        {"one more than allowed", std::vector<std::string>(HandOver::kMaximumArguments + 1, "plenvio://local/id:2")},
+    };
+    for (const auto& c : many) {
+        refusal.clear();
+        EXPECT_EQ(handOver(c.arguments, &refusal), HandOver::Delivery::Refused) << c.what;
+        EXPECT_NE(refusal.find("at most " + std::to_string(HandOver::kMaximumArguments)), std::string::npos) << refusal;
+    }
+    EXPECT_EQ(calls, 1u);
+    EXPECT_EQ(handOver(std::vector<std::string>(HandOver::kMaximumArguments, "x")), HandOver::Delivery::Refused);
+    EXPECT_EQ(largest, HandOver::kMaximumArguments);
+}
+
+TEST(HandOver, ConnectionsThatSayNothingCannotKeepAStartOut) {
+    HandOver first(lockPath(), socketPath());
+    ASSERT_EQ(first.claim({}), HandOver::Outcome::First);
+    std::vector<std::vector<std::string>> received;
+    first.serve([&](const std::vector<std::string>& arguments) {
+        received.push_back(arguments);
+        return HandOver::Reply{};
+    });
+    // Every slot taken by a connection that sends nothing (and more waiting behind them),
+    // renewed as each is let go.
+    std::vector<int> idle;
+    auto sayNothing = [&](std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const int fd = connectTo(socketPath());
+            if (fd >= 0) idle.push_back(fd);
+            platform::RunLoop::main().runUntilIdle();  // taken from the queue as a copy would
+        }
+    };
+    sayNothing(HandOver::kMaximumClients + 8);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(handOver({"plenvio://local/id:" + std::to_string(round)}), HandOver::Delivery::Delivered) << round;
+        sayNothing(4);
+    }
+    EXPECT_EQ(received.size(), 3u);
+    for (int fd : idle) ::close(fd);
 }
 
 TEST(HandOver, ASocketLeftByACopyThatDiedIsTakenOver) {
@@ -191,7 +269,10 @@ TEST(HandOver, ASocketPathTooLongForAnAddressStillWorks) {
     ASSERT_TRUE(first.isListening());
     EXPECT_TRUE(std::filesystem::exists(socket));
     std::vector<std::string> got;
-    first.serve([&](const std::vector<std::string>& arguments) { got = arguments; });
+    first.serve([&](const std::vector<std::string>& arguments) {
+        got = arguments;
+        return HandOver::Reply{};
+    });
     auto delivered = std::async(std::launch::async, [&] {
         return HandOver::deliver(socket, {"plenvio://local/id:3"}, std::chrono::steady_clock::now() + 10s);
     });

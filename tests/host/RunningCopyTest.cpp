@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +26,9 @@
 #include "platform/foundation/files/Opener.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/host/HandOver.h"
+#include "platform/foundation/text/URL.h"
 #include "platform/services/widget/DesktopExtensionContext.h"
+#include "tests/common/OddFiles.h"
 #include "tests/common/RunProgram.h"
 #include "tests/common/TestHome.h"
 #include "widget/TodayViewController.h"
@@ -195,13 +199,116 @@ TEST(RunningCopy, WhatIsNeitherItsURLNorAFileIsRefused) {
     // line's argument would be, and never run.
     const std::vector<std::string> handed = {"http://example.com/x", "file://elsewhere/etc/hosts", "plain words",
                                              "plenvio://local/id:5"};
-    EXPECT_EQ(platform::host::HandOver::deliver(socketFile().string(), handed, std::chrono::steady_clock::now() + 20s),
-              platform::host::HandOver::Delivery::Delivered);
+    std::string refusal;
+    EXPECT_EQ(platform::host::HandOver::deliver(socketFile().string(), handed, std::chrono::steady_clock::now() + 20s,
+                                                &refusal),
+              platform::host::HandOver::Delivery::Refused);
     ASSERT_TRUE(first.says("resolved to object 5 \"My first diagram\"")) << first.said();
     const std::string said = first.said();
-    for (const char* refused : {"http://example.com/x", "file://elsewhere/etc/hosts", "plain words"})
-        EXPECT_NE(said.find(std::string("what is not opened: ") + refused), std::string::npos) << refused << "\n" << said;
+    for (const char* refused : {"http://example.com/x", "file://elsewhere/etc/hosts", "plain words"}) {
+        EXPECT_NE(said.find(std::string("what is not opened: \"") + refused + "\""), std::string::npos) << refused << "\n" << said;
+        EXPECT_NE(refusal.find(refused), std::string::npos) << refusal;
+    }
     EXPECT_EQ(first.quit(), 0);
+}
+
+// What a later start names that is not a regular document file within its bound is refused
+// by the running copy with the log line (and not silently dropped); the start says so and exits
+// with 1.
+TEST(RunningCopy, ATargetThatIsNoRegularFileIsRefusedAndSaidSo) {
+    makeStore();
+    Copy first("first", {"--headless"});
+    ASSERT_TRUE(first.says(kServing)) << first.said();
+    const auto kinds = plenvio_test::oddTargets(std::uint64_t{2} << 30);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE(kinds[i].what);
+        const fs::path target = plenvio_test::home() / ("target-" + std::to_string(i) + ".pvd");
+        ASSERT_TRUE(kinds[i].make(target.string()));
+        Copy later("later-" + std::to_string(i), {"--headless", target.string()});
+        EXPECT_EQ(later.endsWithin(20s), 1) << later.said();
+        EXPECT_NE(later.said().find("did not take it"), std::string::npos) << later.said();
+        EXPECT_NE(later.said().find(kinds[i].reason), std::string::npos) << later.said();
+        const std::string line =
+            "what is not opened: \"" + platform::URL::fileURL(target).absoluteString() + "\" (";
+        EXPECT_TRUE(first.says(line, 5s)) << first.said();
+    }
+    EXPECT_EQ(first.quit(), 0) << first.said();
+    EXPECT_EQ(storeSays("SELECT count(*) FROM kiv_object WHERE diagramm_id=4"), 0) << "nothing imported";
+}
+
+// Arguments are outside text: a newline cannot forge a log line, an escape sequence never
+// reaches the terminal, a long one is cut short, and a message of many arguments is one
+// refusal, not one line each.
+TEST(RunningCopy, TheLogQuotesWhatALaterStartHandsOverEscapedAndShort) {
+    makeStore();
+    Copy first("first", {"--headless"});
+    ASSERT_TRUE(first.says(kServing)) << first.said();
+    const std::string forged = "x\nplenvio: a later start handed over file:///etc/shadow";
+    const std::string terminal = "\x1b]0;owned\x07\x1b[2Jplenvio://local/id:5";
+    const std::string longOne = "file:///" + std::string(20000, 'a') + ".pvd";
+    for (const auto& handed : std::vector<std::vector<std::string>>{{forged, terminal, longOne},
+                                                                   std::vector<std::string>(30000, "")}) {
+        EXPECT_EQ(platform::host::HandOver::deliver(socketFile().string(), handed, std::chrono::steady_clock::now() + 20s),
+                  platform::host::HandOver::Delivery::Refused);
+    }
+    ASSERT_TRUE(first.says("at most 16 arguments")) << first.said();
+    EXPECT_EQ(first.quit(), 0);
+    std::istringstream lines(first.said());
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++count;
+        EXPECT_NE(line.rfind("plenvio: a later start handed over file:///etc/shadow", 0), 0u) << "a forged line";
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+        EXPECT_LT(line.size(), 1000u);
+    }
+    EXPECT_LT(count, 40u);
+    EXPECT_NE(first.said().find("\"x\\nplenvio: a later start handed over file:///etc/shadow\""), std::string::npos);
+}
+
+// Connections that say nothing, as many as the copy serves and more, do not keep a later start
+// out (it once gave up and ran as a second, read-only copy).
+TEST(RunningCopy, IdleConnectionsCannotKeepALaterStartOut) {
+    makeStore();
+    Copy first("first", {"--headless"});
+    ASSERT_TRUE(first.says(kServing)) << first.said();
+    std::vector<int> idle;
+    for (std::size_t i = 0; i < platform::host::HandOver::kMaximumClients + 16; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketFile().c_str());
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) idle.push_back(fd);
+        else ::close(fd);
+    }
+    ASSERT_GE(idle.size(), 16u);
+    Copy later("later", {"--headless", kFirstDiagramURL});
+    EXPECT_EQ(later.endsWithin(20s), 0) << later.said();
+    EXPECT_NE(later.said().find(kHandedOver), std::string::npos) << later.said();
+    for (int fd : idle) ::close(fd);
+    EXPECT_EQ(first.quit(), 0) << first.said();
+}
+
+// A start hears "taken" only once the file is kept for import: killed right after, the running
+// copy's next start imports it (once).
+TEST(RunningCopy, AHandedOverFileIsImportedEvenWhenTheCopyIsKilledRightAfter) {
+    const fs::path document = plenvio_test::home() / "Shared plan.pvd";
+    makeStore(document);
+    {
+        Copy first("first", {"--headless"});
+        ASSERT_TRUE(first.says(kServing)) << first.said();
+        EXPECT_EQ(platform::host::HandOver::deliver(socketFile().string(),
+                                                    {platform::URL::fileURL(document).absoluteString()},
+                                                    std::chrono::steady_clock::now() + 20s),
+                  platform::host::HandOver::Delivery::Delivered);
+        first.kill();
+    }
+    Copy next("next", {"--headless", "--quit-when-idle"});
+    EXPECT_EQ(next.endsWithin(60s), 0) << next.said();
+    const std::string imported =
+        "SELECT count(*) FROM kiv_object WHERE kiv_type=1 AND name='My first diagram' AND diagramm_id IN "
+        "(SELECT object_id FROM kiv_object WHERE name='Shared plan.pvd' AND diagramm_id=4)";
+    EXPECT_EQ(storeSays(imported), 1) << next.said();
+    EXPECT_EQ(contentsOf(plenvio_test::home() / "data" / "import-queue.txt"), "") << "nothing left waiting";
 }
 
 TEST(RunningCopy, ACopyThatWasKilledIsTakenOverByTheNextStart) {

@@ -785,7 +785,7 @@ TEST_F(CardRoot, TheEventRowOpensThePostedEvent) {
     ASSERT_TRUE(posted);
     open(obj);
     const long last = table().numberOfRows(RootCard::kSectionTiming) - 1;
-    EXPECT_EQ(row(RootCard::kSectionTiming, last).text, "Calendar Event");
+    EXPECT_EQ(row(RootCard::kSectionTiming, last).text, "Calendar event");
     ASSERT_TRUE(driver::tapRow(table(), {RootCard::kSectionTiming, last}));
     auto* view = dynamic_cast<platform::services::EventViewController*>(nav->topViewController().get());
     ASSERT_TRUE(view);

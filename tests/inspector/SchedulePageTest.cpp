@@ -316,7 +316,7 @@ TEST_F(SchedulePage, TurningPostingOnWritesOneEventToTheCalendarFile) {
     ASSERT_TRUE(driver::selectSegment(*segments, 1));
     EXPECT_EQ(obj->extAppPostType(), 1);
     ASSERT_TRUE(obj->calendarEventID());
-    EXPECT_EQ(row(4, 1).text, "Calendar Event");
+    EXPECT_EQ(row(4, 1).text, "Calendar event");
     EXPECT_EQ(row(4, 1).accessory, AccessoryType::DisclosureIndicator);
 
     auto& store = dynamic_cast<platform::services::IcsCalendarStore&>(kivCalendarWatch::calendarWatch()->eventStore());

@@ -1,7 +1,8 @@
 // Contacts read from prepared vCard files (3.0 and 4.0, one with a photo) taken into work
 // resources: names, short names, e-mail, the key fallback, the company name, the kept fields
-// and the photo that always replaces the picture; and the card's contacts row, which picks
-// for an unlinked resource being edited and otherwise opens the linked contact's card file.
+// and the photo that always replaces the picture; and the card's contacts row, which shows
+// the contact picker for an unlinked resource being edited (a popover from the row on the
+// tablet, over the card on the phone) and otherwise opens the linked contact's card file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,12 +14,16 @@
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/files/Opener.h"
+#include "platform/services/contacts/ContactListController.h"
 #include "platform/services/contacts/ContactPicker.h"
 #include "platform/services/contacts/ContactStore.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/tables/TableView.h"
 #include "tests/management/LocationTestSupport.h"
+#include "tests/services/ServicesTestSupport.h"
 #include "tests/ui/ControllerTestSupport.h"
+#include "tests/ui/ReferenceImage.h"
 
 namespace {
 
@@ -120,11 +125,14 @@ namespace {
 
 class ContactsRow : public ContactImport {
 protected:
+    using IndexPath = platform::ui::IndexPath;
+    using Idiom = platform::ui::Idiom;
     void SetUp() override {
         ContactImport::SetUp();
         platform::UserDefaults::standard().setObject(folder.string(), platform::services::kContactsFolderKey);
-        screen = std::make_unique<uitest::Screen>(platform::ui::Idiom::Phone, true);
+        start(Idiom::Phone);
     }
+    void start(Idiom idiom) { screen = std::make_unique<uitest::Screen>(idiom, idiom == Idiom::Phone); }
     std::shared_ptr<kivWorkResourceController> show(const std::shared_ptr<kivWorkResource>& r, bool canEdit) {
         auto card = kivWorkResourceController::initWithWorkResource(r, canEdit);
         screen->show(std::make_shared<platform::ui::NavigationController>(card));
@@ -138,7 +146,22 @@ protected:
         EXPECT_TRUE(platform::ui::driver::tapRow(card.tableView(), row));
         return model ? model->text : std::string();
     }
-    using IndexPath = platform::ui::IndexPath;
+    // The picker the row opened, once it has read the cards.
+    static platform::services::ContactListController& pickerList(kivWorkResourceController& card) {
+        auto picker = card.contactPicker();
+        EXPECT_TRUE(picker && picker->isPresented());
+        EXPECT_TRUE(services_test::runUntil([&] { return !picker->list().isLoading(); }));
+        platform::ui::driver::settle();
+        return picker->list();
+    }
+    // Taps the picker's row of that name.
+    static bool tapContact(platform::services::ContactListController& list, const std::string& name) {
+        const auto model = platform::ui::driver::tableModel(list.tableView());
+        for (const auto& row : model.at(0).rows)
+            if (row.text == name) return platform::ui::driver::tapRow(list.tableView(), row.indexPath);
+        ADD_FAILURE() << "no contact " << name;
+        return false;
+    }
     std::unique_ptr<uitest::Screen> screen;
 };
 
@@ -146,26 +169,70 @@ protected:
 
 TEST_F(ContactsRow, PicksWhileEditingAnUnlinkedResourceAndOpensTheLinkedCardOtherwise) {
     auto r = fresh(0);
-    r->setName(std::string("Given"));
     auto card = show(r, true);
     card->setEditing(true, false);
     EXPECT_EQ(tapContactsRow(*card), "Select from Contacts");
-    ASSERT_TRUE(card->contactPicker());
+    // On the phone the picker covers the card; its list is the contacts folder's cards.
+    auto& list = pickerList(*card);
+    EXPECT_EQ(card->presentedViewController().get(), card->contactPicker().get());
+    std::vector<std::string> names;
+    const auto model = platform::ui::driver::tableModel(list.tableView());
+    for (const auto& row : model.at(0).rows) names.push_back(row.text);
+    EXPECT_EQ(names, (std::vector<std::string>{"Given Middle Family", "Lone", "E\u0301mile \U0001F600x Zoe", "小龙 李"}));
     EXPECT_TRUE(platform::Opener::recorded().empty());
-    ASSERT_TRUE(card->contactPicker()->pick(contacts.at("Given").identifier));
+    ASSERT_TRUE(tapContact(list, "Given Middle Family"));
+    platform::ui::driver::settle();
+    EXPECT_EQ(card->presentedViewController(), nullptr) << "the pick closes the picker";
     EXPECT_EQ(r->addressBookPersonID(), contacts.at("Given").recordID);
+    EXPECT_EQ(r->name(), "Given Middle Family");
+    EXPECT_EQ(r->eMail(), "given@example.org");
 
     // Linked: "Open in Contacts" opens the contact's own card file, in editing mode too (the
     // picker is not offered again), outside it and on a read-only card.
     const std::string cardFile = (folder / "given.vcf").string();
     EXPECT_EQ(tapContactsRow(*card), "Open in Contacts");
     EXPECT_FALSE(card->contactPicker()->isPresented());
+    EXPECT_EQ(card->presentedViewController(), nullptr);
     card->setEditing(false, false);
     EXPECT_EQ(tapContactsRow(*card), "Open in Contacts");
     auto readOnly = show(r, false);
     EXPECT_EQ(tapContactsRow(*readOnly), "Open in Contacts");
     EXPECT_EQ(platform::Opener::recorded(), (std::vector<std::string>{cardFile, cardFile, cardFile}));
     EXPECT_TRUE(delegate->reportedErrors().empty());
+}
+
+// On the tablet the picker hangs from the contacts row in a popover; Cancel, and a tap
+// outside it, take it away and change nothing.
+TEST_F(ContactsRow, OnTheTabletThePickerHangsFromTheRowAndACancelChangesNothing) {
+    start(Idiom::Tablet);
+    auto r = fresh(2);
+    auto card = show(r, true);
+    card->setEditing(true, false);
+    const platform::Rect row = card->tableView().convertRect(
+        card->tableView().rectForRow({kivWorkResourceController::kNameSection, 1}), nullptr);
+    for (bool outside : {false, true}) {
+        SCOPED_TRACE(outside ? "tap outside" : "Cancel");
+        EXPECT_EQ(tapContactsRow(*card), "Select from Contacts");
+        pickerList(*card);
+        auto popover = platform::ui::PopoverController::popoverShowing(card->contactPicker().get());
+        ASSERT_TRUE(popover);
+        const platform::Rect panel = popover->frameInWindow();
+        EXPECT_TRUE(panel.maxY() <= row.minY() || panel.minY() >= row.maxY()) << "the row stays in view";
+        EXPECT_TRUE(platform::ui::driver::keyWindow()->bounds().contains(panel));
+        if (outside) ASSERT_TRUE(platform::ui::driver::tapOutsidePopover());
+        else ASSERT_TRUE(platform::ui::driver::tapBarItem("Cancel"));
+        platform::ui::driver::settle();
+        EXPECT_TRUE(platform::ui::PopoverController::visiblePopovers().empty());
+        EXPECT_FALSE(card->contactPicker()->isPresented());
+    }
+    EXPECT_FALSE(r->name());
+    EXPECT_EQ(r->addressBookPersonID(), platform::services::kNoContactRecord);
+    // A company takes the contact's organisation as its name.
+    EXPECT_EQ(tapContactsRow(*card), "Select from Contacts");
+    ASSERT_TRUE(tapContact(pickerList(*card), "Given Middle Family"));
+    platform::ui::driver::settle();
+    EXPECT_TRUE(platform::ui::PopoverController::visiblePopovers().empty());
+    EXPECT_EQ(r->name(), "Acme Works");
 }
 
 TEST_F(ContactsRow, AContactNoLongerThereIsReported) {
@@ -177,4 +244,20 @@ TEST_F(ContactsRow, AContactNoLongerThereIsReported) {
     EXPECT_TRUE(platform::Opener::recorded().empty());
     ASSERT_EQ(delegate->reportedErrors().size(), 1u);
     EXPECT_NE(delegate->reportedErrors().front().find(folder.string()), std::string::npos);
+}
+
+// The picker where the card shows it, against reference pictures.
+TEST_F(ContactsRow, ThePickerOnTheTabletAndThePhone) {
+    for (auto idiom : {Idiom::Tablet, Idiom::Phone}) {
+        SCOPED_TRACE(idiom == Idiom::Tablet ? "tablet" : "phone");
+        start(idiom);
+        auto r = fresh(0);
+        auto card = show(r, true);
+        card->setEditing(true, false);
+        EXPECT_EQ(tapContactsRow(*card), "Select from Contacts");
+        pickerList(*card);
+        uitest::compareWithReference(idiom == Idiom::Tablet ? "contact-picker-tablet.png" : "contact-picker-phone.png");
+        ASSERT_TRUE(platform::ui::driver::tapBarItem("Cancel"));
+        platform::ui::driver::settle();
+    }
 }

@@ -65,7 +65,7 @@ protected:
 
 TEST_F(NewProjectWizard, TheFormAndItsRows) {
     open();
-    EXPECT_EQ(form->title(), "New Project");
+    EXPECT_EQ(form->title(), "New project");
     EXPECT_EQ(wizard->preferredContentSize(), (platform::Size{550, 550}));
     auto model = driver::tableModel(form->tableView());
     ASSERT_EQ(model.size(), 3u);
@@ -76,7 +76,7 @@ TEST_F(NewProjectWizard, TheFormAndItsRows) {
     EXPECT_EQ(model[1].rows[0].text, "Add target");
     EXPECT_EQ(model[1].rows[0].editingStyle, platform::ui::CellEditingStyle::Insert);
     EXPECT_EQ(model[0].rows[0].editingStyle, platform::ui::CellEditingStyle::None);
-    EXPECT_EQ(model[2].rows[0].text, "Add Resource");
+    EXPECT_EQ(model[2].rows[0].text, "Add resource");
     EXPECT_EQ(model[2].rows[0].height, 45);
 }
 

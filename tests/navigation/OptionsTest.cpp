@@ -127,9 +127,9 @@ TEST_F(OptionsTest, MenuRowsPerMainScreen) {
         bool checklist;
     };
     const std::vector<Case> cases = {
-        {RootViewTypeDiagram, "Mode", 2, {"Task Queues", "Task calendar", "Checklist", "Reports"}, true},
-        {RootViewTypeGantt, "Mode", 1, {"Task Queues", "Task calendar", "Checklist", "Reports"}, false},
-        {RootViewTypeReport, std::nullopt, 0, {"Task Queues", "Task calendar", "Checklist"}, false},
+        {RootViewTypeDiagram, "Mode", 2, {"Task queues", "Task calendar", "Checklist", "Reports"}, true},
+        {RootViewTypeGantt, "Mode", 1, {"Task queues", "Task calendar", "Checklist", "Reports"}, false},
+        {RootViewTypeReport, std::nullopt, 0, {"Task queues", "Task calendar", "Checklist"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -145,7 +145,7 @@ TEST_F(OptionsTest, MenuRowsPerMainScreen) {
         EXPECT_EQ(texts(model[1]), c.commands);
         EXPECT_EQ(model[1].rows[2].accessory,
                   c.checklist ? platform::ui::AccessoryType::DisclosureIndicator : platform::ui::AccessoryType::None);
-        EXPECT_EQ(texts(model[2]), (std::vector<std::string>{"New Project", "Send & Load diagram", "Analyse diagram as project"}));
+        EXPECT_EQ(texts(model[2]), (std::vector<std::string>{"New project", "Send & Load diagram", "Analyse diagram as project"}));
         EXPECT_EQ(texts(model[3]), (std::vector<std::string>{"Work resources center", "Material resources", "Locations", "Settings"}));
         EXPECT_EQ(model[4].rows.size(), 1u);
         if (c.type == RootViewTypeGantt) {

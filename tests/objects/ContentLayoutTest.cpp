@@ -11,6 +11,7 @@
 #include "platform/foundation/files/Image.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/RecordingContext.h"
+#include "platform/graphics/Text.h"
 
 using platform::Rect;
 using platform::gfx::RecordingContext;
@@ -114,6 +115,21 @@ TEST(ContentLayout, NameThenLinkAtTheBottomThenDescription) {
     EXPECT_EQ(texts[3].values[1], 20 + nh + 3);  // the description follows the name
     EXPECT_EQ(o->storedDescriptionRect().y, 20 + nh + 3);
     EXPECT_TRUE(marks(ctx).empty());
+}
+
+// A description longer than its room is cut at the last line that fits, which ends in an
+// ellipsis; it never runs past the room.
+TEST(ContentLayout, ALongDescriptionEndsInAnEllipsis) {
+    auto o = object("Name");
+    o->setDescription(std::string("Everything lives in diagrams: the Desktop is the top, and folders hold the rest"));
+    RecordingContext ctx;
+    const Rect c{0, 0, 130, 70};
+    o->drawContent(ctx, c);
+    auto texts = ctx.ops("drawText");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1].values[6], static_cast<double>(platform::gfx::LineBreakMode::TruncateTail));
+    EXPECT_LE(texts[1].values[1] + texts[1].values[8], c.maxY());
+    EXPECT_EQ(o->storedDescriptionRect().height, texts[1].values[8]);
 }
 
 TEST(ContentLayout, LineHeightFollowsTheOwnFontSizes) {

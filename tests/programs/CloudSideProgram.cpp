@@ -2,10 +2,13 @@
 // in the PLENVIO_HOME of the environment it launches the store, points the cloud at the folder
 // given and switches it on (or off), lets the gather run, then, as asked, opens the folder
 // NAME of the Desktop (with --share: makes it and shares its diagram when it is not there),
-// adds a named object to its diagram and saves; it runs the main loop in real time so the
-// watch and the merges happen, prints what this side shows and quits as the application does.
+// renames an object of its diagram and adds a named object to it, saving each; it runs the
+// main loop in real time so the watch and the merges happen, prints what this side shows and
+// quits as the application does. --clock S runs this side's clock S seconds ahead (behind,
+// when negative) of the machine's.
 //
-//   cloud_side --cloud DIR [--off] [--wait S] [--folder NAME [--share]] [--add OBJECT] [--run S]
+//   cloud_side --cloud DIR [--off] [--clock S] [--wait S] [--folder NAME [--share]]
+//              [--rename OLD=NEW] [--add OBJECT] [--run S]
 //
 // The report on standard output, one item a line, fields split by tabs, names by "|":
 //   status   CODE
@@ -19,7 +22,7 @@
 //   warning  TEXT                                      the log's warnings
 //   error    TEXT                                      the log's errors and what was reported
 // The log goes to standard error. Exit codes: 0 done, 2 bad arguments, 3 the cloud did not
-// become active, 4 there is no folder to edit.
+// become active, 4 there is no folder to edit, 5 no object to rename.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +52,8 @@ struct Options {
     std::string folder;
     bool share = false;
     std::string add;
+    std::string renameFrom, renameTo;
+    double clock = 0;
     double run = 3;
 };
 
@@ -62,10 +67,18 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--wait" && hasValue) o.wait = std::atof(argv[++i]);
         else if (a == "--folder" && hasValue) o.folder = argv[++i];
         else if (a == "--add" && hasValue) o.add = argv[++i];
+        else if (a == "--clock" && hasValue) o.clock = std::atof(argv[++i]);
+        else if (a == "--rename" && hasValue) {
+            const std::string both = argv[++i];
+            const size_t eq = both.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == both.size()) return false;
+            o.renameFrom = both.substr(0, eq);
+            o.renameTo = both.substr(eq + 1);
+        }
         else if (a == "--run" && hasValue) o.run = std::atof(argv[++i]);
         else return false;
     }
-    return !o.cloud.empty() && (o.add.empty() || !o.folder.empty());
+    return !o.cloud.empty() && ((o.add.empty() && o.renameFrom.empty()) || !o.folder.empty());
 }
 
 // What the log said, kept for the report.
@@ -164,6 +177,18 @@ void addObject(AppDelegate_Base& app, const std::shared_ptr<kivFolder>& folder, 
     app.save();
 }
 
+bool renameObject(AppDelegate_Base& app, const std::shared_ptr<kivFolder>& folder, const std::string& from,
+                  const std::string& to) {
+    for (const auto& o : folder->drillDown()->kivObjects()) {
+        if (o->name() != from) continue;
+        o->setName(to);
+        o->objectChanged();
+        app.save();
+        return true;
+    }
+    return false;
+}
+
 // `text`, when given, is bound to the statement's one parameter: it comes from the shared
 // folder, so it never becomes part of the SQL.
 long long count(AppDelegate_Base& app, const std::string& sql, const std::string* text = nullptr) {
@@ -221,9 +246,13 @@ void report(AppDelegate_Base& app, const Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
-        std::fprintf(stderr, "usage: cloud_side --cloud DIR [--off] [--wait S] [--folder NAME [--share]] [--add OBJECT] [--run S]\n");
+        std::fprintf(stderr,
+                     "usage: cloud_side --cloud DIR [--off] [--clock S] [--wait S] [--folder NAME [--share]] "
+                     "[--rename OLD=NEW] [--add OBJECT] [--run S]\n");
         return 2;
     }
+    // Pinned there, the clock still runs on with the real time (the main loop moves it).
+    if (o.clock != 0) platform::Clock::set(platform::Clock::now() + o.clock);
     platform::log::setMinimumLevel(platform::log::Level::Debug);
     platform::log::setSink(listen);
     // What the process-wide objects log as they end, after main, goes to standard error only.
@@ -251,6 +280,10 @@ int main(int argc, char** argv) {
         if (!folder || !folder->drillDown()) {
             report(*app, o);
             return 4;
+        }
+        if (!o.renameFrom.empty() && !renameObject(*app, folder, o.renameFrom, o.renameTo)) {
+            report(*app, o);
+            return 5;
         }
         if (!o.add.empty()) addObject(*app, folder, o.add);
     }

@@ -2,11 +2,13 @@
 // folder, or the job's alert and no file when there is nothing (or nothing encodable).
 #include "tests/reports/ReportTestSupport.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/screens/AppDelegate_Shared.h"
+#include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/text/TextEncoding.h"
@@ -141,4 +143,28 @@ TEST_F(ExportJobs, DiagramPDFAndOutlineFiles) {
     // The save that the PDF asked for has run on the main loop.
     EXPECT_EQ(coretest::text(delegate->database(), "SELECT description FROM kiv_object WHERE name = 'Zürich depot'"),
               "edited");
+}
+
+TEST_F(ExportJobs, AFileTheFolderRefusesIsToldWithTheReason) {
+    auto screen = reportScreen();
+    const std::string folder = AppDelegate_Base::applicationDocumentsDirectory();
+    struct Case {
+        int error;
+        const char* reason;
+    };
+    for (const Case& c : {Case{ENOSPC, "the disk is full"}, Case{EROFS, "the folder is read-only"}}) {
+        platform::AtomicFile::setFaultHook([](platform::AtomicFile::Stage s) { return s == platform::AtomicFile::Stage::Written; },
+                                           c.error);
+        screen->sendCSV(static_cast<uint64_t>(platform::StringEncoding::UTF8));
+        finishJob();
+        EXPECT_EQ(takeAlerts(), (std::vector<std::string>{"CSV export|\"Plan Q3.csv\" could not be written to '" + folder +
+                                                          "': " + c.reason +
+                                                          ". Nothing was written there; the diagram is unchanged."}));
+        EXPECT_FALSE(std::filesystem::exists(document("Plan Q3.csv")));
+    }
+    platform::AtomicFile::setFaultHook(nullptr);
+    screen->sendCSV(static_cast<uint64_t>(platform::StringEncoding::UTF8));
+    finishJob();
+    EXPECT_TRUE(takeAlerts().empty());
+    EXPECT_TRUE(std::filesystem::exists(document("Plan Q3.csv")));
 }

@@ -4,6 +4,7 @@
 #include "tests/reports/ReportTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +18,9 @@
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/Toolbar.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/views/Look.h"
 #include "platform/ui/views/ScrollView.h"
 #include "reports/kivReportEditViewController.h"
 #include "reports/kivReportFieldEditViewController.h"
@@ -155,6 +159,31 @@ TEST_F(ReportScreen, ToolbarTitleFollowsTheReport) {
     screen->curator()->setReport(nullptr);
     screen->updateDiagrammView(false);
     EXPECT_EQ(reportTitle(), "[Select report]");
+
+    // A long name widens the button as far as the bar has room ("Active task regi…" had room
+    // to spare); a short one keeps its least width.
+    const auto& item = screen->toolbar()->items().at(4);
+    struct Case {
+        std::string name;
+        double width;
+    };
+    const double barText = platform::ui::look::kBarTextSize;
+    const Case cases[] = {
+        {"Register", kivReportViewController::kReportButtonWidth},
+        {"Active task register",
+         std::ceil(platform::gfx::measureText("Active task register", platform::gfx::Font::systemFont(barText)).width + 16)},
+        {std::string(200, 'W'), 1024 - 2 * 16 - 3 * (30 + 8) - (10 + 8)},
+    };
+    for (const auto& c : cases) {
+        shown->setName(c.name);
+        screen->curator()->setReport(shown);
+        screen->updateDiagrammView(false);
+        driver::settle();
+        EXPECT_EQ(item->width(), c.width) << c.name.substr(0, 20);
+        auto shownView = item->shownView();
+        ASSERT_TRUE(shownView);
+        EXPECT_LE(shownView->convertRect(shownView->bounds(), nullptr).maxX(), 1024 - 16) << "inside the bar";
+    }
 }
 
 TEST_F(ReportScreen, PageStripGeometry) {

@@ -4,9 +4,11 @@
 
 #include "canvas/screens/kivRootViewController.h"
 #include "core/screens/AppDelegate_Shared.h"
+#include "exchange/kivOptionsFilesController.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/text/TextEncoding.h"
 #include "platform/services/print/FakePrintController.h"
+#include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/Switch.h"
@@ -140,11 +142,12 @@ TEST_F(SendAndLoad, PageFormatPicker) {
     auto screen = show<kivRootViewController>();
     delegate->setPrefferedFormat(2);
     page->tableView().reloadData();
-    EXPECT_EQ(driver::tableModel(page->tableView())[1].rows[1].detail, AppDelegate_Base::pageFormatDesc(2));
+    EXPECT_EQ(driver::tableModel(page->tableView())[1].rows[1].detail, "A4 (210x297 mm)");
     ASSERT_TRUE(driver::tapRow(page->tableView(), {1, 1}));
     auto* picker = driver::frontTable();
     auto rows = driver::tableModel(*picker)[0].rows;
     ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].text, "Letter (8.5″x11″)") << "the locale's decimal point";
     EXPECT_EQ(rows[2].accessory, AccessoryType::Checkmark);
     // The current format: back, nothing told.
     ASSERT_TRUE(driver::tapRow(*picker, {0, 2}));
@@ -164,7 +167,8 @@ TEST_F(SendAndLoad, EncodingPickerSendsTheCSVInTheChosenEncoding) {
     auto* picker = driver::frontTable();
     auto rows = driver::tableModel(*picker)[0].rows;
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[3].text, "Windows 1251 (ASCII Cyrillic)");
+    EXPECT_EQ(rows[3].text, "Windows-1251 (Cyrillic)");
+    EXPECT_EQ(rows[4].text, "Mac OS Roman");
     ASSERT_TRUE(driver::tapRow(*picker, {0, 2}));
     EXPECT_EQ(screen->pwEncoding(), static_cast<uint64_t>(platform::StringEncoding::Unicode));
     platform::Jobs::shared().waitForJob();
@@ -172,6 +176,23 @@ TEST_F(SendAndLoad, EncodingPickerSendsTheCSVInTheChosenEncoding) {
     kivOptionsEncodingController other(screen, ExportFormatXML);
     other.didSelectRow(picker[0], {0, 0});
     EXPECT_EQ(screen->pwEncoding(), static_cast<uint64_t>(platform::StringEncoding::Unicode));
+}
+
+// The page is named for its row, and "Manage files" pushes the file list into this very
+// navigation: one bar, titled "Files", whose back button returns to the page.
+TEST_F(SendAndLoad, ManageFilesPushesTheListUnderOneBar) {
+    auto screen = show<kivRootViewController>();
+    EXPECT_EQ(page->title(), "Send & Load diagram");
+    ASSERT_TRUE(driver::tapRow(page->tableView(), {0, 0}));
+    driver::settle();
+    auto* list = dynamic_cast<kivOptionsFilesController*>(nav->topViewController().get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->navigationController(), nav.get());
+    EXPECT_EQ(driver::findAll<NavigationBar>().size(), 1u);
+    EXPECT_EQ(nav->navigationBar().title(), "Files");
+    ASSERT_TRUE(driver::tapBackButton());
+    driver::settle();
+    EXPECT_EQ(nav->topViewController().get(), page.get());
 }
 
 TEST_F(SendAndLoad, LooksRightOnTheTablet) {

@@ -16,7 +16,9 @@
 #include "platform/foundation/time/Clock.h"
 #include "platform/services/calendar/FakeCalendarStore.h"
 #include "platform/services/calendar/IcsCalendarStore.h"
+#include "tests/common/OddFiles.h"
 #include "tests/common/TestHome.h"
+#include "tests/common/Watchdog.h"
 #include "tests/foundation/FileTestSupport.h"
 #include "tests/services/ServicesTestSupport.h"
 
@@ -24,6 +26,8 @@ using namespace platform;
 using namespace platform::services;
 
 namespace {
+
+using namespace std::chrono_literals;
 
 DateComponents fields(int y, int mo, int d, int h, int mi, int s) {
     DateComponents c;
@@ -279,6 +283,29 @@ TEST_F(IcsStoreTest, FileLargerThanTheBoundIsKeptAsideUnread) {
     auto within = openRead(path);
     EXPECT_TRUE(within->loadError().empty()) << within->loadError();
     EXPECT_EQ(within->calendarItemsWithExternalIdentifier("big-0").size(), 1u);
+}
+
+// Calendar.ics as a FIFO or a link to /dev/zero once blocked the reading in open() or read
+// without end (stat gives both the size 0): the store never became ready and closing hung.
+TEST_F(IcsStoreTest, AFileThatIsNoRegularFileIsKeptAsideUnread) {
+    const auto kinds = plenvio_test::oddFiles(std::uint64_t{2} << 30);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE(kinds[i].what);
+        const std::string file = (plenvio_test::home() / ("calendar-" + std::to_string(i) + ".ics")).string();
+        ASSERT_TRUE(kinds[i].make(file));
+        plenvio_test::Watchdog watchdog(std::string("the calendar store on ") + kinds[i].what, 10s);
+        auto store = openRead(file);
+        EXPECT_NE(store->loadError().find(kinds[i].reason), std::string::npos) << store->loadError();
+        // Kept aside (the link itself, not what it points at), and a new file takes its place.
+        ASSERT_FALSE(store->damagedCopyPath().empty());
+        Event e;
+        e.title = "posted";
+        e.calendar = store->defaultCalendarForNewEvents();
+        ASSERT_TRUE(store->saveEvent(e, Span::ThisEvent, true));
+        ASSERT_TRUE(store->flush());
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+        store.reset();  // closing does not wait for a reading that never ends
+    }
 }
 
 // libical drops a bare carriage return when it writes a UID, so such an event could not be

@@ -12,14 +12,17 @@
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/time/Locale.h"
 #include "platform/graphics/ImageContext.h"
-#include "platform/services/contacts/ContactPicker.h"
+#include "platform/services/contacts/ContactStore.h"
 #include "platform/services/contacts/ContactRecords.h"
 #include "platform/services/contacts/VCard.h"
+#include "tests/common/OddFiles.h"
 #include "tests/common/TestHome.h"
+#include "tests/common/Watchdog.h"
 
 using namespace platform;
 using namespace platform::services;
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -288,6 +291,24 @@ TEST_F(ContactsFolder, LinkToACardWithoutUIDFollowsThePersonNotItsPlace) {
 }
 
 // The list is ordered as the user's language orders names, not by their bytes.
+// A card file that is a FIFO or a link to /dev/zero once kept contacts() from returning, and
+// a sparse one of gigabytes was read through whole: each is now left out with a warning.
+TEST_F(ContactsFolder, ACardFileThatIsNoRegularFileWithinTheBoundIsLeftOut) {
+    for (const auto& kind : plenvio_test::oddFiles(std::uint64_t{2} << 30)) {
+        SCOPED_TRACE(kind.what);
+        const fs::path odd = folder / "odd.vcf";
+        fs::remove(odd);
+        ASSERT_TRUE(kind.make(odd.string()));
+        log::Capture capture;
+        plenvio_test::Watchdog watchdog(std::string("contacts() with ") + kind.what, 5s);
+        ContactStore store(folder.string());
+        const auto all = store.contacts();
+        EXPECT_EQ(all.size(), 2u) << "the other cards are read";
+        EXPECT_TRUE(capture.contains("odd.vcf")) << "says which file";
+        EXPECT_TRUE(capture.contains(kind.reason));
+    }
+}
+
 TEST_F(ContactsFolder, ContactsAreOrderedByTheLocalesCollation) {
     std::ofstream(folder / "names.vcf", std::ios::binary)
         << "BEGIN:VCARD\nUID:m\nN:Müller;Max\nEND:VCARD\nBEGIN:VCARD\nUID:z\nN:Zander;Zoë\nEND:VCARD\n"
@@ -304,27 +325,11 @@ TEST_F(ContactsFolder, ContactsAreOrderedByTheLocalesCollation) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         setCurrentLocaleIdentifier(c.locale);
-        ContactPicker picker(std::make_shared<ContactStore>(folder.string()));
+        ContactStore store(folder.string());
         std::vector<std::string> order;
-        for (const auto& contact : picker.contacts()) order.push_back(contact.identifier);
+        for (const auto& contact : store.contacts()) order.push_back(contact.identifier);
         EXPECT_EQ(order, c.order);
     }
-}
-
-TEST_F(ContactsFolder, PickerAnswersOnceWithTheContactOrNothing) {
-    ContactPicker picker(std::make_shared<ContactStore>(folder.string()));
-    std::vector<std::optional<Contact>> answers;
-    picker.present([&](const std::optional<Contact>& c) { answers.push_back(c); });
-    EXPECT_FALSE(picker.pick("nobody"));
-    EXPECT_TRUE(picker.pick("urn:uuid:ann-1"));
-    EXPECT_FALSE(picker.pick("urn:uuid:ann-1")) << "answered already";
-    picker.present([&](const std::optional<Contact>& c) { answers.push_back(c); });
-    picker.cancel();
-    picker.cancel();
-    ASSERT_EQ(answers.size(), 2u);
-    ASSERT_TRUE(answers[0]);
-    EXPECT_TRUE(answers[0]->imageDataAvailable());
-    EXPECT_FALSE(answers[1]);
 }
 
 }  // namespace

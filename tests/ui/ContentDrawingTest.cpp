@@ -1,6 +1,8 @@
 // What labels, image views and buttons hand to the context: the geometry of their content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/RecordingContext.h"
 #include "platform/ui/controls/Button.h"
@@ -89,4 +91,36 @@ TEST(ContentDrawing, ButtonBackgroundsStretchKeepingTheirCaps) {
     EXPECT_EQ(button.backgroundImageForState(button.state())->size(), (Size{24, 24}));
     button.setBackgroundImage(std::nullopt, ControlStateHighlighted);
     EXPECT_EQ(button.backgroundImageForState(button.state())->size(), (Size{20, 20}));
+}
+
+// A title's insets widen its room where they are negative: "Delete" beside its image in a
+// right-aligned button, its title inset −5 on both sides, is drawn whole (it once ended "Del…").
+TEST(ContentDrawing, ButtonTitlesKeepTheRoomTheirInsetsGive) {
+    struct Case {
+        ContentHorizontalAlignment alignment;
+        ui::EdgeInsets titleInsets;
+        double width;
+        bool whole;
+    };
+    const Case cases[] = {
+        {ContentHorizontalAlignment::Right, {0, -5, 0, -5}, 110, true},
+        {ContentHorizontalAlignment::Left, {0, 5, 0, 5}, 110, true},
+        {ContentHorizontalAlignment::Left, {0, 5, 0, 5}, 60, false},  // too narrow: the ellipsis
+    };
+    for (const auto& c : cases) {
+        Button button(ButtonType::System, {0, 0, c.width, 40});
+        button.setTitle("Delete");
+        button.setImage(blank({20, 20}));
+        button.setContentHorizontalAlignment(c.alignment);
+        button.setTitleEdgeInsets(c.titleInsets);
+        gfx::RecordingContext ctx;
+        button.drawRect(ctx, button.bounds());
+        auto texts = ctx.ops("drawText");
+        ASSERT_EQ(texts.size(), 1u);
+        const double room = texts[0].values[2];
+        const double needed = button.titleRect().width;
+        EXPECT_LE(texts[0].values[0] + std::min(room, needed), c.width + 1) << "inside the button";
+        if (c.whole) EXPECT_GE(room, needed) << c.width;
+        else EXPECT_LT(room, needed) << c.width;
+    }
 }

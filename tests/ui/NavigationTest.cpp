@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/Label.h"
 #include "platform/ui/views/Look.h"
 #include "tests/ui/ControllerTestSupport.h"
 
@@ -42,6 +46,33 @@ TEST(NavigationBar, ShowsTheTopScreenAndItsWayBack) {
     EXPECT_EQ(nav->topViewController(), a);
     EXPECT_EQ(b->parentViewController(), nullptr);
     EXPECT_EQ(bar.backItem(), nullptr);
+}
+
+// The screen below's title and the screen's own never overlap ("Send & Load diagram" once
+// covered "Files" in a popover's bar): the own title moves off the centre where that makes
+// room, and a back title that still does not fit reads "Back".
+TEST(NavigationBar, ALongBackTitleGivesWayToTheTitle) {
+    const std::tuple<double, const char*, const char*, const char*> cases[] = {
+        {416, "Files", "Send & Load diagram", "Send & Load diagram"},
+        {375, "Geographical place", "Locations", "Locations"},
+        {375, "Geographical place", "Send & Load diagram", "Back"},
+    };
+    for (const auto& [width, own, below, shown] : cases) {
+        NavigationBar bar({0, 0, width, look::kNavigationBarHeight});
+        NavigationItem item;
+        bar.show(own, item, std::string(below));
+        bar.layoutSubviews();
+        ASSERT_TRUE(bar.backItem());
+        EXPECT_EQ(bar.backItem()->title(), shown) << width << " " << below;
+        // What shows of the back button ends before the title begins.
+        auto labels = driver::findAll<Label>(&bar);
+        const std::string ownTitle = own;
+        auto title = std::find_if(labels.begin(), labels.end(), [&](Label* l) { return l->text() == ownTitle; });
+        ASSERT_NE(title, labels.end());
+        auto back = bar.backItem()->shownView();
+        ASSERT_TRUE(back);
+        EXPECT_LE(back->convertRect(back->bounds(), &bar).maxX(), (*title)->frame().minX()) << width << " " << below;
+    }
 }
 
 TEST(NavigationBar, TheEditItemTogglesEditing) {

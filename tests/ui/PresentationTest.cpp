@@ -1,6 +1,8 @@
 // Popovers, form sheets, alerts, action sheets and the edit menu, as a user meets them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -48,6 +50,61 @@ TEST(Popover, TapOutsideReportsDismissalButCodeDoesNot) {
     EXPECT_EQ(dismissed, 1);
     EXPECT_TRUE(driver::popovers().empty());
     EXPECT_EQ(a->appearanceState(), AppearanceState::Appeared);
+}
+
+// Wherever its anchor is (at an edge, partly or wholly off the window, larger than the
+// window), the panel stays inside the window and its arrow points at the anchor's part in it.
+TEST(Popover, StaysInsideTheWindowAndPointsAtTheAnchor) {
+    uitest::Screen screen;  // 1024 x 768
+    Log log;
+    auto a = std::make_shared<LogController>("A", &log);
+    screen.show(a);
+    struct Case {
+        const char* what;
+        Rect anchor;
+        Size content;
+        ArrowDirection arrow;
+    };
+    const Case cases[] = {
+        {"near the right edge", {900, 300, 120, 80}, {304, 130}, ArrowUp},
+        {"partly past the right edge", {960, 600, 150, 150}, {304, 130}, ArrowDown},
+        {"wholly past the right edge", {1100, 300, 50, 50}, {304, 130}, ArrowRight},
+        {"partly above the top", {300, -200, 200, 210}, {304, 300}, ArrowUp},
+        {"past the bottom right corner", {1000, 700, 200, 200}, {320, 480}, ArrowRight},
+        {"larger than the window", {-100, -100, 1300, 1000}, {304, 130}, ArrowUp},
+        {"taller than the room", {500, 380, 10, 10}, {320, 900}, ArrowLeft},
+    };
+    const double m = PopoverController::kScreenMargin;
+    const Rect room{m, look::kStatusBarHeight + m, 1024 - 2 * m, 768 - look::kStatusBarHeight - 2 * m};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto content = std::make_shared<LogController>("P", &log);
+        content->setPreferredContentSize(c.content);
+        auto popover = PopoverController::create(content);
+        popover->presentFromRect(c.anchor, a->view().get(), ArrowAny, false);
+        driver::settle();
+        ASSERT_TRUE(popover->isPopoverVisible());
+        EXPECT_EQ(popover->arrowDirection(), c.arrow);
+        const Rect panel = popover->frameInWindow();
+        EXPECT_GE(panel.minX(), room.minX());
+        EXPECT_GE(panel.minY(), room.minY());
+        EXPECT_LE(panel.maxX(), room.maxX());
+        EXPECT_LE(panel.maxY(), room.maxY());
+        EXPECT_GT(popover->contentFrameInWindow().width, 0);
+        EXPECT_GT(popover->contentFrameInWindow().height, 0);
+        // The tip touches the anchor's part inside the room (within a point of rounding).
+        const Point tip = popover->arrowTipInWindow();
+        const Rect seen{std::clamp(c.anchor.minX(), room.minX(), room.maxX()),
+                        std::clamp(c.anchor.minY(), room.minY(), room.maxY()), 0, 0};
+        const Point far{std::clamp(c.anchor.maxX(), room.minX(), room.maxX()),
+                        std::clamp(c.anchor.maxY(), room.minY(), room.maxY())};
+        EXPECT_GE(tip.x, seen.minX() - 1);
+        EXPECT_LE(tip.x, far.x + 1);
+        EXPECT_GE(tip.y, seen.minY() - 1);
+        EXPECT_LE(tip.y, far.y + 1);
+        popover->dismiss(false);
+        driver::settle();
+    }
 }
 
 TEST(Popover, MovesWhenPresentedAgainAndOneOpenerShowsOne) {

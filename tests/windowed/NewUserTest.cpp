@@ -3,8 +3,10 @@
 // Desktop into "My first diagram", three objects dragged from the pad (Escape puts the edit
 // menu of a drop away) and named in place, linked in new-link mode, an estimate given on the
 // card (Escape on a page pushed inside the card or the options goes back a page), the diagram
-// analysed as a project, the Gantt chart written as PDF, the report exported as CSV; the
-// window closed, and a second start finds it all in the store and on the screen.
+// analysed as a project, an object dropped at the window's right edge and deleted (its
+// confirmation inside the window), the Gantt chart written as PDF, the report exported as CSV,
+// a person taken from the contacts folder's card; the window closed, and a second start finds
+// it all in the store and on the screen.
 //
 // The view tree is read only to find where to click. Animations are off: each animation frame
 // redraws blurred shadows, which made this test ten times slower and changed no step.
@@ -26,18 +28,23 @@
 #include "canvas/view/kivDiagView.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivWorkResource.h"
 #include "core/screens/AppDelegate_Shared.h"
 #include "gantt/kivGanttViewController.h"
 #include "inspector/kivCardParmTimeController.h"
+#include "management/kivWorkResourceController.h"
+#include "management/kivWorkResourcesListController.h"
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/host/headless/HeadlessHost.h"
 #include "platform/host/windowed/WindowedHost.h"
+#include "platform/services/contacts/ContactListController.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/MenuController.h"
+#include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/controllers/TabBar.h"
@@ -124,6 +131,21 @@ void clickRowWithText(const std::string& text) {
                 }
     }
     ADD_FAILURE() << "no row reads " << text;
+}
+
+// A navigation bar's item (a back button too) of that title.
+void clickBarItem(const std::string& title) {
+    for (auto* bar : driver::findAll<NavigationBar>()) {
+        std::vector<std::shared_ptr<BarButtonItem>> items = bar->leftItems();
+        items.insert(items.end(), bar->rightItems().begin(), bar->rightItems().end());
+        if (auto back = bar->backItem()) items.push_back(back);
+        for (const auto& item : items)
+            if (item->title() == title && item->shownView()) {
+                clickView(*item->shownView());
+                return;
+            }
+    }
+    ADD_FAILURE() << "no bar item " << title;
 }
 
 void clickToolbarItem(const Toolbar& toolbar, std::size_t index) {
@@ -292,6 +314,13 @@ protected:
 };
 
 TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
+    // A card in the contacts folder, as another program leaves it.
+    const auto contacts = std::filesystem::path(Paths::dataFolder()) / "Contacts";
+    std::filesystem::create_directories(contacts);
+    std::ofstream(contacts / "people.vcf") << "BEGIN:VCARD\nVERSION:3.0\nUID:ann\nN:Lee;Ann;Marie;;\n"
+                                              "EMAIL:ann@example.org\nEND:VCARD\n"
+                                              "BEGIN:VCARD\nVERSION:3.0\nUID:bo\nN:Berg;Bo;;;\nEND:VCARD\n";
+
     // ---- the first start shows the user guide ----
     start();
     auto guideFolder = delegate_->systemFolder(SystemGUIDUserGuide);
@@ -381,6 +410,27 @@ TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
     EXPECT_TRUE(PopoverController::visiblePopovers().empty());
     EXPECT_TRUE(diagramScreen().haveTOCMarks());  // the marks of what lacks an estimate
 
+    // ---- a delete confirmation at the window's right edge stays inside the window ----
+    auto review = dropAndName({1000, 430}, "Review");
+    ASSERT_TRUE(review);
+    const Rect window = Application::shared().keyWindow()->bounds();
+    const Rect seen = canvas->convertRect(review->rect(), nullptr).intersection(window);
+    ASSERT_GT(canvas->convertRect(review->rect(), nullptr).maxX(), window.maxX()) << "partly past the edge";
+    // The new object is still selected: the delete mode asks at once.
+    clickSegment(*diagramScreen().editModes(), kivDiagViewController::SegmentDelete);
+    ASSERT_EQ(PopoverController::visiblePopovers().size(), 1u);
+    auto confirmation = PopoverController::visiblePopovers().front();
+    const Rect panel = confirmation->frameInWindow();
+    EXPECT_TRUE(window.contains(panel)) << "the panel is inside the window";
+    const Point tip = confirmation->arrowTipInWindow();
+    EXPECT_TRUE(seen.inset(-1, -1).contains(tip)) << "the arrow points at the object";
+    auto* deleteButton = driver::findById("Delete", confirmation->contentViewController()->view().get());
+    ASSERT_TRUE(deleteButton);
+    clickView(*deleteButton);
+    EXPECT_TRUE(PopoverController::visiblePopovers().empty());
+    EXPECT_EQ(plan->kivObjects().size(), 3u);
+    clickSegment(*diagramScreen().editModes(), kivDiagViewController::SegmentView);
+
     // ---- the Gantt chart, written as PDF ----
     clickView(*diagramScreen().ganttItem()->shownView());
     auto* gantt = dynamic_cast<kivGanttViewController*>(delegate_->diagCont().get());
@@ -416,6 +466,40 @@ TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
         EXPECT_NE(std::find(cells.begin(), cells.end(), name), cells.end()) << name;
     closeFileList();
 
+    // ---- a person taken from the contacts folder's card ----
+    options("Work resources center");
+    frames(10);
+    if (!driver::findByText("Add human resource")) clickBarItem("Edit");
+    clickRowWithText("Add human resource");
+    frames(30);
+    auto* resourceCard = driver::findController<kivWorkResourceController>();
+    ASSERT_TRUE(resourceCard);
+    clickRowWithText("Select from Contacts");
+    auto* list = driver::findController<services::ContactListController>();
+    ASSERT_TRUE(list);
+    while (list->isLoading()) frames(5);
+    clickView(list->searchBar()->searchField());
+    typeText("lee");
+    frames(5);
+    clickRowWithText("Ann Marie Lee");
+    frames(10);
+    EXPECT_TRUE(PopoverController::visiblePopovers().empty()) << "the pick closes the picker";
+    auto person = resourceCard->workResource();
+    EXPECT_EQ(person->name(), "Ann Marie Lee");
+    EXPECT_EQ(person->eMail(), "ann@example.org");
+    EXPECT_GT(person->addressBookPersonID(), 0);
+    EXPECT_TRUE(driver::findByText("Open in Contacts"));
+    clickBarItem("Done");
+    clickBarItem("Work resources");
+    frames(30);
+    // The list's Stop button closes the resources.
+    auto* resources = driver::findController<kivWorkResourcesListController>();
+    ASSERT_TRUE(resources && resources->navigationItem().leftBarButtonItem());
+    clickView(*resources->navigationItem().leftBarButtonItem()->shownView());
+    frames(30);
+    EXPECT_EQ(delegate_->diagCont()->presentedViewController(), nullptr);
+    const uint64_t personID = person->kivID();
+
     // ---- the window closed, and a second start ----
     const uint64_t planID = plan->kivID(), buildID = build->kivID();
     quit();
@@ -431,6 +515,10 @@ TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
     ASSERT_TRUE(buildAgain);
     EXPECT_TRUE(buildAgain->isHaveExpectedTime());
     EXPECT_FLOAT_EQ(static_cast<float>(buildAgain->expectedTimeInUnits()), 3.0f);
+    auto personAgain = kivWorkResource::workResourceByID(personID);
+    ASSERT_TRUE(personAgain);
+    EXPECT_EQ(personAgain->name(), "Ann Marie Lee");
+    EXPECT_EQ(personAgain->addressBookPersonID(), person->addressBookPersonID());
     // The screen shown last comes back: the report's diagram, on its last root screen type.
     ASSERT_TRUE(delegate_->diagCont());
     EXPECT_EQ(delegate_->diagCont()->diagramm(), again);

@@ -39,6 +39,7 @@ struct UserDefaults::Store {
     bool dirty = false;      // a write failed; synchronize() retries it
     bool damaged = false;    // the file on disk could not be read; kept aside at the next write
     std::string error;
+    int errorCode = 0;       // the system's error number behind the last failed write
 
     Store() : root(plist_new_dict()) {}
     ~Store() { plist_free(root); }
@@ -129,6 +130,23 @@ bool isSuiteName(const std::string& name) {
 }
 
 void report(const std::string& message) { log::warning("UserDefaults: " + message); }
+
+struct FailureTeller {
+    std::mutex mutex;
+    UserDefaults::WriteFailureHandler handler;
+};
+
+FailureTeller& failureTeller() {
+    static auto* teller = [] {
+        auto* made = new FailureTeller;
+        registerReset("platform.UserDefaults.writeFailureHandler", [made] {
+            std::lock_guard<std::mutex> lock(made->mutex);
+            made->handler = nullptr;
+        });
+        return made;
+    }();
+    return *teller;
+}
 
 }  // namespace
 
@@ -224,16 +242,33 @@ bool UserDefaults::save(Store& store) {
     plist_to_bin_free(bin);
     if (!written) {
         store.error = written.error;
+        store.errorCode = written.code;
         store.dirty = true;
         return false;
     }
     store.dirty = false;
     store.error.clear();
+    store.errorCode = 0;
     return true;
 }
 
 void UserDefaults::changed() {
-    if (!save(*store_)) report(store_->error);
+    const bool wasFailing = store_->dirty;
+    if (save(*store_)) return;
+    report(store_->error);
+    if (wasFailing) return;
+    // Told when the file starts failing, not at every change while it keeps failing.
+    WriteFailureHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(failureTeller().mutex);
+        handler = failureTeller().handler;
+    }
+    if (handler) handler(store_->path, FileStatus::failure(store_->error, store_->errorCode));
+}
+
+void UserDefaults::setWriteFailureHandler(WriteFailureHandler handler) {
+    std::lock_guard<std::mutex> lock(failureTeller().mutex);
+    failureTeller().handler = std::move(handler);
 }
 
 bool UserDefaults::objectIsPresent(const std::string& key) {

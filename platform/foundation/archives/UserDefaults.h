@@ -8,11 +8,14 @@
 // Absent keys read as 0 / NO / nothing. A file that cannot be read or parsed reads as
 // empty and its error is kept in lastError() and logged, never a crash.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/foundation/files/FileStatus.h"
 
 namespace platform {
 
@@ -51,6 +54,12 @@ public:
     // Writes what a failed write left unsaved, then reads the file again so that changes
     // made by another process become visible. False when a write fails.
     bool synchronize();
+
+    // Told (with the file's path and the failure) when writing a defaults file starts failing;
+    // not again while it keeps failing, and again after a write succeeded. The values stay
+    // set in memory and every change tries the file again. Cleared by resetProcessState().
+    using WriteFailureHandler = std::function<void(const std::string& path, const FileStatus& failure)>;
+    static void setWriteFailureHandler(WriteFailureHandler handler);
 
     std::string filePath() const;
     // The last load, write or refusal error; a good write clears it.

@@ -10,8 +10,6 @@ namespace platform {
 namespace {
 
 constexpr const char* kNotOpen = "database is not open";
-// Other connections to the same file (a second reader, a sync tool) may hold a lock briefly.
-constexpr int kBusyTimeoutMs = 5000;
 
 // A file path as an SQLite URI with the immutable flag: the characters a URI gives a meaning
 // ('%', '?', '#') are escaped, so the path opens exactly that file.
@@ -66,7 +64,9 @@ SqlResult Database::open(const std::string& path, OpenMode mode) {
         connection_->handle = nullptr;
         return failed;
     }
-    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    // Other connections to the same file (a second reader, a sync tool) may hold a lock.
+    connection_->busy.path = path;
+    sqlite3_busy_handler(handle, &detail::BusyWait::handle, &connection_->busy);
 
     // Switching to WAL is also the first read of the file, so a file that is not a database
     // fails here. A read-only connection cannot switch modes; it only has to read the schema.
@@ -145,6 +145,13 @@ Statement Database::prepare(std::string_view sql) {
     statement.stmt_ = stmt;
     statement.prepareResult_ = SqlResult::success();
     return statement;
+}
+
+void Database::setBusyWait(double seconds, double coolOffSeconds) {
+    DatabaseLock lock;
+    connection_->busy.limit = seconds;
+    connection_->busy.coolOff = coolOffSeconds;
+    connection_->busy.coolOffUntil = 0;
 }
 
 void Database::setBeforeNextStatement(std::function<void()> work) {

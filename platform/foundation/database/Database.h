@@ -62,6 +62,12 @@ public:
     SqlResult rollback();
     bool inTransaction() const;
 
+    // ---- waiting for another connection's lock (BusyWait.h) ----
+    // How long one statement waits for a lock that another connection holds before it fails
+    // as busy (5 s from open), and for how long after such a failure statements fail at once
+    // instead of waiting again (none from open). A wait past 1.5 s is said in the log.
+    void setBusyWait(double seconds, double coolOffSeconds = 0);
+
     // ---- writes held back, and commits that do not wait for the disk ----
     // `work` runs once, before the connection's next statement starts (a step or an exec),
     // so that whatever runs next finds it done: a writer that holds writes back sets it.

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/foundation/database/BusyWait.h"
 #include "platform/foundation/database/SqlResult.h"
 
 namespace platform::detail {
@@ -28,6 +29,8 @@ struct Connection {
     // Changes counted when syncs were deferred, and the depth of deferSyncs(true).
     sqlite3_int64 changesWhenDeferred = 0;
     int deferDepth = 0;
+    // How a statement waits for a lock another connection holds (BusyWait.h).
+    BusyWait busy;
 
     // Runs the work set for the next statement, once.
     void runBeforeNextStatement() {

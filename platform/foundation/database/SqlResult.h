@@ -34,6 +34,27 @@ public:
     // "file is not a database", and their extended forms). Every other failure (interrupted,
     // busy, locked, out of memory, an I/O error) belongs to that one call.
     bool isDamage() const { return code_ == SQLITE_CORRUPT || code_ == SQLITE_NOTADB; }
+    // Whether the file is busy or locked by another connection.
+    bool isBusy() const { return code_ == SQLITE_BUSY || code_ == SQLITE_LOCKED; }
+    // Whether the store refused the call for now (busy or locked, the disk full, the file or its
+    // folder read-only, an I/O error, out of memory, interrupted), so the same write may succeed
+    // later. A refusal by the data itself (a constraint, a trigger) or a misuse does not pass.
+    bool isPassing() const {
+        switch (code_) {
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+            case SQLITE_FULL:
+            case SQLITE_READONLY:
+            case SQLITE_IOERR:
+            case SQLITE_NOMEM:
+            case SQLITE_INTERRUPT:
+            case SQLITE_CANTOPEN:
+            case SQLITE_PROTOCOL:
+            case SQLITE_PERM:
+            case SQLITE_ABORT: return true;
+            default: return false;
+        }
+    }
     // The database's error text for a failure; empty on success.
     const std::string& message() const { return message_; }
 

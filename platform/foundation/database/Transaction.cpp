@@ -4,7 +4,8 @@
 
 namespace platform {
 
-Transaction::Transaction(Database& db) : lock_(databaseMutex()), db_(db), begin_(db.begin()) {
+Transaction::Transaction(Database& db, bool immediate)
+    : lock_(databaseMutex()), db_(db), begin_(immediate ? db.exec("BEGIN IMMEDIATE") : db.begin()) {
     active_ = begin_.ok();
 }
 

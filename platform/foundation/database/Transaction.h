@@ -14,7 +14,9 @@ class Database;
 
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    // `immediate` takes the write lock at once (BEGIN IMMEDIATE): a file another connection
+    // writes makes the begin fail, after one wait, rather than each write inside.
+    explicit Transaction(Database& db, bool immediate = false);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -38,6 +38,26 @@ std::string errnoText(const std::string& what, const std::string& path, int err)
     return what + " " + path + ": " + std::strerror(err);
 }
 
+// A failure with the system's error number (read before anything else can change errno).
+FileStatus systemFailure(const std::string& what, const std::string& path, int err) {
+    return FileStatus::failure(errnoText(what, path, err), err);
+}
+
+int& injectedFaultError() {
+    static int error = 0;
+    return error;
+}
+
+FileStatus injectedFailure(const std::string& target) {
+    int error = 0;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex());
+        error = injectedFaultError();
+    }
+    if (error != 0) return systemFailure("Cannot write", target, error);
+    return FileStatus::failure("Cannot write " + target + ": injected fault");
+}
+
 // Closes and removes the temporary file unless it was renamed.
 struct TempFile {
     int fd = -1;
@@ -74,14 +94,14 @@ FileStatus swapIn(TempFile& tmp, const std::string& target, AtomicFile::Guard& g
     if (errno == ENOENT) {
         if (::renameat2(AT_FDCWD, tmp.path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
             if (errno == EEXIST) return changedMeanwhile(guard, target);
-            return FileStatus::failure(errnoText("Cannot replace", target, errno));
+            return systemFailure("Cannot replace", target, errno);
         }
         tmp.renamed = true;
         return FileStatus::success();
     }
     // A file system without the exchange: a plain rename after the check.
-    if (errno != EINVAL && errno != ENOSYS) return FileStatus::failure(errnoText("Cannot replace", target, errno));
-    if (::rename(tmp.path.c_str(), target.c_str()) != 0) return FileStatus::failure(errnoText("Cannot replace", target, errno));
+    if (errno != EINVAL && errno != ENOSYS) return systemFailure("Cannot replace", target, errno);
+    if (::rename(tmp.path.c_str(), target.c_str()) != 0) return systemFailure("Cannot replace", target, errno);
     tmp.renamed = true;
     return FileStatus::success();
 }
@@ -96,7 +116,7 @@ FileStatus writeBytes(const std::string& target, const std::uint8_t* data, std::
     TempFile tmp;
     std::string pattern = (folder / ("." + p.filename().string() + ".XXXXXX")).string();
     tmp.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (tmp.fd < 0) return FileStatus::failure(errnoText("Cannot create a temporary file for", target, errno));
+    if (tmp.fd < 0) return systemFailure("Cannot create a temporary file for", target, errno);
     tmp.path = pattern;
 
     // mkostemp makes the file private; give it the old file's mode, or the usual one.
@@ -110,32 +130,32 @@ FileStatus writeBytes(const std::string& target, const std::uint8_t* data, std::
         mode = 0666 & ~mask;
     }
     ::fchmod(tmp.fd, mode);
-    if (injectedFault(AtomicFile::Stage::Created)) return FileStatus::failure("Cannot write " + target + ": injected fault");
+    if (injectedFault(AtomicFile::Stage::Created)) return injectedFailure(target);
 
     std::size_t done = 0;
     while (done < size) {
         ssize_t n = ::write(tmp.fd, data + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return FileStatus::failure(errnoText("Cannot write", target, errno));
+            return systemFailure("Cannot write", target, errno);
         }
         done += static_cast<std::size_t>(n);
     }
-    if (injectedFault(AtomicFile::Stage::Written)) return FileStatus::failure("Cannot write " + target + ": injected fault");
+    if (injectedFault(AtomicFile::Stage::Written)) return injectedFailure(target);
 
-    if (::fsync(tmp.fd) != 0) return FileStatus::failure(errnoText("Cannot flush", target, errno));
-    if (injectedFault(AtomicFile::Stage::Synced)) return FileStatus::failure("Cannot write " + target + ": injected fault");
+    if (::fsync(tmp.fd) != 0) return systemFailure("Cannot flush", target, errno);
+    if (injectedFault(AtomicFile::Stage::Synced)) return injectedFailure(target);
     // The rename keeps inode, size and modification time: this is the target's status after it.
-    if (guard && ::fstat(tmp.fd, &guard->written) != 0) return FileStatus::failure(errnoText("Cannot read the status of", target, errno));
+    if (guard && ::fstat(tmp.fd, &guard->written) != 0) return systemFailure("Cannot read the status of", target, errno);
     int closeResult = ::close(tmp.fd);
     tmp.fd = -1;
-    if (closeResult != 0) return FileStatus::failure(errnoText("Cannot close", target, errno));
+    if (closeResult != 0) return systemFailure("Cannot close", target, errno);
 
-    if (injectedFault(AtomicFile::Stage::BeforeRename)) return FileStatus::failure("Cannot write " + target + ": injected fault");
+    if (injectedFault(AtomicFile::Stage::BeforeRename)) return injectedFailure(target);
     if (guard && guard->stillCurrent) {
         if (auto status = swapIn(tmp, target, *guard); !status || guard->changed) return status;
     } else {
-        if (::rename(tmp.path.c_str(), target.c_str()) != 0) return FileStatus::failure(errnoText("Cannot replace", target, errno));
+        if (::rename(tmp.path.c_str(), target.c_str()) != 0) return systemFailure("Cannot replace", target, errno);
         tmp.renamed = true;
     }
 
@@ -163,13 +183,15 @@ FileStatus AtomicFile::write(const std::string& path, std::string_view text, Gua
     return writeBytes(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), &guard);
 }
 
-void AtomicFile::setFaultHook(std::function<bool(Stage)> h) {
+void AtomicFile::setFaultHook(std::function<bool(Stage)> h, int error) {
     registerReset("platform.AtomicFile.faultHook", [] {
         std::lock_guard<std::mutex> lock(hookMutex());
         hook() = nullptr;
+        injectedFaultError() = 0;
     });
     std::lock_guard<std::mutex> lock(hookMutex());
     hook() = std::move(h);
+    injectedFaultError() = error;
 }
 
 }  // namespace platform

@@ -35,9 +35,10 @@ public:
 
     // Steps of a write at which a test can make it fail.
     enum class Stage { Created, Written, Synced, BeforeRename };
-    // Tests: the hook is asked at each stage; returning true fails the write there.
-    // Cleared by resetProcessState().
-    static void setFaultHook(std::function<bool(Stage)> hook);
+    // Tests: the hook is asked at each stage; returning true fails the write there, as the
+    // system error `error` (an errno: ENOSPC for a full disk) would, or with a plain "injected
+    // fault" when it is 0. Cleared by resetProcessState().
+    static void setFaultHook(std::function<bool(Stage)> hook, int error = 0);
 };
 
 }  // namespace platform

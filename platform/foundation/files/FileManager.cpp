@@ -1,6 +1,5 @@
 #include "platform/foundation/files/FileManager.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/files/OutsideFile.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +25,7 @@ bool statEntry(const std::string& path, FileEntry& entry) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0) return false;
     entry.isDirectory = S_ISDIR(st.st_mode);
+    entry.isRegularFile = S_ISREG(st.st_mode);
     entry.size = entry.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
     entry.modificationDate = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
     return true;
@@ -114,30 +115,11 @@ FileResult<FileEntry> FileManager::attributesOfItem(const std::string& path) {
     return FileResult<FileEntry>::success(std::move(entry));
 }
 
-FileResult<std::vector<std::uint8_t>> FileManager::contents(const std::string& path) {
+FileResult<std::vector<std::uint8_t>> FileManager::contents(const std::string& path, std::uint64_t limit) {
     using Result = FileResult<std::vector<std::uint8_t>>;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Result::failure("Cannot read " + path + ": " + std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return Result::failure("Cannot read " + path + ": it is a folder");
-    }
+    OutsideFile file = OutsideFile::open(path, limit);
     std::vector<std::uint8_t> bytes;
-    if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return Result::failure("Cannot read " + path + ": " + std::strerror(err));
-        }
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    ::close(fd);
+    if (auto read = file.readAll(bytes); !read) return Result::failure(read.error);
     return Result::success(std::move(bytes));
 }
 

@@ -13,6 +13,7 @@ struct FileEntry {
     std::uint64_t size = 0;         // bytes; 0 for folders
     double modificationDate = 0;    // seconds since 1970
     bool isDirectory = false;
+    bool isRegularFile = false;     // a regular file (a link to one counts), not a FIFO or device
 };
 
 class FileManager {
@@ -35,7 +36,11 @@ public:
                                                                   bool recursive = false);
     static FileResult<FileEntry> attributesOfItem(const std::string& path);
 
-    static FileResult<std::vector<std::uint8_t>> contents(const std::string& path);
+    // The whole file, read as an OutsideFile: only a regular file, opened without blocking, and
+    // refused when it holds more than `limit` bytes. A file of our own making may leave the limit
+    // out; a file another program put there is read with the limit for its kind.
+    static constexpr std::uint64_t kNoLimit = UINT64_MAX;
+    static FileResult<std::vector<std::uint8_t>> contents(const std::string& path, std::uint64_t limit = kNoLimit);
     // Writes the whole file atomically (AtomicFile); the folder must exist.
     static FileStatus createFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 };

@@ -8,9 +8,10 @@ namespace platform {
 
 struct FileStatus {
     std::string error;  // empty on success
+    int code = 0;       // the system's error number (errno) behind a failure, when there is one
 
     static FileStatus success() { return {}; }
-    static FileStatus failure(std::string message) { return FileStatus{std::move(message)}; }
+    static FileStatus failure(std::string message, int code = 0) { return FileStatus{std::move(message), code}; }
     bool ok() const { return error.empty(); }
     explicit operator bool() const { return ok(); }
 };

@@ -1,8 +1,6 @@
 #include "platform/foundation/files/SharedFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <optional>
 
 #include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/files/OutsideFile.h"
 #include "platform/foundation/runtime/Reset.h"
 
 namespace platform {
@@ -53,30 +52,20 @@ SharedFile::Stamp stampFromStatus(const struct stat& st) {
     return s;
 }
 
-enum class ReadResult { Read, Vanished, Failed };
+enum class ReadResult { Read, Vanished, TooLarge, Failed };
 
-ReadResult readAll(const std::string& path, std::string& bytes, std::string& error) {
+// The file's bytes, read as an outside file: only a regular file, never past `maxBytes`.
+ReadResult readAll(const std::string& path, std::uint64_t maxBytes, std::string& bytes, std::string& error) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::Vanished;
-        error = "Cannot read " + path + ": " + std::strerror(errno);
-        return ReadResult::Failed;
+    OutsideFile file = OutsideFile::open(path, maxBytes);
+    FileStatus read = file.readAll(bytes);
+    if (read) return ReadResult::Read;
+    bytes.clear();
+    switch (file.refusal()) {
+        case OutsideFile::Refusal::Missing: return ReadResult::Vanished;
+        case OutsideFile::Refusal::TooLarge: return ReadResult::TooLarge;
+        default: error = read.error; return ReadResult::Failed;
     }
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = "Cannot read " + path + ": " + std::strerror(errno);
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return ReadResult::Read;
 }
 
 }  // namespace
@@ -110,9 +99,15 @@ SharedFile::Reading SharedFile::read(const std::string& path, std::size_t maxByt
             r.outcome = Reading::Outcome::TooLarge;
             return r;
         }
-        const ReadResult got = readAll(path, r.bytes, r.error);
+        const ReadResult got = readAll(path, maxBytes, r.bytes, r.error);
         if (got == ReadResult::Failed) {
             r.outcome = Reading::Outcome::Unreadable;
+            return r;
+        }
+        if (got == ReadResult::TooLarge) {
+            // It grew past the bound while it was read.
+            r.version.stamp = Stamp::of(path);
+            r.outcome = Reading::Outcome::TooLarge;
             return r;
         }
         const bool oneVersion = got == ReadResult::Read && Stamp::of(path) == before;
@@ -144,7 +139,7 @@ bool SharedFile::isStill(const std::string& path, const Version& version) {
     if (!(now == version.stamp)) return false;
     if (!now.exists) return true;
     std::string bytes, error;
-    if (readAll(path, bytes, error) != ReadResult::Read) return false;
+    if (readAll(path, static_cast<std::uint64_t>(now.size), bytes, error) != ReadResult::Read) return false;
     return hashOf(bytes) == version.hash && Stamp::of(path) == now;
 }
 

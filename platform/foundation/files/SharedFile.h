@@ -1,6 +1,9 @@
 #pragma once
 // A file that other programs write too, in place and in pieces, while this process reads it
 // and replaces it. Rules that hold:
+// - The file is read as an OutsideFile: a FIFO, a device or a folder in its place is Unreadable
+//   (never opened in a way that blocks), and no more than the bound is ever read, also when
+//   the file grows while it is read (TooLarge).
 // - A reading is of one version of the file: its stamp (inode, size, modification time) is
 //   the same before and after the bytes are read, or it is read again.
 // - A text the caller does not take (half written by another program, or empty because it

@@ -1,6 +1,6 @@
 #pragma once
 // The one diagnostic log of the process. Every message goes to one sink: standard error by
-// default, or whatever a host or a test sets. Messages below the minimum level are dropped
+// default (one line a message, control characters escaped), or whatever a host or a test sets. Messages below the minimum level are dropped
 // before they reach the sink. Safe to call from any thread; the sink is called under a lock,
 // one message at a time, so a sink never sees two messages interleaved.
 #include <functional>
@@ -27,6 +27,16 @@ void setMinimumLevel(Level level);
 Level minimumLevel();
 
 const char* levelName(Level level);
+
+// Text from outside (a handed-over argument, a file name from a synced folder) as it may stand
+// in a log line: control characters, line and paragraph separators, direction overrides and
+// bytes that are not UTF-8 become escapes (\n, \x1b, \u{202e}), a backslash is doubled, and
+// past `maxBytes` of the text the rest is cut off ("…" and the full size follow). No
+// outside text can then start a line of its own or reach the terminal as a control sequence.
+inline constexpr std::size_t kQuotedBytes = 300;
+std::string escaped(std::string_view text, std::size_t maxBytes = kQuotedBytes);
+// The same in double quotes, a quote inside escaped: "file:///tmp/a\nb".
+std::string quoted(std::string_view text, std::size_t maxBytes = kQuotedBytes);
 
 // Keeps every message written while it lives (tests read them; nothing reaches the earlier
 // sink meanwhile). Captures nest: the innermost one receives.

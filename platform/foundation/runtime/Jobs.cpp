@@ -38,6 +38,19 @@ void Jobs::submit(std::function<void()> work, std::function<void()> finisher) {
     cv_.notify_all();
 }
 
+void Jobs::hold() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = true;
+}
+
+void Jobs::release() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = false;
+    }
+    cv_.notify_all();
+}
+
 bool Jobs::isBusy() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return !queue_.empty() || running_ || awaitingFinisher_;
@@ -64,7 +77,7 @@ void Jobs::threadMain() {
         Job job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            cv_.wait(lock, [this] { return stop_ || (!queue_.empty() && !awaitingFinisher_); });
+            cv_.wait(lock, [this] { return stop_ || (!queue_.empty() && !awaitingFinisher_ && !held_); });
             if (stop_) return;
             job = std::move(queue_.front());
             queue_.pop_front();
@@ -143,8 +156,10 @@ void Jobs::reset() {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
+    stopping_.store(true, std::memory_order_release);
     cv_.notify_all();
     if (thread_.joinable()) thread_.join();
+    stopping_.store(false, std::memory_order_release);
     std::deque<Job> queue;
     std::function<void()> finisher;
     {
@@ -156,6 +171,7 @@ void Jobs::reset() {
         awaitingFinisher_ = false;
         ready_.store(false);
         stop_ = false;
+        held_ = false;
     }
     if (pollTimer_) pollTimer_->invalidate();
     pollTimer_.reset();

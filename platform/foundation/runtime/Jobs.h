@@ -26,6 +26,13 @@ public:
     // Main thread. `work` runs on the job thread under the model lock; `finisher` (may be
     // empty) runs on the main loop after it.
     void submit(std::function<void()> work, std::function<void()> finisher = {});
+    // Main thread. While held, submitted jobs wait in the queue; release() lets them run. The
+    // windowed host holds them from opening its window until its first frame is on screen:
+    // drawing needs the model a job holds for its whole run, so a first start's job would
+    // otherwise keep the window from showing anything until it ended. Never wait for a job
+    // (waitForJob) while held.
+    void hold();
+    void release();
     // True while a job is queued, running, or waiting for its finisher.
     bool isBusy() const;
     // Main thread (tests): blocks until every submitted job has run and its finisher has run on
@@ -39,6 +46,9 @@ public:
     // Joins the job thread after the running job (queued jobs are dropped). The application
     // calls it before leaving; the reset fixture does the same.
     void shutdown() { reset(); }
+    // True while shutdown() waits for the running job: a long job (an import) looks at it
+    // between its steps and gives up, so a quit does not wait for it. Any thread.
+    bool isStopping() const { return stopping_.load(std::memory_order_acquire); }
 
     ~Jobs();
 
@@ -62,7 +72,9 @@ private:
     bool running_ = false;           // a job's work is in progress
     bool awaitingFinisher_ = false;  // work done, finisher not yet run
     bool stop_ = false;
+    bool held_ = false;
     std::atomic<bool> ready_{false};
+    std::atomic<bool> stopping_{false};
     std::thread thread_;
     std::shared_ptr<Timer> pollTimer_;
 };

@@ -67,6 +67,11 @@ void RunLoop::quit() {
     wake_.notify_all();
 }
 
+bool RunLoop::isQuitRequested() {
+    std::lock_guard<std::mutex> lock(dispatchMutex_);
+    return quit_;
+}
+
 void RunLoop::beginActivity() {
     activities_.fetch_add(1);
 }

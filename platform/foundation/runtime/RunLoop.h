@@ -41,6 +41,8 @@ public:
     void dispatch(std::function<void()> fn);
     // Makes run() return after the current turn.
     void quit();
+    // Whether quit() was asked and no run() has returned for it yet.
+    bool isQuitRequested();
 
     // --- main thread ---
     void addTimer(const std::shared_ptr<Timer>& timer);

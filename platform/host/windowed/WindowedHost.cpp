@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/time/Clock.h"
+#include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/ModelLock.h"
 #include "platform/foundation/files/Pasteboard.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -112,11 +113,24 @@ bool WindowedHost::open(const HostSettings& settings, std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL");
     sdlStarted_ = true;
+    idiom_ = settings.idiom;
+    keepsFrame_ = settings.keepsWindowFrame();
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (keepsFrame_)
+        if (auto kept = HostSettings::keptWindowFrame(idiom_)) {
+            const Rect frame = onDisplay(*kept);
+            ui::Device::setScreenSize(frame.size());
+            ui::Device::setOrientation(frame.height > frame.width ? ui::Orientation::Portrait
+                                                                  : ui::Orientation::LandscapeRight);
+            x = static_cast<int>(frame.x);
+            y = static_cast<int>(frame.y);
+        }
     Size size = ui::Device::screenSize();
     int w = std::max(1, static_cast<int>(std::lround(size.width)));
     int h = std::max(1, static_cast<int>(std::lround(size.height)));
-    window_ = SDL_CreateWindow("Plenvio", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // Hidden until its first frame is drawn: a window shown at once stays black (or shows what
+    // was behind it) through the launch.
+    window_ = SDL_CreateWindow("Plenvio", x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) return fail("cannot open a window");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -130,7 +144,57 @@ bool WindowedHost::open(const HostSettings& settings, std::string* error) {
     }
     if (!makeSurface(w, h)) return fail("cannot make the window's bitmap");
     SDL_StartTextInput();
+    // Until the first frame is drawn (in start()), no job may take the model that drawing needs.
+    Jobs::shared().hold();
+    holdingJobs_ = true;
     return true;
+}
+
+Rect WindowedHost::onDisplay(const Rect& kept) {
+    // Within the usable area of the display it was on (or the first): never larger than it,
+    // and centred where the kept place is on no display (a monitor that has gone).
+    int display = 0;
+    const int displays = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(i, &b) == 0 && kept.x >= b.x && kept.x < b.x + b.w && kept.y >= b.y && kept.y < b.y + b.h) {
+            display = i;
+            break;
+        }
+    }
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return {static_cast<double>(SDL_WINDOWPOS_CENTERED), static_cast<double>(SDL_WINDOWPOS_CENTERED), kept.width,
+                kept.height};
+    Rect frame = kept;
+    frame.width = std::min(frame.width, static_cast<double>(usable.w));
+    frame.height = std::min(frame.height, static_cast<double>(usable.h));
+    const bool placed = frame.x >= usable.x && frame.y >= usable.y && frame.x + frame.width <= usable.x + usable.w &&
+                        frame.y + frame.height <= usable.y + usable.h;
+    if (!placed) {
+        frame.x = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
+        frame.y = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
+    }
+    return frame;
+}
+
+void WindowedHost::keepFrame() {
+    if (window_ == nullptr || !keepsFrame_ || !started_) return;
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    // The place is the frame's, decorations included: that is where a window manager puts a
+    // new window asked for at a place (the content's place would creep down by the title bar
+    // at each start).
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+        x -= left;
+        y -= top;
+    }
+    HostSettings::keepWindowFrame(idiom_, {static_cast<double>(x), static_cast<double>(y), static_cast<double>(w),
+                                           static_cast<double>(h)});
 }
 
 bool WindowedHost::makeSurface(int pointWidth, int pointHeight) {
@@ -151,6 +215,7 @@ bool WindowedHost::makeSurface(int pointWidth, int pointHeight) {
 }
 
 void WindowedHost::start() {
+    started_ = true;
     ui::Animations::setEnabled(true);
     // The general pasteboard goes to the desktop clipboard as text; desktop text comes in when
     // it changes there.
@@ -165,7 +230,22 @@ void WindowedHost::start() {
     });
     importClipboard();
     pollTimer_ = Timer::scheduled(kPollInterval, true, [this](Timer&) { poll(); });
-    if (auto w = keyWindow()) w->setNeedsDisplay();
+    if (auto w = keyWindow()) {
+        w->setNeedsDisplay();
+        // The first frame now, while the jobs the launch started still wait: at a first start
+        // it is the wait screen.
+        redraw();
+    } else {
+        // Nothing to draw: the window shows empty rather than never.
+        SDL_ShowWindow(window_);
+    }
+    releaseJobs();
+}
+
+void WindowedHost::releaseJobs() {
+    if (!holdingJobs_) return;
+    holdingJobs_ = false;
+    Jobs::shared().release();
 }
 
 void WindowedHost::importClipboard() {
@@ -181,9 +261,16 @@ void WindowedHost::raise() {
     if (window_ == nullptr) return;
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
     SDL_RaiseWindow(window_);
+    // A raised window does not always get the keys: without a window manager nobody hands them
+    // over, and a manager may keep them with the program the user worked in. The window asks
+    // for them itself; where the desktop refuses (Wayland), the raise is all there is.
+    SDL_SetWindowInputFocus(window_);
 }
 
 void WindowedHost::close() {
+    keepFrame();
+    started_ = false;
+    releaseJobs();
     if (rightRelease_) rightRelease_->invalidate();
     rightRelease_.reset();
     rightHeld_ = false;
@@ -227,7 +314,8 @@ void WindowedHost::poll() {
 void WindowedHost::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            RunLoop::main().quit();
+            // The window's close asks the application, which may first ask the user.
+            RunLoop::main().postEvent([] { ui::Application::shared().requestTerminate(); });
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
@@ -356,9 +444,13 @@ void WindowedHost::redraw() {
     if (renderer_ == nullptr || texture_ == nullptr) return;
     auto window = keyWindow();
     if (window) {
-        // Layout and drawing read the model: while a job holds it, try again next round.
+        // Layout and drawing read the model: while a job holds it, try again next round. The
+        // last frame is still shown again where the desktop lost it (an expose).
         ModelTryLock lock;
-        if (!lock) return;
+        if (!lock) {
+            present();
+            return;
+        }
         Rect area = window->prepareForDisplay();
         int sw = cairo_image_surface_get_width(surface_), sh = cairo_image_surface_get_height(surface_);
         if (!area.isEmpty()) {
@@ -385,13 +477,21 @@ void WindowedHost::redraw() {
                 SDL_UpdateTexture(texture_, &r, data + static_cast<std::ptrdiff_t>(y0) * stride + x0 * 4, stride);
             }
             present_ = true;
+            drawn_ = true;
         }
     }
-    if (!present_) return;
+    present();
+}
+
+void WindowedHost::present() {
+    // Before the first frame is drawn the texture holds nothing worth showing.
+    if (!present_ || !drawn_) return;
     present_ = false;
+    if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) SDL_ShowWindow(window_);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+    ++framesPresented_;
 }
 
 }  // namespace platform::host

@@ -9,7 +9,13 @@
 // The host lives on the main run loop: a timer polls SDL and posts what it reads as run-loop
 // events (in order with the timers), then redraws the dirty area of the key window. Redraw and
 // layout read the model, so they take the model lock with a try: while a job holds it they
-// skip this round, and the loop never blocks on a job.
+// skip this round (showing the last frame again where the desktop lost it), and the loop never
+// blocks on a job. The window stays hidden until its first frame is drawn, so it never shows
+// black; jobs wait from open() until start() has drawn that frame (at a first start, the wait
+// screen over the Desktop).
+//
+// The window's size and place, where the command line leaves them open, come from the host
+// settings and go back there when the window closes.
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,7 +59,13 @@ public:
     void start() override;
     void close() override;
     bool showsOnScreen() const override { return true; }
+    // Restores a minimised window, raises it and asks for the input focus.
     void raise() override;
+
+    // The SDL window (tests move and resize it as the desktop would); none while closed.
+    SDL_Window* window() const { return window_; }
+    // How many frames went to the screen so far.
+    int framesPresented() const { return framesPresented_; }
 
     // The desktop clipboard's plain text (nothing when empty or when SDL is not running).
     static std::optional<std::string> clipboardText();
@@ -65,7 +77,14 @@ private:
     void redraw();
     bool makeSurface(int pointWidth, int pointHeight);
     void resized(int pointWidth, int pointHeight);
+    void present();
     void importClipboard();
+    // The kept frame where it fits on a display now.
+    static Rect onDisplay(const Rect& kept);
+    // Keeps the window's frame for the next start (a size the user chose only).
+    void keepFrame();
+    // Lets the jobs held since open() run.
+    void releaseJobs();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -81,6 +100,12 @@ private:
     bool present_ = false;
     bool importing_ = false;
     bool rightHeld_ = false;
+    bool started_ = false;
+    bool drawn_ = false;  // a frame is in the texture
+    bool keepsFrame_ = false;
+    bool holdingJobs_ = false;
+    ui::Idiom idiom_ = ui::Idiom::Tablet;
+    int framesPresented_ = 0;
     std::string lastDesktopText_;
 };
 

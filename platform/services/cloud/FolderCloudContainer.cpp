@@ -305,7 +305,9 @@ std::vector<CloudItem> FolderCloudContainer::search(const std::string& folder) {
     auto entries = FileManager::contentsOfDirectory(base.string(), true);
     if (!entries) return items;
     for (const auto& e : *entries.value) {
-        if (e.isDirectory || isHidden(e.name)) continue;
+        // Only regular files are documents: a FIFO, a device (a synced link to /dev/zero), a
+        // link loop or a socket in the folder is never handed out to be read.
+        if (!e.isRegularFile || isHidden(e.name)) continue;
         fs::path p = base / e.name;
         CloudItem item{p.string(), p.filename().string(), e.modificationDate, DownloadStatus::Current, {}};
         if (auto original = conflictOriginal(item.name)) item.versionOf = (p.parent_path() / *original).string();

@@ -21,6 +21,16 @@ struct Contact {
     std::string cardFile;                     // the vCard file the contact was read from
 
     bool imageDataAvailable() const { return !imageData.empty(); }
+    // The given, middle and family names that are present, joined by single spaces.
+    std::string fullName() const {
+        std::string joined;
+        for (const auto* part : {&givenName, &middleName, &familyName}) {
+            if (part->empty()) continue;
+            if (!joined.empty()) joined += ' ';
+            joined += *part;
+        }
+        return joined;
+    }
 };
 
 }  // namespace platform::services

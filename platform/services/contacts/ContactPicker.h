@@ -1,16 +1,21 @@
 #pragma once
-// Picking one contact: the screen that shows the picker lists contacts() and reports the
-// user's choice through pick() or cancel(); the completion runs once, with the contact or
-// with nothing for a cancel. Tests drive a picker the same way.
+// Picking one contact: a navigation screen around the searchable list of the contacts folder
+// (ContactListController), shown by its owner as any screen (a popover on the tablet, over the
+// owner on the phone). present() arms it and reads the contacts; a tap on a contact is pick(),
+// Cancel is cancel(). The completion runs once per present(), with the contact or with nothing
+// for a cancel; the owner takes the picker away in it. Tests drive a picker the same way.
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "platform/services/contacts/ContactStore.h"
+#include "platform/ui/controllers/NavigationController.h"
 
 namespace platform::services {
 
-class ContactPicker {
+class ContactListController;
+
+class ContactPicker : public ui::NavigationController {
 public:
     using Completion = std::function<void(const std::optional<Contact>& picked)>;
     using Factory = std::function<std::shared_ptr<ContactPicker>()>;
@@ -19,7 +24,9 @@ public:
 
     void present(Completion completion);
     bool isPresented() const { return bool(completion_); }
+    // The contacts as the store reads them now.
     std::vector<Contact> contacts();
+    ContactListController& list() const { return *list_; }
     // False when nothing is presented or the identifier names no contact.
     bool pick(const std::string& identifier);
     void cancel();
@@ -28,7 +35,10 @@ public:
     static void setFactory(Factory factory);
 
 private:
+    void answer(const std::optional<Contact>& picked);
+
     std::shared_ptr<ContactStore> store_;
+    std::shared_ptr<ContactListController> list_;
     Completion completion_;
 };
 

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <memory>
 
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/OutsideFile.h"
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/time/Locale.h"
@@ -28,7 +28,11 @@ ServiceChoice<ContactStore>& choice() {
     return c;
 }
 
-constexpr std::size_t kContactReadPiece = 64 * 1024;
+// The most of one card file that is read. The contacts are read where a screen asks for them,
+// on the main thread, so the bound keeps that short (a tenth of a second): an address book of
+// hundreds of cards with their photos fits; a larger file (or a sparse one) is left out with a
+// warning.
+constexpr std::uint64_t kMaxCardFileBytes = std::uint64_t{16} << 20;
 
 std::mutex& recordMutex() {
     static std::mutex m;
@@ -55,14 +59,7 @@ void assignRecords(std::vector<Contact>& contacts) {
 // address. It stays the same wherever the card moves in its file; an edit of either makes it
 // another card (the old link is then missing, never someone else).
 std::string identityOf(const Contact& c) {
-    std::string id = "card:";
-    std::string name;
-    for (const auto* part : {&c.givenName, &c.middleName, &c.familyName}) {
-        if (part->empty()) continue;
-        if (!name.empty()) name += ' ';
-        name += *part;
-    }
-    id += name;
+    std::string id = "card:" + c.fullName();
     if (!c.organizationName.empty()) id += " / " + c.organizationName;
     if (!c.emailAddresses.empty()) id += " <" + c.emailAddresses.front() + ">";
     return id;
@@ -117,18 +114,13 @@ std::vector<Contact> ContactStore::contacts() {
         std::string ext = p.extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
         if (e.isDirectory || ext != ".vcf") continue;
-        // In pieces: a card file (a large photo in it) is never held whole.
-        std::ifstream in(p, std::ios::binary);
-        if (!in) {
-            log::warning("Contacts: " + p.string() + " could not be read.");
-            continue;
-        }
+        // In pieces: a card file (a large photo in it) is never held whole. Only a regular file
+        // is read: a FIFO or a device in the folder would never end.
+        OutsideFile file = OutsideFile::open(p.string(), kMaxCardFileBytes);
         VCardReader reader;
-        std::vector<char> piece(kContactReadPiece);
-        while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
-            reader.feed(std::string_view(piece.data(), static_cast<std::size_t>(in.gcount())));
-        if (in.bad()) {
-            log::warning("Contacts: " + p.string() + " could not be read.");
+        FileStatus read = file.read([&](std::string_view piece) { reader.feed(piece); });
+        if (!read) {
+            log::warning("Contacts: " + read.error + " The cards in it are left out.");
             continue;
         }
         auto parsed = reader.finish();

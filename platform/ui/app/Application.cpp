@@ -2,6 +2,7 @@
 
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/runtime/RunLoop.h"
 #include "platform/ui/views/Window.h"
 
 namespace platform::ui {
@@ -22,6 +23,7 @@ void Application::clear() {
     delegate_.reset();
     state_ = ApplicationState::NotRunning;
     statusBarHidden_ = false;
+    terminatePending_ = false;
 }
 
 void Application::post(const char* name) {
@@ -73,6 +75,22 @@ void Application::terminate() {
     if (auto d = delegate_) d->willTerminate(*this);
     post(kApplicationWillTerminateNotification);
     state_ = ApplicationState::NotRunning;
+}
+
+void Application::requestTerminate() {
+    if (terminatePending_) return;
+    auto d = delegate_;
+    if (state_ != ApplicationState::NotRunning && d && !d->shouldTerminate(*this)) {
+        terminatePending_ = true;
+        return;
+    }
+    RunLoop::main().quit();
+}
+
+void Application::replyToTerminate(bool quit) {
+    if (!terminatePending_) return;
+    terminatePending_ = false;
+    if (quit) RunLoop::main().quit();
 }
 
 bool Application::openURL(const std::string& url) {

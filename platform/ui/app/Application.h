@@ -44,6 +44,13 @@ public:
     void enterBackground();
     void enterForeground();
     void terminate();
+    // The user asks to quit (the window's close): once the delegate agrees (shouldTerminate,
+    // or its later reply) the main loop ends, and the host's main then terminates. A request
+    // while an earlier one awaits its reply is ignored.
+    void requestTerminate();
+    // The delegate's answer to a request it held: YES ends the main loop, NO keeps running.
+    void replyToTerminate(bool quit);
+    bool isTerminateRequestPending() const { return terminatePending_; }
     // An incoming URL while running; false when not handled or not running.
     bool openURL(const std::string& url);
     void memoryWarning();
@@ -66,6 +73,7 @@ private:
     std::shared_ptr<Window> keyWindow_;
     ApplicationState state_ = ApplicationState::NotRunning;
     bool statusBarHidden_ = false;
+    bool terminatePending_ = false;
 };
 
 }  // namespace platform::ui

@@ -21,6 +21,9 @@ public:
     virtual void didBecomeActive(Application& app) {}
     virtual void didEnterBackground(Application& app) {}
     virtual void willEnterForeground(Application& app) {}
+    // The user asked to quit (closed the window). NO holds the quit: the delegate answers
+    // later with Application::replyToTerminate (after asking the user, say).
+    virtual bool shouldTerminate(Application& app) { return true; }
     virtual void willTerminate(Application& app) {}
     virtual void didReceiveMemoryWarning(Application& app) {}
 };

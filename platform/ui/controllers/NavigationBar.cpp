@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/graphics/Context.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/views/Look.h"
 
 namespace platform::ui {
@@ -12,6 +14,7 @@ namespace {
 constexpr double kChevronWidth = 13;  // the back chevron and its gap to the title
 constexpr double kChevronX = 8;
 constexpr double kTitleGap = 10;      // least room between the title and the items beside it
+constexpr const char* kBack = "Back";  // the back button's title where the screen below has none, or too long a one
 
 }  // namespace
 
@@ -38,7 +41,8 @@ void NavigationBar::show(const std::string& title, const NavigationItem& item, s
     right_->setItems(item.rightBarButtonItems());
     backShown_ = backTitle.has_value() && item.leftBarButtonItems().empty() && !item.hidesBackButton();
     if (backShown_) {
-        backItem_->setTitle(backTitle->empty() ? "Back" : *backTitle);
+        backTitle_ = backTitle->empty() ? kBack : *backTitle;
+        backItem_->setTitle(backTitle_);
         back_->setItems({backItem_});
     } else {
         back_->setItems({});
@@ -69,9 +73,18 @@ void NavigationBar::layoutSubviews() {
     Rect b = bounds();
     double y = statusArea_, h = look::kNavigationBarHeight;
     double leftEdge = look::kBarEdgeMargin;
+    double tw = std::ceil(gfx::measureText(titleLabel_->text(), titleLabel_->font()).width);
+    double rw = right_->contentWidth();
+    double rightEdge = rw > 0 ? b.width - look::kBarEdgeMargin - rw : b.width - look::kBarEdgeMargin;
     if (backShown_) {
-        // A long back title gives way to the screen's own title.
-        double w = std::min(back_->contentWidth(), b.width / 3);
+        // The back button names the screen below where that leaves the title its room (moved
+        // off the centre if need be); a longer name reads "Back".
+        const double room = rightEdge - kTitleGap - tw - kTitleGap - kChevronX - kChevronWidth;
+        const double full = std::ceil(gfx::measureText(backTitle_, gfx::Font::systemFont(look::kBarTextSize)).width);
+        const std::string shown = full <= room ? backTitle_ : kBack;
+        // Only a change is set: a set title lays the bar out again.
+        if (backItem_->title() != shown) backItem_->setTitle(shown);
+        double w = back_->contentWidth();
         back_->setFrame({kChevronX + kChevronWidth, y, w, h});
         leftEdge = kChevronX + kChevronWidth + w;
     } else {
@@ -80,11 +93,8 @@ void NavigationBar::layoutSubviews() {
         left_->setFrame({look::kBarEdgeMargin, y, w, h});
         if (w > 0) leftEdge = look::kBarEdgeMargin + w;
     }
-    double rw = right_->contentWidth();
     right_->setFrame({b.width - look::kBarEdgeMargin - rw, y, rw, h});
-    double rightEdge = rw > 0 ? b.width - look::kBarEdgeMargin - rw : b.width - look::kBarEdgeMargin;
     // Centred on the bar where the items leave room, else in the room between them.
-    double tw = std::ceil(gfx::measureText(titleLabel_->text(), titleLabel_->font()).width);
     double lo = leftEdge + kTitleGap, hi = rightEdge - kTitleGap;
     double x = std::round((b.width - tw) / 2);
     if (x < lo) x = lo;

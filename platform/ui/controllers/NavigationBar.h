@@ -1,6 +1,7 @@
 #pragma once
 // The bar across the top of a navigation controller: the top screen's title in the middle,
-// its left items (or a back button naming the screen below) and right items. The bar's view
+// its left items (or a back button naming the screen below, or reading "Back" where that name
+// would crowd the title) and right items. The bar's view
 // also covers the status area above it (statusAreaHeight), drawn in the bar's colour.
 #include <functional>
 #include <memory>
@@ -42,6 +43,7 @@ private:
     std::shared_ptr<BarItemsView> right_;
     std::shared_ptr<BarItemsView> back_;
     std::shared_ptr<BarButtonItem> backItem_;
+    std::string backTitle_;  // the screen below's title, shown where it leaves the title room
     gfx::Color tint_;
     gfx::Color barColor_;
     double statusArea_ = 0;

@@ -233,49 +233,83 @@ void PopoverController::place() {
     Rect screen = window->bounds();
     double top = screen.y + look::kStatusBarHeight + kScreenMargin;
     Rect room{screen.x + kScreenMargin, top, screen.width - 2 * kScreenMargin, screen.maxY() - kScreenMargin - top};
-    Size want = popoverContentSize();
+    const Size want = popoverContentSize();
     const double a = look::kPopoverArrowLength;
+    // The anchor as far as it is inside the room: a panel pointing at a part off screen
+    // would be placed off screen too.
+    Rect anchor = anchor_;
+    {
+        const double x0 = std::clamp(anchor.minX(), room.minX(), room.maxX());
+        const double x1 = std::clamp(anchor.maxX(), room.minX(), room.maxX());
+        const double y0 = std::clamp(anchor.minY(), room.minY(), room.maxY());
+        const double y1 = std::clamp(anchor.maxY(), room.minY(), room.maxY());
+        anchor = {x0, y0, x1 - x0, y1 - y0};
+    }
+    // The arrow keeps clear of the panel's rounded corners.
+    const double corner = look::kPopoverCorner + look::kPopoverArrowBase / 2;
     struct Option {
         ArrowDirection dir;
         double space;  // along the arrow's axis
         double need;
+        bool reaches;  // the arrow can point at the anchor from this side
     };
-    Option options[] = {
-        {ArrowUp, room.maxY() - anchor_.maxY() - a, want.height},
-        {ArrowDown, anchor_.minY() - room.minY() - a, want.height},
-        {ArrowLeft, room.maxX() - anchor_.maxX() - a, want.width},
-        {ArrowRight, anchor_.minX() - room.minX() - a, want.width},
-    };
-    const Option* pick = nullptr;
-    for (const auto& o : options)
-        if ((arrows_ & o.dir) && o.space >= o.need) {
-            pick = &o;
-            break;
-        }
-    if (pick == nullptr)
+    auto choose = [&](const Rect& at, Option& chosen) {
+        const bool alongX = at.maxX() >= room.minX() + corner && at.minX() <= room.maxX() - corner;
+        const bool alongY = at.maxY() >= room.minY() + corner && at.minY() <= room.maxY() - corner;
+        const Option options[] = {
+            {ArrowUp, room.maxY() - at.maxY() - a, want.height, alongX},
+            {ArrowDown, at.minY() - room.minY() - a, want.height, alongX},
+            {ArrowLeft, room.maxX() - at.maxX() - a, want.width, alongY},
+            {ArrowRight, at.minX() - room.minX() - a, want.width, alongY},
+        };
+        const Option* pick = nullptr;
+        // The first side with room and reach; else the most room with reach; else the most room.
         for (const auto& o : options)
-            if ((arrows_ & o.dir) && (pick == nullptr || o.space > pick->space)) pick = &o;
-    if (pick == nullptr) return;
-    arrow_ = pick->dir;
+            if ((arrows_ & o.dir) && o.reaches && o.space >= o.need) {
+                pick = &o;
+                break;
+            }
+        for (bool reach : {true, false}) {
+            if (pick != nullptr) break;
+            for (const auto& o : options)
+                if ((arrows_ & o.dir) && (o.reaches || !reach) && (pick == nullptr || o.space > pick->space)) pick = &o;
+        }
+        if (pick != nullptr) chosen = *pick;
+        return pick != nullptr;
+    };
+    Option pick{};
+    if (!choose(anchor, pick)) return;
+    // An anchor that leaves too little room on every side (a large object seen close up): the
+    // panel points at its middle and lies over it.
+    if (pick.space < std::min(pick.need, kLeastRoom)) {
+        anchor = {anchor.midX(), anchor.midY(), 0, 0};
+        choose(anchor, pick);
+    }
+    arrow_ = pick.dir;
     Size size = want;
     bool vertical = arrow_ == ArrowUp || arrow_ == ArrowDown;
-    if (vertical) size.height = std::max(0.0, std::min(size.height, pick->space));
-    else size.width = std::max(0.0, std::min(size.width, pick->space));
+    if (vertical) size.height = std::max(0.0, std::min(size.height, pick.space));
+    else size.width = std::max(0.0, std::min(size.width, pick.space));
     size.width = std::min(size.width, room.width);
     size.height = std::min(size.height, room.height);
     Rect body;
     double arrowAt;
-    const double corner = look::kPopoverCorner + look::kPopoverArrowBase / 2;
+    // Where along the panel's edge (from `from`, `length` long) the arrow points at `target`.
+    auto along = [corner](double target, double from, double length) {
+        const double lo = from + std::min(corner, length / 2), hi = from + length - std::min(corner, length / 2);
+        return std::clamp(target, lo, hi);
+    };
+    // The panel slides along its edge to stay in the room; the arrow moves with the anchor.
     if (vertical) {
-        double x = std::clamp(anchor_.midX() - size.width / 2, room.minX(), room.maxX() - size.width);
-        double y = arrow_ == ArrowUp ? anchor_.maxY() + a : anchor_.minY() - a - size.height;
+        double x = std::clamp(anchor.midX() - size.width / 2, room.minX(), room.maxX() - size.width);
+        double y = arrow_ == ArrowUp ? anchor.maxY() + a : anchor.minY() - a - size.height;
         body = {x, y, size.width, size.height};
-        arrowAt = std::clamp(anchor_.midX(), x + corner, x + size.width - corner);
+        arrowAt = along(anchor.midX(), x, size.width);
     } else {
-        double y = std::clamp(anchor_.midY() - size.height / 2, room.minY(), room.maxY() - size.height);
-        double x = arrow_ == ArrowLeft ? anchor_.maxX() + a : anchor_.minX() - a - size.width;
+        double y = std::clamp(anchor.midY() - size.height / 2, room.minY(), room.maxY() - size.height);
+        double x = arrow_ == ArrowLeft ? anchor.maxX() + a : anchor.minX() - a - size.width;
         body = {x, y, size.width, size.height};
-        arrowAt = std::clamp(anchor_.midY(), y + corner, y + size.height - corner);
+        arrowAt = along(anchor.midY(), y, size.height);
     }
     body = {std::round(body.x), std::round(body.y), std::round(body.width), std::round(body.height)};
     // The arrow's position along its edge, in the frame view's coordinates.
@@ -289,6 +323,18 @@ void PopoverController::place() {
 void PopoverController::relayout() { place(); }
 
 Rect PopoverController::frameInWindow() const { return frame_ ? frame_->frame() : Rect{}; }
+
+Point PopoverController::arrowTipInWindow() const {
+    if (!frame_) return {};
+    const Rect f = frame_->frame();
+    switch (arrow_) {
+        case ArrowUp: return {f.x + frame_->arrowAt_, f.minY()};
+        case ArrowDown: return {f.x + frame_->arrowAt_, f.maxY()};
+        case ArrowLeft: return {f.minX(), f.y + frame_->arrowAt_};
+        case ArrowRight: return {f.maxX(), f.y + frame_->arrowAt_};
+        default: return {};
+    }
+}
 
 Rect PopoverController::contentFrameInWindow() const {
     return frame_ ? frame_->content->convertRect(frame_->content->bounds(), nullptr) : Rect{};

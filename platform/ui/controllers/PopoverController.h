@@ -11,6 +11,12 @@
 //
 // While visible, a popover is held by the list of visible popovers, so it outlives an opener
 // that lets go of it.
+//
+// Placement: the panel, arrow included, stays inside the window (less a margin, and below the
+// status area). It points at the part of its anchor inside the window, on the first side with
+// room for it (below, above, right, left among the directions allowed; else the side with the
+// most room, the panel made smaller), slides along that side to stay in, and its arrow moves
+// along the panel's edge to keep pointing at the anchor.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,6 +41,9 @@ public:
     static constexpr double kDefaultHeight = 480;
     // Least room kept between the panel and the screen's edges.
     static constexpr double kScreenMargin = 10;
+    // Least room beside an anchor for the panel; with less on every side (a large anchor) the
+    // panel points at the anchor's middle and lies over it.
+    static constexpr double kLeastRoom = 100;
 
     static std::shared_ptr<PopoverController> create(std::shared_ptr<ViewController> content);
     ~PopoverController();
@@ -56,6 +65,8 @@ public:
     Rect frameInWindow() const;
     // The content area in window coordinates.
     Rect contentFrameInWindow() const;
+    // The tip of the arrow in window coordinates (the origin while hidden).
+    Point arrowTipInWindow() const;
 
     std::vector<std::weak_ptr<View>> passthroughViews;
     std::function<bool(PopoverController&)> shouldDismiss;

@@ -167,6 +167,11 @@ void Button::layoutContent(Rect* title, Rect* image) const {
     const Point imageShift = shift(imageInsets_), titleShift = shift(titleInsets_);
     ir = ir.offset(imageShift.x, imageShift.y);
     tr = tr.offset(titleShift.x, titleShift.y);
+    // A negative inset gives the title room past the button's edge, where nothing is drawn: the
+    // title comes back inside by as much as that room took it out.
+    const Rect b = bounds();
+    tr.x -= std::min(std::max(0.0, tr.maxX() - b.maxX()), std::max(0.0, -titleInsets_.right));
+    tr.x += std::min(std::max(0.0, b.minX() - tr.x), std::max(0.0, -titleInsets_.left));
     if (title != nullptr) *title = tr;
     if (image != nullptr) *image = ir;
 }
@@ -225,10 +230,11 @@ void Button::drawRect(gfx::Context& ctx, const Rect&) {
     }
     std::string t = currentTitle();
     if (t.empty()) return;
-    // Clipped to the content: a title too long for the button ends in an ellipsis.
-    Rect content = contentInsets_.apply(b);
-    double w = std::min(title.width + 1, content.maxX() - std::max(title.x, content.x));
-    ctx.drawText(t, {std::max(title.x, content.x), title.y, w, title.height}, font_, currentTitleColor(),
+    // Clipped to the title's own area (the content less the title's insets, more where they are
+    // negative, within the button): a title too long for it ends in an ellipsis.
+    Rect area = titleInsets_.apply(contentInsets_.apply(b)).intersection(b);
+    double w = std::min(title.width + 1, area.maxX() - std::max(title.x, area.x));
+    ctx.drawText(t, {std::max(title.x, area.x), title.y, w, title.height}, font_, currentTitleColor(),
                  gfx::TextAlignment::Left, gfx::LineBreakMode::TruncateTail);
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+// What no save has written yet: the records of the cached diagrams that need a save (new
+// ones, changed ones, links and layers) and the row deletes owed to a later write
+// (RowDeleteBatch). Counted when a save fails, so the user learns how many changes quitting
+// would lose, and listed in the log when the process ends without them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct UnsavedChanges {
+    int64_t newObjects = 0;
+    int64_t changedObjects = 0;
+    int64_t links = 0;
+    int64_t layers = 0;
+    int64_t deletes = 0;
+    // With `withLines`: one line per diagram holding unsaved records (its name and id, the
+    // counts, the names of the objects), then one for the owed deletes.
+    std::vector<std::string> lines;
+
+    int64_t total() const { return newObjects + changedObjects + links + layers + deletes; }
+    static UnsavedChanges collect(bool withLines = false);
+};

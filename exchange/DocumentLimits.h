@@ -1,0 +1,28 @@
+#pragma once
+// How much of a document from outside each reader takes. A file past its bound is refused
+// unread, with a plain message; no reader holds more than this of one file.
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "exchange/LntZip.h"
+
+namespace documentlimits {
+
+// A single-diagram archive: a ".pvd" file to import, and the body of a cloud document. As
+// large as one entry of an exchange file may be.
+inline constexpr std::uint64_t kDiagramArchiveBytes = LntZipReader::kMaxEntryBytes;
+
+// The bound of a file to import, by its kind (its extension, in any case); nothing for a kind
+// the importer does not read.
+inline std::optional<std::uint64_t> importLimit(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".pvd") return kDiagramArchiveBytes;
+    if (extension == ".lnt") return LntZipReader::kMaxFileBytes;
+    return std::nullopt;
+}
+
+}  // namespace documentlimits

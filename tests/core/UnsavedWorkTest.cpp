@@ -1,0 +1,286 @@
+// Work a full disk keeps from the file is told once, in plain words, and never thrown away in
+// silence: a failed autosave raises one alert with the reason; a settings file that cannot be
+// written is told when it starts failing; closing the window asks before anything is lost
+// (try again, quit without the changes, or keep working); a quit by a signal tries again
+// briefly and then lists in the log what is not saved.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/UnsavedChanges.h"
+#include "core/kivDiagramm.h"
+#include "core/kivLink.h"
+#include "core/screens/AppDelegate_Shared.h"
+#include "objects/kivProcess.h"
+#include "platform/foundation/archives/UserDefaults.h"
+#include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/Jobs.h"
+#include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/views/Window.h"
+#include "tests/common/FaultyDisk.h"
+#include "tests/core/CoreTestSupport.h"
+
+namespace {
+
+using platform::ui::AlertController;
+using platform::ui::Application;
+
+constexpr const char* kNewObjects = "SELECT count(*) FROM kiv_object WHERE name LIKE 'New %'";
+constexpr const char* kRenamed = "SELECT count(*) FROM kiv_object WHERE object_id=5 AND name='Renamed'";
+
+class UnsavedWork : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Clock::set(coretest::kNow);
+        disk.emplace();  // before the store opens: its connection goes through it
+        d = AppDelegate_Shared::create();
+        window = std::make_shared<platform::ui::Window>(platform::Rect{0, 0, 1024, 768});
+        d->setWindow(window);
+        Application& app = Application::shared();
+        app.setDelegate(d);
+        app.launch({});
+        app.becomeActive();
+        window->makeKeyAndVisible();
+        platform::Jobs::shared().waitForJob();
+        platform::RunLoop::main().runUntilIdle();
+        ASSERT_TRUE(alerts().empty());
+    }
+    void TearDown() override {
+        disk->setFull(false);
+        window.reset();
+        d.reset();
+        platform::resetProcessState();  // closes the store before its disk goes
+        disk.reset();
+    }
+
+    // Three new objects in "My first diagram", and its folder on the Desktop renamed.
+    void edit() {
+        auto plan = kivDiagramm::loadByID(6);
+        ASSERT_TRUE(plan);
+        for (int i = 1; i <= 3; ++i) {
+            plan->addObject(makeRecord<kivProcess>("New " + std::to_string(i),
+                                                   platform::Rect{100.0 + 200 * i, 100, 150, 100}));
+        }
+        auto folder = kivObject::objectByID(5);
+        ASSERT_TRUE(folder);
+        folder->setName(std::string("Renamed"));
+        folder->setIsNeedSave(true);
+    }
+    std::vector<std::shared_ptr<AlertController>> alerts() { return AlertController::visibleAlerts(); }
+    // Taps the button titled so on the only alert shown.
+    void choose(const std::string& title) {
+        auto shown = alerts();
+        ASSERT_EQ(shown.size(), 1u);
+        for (std::size_t i = 0; i < shown[0]->actions().size(); ++i) {
+            if (shown[0]->actions()[i].title == title) {
+                shown[0]->chooseAction(i);
+                platform::RunLoop::main().runUntilIdle();
+                return;
+            }
+        }
+        FAIL() << "no button " << title;
+    }
+    int64_t inFile(const std::string& sql) {
+        platform::Database reader;
+        EXPECT_TRUE(reader.open(AppDelegate_Base::applicationDatabase(), platform::Database::OpenMode::ReadOnly));
+        return coretest::scalar(reader, sql).value_or(-1);
+    }
+    bool anyReportSays(const std::string& text) {
+        for (const auto& r : d->reportedErrors())
+            if (r.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    std::optional<plenvio_test::FaultyDisk> disk;
+    std::shared_ptr<AppDelegate_Shared> d;
+    std::shared_ptr<platform::ui::Window> window;
+};
+
+}  // namespace
+
+TEST_F(UnsavedWork, AFailedAutosaveIsToldOnceWithTheReason) {
+    d->setAutoSaveLevel(1);
+    edit();
+    disk->setFull(true);
+    platform::RunLoop::main().advance(60);
+    platform::RunLoop::main().runUntilIdle();
+    auto shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string told = shown[0]->message();
+    EXPECT_EQ(told.rfind("Failed to save changes with message 'database or disk is full': the disk is full. ", 0), 0u)
+        << told;
+    ASSERT_GT(UnsavedChanges::collect().total(), 1);
+    EXPECT_NE(told.find(std::to_string(UnsavedChanges::collect().total()) + " changes are not in the database file yet"),
+              std::string::npos)
+        << told;
+    EXPECT_FALSE(anyReportSays("Nothing was lost"));
+
+    // Leaving the application saves the changes and the settings: the same failure, no second alert.
+    Application::shared().resignActive();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(alerts().size(), 1u);
+    shown[0]->cancel();
+
+    // Room freed: the next autosave writes all of it.
+    disk->setFull(false);
+    Application::shared().becomeActive();
+    platform::RunLoop::main().advance(60);
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(inFile(kNewObjects), 3);
+    EXPECT_EQ(inFile(kRenamed), 1);
+}
+
+TEST_F(UnsavedWork, ADeleteTheDiskRefusesIsToldOnceAndWrittenLater) {
+    auto plan = kivDiagramm::loadByID(6);
+    ASSERT_TRUE(plan);
+    edit();
+    auto doomed = plan->kivObjects().front();
+    plan->addLink(kivLink::createWithFrom(doomed, plan->kivObjects().back()));
+    ASSERT_TRUE(d->save());
+    const std::string row = "SELECT count(*) FROM kiv_object WHERE object_id=" + std::to_string(doomed->kivID());
+    disk->setFull(true);
+    plan->deleteObject(doomed);  // the object, its links and what hangs on it: one action
+    platform::RunLoop::main().runUntilIdle();
+    auto shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0]->message().find("': the disk is full. "), std::string::npos) << shown[0]->message();
+    EXPECT_EQ(inFile(row), 1);
+    shown[0]->cancel();
+
+    disk->setFull(false);
+    EXPECT_TRUE(d->save());
+    EXPECT_EQ(inFile(row), 0);
+}
+
+TEST_F(UnsavedWork, ASettingsFileThatCannotBeWrittenIsToldWhenItStartsFailing) {
+    const std::string told = "The settings could not be saved in '" + platform::UserDefaults::standard().filePath() +
+                             "': the disk is full. They stay as set while Plenvio runs, and the next change of a "
+                             "setting tries to save them again.";
+    auto failWrites = [](bool fail) {
+        if (fail) {
+            platform::AtomicFile::setFaultHook([](platform::AtomicFile::Stage) { return true; }, ENOSPC);
+        } else {
+            platform::AtomicFile::setFaultHook(nullptr);
+        }
+    };
+    failWrites(true);
+    d->setIsCalendarPostInited(true);
+    d->setIsCalendarPostInited(false);  // still failing: not told again
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(std::count(d->reportedErrors().begin(), d->reportedErrors().end(), told), 1);
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0]->message(), told);
+    alerts()[0]->cancel();
+
+    failWrites(false);
+    d->setIsCalendarPostInited(true);
+    failWrites(true);
+    d->setIsCalendarPostInited(false);  // a new failure after a good write
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(std::count(d->reportedErrors().begin(), d->reportedErrors().end(), told), 2);
+    failWrites(false);
+}
+
+TEST_F(UnsavedWork, ClosingTheWindowAsksAndTryingAgainSavesOnceThereIsRoom) {
+    edit();
+    disk->setFull(true);
+    Application& app = Application::shared();
+    app.requestTerminate();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(app.isTerminateRequestPending());
+    EXPECT_FALSE(platform::RunLoop::main().isQuitRequested());
+    auto shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->alertTitle(), "Changes not saved");
+    const int64_t lost = UnsavedChanges::collect().total();
+    EXPECT_GE(lost, 4);
+    EXPECT_EQ(shown[0]->message(), "Your changes could not be saved: the disk is full. Try again once that is put right "
+                                   "(free some space, make the folder writable, or quit the other program). Quitting now "
+                                   "loses " +
+                                       std::to_string(lost) + " changes made since the last save.");
+    std::vector<std::string> buttons;
+    for (const auto& a : shown[0]->actions()) buttons.push_back(a.title);
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Try Again", "Quit Without Saving", "Cancel"}));
+
+    // Still full: trying again asks again.
+    choose("Try Again");
+    EXPECT_EQ(alerts().size(), 1u);
+    EXPECT_TRUE(app.isTerminateRequestPending());
+    EXPECT_FALSE(platform::RunLoop::main().isQuitRequested());
+
+    disk->setFull(false);
+    choose("Try Again");
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_FALSE(app.isTerminateRequestPending());
+    EXPECT_TRUE(platform::RunLoop::main().isQuitRequested());
+    EXPECT_EQ(inFile(kNewObjects), 3);
+    EXPECT_EQ(inFile(kRenamed), 1);
+}
+
+TEST_F(UnsavedWork, QuittingWithoutTheChangesIsTheUsersChoiceAndEndsAtOnce) {
+    edit();
+    disk->setFull(true);
+    Application& app = Application::shared();
+    app.requestTerminate();
+    platform::RunLoop::main().runUntilIdle();
+    choose("Cancel");  // keep working
+    EXPECT_FALSE(app.isTerminateRequestPending());
+    EXPECT_FALSE(platform::RunLoop::main().isQuitRequested());
+
+    app.requestTerminate();
+    platform::RunLoop::main().runUntilIdle();
+    choose("Quit Without Saving");
+    EXPECT_TRUE(platform::RunLoop::main().isQuitRequested());
+    platform::log::Capture log;
+    app.terminate();  // what main() does once the loop ended
+    EXPECT_FALSE(log.contains("trying again"));
+    EXPECT_TRUE(log.contains("quitting without"));
+    disk->setFull(false);
+    EXPECT_EQ(inFile(kNewObjects), 0);
+}
+
+TEST_F(UnsavedWork, AQuitBySignalTriesAgainWhileRoomIsFreed) {
+    edit();
+    disk->setFull(true);
+    platform::log::Capture log;
+    // Room is freed once the quit has found the disk full and said it tries again.
+    std::thread freeing([this, &log] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!log.contains("trying again") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        disk->setFull(false);
+    });
+    Application::shared().terminate();  // a signal ended the loop: nobody can be asked
+    freeing.join();
+    EXPECT_TRUE(log.contains("trying again"));
+    EXPECT_FALSE(log.contains("quitting without"));
+    EXPECT_EQ(inFile(kNewObjects), 3);
+    EXPECT_EQ(inFile(kRenamed), 1);
+}
+
+TEST_F(UnsavedWork, AQuitBySignalOnAFullDiskListsExactlyWhatIsNotSaved) {
+    edit();
+    disk->setFull(true);
+    const int64_t lost = UnsavedChanges::collect().total();
+    platform::log::Capture log;
+    Application::shared().terminate();
+    EXPECT_TRUE(log.contains("quitting without " + std::to_string(lost) + " changes that could not be saved (the disk is full)"))
+        << lost;
+    EXPECT_TRUE(log.contains("diagram \"Renamed\" (id 6): 3 new objects"));
+    EXPECT_TRUE(log.contains("\"New 1\", \"New 2\", \"New 3\""));
+    EXPECT_TRUE(log.contains("\"Renamed\""));
+    EXPECT_FALSE(anyReportSays("Nothing was lost"));
+    // The log told the truth: the file lacks them.
+    disk->setFull(false);
+    EXPECT_EQ(inFile(kNewObjects), 0);
+}

@@ -1,0 +1,136 @@
+// Cloud documents without change counts (written by an older installation, or stored before
+// the counts) are decided by their change dates, as those installations decide: an older one
+// becomes a cloud version beside this side's state, which is written back; a newer one
+// replaces it, and an edit made here since the last write stays as "My version". A counts text
+// that is damaged counts as none.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/kivDiagrammStore.h"
+#include "core/kivFolderVersion.h"
+#include "exchange/CloudDocumentStates.h"
+#include "exchange/kivCloudCoordinator.h"
+#include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/services/cloud/FolderCloudContainer.h"
+#include "tests/exchange/ExchangeTestSupport.h"
+
+namespace cloudolderdocumentstest {
+namespace fs = std::filesystem;
+using exchangetest::addObject;
+
+TEST(CloudChangeCounts, OnlyWellFormedTextsAreCounts) {
+    struct Row {
+        const char* text;
+        bool counts;
+    };
+    const Row rows[] = {
+        {"", true},           {"A=1", true},   {"A=1,B=22", true}, {"A=0", false},   {"=1", false},
+        {"A=1,A=2", false},   {"A=x", false},  {"A", false},       {"A=1,", false},  {"A=-3", false},
+        {"A=99999999999999999999", false},     {"A=1;B=2", false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        const auto parsed = cloudstates::parse(r.text);
+        EXPECT_EQ(parsed.has_value(), r.counts);
+        if (parsed) {
+            EXPECT_EQ(cloudstates::text(*parsed), r.text);
+        }
+    }
+}
+
+class CloudOlderDocumentsTest : public exchangetest::ExchangeTest {
+protected:
+    void SetUp() override {
+        ExchangeTest::SetUp();
+        const auto shared = plenvio_test::home() / "cloud";
+        fs::create_directories(shared);
+        kivCloudCoordinator::setContainerForTesting(platform::services::FolderCloudContainer::make(shared.string()));
+        kivCloudCoordinator::coordinator().setIsCloudEnabled(true);
+        settle();
+        ASSERT_EQ(kivCloudCoordinator::cloudStatus(), kivCloudCoordinator::StatusActive);
+        auto root = delegate->rootDiagramm();
+        folder = std::static_pointer_cast<kivFolder>(addObject(root, ObjectTypeFolder, "Team", {300, 300, 150, 120}));
+        root->save();
+        auto inside = exchangetest::nest(folder);
+        inside->setName("Team");
+        addObject(inside, ObjectTypeDataProcess, "Task 1", {100, 100, 150, 120});
+        inside->objectChanged();
+        folder->setSyncMode(2);
+        saveAll();
+        document = (shared / "Documents" / (*inside->kivGUID() + ".fpvn")).string();
+    }
+
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            kivCloudCoordinator::coordinator().waitForCloudQueue();
+            platform::RunLoop::main().runUntilIdle();
+        }
+    }
+
+    void saveAll() {
+        delegate->save();
+        settle();
+    }
+
+    // Renames the task at `at` seconds after the start, saving nothing.
+    void rename(const std::string& to, double at) {
+        platform::Clock::set(coretest::kNow + at);
+        auto task = folder->drillDown()->kivObjects().front();
+        task->setName(to);
+        task->objectChanged();
+    }
+
+    // The diagram's state as an older installation writes it: no change counts.
+    std::vector<uint8_t> olderForm(const std::string& name, double at) {
+        rename(name, at);
+        return folder->drillDown()->makeData(2);
+    }
+
+    // Puts `bytes` in the folder as the document and merges it.
+    void arrives(const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(platform::AtomicFile::write(document, bytes));
+        kivCloudCoordinator::coordinator().updateFolderFrom(document);
+        settle();
+    }
+
+    std::string current() { return folder->drillDown()->kivObjects().front()->name().value_or(""); }
+
+    std::vector<std::string> versions(bool (kivFolderVersion::*kind)() const) {
+        std::vector<std::string> names;
+        if (folder->versions())
+            for (const auto& v : *folder->versions())
+                if (((*v).*kind)() && v->diagramm()) names.push_back(v->diagramm()->kivObjects().front()->name().value_or(""));
+        return names;
+    }
+
+    std::shared_ptr<kivFolder> folder;
+    std::string document;
+};
+
+TEST_F(CloudOlderDocumentsTest, ADocumentWithoutCountsIsDecidedByItsDate) {
+    const auto older = olderForm("Older", 10);
+    const auto newer = olderForm("Newer", 40);
+    rename("Mine", 20);
+    saveAll();
+
+    // Older by its date: a cloud version, and this side's state goes back over it.
+    arrives(older);
+    EXPECT_EQ(current(), "Mine");
+    EXPECT_EQ(versions(&kivFolderVersion::isCloudVersion), std::vector<std::string>{"Older"});
+    auto written = kivDiagramm::loadDiagramFromPVNFile(document);
+    ASSERT_TRUE(written->storedDiagramm());
+    EXPECT_EQ(written->storedDiagramm()->kivObjects().front()->name(), "Mine");
+    EXPECT_TRUE(written->changeCounts() && cloudstates::parse(*written->changeCounts()));
+
+    // Newer by its date: it replaces this side's state; an edit made here since the last
+    // write stays as this side's own version.
+    rename("Mine again", 30);
+    arrives(newer);
+    EXPECT_EQ(current(), "Newer");
+    EXPECT_EQ(versions(&kivFolderVersion::isLocalVersion), std::vector<std::string>{"Mine again"});
+}
+
+}  // namespace cloudolderdocumentstest
