@@ -165,7 +165,7 @@ void kivDiagramm::addMember(const std::shared_ptr<kivObject>& obj, bool isLoad, 
     sortedObjects_.reset();
 }
 
-void kivDiagramm::addNewObject(const std::shared_ptr<kivObject>& obj) {
+void kivDiagramm::addNewObject(const std::shared_ptr<kivObject>& obj, ListOrderChanges* renumbered) {
     if (!obj) return;
     addObject(obj);
     if (kivLayers_) obj->addToLayer(activeLayer());
@@ -184,7 +184,7 @@ void kivDiagramm::addNewObject(const std::shared_ptr<kivObject>& obj) {
         if (obj->useMaterials()) obj->setIsMaterialsChanghed(true);
     }
     if (kivObject::isAutoOrder()) {
-        if (int64_t order = bestListOrderForRect(obj->rect()); order != 0) setListOrder(order, obj);
+        if (int64_t order = bestListOrderForRect(obj->rect()); order != 0) setListOrder(order, obj, renumbered);
     }
     resetGroups();
     isNeedCheckStatus_ = true;
@@ -401,13 +401,18 @@ void kivDiagramm::addObjectSet(kivObjectSet& set, ListOrderChanges* renumbered) 
     int64_t order = kivObject::isAutoOrder() ? bestListOrderForRect(set.rect()) : 0;
     // The numbers are worked out on the side and written once: renumbering the objects
     // themselves would sort the whole diagram once per pasted object.
-    ListOrderIndex* index = listOrderIndex();
-    PasteNumbering numbering = index ? PasteNumbering(index->numberedWithKeys()) : PasteNumbering(kivObjects_.toVector());
+    // With the kept numbers, only those the steps reach are copied. The index is held: a member
+    // listed twice drops it from the diagram, but the numbers the members had before the paste,
+    // all it is asked for, stay right in it.
+    std::shared_ptr<ListOrderIndex> index = listOrderIndex() ? listOrder_ : nullptr;
+    PasteNumbering numbering = index ? PasteNumbering([index](int64_t low, int64_t high) { return index->numberedWithKeys(low, high); })
+                                     : PasteNumbering(kivObjects_.toVector());
     for (const auto& o : set.kivObjects()) {
         const int64_t own = numbering.numberOf(o.get());
         if (own != 0 && numbering.isTaken(own)) numbering.clear(o.get());
-        addObject(o);
+        // Counted before it joins the kept numbers, which then hold the members before it alone.
         numbering.joined(o.get());
+        addObject(o);
         // The single bit of the active layer (layer 31 also sets the high word).
         if (kivLayers_) o->setLayers(layerBit(activeLayer()));
         if (order != 0) numbering.place(o.get(), order++, static_cast<int64_t>(kivObjects_.size()));
