@@ -292,6 +292,9 @@ public:
     // calls it, so that the first edit finds them. The completion index is made without
     // changing any member: the first check writes what it always writes.
     void buildEditIndexes();
+    // Builds those of them not built yet, keeping the rest: a screen that opens a diagram made
+    // in this run (never loaded) calls it, so that its first edit finds them too.
+    void prepareEditIndexes();
     // Lets go of those indexes; what asks for one next builds it again.
     void dropEditIndexes();
     // Whether loadByID builds them (YES); a class-wide switch for tests and benchmarks that
