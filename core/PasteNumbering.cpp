@@ -99,6 +99,7 @@ void PasteNumbering::place(kivObject* obj, int64_t number, int64_t memberCount) 
     const uint32_t self = at_.at(obj);
     const int64_t old = entries_[self].number;
     clear(obj);
+    load(number);  // the number it takes is among the copied ones, as every entry's is
     if (isTaken(number)) {
         // Numbers below both thresholds keep their value; the rest is mapped in place, and
         // those that fall to 0 leave the sorted list.
