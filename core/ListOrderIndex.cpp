@@ -159,10 +159,13 @@ std::vector<kivObject*> ListOrderIndex::numbered() const {
     return out;
 }
 
-std::vector<std::pair<kivObject*, uint64_t>> ListOrderIndex::numberedWithKeys() const {
+std::vector<std::pair<kivObject*, uint64_t>> ListOrderIndex::numberedWithKeys(int64_t low, int64_t high) const {
     std::vector<std::pair<kivObject*, uint64_t>> out;
-    out.reserve(rows_.size());
-    rows_.forEach([&](const NumberRow& r) { out.emplace_back(r.obj, r.key); });
+    rows_.forEachFrom(low, [&](const NumberRow& r) {
+        if (r.number >= high) return false;
+        out.emplace_back(r.obj, r.key);
+        return true;
+    });
     return out;
 }
 

@@ -55,8 +55,8 @@ public:
     kivObject* firstWithNumber(int64_t number) const;
     // The numbered members in list order.
     std::vector<kivObject*> numbered() const;
-    // The numbered members in list order with their keys.
-    std::vector<std::pair<kivObject*, uint64_t>> numberedWithKeys() const;
+    // The members numbered from `low` up to below `high`, in list order, with their keys.
+    std::vector<std::pair<kivObject*, uint64_t>> numberedWithKeys(int64_t low, int64_t high) const;
     // The members numbered from `low` to `high`, in list order.
     std::vector<kivObject*> numberedBetween(int64_t low, int64_t high) const;
     // The first number from 1 up that the numbers in order leave free (numbered + 1 when none).

@@ -7,20 +7,25 @@
 PasteNumbering::PasteNumbering(const std::vector<std::shared_ptr<kivObject>>& members) {
     for (const auto& o : members)
         if (o && o->listOrder() != 0) joined(o.get());
-    counted_ = entries_.size();
+    for (Entry& e : entries_) e.counted = true;
 }
 
-PasteNumbering::PasteNumbering(const std::vector<std::pair<kivObject*, uint64_t>>& numberedInOrder) {
-    entries_.reserve(numberedInOrder.size());
-    sorted_.reserve(numberedInOrder.size());
-    at_.reserve(numberedInOrder.size());
-    for (const auto& [obj, key] : numberedInOrder) {
+PasteNumbering::PasteNumbering(Numbered numbered) : numbered_(std::move(numbered)), loaded_(INT64_MAX) {}
+
+void PasteNumbering::load(int64_t number) {
+    if (number >= loaded_ || !numbered_) return;
+    std::vector<uint32_t> front;
+    for (const auto& [obj, key] : numbered_(number, loaded_)) {
+        // A pasted object counted already (one that was a member, or its own number joined).
+        if (at_.count(obj)) continue;
         const auto entry = static_cast<uint32_t>(entries_.size());
-        entries_.push_back(Entry{obj, obj->listOrder(), obj->listOrder(), false, key});
+        entries_.push_back(Entry{obj, obj->listOrder(), obj->listOrder(), false, key, true});
         at_.emplace(obj, entry);
-        sorted_.push_back(entry);  // already in order
+        front.push_back(entry);
     }
-    counted_ = entries_.size();
+    // Every entry in sorted_ holds at least loaded_: the new ones go before them, in order.
+    sorted_.insert(sorted_.begin(), front.begin(), front.end());
+    loaded_ = number;
 }
 
 std::size_t PasteNumbering::lowerBound(int64_t number) const {
@@ -29,7 +34,14 @@ std::size_t PasteNumbering::lowerBound(int64_t number) const {
     return static_cast<std::size_t>(it - sorted_.begin());
 }
 
-bool PasteNumbering::isTaken(int64_t number) const {
+bool PasteNumbering::isTaken(int64_t number) {
+    if (number < loaded_) {
+        // Below every loaded number nothing changed: the kept numbers answer, less the objects
+        // counted here (whose numbers are at least loaded_).
+        for (const auto& row : numbered_(number, number + 1))
+            if (!at_.count(row.first)) return true;
+        return false;
+    }
     const std::size_t at = lowerBound(number);
     return at < sorted_.size() && entries_[sorted_[at]].number == number;
 }
@@ -56,14 +68,20 @@ void PasteNumbering::removeSorted(uint32_t entry) {
 }
 
 void PasteNumbering::joined(kivObject* obj) {
+    if (obj->listOrder() != 0) load(obj->listOrder());
     if (at_.count(obj)) return;
     const auto entry = static_cast<uint32_t>(entries_.size());
-    entries_.push_back(Entry{obj, obj->listOrder(), obj->listOrder(), false, entry});
+    entries_.push_back(Entry{obj, obj->listOrder(), obj->listOrder(), false, entry, false});
     at_.emplace(obj, entry);
     if (entries_[entry].number != 0) insertSorted(entry);
 }
 
 void PasteNumbering::clear(kivObject* obj) {
+    if (const int64_t own = obj->listOrder(); own != 0 && own < loaded_ && !at_.count(obj)) {
+        // A member not copied yet is copied first; any other object gives its number up at once.
+        for (const auto& row : numbered_(own, own + 1))
+            if (row.first == obj) load(own);
+    }
     auto it = at_.find(obj);
     if (it == at_.end()) {
         obj->setListOrder(0);
@@ -81,10 +99,12 @@ void PasteNumbering::place(kivObject* obj, int64_t number, int64_t memberCount) 
     const uint32_t self = at_.at(obj);
     const int64_t old = entries_[self].number;
     clear(obj);
+    load(number);  // the number it takes is among the copied ones, as every entry's is
     if (isTaken(number)) {
         // Numbers below both thresholds keep their value; the rest is mapped in place, and
         // those that fall to 0 leave the sorted list.
         const int64_t from = old != 0 ? std::min(old + 1, number) : number;
+        load(from);
         std::size_t write = lowerBound(from);
         for (std::size_t read = write; read < sorted_.size(); ++read) {
             Entry& e = entries_[sorted_[read]];
@@ -107,8 +127,8 @@ void PasteNumbering::place(kivObject* obj, int64_t number, int64_t memberCount) 
 void PasteNumbering::apply(std::vector<std::pair<std::shared_ptr<kivObject>, int64_t>>* changed) {
     if (changed) {
         std::vector<const Entry*> differ;
-        for (std::size_t i = 0; i < counted_; ++i)
-            if (entries_[i].number != entries_[i].initial) differ.push_back(&entries_[i]);
+        for (const Entry& e : entries_)
+            if (e.counted && e.number != e.initial) differ.push_back(&e);
         std::sort(differ.begin(), differ.end(), [](const Entry* a, const Entry* b) { return a->place < b->place; });
         for (const Entry* e : differ) changed->emplace_back(e->obj->shared_from_this(), e->initial);
     }

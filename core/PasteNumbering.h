@@ -11,12 +11,20 @@
 // lower of the two thresholds (below both nothing changes): a paste costs its objects plus
 // the numbers its steps shift.
 //
+// Given the diagram's kept numbers, only the numbers from the lowest one a step asks about
+// are copied, as steps ask: numbers below every threshold never change, so a paste after the
+// last number costs nothing of the diagram's size.
+//
 // Invariants: `sorted_` holds the entries whose number is not 0, ordered by number; every
 // step maps the numbers it changes monotonically, so the order holds without sorting again.
+// Every numbered member with a number of at least `loaded_` has an entry, and no entry's
+// number is below `loaded_` (a step only looks at numbers at or above its thresholds, which
+// are loaded first, and never moves one below the lower of them).
 // An entry is `touched` once its number changed at any step: the object records the change
 // (and needs a save) even when its final number is the one it started with, as it would
 // after the same steps made one by one.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -29,12 +37,14 @@ public:
     // The numbered objects among `members` (a member listed twice counts once), in the
     // order of the diagram's list.
     explicit PasteNumbering(const std::vector<std::shared_ptr<kivObject>>& members);
-    // The numbered members already in list order (by number, equal numbers in stored order),
-    // each with its key in the diagram's list (keys increase along the list).
-    explicit PasteNumbering(const std::vector<std::pair<kivObject*, uint64_t>>& numberedInOrder);
+    // The numbered members from `low` up to below `high`, in list order (by number, equal
+    // numbers in stored order), each with its key in the diagram's list (keys increase along
+    // the list).
+    using Numbered = std::function<std::vector<std::pair<kivObject*, uint64_t>>(int64_t low, int64_t high)>;
+    explicit PasteNumbering(Numbered numbered);
 
     // Whether a member holds `number` now.
-    bool isTaken(int64_t number) const;
+    bool isTaken(int64_t number);
     // The number `obj` holds now: the worked-out one for a member, else its own.
     int64_t numberOf(const kivObject* obj) const;
     // `obj` gives up its number (a member here, any other object at once).
@@ -56,15 +66,18 @@ private:
         int64_t initial;
         bool touched;
         uint64_t place;  // where the member stands in the diagram's list
+        bool counted;    // a member before the paste
     };
+    // Copies the numbered members from `number` up to `loaded_`.
+    void load(int64_t number);
     // The first place in sorted_ whose number is at least `number`.
     std::size_t lowerBound(int64_t number) const;
     void insertSorted(uint32_t entry);
     void removeSorted(uint32_t entry);
 
     std::vector<Entry> entries_;
-    // The entries made at the start, for the members there before the paste.
-    std::size_t counted_ = 0;
+    Numbered numbered_;
+    int64_t loaded_ = INT64_MIN;
     std::unordered_map<const kivObject*, uint32_t> at_;
     std::vector<uint32_t> sorted_;
 };

@@ -165,7 +165,7 @@ void kivDiagramm::addMember(const std::shared_ptr<kivObject>& obj, bool isLoad, 
     sortedObjects_.reset();
 }
 
-void kivDiagramm::addNewObject(const std::shared_ptr<kivObject>& obj) {
+void kivDiagramm::addNewObject(const std::shared_ptr<kivObject>& obj, ListOrderChanges* renumbered) {
     if (!obj) return;
     addObject(obj);
     if (kivLayers_) obj->addToLayer(activeLayer());
@@ -184,7 +184,7 @@ void kivDiagramm::addNewObject(const std::shared_ptr<kivObject>& obj) {
         if (obj->useMaterials()) obj->setIsMaterialsChanghed(true);
     }
     if (kivObject::isAutoOrder()) {
-        if (int64_t order = bestListOrderForRect(obj->rect()); order != 0) setListOrder(order, obj);
+        if (int64_t order = bestListOrderForRect(obj->rect()); order != 0) setListOrder(order, obj, renumbered);
     }
     resetGroups();
     isNeedCheckStatus_ = true;
@@ -315,26 +315,56 @@ bool kivDiagramm::persentListOrder(int64_t listOrder) const {
 
 // ---- pasted object sets ----
 
+namespace {
+
+// Whether every member of a set fits at an offset, as the set's move check answers, without
+// keeping the failing members: the search stops at the first member that fails and asks that
+// one first next time, since offsets a step apart mostly fail on the same member.
+class PasteFit {
+public:
+    PasteFit(kivDiagramm& diagram, const kivObjectSet& set) : diagram_(diagram), members_(set.kivObjects()) {}
+    bool operator()(double dx, double dy) {
+        const size_t n = members_.size();
+        for (size_t i = 0; i < n; ++i) {
+            const size_t k = (first_ + i) % n;
+            const auto& o = members_[k];
+            if (!diagram_.checkNewRect(o->rect().offset(dx, dy), o, &members_)) {
+                first_ = k;
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    kivDiagramm& diagram_;
+    const kivDiagramm::ObjectList& members_;
+    size_t first_ = 0;
+};
+
+}  // namespace
+
 platform::Point kivDiagramm::objectSetPasteOffset(kivObjectSet& set, const platform::Point& location) {
     // Nothing moves during the search: its checks share one grid of the places taken.
     PlacementSession placement(*this);
+    PasteFit fits(*this, set);
     platform::Rect r = set.rect();
     double dx = toGirdInterval(static_cast<float>(location.x - (r.x + r.width * 0.5)));
     double dy = toGirdInterval(static_cast<float>(location.y - r.y));
     platform::Point found{dx, dy};
-    bool placed = set.checkMove(dx, dy);
+    bool placed = fits(dx, dy);
     // Rings around the wanted offset; bounded so that a full canvas cannot hang the paste.
     for (int n = 1; !placed && n <= kPasteRings; ++n) {
         for (int k = 1; k <= n && !placed; ++k) {
             platform::Point c{dx + kPasteStep * n, dy + kPasteStep * (k - 1)};
-            if (set.checkMove(c.x, c.y)) {
+            if (fits(c.x, c.y)) {
                 found = c;
                 placed = true;
             }
         }
         for (int j = 0; j <= n && !placed; ++j) {
             platform::Point c{dx + kPasteStep * j, dy + kPasteStep * n};
-            if (set.checkMove(c.x, c.y)) {
+            if (fits(c.x, c.y)) {
                 found = c;
                 placed = true;
             }
@@ -371,13 +401,18 @@ void kivDiagramm::addObjectSet(kivObjectSet& set, ListOrderChanges* renumbered) 
     int64_t order = kivObject::isAutoOrder() ? bestListOrderForRect(set.rect()) : 0;
     // The numbers are worked out on the side and written once: renumbering the objects
     // themselves would sort the whole diagram once per pasted object.
-    ListOrderIndex* index = listOrderIndex();
-    PasteNumbering numbering = index ? PasteNumbering(index->numberedWithKeys()) : PasteNumbering(kivObjects_.toVector());
+    // With the kept numbers, only those the steps reach are copied. The index is held: a member
+    // listed twice drops it from the diagram, but the numbers the members had before the paste,
+    // all it is asked for, stay right in it.
+    std::shared_ptr<ListOrderIndex> index = listOrderIndex() ? listOrder_ : nullptr;
+    PasteNumbering numbering = index ? PasteNumbering([index](int64_t low, int64_t high) { return index->numberedWithKeys(low, high); })
+                                     : PasteNumbering(kivObjects_.toVector());
     for (const auto& o : set.kivObjects()) {
         const int64_t own = numbering.numberOf(o.get());
         if (own != 0 && numbering.isTaken(own)) numbering.clear(o.get());
-        addObject(o);
+        // Counted before it joins the kept numbers, which then hold the members before it alone.
         numbering.joined(o.get());
+        addObject(o);
         // The single bit of the active layer (layer 31 also sets the high word).
         if (kivLayers_) o->setLayers(layerBit(activeLayer()));
         if (order != 0) numbering.place(o.get(), order++, static_cast<int64_t>(kivObjects_.size()));

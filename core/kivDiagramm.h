@@ -90,7 +90,10 @@ public:
     // Adds back an object whose deletion is undone: as addObject, but the drill-down archived
     // at the deletion comes back with the ids and GUIDs it had (each while its id is free).
     void restoreObject(const std::shared_ptr<kivObject>& obj);
-    void addNewObject(const std::shared_ptr<kivObject>& obj);
+    // Members whose list number an edit changed, each with the number it had before.
+    using ListOrderChanges = std::vector<std::pair<std::shared_ptr<kivObject>, int64_t>>;
+    // `renumbered`, when given, gets the members whose number the new one's number shifted.
+    void addNewObject(const std::shared_ptr<kivObject>& obj, ListOrderChanges* renumbered = nullptr);
     void addLink(const std::shared_ptr<kivLink>& link);
     void addNewLink(const std::shared_ptr<kivLink>& link);
     void removeObject(const std::shared_ptr<kivObject>& obj);
@@ -132,9 +135,10 @@ public:
     int64_t bestListOrderForRect(const platform::Rect& rect);
     // The first number from 1 up that the list order leaves free (count + 1 when none is).
     int64_t firstFreeListOrder();
-    // Gives `obj` the list order `order`, shifting the others when it is taken.
+    // Gives `obj` the list order `order`, shifting the others when it is taken; `renumbered`,
+    // when given, gets the others it shifted, each with the number it had before.
     using kivObject::setListOrder;
-    void setListOrder(int64_t order, const std::shared_ptr<kivObject>& obj);
+    void setListOrder(int64_t order, const std::shared_ptr<kivObject>& obj, ListOrderChanges* renumbered = nullptr);
     // Numbers the objects 1 to n in their sorted order; with `nested`, every drill-down below too.
     void fixSortedInListOrder(bool nested);
     // Whether the list-number questions use the kept index of numbers (YES) or walk the
@@ -144,8 +148,6 @@ public:
     // The offset that places a pasted set at the point (its top middle), searched outward
     // in 20-point rings on a full canvas, up to a bound.
     platform::Point objectSetPasteOffset(kivObjectSet& set, const platform::Point& location);
-    // Members whose list number an edit changed, each with the number it had before.
-    using ListOrderChanges = std::vector<std::pair<std::shared_ptr<kivObject>, int64_t>>;
     // Adds a pasted set (placed at the point first); `renumbered`, when given, gets the
     // members that were there before and whose number the paste changed, in the order of
     // kivObjects: all that an undo of the numbers has to restore.
@@ -263,6 +265,9 @@ public:
     // calls it, so that the first edit finds them. The completion index is made without
     // changing any member: the first check writes what it always writes.
     void buildEditIndexes();
+    // Builds those of them not built yet, keeping the rest: a screen that opens a diagram made
+    // in this run (never loaded) calls it, so that its first edit finds them too.
+    void prepareEditIndexes();
     // Lets go of those indexes; what asks for one next builds it again.
     void dropEditIndexes();
     // Whether loadByID builds them (YES); a class-wide switch for tests and benchmarks that

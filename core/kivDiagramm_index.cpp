@@ -155,6 +155,16 @@ void kivDiagramm::buildEditIndexes() {
     }
 }
 
+void kivDiagramm::prepareEditIndexes() {
+    placementGrid();
+    listOrderIndex();
+    contentExtent();
+    if (isUseCompletionIndex() && !(completion_ && completion_->isBuilt())) {
+        auto made = std::make_shared<CompletionIndex>();
+        if (made->buildAhead(*this)) completion_ = std::move(made);
+    }
+}
+
 ListOrderIndex* kivDiagramm::listOrderIndex() {
     if (!isUseListOrderIndex()) return nullptr;
     // The grid tells the members apart and gives their keys; a member listed twice has one

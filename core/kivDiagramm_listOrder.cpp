@@ -136,7 +136,7 @@ int64_t kivDiagramm::firstFreeListOrder() {
 // gap), then at or above the new number up by one (opening the place). A result past the
 // diagram's object count is dropped to 0, as the renumbering has always done. Only the
 // numbers between the two thresholds change; the kept index finds them without a walk.
-void kivDiagramm::setListOrder(int64_t order, const std::shared_ptr<kivObject>& obj) {
+void kivDiagramm::setListOrder(int64_t order, const std::shared_ptr<kivObject>& obj, ListOrderChanges* renumbered) {
     if (!obj) return;
     const int64_t old = obj->listOrder();
     obj->setIsNeedSave(true);
@@ -152,6 +152,7 @@ void kivDiagramm::setListOrder(int64_t order, const std::shared_ptr<kivObject>& 
         int64_t m = (old != 0 && l > old) ? l - 1 : l;
         if (m >= order) ++m;
         if (m == l) return;
+        if (renumbered) renumbered->emplace_back(o.shared_from_this(), l);
         o.setListOrder(m > count ? 0 : m);
         o.setIsNeedSave(true);
     };

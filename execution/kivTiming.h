@@ -82,7 +82,8 @@ public:
         // Both owners show the change.
         if (auto before = object_.lock(); before && before != o) runstate::changed(before.get());
         object_ = o;
-        runstate::changed(o.get());
+        // A timing that leaves its owner shows nowhere after: the owner's report is the change.
+        if (o) runstate::changed(o.get());
     }
     int64_t runCount() const { return runCount_; }
     void setRunCount(int64_t v) { runCount_ = v; }

@@ -69,13 +69,21 @@ bool segmentsMeet(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, 
     return onSegment(a, c, d) || onSegment(b, c, d) || onSegment(c, a, b) || onSegment(d, a, b);
 }
 
-double distanceToSegment(const ClipperLib::IntPoint& p, const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) {
+// Whether p lies within m of the segment ab. The square of the distance decides unless it lies
+// within a hair of m squared; only there is the distance itself taken (as hypot gives it), so
+// the answer is hypot's everywhere at a fraction of its cost.
+bool withinOfSegment(const ClipperLib::IntPoint& p, const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b,
+                     double m) {
     const double ax = static_cast<double>(a.X), ay = static_cast<double>(a.Y);
     const double dx = static_cast<double>(b.X) - ax, dy = static_cast<double>(b.Y) - ay;
     const double px = static_cast<double>(p.X) - ax, py = static_cast<double>(p.Y) - ay;
     const double length = dx * dx + dy * dy;
     const double t = length > 0 ? std::clamp((px * dx + py * dy) / length, 0.0, 1.0) : 0.0;
-    return std::hypot(px - t * dx, py - t * dy);
+    const double ex = px - t * dx, ey = py - t * dy;
+    const double square = ex * ex + ey * ey, limit = m * m;
+    if (square < limit * (1 - 1e-9)) return true;
+    if (square > limit * (1 + 1e-9)) return false;
+    return std::hypot(ex, ey) <= m;
 }
 
 // Whether the segments meet or pass within `margin` of each other.
@@ -86,8 +94,8 @@ bool segmentsNear(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, 
         return false;
     if (segmentsMeet(a, b, c, d)) return true;
     const double m = static_cast<double>(margin);
-    return distanceToSegment(a, c, d) <= m || distanceToSegment(b, c, d) <= m || distanceToSegment(c, a, b) <= m ||
-           distanceToSegment(d, a, b) <= m;
+    return withinOfSegment(a, c, d, m) || withinOfSegment(b, c, d, m) || withinOfSegment(c, a, b, m) ||
+           withinOfSegment(d, a, b, m);
 }
 
 // Inside by the non-zero rule (the rule cuts are clipped by), or on the boundary.

@@ -14,8 +14,9 @@
 // that meet the area drawn, by the non-zero rule, so what several tiles cover is filled once:
 // they cover what the union of all cells covers (vorAreaForTimingState, made when asked),
 // up to the rounding of crossings. Filling only the polygons that meet the area drawn leaves
-// every pixel in it as filling them all would. A new canvas size or footer, or a change
-// outside the canvas, makes everything again.
+// every pixel in it as filling them all would. A new canvas size or footer makes every cell
+// again, keeping what was seen of the members (the others are listed anew only where the
+// border now divides them otherwise); a change outside the canvas makes everything again.
 //
 // Pruning: the part of the canvas on b's side of the separator lies at least half the gap
 // between the two rectangles (their largest distance along an axis) away from a, less the
@@ -192,10 +193,10 @@ void regionDropFrom(std::vector<const kivObject*>& list, const kivObject* o) {
 
 using RegionOthers = TimingRegionCache::Others;
 
-void regionOthersInsert(RegionOthers& others, const kivObject* o, const platform::Rect& r, uint64_t order, double W,
-                        double H) {
-    others.items[o] = RegionOthers::Item{r, order, 0};
-    others.byOrder[order] = o;
+// Lists an other-state object where the cut looks for it: outside the canvas, or in the
+// buckets its rect meets.
+void regionOthersPlace(RegionOthers& others, const kivObject* o, const platform::Rect& r, uint64_t order, double W,
+                       double H) {
     if (!regionInsideCanvas(r, W, H)) {
         others.outside[order] = o;
         return;
@@ -205,23 +206,45 @@ void regionOthersInsert(RegionOthers& others, const kivObject* o, const platform
             others.cells[regionKey(cx, cy)].push_back(o);
 }
 
+void regionOthersUnplace(RegionOthers& others, const kivObject* o, const platform::Rect& r, uint64_t order, double W,
+                         double H) {
+    if (!regionInsideCanvas(r, W, H)) {
+        others.outside.erase(order);
+        return;
+    }
+    for (int64_t cx = regionCellOf(r.minX(), kRegionCell); cx <= regionCellOf(r.maxX(), kRegionCell); ++cx)
+        for (int64_t cy = regionCellOf(r.minY(), kRegionCell); cy <= regionCellOf(r.maxY(), kRegionCell); ++cy) {
+            auto cell = others.cells.find(regionKey(cx, cy));
+            if (cell == others.cells.end()) continue;
+            regionDropFrom(cell->second, o);
+            if (cell->second.empty()) others.cells.erase(cell);
+        }
+}
+
+void regionOthersInsert(RegionOthers& others, const kivObject* o, const platform::Rect& r, uint64_t order, double W,
+                        double H) {
+    others.items[o] = RegionOthers::Item{r, order, 0};
+    others.byOrder[order] = o;
+    regionOthersPlace(others, o, r, order, W, H);
+}
+
 void regionOthersErase(RegionOthers& others, const kivObject* o, double W, double H) {
     auto it = others.items.find(o);
     if (it == others.items.end()) return;
-    const platform::Rect r = it->second.rect;
     others.byOrder.erase(it->second.order);
-    if (!regionInsideCanvas(r, W, H)) {
-        others.outside.erase(it->second.order);
-    } else {
-        for (int64_t cx = regionCellOf(r.minX(), kRegionCell); cx <= regionCellOf(r.maxX(), kRegionCell); ++cx)
-            for (int64_t cy = regionCellOf(r.minY(), kRegionCell); cy <= regionCellOf(r.maxY(), kRegionCell); ++cy) {
-                auto cell = others.cells.find(regionKey(cx, cy));
-                if (cell == others.cells.end()) continue;
-                regionDropFrom(cell->second, o);
-                if (cell->second.empty()) others.cells.erase(cell);
-            }
-    }
+    regionOthersUnplace(others, o, it->second.rect, it->second.order, W, H);
     others.items.erase(it);
+}
+
+// The other-state objects listed for a canvas of `w` x `h` moved to where a canvas of W x H
+// lists them: only those the border now divides otherwise change their list.
+void regionOthersRefit(RegionOthers& others, double w, double h, double W, double H) {
+    for (const auto& [order, o] : others.byOrder) {
+        const platform::Rect& r = others.items.at(o).rect;
+        if (regionInsideCanvas(r, w, h) == regionInsideCanvas(r, W, H)) continue;
+        regionOthersUnplace(others, o, r, order, w, h);
+        regionOthersPlace(others, o, r, order, W, H);
+    }
 }
 
 // Adds to `found` (unsorted, without repeats) every other-state object whose gap to `a` is at
@@ -500,7 +523,11 @@ const std::optional<VtxPolygonList>& kivDiagramm::vorKeptAreaForTimingState(int3
     // seen, when something changed that no member reported; every member made afresh when
     // the canvas changed.
     const PlacementGrid& grid = placementGrid();
-    bool everything = !e.made || e.width != W || e.height != H || e.footer != F;
+    bool everything = !e.made;
+    // A new canvas size or footer makes every cell again, with the members as they were seen:
+    // the others are listed for the new border, and what changed besides is compared as usual.
+    const bool resized = e.made && (e.width != W || e.height != H || e.footer != F);
+    if (resized) regionOthersRefit(e.others, e.width, e.height, W, H);
     const bool walk = e.unattributed != runstate::unattributed() || grid.size() != kivObjects_.size();
     struct Now {
         const kivObject* object;
@@ -615,12 +642,15 @@ const std::optional<VtxPolygonList>& kivDiagramm::vorKeptAreaForTimingState(int3
         }
     }
 
-    // Cells within reach of a change, and cells cut by every other object, are made again.
+    // Cells within reach of a change, and cells cut by every other object, are made again; all
+    // of them on a resized canvas.
     {
         std::unordered_set<const kivObject*> marked(remade.begin(), remade.end());
         auto mark = [&](const kivObject* o) {
             if (marked.insert(o).second) remade.push_back(o);
         };
+        if (resized && !everything)
+            for (const auto& [order, o] : e.order) mark(o);
         for (const kivObject* o : e.everyCutters) mark(o);
         for (const kivObject* o : e.wide) {
             const TimingRegionCache::Cell& cell = e.cells.at(o);

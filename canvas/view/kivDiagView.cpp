@@ -58,6 +58,7 @@ kivDiagView::~kivDiagView() {
 
 void kivDiagView::build(const std::shared_ptr<kivDiagramm>& diagramm, kivDiagViewDelegate* delegate) {
     diagramm_ = diagramm;
+    diagramm_->prepareEditIndexes();
     delegate_ = delegate;
     undoManager_->setLevelsOfUndo(kUndoLevels);
     // Only this canvas's own steps; the observers live as long as the canvas.
@@ -133,6 +134,7 @@ void kivDiagView::resetDiagramm(const std::shared_ptr<kivDiagramm>& diagramm) {
     undoManager_->removeAllActions();
 
     diagramm_ = diagramm;
+    diagramm_->prepareEditIndexes();
     editMode_ = EditModeView;
     editedObject_.reset();
     editedLink_.reset();

@@ -179,10 +179,9 @@ public:
     void undoAddLink(const std::shared_ptr<kivLink>& link);
     void undoDeleteLink(const std::shared_ptr<kivLink>& link);
     void undoDragAndDrill();
-    // The list numbers of the diagram's objects: adding objects may shift them, and undo puts
-    // them back (redo shifts them again).
+    // The objects whose list numbers an edit shifted, with their numbers before: adding objects
+    // may shift them, and undo puts them back (redo shifts them again).
     using ListOrders = std::vector<std::pair<std::shared_ptr<kivObject>, int64_t>>;
-    ListOrders listOrders() const;
     void registerUndoListOrders(const ListOrders& numbers);
     void undoRestoreListOrders(const ListOrders& numbers);
     // Undo of what a drag-and-drill did inside an existing target (kivDiagView_drill.cpp): the

@@ -147,8 +147,8 @@ void kivDiagView::selectedObjectType(int32_t type) {
     }
     if (type == ObjectTypeFolder && !obj->haveDrillDown()) obj->addDrillDownUsing(0);
     obj->setRect(editRect_);
-    const ListOrders numbers = listOrders();
-    diagramm_->addNewObject(obj);
+    ListOrders numbers;
+    diagramm_->addNewObject(obj, &numbers);
     registerUndoAddObject(obj);
     registerUndoListOrders(numbers);
     setUndoActionName("adding object");

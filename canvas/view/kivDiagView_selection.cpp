@@ -217,8 +217,8 @@ bool kivDiagView::addNewObjectOfType(int32_t type, const Point& p) {
     }
     if (type == ObjectTypeFolder && !obj->haveDrillDown()) obj->addDrillDownUsing(0);
     obj->setRect(r);
-    const ListOrders numbers = listOrders();
-    diagramm_->addNewObject(obj);
+    ListOrders numbers;
+    diagramm_->addNewObject(obj, &numbers);
     registerUndoAddObject(obj);
     registerUndoListOrders(numbers);
     editMode_ = EditModeObjectSelected;

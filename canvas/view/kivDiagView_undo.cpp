@@ -51,14 +51,6 @@ void kivDiagView::registerUndoAddObjects(const std::vector<std::shared_ptr<kivOb
     undoManager_->registerUndo(this, [this, objects] { undoAddObjects(objects); });
 }
 
-kivDiagView::ListOrders kivDiagView::listOrders() const {
-    ListOrders numbers;
-    if (!diagramm_) return numbers;
-    numbers.reserve(diagramm_->kivObjects().size());
-    for (const auto& o : diagramm_->kivObjects()) numbers.emplace_back(o, o->listOrder());
-    return numbers;
-}
-
 void kivDiagView::registerUndoListOrders(const ListOrders& numbers) {
     // Only when the step changed one of them.
     const bool changed = std::any_of(numbers.begin(), numbers.end(),

@@ -233,6 +233,29 @@ TEST_F(CanvasUndo, PasteUndoesAndRedoesToTheSameRows) {
     EXPECT_EQ(rows(), after);
 }
 
+// An object added below c takes the number after c's and pushes b's on: undo gives b its
+// number back with the object gone, redo pushes it again.
+TEST_F(CanvasUndo, AnAddThatRenumbersUndoesAndRedoesToTheSameRows) {
+    const std::vector<int64_t> numbers{a->listOrder(), b->listOrder(), c->listOrder()};
+    ASSERT_EQ(numbers, (std::vector<int64_t>{1, 3, 2}));
+    const auto before = rows();
+    ASSERT_TRUE(canvas->addNewObjectOfType(ObjectTypeCommonProcess, {187, 762}));
+    settle();
+    ASSERT_EQ(d->kivObjects().size(), 4u);
+    EXPECT_EQ(d->kivObjects().back()->listOrder(), 3);
+    EXPECT_EQ((std::vector<int64_t>{a->listOrder(), b->listOrder(), c->listOrder()}), (std::vector<int64_t>{1, 4, 2}));
+    const auto after = rows();
+    undo().undo();
+    settle();
+    EXPECT_EQ(d->kivObjects().size(), 3u);
+    EXPECT_EQ((std::vector<int64_t>{a->listOrder(), b->listOrder(), c->listOrder()}), numbers);
+    EXPECT_EQ(rows(), before);
+    undo().redo();
+    settle();
+    EXPECT_EQ((std::vector<int64_t>{a->listOrder(), b->listOrder(), c->listOrder()}), (std::vector<int64_t>{1, 4, 2}));
+    EXPECT_EQ(rows(), after);
+}
+
 // Pasted between numbered objects, the copies take the numbers after the one above them and
 // push the later numbers on: undo gives every member its number back, redo pushes them again.
 TEST_F(CanvasUndo, APasteThatRenumbersUndoesAndRedoesToTheSameRows) {

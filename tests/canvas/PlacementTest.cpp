@@ -203,6 +203,30 @@ TEST_F(Paste, TakenPlaceTriesTheRingsInOrder) {
     }
 }
 
+// A set of two whose members are refused by different blockers, in turns: the search takes
+// the first offset where both fit, whichever member refused the candidates before it.
+TEST_F(Paste, EveryMemberMustFit) {
+    auto d = kivDiagramm::diagrammWithName("D", platform::Rect{0, 0, 3000, 3000});
+    d->addObject(placementProcess(platform::Rect{200, 410, 120, 80}));  // left of the first member
+    d->addObject(placementProcess(platform::Rect{700, 410, 120, 80}));  // right of the second
+    auto a = piece(0, 0), b = piece(200, 0);
+    kivObjectSet set({a, b}, {});
+    set.setDiagramm(d);
+    // Wanted (350, 410); the blockers refuse the first member at x 350 and the second at x
+    // 370 and beyond, down to y 510: the first ring below them takes it.
+    EXPECT_EQ(d->objectSetPasteOffset(set, platform::Point{503, 407}), (platform::Point{350, 530}));
+    EXPECT_EQ(b->rect().x - a->rect().x, 200);
+    // A member far off the canvas's left edge: the rings move right until it fits.
+    auto wide = kivDiagramm::diagrammWithName("W", platform::Rect{0, 0, 6000, 3000});
+    std::vector<std::shared_ptr<kivObject>> row;
+    for (int i = 0; i < 20; ++i) row.push_back(piece(i * 200.0, 0));
+    kivObjectSet long_(row, {});
+    long_.setDiagramm(wide);
+    // Centred on x 30 the row starts at -1920; 97 rings on, its first member is at x 20.
+    EXPECT_EQ(wide->objectSetPasteOffset(long_, platform::Point{30, 100}), (platform::Point{20, 100}));
+    EXPECT_EQ(row.front()->rect().x, 20);
+}
+
 TEST_F(Paste, FullCanvasGivesUpAfterItsBound) {
     auto d = kivDiagramm::diagrammWithName("D", platform::Rect{0, 0, 3000, 3000});
     auto tooSmall = placementProcess(platform::Rect{0, 0, 50, 50});  // no place can ever take it

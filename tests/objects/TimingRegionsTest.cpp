@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "core/RunStateRevision.h"
 #include "core/kivDiagramm.h"
 #include "execution/kivTiming.h"
 #include "objects/ColorIdentifiers.h"
@@ -312,6 +313,74 @@ TEST(TimingRegions, RunStepsRemakeWhatAFreshDiagramMakes) {
     EXPECT_GT(tinted, 100000);
     EXPECT_LE(differing, tinted / 1000);
     kivObject::setTacticalColoring(false);
+}
+
+// Deleting a running object, or one timing of it, is its diagram's change: the kept regions
+// look at that object alone (no change of unknown reach sends them over every member), and
+// after it they are those made afresh.
+TEST(TimingRegions, DeletedRunsAreTheirDiagramsChange) {
+    kivObject::setTimingMode(0);
+    auto d = kivDiagramm::diagrammWithName(std::string("D"), {0, 0, 2000, 1200});
+    std::vector<std::shared_ptr<kivObject>> objects;
+    for (int i = 0; i < 40; ++i) {
+        auto o = placed(d, {30.0 + (i % 10) * 190, 60.0 + (i / 10) * 190, 120, 90}, -1);
+        auto t = std::make_shared<kivTiming>();
+        t->setObject(o);
+        t->setProgress(i % 3 == 0 ? 1.0f : 0.5f);
+        o->setRealTiming(t);
+        objects.push_back(o);
+    }
+    auto same = [&](const char* what) {
+        auto fresh = freshRegionCopy(*d);
+        for (int32_t state : {1, 2})
+            EXPECT_EQ(regionPaths(d->vorAreaForTimingState(state, 0, 0)), regionPaths(fresh->vorAreaForTimingState(state, 0, 0))) << what;
+    };
+    same("first");
+    uint64_t unattributed = runstate::unattributed();
+    d->deleteObject(objects[12]);
+    EXPECT_EQ(runstate::unattributed(), unattributed) << "object deleted";
+    same("object deleted");
+    unattributed = runstate::unattributed();  // the fresh copy's timings know no object
+    objects[25]->deleteTiming(objects[25]->realTiming());
+    EXPECT_EQ(runstate::unattributed(), unattributed) << "timing deleted";
+    same("timing deleted");
+}
+
+// A canvas that grows or shrinks makes every cell again from what was kept: objects the new
+// border takes in or leaves out, objects that move or change state with it, and the footer of
+// a drill-down all give the regions made afresh on a canvas of that size.
+TEST(TimingRegions, ResizedCanvasRemakesWhatAFreshDiagramMakes) {
+    kivObject::setTimingMode(0);
+    auto d = kivDiagramm::diagrammWithName(std::string("Z"), {0, 0, 1500, 1000});
+    std::vector<std::shared_ptr<kivObject>> objects;
+    for (int i = 0; i < 60; ++i) {
+        const float progress = i % 3 == 0 ? 1.0f : i % 3 == 1 ? 0.5f : -1.0f;
+        objects.push_back(placed(d, {20.0 + (i % 10) * 160, 40.0 + (i / 10) * 170, 120, 90}, progress));
+    }
+    auto same = [&](const char* what) {
+        auto fresh = freshRegionCopy(*d);
+        for (int32_t state : {1, 2})
+            EXPECT_EQ(regionPaths(d->vorAreaForTimingState(state, 0, 0)), regionPaths(fresh->vorAreaForTimingState(state, 0, 0))) << what;
+    };
+    same("first");  // the right column and the last row reach over the border
+    d->setRect({0, 0, 1700, 1100});
+    same("grown over every object");
+    d->setRect({0, 0, 1200, 700});
+    same("shrunk over two columns and two rows");
+    objects[14]->setRect(objects[14]->rect().offset(40, 30));
+    d->setRect({0, 0, 1650, 900});
+    same("grown beside a move");
+    objects[22]->realTiming()->setProgress(1.0f);
+    d->setRect({0, 0, 1300, 1200});
+    same("wider and lower beside a state change");
+    d->setIsFlagA(true);
+    d->setParent(kivObject::createWithName(std::string("P"), {0, 0, 100, 80}));
+    auto withFooter = freshRegionCopy(*d);
+    withFooter->setIsFlagA(true);
+    withFooter->setParent(kivObject::createWithName(std::string("Q"), {0, 0, 100, 80}));
+    for (int32_t state : {1, 2})
+        EXPECT_EQ(regionPaths(d->vorAreaForTimingState(state, 0, 0)), regionPaths(withFooter->vorAreaForTimingState(state, 0, 0)))
+            << "footer shown";
 }
 
 // Changes the objects report themselves (timings that know their object, moves, members
