@@ -189,6 +189,10 @@ public:
     const MemberList& kivObjects() const { return kivObjects_; }
     void setKivObjects(const ObjectList& v);
     const MemberLinkList& kivLinks() const { return kivLinks_; }
+    // What the indexes kept beside the member and link lists (the lists' own keys, the index
+    // of places, the list numbers, the completion index) disagree with them on, empty when
+    // nothing does. For tests and fuzzers, after each change; nothing else calls it.
+    std::string verifyIndexes();
     void setKivLinks(const LinkList& v);
     // The groups (type 303) among the objects, in the order of kivObjects.
     const ObjectList& groups() const { return groups_; }

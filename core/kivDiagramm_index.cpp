@@ -114,6 +114,18 @@ void kivDiagramm::setKivObjects(const ObjectList& v) {
         if (o) appendMember(o);
 }
 
+std::string kivDiagramm::verifyIndexes() {
+    for (const auto& [what, problem] : {std::pair{"members", kivObjects_.verify()}, std::pair{"links", kivLinks_.verify()}})
+        if (!problem.empty()) return std::string(what) + ": " + problem;
+    if (placementGrid_)
+        if (auto problem = placementGrid_->verify(kivObjects_); !problem.empty()) return "places: " + problem;
+    if (listOrder_)
+        if (auto problem = listOrder_->verify(kivObjects_); !problem.empty()) return "list numbers: " + problem;
+    if (completion_)
+        if (auto problem = completion_->verify(*this); !problem.empty()) return "completion: " + problem;
+    return {};
+}
+
 void kivDiagramm::memberIdentityChanged() { idLookupValid_ = guidLookupValid_ = false; }
 
 const PlacementGrid& kivDiagramm::placementGrid() {

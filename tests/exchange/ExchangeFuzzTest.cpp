@@ -11,6 +11,7 @@
 #include "exchange/LntZip.h"
 #include "tests/exchange/ArchiveBytes.h"
 #include "tests/exchange/ExchangeTestSupport.h"
+#include "tests/fuzz/FuzzStore.h"
 
 namespace exchangetest {
 namespace {
@@ -92,7 +93,9 @@ protected:
     void importChecked(const std::string& path, int round) {
         const std::string before = storeFingerprint(*delegate);
         const size_t reports = delegate->reportedErrors().size();
-        if (kivDiagramm::importFile(path) != 0) {
+        const uint64_t imported = kivDiagramm::importFile(path);
+        EXPECT_EQ(fuzzstore::indexProblems(), "") << "round " << round;
+        if (imported != 0) {
             ++accepted;
             return;
         }
