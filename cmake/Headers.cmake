@@ -37,7 +37,7 @@ if(TARGET platform_windowed)
   target_link_libraries(plenvio_headers PRIVATE PkgConfig::SDL2)
 endif()
 if(PLENVIO_TESTS)
-  target_link_libraries(plenvio_headers PRIVATE GTest::gtest GTest::gmock)
+  target_link_libraries(plenvio_headers PRIVATE GTest::gtest GTest::gmock PkgConfig::LIBXML2)
 endif()
 # Only whether each header compiles counts: no sanitizers, no optimisation, no debug
 # information, so a unit costs little more than reading its header's includes.
