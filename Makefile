@@ -11,7 +11,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 # The compiler cache's settings are in CMakeLists.txt, so every way of building shares them.
 
-.PHONY: deps build build-debug run test test-threads test-sync fuzz bench clean
+.PHONY: deps build build-debug run test check-headers test-threads test-sync fuzz bench clean
 
 # Installs those of the Debian packages $(1) that are missing (apt-get update first).
 install_missing = missing=""; for p in $(1); do \
@@ -37,8 +37,16 @@ build-debug: deps
 run: build
 	./build/release/bin/plenvio
 
-test: build-debug
+# The debug build, and with it the headers this work changed, each compiled alone
+# (.ci/changed-headers; `make check-headers` compiles every one), then the tests.
+test: deps
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j $(JOBS) --target all $$(python3 .ci/changed-headers --units build/debug)
 	cd build/debug && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+check-headers: deps
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j $(JOBS) --target plenvio_headers
 
 # The same tests under ThreadSanitizer, in a build folder of their own. Run it after a change
 # to jobs, watchers, timers, locks or anything a job touches.

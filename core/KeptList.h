@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 template <class T>
@@ -133,6 +134,22 @@ public:
         live_ -= gone;
         if (gone != 0) settle();
         return gone;
+    }
+    // What breaks the invariants above, empty when none does. For tests and fuzzers, after each
+    // change; nothing else calls it.
+    std::string verify() const {
+        if (keys_.size() != slots_.size()) return "keys and slots differ in number";
+        if (head_ > slots_.size()) return "the head lies past the end";
+        std::size_t live = 0;
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            if (i < head_ && slots_[i]) return "an item before the head";
+            if (slots_[i]) ++live;
+            if (i > 0 && keys_[i] <= keys_[i - 1]) return "keys do not increase along the list";
+            if (keys_[i] >= nextKey_) return "a key not below the next key";
+        }
+        if (!slots_.empty() && !slots_.back()) return "a hole at the end";
+        if (live != live_) return "the item count is not the items'";
+        return {};
     }
     // Calls f(item, key) for every item, in order.
     template <class F>

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "core/geometry/PlacementGrid.h"
 #include "core/kivObject.h"
@@ -254,4 +255,20 @@ kivObject* ListOrderIndex::nearestAboveLeft(double x, double y, const PlacementG
             for (int64_t cx = fromColumn; cx <= toColumn; ++cx) places.forEachInCell(cx, row, weigh);
     }
     return const_cast<kivObject*>(best);
+}
+
+std::string ListOrderIndex::verify(const KeptList<kivObject>& members) const {
+    ListOrderIndex fresh;
+    fresh.build(members);
+    auto rowsOf = [](const NumberRows& rows) {
+        std::vector<std::tuple<int64_t, uint64_t, kivObject*, int32_t, int32_t>> out;
+        rows.forEach([&](const NumberRow& r) { out.emplace_back(r.number, r.key, r.obj, r.column, r.row); });
+        return out;
+    };
+    if (rowsOf(rows_) != rowsOf(fresh.rows_)) return "the numbered rows are not the members'";
+    if (irregular_ != fresh.irregular_) return "the irregular numbers are not the members'";
+    if (nonPositive_ != fresh.nonPositive_) return "the count of numbers below 1 is wrong";
+    if (columns_ != fresh.columns_ || rowsOfCells_ != fresh.rowsOfCells_ || offGrid_ != fresh.offGrid_)
+        return "the counts by cell are not the members' centres'";
+    return {};
 }

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,10 @@ public:
     // that index keeps outside its cells.
     kivObject* nearestAboveLeft(double x, double y, const PlacementGrid& places,
                                 const std::vector<std::shared_ptr<kivObject>>& groups) const;
+
+    // What differs from an index built afresh from `members`, empty when nothing does. For
+    // tests and fuzzers, after each change; nothing else calls it.
+    std::string verify(const KeptList<kivObject>& members) const;
 
 private:
     // The row a member takes under `number`, with the cell of its centre.

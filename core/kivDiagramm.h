@@ -125,7 +125,7 @@ public:
     void vorPathDraw(platform::gfx::Context& ctx, int64_t layer, const std::optional<platform::Rect>& area);
     void vorPathDraw(platform::gfx::Context& ctx) { vorPathDraw(ctx, activeLayer()); }
     bool persentListOrder(int64_t listOrder) const;
-    // ---- list order (navigation/kivDiagramm_listOrder.cpp) ----
+    // ---- list order (core/kivDiagramm_listOrder.cpp) ----
     // The objects in list order: numbered ones by ascending number, then the start objects,
     // then along the links breadth first, then the rest in natural order. Kept until the
     // membership changes.
@@ -161,6 +161,10 @@ public:
     const MemberList& kivObjects() const { return kivObjects_; }
     void setKivObjects(const ObjectList& v);
     const MemberLinkList& kivLinks() const { return kivLinks_; }
+    // What the indexes kept beside the member and link lists (the lists' own keys, the index
+    // of places, the list numbers, the completion index) disagree with them on, empty when
+    // nothing does. For tests and fuzzers, after each change; nothing else calls it.
+    std::string verifyIndexes();
     void setKivLinks(const LinkList& v);
     // The groups (type 303) among the objects, in the order of kivObjects.
     const ObjectList& groups() const { return groups_; }
@@ -217,7 +221,7 @@ public:
     bool canIncludeObject(const std::shared_ptr<kivObject>& obj, int64_t layer);
     void includeObject(const std::shared_ptr<kivObject>& obj, int64_t layer);
 
-    // ---- ports and new links (canvas/geometry/kivDiagramm_ports.cpp) ----
+    // ---- ports and new links (core/geometry/kivDiagramm_ports.cpp) ----
     // The port position on `side` of `obj` nearest the side's middle that no other link uses,
     // looked for first toward `directions` (where the other end lies).
     platform::Point findPort(int64_t side, const std::shared_ptr<kivObject>& obj, int64_t directions);
@@ -226,7 +230,7 @@ public:
     // A new routed link between two different objects; nil when either is missing or they are one.
     std::shared_ptr<kivLink> linkFrom(const std::shared_ptr<kivObject>& from, const std::shared_ptr<kivObject>& to);
 
-    // ---- layout and hit testing (canvas/geometry) ----
+    // ---- layout and hit testing (core/geometry) ----
     bool checkNewRectPoint(const platform::Point& p);
     bool checkNewRectPoint(const platform::Point& p, uint64_t mask);
     platform::Rect getNewRectFor(const platform::Rect& rect, const std::shared_ptr<kivObject>& obj,
@@ -562,7 +566,7 @@ private:
     bool idLookupValid_ = false, guidLookupValid_ = false;
     std::optional<LayerList> kivLayers_;
     std::optional<ObjectList> sortedObjects_;
-    // The list numbers of the members (navigation/ListOrderIndex.h): built when first asked
+    // The list numbers of the members (core/ListOrderIndex.h): built when first asked
     // (with the index of places, whose orders are the members' keys), then kept by the index
     // functions; nullptr while it cannot answer (a member listed twice) or is switched off.
     std::shared_ptr<ListOrderIndex> listOrder_;
@@ -576,7 +580,7 @@ private:
     std::shared_ptr<TimingRegionCache> timingRegions_;
     std::shared_ptr<LinkGrid> linkGrid_;
     std::shared_ptr<ContentExtent> contentExtent_;
-    // The kept reach, built when first asked (canvas/ContentExtent.h).
+    // The kept reach, built when first asked (core/geometry/ContentExtent.h).
     const ContentExtent& contentExtent();
     // The completion check's view of the members (execution/CompletionIndex.h); built by the
     // first check, then kept by the index functions above.

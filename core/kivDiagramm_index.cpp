@@ -10,13 +10,13 @@
 // byID_ and byGUID_ hold the first member per key while idLookupValid_ and guidLookupValid_;
 // a change of membership or of a member's id or GUID clears both flags and the next look-up
 // of each kind builds its map again. Once built, placementGrid_ follows every change of
-// membership and of a member's rect (see canvas/PlacementGrid.h), a member's order there
+// membership and of a member's rect (see core/geometry/PlacementGrid.h), a member's order there
 // being its key in kivObjects_, which finds its place when it is erased; completion_ hears
 // of every member that comes or goes and of every source whose outputs change (see
 // execution/CompletionIndex.h); listOrder_, which lives only while placementGrid_ does and
 // never while a member is listed twice, of every member that comes, goes, moves or changes
-// its number (see navigation/ListOrderIndex.h); and contentExtent_ of every member and link
-// that comes, goes, moves or is routed again (see canvas/ContentExtent.h).
+// its number (see core/ListOrderIndex.h); and contentExtent_ of every member and link
+// that comes, goes, moves or is routed again (see core/geometry/ContentExtent.h).
 #include <algorithm>
 #include <iterator>
 #include <unordered_set>
@@ -112,6 +112,18 @@ void kivDiagramm::setKivObjects(const ObjectList& v) {
     kivObjects_.reserve(v.size());
     for (const auto& o : v)
         if (o) appendMember(o);
+}
+
+std::string kivDiagramm::verifyIndexes() {
+    for (const auto& [what, problem] : {std::pair{"members", kivObjects_.verify()}, std::pair{"links", kivLinks_.verify()}})
+        if (!problem.empty()) return std::string(what) + ": " + problem;
+    if (placementGrid_)
+        if (auto problem = placementGrid_->verify(kivObjects_); !problem.empty()) return "places: " + problem;
+    if (listOrder_)
+        if (auto problem = listOrder_->verify(kivObjects_); !problem.empty()) return "list numbers: " + problem;
+    if (completion_)
+        if (auto problem = completion_->verify(*this); !problem.empty()) return "completion: " + problem;
+    return {};
 }
 
 void kivDiagramm::memberIdentityChanged() { idLookupValid_ = guidLookupValid_ = false; }

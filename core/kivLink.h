@@ -95,7 +95,7 @@ public:
     // Takes the whole records of `bytes` (at most `count` of them, never more than present).
     void unpackPoints(const std::vector<uint8_t>& bytes, int64_t count, bool exactCapacity);
 
-    // ---- direction helpers (canvas/geometry/kivLink_directions.cpp) ----
+    // ---- direction helpers (core/geometry/kivLink_directions.cpp) ----
     // The side of the object's rect that the point lies on (top, left, bottom, right tested
     // in that order, exactly), DirectionNone when on none.
     static int64_t directionForPort(const platform::Point& p, const std::shared_ptr<kivObject>& obj);
@@ -108,7 +108,7 @@ public:
     // Left and right swapped, top and bottom swapped.
     static int64_t reverseDirections(int64_t directions);
 
-    // ---- route points (canvas/geometry/kivLink_points.cpp) ----
+    // ---- route points (core/geometry/kivLink_points.cpp) ----
     // Opens `n` undefined records after index k (never after the last point); no change mark.
     void addEmptyPointsAfter(int64_t k, int64_t n);
     // Removes the points a...b (b cut to the last point); nothing when a > b.
@@ -127,7 +127,7 @@ public:
     // Whether `p` lies within 12 points of a segment.
     bool touched(const platform::Point& p) const;
 
-    // ---- route shaping (canvas/geometry/kivLink_shaping.cpp) ----
+    // ---- route shaping (core/geometry/kivLink_shaping.cpp) ----
     // Put the start / end on a new place of its object's edge and route the link afresh.
     void setOutPortTo(const platform::Point& p);
     void setInPortTo(const platform::Point& p);
@@ -147,7 +147,7 @@ public:
     // Repairs a start or end whose first or last segment does not leave its object properly.
     void normalizePorts();
 
-    // ---- router (canvas/geometry/kivLink_routing.cpp) ----
+    // ---- router (core/geometry/kivLink_routing.cpp) ----
     // Routes the link between its ends (from its start to its last point when it has points).
     void buildLink();
     // Routes a link without points to the target's port nearest to `p`.

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -75,6 +76,11 @@ public:
     void runStateChanged(const kivObject* obj);
     // The first member in list order, other than `except`, with an open real run.
     kivObject* firstOpenRealRun(const kivObject* except);
+
+    // What breaks the invariant above against `diagram`'s members as they are now, empty when
+    // nothing does (or while not built). For tests and fuzzers, after each change; nothing
+    // else calls it.
+    std::string verify(kivDiagramm& diagram) const;
 
 private:
     struct Entry {

@@ -4,11 +4,14 @@
 // marks it for saving; nothing is undone on closing (the stop button alone closes it). The
 // report list itself is stored when the report screen saves the reports.
 #include <memory>
+#include <string>
 
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/tables/TableViewController.h"
 #include "platform/ui/text/TextField.h"
 #include "reports/kivReportDelegates.h"
+
+class kivReportField;
 
 inline constexpr const char* ReportNameCellIdentifier = "CellIdentifierReportName";
 inline constexpr const char* ReportStructureCellIdentifier = "CellIdentifierReportStructure";

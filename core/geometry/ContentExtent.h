@@ -12,6 +12,7 @@
 //   diagram's group list for them;
 // - `rights_` and `bottoms_` count each entry's edge once; an edge that is not above 0
 //   (or not a number) reaches nothing and is not counted, as the fitted size starts at 0.
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 

@@ -103,6 +103,30 @@ const PlacementGrid::Entry* PlacementGrid::entry(const kivObject* object) const 
     return it == entries_.end() ? nullptr : &it->second;
 }
 
+std::string PlacementGrid::verify(const KeptList<kivObject>& members) const {
+    const PlacementGrid fresh(members);
+    if (entries_.size() != fresh.entries_.size()) return "the entries are not one per member";
+    for (const auto& [o, want] : fresh.entries_) {
+        auto it = entries_.find(o);
+        if (it == entries_.end()) return "a member has no entry";
+        const Entry& have = it->second;
+        if (have.order != want.order) return "an entry's order is not its member's key";
+        if (have.bucketed != want.bucketed || have.wide != want.wide || !(have.taken == want.taken))
+            return "an entry is not bucketed under its member's rect";
+    }
+    auto sorted = [](std::vector<const kivObject*> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    if (sorted(wide_) != sorted(fresh.wide_)) return "the wide entries are not the vast members";
+    if (cells_.size() != fresh.cells_.size()) return "the cells are not those the members' rects meet";
+    for (const auto& [cell, want] : fresh.cells_) {
+        auto it = cells_.find(cell);
+        if (it == cells_.end() || sorted(it->second) != sorted(want)) return "a cell does not hold the members that meet it";
+    }
+    return {};
+}
+
 PlacementSession::PlacementSession(kivDiagramm& diagram) : diagram_(diagram), outer_(current) { current = this; }
 
 PlacementSession::~PlacementSession() { current = outer_; }

@@ -13,6 +13,7 @@
 //   diagram re-buckets a member whenever its rect changes (kivObject::setRect tells it).
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -51,6 +52,10 @@ public:
     // The member's place in the list, or nullptr for an object that is not a member.
     const Entry* entry(const kivObject* object) const;
     std::size_t size() const { return entries_.size(); }
+
+    // What differs from a grid built afresh from the diagram's `members`, empty when nothing
+    // does. For tests and fuzzers, after each change; nothing else calls it.
+    std::string verify(const KeptList<kivObject>& members) const;
 
     // Calls f(entry) for bucketed entries whose cell meets `rect` (an entry may come more than
     // once); f answers false to stop.

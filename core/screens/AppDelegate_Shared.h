@@ -54,7 +54,7 @@ public:
     void applicationWillResignActive() override;
     void applicationDidBecomeActive() override;
 
-    // ---- the widget's data (core/AppDelegate_Shared_appGroup.cpp) ----
+    // ---- the widget's data (core/screens/AppDelegate_Shared_appGroup.cpp) ----
     void initFromAppGroup();
     void reportToAppGroup();
     // The picture size for an object of that size: at most 230 points wide (the drawn area

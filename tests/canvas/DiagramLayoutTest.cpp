@@ -324,6 +324,7 @@ TEST_F(Layout, TheIndexOfPlacesFollowsEveryChange) {
     };
     auto compare = [&](const char* stage) {
         SCOPED_TRACE(stage);
+        EXPECT_EQ(d->verifyIndexes(), "");
         int hits = 0, frees = 0;
         for (int i = 0; i < 400; ++i) {
             const Point p{coord(3000), coord(3000)};
@@ -339,11 +340,20 @@ TEST_F(Layout, TheIndexOfPlacesFollowsEveryChange) {
         EXPECT_GT(frees, 0);
     };
     compare("built");
-    for (int i = 0; i < 60; ++i) objects[i]->setRect({coord(2500), coord(2500), 100 + coord(300), 80 + coord(200)});
+    for (int i = 0; i < 60; ++i) {
+        objects[i]->setRect({coord(2500), coord(2500), 100 + coord(300), 80 + coord(200)});
+        ASSERT_EQ(d->verifyIndexes(), "") << "move " << i;
+    }
     group->setRect({1500, 200, 300, 300});
     compare("moved");
-    for (int i = 60; i < 90; ++i) d->removeObject(objects[i]);
-    for (int i = 0; i < 30; ++i) box({coord(2500), coord(2500), 100, 80});
+    for (int i = 60; i < 90; ++i) {
+        d->removeObject(objects[i]);
+        ASSERT_EQ(d->verifyIndexes(), "") << "removal " << i;
+    }
+    for (int i = 0; i < 30; ++i) {
+        box({coord(2500), coord(2500), 100, 80});
+        ASSERT_EQ(d->verifyIndexes(), "") << "addition " << i;
+    }
     d->sizeObject(objects[0], {2000, 2000, 400, 300}, true);
     compare("removed and added");
     d->setKivObjects(kivDiagramm::ObjectList(objects.begin(), objects.begin() + 40));

@@ -121,6 +121,7 @@ TEST_F(Placement, MoveCheckRecordsTheMembersThatCannotGo) {
     EXPECT_FALSE(set.isWrongChanged());
 
     EXPECT_FALSE(set.checkMove(300, 160));  // b lands on the other object; a is fine now
+    EXPECT_EQ(d->verifyIndexes(), "");
     EXPECT_EQ(*set.wrongObjects(), kivDiagramm::ObjectList{b});
     EXPECT_TRUE(set.isWrongChanged());
 
@@ -146,7 +147,9 @@ TEST_F(Placement, MovingASetMovesMembersAndRoutes) {
     d->addLink(outer);
     kivObjectSet set({a, b}, {inner});
     set.setDiagramm(d);
+    EXPECT_TRUE(d->checkNewRect(platform::Rect{2000, 2000, 100, 80}, nullptr, nullptr, kivObject::layerBit(0)));
     set.moveBy(30, 40);
+    EXPECT_EQ(d->verifyIndexes(), "");
     EXPECT_EQ(a->rect(), (platform::Rect{130, 140, 150, 100}));
     EXPECT_EQ(b->rect(), (platform::Rect{130, 290, 150, 100}));
     EXPECT_EQ(inner->points()[0].point, (platform::Point{205, 240}));
@@ -252,6 +255,7 @@ TEST_F(Paste, AddObjectSetPlacesOnTheActiveLayerAndClearsTakenListOrders) {
     auto l = kivLink::createWithFrom(a, b);
     kivObjectSet set({a, b}, {l});
     d->addObjectSet(set, platform::Point{500, 400});
+    EXPECT_EQ(d->verifyIndexes(), "");
     EXPECT_EQ(d->kivObjects().size(), 3u);
     EXPECT_EQ(a->diagramm(), d);
     EXPECT_EQ(a->listOrder(), 0);  // taken by the existing object
@@ -268,6 +272,7 @@ TEST_F(Paste, AddObjectSetPlacesOnTheActiveLayerAndClearsTakenListOrders) {
     d->addObjectSet(foreign);
     EXPECT_EQ(d->kivObjects().size(), 3u);
     d->removeObjectSet(set);
+    EXPECT_EQ(d->verifyIndexes(), "");
     EXPECT_EQ(d->kivObjects(), kivDiagramm::ObjectList{existing});
 
     // With auto-numbering, pasted objects take numbers one after the other from the one that
@@ -277,6 +282,7 @@ TEST_F(Paste, AddObjectSetPlacesOnTheActiveLayerAndClearsTakenListOrders) {
     kivObjectSet numbered({p, q}, {});
     numbered.setDiagramm(d);
     d->addObjectSet(numbered);
+    EXPECT_EQ(d->verifyIndexes(), "");
     EXPECT_EQ((std::vector<int64_t>{existing->listOrder(), p->listOrder(), q->listOrder()}),
               (std::vector<int64_t>{4, 5, 6}));
 }
@@ -315,6 +321,7 @@ TEST_F(Placement, ChecksOfASessionAnswerAsSingleChecks) {
     for (const auto& [r, skip, set, mask] : checks) single.push_back(d->checkNewRect(r, skip, set, mask));
     ASSERT_NE(std::count(single.begin(), single.end(), true), 0);
     ASSERT_NE(std::count(single.begin(), single.end(), false), 0);
+    EXPECT_EQ(d->verifyIndexes(), "");
 
     PlacementSession session(*d);
     for (size_t i = 0; i < checks.size(); ++i) {

@@ -66,11 +66,13 @@ TEST(KeptList, ReadsAsAVectorThroughRandomChanges) {
                 ASSERT_EQ(list.eraseIf(leaving), before - expected.size());
             }
             ASSERT_TRUE(readsAs(list, expected)) << "step " << step;
+            ASSERT_EQ(list.verify(), "") << "step " << step;
             // Places read through [] close the holes first and change nothing else.
             if (step % 97 == 0 && !expected.empty()) {
                 const std::size_t at = rng() % expected.size();
                 ASSERT_EQ(list[at], expected[at]);
                 ASSERT_TRUE(readsAs(list, expected));
+                ASSERT_EQ(list.verify(), "");
             }
         }
     }

@@ -659,6 +659,7 @@ TEST_F(CloudSyncTest, MutatedDocumentsMergeOrAreSetAsideAndTheLoopGetsQuiet) {
         int turns = 0;
         while (turns < 100 && platform::RunLoop::main().runOnce()) ++turns;
         ASSERT_LT(turns, 100) << "round " << round << ": the main loop never got quiet";
+        ASSERT_EQ(fuzzstore::indexProblems(), "") << "round " << round;
     }
 }
 

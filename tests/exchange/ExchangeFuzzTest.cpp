@@ -12,6 +12,7 @@
 #include "exchange/LntZip.h"
 #include "tests/exchange/ArchiveBytes.h"
 #include "tests/exchange/ExchangeTestSupport.h"
+#include "tests/fuzz/FuzzStore.h"
 
 namespace exchangetest {
 namespace {
@@ -93,7 +94,9 @@ protected:
     void importChecked(const std::string& path, int round) {
         const std::string before = storeFingerprint(*delegate);
         const size_t reports = delegate->reportedErrors().size();
-        if (DiagramFile::importFile(path) != 0) {
+        const uint64_t imported = DiagramFile::importFile(path);
+        EXPECT_EQ(fuzzstore::indexProblems(), "") << "round " << round;
+        if (imported != 0) {
             ++accepted;
             return;
         }

@@ -137,6 +137,7 @@ protected:
             step(walked, op, a, b);
             kivDiagramm::setUseCompletionIndex(true);
             ASSERT_EQ(outcome(kept), outcome(walked)) << "step " << i << " op " << op;
+            ASSERT_EQ(kept.sub->verifyIndexes(), "") << "step " << i << " op " << op;
             expectOpenRunsAsTheWalk(kept);
             if (HasFatalFailure()) return;
         }
@@ -229,6 +230,7 @@ TEST_F(CompletionIndexCheck, WeighedMembersComeInListOrderEitherWay) {
     EXPECT_EQ(names(Kind::Fixed), "ace");
     EXPECT_EQ(names(Kind::Sharing), "bdf");
     EXPECT_EQ(names(Kind::Plain), "");
+    EXPECT_EQ(index.verify(*diagram), "");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 // seeded form of the fuzzing (tests/exchange/CloudSyncTest.cpp).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <cstdlib>
 
 #include "tests/fuzz/CloudMergeInput.h"
@@ -13,5 +15,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzzstore::Store store;
     if (!fuzzcloud::mergeOne(store, data, size)) std::abort();
+    if (const std::string problem = fuzzstore::indexProblems(); !problem.empty()) {
+        std::fprintf(stderr, "index: %s\n", problem.c_str());
+        std::abort();
+    }
     return 0;
 }

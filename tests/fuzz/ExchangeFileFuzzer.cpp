@@ -5,6 +5,8 @@
 // the same fuzzing (tests/exchange/ExchangeFuzzTest.cpp).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "core/kivDiagramm.h"
 #include "exchange/DiagramFile.h"
@@ -14,5 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static fuzzstore::Store store;
     store.next();
     DiagramFile::importFile(store.write("input.lnt", data, size));
+    if (const std::string problem = fuzzstore::indexProblems(); !problem.empty()) {
+        std::fprintf(stderr, "index: %s\n", problem.c_str());
+        std::abort();
+    }
     return 0;
 }

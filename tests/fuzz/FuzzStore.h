@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/AppDelegate_Base.h"
+#include "core/kivDiagramm.h"
 #include "core/screens/ModelServices.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/time/Clock.h"
@@ -17,6 +18,15 @@
 namespace fuzzstore {
 
 inline constexpr int kInputsPerStore = 200;
+
+// What an index of a diagram in memory disagrees with its lists on, empty when nothing does
+// (kivDiagramm::verifyIndexes): checked after every input.
+inline std::string indexProblems() {
+    for (const auto& d : kivDiagramm::diagrammCache())
+        if (d)
+            if (std::string problem = d->verifyIndexes(); !problem.empty()) return problem;
+    return {};
+}
 
 class Store {
 public:

@@ -247,6 +247,7 @@ protected:
             step(kept, op, a, b, c);
             step(walked, op, a, b, c);
             SCOPED_TRACE(::testing::Message() << "step " << i << " op " << op);
+            for (Side* s : {&kept, &walked}) ASSERT_EQ(s->d->verifyIndexes(), "") << (s == &kept ? "kept" : "walked");
             compare(rng, i % 5 == 4);
             if (HasFatalFailure()) return;
         }
@@ -299,6 +300,7 @@ TEST_F(KeptListOrder, TiesSharedNumbersAndOddPlacesAnswerAsTheWalk) {
         const auto walkedAnswers = answers();
         kivDiagramm::setUseListOrderIndex(true);
         EXPECT_EQ(answers(), walkedAnswers);
+        EXPECT_EQ(d->verifyIndexes(), "");
     };
     both("a far centre and a number below 1");
     objects[5]->setRect({1200, 1200, 150, 100});
