@@ -155,7 +155,7 @@ public:
     LinkList inputLinks() const { return borderLinks(true); }
     LinkList outputLinks() const { return borderLinks(false); }
 
-    // ---- objects from text (canvas/editing/kivObjectSet_text.cpp) ----
+    // ---- objects from text (core/kivObjectSet_text.cpp) ----
     // Text layouts: one object, one per line, name and description pairs, blocks.
     enum TextLayout : int32_t {
         TextLayoutOneObject = 0,
@@ -169,7 +169,7 @@ public:
     // Adds a process sized for its texts at the first free place of the block.
     void addObjectWithName(const OptString& name, const OptString& desc);
 
-    // ---- editing all members as one object (canvas/editing/kivObjectSet_attributes.cpp) ----
+    // ---- editing all members as one object (core/kivObjectSet_attributes.cpp) ----
     // Getters answer the value the members share, or the mixed answer below.
     static constexpr int32_t kMixedType = ObjectTypeVarious;
     static constexpr int32_t kMixedFlag = -1;
