@@ -165,6 +165,12 @@ TEST_F(ChangedRecordsSave, EachKindOfEditIsWrittenAsASaveOfEveryRecordWritesIt) 
          }},
         {"link moved to a layer", true, [](ChangedRecordsSave& t) { t.ab->setLayer(2); }},
         {"object put on a layer", true, [](ChangedRecordsSave& t) { t.c->addToLayer(3); }},
+        {"estimates entered", true,
+         [](ChangedRecordsSave& t) {
+             t.c->setTimeUnitType(TimeUnitHour);
+             t.c->setOptimisticTime(3600);
+             t.c->setExpectedTime(7200);
+         }},
         {"run started", true, [](ChangedRecordsSave& t) { t.b->runOn(platform::Clock::now(), kivTiming::kReal); }},
         {"run's progress", true, [](ChangedRecordsSave& t) { t.b->realTiming()->setProgress(0.5); }},
         {"assignment added", true,
