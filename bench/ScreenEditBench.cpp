@@ -15,6 +15,7 @@
 // BM_ScreenPasteThousand: 1,000 objects of the grid pasted below it, the diagram saved.
 //   Target: under 100 ms at any size.
 // BM_ScreenAutosave: one object renamed, then the autosave. Target: under 2 ms at 100,000.
+//   "walk_ms": the same with every record of the diagram asked (the save's fallback).
 // BM_ScreenFirstPaste: the first paste of ten objects on a diagram made in this run (never
 //   saved or loaded, so nothing that edits keep was built yet). Target: under 20 ms.
 #include <benchmark/benchmark.h>
@@ -28,6 +29,7 @@
 #include "bench/ScreenFrames.h"
 #include "canvas/screens/kivDiagViewController.h"
 #include "canvas/view/kivDiagView.h"
+#include "core/SaveSet.h"
 #include "core/Vocabulary.h"
 #include "core/kivObjectSet.h"
 #include "execution/kivTaskQueueManager.h"
@@ -237,7 +239,7 @@ BENCHMARK(BM_ScreenPasteThousand)
 void BM_ScreenAutosave(benchmark::State& state) {
     ScreenScene s(static_cast<int>(state.range(0)));
     s.store->save();
-    double ms = 0;
+    double ms = 0, walkMs = 0;
     int k = 0;
     for (auto _ : state) {
         auto o = s.objects[static_cast<size_t>(s.n / 2 + k)];
@@ -246,8 +248,19 @@ void BM_ScreenAutosave(benchmark::State& state) {
         state.ResumeTiming();
         ms += benchtime::cpuMsOf([&] { s.store->fireAutosave(); });
         if (wrong(state, o->isNeedSave())) break;
+        // The baseline: the same save asking every record, as it did before it kept the
+        // records changed since the last one.
+        state.PauseTiming();
+        auto other = s.objects[static_cast<size_t>(s.n / 4 + k)];
+        other->setName("Renamed " + std::to_string(k));
+        SaveSet::distrustAll();
+        walkMs += benchtime::cpuMsOf([&] { s.store->fireAutosave(); });
+        state.ResumeTiming();
+        if (wrong(state, other->isNeedSave())) break;
     }
-    state.counters["cpu_ms"] = ms / static_cast<double>(state.iterations());
+    const double it = static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = ms / it;
+    state.counters["walk_ms"] = walkMs / it;
 }
 BENCHMARK(BM_ScreenAutosave)->ArgNames({"objects"})->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -189,6 +189,8 @@ bool AppDelegate_Base::save(bool tellFailure) {
         lastSaveFailure_.clear();
         indicateSavingProcess();
     } else {
+        // The next save asks every record of every diagram, not only those marked since.
+        SaveSet::distrustAll();
         // Committed, but a row or a delete was refused: the connection's last failure says why.
         if (failure) failure = lastStoreFailure();
         lastSaveFailure_ = errortext::reason(failure);

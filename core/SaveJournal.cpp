@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/SaveSet.h"
+
 namespace {
 
 thread_local SaveJournal* openJournal = nullptr;
@@ -65,6 +67,8 @@ void SaveJournal::remember(std::function<void()> undo) {
 bool SaveJournal::canWrite() { return openJournal == nullptr || openJournal->db_.inTransaction(); }
 
 void SaveJournal::undo() {
+    // The records given back are marked again; the next saves ask every record all the same.
+    SaveSet::distrustAll();
     for (auto it = undos_.rbegin(); it != undos_.rend(); ++it) (*it)();
     undos_.clear();
 }

@@ -69,6 +69,7 @@ void kivAssignment::setGroupId(uint64_t id) {
     intParm_[1] = static_cast<int64_t>(id);
     if (id != 0) subtype_ = kFromGroup;
     isNeedSave_ = true;
+    noteOwner();
 }
 
 void kivAssignment::setGroup(const std::shared_ptr<kivObject>& group) {
@@ -76,6 +77,7 @@ void kivAssignment::setGroup(const std::shared_ptr<kivObject>& group) {
     if (group) subtype_ = kFromGroup;
     intParm_[1] = group ? static_cast<int64_t>(group->kivID()) : 0;
     isNeedSave_ = true;
+    noteOwner();
 }
 
 bool kivAssignment::isFromGroup(const std::shared_ptr<kivObject>& object) const {
@@ -87,6 +89,7 @@ bool kivAssignment::isFromGroup(const std::shared_ptr<kivObject>& object) const 
 void kivAssignment::setIsNeedSave(bool v) {
     isNeedSave_ = v;
     if (!v) return;
+    noteOwner();
     if (auto owner = object()) owner->setIsAssignmentsChanghed(true);
 }
 

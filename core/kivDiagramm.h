@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/KeptList.h"
+#include "core/SaveSet.h"
 #include "core/kivObject.h"
 
 class kivLink;
@@ -177,6 +178,11 @@ public:
     void linkEndsChanged(kivLink& link);
     // Told by a member whose id or GUID changed: the look-ups are built again when next asked.
     void memberIdentityChanged();
+    // Told by a member or member link that may need writing (core/SaveSet.h).
+    void memberUnsaved(kivObject& obj) { saveSet_.add(obj); }
+    void linkUnsaved(kivLink& link) { saveSet_.add(link); }
+    // Whether the next save writes only the members and links marked since the last one.
+    bool savesChangedOnly() const { return saveSet_.trusted(); }
     const std::optional<LayerList>& kivLayers() const { return kivLayers_; }
     void setKivLayers(const std::optional<LayerList>& v) { kivLayers_ = v; }
     void setSortedObjects(const std::optional<ObjectList>& v) {
@@ -494,6 +500,11 @@ public:
     void OPMLStep(std::string& out, TreeWalk& walk) override;
 
 private:
+    // The members and links a save writes: those in saveSet_ when it is trusted (NO when it
+    // is not), else all of them, starting the set over (core/kivDiagramm_save.cpp).
+    bool saveChangedMembers();
+    void saveAllMembers();
+
     // The steps of copyDiagramm, which walks the drill-downs on a stack of its own.
     std::shared_ptr<kivDiagramm> copyDiagrammStart();
     void copyDiagrammAddMember(const std::shared_ptr<kivObject>& c);
@@ -547,6 +558,7 @@ private:
 
     MemberList kivObjects_;
     MemberLinkList kivLinks_;
+    SaveSet saveSet_;
     ObjectList groups_;
     std::unordered_map<const kivLink*, LinkEntry> linkEntries_;
     // The parts of one queued wave: its start, one link of it (false when none is left), its end.

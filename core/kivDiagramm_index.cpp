@@ -38,6 +38,7 @@ const kivDiagramm::LinkList kNoLinks;
 
 void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
     const uint64_t key = kivObjects_.push_back(obj);
+    saveSet_.add(*obj);
     markTimingRegions(obj.get());
     if (obj->kivType() == ObjectTypeGroup) groups_.push_back(obj);
     if (placementGrid_) {
@@ -99,6 +100,8 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
 }
 
 void kivDiagramm::setKivObjects(const ObjectList& v) {
+    // Members may come without a way back to this diagram: the next save asks them all.
+    saveSet_.distrust();
     kivObjects_.clear();
     // Only this diagram's regions show its members: they are made again.
     timingRegions_.reset();
@@ -276,6 +279,7 @@ void dropEnd(Map& ends, const kivObject* obj, const kivLink* link, bool outgoing
 
 void kivDiagramm::appendLink(const std::shared_ptr<kivLink>& link) {
     const uint64_t key = kivLinks_.push_back(link);
+    saveSet_.add(*link);
     // A link listed twice is indexed once, at its first place.
     auto [entry, fresh] = linkEntries_.try_emplace(link.get(), LinkEntry{key, nullptr, nullptr});
     if (fresh) {
@@ -347,6 +351,7 @@ kivDiagramm::LinkList kivDiagramm::linksAt(const kivObject* obj) const {
 }
 
 void kivDiagramm::setKivLinks(const LinkList& v) {
+    saveSet_.distrust();
     kivLinks_.clear();
     linkGrid_.reset();
     contentExtent_.reset();

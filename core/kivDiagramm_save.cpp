@@ -1,7 +1,10 @@
 // Saving and deleting a whole diagram, and the look-ups a diagram answers.
 //
 // Save order: a new parent first, then the diagram's row, then the parent again (so it
-// stores the new drill-down id), then groups, objects, links and layers.
+// stores the new drill-down id), then groups, objects, links and layers. Of the members and
+// links, a save writes those its set of unsaved records holds, in list order; where the set
+// is not trusted it asks every one (core/SaveSet.h).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -9,6 +12,7 @@
 #include "core/DiagramSharing.h"
 #include "core/ListOrderIndex.h"
 #include "core/TreeWalk.h"
+#include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -51,17 +55,68 @@ void kivDiagramm::save() {
         p->setIsNeedSave(true);
         p->save();
     }
-    for (const auto& o : kivObjects_) {
-        if (o->kivType() == ObjectTypeGroup) o->save();
-    }
-    for (const auto& o : kivObjects_) o->save();
-    for (const auto& l : kivLinks_) l->save();
+    if (!saveChangedMembers()) saveAllMembers();
     if (kivLayers_) {
         for (const auto& l : *kivLayers_) l->save();
     }
     if (neededSave && !isBlockSync_) {
         diagramSharing().shareDiagram(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
     }
+}
+
+void kivDiagramm::saveAllMembers() {
+    // What the walk leaves unwritten, or what is marked while it runs, is kept for the next save.
+    saveSet_.restart();
+    for (const auto& o : kivObjects_) {
+        if (o->kivType() == ObjectTypeGroup) o->save();
+    }
+    for (const auto& o : kivObjects_) {
+        o->save();
+        if (o->hasUnsavedRows()) saveSet_.add(*o);
+    }
+    for (const auto& l : kivLinks_) {
+        l->save();
+        if (l->isNeedSave()) saveSet_.add(*l);
+    }
+}
+
+bool kivDiagramm::saveChangedMembers() {
+    if (!saveSet_.trusted()) return false;
+    // A member or link listed twice has no one place: the walk saves it where it stands.
+    const PlacementGrid& grid = placementGrid();
+    if (grid.size() != kivObjects_.size() || linkEntries_.size() != kivLinks_.size()) return false;
+
+    // Members only (one that left is not written), in the order of the lists, as the walk
+    // writes them: new rows take the same ids.
+    std::vector<std::pair<uint64_t, std::shared_ptr<kivObject>>> objects;
+    for (auto& o : saveSet_.takeObjects()) {
+        if (const PlacementGrid::Entry* e = grid.entry(o.get())) objects.emplace_back(e->order, std::move(o));
+    }
+    std::vector<std::pair<uint64_t, std::shared_ptr<kivLink>>> links;
+    for (auto& l : saveSet_.takeLinks()) {
+        if (auto it = linkEntries_.find(l.get()); it != linkEntries_.end()) links.emplace_back(it->second.order, std::move(l));
+    }
+    auto byOrder = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::sort(objects.begin(), objects.end(), byOrder);
+    std::sort(links.begin(), links.end(), byOrder);
+
+    for (const auto& [order, o] : objects) {
+        if (o->kivType() == ObjectTypeGroup) o->save();
+    }
+    // A group took a new row id: the walk brings every assignment naming it up to date.
+    if (!saveSet_.trusted()) {
+        saveAllMembers();
+        return true;
+    }
+    for (const auto& [order, o] : objects) {
+        o->save();
+        if (o->hasUnsavedRows()) saveSet_.add(*o);
+    }
+    for (const auto& [order, l] : links) {
+        l->save();
+        if (l->isNeedSave()) saveSet_.add(*l);
+    }
+    return true;
 }
 
 void kivDiagramm::deleteDiagramm() {

@@ -199,25 +199,35 @@ void kivLink::setPort(uint64_t port) {
 void kivLink::setIsEmergencyLink(bool v) {
     if (v == isEmergencyLink_) return;
     isEmergencyLink_ = v;
-    isNeedSave_ = true;
+    markUnsaved();
     recheckTarget();
 }
 
 void kivLink::setForsedLink(bool v) {
     if (v == forsedLink_) return;
     forsedLink_ = v;
-    isNeedSave_ = true;
+    markUnsaved();
     recheckTarget();
 }
 
 void kivLink::setLayer(uint64_t layer) {
     if (layer == layer_) return;
     layer_ = layer;
+    markUnsaved();
+}
+
+void kivLink::markUnsaved() {
     isNeedSave_ = true;
+    if (auto d = diagramm_.lock()) {
+        d->linkUnsaved(*this);
+    } else if (kivID_ != 0) {
+        // A stored link that names no diagram: only a walk of every diagram is sure to find it.
+        SaveSet::distrustAll();
+    }
 }
 
 void kivLink::linkChanged() {
-    isNeedSave_ = true;
+    markUnsaved();
     if (auto d = diagramm_.lock()) {
         d->memberLinkChanged(*this);
         d->objectChanged();
@@ -353,7 +363,7 @@ void kivLink::save() {
     SaveJournal::remember([weak = weak_from_this(), oldID = kivID_] {
         if (auto self = weak.lock()) {
             self->kivID_ = oldID;
-            self->isNeedSave_ = true;
+            self->markUnsaved();
         }
     });
     kivID_ = *id;

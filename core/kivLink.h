@@ -242,7 +242,13 @@ public:
     void setDiagrammID(uint64_t v) { diagrammID_ = v; }
     uint64_t layer() const { return layer_; }
     bool isNeedSave() const { return isNeedSave_; }
-    void setIsNeedSave(bool v) { isNeedSave_ = v; }
+    void setIsNeedSave(bool v) {
+        if (v) {
+            markUnsaved();
+        } else {
+            isNeedSave_ = false;
+        }
+    }
     bool isNeedLink() const { return isNeedLink_; }
     void setIsNeedLink(bool v) { isNeedLink_ = v; }
     const OptString& fromGUID() const { return fromGUID_; }
@@ -253,6 +259,8 @@ public:
 private:
     // Re-checks the target's run state when the link belongs to a diagram.
     void recheckTarget();
+    // Marks the link as needing a save and tells its diagram (core/SaveSet.h).
+    void markUnsaved();
 
     std::shared_ptr<kivObject> from_, to_;
     uint64_t port_ = 0, outPort_ = 0;

@@ -272,6 +272,12 @@ public:
     virtual void setIsTransientObject(bool v);
     bool isNeedSave() const { return isNeedSave_; }
     void setIsNeedSave(bool v);
+    // Tells the containing diagram that the object, or a timing or object link it holds, may
+    // need writing (core/SaveSet.h); without a diagram, every diagram's next save asks all.
+    void noteUnsaved();
+    // Whether a save would still write something of the object: its row, a timing, an object
+    // link it saves (a folder adds its versions).
+    virtual bool hasUnsavedRows() const;
     virtual void objectChanged();
     void timingChanged();
     void parmChanged();
@@ -989,6 +995,8 @@ protected:
     void addTimingKeeper(const std::shared_ptr<kivDiagramm>& d);
     // Records a change: marks the record, stamps it and marks its diagram.
     void recordChange();
+    // Marks the record as needing a save, without a stamp (noteUnsaved).
+    void markUnsaved();
 
     int32_t kivType_ = 0;
     OptString kivGUID_, kivRefGUID_, name_, description_;

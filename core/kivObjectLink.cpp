@@ -8,6 +8,7 @@
 #include "core/RowSupport.h"
 #include "core/RowTable.h"
 #include "core/SaveJournal.h"
+#include "core/SaveSet.h"
 #include "core/kivAllocation.h"
 #include "core/kivAssignment.h"
 #include "core/kivDiagramLayer.h"
@@ -146,6 +147,22 @@ void kivObjectLink::setObject(const std::shared_ptr<kivObject>& owner) {
     if (ownerID != kivObjectID_) {
         kivObjectID_ = ownerID;
         setIsNeedSave(true);
+    } else if (isNeedSave_ || kivID_ == 0) {
+        noteOwner();
+    }
+}
+
+void kivObjectLink::setIsNeedSave(bool v) {
+    isNeedSave_ = v;
+    if (v) noteOwner();
+}
+
+void kivObjectLink::noteOwner() {
+    if (auto owner = object_.lock()) {
+        owner->noteUnsaved();
+    } else if (kivID_ != 0) {
+        // A stored record without its owner: only a walk of every diagram is sure to find it.
+        SaveSet::distrustAll();
     }
 }
 
@@ -234,6 +251,7 @@ void kivObjectLink::save() {
             self->kivID_ = oldID;
             self->isTemporaryID_ = temporary;
             self->isNeedSave_ = true;
+            self->noteOwner();
         }
     });
     kivID_ = *id;
@@ -294,6 +312,7 @@ void kivObjectLink::deleteFromBase() {
     rowsupport::deleteByID(deleteObjectLinkStatement(), kivID_);
     // Zeroed even when the delete failed: the record then counts as new.
     kivID_ = 0;
+    noteOwner();
 }
 
 // ---- keyed archive ----

@@ -55,7 +55,7 @@ public:
 
     // ---- overridable operations ----
     virtual void prepareToSave() {}
-    virtual void setIsNeedSave(bool v) { isNeedSave_ = v; }
+    virtual void setIsNeedSave(bool v);
     virtual void save();
     virtual void deleteFromBase();
     std::string codingClassName() const override { return "kivObjectLink"; }
@@ -127,6 +127,9 @@ public:
     void setStrParm3(const OptString& v) { strParm_[3] = v; }
 
 protected:
+    // The owner's diagram learns that the owner has something to write (core/SaveSet.h).
+    void noteOwner();
+
     uint64_t kivID_ = 0, kivObjectID_ = 0, linkID_ = 0, subtype_ = 0, flags_ = 0;
     int32_t linkType_ = 0;
     OptString linkGUID_;

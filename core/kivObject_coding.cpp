@@ -306,13 +306,33 @@ void kivObject::setIsTransientObject(bool v) {
 void kivObject::recordChange() {
     if (isLoadingInProcess_) return;
     isNeedSave_ = true;
+    noteUnsaved();
     objectTimestamp_ = platform::Clock::now();
     if (kivType_ != ObjectTypeDiagram) {
         if (auto d = diagramm()) d->objectChanged();
     }
 }
 
+void kivObject::markUnsaved() {
+    isNeedSave_ = true;
+    noteUnsaved();
+}
+
+void kivObject::noteUnsaved() {
+    // A diagram's own row and its layers are written by each of its saves.
+    if (kivType_ == ObjectTypeDiagram) return;
+    if (auto d = diagramm_.lock()) {
+        d->memberUnsaved(*this);
+    } else if (kivID_ != 0 && !isLoadingInProcess_) {
+        // A stored object that names no diagram: only a walk of every diagram is sure to find
+        // it. One without a row, or being read, is being made, copied or decoded, and joining a
+        // diagram notes it.
+        SaveSet::distrustAll();
+    }
+}
+
 void kivObject::setIsNeedSave(bool v) {
+    if (v) noteUnsaved();
     if (v == isNeedSave_) return;
     isNeedSave_ = v;
     if (v && !isLoadingInProcess_) objectChanged();

@@ -16,7 +16,7 @@ void kivObject::addToLayer(int64_t layer) {
     uint64_t bit = layerBit(layer);
     if ((layers_ & bit) == bit) return;
     layers_ |= bit;
-    isNeedSave_ = true;
+    markUnsaved();
     runstate::changed(this);
 }
 
@@ -24,7 +24,7 @@ void kivObject::removeFromLayer(int64_t layer) {
     uint64_t bit = layerBit(layer);
     if ((layers_ & bit) == 0) return;
     layers_ &= ~bit;
-    isNeedSave_ = true;
+    markUnsaved();
     runstate::changed(this);
 }
 

@@ -3,6 +3,7 @@
 // Statements are prepared once, held for the life of the connection and reset after each
 // use. A save succeeds only on "done": a failed write is reported, leaves the record marked
 // as needing a save and gives it no row id.
+#include <algorithm>
 #include <cstdio>
 
 #include "core/AppDelegate_Base.h"
@@ -14,6 +15,7 @@
 #include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
+#include "core/kivAllocation.h"
 #include "core/kivAssignment.h"
 #include "core/kivMaterialUsage.h"
 #include "core/kivObjectLink.h"
@@ -277,9 +279,12 @@ void kivObject::save() {
                 self->kivID_ = oldID;
                 self->isTemporaryID_ = temporary;
                 self->kivGUID_ = guid;  // a GUID made from the id taken back goes with it
-                self->isNeedSave_ = true;
+                self->markUnsaved();
             }
         });
+        // Assignments name their group by its row: with a new one, each diagram's next save
+        // asks all its records, as prepareToSave brings them up to date.
+        if (kivType_ == ObjectTypeGroup && *id != kivID_) SaveSet::distrustAll();
         kivID_ = *id;
         identityChanged();
         if (!update) isTemporaryID_ = false;
@@ -298,6 +303,18 @@ void kivObject::save() {
         isNeedSave_ = true;
         save();
     }
+}
+
+bool kivObject::hasUnsavedRows() const {
+    if (isNeedSave_ || kivID_ == 0 || isTemporaryID_) return true;
+    auto timingOwed = [](const std::shared_ptr<kivTiming>& t) { return t && t->isNeedSave(); };
+    if (timingOwed(realTiming_) || timingOwed(planTiming_)) return true;
+    if (kivTimings_ && std::any_of(kivTimings_->begin(), kivTimings_->end(), timingOwed)) return true;
+    // Over-asks (an allocation another object owns): the object then stays in the set.
+    auto linkOwed = [](const auto& l) { return l && (l->isNeedSave() || l->kivID() == 0); };
+    if (linkOwed(allocation_) || linkOwed(destinationAllocation_)) return true;
+    if (assignments_ && std::any_of(assignments_->begin(), assignments_->end(), linkOwed)) return true;
+    return materialUsages_ && std::any_of(materialUsages_->begin(), materialUsages_->end(), linkOwed);
 }
 
 std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st, bool withObjectLinks, TimingList* timings) {
@@ -442,5 +459,7 @@ void kivObject::deleteFromBase() {
     if (kivID_ != 0) {
         deleteObjectByID(kivID_);
         isTemporaryID_ = true;
+        // Still a member (its diagram's rows go with it), it would be written again.
+        noteUnsaved();
     }
 }

@@ -154,7 +154,7 @@ void kivObject::clearIDFullStep(bool full, TreeWalk& walk) {
         self->drillDownID_ = 0;
         self->isTemporaryID_ = false;
         self->calendarEventID_.reset();
-        self->isNeedSave_ = true;
+        self->markUnsaved();
     });
 }
 

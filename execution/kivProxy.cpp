@@ -27,7 +27,7 @@ void kivProxy::initWithName(const OptString& name, const platform::Rect& rect) {
 
 void kivProxy::setKivType(int32_t) {
     kivType_ = ObjectTypeProxy;
-    isNeedSave_ = true;
+    markUnsaved();
 }
 
 // ---- master ----

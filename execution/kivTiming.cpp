@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/RowSupport.h"
+#include "core/SaveSet.h"
 #include "core/ValueRanges.h"
 #include "core/kivObject.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
@@ -105,7 +106,7 @@ kivTiming::kivTiming(const std::shared_ptr<kivObject>& obj) : kivTiming() {
     object_ = obj;
     start_ = platform::Clock::now();
     if (obj) isExpandedInGantt_ = obj->isExpandedInGantt();
-    isNeedSave_ = true;
+    markUnsaved();
 }
 
 std::shared_ptr<kivTiming> kivTiming::newTimingFor(const std::shared_ptr<kivObject>& obj) {
@@ -126,7 +127,7 @@ void kivTiming::setStart(const OptDate& d) {
         duration = owner ? owner->timeIntervalFrom(start_, end_) : *end_ - *start_;
     }
     start_ = d;
-    isNeedSave_ = true;
+    markUnsaved();
     if (!d) {
         setEnd(std::nullopt);
         return;
@@ -142,7 +143,7 @@ void kivTiming::setStart(const OptDate& d) {
 void kivTiming::setEnd(const OptDate& d) {
     end_ = d;
     if (end_ && start_ && *start_ > *end_) end_ = start_;
-    isNeedSave_ = true;
+    markUnsaved();
     runStateChanged();
 }
 
@@ -150,7 +151,7 @@ void kivTiming::setBufferStart(const OptDate& d) {
     start_ = d;
     if (!d) end_.reset();
     if (start_ && end_ && *start_ > *end_) end_ = start_;
-    isNeedSave_ = true;
+    markUnsaved();
     runStateChanged();
 }
 
@@ -165,7 +166,7 @@ void kivTiming::setProgress(float p) {
     float v = std::min(p, 1.0f);
     if (v == progress_) return;
     progress_ = v;
-    isNeedSave_ = true;
+    markUnsaved();
     runStateChanged();
 }
 
@@ -183,7 +184,7 @@ void kivTiming::newProgress(float p) {
     } else {
         end_.reset();
     }
-    isNeedSave_ = true;
+    markUnsaved();
 }
 
 double kivTiming::timingInterval() const {
@@ -200,19 +201,19 @@ kivTiming::OptString kivTiming::endDateString() const { return kivObject::dateSt
 
 void kivTiming::setIsStopped(bool v) {
     isStopped_ = v;
-    isNeedSave_ = true;
+    markUnsaved();
     runStateChanged();
 }
 
 void kivTiming::setIsFailed(bool v) {
     isFailed_ = v;
-    isNeedSave_ = true;
+    markUnsaved();
     runStateChanged();
 }
 
 void kivTiming::setIsExpandedInGantt(bool v) {
     isExpandedInGantt_ = v;
-    isNeedSave_ = true;
+    markUnsaved();
 }
 
 uint64_t kivTiming::flags() const {
@@ -228,7 +229,7 @@ void kivTiming::setFlags(uint64_t f) {
     isStopped_ = (f & kStopped) != 0;
     isFailed_ = (f & kFailed) != 0;
     isExpandedInGantt_ = (f & kExpandedInGantt) != 0;
-    isNeedSave_ = true;
+    markUnsaved();
 }
 
 void kivTiming::setCalendarEventID(const OptString& e) {
@@ -243,7 +244,7 @@ void kivTiming::setCalendarEventID(const OptString& e) {
         }
     }
     calendarEventID_ = e;
-    isNeedSave_ = true;
+    markUnsaved();
 }
 
 // ---- copies ----
@@ -266,7 +267,7 @@ std::shared_ptr<kivTiming> kivTiming::copy() const {
 void kivTiming::clearID() {
     kivID_ = 0;
     kivObjectID_ = 0;
-    isNeedSave_ = true;
+    markUnsaved();
 }
 
 // ---- row ----
@@ -326,12 +327,21 @@ std::shared_ptr<kivTiming> kivTiming::loadByID(uint64_t id) {
     return rowsupport::loadByID(selectByIDStatement(), id, [](platform::Statement* st) { return loadFrom(st); });
 }
 
+void kivTiming::noteOwner() {
+    if (auto owner = object_.lock()) {
+        owner->noteUnsaved();
+    } else if (kivID_ != 0) {
+        // A stored timing without its owner: only a walk of every diagram is sure to find it.
+        SaveSet::distrustAll();
+    }
+}
+
 void kivTiming::deleteTimingByID(uint64_t id) { rowsupport::deleteByID(deleteStatement(), id); }
 
 void kivTiming::deleteFromBase() {
     if (kivID_ != 0) deleteTimingByID(kivID_);
     kivID_ = 0;
-    isNeedSave_ = true;
+    markUnsaved();
 }
 
 // ---- archive ----

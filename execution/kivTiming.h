@@ -84,6 +84,7 @@ public:
         object_ = o;
         // A timing that leaves its owner shows nowhere after: the owner's report is the change.
         if (o) runstate::changed(o.get());
+        if (isNeedSave_) noteOwner();
     }
     int64_t runCount() const { return runCount_; }
     void setRunCount(int64_t v) { runCount_ = v; }
@@ -115,7 +116,10 @@ public:
     uint64_t kivObjectID() const { return kivObjectID_; }
     void setKivObjectID(uint64_t v) { kivObjectID_ = v; }
     bool isNeedSave() const { return isNeedSave_; }
-    void setIsNeedSave(bool v) { isNeedSave_ = v; }
+    void setIsNeedSave(bool v) {
+        isNeedSave_ = v;
+        if (v) noteOwner();
+    }
     // Packed flags: 0x1 stopped, 0x2 failed, 0x800 expanded in the Gantt chart.
     uint64_t flags() const;
     void setFlags(uint64_t f);
@@ -151,4 +155,11 @@ private:
     OptString calendarEventID_;
     uint64_t kivID_ = 0, kivObjectID_ = 0;
     bool isNeedSave_ = false;
+
+    // The owner's diagram learns that the owner has something to write (core/SaveSet.h).
+    void noteOwner();
+    void markUnsaved() {
+        isNeedSave_ = true;
+        noteOwner();
+    }
 };

@@ -55,7 +55,7 @@ void kivComment::setCommentStyle(uint64_t style) {
 
 void kivComment::setIsThinLines(bool v) {
     isStartDateFixed_ = v;
-    isNeedSave_ = true;
+    markUnsaved();
 }
 
 Path kivComment::octagon(const Rect& r, double g) {

@@ -101,7 +101,7 @@ public:
 private:
     // The content rectangle inside a label rectangle.
     platform::Rect contentRectInLabel(const platform::Rect& label) const;
-    void markNeedSave() { isNeedSave_ = true; }
+    void markNeedSave() { markUnsaved(); }
     // The stored member list, else a fresh computation.
     ObjectList membersForPropagation();
 

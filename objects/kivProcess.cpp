@@ -58,7 +58,7 @@ void kivProcess::setKivType(int32_t t) {
         case ObjectTypeLogisticsProcess: kivType_ = t; gR_ = 10; gH_ = 30; break;
         default: break;
     }
-    isNeedSave_ = true;
+    markUnsaved();
 }
 
 Path kivProcess::outlinePath(int32_t type, const Rect& r, double gr, double gh) {

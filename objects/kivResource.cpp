@@ -23,7 +23,7 @@ void kivResource::setKivType(int32_t t) {
         case ObjectTypeResourcePack: kivType_ = t; gR_ = 0; gH_ = 25; break;
         default: break;
     }
-    isNeedSave_ = true;
+    markUnsaved();
 }
 
 

@@ -11,23 +11,35 @@ constexpr double kUndefined = -1.0;
 bool defined(double v) { return v != kUndefined; }
 double elapsed(kivObject& o, double v) { return defined(v) ? o.nativeTimeFor(v) : kUndefined; }
 
+// Whether the value was new, and so the record needs a save.
 template <class T>
-void store(T& field, T value, bool& needSave) {
-    if (field != value) {
-        field = value;
-        needSave = true;
-    }
+bool replaced(T& field, T value) {
+    if (field == value) return false;
+    field = value;
+    return true;
 }
 }  // namespace
 
 // ---- plain stores ----
 
-void kivObject::setTimeUnitType(int32_t v) { store(timeUnitType_, v, isNeedSave_); }
-void kivObject::setExpectedTimeDirect(double v) { store(expectedTime_, v, isNeedSave_); }
-void kivObject::setOptimisticTimeDirect(double v) { store(optimisticTime_, v, isNeedSave_); }
-void kivObject::setPessimisticTimeDirect(double v) { store(pessimisticTime_, v, isNeedSave_); }
-void kivObject::setMostLikelyTimeDirect(double v) { store(mostLikelyTime_, v, isNeedSave_); }
-void kivObject::setLateStartTimeDirect(double v) { store(lateStartTime_, v, isNeedSave_); }
+void kivObject::setTimeUnitType(int32_t v) {
+    if (replaced(timeUnitType_, v)) markUnsaved();
+}
+void kivObject::setExpectedTimeDirect(double v) {
+    if (replaced(expectedTime_, v)) markUnsaved();
+}
+void kivObject::setOptimisticTimeDirect(double v) {
+    if (replaced(optimisticTime_, v)) markUnsaved();
+}
+void kivObject::setPessimisticTimeDirect(double v) {
+    if (replaced(pessimisticTime_, v)) markUnsaved();
+}
+void kivObject::setMostLikelyTimeDirect(double v) {
+    if (replaced(mostLikelyTime_, v)) markUnsaved();
+}
+void kivObject::setLateStartTimeDirect(double v) {
+    if (replaced(lateStartTime_, v)) markUnsaved();
+}
 void kivObject::setCompleteBonusDirect(int64_t v) {
     completeBonus_ = v;
     completionInputChanged();

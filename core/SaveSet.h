@@ -1,0 +1,46 @@
+#pragma once
+// The members and links of one diagram that may hold something the store has not got, so
+// that a save writes those instead of asking every record of the diagram.
+//
+// Invariant: while the set is trusted, every member and member link of its diagram that a
+// save would write is in it (a record in it may need nothing; that costs one call). Each
+// record that needs writing enters through its own mark (kivObject::noteUnsaved, the marks of
+// timings, object links and links) and through joining the diagram; a record leaves only
+// after a save that found nothing more to write in it.
+//
+// Where that cannot be kept the set is not trusted, and the diagram's next save asks every
+// record, as it would without a set, and starts the set over from what that walk left:
+// - a set starts untrusted (a loaded or decoded diagram was filled without marks);
+// - a mark whose record names no diagram or owner, a group's new row id (assignments name
+//   it), a whole new member list, and a save that did not complete make every set untrusted
+//   (distrustAll). Marks in an untrusted set are not kept: the walk will find them.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class kivObject;
+class kivLink;
+
+class SaveSet {
+public:
+    bool trusted() const;
+    // Starts over, trusted, and empty: the caller is about to ask every record.
+    void restart();
+    void distrust() { trusted_ = false; }
+    // Every set of the process stops being trusted.
+    static void distrustAll();
+
+    void add(kivObject& o);
+    void add(kivLink& l);
+    // The records still alive, leaving the set empty.
+    std::vector<std::shared_ptr<kivObject>> takeObjects();
+    std::vector<std::shared_ptr<kivLink>> takeLinks();
+
+private:
+    bool trusted_ = false;
+    uint64_t epoch_ = 0;
+    // Keyed by address; the weak reference tells a record gone (and its address reused).
+    std::unordered_map<const kivObject*, std::weak_ptr<kivObject>> objects_;
+    std::unordered_map<const kivLink*, std::weak_ptr<kivLink>> links_;
+};
