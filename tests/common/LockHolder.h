@@ -9,9 +9,11 @@
 
 #include <string>
 
+#include "tests/common/OtherProcessHold.h"
+
 namespace plenvio_test {
 
-class LockHolder {
+class LockHolder : public OtherProcessHold {
 public:
     explicit LockHolder(const std::string& path) {
         int ready[2] = {-1, -1};
@@ -33,24 +35,6 @@ public:
         held_ = pid_ > 0 && ::read(ready[0], &held, 1) == 1 && held == 1;
         ::close(ready[0]);
     }
-    ~LockHolder() { release(); }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-
-    // Whether the other process got the lock.
-    bool held() const { return held_; }
-    // The other process ends, and with it its lock.
-    void release() {
-        if (pid_ <= 0) return;
-        ::close(release_[1]);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int release_[2] = {-1, -1};
-    bool held_ = false;
 };
 
 }  // namespace plenvio_test

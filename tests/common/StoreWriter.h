@@ -11,9 +11,11 @@
 
 #include <string>
 
+#include "tests/common/OtherProcessHold.h"
+
 namespace plenvio_test {
 
-class StoreWriter {
+class StoreWriter : public OtherProcessHold {
 public:
     explicit StoreWriter(const std::string& path,
                          const std::string& change = "UPDATE kiv_settings SET settings_flags=settings_flags") {
@@ -42,25 +44,6 @@ public:
         held_ = pid_ > 0 && ::read(ready[0], said, 5) == 5 && std::string(said, 5) == "held\n";
         ::close(ready[0]);
     }
-    ~StoreWriter() { release(); }
-    StoreWriter(const StoreWriter&) = delete;
-    StoreWriter& operator=(const StoreWriter&) = delete;
-
-    // Whether the other program holds the write lock.
-    bool held() const { return held_; }
-    pid_t pid() const { return pid_; }
-    // The other program commits and ends.
-    void release() {
-        if (pid_ <= 0) return;
-        ::close(release_[1]);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int release_[2] = {-1, -1};
-    bool held_ = false;
 };
 
 }  // namespace plenvio_test
