@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "bench/CpuTime.h"
 #include "bench/RawCairoTarget.h"
 #include "core/kivDiagramm.h"
@@ -33,17 +34,6 @@ struct GanttScene {
     std::shared_ptr<kivDiagramm> diagram;
     std::vector<platform::gfx::RecordedOp> ops;  // the chart's drawing, for the raw baseline
 };
-
-std::shared_ptr<kivTiming> ganttBenchTiming(const std::shared_ptr<kivObject>& o, int32_t mode, double start,
-                                            std::optional<double> end, float progress) {
-    auto t = std::make_shared<kivTiming>();
-    t->setObject(o);
-    t->setMode(mode);
-    t->setStartDirect(start);
-    if (end) t->setEndDirect(*end);
-    t->setProgress(progress);
-    return t;
-}
 
 void drawGanttChart(platform::gfx::Context& ctx, kivGanttCache& cache) {
     ctx.setFillColor(platform::gfx::Color::white(1));
@@ -67,11 +57,11 @@ const GanttScene& ganttScene(int64_t n) {
                                         platform::Rect{static_cast<double>(i % 100) * 20, 0, 120, 80});
         s->diagram->addObject(o);
         const double start = kGanttStart + static_cast<double>(i) * 3600;
-        o->setPlanTiming(ganttBenchTiming(o, kivTiming::kPlan, start, start + 8 * 3600, 0));
+        o->setPlanTiming(bench::timing(o, kivTiming::kPlan, start, start + 8 * 3600, 0));
         if (i < n / 2) {
-            o->setRealTiming(ganttBenchTiming(o, kivTiming::kReal, start, start + 9 * 3600, 1));
+            o->setRealTiming(bench::timing(o, kivTiming::kReal, start, start + 9 * 3600, 1));
         } else if (i == n / 2) {
-            o->setRealTiming(ganttBenchTiming(o, kivTiming::kReal, start, std::nullopt, 0.5f));
+            o->setRealTiming(bench::timing(o, kivTiming::kReal, start, std::nullopt, 0.5f));
         }
         if (previous) {
             auto l = kivLink::create();

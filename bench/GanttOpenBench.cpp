@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "bench/BenchStore.h"
 #include "bench/CpuTime.h"
 #include "bench/NumberedGrid.h"
@@ -22,16 +23,6 @@ using namespace platform;
 
 constexpr double kOpenChartStart = 1.7e9;
 
-std::shared_ptr<kivTiming> ganttOpenTiming(const std::shared_ptr<kivObject>& o, int32_t mode, double start, double end) {
-    auto t = std::make_shared<kivTiming>();
-    t->setObject(o);
-    t->setMode(mode);
-    t->setStartDirect(start);
-    t->setEndDirect(end);
-    t->setProgress(mode == kivTiming::kReal ? 1 : 0);
-    return t;
-}
-
 void BM_GanttOpen(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     bench::Home home{"plenvio-gantt-open-bench"};
@@ -44,8 +35,8 @@ void BM_GanttOpen(benchmark::State& state) {
     for (int i = 0; i < n; ++i) {
         const auto& o = objects[static_cast<size_t>(i)];
         const double start = kOpenChartStart + i * 3600.0;
-        o->setPlanTiming(ganttOpenTiming(o, kivTiming::kPlan, start, start + 8 * 3600));
-        o->setRealTiming(ganttOpenTiming(o, kivTiming::kReal, start, start + 9 * 3600));
+        o->setPlanTiming(bench::timing(o, kivTiming::kPlan, start, start + 8 * 3600, 0));
+        o->setRealTiming(bench::timing(o, kivTiming::kReal, start, start + 9 * 3600, 1));
     }
     double ms = 0;
     for (auto _ : state) {

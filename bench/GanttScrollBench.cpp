@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "bench/BenchTiming.h"
 #include "bench/BenchStore.h"
 #include "bench/ScreenFrames.h"
 #include "core/kivDiagramm.h"
@@ -26,16 +27,6 @@ namespace {
 constexpr int kGanttRows = 10000;
 constexpr double kChartStart = 1.7e9;
 
-std::shared_ptr<kivTiming> ganttScrollTiming(const std::shared_ptr<kivObject>& o, int32_t mode, double start, double end) {
-    auto t = std::make_shared<kivTiming>();
-    t->setObject(o);
-    t->setMode(mode);
-    t->setStartDirect(start);
-    t->setEndDirect(end);
-    t->setProgress(mode == kivTiming::kReal ? 1 : 0);
-    return t;
-}
-
 struct GanttScrollScene : bench::ScreenFrames {
     bench::Home home{"plenvio-gantt-scroll-bench"};
     std::shared_ptr<AppDelegate_Base> store = bench::openStore();
@@ -54,8 +45,8 @@ struct GanttScrollScene : bench::ScreenFrames {
             o->setName("Task " + std::to_string(i + 1));
             diagram->addObject(o);
             const double start = kChartStart + i * 3600.0;
-            o->setPlanTiming(ganttScrollTiming(o, kivTiming::kPlan, start, start + 8 * 3600));
-            o->setRealTiming(ganttScrollTiming(o, kivTiming::kReal, start, start + 9 * 3600));
+            o->setPlanTiming(bench::timing(o, kivTiming::kPlan, start, start + 8 * 3600, 0));
+            o->setRealTiming(bench::timing(o, kivTiming::kReal, start, start + 9 * 3600, 1));
             if (previous) diagram->addLink(kivLink::createWithFrom(previous, o));
             previous = o;
         }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "core/kivAllocation.h"
 #include "core/kivAssignment.h"
 #include "core/kivDiagramm.h"
@@ -35,17 +36,6 @@ struct SectionsScene {
     std::vector<std::shared_ptr<kivMaterialResource>> materials;
     std::vector<std::shared_ptr<kivLocation>> places;
 };
-
-std::shared_ptr<kivTiming> sectionsBenchTiming(const std::shared_ptr<kivObject>& o, int32_t mode, double start,
-                                               double end) {
-    auto t = std::make_shared<kivTiming>();
-    t->setObject(o);
-    t->setMode(mode);
-    t->setStartDirect(start);
-    t->setEndDirect(end);
-    t->setProgress(1);
-    return t;
-}
 
 const SectionsScene& sectionsScene(int64_t n) {
     static std::map<int64_t, std::unique_ptr<SectionsScene>> scenes;
@@ -89,8 +79,8 @@ const SectionsScene& sectionsScene(int64_t n) {
         auto place = kivAllocation::create();
         place->setLocation(s->places[static_cast<size_t>(r % places)]);
         o->setAllocation(place);
-        o->setPlanTiming(sectionsBenchTiming(o, kivTiming::kPlan, start, start + 2 * kSectionsDay));
-        if (i % 2 == 0) o->setRealTiming(sectionsBenchTiming(o, kivTiming::kReal, start, start + 3 * kSectionsDay));
+        o->setPlanTiming(bench::timing(o, kivTiming::kPlan, start, start + 2 * kSectionsDay, 1));
+        if (i % 2 == 0) o->setRealTiming(bench::timing(o, kivTiming::kReal, start, start + 3 * kSectionsDay, 1));
     }
     return *s;
 }
