@@ -2,6 +2,8 @@
 // as saved, and records held elsewhere outlive the diagram (the sanitizers watch the block).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "objects/kivGroup.h"
@@ -12,6 +14,21 @@
 using coretest::CoreTest;
 
 namespace {
+
+struct SavedMember {
+    uint64_t id;
+    int32_t type;
+    OptString name;
+    std::string description;  // the row keeps no description as an empty one
+    platform::Rect rect;
+    friend bool operator==(const SavedMember&, const SavedMember&) = default;
+    // Read by gtest when a comparison fails.
+    friend void PrintTo(const SavedMember& m, std::ostream* os) {
+        *os << m.id << " type " << m.type << " " << m.name.value_or("-") << " (" << m.description.size()
+            << " chars) " << m.rect.x << "," << m.rect.y << " " << m.rect.width << "x"
+            << m.rect.height;
+    }
+};
 
 struct SavedLink {
     uint64_t from, to;
@@ -51,21 +68,17 @@ TEST_F(DiagramLoadArena, LargeDiagramComesBackWholeAndHeldRecordsOutliveIt) {
     delegate->save();
     ASSERT_TRUE(delegate->reportedErrors().empty()) << delegate->reportedErrors()[0];
 
-    struct SavedMember {
-        uint64_t id;
-        int32_t type;
-        OptString name, description;
-        platform::Rect rect;
-        friend bool operator==(const SavedMember&, const SavedMember&) = default;
-    };
     auto membersOf = [](const kivDiagramm& d) {
         std::vector<SavedMember> out;
-        for (const auto& o : d.kivObjects()) out.push_back({o->kivID(), o->kivType(), o->name(), o->description(), o->rect()});
+        for (const auto& o : d.kivObjects()) out.push_back({o->kivID(), o->kivType(), o->name(), o->description().value_or(""), o->rect()});
+        // Loaded in row order; made in the order of the code above.
+        std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.id < y.id; });
         return out;
     };
     auto linksOf = [](const kivDiagramm& d) {
         std::vector<SavedLink> out;
         for (const auto& l : d.kivLinks()) out.push_back({l->from()->kivID(), l->to()->kivID(), routeOf(*l)});
+        std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.from < y.from; });
         return out;
     };
     const uint64_t rootID = root->kivID();
@@ -86,7 +99,8 @@ TEST_F(DiagramLoadArena, LargeDiagramComesBackWholeAndHeldRecordsOutliveIt) {
     std::shared_ptr<kivLink> heldLink = loaded->kivLinks()[1];
     const auto heldName = held->name();
     // An edit first: a member leaves the loaded diagram and is dropped at once.
-    loaded->removeObject(loaded->kivObjects()[3]);
+    const std::shared_ptr<kivObject> gone = loaded->kivObjects()[3];
+    loaded->removeObject(gone);
     loaded.reset();
     kivDiagramm::releaseDiagramms();
     EXPECT_EQ(held->name(), heldName);

@@ -39,7 +39,9 @@ TEST(RecordArena, RecordsKeepTheBlockAfterTheLoaderLetsGo) {
     EXPECT_EQ(record->name.size(), 100u);
     record.reset();
     EXPECT_TRUE(watch.expired());
-    EXPECT_TRUE(block.expired()) << "the block goes with its last record";
+    EXPECT_FALSE(block.expired()) << "a weak reference keeps the record's control block, in the block";
+    watch.reset();
+    EXPECT_TRUE(block.expired()) << "the block goes with the last reference to its records";
 }
 
 TEST(RecordArena, PiecesThatDoNotFitComeFromTheHeap) {

@@ -6,7 +6,8 @@
 //
 // Invariants:
 // - The block lives as long as anything made from it: every record's control block holds the
-//   arena, and a container taking memory from it (std::pmr) lives inside such a record.
+//   arena (so a weak reference to a record keeps the block too), and a container taking memory
+//   from it (std::pmr) lives inside such a record.
 // - Memory handed back inside the block is never handed out again (the block only grows
 //   toward its end); under AddressSanitizer it is poisoned at once, with a poisoned gap after
 //   each piece, so a use after free or an overrun is caught as on the ordinary heap.
