@@ -30,7 +30,12 @@
 // those whose cut meets the estimate (regioncuts::cutMeets, with the slack) are clipped with:
 // one that misses the estimate misses the cell inside it, so it would only add corners to
 // the library's bands. Clipping with every object in reach made a frame cost what all their
-// cuts cross: all of them, for a cell in open space beside a large diagram.
+// cuts cross: all of them, for a cell in open space beside a large diagram. Any cell cut by
+// the first and some others is such an estimate too, so they are taken nearest first, a batch
+// at a time, and the rest asked again of each smaller estimate (regioncuts::CellShape rules
+// most out without their cut): what is clipped with at last is what meets the cell, not what
+// met its first estimate. The result is the same cell; only the bands, and so the rounding of
+// a crossing, may differ.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -449,9 +454,53 @@ double regionFarthest(const VtxPolygonList& cell, const platform::Rect& a) {
     return far;
 }
 
+// An other-state object not yet asked whether its cut meets the cell.
+struct RegionCandidate {
+    const kivObject* object;
+    const platform::Rect* rect;
+    double gap;
+};
+
+// Clips the cell with every candidate whose cut meets it: those met by the current estimate,
+// nearest first, a batch at a time; each estimate made is as good as the first, so the rest
+// are asked again of it and most drop out. `cutters` made the estimate and gets those added.
+template <class CutBy>
+void regionRefine(TimingRegionCache::Cell& cell, const RegionCandidate* begin, const RegionCandidate* end,
+                  std::vector<const kivObject*>& cutters, double W, double H, CutBy& cutBy) {
+    constexpr auto slack = static_cast<ClipperLib::cInt>(kRegionSlack);
+    const platform::Rect& a = cell.rect;
+    struct Meeting {
+        const kivObject* object;
+        double gap;
+        ClipperLib::Path cut;
+    };
+    std::vector<Meeting> meeting;
+    {
+        const regioncuts::CellShape shape(*cell.polygons, a, slack);
+        for (const RegionCandidate* c = begin; c != end; ++c) {
+            if (!shape.mayMeet(*c->rect)) continue;
+            ClipperLib::Path cut = regioncuts::cutPath(W, H, a, *c->rect);
+            if (shape.meets(cut)) meeting.push_back({c->object, c->gap, std::move(cut)});
+        }
+    }
+    std::stable_sort(meeting.begin(), meeting.end(), [](const Meeting& x, const Meeting& y) { return x.gap < y.gap; });
+    std::size_t batch = std::max(kRegionFirstNeighbours, cutters.size());
+    while (!meeting.empty()) {
+        const std::size_t taken = std::min(batch, meeting.size());
+        for (std::size_t i = 0; i < taken; ++i) cutters.push_back(meeting[i].object);
+        meeting.erase(meeting.begin(), meeting.begin() + static_cast<std::ptrdiff_t>(taken));
+        cell.polygons = cutBy(a, cutters);
+        if (meeting.empty() || !cell.polygons || cell.polygons->empty()) return;
+        const regioncuts::CellShape shape(*cell.polygons, a, slack);
+        std::erase_if(meeting, [&](const Meeting& m) { return !shape.meets(m.cut); });
+        batch *= 2;
+    }
+}
+
 // The cell of `a` inside the canvas: a first estimate from the nearest other-state objects;
 // then, of those within twice its farthest corner (plus slack), the ones whose cut meets the
-// estimate are clipped with too (see the top of the file). `cutBy(a, cutters)` clips.
+// estimate are clipped with too (see the top of the file). They are asked ring by ring, nearest
+// first, so that the far ones meet an estimate already made small. `cutBy(a, cutters)` clips.
 template <class CutBy>
 void regionCutInside(TimingRegionCache::Cell& cell, RegionOthers& others, double span, double W, double H,
                      CutBy&& cutBy) {
@@ -475,11 +524,20 @@ void regionCutInside(TimingRegionCache::Cell& cell, RegionOthers& others, double
     if (near.size() == first.size()) return;
     // The first stay: the estimate is what their cuts left, so it cannot tell which of them
     // matter (one may be all that removes a pocket the others enclose).
+    std::vector<RegionCandidate> rest;
+    rest.reserve(near.size() - first.size());
     for (std::size_t i = first.size(); i < near.size(); ++i) {
-        ClipperLib::Path cut = regioncuts::cutPath(W, H, a, others.items.at(near[i]).rect);
-        if (regioncuts::cutMeets(cut, *cell.polygons, static_cast<ClipperLib::cInt>(kRegionSlack))) cutters.push_back(near[i]);
+        const platform::Rect& b = others.items.at(near[i]).rect;
+        rest.push_back({near[i], &b, regionGap(a, b)});
     }
-    if (cutters.size() > first.size()) cell.polygons = cutBy(a, cutters);
+    auto begin = rest.begin();
+    for (double ring = 4 * reach; begin != rest.end(); ring *= 4) {
+        const auto end = std::partition(begin, rest.end(), [&](const RegionCandidate& c) { return c.gap <= ring; });
+        if (end == begin) continue;
+        regionRefine(cell, &*begin, &*begin + (end - begin), cutters, W, H, cutBy);
+        if (!cell.polygons || cell.polygons->empty()) return;
+        begin = end;
+    }
 }
 
 // Resets an entry to nothing seen, for a walk over every member.
