@@ -145,11 +145,14 @@ TEST_F(ObjectRow, RefusedInsertLetsGoOfTimingRowsAndOneNeverRunDoesNot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        platform::HeldStatement::releaseAll();  // each case prepares afresh
         exec(db(), "DELETE FROM kiv_timing;");
         auto o = kivObject::createWithName("T", platform::Rect{});
         o->setDiagrammID(1);
-        auto timing = o->stdRealTiming();
-        ASSERT_TRUE(timing);
+        auto timing = std::make_shared<kivTiming>();
+        o->setKivTimings(TimingList{timing});
+        o->setRealTiming(timing);
+        timing->setIsNeedSave(true);
         timing->save();
         ASSERT_EQ(scalar(db(), "SELECT count(*) FROM kiv_timing"), 1);
         exec(db(), c.breakIt);
