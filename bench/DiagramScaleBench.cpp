@@ -5,6 +5,7 @@
 // trip also runs libplist's own reading of the same bytes as a raw floor ("ratio").
 #include <benchmark/benchmark.h>
 #include <plist/plist.h>
+#include <sys/resource.h>
 
 #include "bench/CpuTime.h"
 #include "core/kivDiagramm.h"
@@ -223,6 +224,10 @@ BENCHMARK(BM_ScaleMoveObjects)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchma
 
 // The keyed archive of the whole diagram and back (copy and paste, exchange, drill-down
 // deletion), beside libplist reading the same bytes into its tree.
+std::vector<std::uint8_t> archiveOf(const Grid& g) {
+    return platform::KeyedArchiver::archivedData(platform::ArchiveValue(std::static_pointer_cast<platform::Coding>(g.diagram)));
+}
+
 void BM_ScaleArchiveRoundTrip(benchmark::State& state) {
     Grid g = buildGrid(static_cast<int>(state.range(0)));
     double writeMs = 0, readMs = 0, rawReadMs = 0;
@@ -230,7 +235,7 @@ void BM_ScaleArchiveRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::uint8_t> data;
         writeMs += benchtime::cpuMsOf([&] {
-            data = platform::KeyedArchiver::archivedData(platform::ArchiveValue(std::static_pointer_cast<platform::Coding>(g.diagram)));
+            data = archiveOf(g);
         });
         bytes = data.size();
         auto rawRead = [&] {
@@ -263,5 +268,59 @@ void BM_ScaleArchiveRoundTrip(benchmark::State& state) {
     release(g);
 }
 BENCHMARK(BM_ScaleArchiveRoundTrip)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The two halves of the round trip alone, each repeated on one grid, so a profile of one is
+// not mixed with the other (nor with libplist's reading). Each also counts the page faults it
+// takes: fresh memory costs more than the work done in it on this class of machine, and
+// whether the heap already holds the pages decides much of a run.
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void BM_ScaleArchiveWrite(benchmark::State& state) {
+    Grid g = buildGrid(static_cast<int>(state.range(0)));
+    double ms = 0;
+    long faults = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::vector<std::uint8_t> data;
+        const long before = minorFaults();
+        ms += benchtime::cpuMsOf([&] { data = archiveOf(g); });
+        faults += minorFaults() - before;
+        bytes = data.size();
+        state.PauseTiming();
+        data = {};
+        state.ResumeTiming();
+    }
+    report(state, ms);
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["faults_per_object"] = static_cast<double>(faults) / static_cast<double>(state.iterations() * state.range(0));
+    release(g);
+}
+BENCHMARK(BM_ScaleArchiveWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ScaleArchiveRead(benchmark::State& state) {
+    Grid g = buildGrid(static_cast<int>(state.range(0)));
+    const std::vector<std::uint8_t> data = archiveOf(g);
+    double ms = 0;
+    long faults = 0;
+    for (auto _ : state) {
+        std::shared_ptr<kivDiagramm> back;
+        const long before = minorFaults();
+        ms += benchtime::cpuMsOf([&] { back = kivDiagramm::unarchiveDiagramm(data); });
+        faults += minorFaults() - before;
+        if (!back || back->kivObjects().size() != g.objects.size()) state.SkipWithError("the archive did not read back");
+        state.PauseTiming();
+        if (back) kivDiagramm::removeDiagramm(back);
+        back.reset();
+        state.ResumeTiming();
+    }
+    report(state, ms);
+    state.counters["faults_per_object"] = static_cast<double>(faults) / static_cast<double>(state.iterations() * state.range(0));
+    release(g);
+}
+BENCHMARK(BM_ScaleArchiveRead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -42,7 +42,6 @@ struct RegistryKind {
     const char* className;   // the archive's class name
     const char* resetKey;    // the registry's process reset
     const char* order;       // the ORDER clause of the registry's select
-    const char* deleteSQL;   // deletes the row of one id
     const char* usagesSQL;   // (diagramm_id, object_id) of the objects that name one id
     const char* guidTag;     // the GUID of an entry without a key: "<base GUID>-<tag>-<id>"
     const char* const* typeNames;

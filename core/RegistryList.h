@@ -17,6 +17,7 @@
 #include "core/RegistrySupport.h"
 #include "core/RowSupport.h"
 #include "core/RowTable.h"
+#include "core/RowWriter.h"
 #include "core/SaveJournal.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/foundation/runtime/Reset.h"
@@ -33,6 +34,13 @@ std::optional<List<T>>& classList(const char* resetKey) {
     static std::once_flag once;
     std::call_once(once, [resetKey] { platform::registerReset(resetKey, [] { entries.reset(); }); });
     return entries;
+}
+
+// T's row writes; they go nowhere while the store is not open.
+template <class T>
+RowWriter<T>& rowWriter() {
+    static RowWriter<T> writer(T::rowTable(), {.database = database});
+    return writer;
 }
 
 // Makes the list afresh from the rows of selectSQL; it stays empty without a database or
@@ -186,10 +194,8 @@ std::optional<typename RegistryEntry<T>::PathSet> RegistryEntry<T>::objectPaths(
 template <class T>
 bool RegistryEntry<T>::saveRow() {
     if (!isNeedSave_ && kivID_ != 0) return true;
-    const auto& table = T::rowTable();
     auto& self = static_cast<T&>(*this);
-    auto id = registry::saveRow(table.insertSQL().c_str(), table.updateSQL().c_str(), kivID_, table.idParameter(),
-                                [&self](platform::Statement& st) { T::rowTable().bind(self, st); });
+    auto id = registry::rowWriter<T>().write(self, kivID_);
     if (!id) return false;
     // Undone when the save's transaction does not commit.
     SaveJournal::remember([weak = self.weak_from_this(), oldID = kivID_] {
@@ -206,7 +212,7 @@ bool RegistryEntry<T>::saveRow() {
 
 template <class T>
 void RegistryEntry<T>::deleteOwnRow() {
-    registry::deleteRow(kKind.deleteSQL, kivID_);
+    registry::rowWriter<T>().deleteRow(kivID_);
 }
 
 template <class T>

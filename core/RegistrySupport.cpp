@@ -118,22 +118,6 @@ std::optional<PathSet> objectPathList(const char* sql, uint64_t id, std::optiona
     return set;
 }
 
-std::optional<uint64_t> saveRow(const char* insertSql, const char* updateSql, uint64_t id, int idIndex,
-                                const std::function<void(platform::Statement&)>& bind) {
-    platform::Database* db = database();
-    if (db == nullptr) return std::nullopt;
-    const bool update = id != 0;
-    auto use = heldStatement(update ? updateSql : insertSql).use(*db);
-    if (!use) {
-        rowsupport::reportPrepareFailure(use);
-        return std::nullopt;
-    }
-    bind(*use);
-    return rowsupport::runSave(*use, update, idIndex, id);
-}
-
-void deleteRow(const char* sql, uint64_t id) { rowsupport::deleteByID(heldStatement(sql), id); }
-
 std::string typeName(const char* const* names, int32_t count, int32_t type) {
     if (type >= 0 && type < count) return platform::localized(names[type]);
     return platform::localized(kUnknownType);

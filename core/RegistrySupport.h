@@ -4,7 +4,6 @@
 // one per SQL text, used under the database lock, optional texts and dates, icons as PNG, the object paths that name an entry.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -62,16 +61,6 @@ std::string typeName(const char* const (&names)[N], int32_t type) {
 // row. A set is made at the first row when none was given; nothing comes back when none was
 // given and no row was found (also when preparing failed, which is reported).
 std::optional<PathSet> objectPathList(const char* sql, uint64_t id, std::optional<PathSet> set);
-
-// Writes one entry's row through the held insert or update: the insert while the entry has no row,
-// else the update whose row id goes to idIndex; `bind` fills the other columns. Gives the row's
-// id when the step was "done"; without a database, or on a failure (reported), nothing, so the
-// caller keeps the entry marked.
-std::optional<uint64_t> saveRow(const char* insertSql, const char* updateSql, uint64_t id, int idIndex,
-                                const std::function<void(platform::Statement&)>& bind);
-
-// Runs the held delete of one row as every record's row delete runs (rowsupport::deleteByID).
-void deleteRow(const char* sql, uint64_t id);
 
 // Saves every cached diagram, so the object-link table holds every current usage.
 void saveCachedDiagrams();

@@ -1,7 +1,8 @@
 #pragma once
 // Helpers shared by the record row code (objects, links, object links, the diagram cache):
 // the shared delegate's connection, the report of a held statement that failed to prepare,
-// and the insert-or-update step of a save (the registries use that one too).
+// and the insert-or-update step of a save with the write of one row around it (RowWriter,
+// the registries and the timings use those).
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -27,6 +28,29 @@ std::optional<uint64_t> runSave(platform::Statement& st, bool update, int idInde
 
 // Whether a row may be written now (see runSave).
 bool canWrite();
+
+// A row write's result as the step gave it.
+struct AsStepped {
+    std::optional<uint64_t> operator()(std::optional<uint64_t> id) const { return id; }
+};
+
+// One row write through a held insert or update on `db`: `bind` binds the columns, then
+// runSave. Nothing without a database; a statement that will not prepare is reported and
+// gives nothing. `stepped` gets runSave's result while the statement is still held (the
+// connection's change count is this write's) and gives what the write hands back; it is not
+// called when there was no statement to run.
+template <class Bind, class Stepped = AsStepped>
+std::optional<uint64_t> writeRow(platform::Database* db, platform::HeldStatement& held, bool update, int idIndex,
+                                 uint64_t id, Bind&& bind, Stepped&& stepped = Stepped{}) {
+    if (db == nullptr) return std::nullopt;
+    auto use = held.use(*db);
+    if (!use) {
+        reportPrepareFailure(use);
+        return std::nullopt;
+    }
+    bind(*use);
+    return stepped(runSave(*use, update, idIndex, id));
+}
 
 // Ends a walk over result rows: a last step that is neither a row nor done is reported; NO
 // then, and the caller keeps or drops the rows it read as its own rules say. Only a failure

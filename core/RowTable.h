@@ -5,7 +5,8 @@
 //
 // Invariant: a select made by select() has the row id at column 0 (when the table has one) and
 // the table's columns after it in table order; insert and update bind the columns from
-// parameter 1 in table order, and the update binds the row id after them (idParameter()).
+// parameter 1 in table order, and the update and the insert under a given id bind the row id
+// after them (idParameter()).
 #include <cstddef>
 #include <initializer_list>
 #include <stdexcept>
@@ -36,19 +37,19 @@ public:
     // `idColumn` nullptr: a single-row table, selected and updated whole.
     Table(const char* table, const char* idColumn, std::initializer_list<Column<Record>> columns)
         : table_(table), idColumn_(idColumn), columns_(columns) {
-        std::string marks, sets;
+        std::string sets;
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             const char* sep = i == 0 ? "" : ",";
             list_ += sep;
             list_ += columns_[i].name;
-            marks += sep;
-            marks += '?';
+            marks_ += sep;
+            marks_ += '?';
             sets += sep;
             sets += columns_[i].name;
             sets += "=?";
         }
         // Appended piece by piece (GCC 12 misreads chains of + on strings at -O3).
-        insert_.append("INSERT INTO ").append(table_).append(" (").append(list_).append(")VALUES(").append(marks);
+        insert_.append("INSERT INTO ").append(table_).append(" (").append(list_).append(")VALUES(").append(marks_);
         insert_ += ')';
         update_.append("UPDATE ").append(table_).append(" SET ").append(sets);
         if (idColumn_) update_.append(" where ").append(idColumn_).append("=?");
@@ -58,6 +59,20 @@ public:
     const std::string& columnList() const { return list_; }
     const std::string& insertSQL() const { return insert_; }
     const std::string& updateSQL() const { return update_; }
+    // The insert of a row under a given id, bound after the columns (idParameter()), that
+    // writes nothing when the id is taken. This and deleteSQL() only for a table with a row id.
+    std::string restoreSQL() const {
+        std::string sql = "INSERT OR IGNORE INTO ";
+        sql.append(table_).append(" (").append(list_).append(",").append(idColumn_).append(")VALUES(").append(marks_);
+        sql.append(",?)");
+        return sql;
+    }
+    // The delete of the row of one id.
+    std::string deleteSQL() const {
+        std::string sql = "DELETE FROM ";
+        sql.append(table_).append(" WHERE ").append(idColumn_).append("=?");
+        return sql;
+    }
     // "SELECT id,a,b,c FROM t" followed by `tail` (a WHERE or ORDER clause, or nothing).
     std::string selectSQL(std::string_view tail = {}) const {
         std::string sql = "SELECT ";
@@ -103,7 +118,7 @@ private:
     std::string table_;
     const char* idColumn_;
     std::vector<Column<Record>> columns_;
-    std::string list_, insert_, update_;
+    std::string list_, marks_, insert_, update_;
 };
 
 }  // namespace rowtable

@@ -9,6 +9,7 @@
 #include "core/ErrorTexts.h"
 #include "core/RowSupport.h"
 #include "core/RowTable.h"
+#include "core/RowWriter.h"
 #include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kDeleteLink = "DELETE FROM kiv_link WHERE link_id=?";
 constexpr const char* kDefaultPortLabel = "Default";
 
 namespace linkkey {
@@ -34,20 +34,12 @@ constexpr const char* layer = "kivLink-layer";
 constexpr const char* points = "kivLink-points";
 }  // namespace linkkey
 
-platform::HeldStatement& insertLinkStatement() {
-    static platform::HeldStatement st(kivLink::rowTable().insertSQL());
-    return st;
-}
-platform::HeldStatement& updateLinkStatement() {
-    static platform::HeldStatement st(kivLink::rowTable().updateSQL());
-    return st;
+RowWriter<kivLink>& linkWriter() {
+    static RowWriter<kivLink> writer(kivLink::rowTable());
+    return writer;
 }
 platform::HeldStatement& selectLinkByIDStatement() {
     static platform::HeldStatement st(kivLink::rowTable().selectSQL("WHERE link_id=?"));
-    return st;
-}
-platform::HeldStatement& deleteLinkStatement() {
-    static platform::HeldStatement st(kDeleteLink);
     return st;
 }
 
@@ -353,17 +345,7 @@ const rowtable::Table<kivLink>& kivLink::rowTable() {
 
 void kivLink::save() {
     if (!isNeedSave_ || !from_ || !to_ || from_->kivID() == 0 || to_->kivID() == 0) return;
-    platform::Database* db = database();
-    if (db == nullptr) return;
-    bool update = kivID_ != 0;
-    auto use = (update ? updateLinkStatement() : insertLinkStatement()).use(*db);
-    if (!use) {
-        reportPrepareFailure(use);
-        return;
-    }
-    platform::Statement& st = *use;
-    rowTable().bind(*this, st);
-    auto id = rowsupport::runSave(st, update, rowTable().idParameter(), kivID_);
+    auto id = linkWriter().write(*this, kivID_);
     if (!id) return;
     // Undone when the save's transaction does not commit.
     SaveJournal::remember([weak = weak_from_this(), oldID = kivID_] {
@@ -399,7 +381,7 @@ std::shared_ptr<kivLink> kivLink::loadByID(uint64_t id) {
     return loadFrom(&*use);
 }
 
-void kivLink::deleteLinkByID(uint64_t id) { rowsupport::deleteByID(deleteLinkStatement(), id); }
+void kivLink::deleteLinkByID(uint64_t id) { linkWriter().deleteRow(id); }
 
 void kivLink::deleteFromBase() {
     if (kivID_ == 0) return;

@@ -41,7 +41,6 @@ const RegistryKind RegistryEntry<kivLocation>::kKind = {
     "kivLocation",
     "kivLocation.registry",
     "ORDER BY l_name",
-    "DELETE FROM kiv_location WHERE location_id=?",
     "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
     "AND link_type=4",
     "LOC",

@@ -41,7 +41,6 @@ const RegistryKind RegistryEntry<kivMaterialResource>::kKind = {
     "kivMaterialResource",
     "kivMaterialResource.registry",
     "ORDER BY mr_name",
-    "DELETE FROM kiv_material_resource WHERE resource_id=?",
     "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
     "AND link_type=3",
     "MR",

@@ -7,6 +7,7 @@
 #include "core/ErrorTexts.h"
 #include "core/RowSupport.h"
 #include "core/RowTable.h"
+#include "core/RowWriter.h"
 #include "core/SaveJournal.h"
 #include "core/SaveSet.h"
 #include "core/kivAllocation.h"
@@ -25,7 +26,6 @@ constexpr const char* kByOwner = "WHERE ol_object_id=? ORDER BY link_type,link_s
 constexpr const char* kObjectLinksByDiagram =
     "WHERE ol_object_id IN (SELECT object_id FROM kiv_object WHERE diagramm_id=?)"
     " ORDER BY ol_object_id,link_type,link_subtype,flags&1,linked_id";
-constexpr const char* kDeleteObjectLink = "DELETE FROM kiv_object_link WHERE object_link_id=?";
 
 namespace olkey {
 constexpr const char* kivID = "kivObjectLink-kivID";
@@ -44,13 +44,9 @@ constexpr const char* strParm[4] = {"kivObjectLink-strParm", "kivObjectLink-strP
                                     "kivObjectLink-strParm3"};
 }  // namespace olkey
 
-platform::HeldStatement& insertObjectLinkStatement() {
-    static platform::HeldStatement st(kivObjectLink::rowTable().insertSQL());
-    return st;
-}
-platform::HeldStatement& updateObjectLinkStatement() {
-    static platform::HeldStatement st(kivObjectLink::rowTable().updateSQL());
-    return st;
+RowWriter<kivObjectLink>& objectLinkWriter() {
+    static RowWriter<kivObjectLink> writer(kivObjectLink::rowTable());
+    return writer;
 }
 platform::HeldStatement& selectByOwnerStatement() {
     static platform::HeldStatement st(kivObjectLink::rowTable().selectSQL(kByOwner));
@@ -58,10 +54,6 @@ platform::HeldStatement& selectByOwnerStatement() {
 }
 platform::HeldStatement& selectByDiagramStatement() {
     static platform::HeldStatement st(kivObjectLink::rowTable().selectSQL(kObjectLinksByDiagram));
-    return st;
-}
-platform::HeldStatement& deleteObjectLinkStatement() {
-    static platform::HeldStatement st(kDeleteObjectLink);
     return st;
 }
 
@@ -230,19 +222,8 @@ const rowtable::Table<kivObjectLink>& kivObjectLink::rowTable() {
 void kivObjectLink::save() {
     prepareToSave();
     if (!isNeedSave_ && kivID_ != 0) return;
-    platform::Database* db = database();
-    if (db == nullptr) return;
-
-    bool update = kivID_ != 0;
-    auto use = (update ? updateObjectLinkStatement() : insertObjectLinkStatement()).use(*db);
-    if (!use) {
-        reportPrepareFailure(use);
-        return;
-    }
-    platform::Statement& st = *use;
-    rowTable().bind(*this, st);
-
-    auto id = rowsupport::runSave(st, update, rowTable().idParameter(), kivID_);
+    const bool update = kivID_ != 0;
+    auto id = objectLinkWriter().write(*this, kivID_);
     if (!id) return;
     // Undone when the save's transaction does not commit; the owner and item ids that the
     // row took are read afresh from the records at the next save.
@@ -309,7 +290,7 @@ void kivObjectLink::loadDiagramObjectLinks(
 
 void kivObjectLink::deleteFromBase() {
     if (kivID_ == 0) return;
-    rowsupport::deleteByID(deleteObjectLinkStatement(), kivID_);
+    objectLinkWriter().deleteRow(kivID_);
     // Zeroed even when the delete failed: the record then counts as new.
     kivID_ = 0;
     noteOwner();

@@ -12,6 +12,7 @@
 #include "core/RegistrySupport.h"
 #include "core/RowSupport.h"
 #include "core/RowTable.h"
+#include "core/RowWriter.h"
 #include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
@@ -28,30 +29,13 @@
 
 namespace {
 
-constexpr const char* kDelete = "DELETE FROM kiv_object WHERE object_id=?";
 constexpr const char* kDuplicateGUID = "GUID Have dublicates: %@";
 constexpr const char* kDuplicateChosen = "D ID: %li";
 
-platform::HeldStatement& insertStatement() {
-    static platform::HeldStatement st(kivObject::rowTable().insertSQL());
-    return st;
-}
-// The insert that writes a row under a given id (bound after the columns), unless the id is
-// taken.
-platform::HeldStatement& restoreStatement() {
-    static platform::HeldStatement st([] {
-        const auto& table = kivObject::rowTable();
-        std::string marks;
-        for (int i = 0; i < table.size(); ++i) marks += i == 0 ? "?" : ",?";
-        std::string sql = "INSERT OR IGNORE INTO kiv_object (";
-        sql.append(table.columnList()).append(",object_id)VALUES(").append(marks).append(",?)");
-        return sql;
-    }());
-    return st;
-}
-platform::HeldStatement& updateStatement() {
-    static platform::HeldStatement st(kivObject::rowTable().updateSQL());
-    return st;
+// Restores: a row deleted while its object stayed in memory is written again under its id.
+RowWriter<kivObject>& objectWriter() {
+    static RowWriter<kivObject> writer(kivObject::rowTable(), {.restores = true});
+    return writer;
 }
 platform::HeldStatement& selectByIDStatement() {
     static platform::HeldStatement st(kivObject::rowTable().selectSQL("WHERE object_id=?"));
@@ -63,10 +47,6 @@ platform::HeldStatement& selectByGUIDStatement() {
 }
 platform::HeldStatement& selectByRefGUIDStatement() {
     static platform::HeldStatement st(kivObject::rowTable().selectSQL("WHERE ref_object_guid=?"));
-    return st;
-}
-platform::HeldStatement& deleteStatement() {
-    static platform::HeldStatement st(kDelete);
     return st;
 }
 
@@ -231,35 +211,23 @@ void kivObject::save() {
         auto attached = diagramm_.lock();
         bool complete = attached ? attached->kivID() != 0 : diagrammID_ != 0;
 
-        platform::Database* db = database();
-        if (db == nullptr) return;
         const bool update = kivID_ != 0 && !restore;
         std::optional<uint64_t> id;
         if (restore) {
-            auto use = restoreStatement().use(*db);
-            if (!use) {
-                reportPrepareFailure(use);
-                return;
-            }
-            rowTable().bind(*this, *use);
-            id = rowsupport::runSave(*use, true, rowTable().idParameter(), kivID_);
+            id = objectWriter().restore(*this, kivID_);
             if (!id) return;
             // Another row took the id meanwhile: a new id is taken below.
-            if (db->changes() == 0) id.reset();
+            if (*id == 0) id.reset();
         }
         if (!id) {
-            auto use = (update ? updateStatement() : insertStatement()).use(*db);
-            if (!use) {
-                reportPrepareFailure(use);
-                return;
-            }
-            platform::Statement& st = *use;
-
-            rowTable().bind(*this, st);
-
-            id = rowsupport::runSave(st, update, rowTable().idParameter(), kivID_);
+            bool refused = false;
+            id = objectWriter().write(*this, update ? kivID_ : 0, [&refused](std::optional<uint64_t> got) {
+                refused = !got;
+                return got;
+            });
             if (!id) {
-                if (!update) {
+                // A refused insert (not one that never prepared) lets go of the timing rows.
+                if (!update && refused) {
                     if (realTiming_) realTiming_->deleteFromBase();
                     if (planTiming_) planTiming_->deleteFromBase();
                 }
@@ -439,7 +407,7 @@ std::shared_ptr<kivObject> kivObject::objectByID(uint64_t id) {
     return d->objectByID(id);
 }
 
-void kivObject::deleteObjectByID(uint64_t id) { rowsupport::deleteByID(deleteStatement(), id); }
+void kivObject::deleteObjectByID(uint64_t id) { objectWriter().deleteRow(id); }
 
 void kivObject::deleteFromBase() {
     auto self = shared_from_this();

@@ -45,7 +45,6 @@ const RegistryKind RegistryEntry<kivWorkResource>::kKind = {
     "kivWorkResource",
     "kivWorkResource.registry",
     "ORDER BY wr_name",
-    "DELETE FROM kiv_work_resource WHERE resource_id=?",
     "SELECT diagramm_id,object_id FROM kiv_object o,kiv_object_link l WHERE linked_id=? AND ol_object_id=object_id "
     "AND link_type=1",
     "WR",

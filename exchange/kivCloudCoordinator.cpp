@@ -516,8 +516,9 @@ void kivCloudCoordinator::writeDocument(const std::shared_ptr<kivDiagramm>& d, s
                                               platform::log::debug((same ? "Unchanged: " : "Writing: ") + url);
                                               auto done = same ? platform::FileStatus::success()
                                                                : platform::AtomicFile::write(path, bytes);
-                                              if (done) clouddocuments::remember(clouddocuments::fingerprint(bytes));
-                                              rememberStamp(path);
+                                              const std::string body = clouddocuments::fingerprint(bytes);
+                                              if (done) clouddocuments::remember(body);
+                                              rememberStamp(path, body);
                                               return done;
                                           });
         if (written) return;
@@ -537,11 +538,20 @@ void kivCloudCoordinator::writeDocument(const std::shared_ptr<kivDiagramm>& d, s
     });
 }
 
-void kivCloudCoordinator::rememberStamp(const std::string& path) {
+void kivCloudCoordinator::rememberStamp(const std::string& path, const std::string& body) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     const std::string name = cloudcoordinator::fs::path(path).filename().string();
-    if (platform::FileManager::fileExists(path)) selfFilesStamps_[name] = cloudcoordinator::modificationDateOf(path);
+    if (platform::FileManager::fileExists(path)) selfFilesStamps_[name] = {cloudcoordinator::modificationDateOf(path), body};
     else selfFilesStamps_.erase(name);
+}
+
+bool kivCloudCoordinator::isOwnLastWrite(const std::string& url, const std::vector<uint8_t>& bytes) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    auto stamp = selfFilesStamps_.find(cloudcoordinator::fs::path(url).filename().string());
+    // The date alone does not tell: files made within one tick of the clock share it, and a
+    // sync tool may give its copy the sender's date.
+    return stamp != selfFilesStamps_.end() && stamp->second.first == cloudcoordinator::modificationDateOf(url) &&
+           stamp->second.second == clouddocuments::fingerprint(bytes);
 }
 
 void kivCloudCoordinator::removeFromCloud(const std::shared_ptr<kivDiagramm>& d) {
@@ -662,20 +672,15 @@ void kivCloudCoordinator::takeDocument(const std::string& url, bool isCopy, std:
         downloadFileIfNotAvailable(url);
         return;
     }
-    if (!isCopy) {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        const std::string name = cloudcoordinator::fs::path(url).filename().string();
-        auto stamp = selfFilesStamps_.find(name);
-        if (stamp != selfFilesStamps_.end() && stamp->second == cloudcoordinator::modificationDateOf(url)) {
+    // Read whole under coordination (a writer elsewhere is never seen half-way), never on the
+    // main loop: a document may be large. The merge is handed to the main loop.
+    auto readThenMerge = [this, url, isCopy, after = std::move(afterMerge)] {
+        std::vector<uint8_t> bytes;
+        if (!cloudcoordinator::readDocument(*container(), url, bytes)) return;
+        if (!isCopy && isOwnLastWrite(url, bytes)) {
             platform::log::debug("Skipped");
             return;
         }
-    }
-    // Read whole under coordination (a writer elsewhere is never seen half-way), never on the
-    // main loop: a document may be large. The merge is handed to the main loop.
-    auto readThenMerge = [this, url, after = std::move(afterMerge)] {
-        std::vector<uint8_t> bytes;
-        if (!cloudcoordinator::readDocument(*container(), url, bytes)) return;
         platform::dispatchMain([this, alive = std::weak_ptr<int>(alive_), url, bytes = std::move(bytes), after]() mutable {
             if (alive.lock()) mergeOnMain(url, std::move(bytes), std::move(after));
         });

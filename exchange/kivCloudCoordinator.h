@@ -29,10 +29,11 @@
 // holds work the newer one lacks. Which state is newer follows the change counts a document
 // carries, never the clocks alone (CloudDocumentStates.h); a side whose state wins over the
 // document's writes it back. A body merged or written before (the ledger) is not merged
-// again, and a document is not rewritten with the bytes it holds. Otherwise a merge queues
-// nothing for upload: what it leaves unsaved is marked as not to be uploaded until the user
-// changes it. A document that cannot be read is read again once it has stood still, and only
-// then set aside and reported.
+// again, and a document is not rewritten with the bytes it holds. A document reported while
+// the side runs is taken for the side's own write only when it holds the bytes written: another
+// writer's file may carry the same date. Otherwise a merge queues nothing for upload: what it
+// leaves unsaved is marked as not to be uploaded until the user changes it. A document that
+// cannot be read is read again once it has stood still, and only then set aside and reported.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -176,7 +177,12 @@ private:
     bool isInSkipList(const kivDiagramm* d);
     void addToSkipList(const std::shared_ptr<kivDiagramm>& d);
     void removeFromSkipList(const std::shared_ptr<kivDiagramm>& d);
-    void rememberStamp(const std::string& path);
+    // Notes the file at `path` as this side's own last write of its document (`body`: the
+    // fingerprint of the bytes written).
+    void rememberStamp(const std::string& path, const std::string& body);
+    // Whether `bytes`, read from `url`, are this side's own last write reported back: the file
+    // has the date it had after that write and holds the bytes written.
+    bool isOwnLastWrite(const std::string& url, const std::vector<uint8_t>& bytes);
     // Merges a document read whole (`body`: its fingerprint); NO when it cannot be read (the
     // reason in `readError`), and then nothing was written.
     bool mergeDocument(const std::vector<uint8_t>& bytes, const std::string& body, std::string* readError = nullptr);
@@ -261,7 +267,9 @@ private:
     // lock would take the two in both orders.
     std::mutex skipLock_;
     std::vector<std::shared_ptr<kivDiagramm>> skipSyncList_;  // under skipLock_
-    std::map<std::string, double> selfFilesStamps_;           // under lock_
+    // This side's last write of each document, by file name: the file's date after the write
+    // and the fingerprint of the bytes written. Under lock_.
+    std::map<std::string, std::pair<double, std::string>> selfFilesStamps_;
     // Documents that failed to read, by name: the fingerprint of the bytes and when they failed
     // first. Under lock_.
     std::map<std::string, std::pair<std::string, double>> unsettled_;

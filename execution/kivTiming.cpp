@@ -276,28 +276,23 @@ const char* kivTiming::selectColumns() { return kSelectColumns; }
 
 void kivTiming::save() {
     if (!isNeedSave_) return;
-    platform::Database* db = database();
-    if (db == nullptr) return;
     const bool update = kivID_ != 0;
-    auto use = (update ? updateStatement() : insertStatement()).use(*db);
-    if (!use) {
-        reportPrepareFailure(use);
-        return;
-    }
-    platform::Statement& st = *use;
     auto owner = object();
-    st.bindInt64(1, port_);
-    st.bindInt64(2, outPort_);
-    st.bindInt64(3, static_cast<int64_t>(flags()));
-    bindOptDate(st, 4, start_);
-    bindOptDate(st, 5, end_);
-    st.bindDouble(6, progress_);
-    st.bindInt64(7, runCount_);
-    st.bindInt64(8, static_cast<int64_t>(owner ? owner->kivID() : kivObjectID_));
-    st.bindInt64(9, mode_);
-    bindPresentText(st, 10, context_);
-    bindPresentText(st, 11, calendarEventID_);
-    auto id = rowsupport::runSave(st, update, kUpdateIDIndex, kivID_);
+    auto bind = [&](platform::Statement& st) {
+        st.bindInt64(1, port_);
+        st.bindInt64(2, outPort_);
+        st.bindInt64(3, static_cast<int64_t>(flags()));
+        bindOptDate(st, 4, start_);
+        bindOptDate(st, 5, end_);
+        st.bindDouble(6, progress_);
+        st.bindInt64(7, runCount_);
+        st.bindInt64(8, static_cast<int64_t>(owner ? owner->kivID() : kivObjectID_));
+        st.bindInt64(9, mode_);
+        bindPresentText(st, 10, context_);
+        bindPresentText(st, 11, calendarEventID_);
+    };
+    auto id = rowsupport::writeRow(database(), update ? updateStatement() : insertStatement(), update, kUpdateIDIndex,
+                                   kivID_, bind);
     if (!id) return;
     kivID_ = *id;
     if (owner) kivObjectID_ = owner->kivID();

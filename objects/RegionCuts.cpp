@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -128,6 +130,78 @@ Box boxOf(const ClipperLib::Path& path) {
     return b;
 }
 
+// Corners this far from the origin are left to the exact test: below it every product of the
+// hull test is exact in a double.
+constexpr ClipperLib::cInt kHullLimit = ClipperLib::cInt{1} << 24;
+
+bool hullSized(const ClipperLib::IntPoint& p) {
+    return p.X <= kHullLimit && p.X >= -kHullLimit && p.Y <= kHullLimit && p.Y >= -kHullLimit;
+}
+
+// The convex hull of pts[0..n) into out (room for 2n), counter-clockwise without repeats;
+// answers its size. Sorts pts.
+std::size_t hullInto(ClipperLib::IntPoint* pts, std::size_t n, ClipperLib::IntPoint* out) {
+    std::sort(pts, pts + n, [](const auto& a, const auto& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); });
+    n = static_cast<std::size_t>(std::unique(pts, pts + n) - pts);
+    if (n < 3) {
+        std::copy(pts, pts + n, out);
+        return n;
+    }
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        while (k >= 2 && turn(out[k - 2], out[k - 1], pts[i]) <= 0) --k;
+        out[k++] = pts[i];
+    }
+    for (std::size_t i = n - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && turn(out[k - 2], out[k - 1], pts[i - 1]) <= 0) --k;
+        out[k++] = pts[i - 1];
+    }
+    return k - 1;
+}
+
+struct Span {
+    const ClipperLib::IntPoint* pts;
+    std::size_t n;
+};
+
+// Whether the line through an edge of `edges` has all of p on one side and all of q on the
+// other, more than m apart (p and q convex, `edges` one of them). Exact up to the final
+// comparison, which has a point to spare.
+bool edgeSeparates(Span edges, Span p, Span q, double m) {
+    if (edges.n < 2) return false;
+    for (std::size_t i = 0; i < edges.n; ++i) {
+        const auto& a = edges.pts[i];
+        const auto& b = edges.pts[(i + 1) % edges.n];
+        const double nx = static_cast<double>(b.Y - a.Y), ny = static_cast<double>(a.X - b.X);
+        auto range = [&](Span s) {
+            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+            for (std::size_t j = 0; j < s.n; ++j) {
+                const double v = nx * static_cast<double>(s.pts[j].X) + ny * static_cast<double>(s.pts[j].Y);
+                lo = std::min(lo, v), hi = std::max(hi, v);
+            }
+            return std::pair{lo, hi};
+        };
+        const auto [plo, phi] = range(p);
+        const auto [qlo, qhi] = range(q);
+        const double gap = std::max(qlo - phi, plo - qhi);
+        if (gap > 0 && gap > (m + 1) * std::hypot(nx, ny)) return true;
+    }
+    return false;
+}
+
+bool hullsApart(Span p, Span q, double m) { return edgeSeparates(p, p, q, m) || edgeSeparates(q, p, q, m); }
+
+// The largest distance from (x, y) to a point of r.
+double farthest(double x, double y, const platform::Rect& r) {
+    return std::hypot(std::max(x - r.minX(), r.maxX() - x), std::max(y - r.minY(), r.maxY() - y));
+}
+
+// The square of the distance between r and the box.
+double squareDistance(const platform::Rect& r, double x0, double y0, double x1, double y1) {
+    const double dx = std::max({x0 - r.maxX(), r.minX() - x1, 0.0}), dy = std::max({y0 - r.maxY(), r.minY() - y1, 0.0});
+    return dx * dx + dy * dy;
+}
+
 }  // namespace
 
 namespace regioncuts {
@@ -220,6 +294,56 @@ bool cutMeets(const ClipperLib::Path& cut, const VtxPolygonList& cell, ClipperLi
         if (insideOrOn(path[0], cut) || (path.size() >= 3 && insideOrOn(cut[0], path))) return true;
     }
     return false;
+}
+
+CellShape::CellShape(const VtxPolygonList& cell, const platform::Rect& a, ClipperLib::cInt margin)
+    : cell_(cell), a_(a), margin_(margin) {
+    ClipperLib::Path corners;
+    for (const auto& poly : cell)
+        if (poly) corners.insert(corners.end(), poly->pathRef().begin(), poly->pathRef().end());
+    if (corners.empty() || !std::all_of(corners.begin(), corners.end(), hullSized)) return;
+    hull_.resize(2 * corners.size());
+    hull_.resize(hullInto(corners.data(), corners.size(), hull_.data()));
+    // The cell's box in kReachSplit x kReachSplit parts, those that meet its hull kept, each
+    // with what bounds the reach of its points.
+    ClipperLib::cInt x0 = hull_[0].X, x1 = x0, y0 = hull_[0].Y, y1 = y0;
+    for (const auto& p : hull_) x0 = std::min(x0, p.X), x1 = std::max(x1, p.X), y0 = std::min(y0, p.Y), y1 = std::max(y1, p.Y);
+    const double m = static_cast<double>(margin);
+    const double w = static_cast<double>(x1 - x0) / kReachSplit, h = static_cast<double>(y1 - y0) / kReachSplit;
+    for (int i = 0; i < kReachSplit; ++i)
+        for (int j = 0; j < kReachSplit; ++j) {
+            Part part{static_cast<double>(x0) + i * w, static_cast<double>(y0) + j * h, 0, 0, 0};
+            part.x1 = i + 1 == kReachSplit ? static_cast<double>(x1) : part.x0 + w;
+            part.y1 = j + 1 == kReachSplit ? static_cast<double>(y1) : part.y0 + h;
+            const ClipperLib::IntPoint box[4] = {{static_cast<ClipperLib::cInt>(std::floor(part.x0)), static_cast<ClipperLib::cInt>(std::floor(part.y0))},
+                                                 {static_cast<ClipperLib::cInt>(std::ceil(part.x1)), static_cast<ClipperLib::cInt>(std::floor(part.y0))},
+                                                 {static_cast<ClipperLib::cInt>(std::ceil(part.x1)), static_cast<ClipperLib::cInt>(std::ceil(part.y1))},
+                                                 {static_cast<ClipperLib::cInt>(std::floor(part.x0)), static_cast<ClipperLib::cInt>(std::ceil(part.y1))}};
+            if (hullsApart({box, 4}, {hull_.data(), hull_.size()}, 0)) continue;
+            part.reach = std::max({farthest(part.x0, part.y0, a), farthest(part.x1, part.y0, a), farthest(part.x0, part.y1, a),
+                                   farthest(part.x1, part.y1, a)}) +
+                         2 * m + 4;
+            parts_.push_back(part);
+        }
+}
+
+bool CellShape::mayMeet(const platform::Rect& b) const {
+    if (hull_.empty()) return true;
+    // Only separated rectangles have a separator made of such bisectors.
+    if (!(b.minX() > a_.maxX() || a_.minX() > b.maxX() || b.minY() > a_.maxY() || a_.minY() > b.maxY())) return true;
+    for (const Part& p : parts_)
+        if (squareDistance(b, p.x0, p.y0, p.x1, p.y1) <= p.reach * p.reach) return true;
+    return false;
+}
+
+bool CellShape::meets(const ClipperLib::Path& cut) const {
+    if (cut.size() >= 3 && cut.size() <= 8 && !hull_.empty() && std::all_of(cut.begin(), cut.end(), hullSized)) {
+        ClipperLib::IntPoint pts[8], hull[16];
+        std::copy(cut.begin(), cut.end(), pts);
+        const std::size_t n = hullInto(pts, cut.size(), hull);
+        if (hullsApart({hull, n}, {hull_.data(), hull_.size()}, static_cast<double>(margin_))) return false;
+    }
+    return cutMeets(cut, cell_, margin_);
 }
 
 }  // namespace regioncuts

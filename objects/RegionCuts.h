@@ -3,6 +3,8 @@
 // other's side of the separator between them), and whether a cut meets a cell.
 #include <polyclipping/clipper.hpp>
 
+#include <vector>
+
 #include "objects/polygon/VtxPolygon.h"
 #include "platform/foundation/geometry/Geometry.h"
 
@@ -17,5 +19,33 @@ ClipperLib::Path cutPath(double W, double H, const platform::Rect& a, const plat
 // margin covers the rounding of the cell's corners: the cell the clipping library meant lies
 // within it of the polygons it answered.
 bool cutMeets(const ClipperLib::Path& cut, const VtxPolygonList& cell, ClipperLib::cInt margin);
+
+// The cell of `a` asked whether the cuts of many others meet it (within `margin`). Every piece
+// of a separator between separated rectangles is the perpendicular bisector of a point of each,
+// so a point of b's cut lies no further from b than from the farthest point of a: mayMeet
+// rules out, by the cell's box in parts, a b whose cut cannot reach the cell. Of the rest,
+// most that miss it lie beyond a line through an edge of its convex hull or of theirs; only
+// what that leaves is asked of cutMeets. The answers are cutMeets's. The cell must outlive
+// the shape.
+class CellShape {
+public:
+    CellShape(const VtxPolygonList& cell, const platform::Rect& a, ClipperLib::cInt margin);
+    // False only where cutMeets(cutPath(.., a, b), cell, margin) is false.
+    bool mayMeet(const platform::Rect& b) const;
+    // cutMeets(cut, cell, margin).
+    bool meets(const ClipperLib::Path& cut) const;
+
+private:
+    static constexpr int kReachSplit = 4;
+    struct Part {
+        double x0, y0, x1, y1;
+        double reach;  // no cut reaching into the part comes from further away
+    };
+    const VtxPolygonList& cell_;
+    platform::Rect a_;
+    ClipperLib::cInt margin_;
+    ClipperLib::Path hull_;  // empty: every question goes to cutMeets
+    std::vector<Part> parts_;
+};
 
 }  // namespace regioncuts

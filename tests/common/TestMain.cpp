@@ -42,9 +42,16 @@ std::filesystem::path home() {
     const char* h = std::getenv("PLENVIO_HOME");
     return h ? std::filesystem::path(h) : std::filesystem::temp_directory_path();
 }
-std::filesystem::path fixture(const std::string& name) {
-    return std::filesystem::path(PLENVIO_SOURCE_DIR) / "tests" / "fixtures" / name;
+// Both are found from the running program's folder, not compiled in as absolute paths, so that
+// the test programs compile the same in every clone and a second clone hits the compiler cache.
+std::filesystem::path sourceFolder() {
+    const auto bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    return (bin / PLENVIO_SOURCE_FROM_BIN).lexically_normal();
 }
+std::string besideTests(const std::string& program) {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / program).string();
+}
+std::filesystem::path fixture(const std::string& name) { return sourceFolder() / "tests" / "fixtures" / name; }
 }  // namespace plenvio_test
 
 int main(int argc, char** argv) {

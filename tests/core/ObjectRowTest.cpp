@@ -4,6 +4,7 @@
 
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
+#include "execution/kivTiming.h"
 #include "objects/kivProcess.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/RecordSamples.h"
@@ -125,6 +126,42 @@ TEST_F(ObjectRow, FailedInsertIsReportedTakesNoIDAndIsRetried) {
     EXPECT_FALSE(o->isNeedSave());
     EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_object"), 1);
     EXPECT_EQ(delegate->reportedErrors().size(), 1u);
+}
+
+// Timing rows written before their object had a row name no row: a refused insert lets go of
+// them, while an insert that never ran (its statement did not prepare) leaves the file alone.
+TEST_F(ObjectRow, RefusedInsertLetsGoOfTimingRowsAndOneNeverRunDoesNot) {
+    struct Case {
+        const char* name;
+        const char* breakIt;
+        const char* mend;
+        int64_t timingRows;
+    };
+    const Case cases[] = {
+        {"refused", "create trigger no_insert before insert on kiv_object begin select raise(abort,'blocked'); end;",
+         "drop trigger no_insert;", 0},
+        {"not prepared", "alter table kiv_object rename to kiv_object_away;",
+         "alter table kiv_object_away rename to kiv_object;", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::HeldStatement::releaseAll();  // each case prepares afresh
+        exec(db(), "DELETE FROM kiv_timing;");
+        auto o = kivObject::createWithName("T", platform::Rect{});
+        o->setDiagrammID(1);
+        auto timing = std::make_shared<kivTiming>();
+        o->setKivTimings(TimingList{timing});
+        o->setRealTiming(timing);
+        timing->setIsNeedSave(true);
+        timing->save();
+        ASSERT_EQ(scalar(db(), "SELECT count(*) FROM kiv_timing"), 1);
+        exec(db(), c.breakIt);
+        o->save();
+        exec(db(), c.mend);
+        EXPECT_EQ(o->kivID(), 0u);
+        EXPECT_TRUE(o->isNeedSave());
+        EXPECT_EQ(scalar(db(), "SELECT count(*) FROM kiv_timing"), c.timingRows);
+    }
 }
 
 TEST_F(ObjectRow, FailedUpdateKeepsTheRecordMarked) {

@@ -20,13 +20,14 @@
 namespace {
 
 struct Shape {
-    std::string table, id, columns, insert, update, select;
+    std::string table, id, columns, insert, update, select, restore, remove;
 };
 
 template <class Record>
 Shape shapeOf(const char* table, const char* id) {
     const auto& t = Record::rowTable();
-    return Shape{table, id, t.columnList(), t.insertSQL(), t.updateSQL(), t.selectSQL("WHERE 1=0")};
+    return Shape{table, id, t.columnList(), t.insertSQL(), t.updateSQL(), t.selectSQL("WHERE 1=0"), t.restoreSQL(),
+                 t.deleteSQL()};
 }
 
 TEST(RowTable, EveryRecordTableMatchesTheSchema) {
@@ -52,7 +53,8 @@ TEST(RowTable, EveryRecordTableMatchesTheSchema) {
         named.insert(rest);
         const auto schema = coretest::columnsOf(db, s.table);
         EXPECT_EQ(named, std::set<std::string>(schema.begin(), schema.end()));
-        for (const auto* sql : {&s.insert, &s.update, &s.select}) EXPECT_TRUE(db.prepare(*sql)) << *sql;
+        for (const auto* sql : {&s.insert, &s.update, &s.select, &s.restore, &s.remove})
+            EXPECT_TRUE(db.prepare(*sql)) << *sql;
     }
 }
 
@@ -68,6 +70,11 @@ TEST(RowTable, StatementTextsAndIndicesComeFromTheTable) {
     EXPECT_EQ(t.selectSQL("WHERE link_id=?"),
               "SELECT link_id,from_id,to_id,diagramm_id,link_flags,out_port,in_port,points_count,points,layer FROM "
               "kiv_link WHERE link_id=?");
+    // The insert under a given id binds the id where the update does.
+    EXPECT_EQ(t.restoreSQL(),
+              "INSERT OR IGNORE INTO kiv_link (from_id,to_id,diagramm_id,link_flags,out_port,in_port,points_count,points,"
+              "layer,link_id)VALUES(?,?,?,?,?,?,?,?,?,?)");
+    EXPECT_EQ(t.deleteSQL(), "DELETE FROM kiv_link WHERE link_id=?");
     EXPECT_EQ(t.idParameter(), 10);
     EXPECT_EQ(t.column("from_id"), 1);
     EXPECT_EQ(t.parameter("from_id"), 1);

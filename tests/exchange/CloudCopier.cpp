@@ -43,6 +43,8 @@ void CloudCopier::put(int side, const std::string& name, const std::vector<uint8
     }
     const fs::path temp = folders_[side] / (".syncthing." + name + ".tmp");
     writeFile(temp, data.data(), data.size());
+    std::error_code none;
+    if (how == Arrival::SameDate && fs::exists(target, none)) fs::last_write_time(temp, fs::last_write_time(target));
     fs::rename(temp, target);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Stands in for a sync tool between two cloud folders in the cloud tests: it copies documents
 // from one folder to the other as such tools do — late (only when told), written under a
-// hidden name and renamed into place, or written in two halves with the file visible half-way
-// — leaves conflict copies named as syncthing names them ("NAME.sync-conflict-YYYYMMDD-
+// hidden name and renamed into place (perhaps with the date of the file it replaces), or
+// written in two halves with the file visible half-way — leaves conflict copies named as syncthing names them ("NAME.sync-conflict-YYYYMMDD-
 // HHMMSS-DEVICEID.fpvn") before or after the winning file is in place, and brings back a file
 // that was deleted.
 #include <cstdint>
@@ -12,7 +12,13 @@
 
 namespace cloudtest {
 
-enum class Arrival { RenamedIntoPlace, HalfWritten };
+enum class Arrival {
+    RenamedIntoPlace,
+    HalfWritten,
+    // Renamed into place with the modification date of the file it replaces: made within the
+    // same tick of the file system's clock, or by a tool that gives a copy its sender's date.
+    SameDate,
+};
 enum class ConflictOrder { CopyFirst, WinnerFirst };
 
 class CloudCopier {

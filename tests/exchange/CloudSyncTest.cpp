@@ -27,6 +27,7 @@
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/services/cloud/FakeCloudContainer.h"
 #include "tests/common/RunProgram.h"
+#include "tests/common/TestHome.h"
 #include "tests/exchange/ArchiveBytes.h"
 #include "tests/exchange/ExchangeTestSupport.h"
 #include "tests/fuzz/CloudMergeInput.h"
@@ -685,7 +686,7 @@ TEST_F(CloudSyncTest, TheCloudMergeFuzzTargetMerges) {
 // unregisters from the container it registered with, whatever the order the statics end in.
 TEST(CloudAtExit, AProgramReturningFromMainWithTheCloudOnExitsCleanly) {
     const auto errors = plenvio_test::home() / "at-exit.log";
-    const int code = plenvio_test::runProgram(PLENVIO_CLOUD_AT_EXIT_BIN, {}, {}, errors);
+    const int code = plenvio_test::runProgram(plenvio_test::besideTests(PLENVIO_CLOUD_AT_EXIT_BIN), {}, {}, errors);
     std::ifstream in(errors);
     EXPECT_EQ(code, 0) << std::string(std::istreambuf_iterator<char>(in), {});
 }

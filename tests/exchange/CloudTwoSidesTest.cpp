@@ -1,18 +1,17 @@
-// Two installations sharing a folder, each in its own PLENVIO_HOME, taking turns in this
-// process (each turn is a restart of that side). Their cloud folders are kept in step by a
-// copier standing in for a sync tool (late copies, half-written files, renames into place,
-// conflict copies before or after the winning file, a deleted file that comes back, an older
-// file put back), or they are one shared directory. In a table of timings the sides edit the
-// shared diagram before either sees the other's edit (adding objects, or renaming the same
-// one), or one edits after seeing the other's, with clocks up to an hour apart; a side edits
-// with the cloud off, renames the shared folder, gets a half-written document or the same
-// document again. Then the sync tool settles (each differing document goes from the folder
-// written last to the other, whose side runs, until the folders agree), and each side,
-// restarted twice, shows the folder with a diagram, the same current diagram as the other
-// side (the one the case expects: the side names are pinned, so which of two states made
-// without seeing each other wins is fixed, and the clocks do not change it), has every edit
-// it made in the current diagram or in a version of its own, holds no empty version and
-// nothing twice.
+// Two installations sharing a folder, each in its own PLENVIO_HOME, taking turns in this process
+// (each turn is a restart of that side). Their cloud folders are kept in step by a copier standing
+// in for a sync tool (late copies, half-written files, renames into place, a copy with the date of
+// the file it replaces, conflict copies before or after the winning file, a deleted file that comes
+// back, an older file put back), or they are one shared directory. In a table of timings the sides
+// edit the shared diagram before either sees the other's edit (adding objects, or renaming the same
+// one), or one edits after seeing the other's, with clocks up to an hour apart; a side edits with
+// the cloud off, renames the shared folder, gets a half-written document or the same document
+// again. Then the sync tool settles (each differing document goes from the folder written last to
+// the other, whose side runs, until the folders agree), and each side, restarted twice, shows the
+// folder with a diagram, the same current diagram as the other side (the one the case expects: the
+// side names are pinned, so which of two states made without seeing each other wins is fixed, and
+// the clocks do not change it), has every edit it made in the current diagram or in a version of
+// its own, holds no empty version and nothing twice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,6 +44,7 @@ const char* const kSideName[2] = {"SIDEA", "SIDEB"};
 enum class Meeting {
     LateCopies,           // each side's document reaches the other late: B while running, A at its start
     HalfWritten,          // the same, the copy visible half-written first
+    SameDate,             // the same, A's reaching B with the date B's own write left
     ConflictOnA,          // A's folder: B's document wins, A's own is kept as a conflict copy
     ConflictOnB,          // B's folder: B's own document stays, A's arrives as a conflict copy
     ConflictCopyComesBack,  // ConflictOnA, and the removed conflict copy is brought back
@@ -287,7 +287,7 @@ protected:
         copier_->put(B, document_, copier_->bytes(A, document_), how);  // B running
         settle();
         // B's document reaches A while A is down; the catalogs cross too.
-        copier_->put(A, document_, mine, how);
+        copier_->put(A, document_, mine, how == Arrival::SameDate ? Arrival::RenamedIntoPlace : how);
         copier_->put(B, "SGID-Desktop.fpvn", copier_->bytes(A, "SGID-Desktop.fpvn"));
     }
 
@@ -307,8 +307,11 @@ protected:
         switch (c.meeting) {
             case Meeting::LateCopies:
             case Meeting::HalfWritten:
+            case Meeting::SameDate:
                 bothEdit(c);
-                lateCopies(c.meeting == Meeting::HalfWritten ? Arrival::HalfWritten : Arrival::RenamedIntoPlace);
+                lateCopies(c.meeting == Meeting::HalfWritten ? Arrival::HalfWritten
+                           : c.meeting == Meeting::SameDate  ? Arrival::SameDate
+                                                             : Arrival::RenamedIntoPlace);
                 break;
             case Meeting::ConflictOnA:
             case Meeting::ConflictCopyComesBack: {
@@ -605,6 +608,9 @@ const Case kCases[] = {
     // Both sides change the same object.
     {"same task renamed, late copies", Meeting::LateCopies, 10, 20, {}, Edit::Rename, 0, "Task A"},
     {"same task renamed, late copies, B's clock an hour ahead", Meeting::LateCopies, 10, 20, {}, Edit::Rename, kHour,
+     "Task A"},
+    // A's document lands on B (running) with the date B's own write left: it is still A's.
+    {"same task renamed, late copies with the replaced file's date", Meeting::SameDate, 10, 20, {}, Edit::Rename, 0,
      "Task A"},
     {"same task renamed, conflict copy on A", Meeting::ConflictOnA, 10, 20, ConflictOrder::WinnerFirst, Edit::Rename, 0,
      "Task A"},

@@ -228,6 +228,28 @@ TEST(BinaryPlistWriter, EqualScalarsAreSharedAndContainersAreNot) {
     EXPECT_NE(writer.array(items), writer.array(items));
 }
 
+// UIDs and integers are shared whether they are found by value or by hash, on either side of
+// where the one way gives over to the other, and the two kinds never share with each other.
+TEST(BinaryPlistWriter, NumbersAreSharedOnEitherSideOfEveryLimit) {
+    const std::int64_t values[] = {0, 1, 65535, 65536, 65537, (1 << 24) - 1, 1 << 24, (1 << 24) + 1, 4294967295LL};
+    BinaryPlistWriter writer;
+    std::vector<Ref> uids, integers;
+    for (auto v : values) {
+        uids.push_back(writer.uid(static_cast<std::uint64_t>(v)));
+        integers.push_back(writer.integer(v));
+    }
+    for (int i = 0; i < 5000; ++i) writer.string("between " + std::to_string(i));
+    std::set<Ref> all;
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        EXPECT_EQ(writer.uid(static_cast<std::uint64_t>(values[i])), uids[i]) << values[i];
+        EXPECT_EQ(writer.integer(values[i]), integers[i]) << values[i];
+        all.insert(uids[i]);
+        all.insert(integers[i]);
+    }
+    EXPECT_EQ(all.size(), 2 * std::size(values));
+    EXPECT_EQ(writer.integer(-1), writer.integer(-1));
+}
+
 // Sharing holds across the growth of the table of scalars: every value written again, after
 // tens of thousands of others, finds its first reference and adds no object.
 TEST(BinaryPlistWriter, SharingSurvivesManyDistinctScalars) {
@@ -239,4 +261,32 @@ TEST(BinaryPlistWriter, SharingSurvivesManyDistinctScalars) {
     for (int i = 0; i < 30000; ++i)
         ASSERT_EQ(i % 2 ? writer.string("s" + std::to_string(i)) : writer.uid(i), first[static_cast<size_t>(i)]) << i;
     EXPECT_EQ(writer.objectCount(), count);
+}
+
+// The bytes of a small list are fixed: stored files and peers compare and read them, so the
+// layout (object order, sharing, widths, the offset table and trailer) must not drift.
+TEST(BinaryPlistWriter, TheBytesOfASmallListAreFixed) {
+    BinaryPlistWriter writer;
+    std::vector<Ref> items;
+    for (int i = 0; i < 16; ++i) items.push_back(writer.integer(i % 5 * 100));  // 15 and more: the count follows
+    items.push_back(writer.integer(65536));
+    items.push_back(writer.integer(-2));
+    items.push_back(writer.real(0.5));
+    items.push_back(writer.real(0.1));
+    items.push_back(writer.uid(3));
+    items.push_back(writer.uid(3));
+    items.push_back(writer.boolean(false));
+    const std::uint8_t bytes[] = {1, 2, 3};
+    items.push_back(writer.data(bytes, 3));
+    items.push_back(writer.string("Grüße"));
+    const Ref keys[] = {writer.string("list"), writer.string("a key of sixteen")};
+    const Ref values[] = {writer.array(items), writer.string("list")};
+    const auto out = writer.finish(writer.dictionary(keys, values));
+    std::string hex;
+    for (std::uint8_t b : out) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
+    EXPECT_EQ(hex,
+              "62706c69737430301000106410c811012c110190120001000013fffffffffffffffe223f000000233fb999999999999a"
+              "80030843010203650047007200fc00df0065546c6973745f101061206b6579206f66207369787465656eaf1019000102"
+              "030400010203040001020304000506070809090a0b0cd20d0e0f0d080a0c0e11141922273032333742475a7600000000"
+              "0000010100000000000000110000000000000010000000000000007b");
 }

@@ -55,7 +55,7 @@ TEST_F(BundleTest, NamesCannotLeaveTheResourcesFolder) {
 TEST(BundleFolderTest, WithoutTheVariableFallsBackBesideTheExecutableOrToTheSourceTree) {
     plenvio_test::ScopedEnv env("PLENVIO_RESOURCES", std::nullopt);
     const fs::path exeDir = fs::read_symlink("/proc/self/exe").parent_path();
-    fs::path expected = fs::path(PLENVIO_SOURCE_DIR) / "resources";
+    fs::path expected = plenvio_test::sourceFolder() / "resources";
     if (fs::is_directory(exeDir.parent_path() / "resources")) expected = exeDir.parent_path() / "resources";
     if (fs::is_directory(exeDir / "resources")) expected = exeDir / "resources";
     EXPECT_EQ(Bundle::resourcesFolder(), expected.string());

@@ -112,6 +112,6 @@ TEST(Localization, ResourcesFolderFollowsTheEnvironment) {
     // beside bin/), else the source tree's.
     const auto built = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "resources";
     EXPECT_EQ(Localization::resourcesDirectory(),
-              std::filesystem::is_directory(built) ? built : std::filesystem::path(PLENVIO_SOURCE_DIR) / "resources");
+              std::filesystem::is_directory(built) ? built : plenvio_test::sourceFolder() / "resources");
     if (old) setenv("PLENVIO_RESOURCES", saved.c_str(), 1);
 }

@@ -19,7 +19,7 @@ namespace {
 
 int runPlenvio(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
                const std::filesystem::path& errorFile = {}) {
-    return plenvio_test::runProgram(PLENVIO_BIN, args, extraEnv, errorFile);
+    return plenvio_test::runProgram(plenvio_test::besideTests(PLENVIO_BIN), args, extraEnv, errorFile);
 }
 
 std::string readFile(const std::filesystem::path& path) {
@@ -82,7 +82,7 @@ TEST(PlenvioExecutable, TheWindowedHostStartsShowsAndQuitsWhenIdle) {
 namespace {
 
 // Starts `plenvio args...` without waiting; its pid, or -1.
-pid_t spawnPlenvio(const std::vector<std::string>& args) { return plenvio_test::spawnProgram(PLENVIO_BIN, args); }
+pid_t spawnPlenvio(const std::vector<std::string>& args) { return plenvio_test::spawnProgram(plenvio_test::besideTests(PLENVIO_BIN), args); }
 
 }  // namespace
 

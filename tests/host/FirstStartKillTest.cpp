@@ -55,8 +55,8 @@ Content contentOf(const fs::path& home) {
 
 // The application as a new user starts it, on its own home, with the guide the build makes.
 pid_t start(const fs::path& home, const std::string& name) {
-    const fs::path resources = fs::path(PLENVIO_BIN).parent_path().parent_path() / "resources";
-    return plenvio_test::spawnProgram(PLENVIO_BIN, {"--headless", "--quit-when-idle"},
+    const fs::path resources = fs::path(plenvio_test::besideTests(PLENVIO_BIN)).parent_path().parent_path() / "resources";
+    return plenvio_test::spawnProgram(plenvio_test::besideTests(PLENVIO_BIN), {"--headless", "--quit-when-idle"},
                                       {"PLENVIO_HOME=" + home.string(), "PLENVIO_RESOURCES=" + resources.string()},
                                       home.parent_path() / (name + ".log"));
 }

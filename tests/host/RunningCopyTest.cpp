@@ -97,7 +97,7 @@ class Copy {
 public:
     explicit Copy(const std::string& name, std::vector<std::string> args, std::vector<std::string> env = {})
         : log_(plenvio_test::home() / (name + ".log")) {
-        pid_ = plenvio_test::spawnProgram(PLENVIO_BIN, args, env, log_);
+        pid_ = plenvio_test::spawnProgram(plenvio_test::besideTests(PLENVIO_BIN), args, env, log_);
     }
     ~Copy() {
         if (!ended_ && pid_ > 0) {
@@ -350,7 +350,7 @@ TEST(RunningCopy, TwoStartsAtTheSameMomentEndWithOneRunning) {
 
 // The processes of the application that run on this test's data folder.
 int copiesRunningHere() {
-    const fs::path program = fs::canonical(PLENVIO_BIN);
+    const fs::path program = fs::canonical(plenvio_test::besideTests(PLENVIO_BIN));
     const std::string home = std::string("PLENVIO_HOME=") + plenvio_test::home().string();
     int count = 0;
     for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -377,7 +377,7 @@ TEST(RunningCopy, TheWidgetsClickOpensNoSecondCopy) {
 
     // The widget starts the application beside it with the object's URL.
     platform::Opener::setRecording(false);
-    platform::widget::DesktopExtensionContext beside(PLENVIO_BIN);
+    platform::widget::DesktopExtensionContext beside(plenvio_test::besideTests(PLENVIO_BIN));
     auto widget = std::make_shared<TodayViewController>(&beside);
     widget->view();
     widget->objectAction();

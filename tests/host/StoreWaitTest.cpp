@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 TEST(StoreWait, AStartWaitingForTheStoreSaysWhatItWaitsFor) {
     const fs::path home = plenvio_test::home();
     const fs::path store = home / "data" / "Documents" / "kivbase.sqlite";
-    ASSERT_EQ(plenvio_test::runProgram(PLENVIO_BIN, {"--headless", "--quit-when-idle"}, {}, home / "first.log"), 0);
+    ASSERT_EQ(plenvio_test::runProgram(plenvio_test::besideTests(PLENVIO_BIN), {"--headless", "--quit-when-idle"}, {}, home / "first.log"), 0);
     {
         // An index the loads need is gone: the next start makes it again, which is a write.
         platform::Database db;
@@ -44,7 +44,7 @@ TEST(StoreWait, AStartWaitingForTheStoreSaysWhatItWaitsFor) {
         }
         other.release();
     });
-    const int status = plenvio_test::runProgram(PLENVIO_BIN, {"--headless", "--quit-when-idle"}, {}, log);
+    const int status = plenvio_test::runProgram(plenvio_test::besideTests(PLENVIO_BIN), {"--headless", "--quit-when-idle"}, {}, log);
     lettingGo.join();
     std::stringstream said;
     said << std::ifstream(log).rdbuf();

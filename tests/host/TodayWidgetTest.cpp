@@ -242,7 +242,7 @@ TEST(TodayWidget, FollowsTheApplicationAsItWrites) {
     TodaySuiteWatcher watcher(w);
     ASSERT_TRUE(watcher.isWatching());
     // The application, another process, writes its empty focus when it quits.
-    ASSERT_EQ(plenvio_test::runProgram(PLENVIO_BIN, {"--headless", "--quit-when-idle"}), 0);
+    ASSERT_EQ(plenvio_test::runProgram(plenvio_test::besideTests(PLENVIO_BIN), {"--headless", "--quit-when-idle"}), 0);
     EXPECT_TRUE(waitFor([&] { return w->shareData().objectID == 0; }));
     EXPECT_EQ(w->folderName()->text(), "No context object");
 }
@@ -251,7 +251,7 @@ TEST(TodayWidget, TheProgramDrawsWhatTheApplicationShares) {
     platform::ui::Device::setScale(1);
     share({11, "Sales", "Quarterly plan", Size{120, 90}});
     const auto shot = plenvio_test::home() / "widget.png";
-    ASSERT_EQ(plenvio_test::runProgram(PLENVIO_TODAY_BIN, {"--headless", "--phone", "--size", "360x140", "--screenshot",
+    ASSERT_EQ(plenvio_test::runProgram(plenvio_test::besideTests(PLENVIO_TODAY_BIN), {"--headless", "--phone", "--size", "360x140", "--screenshot",
                                                           shot.string(), "--quit-when-idle"}),
               0);
     auto image = platform::Image::fromFile(shot);
@@ -266,7 +266,7 @@ TEST(TodayWidget, TheProgramDrawsWhatTheApplicationShares) {
     auto expected = platform::Image::fromFile(reference);
     ASSERT_TRUE(expected) << reference;
     EXPECT_LT(uitest::differingPixels(*image, *expected), 360 * 140 / 100);
-    EXPECT_EQ(plenvio_test::runProgram(PLENVIO_TODAY_BIN, {"--bogus"}), 2);
+    EXPECT_EQ(plenvio_test::runProgram(plenvio_test::besideTests(PLENVIO_TODAY_BIN), {"--bogus"}), 2);
 }
 
 }  // namespace

@@ -159,6 +159,31 @@ TEST(CloudContainer, PresentersHearOthersButNotTheirOwnExcludedWrites) {
     container->removeFilePresenter(other.get());
 }
 
+// Another program rewrites a presenter's own write in place, the same size, within the same tick
+// of the file system's clock (its date set back to show it): the file is not the presenter's
+// any more, and it hears of it.
+TEST(CloudContainer, AnotherWriteWithTheStampOfTheOwnIsHeard) {
+    auto container = FolderCloudContainer::make();
+    fs::path docs = fs::path(*container->containerURL()) / "Documents";
+    fs::create_directories(docs);
+    auto self = std::make_shared<Recorder>(*container->containerURL());
+    container->addFilePresenter(self);
+    const std::string mine = (docs / "mine.fpvn").string();
+    ASSERT_TRUE(container->coordinateWrite(mine, CloudContainer::WriteKind::Replacing, self.get(),
+                                           [](const std::string& p) { return AtomicFile::write(p, "ours"); }));
+    container->flushChanges();
+    ASSERT_FALSE(self->has("change mine.fpvn"));
+    // The date goes back before the file is closed, so the event comes with the old stamp.
+    const auto date = fs::last_write_time(mine);
+    std::ofstream in(mine, std::ios::binary | std::ios::trunc);
+    in << "hers" << std::flush;
+    fs::last_write_time(mine, date);
+    in.close();
+    container->flushChanges();
+    EXPECT_TRUE(services_test::runUntil([&] { return self->has("change mine.fpvn"); }));
+    container->removeFilePresenter(self.get());
+}
+
 // A sync tool shares the whole container folder: no lock file may be in it, or the tool copies
 // it to the other side and swaps it by rename under a held lock.
 TEST(CloudContainer, LockFilesStayOutOfTheSharedFolder) {

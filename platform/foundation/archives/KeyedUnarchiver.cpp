@@ -62,6 +62,8 @@ ClassKind classKindOf(const std::string& name) {
 // its dictionary's bytes, each class record is read once, and only what is decoded is read.
 struct KeyedUnarchiver::Impl {
     enum class State : std::uint8_t { NotStarted, InProgress, Done };
+    // What is known of an entry of "$objects" once it was met as a record, a container or a
+    // class record; most entries are scalars and never get one.
     struct Slot {
         State state = State::NotStarted;
         bool inValue = false;         // a container being rebuilt: meeting it again is a loop
@@ -88,10 +90,11 @@ struct KeyedUnarchiver::Impl {
     static constexpr std::uint64_t kIndexedKeys = std::uint64_t{1} << 24;
 
     KeyedUnarchiver& owner;
-    std::vector<std::uint8_t> bytes;  // the archive, read in place
+    std::vector<std::uint8_t> owned;  // the archive when it was handed over, else empty
     BinaryPlistReader plist;
-    std::vector<PlistIndex> objects;  // "$objects", by UID
-    std::vector<Slot> slots;
+    PlistObject objects;                // "$objects": its items are the entries by UID
+    std::vector<std::uint32_t> slotOf;  // by UID: 1 + the entry's place in slots, 0: none yet
+    std::deque<Slot> slots;             // a deque: references stay valid while it grows
     std::deque<ClassRecord> classRecords;  // a deque: references stay valid while it grows
     mutable std::vector<Frame> frames;     // frames[0] is "$top"
     mutable std::vector<BinaryPlistReader::KeyTable> keyTables;  // by frame, reused
@@ -196,12 +199,22 @@ struct KeyedUnarchiver::Impl {
     // The object a UID names; kNoNode for "$null" and on failure.
     PlistIndex objectAt(const PlistObject& uid, std::uint64_t* indexOut = nullptr) const {
         const std::uint64_t index = plist.uid(uid);
-        if (index >= objects.size()) {
+        if (index >= objects.count) {
             fail("archive refers to an object that is not there");
             return kNoNode;
         }
         if (indexOut) *indexOut = index;
-        return index == 0 ? kNoNode : objects[index];
+        return index == 0 ? kNoNode : plist.item(objects, index);  // checked in open()
+    }
+
+    // The slot of the entry at `index` (a UID below the entry count), made when first asked for.
+    Slot& slot(std::uint64_t index) {
+        std::uint32_t& at = slotOf[index];
+        if (at == 0) {
+            slots.emplace_back();
+            at = static_cast<std::uint32_t>(slots.size());
+        }
+        return slots[at - 1];
     }
 
     // Numbers and booleans, inline or behind a UID. Returns false (without failing) when
@@ -314,8 +327,8 @@ struct KeyedUnarchiver::Impl {
         std::uint64_t index = 0;
         PlistIndex node = objectAt(ref, &index);
         if (failed()) return nullptr;
-        if (node != kNoNode && slots[index].classRead != 0) {
-            ClassRecord& known = classRecords[slots[index].classRead - 1];
+        if (node != kNoNode && slotOf[index] != 0 && slots[slotOf[index] - 1].classRead != 0) {
+            ClassRecord& known = classRecords[slots[slotOf[index] - 1].classRead - 1];
             return spend(known.name.size()) ? &known : nullptr;  // as reading the name again would
         }
         PlistObject classRecord;
@@ -328,7 +341,7 @@ struct KeyedUnarchiver::Impl {
         ClassRecord& read = classRecords.emplace_back();
         read.kind = classKindOf(name);
         read.name = std::move(name);
-        slots[index].classRead = static_cast<std::uint32_t>(classRecords.size());
+        slot(index).classRead = static_cast<std::uint32_t>(classRecords.size());
         return &read;
     }
 
@@ -348,14 +361,14 @@ struct KeyedUnarchiver::Impl {
         if (!depthGuard.ok) return {};
         if (classRecord->kind == ClassKind::Record) return customRecord(index, record, *classRecord, weak);
 
-        Slot& slot = slots[index];
-        if (slot.inValue) {
+        Slot& entry = slot(index);
+        if (entry.inValue) {
             fail("archive holds a value that contains itself");
             return {};
         }
-        slot.inValue = true;
+        entry.inValue = true;
         ArchiveValue value = builtinValue(record, classRecord->kind);
-        slots[index].inValue = false;
+        entry.inValue = false;
         return value;
     }
 
@@ -475,10 +488,10 @@ struct KeyedUnarchiver::Impl {
     }
 
     ArchiveValue customRecord(std::uint64_t index, const PlistObject& record, ClassRecord& cls, bool weak) {
-        Slot& slot = slots[index];
-        if (slot.state == State::Done) return slot.record ? ArchiveValue(slot.record) : ArchiveValue();
-        if (slot.state == State::InProgress) {
-            if (weak) return ArchiveValue(slot.record);
+        Slot& entry = slot(index);
+        if (entry.state == State::Done) return entry.record ? ArchiveValue(entry.record) : ArchiveValue();
+        if (entry.state == State::InProgress) {
+            if (weak) return ArchiveValue(entry.record);
             fail("archive has an owning reference to \"" + cls.name + "\" inside itself");
             return {};
         }
@@ -500,23 +513,22 @@ struct KeyedUnarchiver::Impl {
             fail("class \"" + cls.name + "\" made no instance");
             return {};
         }
-        slot.state = State::InProgress;
-        slot.record = object;
+        entry.state = State::InProgress;
+        entry.record = object;
         pushFrame(record);
         bool ok = false;
         try {
             ok = object->initWithCoder(owner);
         } catch (...) {
             frames.pop_back();
-            slots[index].state = State::Done;
-            slots[index].record.reset();
+            entry.state = State::Done;
+            entry.record.reset();
             throw;
         }
         frames.pop_back();
-        Slot& done = slots[index];
-        done.state = State::Done;
-        if (!ok) done.record.reset();
-        return done.record ? ArchiveValue(done.record) : ArchiveValue();
+        entry.state = State::Done;
+        if (!ok) entry.record.reset();
+        return entry.record ? ArchiveValue(entry.record) : ArchiveValue();
     }
 
     void open(const std::vector<std::uint8_t>& data) {
@@ -526,8 +538,7 @@ struct KeyedUnarchiver::Impl {
             fail("archive is too large");
             return;
         }
-        bytes = data;
-        std::string error = plist.open(bytes.data(), bytes.size());
+        std::string error = plist.open(data.data(), data.size());
         if (!error.empty()) {
             fail(error);
             return;
@@ -549,21 +560,23 @@ struct KeyedUnarchiver::Impl {
             if (!failed()) fail("keyed archive of an unknown layout");
             return;
         }
-        objects.reserve(list.count);
+        if (list.count > std::numeric_limits<std::uint32_t>::max()) {
+            fail("archive is too large");
+            return;
+        }
         for (std::uint64_t i = 0; i < list.count; ++i) {
-            PlistIndex item = plist.item(list, i);
-            if (item == kNoNode) {
+            if (plist.item(list, i) == kNoNode) {
                 fail(kDamagedPlist);
                 return;
             }
-            objects.push_back(item);
         }
         std::string null;
-        if (objects.empty() || !readString(objects.front(), null) || null != kNull) {
+        if (list.count == 0 || !readString(plist.item(list, 0), null) || null != kNull) {
             if (!failed()) fail("keyed archive without \"$null\"");
             return;
         }
-        slots.resize(objects.size());
+        objects = list;
+        slotOf.resize(list.count);
         pushFrame(top);
     }
 };
@@ -572,6 +585,13 @@ KeyedUnarchiver::KeyedUnarchiver(const std::vector<std::uint8_t>& data, std::vec
     : impl_(std::make_unique<Impl>(*this)) {
     impl_->allowed = std::move(allowedClasses);
     impl_->open(data);
+}
+
+KeyedUnarchiver::KeyedUnarchiver(std::vector<std::uint8_t>&& data, std::vector<std::string> allowedClasses)
+    : impl_(std::make_unique<Impl>(*this)) {
+    impl_->allowed = std::move(allowedClasses);
+    impl_->owned = std::move(data);
+    impl_->open(impl_->owned);
 }
 
 KeyedUnarchiver::~KeyedUnarchiver() = default;

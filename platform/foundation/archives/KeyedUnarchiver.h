@@ -31,8 +31,11 @@ namespace platform {
 
 class KeyedUnarchiver {
 public:
-    // Opens the archive; failed() tells whether the bytes are a keyed archive at all.
+    // Opens the archive; failed() tells whether the bytes are a keyed archive at all. The
+    // bytes are read in place: given as an lvalue they must outlive the unarchiver (they are
+    // not copied), handed over they are kept.
     KeyedUnarchiver(const std::vector<std::uint8_t>& data, std::vector<std::string> allowedClasses);
+    KeyedUnarchiver(std::vector<std::uint8_t>&& data, std::vector<std::string> allowedClasses);
     ~KeyedUnarchiver();
     KeyedUnarchiver(const KeyedUnarchiver&) = delete;
     KeyedUnarchiver& operator=(const KeyedUnarchiver&) = delete;

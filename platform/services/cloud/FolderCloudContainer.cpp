@@ -16,6 +16,7 @@
 #include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/files/FolderWatcher.h"
 #include "platform/foundation/files/Paths.h"
+#include "platform/foundation/files/SharedFile.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/text/UUID.h"
@@ -37,6 +38,17 @@ std::string stampOf(const std::string& path) {
     if (::lstat(path.c_str(), &st) != 0) return {};
     return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
            "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+// An item as a write left it: its stamp and, for an item there, a hash of its bytes (a coarse
+// clock gives two writes of one size, in place, the same stamp).
+std::string versionOf(const std::string& path) {
+    std::string stamp = stampOf(path);
+    if (stamp.empty()) return stamp;
+    auto bytes = FileManager::contents(path);
+    if (!bytes) return stamp;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.value->data()), bytes.value->size());
+    return stamp + "#" + std::to_string(SharedFile::hashOf(text));
 }
 
 bool isHidden(const fs::path& relative) {
@@ -196,8 +208,9 @@ FileStatus FolderCloudContainer::coordinate(const std::string& path, bool exclus
     FileStatus result = accessor(path);
     if (exclusive && kind == WriteKind::Deleting && !FileManager::fileExists(path)) lock.removeFileOnRelease();
     if (exclusive && exclude) {
+        std::string left = versionOf(path);
         std::lock_guard<std::mutex> guard(mutex_);
-        excluded_[path] = {exclude, stampOf(path)};
+        excluded_[path] = {exclude, std::move(left)};
     }
     return result;
 }
@@ -265,7 +278,7 @@ void FolderCloudContainer::changed(const std::string& folder, const std::string&
             if (isWithin(path, p->presentedItemURL())) presenters.push_back(p);
         auto own = excluded_.find(path);
         if (own != excluded_.end()) {
-            if (own->second.second == kWriting || own->second.second == stampOf(path)) skip = own->second.first;
+            if (own->second.second == kWriting || own->second.second == versionOf(path)) skip = own->second.first;
             else excluded_.erase(own);
         }
     }

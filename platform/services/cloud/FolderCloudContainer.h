@@ -82,7 +82,7 @@ private:
     std::mutex mutex_;
     std::vector<std::shared_ptr<FilePresenter>> presenters_;
     // Writes whose change one presenter must not hear of, by path: that presenter and the
-    // item as the write left it.
+    // item as the write left it (stamp and bytes: another writer's may share the stamp).
     std::map<std::string, std::pair<const FilePresenter*, std::string>> excluded_;
     std::shared_ptr<FolderWatcher> watcher_;
     std::string watchedRoot_;

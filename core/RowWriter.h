@@ -1,0 +1,71 @@
+#pragma once
+// The writes of a record's row in its table: the held insert, update and delete made from the
+// record's row table, every column bound from the table, rowsupport::runSave's
+// insert-or-update step and rowsupport::deleteByID's delete. One writer per record class,
+// kept for the life of the process.
+//
+// A write gives the row id only when the step was "done". A statement that will not prepare
+// and a refused step are reported and give nothing, and nothing is written while the store
+// is read-only or the save's transaction was lost: the caller then leaves its record marked
+// and its id as it was, so the write stays owed. What the caller does to its record after a
+// write (the undo it remembers, the id it takes, the flags it clears) stays with the caller.
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "core/RowSupport.h"
+#include "core/RowTable.h"
+#include "platform/foundation/database/HeldStatement.h"
+
+struct RowWriterOptions {
+    // The writer also holds the insert of a row under a given id (RowWriter::restore).
+    bool restores = false;
+    // The connection a write goes to; nothing there means nothing is written.
+    platform::Database* (*database)() = rowsupport::database;
+};
+
+template <class Record>
+class RowWriter {
+public:
+    explicit RowWriter(const rowtable::Table<Record>& table, RowWriterOptions options = {})
+        : table_(table),
+          database_(options.database),
+          insert_(table.insertSQL()),
+          update_(table.updateSQL()),
+          delete_(table.deleteSQL()) {
+        if (options.restores) restore_.emplace(table.restoreSQL());
+    }
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
+
+    // Inserts the record's row when `id` is 0, else updates row `id`. The row's id, or
+    // nothing when no row was written. `stepped` as rowsupport::writeRow takes it.
+    template <class Stepped = rowsupport::AsStepped>
+    std::optional<uint64_t> write(Record& r, uint64_t id, Stepped&& stepped = Stepped{}) {
+        const bool update = id != 0;
+        return rowsupport::writeRow(database_(), update ? update_ : insert_, update, table_.idParameter(), id,
+                                    [&](platform::Statement& st) { table_.bind(r, st); },
+                                    std::forward<Stepped>(stepped));
+    }
+
+    // Writes the record's row again under `id`: `id` when written, 0 when another row holds
+    // the id (nothing written; the caller takes a new one), nothing when no row was written.
+    std::optional<uint64_t> restore(Record& r, uint64_t id) {
+        platform::Database* db = database_();
+        return rowsupport::writeRow(db, *restore_, true, table_.idParameter(), id,
+                                    [&](platform::Statement& st) { table_.bind(r, st); },
+                                    [db](std::optional<uint64_t> got) {
+                                        return got && db->changes() == 0 ? std::optional<uint64_t>(0) : got;
+                                    });
+    }
+
+    // Deletes the row of `id`, in the batch of row deletes while one is open (RowDeleteBatch:
+    // a delete the store refuses for now stays owed).
+    void deleteRow(uint64_t id) { rowsupport::deleteByID(delete_, id); }
+
+private:
+    const rowtable::Table<Record>& table_;
+    platform::Database* (*database_)();
+    platform::HeldStatement insert_, update_, delete_;
+    std::optional<platform::HeldStatement> restore_;
+};
