@@ -3,7 +3,8 @@
 // executable beside this one, headless on a 1024x768 tablet screen, quitting when idle. A
 // fresh process per measurement, so nothing is warm but the file cache. "cpu_ms" is the
 // child's CPU time (user and system), "wall_ms" its wall time, both for launch, first frame
-// and quit. Target: under 1 s wall at 100,000.
+// and quit; "page_faults" the child's page faults (fresh pages cost more than the read itself
+// on a large diagram). Target: under 1 s wall at 100,000.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -51,7 +52,7 @@ void prepareStore(int n) {
 }
 
 // Runs the application once; false when it could not be started or failed.
-bool launchOnce(const std::filesystem::path& home, double& cpu, double& wall) {
+bool launchOnce(const std::filesystem::path& home, double& cpu, double& wall, double& faults) {
     const std::string exe = application().string();
     std::vector<std::string> args = {exe, "--headless", "--tablet", "--size", "1024x768", "--quit-when-idle"};
     std::vector<char*> argv;
@@ -78,6 +79,7 @@ bool launchOnce(const std::filesystem::path& home, double& cpu, double& wall) {
     if (wait4(pid, &status, 0, &usage) != pid) return false;
     wall = wallMs() - start;
     cpu = msOf(usage.ru_utime) + msOf(usage.ru_stime);
+    faults = static_cast<double>(usage.ru_minflt + usage.ru_majflt);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -89,18 +91,19 @@ void BM_ColdLaunch(benchmark::State& state) {
     }
     bench::Home home{"plenvio-cold-launch-bench"};
     prepareStore(n);
-    double cpu = 0, wall = 0;
+    double cpu = 0, wall = 0, faults = 0;
     for (auto _ : state) {
-        double c = 0, w = 0;
-        if (!launchOnce(home.dir, c, w)) {
+        double c = 0, w = 0, f = 0;
+        if (!launchOnce(home.dir, c, w, f)) {
             state.SkipWithError("the application did not launch and quit cleanly");
             return;
         }
-        cpu += c, wall += w;
+        cpu += c, wall += w, faults += f;
     }
     const double it = static_cast<double>(state.iterations());
     state.counters["cpu_ms"] = cpu / it;
     state.counters["wall_ms"] = wall / it;
+    state.counters["page_faults"] = faults / it;
 }
 BENCHMARK(BM_ColdLaunch)->ArgNames({"objects"})->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

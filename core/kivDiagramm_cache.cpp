@@ -18,6 +18,7 @@
 #include "core/kivObjectLink.h"
 #include "platform/foundation/database/Database.h"
 #include "platform/foundation/runtime/NotificationQueue.h"
+#include "platform/foundation/runtime/RecordArena.h"
 #include "platform/foundation/runtime/Reset.h"
 
 namespace {
@@ -27,6 +28,9 @@ constexpr const char* kByDiagram = "WHERE diagramm_id=?";
 constexpr const char* kObjectsByDiagram = "WHERE diagramm_id=? ORDER BY object_id";
 
 constexpr const char* kCacheResetKey = "kivDiagramm.cache";
+
+constexpr const char* kCountObjects = "SELECT count(*) FROM kiv_object WHERE diagramm_id=?";
+constexpr const char* kCountLinks = "SELECT count(*) FROM kiv_link WHERE diagramm_id=?";
 
 struct CacheState {
     std::unique_ptr<std::vector<std::shared_ptr<kivDiagramm>>> list;
@@ -59,11 +63,47 @@ platform::HeldStatement& selectLinksStatement() {
 
 using rowsupport::reportPrepareFailure;
 
+// The rows of a count held in `held` for the diagram; 0 when it cannot be read.
+uint64_t countRows(platform::HeldStatement& held, platform::Database& db, uint64_t diagramID) {
+    auto use = held.use(db);
+    if (!use) return 0;
+    use->bindInt64(1, static_cast<int64_t>(diagramID));
+    if (!use->step().isRow()) return 0;
+    return static_cast<uint64_t>(std::max<int64_t>(0, use->columnInt64(0)));
+}
+
+// What a load will read, counted first so that its lists and its records' memory are sized
+// once. Counts that cannot be read are 0: the lists then grow and the records go to the heap.
+struct LoadSize {
+    uint64_t members = 0, links = 0;
+
+    static LoadSize of(platform::Database& db, uint64_t diagramID) {
+        static platform::HeldStatement objects(kCountObjects);
+        static platform::HeldStatement links(kCountLinks);
+        return LoadSize{countRows(objects, db, diagramID), countRows(links, db, diagramID)};
+    }
+
+    // One block for the records: members of the common kinds (processes, resources: the base
+    // record and little more), each link with a first step of route points, and the control
+    // blocks. A record that does not fit (a larger kind, a longer route) is made on the heap.
+    // None for a load smaller than one step of a block: its pages cost little, and a block
+    // would hold a whole step for each small diagram in memory.
+    std::shared_ptr<platform::RecordArena> arena() const {
+        constexpr size_t kControlBlock = 48;
+        constexpr size_t kMemberBytes = sizeof(kivObject) + kControlBlock;
+        constexpr size_t kLinkBytes =
+            sizeof(kivLink) + kControlBlock + static_cast<size_t>(kivLink::kCapacityStep) * sizeof(kivLinkPoint);
+        const size_t bytes = members * kMemberBytes + links * kLinkBytes;
+        return bytes < platform::RecordArena::kBlockStep ? nullptr : platform::RecordArena::create(bytes);
+    }
+};
+
 // The members a load has read, by id, for the look-ups of the load itself (link ends, owners
 // of object links). Rows come in id order, so ids ascend, and a diagram's rows mostly have
 // consecutive ids: a member is found at its offset from the first id, else by a binary search.
 class LoadedMembers {
 public:
+    void reserve(size_t n) { entries_.reserve(n); }
     void add(const std::shared_ptr<kivObject>& object) { entries_.push_back(Entry{object->kivID(), object}); }
     size_t size() const { return entries_.size(); }
     // Held references, so that a look-up reads no member: the caller's copy is the only touch.
@@ -200,7 +240,11 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
         // its own as its row is read (both come in id order).
         std::vector<kivObject::OwnedTiming> timings;
         kivObject::loadDiagramTimings(id, timings);
+        const LoadSize size = LoadSize::of(db, id);
+        // Held while loading only: the records made in it keep it.
+        const auto arena = size.arena();
         LoadedMembers members;
+        members.reserve(size.members);
         {
             auto use = selectObjectsStatement().use(db);
             if (!use) {
@@ -217,7 +261,7 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
                     own.clear();
                     for (; nextTiming < timings.size() && timings[nextTiming].owner == rowID; ++nextTiming)
                         own.push_back(std::move(timings[nextTiming].timing));
-                    if (auto obj = kivObject::loadFrom(&*use, false, &own)) {
+                    if (auto obj = kivObject::loadFrom(&*use, false, &own, arena.get())) {
                         d->addObject(obj, true);
                         members.add(obj);
                     }
@@ -237,10 +281,10 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
             } else {
                 use->bindInt64(1, static_cast<int64_t>(id));
                 LinkList links;
-                links.reserve(2 * members.size());  // a guess; most diagrams have fewer
+                links.reserve(size.links);
                 platform::SqlResult step;
                 while ((step = use->step()).isRow()) {
-                    if (auto link = kivLink::loadFrom(&*use)) {
+                    if (auto link = kivLink::loadFrom(&*use, arena.get())) {
                         // Its ends first, so that joining the diagram indexes it once.
                         link->setFrom(members.find(link->kivFromID()));
                         link->setTo(members.find(link->kivToID()));

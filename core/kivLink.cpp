@@ -14,6 +14,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "platform/foundation/database/Database.h"
+#include "platform/foundation/runtime/RecordArena.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
 #include "platform/foundation/text/Localization.h"
@@ -71,6 +72,11 @@ float bitsFloat(uint32_t v) {
 
 kivLink::kivLink() { registerCodingClasses(); }
 
+kivLink::kivLink(platform::RecordArena* arena)
+    : points_(arena != nullptr ? static_cast<std::pmr::memory_resource*>(arena) : std::pmr::get_default_resource()) {
+    registerCodingClasses();
+}
+
 void kivLink::setFrom(const std::shared_ptr<kivObject>& o) {
     if (from_ == o) return;
     from_ = o;
@@ -83,8 +89,8 @@ void kivLink::setTo(const std::shared_ptr<kivObject>& o) {
     if (auto d = diagramm_.lock()) d->linkEndsChanged(*this);
 }
 
-std::shared_ptr<kivLink> kivLink::create() {
-    auto link = std::make_shared<kivLink>();
+std::shared_ptr<kivLink> kivLink::create(platform::RecordArena* arena) {
+    auto link = platform::makeSharedIn<kivLink>(arena, arena);
     link->init();
     return link;
 }
@@ -352,9 +358,9 @@ void kivLink::save() {
     isNeedSave_ = false;
 }
 
-std::shared_ptr<kivLink> kivLink::loadFrom(platform::Statement* st) {
+std::shared_ptr<kivLink> kivLink::loadFrom(platform::Statement* st, platform::RecordArena* arena) {
     if (st == nullptr) return nullptr;
-    auto link = create();
+    auto link = create(arena);
     link->kivID_ = static_cast<uint64_t>(st->columnInt64(rowtable::kRowIDColumn));
     rowTable().read(*link, *st);
     link->isNeedSave_ = false;

@@ -12,6 +12,7 @@
 // - The diagram reference is weak (the diagram owns its links); the ends are owned.
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ namespace platform {
 class KeyedArchiver;
 class KeyedUnarchiver;
 class Statement;
+class RecordArena;
 }  // namespace platform
 
 class kivObject;
@@ -52,12 +54,15 @@ public:
     static constexpr int64_t kCapacityStep = 7;
 
     kivLink();
+    // The route takes its memory from `arena` too (none: the heap).
+    explicit kivLink(platform::RecordArena* arena);
     virtual ~kivLink() = default;
     kivLink(const kivLink&) = delete;
     kivLink& operator=(const kivLink&) = delete;
 
     // ---- construction (two phases: construct, then init) ----
-    static std::shared_ptr<kivLink> create();
+    // With `arena` the link is made in it (a diagram load).
+    static std::shared_ptr<kivLink> create(platform::RecordArena* arena = nullptr);
     static std::shared_ptr<kivLink> createWithFrom(const std::shared_ptr<kivObject>& from,
                                                    const std::shared_ptr<kivObject>& to);
     // A link being drawn from `from`: its first route point is the source's output port
@@ -200,7 +205,7 @@ public:
 
     // ---- database ----
     void save();
-    static std::shared_ptr<kivLink> loadFrom(platform::Statement* st);
+    static std::shared_ptr<kivLink> loadFrom(platform::Statement* st, platform::RecordArena* arena = nullptr);
     // The row's columns: their names, binds and reads (core/RowTable.h).
     static const rowtable::Table<kivLink>& rowTable();
     static std::shared_ptr<kivLink> loadByID(uint64_t id);
@@ -264,7 +269,7 @@ private:
 
     std::shared_ptr<kivObject> from_, to_;
     uint64_t port_ = 0, outPort_ = 0;
-    std::vector<kivLinkPoint> points_;  // size() is the capacity
+    std::pmr::vector<kivLinkPoint> points_;  // size() is the capacity
     int64_t count_ = 0;
     std::weak_ptr<kivDiagramm> diagramm_;
     bool forsedLink_ = false, isTOCCriticalPath_ = false, isTOCNeedBuffer_ = false, isLinkTouched_ = false,

@@ -63,6 +63,7 @@ class KeyedArchiver;
 class KeyedUnarchiver;
 class Statement;
 class Image;
+class RecordArena;
 }  // namespace platform
 
 class kivDiagramm;
@@ -141,7 +142,8 @@ public:
     static int32_t kivTypeClass(int32_t code);
     static bool kivTypeCanChange(int32_t code);
     static bool kivTypeCanDrillDown(int32_t code);
-    static std::shared_ptr<kivObject> kivObjectByType(int32_t code);
+    // The record is made in `arena` when one is given (core/kivDiagramm_cache.cpp: a load).
+    static std::shared_ptr<kivObject> kivObjectByType(int32_t code, platform::RecordArena* arena = nullptr);
     // The type code a record of `record`'s class may carry for `code`: the code itself when its
     // class is the record's; otherwise the class's code when the class serves only one; none
     // when the class serves several codes and `code` is none of them.
@@ -245,9 +247,10 @@ public:
     // Without `withObjectLinks` the caller loads the object links (a diagram does, for all
     // its objects in one query). With `timings` the caller has read the object's timing rows
     // (a diagram does, for all its objects in one query; each object's rows in row order);
-    // they are taken from there.
+    // they are taken from there. With `arena` the record is made in it.
     static std::shared_ptr<kivObject> loadFrom(platform::Statement* st, bool withObjectLinks = true,
-                                               TimingList* timings = nullptr);
+                                               TimingList* timings = nullptr,
+                                               platform::RecordArena* arena = nullptr);
     // The row's columns: their names, binds and reads (core/RowTable.h).
     static const rowtable::Table<kivObject>& rowTable();
     void loadObjectLinks();

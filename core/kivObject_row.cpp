@@ -285,13 +285,14 @@ bool kivObject::hasUnsavedRows() const {
     return materialUsages_ && std::any_of(materialUsages_->begin(), materialUsages_->end(), linkOwed);
 }
 
-std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st, bool withObjectLinks, TimingList* timings) {
+std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st, bool withObjectLinks, TimingList* timings,
+                                               platform::RecordArena* arena) {
     if (st == nullptr) return nullptr;
     // Looked up once: a diagram load reads every object through here.
     static const int typeColumn = rowTable().column("kiv_type");
     static const int rectColumns[] = {rowTable().column("rect_x"), rowTable().column("rect_y"),
                                       rowTable().column("rect_width"), rowTable().column("rect_height")};
-    auto obj = kivObjectByType(static_cast<int32_t>(st->columnInt64(typeColumn)));
+    auto obj = kivObjectByType(static_cast<int32_t>(st->columnInt64(typeColumn)), arena);
     if (!obj) {
         // The row stays in the file untouched; the user learns that part of a diagram is missing.
         AppDelegate_Base::reportShared(errortext::make(errortext::kUnknownObjectType, st->columnInt64(typeColumn),

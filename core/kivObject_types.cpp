@@ -13,6 +13,7 @@
 #include "objects/kivProcess.h"
 #include "objects/kivResource.h"
 #include "platform/foundation/text/Localization.h"
+#include "platform/foundation/runtime/RecordArena.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "scheduling/kivTimeBuffer.h"
@@ -52,13 +53,13 @@ struct TypeEntry {
     LinkClass linkClass;
     bool canDrillDown;
     // The class of the code; both empty for a palette heading or picker entry only.
-    std::shared_ptr<kivObject> (*make)();
+    std::shared_ptr<kivObject> (*make)(platform::RecordArena*);
     bool (*isOf)(const kivObject&);  // whether a record is of exactly that class
 };
 
 template <class T>
-std::shared_ptr<kivObject> makeOf() {
-    return std::make_shared<T>();
+std::shared_ptr<kivObject> makeOf(platform::RecordArena* arena) {
+    return platform::makeSharedIn<T>(arena);
 }
 
 template <class T>
@@ -163,10 +164,10 @@ bool kivObject::kivTypeCanDrillDown(int32_t code) {
     return e ? e->canDrillDown : true;
 }
 
-std::shared_ptr<kivObject> kivObject::kivObjectByType(int32_t code) {
+std::shared_ptr<kivObject> kivObject::kivObjectByType(int32_t code, platform::RecordArena* arena) {
     const TypeEntry* e = typeEntry(code);
     if (e == nullptr || e->make == nullptr) return nullptr;
-    std::shared_ptr<kivObject> made = e->make();
+    std::shared_ptr<kivObject> made = e->make(arena);
     made->init();
     // Classes that serve several codes start at their first one.
     if (kivTypeCanChange(code)) made->setKivType(code);

@@ -130,13 +130,25 @@ bool AppDelegate_Shared::application(platform::ui::Application& app, const platf
     return true;
 }
 
+namespace {
+
+// Calls `make` with the screen class of a root view type.
+template <class Make>
+std::shared_ptr<kivRootViewController> withScreenClass(int64_t type, Make make) {
+    switch (type) {
+        case RootViewTypeGantt: return make.template operator()<kivGanttViewController>();
+        case RootViewTypeReport: return make.template operator()<kivReportViewController>();
+        default: return make.template operator()<kivDiagViewController>();
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<kivRootViewController> AppDelegate_Shared::rootScreenFor(int64_t type,
                                                                           const std::shared_ptr<kivDiagramm>& d) {
-    switch (type) {
-        case RootViewTypeGantt: return kivRootViewController::initWithDiagramm<kivGanttViewController>(d);
-        case RootViewTypeReport: return kivRootViewController::initWithDiagramm<kivReportViewController>(d);
-        default: return kivRootViewController::initWithDiagramm<kivDiagViewController>(d);
-    }
+    return withScreenClass(type, [&d]<class T>() -> std::shared_ptr<kivRootViewController> {
+        return kivRootViewController::initWithDiagramm<T>(d);
+    });
 }
 
 bool AppDelegate_Shared::canShowRootViewType(int64_t type) const {
@@ -147,8 +159,12 @@ bool AppDelegate_Shared::canShowRootViewType(int64_t type) const {
     static const bool reset = (platform::registerReset("AppDelegate_Shared.rootViewTypes", [] { answers.clear(); }), true);
     (void)reset;
     if (auto it = answers.find(type); it != answers.end()) return it->second;
-    auto d = diagCont_ && diagCont_->diagramm() ? diagCont_->diagramm() : rootDiagramm_;
-    auto screen = rootScreenFor(type, d);
+    // No screen without a diagram. With one, the screen is not set up on it: the answer is its
+    // class's, and a Gantt screen set up would build its whole chart only to be dropped.
+    const bool haveDiagram = (diagCont_ && diagCont_->diagramm()) || rootDiagramm_;
+    auto screen = !haveDiagram ? nullptr : withScreenClass(type, []<class T>() -> std::shared_ptr<kivRootViewController> {
+        return std::make_shared<T>();
+    });
     const bool shown = screen && screen->canBeShown();
     answers[type] = shown;
     return shown;

@@ -1,0 +1,124 @@
+#include "platform/foundation/runtime/RecordArena.h"
+
+#include <sys/mman.h>
+
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RECORD_ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RECORD_ARENA_ASAN 1
+#endif
+#endif
+
+#if defined(RECORD_ARENA_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kHugePage = RecordArena::kBlockStep;
+// Alignment of the block's start; a piece asking more goes to the heap.
+constexpr size_t kBlockAlignment = 64;
+#if defined(RECORD_ARENA_ASAN)
+// Poisoned bytes after each piece, so that an overrun lands on poison.
+constexpr size_t kGap = 32;
+#else
+constexpr size_t kGap = 0;
+#endif
+
+#ifndef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = 23;  // Linux 5.14
+#else
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#endif
+
+size_t roundUp(size_t n, size_t step) { return (n + step - 1) / step * step; }
+
+void poison(const void* p, size_t n) {
+#if defined(RECORD_ARENA_ASAN)
+    ASAN_POISON_MEMORY_REGION(p, n);
+#else
+    (void)p, (void)n;
+#endif
+}
+
+void unpoison(const void* p, size_t n) {
+#if defined(RECORD_ARENA_ASAN)
+    ASAN_UNPOISON_MEMORY_REGION(p, n);
+#else
+    (void)p, (void)n;
+#endif
+}
+
+}  // namespace
+
+std::shared_ptr<RecordArena> RecordArena::create(size_t bytes) {
+    if (bytes == 0) return nullptr;
+    const size_t size = roundUp(bytes, kHugePage);
+#if !defined(RECORD_ARENA_ASAN)
+    // Mapped one huge page larger, so that the block starts on a huge page boundary.
+    const size_t mappingSize = size + kHugePage;
+    void* mapping = mmap(nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping != MAP_FAILED) {
+        auto* base = reinterpret_cast<std::byte*>(roundUp(reinterpret_cast<uintptr_t>(mapping), kHugePage));
+        // Both are hints: without huge pages or the populate call, pages fault in as touched.
+        madvise(base, size, MADV_HUGEPAGE);
+        madvise(base, size, kPopulateWrite);
+        return std::shared_ptr<RecordArena>(new RecordArena(mapping, mappingSize, base, size));
+    }
+#endif
+    // From the heap: under the sanitizers, so that the leak checker scans the records in it.
+    auto* base = static_cast<std::byte*>(::operator new(size, std::align_val_t{kBlockAlignment}, std::nothrow));
+    if (base == nullptr) return nullptr;
+    poison(base, size);
+    return std::shared_ptr<RecordArena>(new RecordArena(nullptr, 0, base, size));
+}
+
+RecordArena::RecordArena(void* mapping, size_t mappingSize, std::byte* base, size_t size)
+    : mapping_(mapping), mappingSize_(mappingSize), base_(base), size_(size) {}
+
+RecordArena::~RecordArena() {
+    if (mapping_ != nullptr) {
+        munmap(mapping_, mappingSize_);
+    } else {
+        unpoison(base_, size_);
+        ::operator delete(base_, std::align_val_t{kBlockAlignment});
+    }
+}
+
+bool RecordArena::owns(const void* p) const {
+    auto* b = static_cast<const std::byte*>(p);
+    return b >= base_ && b < base_ + size_;
+}
+
+void* RecordArena::do_allocate(size_t bytes, size_t alignment) {
+    if (alignment <= kBlockAlignment) {
+        // Whole words, as the sanitizer poisons them.
+        const size_t step = std::max(alignment, alignof(std::max_align_t));
+        size_t at = next_.load(std::memory_order_relaxed);
+        for (;;) {
+            const size_t start = roundUp(at, step);
+            const size_t end = start + bytes + kGap;
+            if (end > size_ || end < start) break;
+            if (next_.compare_exchange_weak(at, end, std::memory_order_relaxed)) {
+                unpoison(base_ + start, bytes);
+                return base_ + start;
+            }
+        }
+    }
+    return ::operator new(bytes, std::align_val_t{alignment});
+}
+
+void RecordArena::do_deallocate(void* p, size_t bytes, size_t alignment) {
+    if (owns(p)) {
+        poison(p, bytes);
+        return;
+    }
+    ::operator delete(p, bytes, std::align_val_t{alignment});
+}
+
+}  // namespace platform
