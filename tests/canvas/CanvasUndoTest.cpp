@@ -30,6 +30,7 @@
 #include "platform/ui/views/KeyCommands.h"
 #include "platform/ui/views/Window.h"
 #include "tests/canvas/QuietDiagViewDelegate.h"
+#include "tests/canvas/SelectionOf.h"
 #include "tests/core/CoreTestSupport.h"
 
 using platform::Point;
@@ -116,10 +117,7 @@ public:
         return storedRows(db(), d->kivID());
     }
     std::shared_ptr<kivObjectSet> selectionOf(std::initializer_list<std::shared_ptr<kivObject>> objects) {
-        auto set = kivObjectSet::setFor(d);
-        for (const auto& o : objects) set->addObject(o);
-        set->resetFrame();
-        return set;
+        return canvastest::selectionOf(d, objects);
     }
     platform::UndoManager& undo() { return *canvas->undoManager(); }
 

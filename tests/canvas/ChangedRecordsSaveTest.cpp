@@ -30,6 +30,7 @@
 #include "platform/ui/testing/UiDriver.h"
 #include "platform/ui/views/Window.h"
 #include "tests/canvas/QuietDiagViewDelegate.h"
+#include "tests/canvas/SelectionOf.h"
 #include "tests/common/TestHome.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/inspector/InspectorTestSupport.h"
@@ -89,10 +90,7 @@ public:
     }
     static void settle() { platform::RunLoop::main().runUntilIdle(); }
     std::shared_ptr<kivObjectSet> selectionOf(std::initializer_list<std::shared_ptr<kivObject>> objects) {
-        auto set = kivObjectSet::setFor(d);
-        for (const auto& o : objects) set->addObject(o);
-        set->resetFrame();
-        return set;
+        return canvastest::selectionOf(d, objects);
     }
     platform::UndoManager& undo() { return *canvas->undoManager(); }
 

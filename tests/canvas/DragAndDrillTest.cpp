@@ -23,6 +23,7 @@
 #include "platform/ui/app/Device.h"
 #include "platform/ui/views/Window.h"
 #include "tests/canvas/QuietDiagViewDelegate.h"
+#include "tests/canvas/SelectionOf.h"
 #include "tests/core/CoreTestSupport.h"
 
 using platform::Point;
@@ -133,10 +134,7 @@ public:
         return drillRowsOf(db(), id);
     }
     std::shared_ptr<kivObjectSet> selectionOf(std::initializer_list<std::shared_ptr<kivObject>> objects) {
-        auto set = kivObjectSet::setFor(d);
-        for (const auto& o : objects) set->addObject(o);
-        set->resetFrame();
-        return set;
+        return canvastest::selectionOf(d, objects);
     }
     platform::UndoManager& undo() { return *canvas->undoManager(); }
 
