@@ -290,14 +290,12 @@ int32_t kivDiagramm::syncMode() {
 }
 
 OptString kivDiagramm::kivRefGUID() {
-    if (!kivRefGUID_) {
+    if (!rareField(&RareFields::kivRefGUID)) {
         auto p = parent();
         bool ordinaryDrillDown = kivID_ != 1 && p && p->kivType() != ObjectTypeFolder;
-        if (!ordinaryDrillDown && p) {
-            kivRefGUID_ = p->kivRefGUID();
-        }
+        if (!ordinaryDrillDown && p) setKivRefGUID(p->kivRefGUID());
     }
-    return kivRefGUID_;
+    return rareField(&RareFields::kivRefGUID);
 }
 
 void kivDiagramm::resetGroups() {

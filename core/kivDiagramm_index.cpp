@@ -203,6 +203,7 @@ void kivDiagramm::memberRectChanged(kivObject& obj) {
 const ContentExtent& kivDiagramm::contentExtent() {
     if (!contentExtent_) {
         contentExtent_ = std::make_shared<ContentExtent>();
+        contentExtent_->reserve(kivObjects_.size() + kivLinks_.size());
         for (const auto& o : kivObjects_)
             if (o->kivType() != ObjectTypeGroup) contentExtent_->putObject(o.get(), o->rect());
         for (const auto& l : kivLinks_) contentExtent_->putLink(l.get(), l->bounds());

@@ -256,10 +256,10 @@ public:
     }
     bool isNeedLink() const { return isNeedLink_; }
     void setIsNeedLink(bool v) { isNeedLink_ = v; }
-    const OptString& fromGUID() const { return fromGUID_; }
-    void setFromGUID(const OptString& g) { fromGUID_ = g; }
-    const OptString& toGUID() const { return toGUID_; }
-    void setToGUID(const OptString& g) { toGUID_ = g; }
+    const OptString& fromGUID() const { return importedEnds_ ? importedEnds_->from : kNoGUID; }
+    void setFromGUID(const OptString& g) { importedEnds().from = g; }
+    const OptString& toGUID() const { return importedEnds_ ? importedEnds_->to : kNoGUID; }
+    void setToGUID(const OptString& g) { importedEnds().to = g; }
 
 private:
     // Re-checks the target's run state when the link belongs to a diagram.
@@ -276,5 +276,15 @@ private:
          isEmergencyLink_ = false;
     uint64_t kivID_ = 0, kivToID_ = 0, kivFromID_ = 0, diagrammID_ = 0, layer_ = 0;
     bool isNeedSave_ = false, isNeedLink_ = false;
-    OptString fromGUID_, toGUID_;
+    // The ends as an imported file names them, until they are joined; only imported links
+    // have them, so a loaded link carries a pointer for both.
+    struct ImportedEnds {
+        OptString from, to;
+    };
+    static inline const OptString kNoGUID;
+    ImportedEnds& importedEnds() {
+        if (!importedEnds_) importedEnds_ = std::make_unique<ImportedEnds>();
+        return *importedEnds_;
+    }
+    std::unique_ptr<ImportedEnds> importedEnds_;
 };

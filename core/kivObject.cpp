@@ -161,8 +161,8 @@ void kivObject::setFlags(uint64_t f) {
 
 void kivObject::setLinkRefDirect(const OptString& s) {
     OptString v = nonEmpty(s);
-    if (v != linkRef_) {
-        linkRef_ = v;
+    if (v != linkRef()) {
+        setRareField(&RareFields::linkRef, v);
         parmChanged();
     }
 }
@@ -174,7 +174,7 @@ void kivObject::setLinkRef(const OptString& s) {
 
 void kivObject::setLinkTitleDirect(const OptString& s) {
     OptString v = nonEmpty(s);
-    if (v != linkTitle_) linkTitle_ = v;
+    if (v != linkTitle()) setRareField(&RareFields::linkTitle, v);
 }
 
 void kivObject::setLinkTitle(const OptString& s) {
@@ -183,17 +183,17 @@ void kivObject::setLinkTitle(const OptString& s) {
 }
 
 std::optional<std::string> kivObject::linkURL() {
-    if (!linkRef_) return std::nullopt;
-    if (!kReviewPageAddress.empty() && *linkRef_ == kReviewPageAddress) setLinkRef(kProductPageAddress);
-    if (linkRef_ && linkRef_->find(':') == std::string::npos) setLinkRef("http://" + *linkRef_);
-    return linkRef_;
+    if (!linkRef()) return std::nullopt;
+    if (!kReviewPageAddress.empty() && *linkRef() == kReviewPageAddress) setLinkRef(kProductPageAddress);
+    if (linkRef() && linkRef()->find(':') == std::string::npos) setLinkRef("http://" + *linkRef());
+    return linkRef();
 }
 
 void kivObject::activateLink() {
     auto url = linkURL();
     if (!url) return;
-    if (isSystemObject_ && !kStoreIdentifier.empty() && linkRef_ &&
-        linkRef_->find(kStoreIdentifier) != std::string::npos) {
+    if (isSystemObject_ && !kStoreIdentifier.empty() && linkRef() &&
+        linkRef()->find(kStoreIdentifier) != std::string::npos) {
         if (auto d = AppDelegate_Base::sharedDelegate()) d->setIsReviewWritten(true);
     }
     // Only the schemes the opener serves are handed over; a refusal is said, not swallowed.
@@ -230,7 +230,7 @@ void kivObject::setIsCalendarPost(bool v) {
     if (watch == nullptr) return;
     if (v) {
         watch->addObject(shared_from_this());
-    } else if (calendarEventID_) {
+    } else if (calendarEventID()) {
         watch->removeObject(shared_from_this());
     }
 }
@@ -260,10 +260,10 @@ void kivObject::setExtAppPostType(int32_t t) {
 }
 
 bool kivObject::isImagePress(const platform::Point& p) const {
-    return image_ && imageScale_ <= 0.7 && contains(imageRect_, p);
+    return image_ && imageScale() <= 0.7 && contains(imageRect(), p);
 }
 
-bool kivObject::isLinkPress(const platform::Point& p) const { return linkRef_ && contains(linkRect_, p); }
+bool kivObject::isLinkPress(const platform::Point& p) const { return linkRef() && contains(linkRect(), p); }
 
 void kivObject::setListOrder(int64_t v) {
     if (v == listOrder_) return;

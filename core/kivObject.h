@@ -177,8 +177,8 @@ public:
     // ---- the record ----
     OptString kivGUID();
     void setKivGUID(const OptString& g);
-    virtual OptString kivRefGUID() { return kivRefGUID_; }
-    void setKivRefGUID(const OptString& g) { kivRefGUID_ = g; }
+    virtual OptString kivRefGUID() { return rareField(&RareFields::kivRefGUID); }
+    void setKivRefGUID(const OptString& g) { setRareField(&RareFields::kivRefGUID, g); }
 
     int32_t kivType() const { return kivType_; }
     virtual void setKivType(int32_t t) {
@@ -199,10 +199,10 @@ public:
     uint64_t flags() const;
     void setFlags(uint64_t f);
 
-    const OptString& linkRef() const { return linkRef_; }
+    const OptString& linkRef() const { return rareField(&RareFields::linkRef); }
     void setLinkRefDirect(const OptString& s);
     void setLinkRef(const OptString& s);
-    const OptString& linkTitle() const { return linkTitle_; }
+    const OptString& linkTitle() const { return rareField(&RareFields::linkTitle); }
     void setLinkTitleDirect(const OptString& s);
     void setLinkTitle(const OptString& s);
     std::optional<std::string> linkURL();
@@ -581,9 +581,9 @@ public:
     // The editing rectangles of the name and the description.
     virtual platform::Rect nameRect();
     virtual platform::Rect descriptionRect();
-    const platform::Rect& previewRect() const { return previewRect_; }
-    const platform::Rect& storedNameRect() const { return nameRect_; }
-    const platform::Rect& storedDescriptionRect() const { return descriptionRect_; }
+    const platform::Rect& previewRect() const { return rareField(&RareFields::previewRect); }
+    const platform::Rect& storedNameRect() const { return rareField(&RareFields::nameRect); }
+    const platform::Rect& storedDescriptionRect() const { return rareField(&RareFields::descriptionRect); }
     // The assignment rows of the layout at the cursor (y, h); YES when a row was drawn.
     bool drawAssignments(platform::gfx::Context& ctx, double x, double& y, double w, double& h, double lh,
                          int& dropped);
@@ -844,29 +844,29 @@ public:
     void setGR(float v) { gR_ = v; }
     float gH() const { return gH_; }
     void setGH(float v) { gH_ = v; }
-    const platform::Rect& linkRect() const { return linkRect_; }
-    void setLinkRectValue(const platform::Rect& r) { linkRect_ = r; }
-    const platform::Rect& imageRect() const { return imageRect_; }
-    void setImageRectValue(const platform::Rect& r) { imageRect_ = r; }
-    double imageScale() const { return imageScale_; }
-    void setImageScale(double v) { imageScale_ = v; }
+    const platform::Rect& linkRect() const { return rareField(&RareFields::linkRect); }
+    void setLinkRectValue(const platform::Rect& r) { setRareField(&RareFields::linkRect, r); }
+    const platform::Rect& imageRect() const { return rareField(&RareFields::imageRect); }
+    void setImageRectValue(const platform::Rect& r) { setRareField(&RareFields::imageRect, r); }
+    double imageScale() const { return rareField(&RareFields::imageScale); }
+    void setImageScale(double v) { setRareField(&RareFields::imageScale, v); }
 
-    virtual OptString stringA() { return stringA_; }
-    void setStringA(const OptString& s) { stringA_ = s; }
-    const OptString& stringB() const { return stringB_; }
-    void setStringB(const OptString& s) { stringB_ = s; }
-    const OptString& stringC() const { return stringC_; }
-    void setStringC(const OptString& s) { stringC_ = s; }
-    const OptString& stringD() const { return stringD_; }
-    void setStringD(const OptString& s) { stringD_ = s; }
-    const OptString& calendarEventID() const { return calendarEventID_; }
-    void setCalendarEventID(const OptString& s) { calendarEventID_ = s; }
-    const OptString& nameFontFace() const { return nameFontFace_; }
-    void setNameFontFace(const OptString& s) { nameFontFace_ = s; }
-    const OptString& descriptionFontFace() const { return descriptionFontFace_; }
-    void setDescriptionFontFace(const OptString& s) { descriptionFontFace_ = s; }
-    const OptString& descriptionLabelFontFace() const { return descriptionLabelFontFace_; }
-    void setDescriptionLabelFontFace(const OptString& s) { descriptionLabelFontFace_ = s; }
+    virtual OptString stringA() { return rareField(&RareFields::stringA); }
+    void setStringA(const OptString& s) { setRareField(&RareFields::stringA, s); }
+    const OptString& stringB() const { return rareField(&RareFields::stringB); }
+    void setStringB(const OptString& s) { setRareField(&RareFields::stringB, s); }
+    const OptString& stringC() const { return rareField(&RareFields::stringC); }
+    void setStringC(const OptString& s) { setRareField(&RareFields::stringC, s); }
+    const OptString& stringD() const { return rareField(&RareFields::stringD); }
+    void setStringD(const OptString& s) { setRareField(&RareFields::stringD, s); }
+    const OptString& calendarEventID() const { return rareField(&RareFields::calendarEventID); }
+    void setCalendarEventID(const OptString& s) { setRareField(&RareFields::calendarEventID, s); }
+    const OptString& nameFontFace() const { return rareField(&RareFields::nameFontFace); }
+    void setNameFontFace(const OptString& s) { setRareField(&RareFields::nameFontFace, s); }
+    const OptString& descriptionFontFace() const { return rareField(&RareFields::descriptionFontFace); }
+    void setDescriptionFontFace(const OptString& s) { setRareField(&RareFields::descriptionFontFace, s); }
+    const OptString& descriptionLabelFontFace() const { return rareField(&RareFields::descriptionLabelFontFace); }
+    void setDescriptionLabelFontFace(const OptString& s) { setRareField(&RareFields::descriptionLabelFontFace, s); }
 
     virtual uint64_t altCount() { return altCount_; }
     virtual void setAltCount(uint64_t v) { altCount_ = v; }
@@ -950,18 +950,18 @@ public:
     bool isLoadingInProcess() const { return isLoadingInProcess_; }
     void setIsLoadingInProcess(bool v) { isLoadingInProcess_ = v; }
 
-    const OptDate& objectDate() const { return objectDate_; }
-    void setObjectDate(const OptDate& d) { objectDate_ = d; }
+    const OptDate& objectDate() const { return rareField(&RareFields::objectDate); }
+    void setObjectDate(const OptDate& d) { setRareField(&RareFields::objectDate, d); }
     const OptDate& objectTimestamp() const { return objectTimestamp_; }
     void setObjectTimestamp(const OptDate& d) { objectTimestamp_ = d; }
-    const OptDate& timingTimestamp() const { return timingTimestamp_; }
-    void setTimingTimestamp(const OptDate& d) { timingTimestamp_ = d; }
-    const OptDate& parmTimestamp() const { return parmTimestamp_; }
-    void setParmTimestamp(const OptDate& d) { parmTimestamp_ = d; }
-    const OptDate& geometryTimestamp() const { return geometryTimestamp_; }
-    void setGeometryTimestamp(const OptDate& d) { geometryTimestamp_ = d; }
-    const std::optional<std::vector<uint8_t>>& drillDownData() const { return drillDownData_; }
-    void setDrillDownData(const std::optional<std::vector<uint8_t>>& d) { drillDownData_ = d; }
+    const OptDate& timingTimestamp() const { return rareField(&RareFields::timingTimestamp); }
+    void setTimingTimestamp(const OptDate& d) { setRareField(&RareFields::timingTimestamp, d); }
+    const OptDate& parmTimestamp() const { return rareField(&RareFields::parmTimestamp); }
+    void setParmTimestamp(const OptDate& d) { setRareField(&RareFields::parmTimestamp, d); }
+    const OptDate& geometryTimestamp() const { return rareField(&RareFields::geometryTimestamp); }
+    void setGeometryTimestamp(const OptDate& d) { setRareField(&RareFields::geometryTimestamp, d); }
+    const std::optional<std::vector<uint8_t>>& drillDownData() const { return rareField(&RareFields::drillDownData); }
+    void setDrillDownData(const std::optional<std::vector<uint8_t>>& d) { setRareField(&RareFields::drillDownData, d); }
     const std::shared_ptr<platform::Image>& image() const { return image_; }
     void setImage(const std::shared_ptr<platform::Image>& i) { image_ = i; }
 
@@ -988,6 +988,33 @@ public:
     int64_t sourceObjectID() const { return sourceObjectID_; }
 
 protected:
+    // Fields few records ever set, and the places of the parts of a drawn object's content,
+    // kept apart so that a record without them (a diagram's ordinary member, never drawn)
+    // carries one pointer for all of them: the record is made when one of them is first set
+    // to a value other than its default and kept from then on; without it each reads as its
+    // default (none, an empty rectangle, 0).
+    struct RareFields {
+        OptString kivRefGUID, stringA, stringB, stringC, stringD, linkRef, linkTitle, calendarEventID;
+        OptString nameFontFace, descriptionFontFace, descriptionLabelFontFace;
+        OptDate objectDate, timingTimestamp, parmTimestamp, geometryTimestamp;
+        std::optional<std::vector<uint8_t>> drillDownData;
+        platform::Rect linkRect{}, imageRect{}, previewRect{}, nameRect{}, descriptionRect{};
+        double imageScale = 0;
+    };
+    template <class T>
+    const T& rareField(T RareFields::*field) const {
+        static const T none{};
+        return rare_ ? (*rare_).*field : none;
+    }
+    template <class T>
+    void setRareField(T RareFields::*field, const T& v) {
+        if (!rare_) {
+            if (v == T{}) return;
+            rare_ = std::make_unique<RareFields>();
+        }
+        (*rare_).*field = v;
+    }
+
     // How a kind of object takes a new rectangle.
     virtual void applyRect(const platform::Rect& r) { rect_ = r; }
     // After kivID_ or kivGUID_ changed: the holding diagram's look-ups (and, for a diagram,
@@ -1002,7 +1029,8 @@ protected:
     void markUnsaved();
 
     int32_t kivType_ = 0;
-    OptString kivGUID_, kivRefGUID_, name_, description_;
+    std::unique_ptr<RareFields> rare_;
+    OptString kivGUID_, name_, description_;
     platform::Rect rect_{};
     int64_t completeBonus_ = 0;
     bool isCompleteBonusFixed_ = false, isSystemObject_ = false, isHiddenOrLocked_ = false,
@@ -1011,9 +1039,6 @@ protected:
          isTOCNeedBuffer_ = false, isExpandedInGantt_ = false, isFlagA_ = false, isFlagB_ = false,
          isFlagC_ = false, isPreview_ = false;
     uint64_t altCount_ = 0;
-    OptString stringA_, stringB_, stringC_, stringD_, linkRef_, linkTitle_;
-    platform::Rect linkRect_{};
-    OptDate objectDate_;
     int32_t objectPeriodType_ = 0;
     float objectPeriodLenght_ = 0;
     int32_t timeUnitType_ = 0;
@@ -1024,7 +1049,6 @@ protected:
     int32_t flowMode_ = 0;
     float gR_ = 0, gH_ = 0;
     std::shared_ptr<kivTiming> realTiming_, planTiming_;
-    OptString calendarEventID_;
     std::weak_ptr<kivDiagramm> diagramm_;
     std::shared_ptr<kivDiagramm> drillDown_;
     std::weak_ptr<kivObject> parent_;
@@ -1034,17 +1058,12 @@ protected:
          isNeedLink_ = false;
     double numberParm1_ = 0, numberParm2_ = 0;
     double colorRed_ = 0, colorGreen_ = 0, colorBlue_ = 0, colorAlpha_ = 0;
-    OptString nameFontFace_, descriptionFontFace_, descriptionLabelFontFace_;
     int64_t nameFontSize_ = 0, descriptionFontSize_ = 0, descriptionLabelFontSize_ = 0;
     std::shared_ptr<platform::Image> image_;
-    platform::Rect imageRect_{};
-    double imageScale_ = 0;
-    platform::Rect previewRect_{}, nameRect_{}, descriptionRect_{};
     int64_t queuePriority_ = 0;
-    OptDate timingTimestamp_, parmTimestamp_, geometryTimestamp_, objectTimestamp_;
+    OptDate objectTimestamp_;
     std::weak_ptr<kivObject> sourceObject_;
     int64_t sourceObjectID_ = 0;
-    std::optional<std::vector<uint8_t>> drillDownData_;
     bool isLoadingInProcess_ = false;
     bool isHaveRealCycles_ = false, isHavePlanCycles_ = false;
     std::optional<TimingList> kivTimings_;

@@ -33,10 +33,10 @@ std::shared_ptr<kivObject> kivObject::cloneBegin(int32_t type) {
     c->setIsCompleteBonusFixed(isCompleteBonusFixed_);
     c->setAltCount(altCount());
     c->setStringA(stringA());
-    c->setStringB(stringB_);
-    c->setStringC(stringC_);
-    c->setStringD(stringD_);
-    c->setObjectDate(objectDate_);
+    c->setStringB(stringB());
+    c->setStringC(stringC());
+    c->setStringD(stringD());
+    c->setObjectDate(objectDate());
     c->setObjectPeriodType(objectPeriodType_);
     c->setObjectPeriodLenght(objectPeriodLenght_);
     c->setTimeUnitType(timeUnitType_);
@@ -44,8 +44,8 @@ std::shared_ptr<kivObject> kivObject::cloneBegin(int32_t type) {
     c->setOptimisticTimeDirect(optimisticTime_);
     c->setPessimisticTimeDirect(pessimisticTime_);
     c->setMostLikelyTimeDirect(mostLikelyTime_);
-    c->setLinkRefDirect(linkRef_);
-    c->setLinkTitleDirect(linkTitle_);
+    c->setLinkRefDirect(linkRef());
+    c->setLinkTitleDirect(linkTitle());
     c->setNumberParm1(numberParm1_);
     c->setNumberParm2(numberParm2_);
     c->setColorRed(colorRed_);
@@ -55,11 +55,11 @@ std::shared_ptr<kivObject> kivObject::cloneBegin(int32_t type) {
     c->setListOrder(listOrder_);
     c->setLayers(layers_);
     c->setLateStartTimeDirect(lateStartTime_);
-    c->setNameFontFace(nameFontFace_);
+    c->setNameFontFace(nameFontFace());
     c->setNameFontSize(nameFontSize_);
-    c->setDescriptionFontFace(descriptionFontFace_);
+    c->setDescriptionFontFace(descriptionFontFace());
     c->setDescriptionFontSize(descriptionFontSize_);
-    c->setDescriptionLabelFontFace(descriptionLabelFontFace_);
+    c->setDescriptionLabelFontFace(descriptionLabelFontFace());
     c->setDescriptionLabelFontSize(descriptionLabelFontSize_);
     c->setIsHiddenOrLocked(isHiddenOrLocked_);
     c->isStartDateFixed_ = isStartDateFixed_;
@@ -77,13 +77,13 @@ std::shared_ptr<kivObject> kivObject::cloneBegin(int32_t type) {
 
 void kivObject::cloneEnd(const std::shared_ptr<kivObject>& c) {
     auto self = shared_from_this();
-    c->setDrillDownData(drillDownData_);
+    c->setDrillDownData(drillDownData());
     c->setSourceObject(self);
     c->setQueuePriority(queuePriority_);
     c->setExtAppPostType(extAppPostType());
-    c->setTimingTimestamp(timingTimestamp_);
-    c->setParmTimestamp(parmTimestamp_);
-    c->setGeometryTimestamp(geometryTimestamp_);
+    c->setTimingTimestamp(timingTimestamp());
+    c->setParmTimestamp(parmTimestamp());
+    c->setGeometryTimestamp(geometryTimestamp());
 
     c->setIsLoadingInProcess(false);
     c->setIsNeedSave(true);

@@ -145,10 +145,10 @@ void kivObject::encodeFields(platform::KeyedArchiver& coder) {
     coder.encodeInt64(key::completeBonus, completeBonus_);
     coder.encodeInt64(key::altCount, static_cast<int64_t>(altCount()));
     coder.encodeOptionalString(key::stringA, stringA());
-    coder.encodeOptionalString(key::stringB, stringB_);
-    coder.encodeOptionalString(key::stringC, stringC_);
-    coder.encodeOptionalString(key::stringD, stringD_);
-    encodeOptDate(coder, key::objectDate, objectDate_);
+    coder.encodeOptionalString(key::stringB, stringB());
+    coder.encodeOptionalString(key::stringC, stringC());
+    coder.encodeOptionalString(key::stringD, stringD());
+    encodeOptDate(coder, key::objectDate, objectDate());
     coder.encodeInt64(key::objectPeriodType, objectPeriodType_);
     coder.encodeFloat(key::objectPeriodLenght, objectPeriodLenght_);
     coder.encodeRect(key::rect, rect_);
@@ -162,9 +162,9 @@ void kivObject::encodeFields(platform::KeyedArchiver& coder) {
     coder.encodeDouble(key::mostLikelyTime, mostLikelyTime_);
     coder.encodeDouble(key::lateStartTime, lateStartTime_);
     coder.encodeInt64(key::calendarID, static_cast<int64_t>(calendarID_));
-    coder.encodeOptionalString(key::calendarEventID, calendarEventID_);
-    coder.encodeOptionalString(key::linkTitle, linkTitle_);
-    coder.encodeOptionalString(key::linkRef, linkRef_);
+    coder.encodeOptionalString(key::calendarEventID, calendarEventID());
+    coder.encodeOptionalString(key::linkTitle, linkTitle());
+    coder.encodeOptionalString(key::linkRef, linkRef());
     coder.encodeDouble(key::numberParm1, numberParm1_);
     coder.encodeDouble(key::numberParm2, numberParm2_);
     coder.encodeDouble(key::colorRed, colorRed_);
@@ -172,17 +172,17 @@ void kivObject::encodeFields(platform::KeyedArchiver& coder) {
     coder.encodeDouble(key::colorBlue, colorBlue_);
     coder.encodeDouble(key::colorAlpha, colorAlpha_);
     coder.encodeInt64(key::listOrder, listOrder_);
-    coder.encodeOptionalString(key::nameFontFace, nameFontFace_);
+    coder.encodeOptionalString(key::nameFontFace, nameFontFace());
     coder.encodeInt64(key::nameFontSize, nameFontSize_);
-    coder.encodeOptionalString(key::descriptionFontFace, descriptionFontFace_);
+    coder.encodeOptionalString(key::descriptionFontFace, descriptionFontFace());
     coder.encodeInt64(key::descriptionFontSize, descriptionFontSize_);
-    coder.encodeOptionalString(key::descriptionLabelFontFace, descriptionLabelFontFace_);
+    coder.encodeOptionalString(key::descriptionLabelFontFace, descriptionLabelFontFace());
     coder.encodeInt64(key::descriptionLabelFontSize, descriptionLabelFontSize_);
     coder.encodeInt64(key::queuePriority, queuePriority_);
     coder.encodeInt64(key::flowMode, flowMode_);
-    encodeOptDate(coder, key::timingTimestamp, timingTimestamp_);
-    encodeOptDate(coder, key::parmTimestamp, parmTimestamp_);
-    encodeOptDate(coder, key::geometryTimestamp, geometryTimestamp_);
+    encodeOptDate(coder, key::timingTimestamp, timingTimestamp());
+    encodeOptDate(coder, key::parmTimestamp, parmTimestamp());
+    encodeOptDate(coder, key::geometryTimestamp, geometryTimestamp());
     encodeOptDate(coder, key::objectTimestamp, objectTimestamp_);
     encodeTimingsWithCoder(coder);
     encodeDrillDownWithCoder(coder);
@@ -260,9 +260,9 @@ bool kivObject::initWithCoder(platform::KeyedUnarchiver& coder) {
     setNameFontFace(coder.decodeOptionalString(key::nameFontFace));
     setDescriptionFontFace(coder.decodeOptionalString(key::descriptionFontFace));
     setDescriptionLabelFontFace(coder.decodeOptionalString(key::descriptionLabelFontFace));
-    timingTimestamp_ = coder.decodeDate(key::timingTimestamp);
-    parmTimestamp_ = coder.decodeDate(key::parmTimestamp);
-    geometryTimestamp_ = coder.decodeDate(key::geometryTimestamp);
+    setTimingTimestamp(coder.decodeDate(key::timingTimestamp));
+    setParmTimestamp(coder.decodeDate(key::parmTimestamp));
+    setGeometryTimestamp(coder.decodeDate(key::geometryTimestamp));
     objectTimestamp_ = coder.decodeDate(key::objectTimestamp);
 
     image_.reset();
@@ -276,9 +276,9 @@ bool kivObject::initWithCoder(platform::KeyedUnarchiver& coder) {
     decodeMaterialUsagesWithCoder(coder);
     decodeDrillDownWithCoder(coder);
 
-    imageRect_ = platform::Rect{};
-    linkRect_ = platform::Rect{};
-    imageScale_ = 0;
+    setImageRectValue(platform::Rect{});
+    setLinkRectValue(platform::Rect{});
+    setImageScale(0);
     isAssignmentsChanghed_ = false;
     isActualCalendarValid_ = false;
     actualCalendar_.reset();
@@ -342,12 +342,12 @@ void kivObject::objectChanged() { recordChange(); }
 
 void kivObject::timingChanged() {
     if (kivType_ != ObjectTypeFolder) recordChange();
-    timingTimestamp_ = objectTimestamp_;
+    setTimingTimestamp(objectTimestamp_);
 }
 
 void kivObject::parmChanged() {
     recordChange();
-    parmTimestamp_ = objectTimestamp_;
+    setParmTimestamp(objectTimestamp_);
 }
 
 void kivObject::makeObjectChangedNotification(const std::shared_ptr<kivObject>& obj) {

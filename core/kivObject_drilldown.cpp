@@ -95,7 +95,7 @@ void kivObject::addDrillDownUsing(uint64_t diagramID) {
 }
 
 void kivObject::addDrillDown(const std::shared_ptr<kivDiagramm>& d, bool checkTiming) {
-    drillDownData_.reset();
+    setDrillDownData(std::nullopt);
     if (haveDrillDown() || !kivTypeCanDrillDown(kivType_)) return;
     auto holder = diagramm();
     if (holder && holder->kivID() == 0) holder->save();

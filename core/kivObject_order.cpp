@@ -135,7 +135,7 @@ std::string kivObject::OPMLString() {
 void kivObject::OPMLStep(std::string& out, TreeWalk& walk) {
     out += platform::format("<outline text=\"%@\" ", name_ ? safeXMLString(*name_) : std::string("null"));
     if (description_) out += platform::format("description=\"%@\" ", safeXMLString(*description_));
-    if (linkRef_) out += platform::format("url=\"%@\" ", safeXMLString(*linkRef_));
+    if (linkRef()) out += platform::format("url=\"%@\" ", safeXMLString(*linkRef()));
     if (kivType_ == ObjectTypeComment) out += "isComment=\"true\" ";
     auto d = haveDrillDown() ? drillDown() : nullptr;
     if (d) {

@@ -98,13 +98,13 @@ const rowtable::Table<kivObject>& kivObject::rowTable() {
          [](O& o, const St& st, int c) { o.setAltCount(static_cast<uint64_t>(st.columnInt64(c))); }},
         {"string_a", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.stringA()); },
          [](O& o, const St& st, int c) { o.setStringA(st.columnText(c)); }},
-        {"string_b", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.stringB_); },
+        {"string_b", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.stringB()); },
          [](O& o, const St& st, int c) { o.setStringB(st.columnText(c)); }},
-        {"string_c", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.stringC_); },
+        {"string_c", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.stringC()); },
          [](O& o, const St& st, int c) { o.setStringC(st.columnText(c)); }},
-        {"string_d", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.stringD_); },
+        {"string_d", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.stringD()); },
          [](O& o, const St& st, int c) { o.setStringD(st.columnText(c)); }},
-        {"object_date", [](O& o, St& st, int i) { bindDate(st, i, o.objectDate_); },
+        {"object_date", [](O& o, St& st, int i) { bindDate(st, i, o.objectDate()); },
          [](O& o, const St& st, int c) {
              if (auto d = readDate(st, c)) o.setObjectDate(d);
          }},
@@ -122,7 +122,7 @@ const rowtable::Table<kivObject>& kivObject::rowTable() {
         {"rect_y", [](O& o, St& st, int i) { st.bindDouble(i, o.rect_.y); }, nullptr},
         {"rect_width", [](O& o, St& st, int i) { st.bindDouble(i, o.rect_.width); }, nullptr},
         {"rect_height", [](O& o, St& st, int i) { st.bindDouble(i, o.rect_.height); }, nullptr},
-        {"calendar_event_id", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.calendarEventID_); },
+        {"calendar_event_id", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.calendarEventID()); },
          [](O& o, const St& st, int c) { o.setCalendarEventID(st.columnText(c)); }},
         {"time_units", [](O& o, St& st, int i) { st.bindInt64(i, o.timeUnitType_); },
          [](O& o, const St& st, int c) { o.setTimeUnitType(static_cast<int32_t>(st.columnInt64(c))); }},
@@ -138,9 +138,9 @@ const rowtable::Table<kivObject>& kivObject::rowTable() {
          [](O& o, const St& st, int c) { o.setLateStartTimeDirect(st.columnDouble(c)); }},
         {"calendar_id", [](O& o, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(o.calendarID_)); },
          [](O& o, const St& st, int c) { o.setCalendarID(static_cast<uint64_t>(st.columnInt64(c))); }},
-        {"link_title", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.linkTitle_); },
+        {"link_title", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.linkTitle()); },
          [](O& o, const St& st, int c) { o.setLinkTitleDirect(st.columnText(c)); }},
-        {"link_ref", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.linkRef_); },
+        {"link_ref", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.linkRef()); },
          [](O& o, const St& st, int c) { o.setLinkRefDirect(st.columnText(c)); }},
         {"number_parm1", [](O& o, St& st, int i) { st.bindDouble(i, o.numberParm1_); },
          [](O& o, const St& st, int c) { o.setNumberParm1(st.columnDouble(c)); }},
@@ -156,15 +156,15 @@ const rowtable::Table<kivObject>& kivObject::rowTable() {
          [](O& o, const St& st, int c) { o.setColorAlpha(st.columnDouble(c)); }},
         {"list_order", [](O& o, St& st, int i) { st.bindInt64(i, o.listOrder_); },
          [](O& o, const St& st, int c) { o.setListOrderDirect(st.columnInt64(c)); }},
-        {"name_font_name", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.nameFontFace_); },
+        {"name_font_name", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.nameFontFace()); },
          [](O& o, const St& st, int c) { o.setNameFontFace(st.columnText(c)); }},
         {"name_font_size", [](O& o, St& st, int i) { st.bindInt64(i, o.nameFontSize_); },
          [](O& o, const St& st, int c) { o.setNameFontSize(st.columnInt64(c)); }},
-        {"desc_font_name", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.descriptionFontFace_); },
+        {"desc_font_name", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.descriptionFontFace()); },
          [](O& o, const St& st, int c) { o.setDescriptionFontFace(st.columnText(c)); }},
         {"desc_font_size", [](O& o, St& st, int i) { st.bindInt64(i, o.descriptionFontSize_); },
          [](O& o, const St& st, int c) { o.setDescriptionFontSize(st.columnInt64(c)); }},
-        {"desc_label_font_name", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.descriptionLabelFontFace_); },
+        {"desc_label_font_name", [](O& o, St& st, int i) { st.bindTextOrNull(i, o.descriptionLabelFontFace()); },
          [](O& o, const St& st, int c) { o.setDescriptionLabelFontFace(st.columnText(c)); }},
         {"desc_label_font_size", [](O& o, St& st, int i) { st.bindInt64(i, o.descriptionLabelFontSize_); },
          [](O& o, const St& st, int c) { o.setDescriptionLabelFontSize(st.columnInt64(c)); }},
@@ -418,7 +418,7 @@ void kivObject::deleteFromBase() {
     deleteMaterialUsagesFromBase();
     if (haveDrillDown()) {
         // Kept so that the drill-down comes back if the object is added to a diagram again.
-        if (drillDown_) drillDownData_ = platform::KeyedArchiver::archivedData(platform::ArchiveValue(drillDown_));
+        if (drillDown_) setDrillDownData(platform::KeyedArchiver::archivedData(platform::ArchiveValue(drillDown_)));
         deleteDrillDown();
     }
     removeFromTaskQueue();

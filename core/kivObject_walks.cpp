@@ -134,7 +134,7 @@ void kivObject::clearIDFullStep(bool full, TreeWalk& walk) {
     sourceObjectID_ = static_cast<int64_t>(oldID);
     kivID_ = 0;
     // The stored GUID, not one made on demand: a record without one has nothing to keep.
-    if (!kivRefGUID_) kivRefGUID_ = kivGUID_;
+    if (!rareField(&RareFields::kivRefGUID)) setKivRefGUID(kivGUID_);
     if (full) kivGUID_.reset();
     identityChanged();
     timingID_ = 0;
@@ -153,7 +153,7 @@ void kivObject::clearIDFullStep(bool full, TreeWalk& walk) {
     walk.then([self = shared_from_this()](TreeWalk&) {
         self->drillDownID_ = 0;
         self->isTemporaryID_ = false;
-        self->calendarEventID_.reset();
+        self->setCalendarEventID(std::nullopt);
         self->markUnsaved();
     });
 }

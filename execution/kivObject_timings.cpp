@@ -250,10 +250,10 @@ void kivObject::checkIsHaveCycles() {
 
 void kivObject::checkCalendarEventID() {
     if (kivTimings_) {
-        calendarEventID_.reset();
+        setCalendarEventID(std::nullopt);
         for (const auto& t : *kivTimings_) {
             if (t->calendarEventID()) {
-                calendarEventID_ = t->calendarEventID();
+                setCalendarEventID(t->calendarEventID());
                 break;
             }
         }
@@ -261,10 +261,10 @@ void kivObject::checkCalendarEventID() {
         return;
     }
     if (!realTiming_ && !planTiming_) {
-        calendarEventID_.reset();
+        setCalendarEventID(std::nullopt);
         return;
     }
-    const OptString own = calendarEventID_;
+    const OptString own = calendarEventID();
     if (realTiming_) realTiming_->setCalendarEventID(own);
     if (planTiming_) planTiming_->setCalendarEventID(own);
 }
@@ -341,7 +341,7 @@ void kivObject::deleteAllTimings() {
     planTiming_.reset();
     isHaveRealCycles_ = false;
     isHavePlanCycles_ = false;
-    calendarEventID_.reset();
+    setCalendarEventID(std::nullopt);
 }
 
 // ---- rows ----

@@ -65,7 +65,7 @@ void kivTrigger::setTriggerType(int64_t type) {
             if (t && t->progress() == 1.0f) setProgress(0.0f);
             break;
         case TriggerTypeDate:
-            if (!objectDate_) objectDate_ = platform::Clock::now();
+            if (!objectDate()) setObjectDate(platform::Clock::now());
             break;
         case TriggerTypeDelay:
             if (objectPeriodType_ == 0) {
@@ -97,8 +97,8 @@ OptDate kivTrigger::fireDate(int32_t mode, const OptString& context) {
     if (!t || t->isStopped()) return std::nullopt;
     switch (triggerType()) {
         case TriggerTypeDate:
-            if (actualCalendar()) return validEndDate(objectDate_);
-            return objectDate_;
+            if (actualCalendar()) return validEndDate(objectDate());
+            return objectDate();
         case TriggerTypeDelay: {
             if (!t->start()) return std::nullopt;
             // A period from before the values were kept in range (a stored row) is taken as

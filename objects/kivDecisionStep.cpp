@@ -41,25 +41,25 @@ void kivDecisionStep::initWithName(const OptString& name, const platform::Rect& 
     kivType_ = ObjectTypeDecisionPoint;
     altCount_ = 2;
     gH_ = 0;
-    stringA_ = platform::localized(kYesKey);
-    stringB_ = platform::localized(kNoKey);
+    setStringA(platform::localized(kYesKey));
+    setStringB(platform::localized(kNoKey));
     altSectionHeight_ = 0;
 }
 
 void kivDecisionStep::completeTransform() {
     altCount_ = 2;
     altSectionHeight_ = 0;
-    if (!stringA_) stringA_ = platform::localized(kYesKey);
-    if (!stringB_) stringB_ = platform::localized(kNoKey);
+    if (!rareField(&RareFields::stringA)) setStringA(platform::localized(kYesKey));
+    if (!stringB()) setStringB(platform::localized(kNoKey));
 }
 
 std::string kivDecisionStep::altText(uint64_t i) {
     OptString s;
     switch (i) {
         case 0: s = stringA(); break;
-        case 1: s = stringB_; break;
-        case 2: s = stringC_; break;
-        case 3: s = stringD_; break;
+        case 1: s = stringB(); break;
+        case 2: s = stringC(); break;
+        case 3: s = stringD(); break;
         default: break;
     }
     return s.value_or("");

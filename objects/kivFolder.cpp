@@ -58,11 +58,11 @@ OptString kivFolder::kivDrillDownGUID() {
     if (drillDown_) {
         if (auto g = drillDown_->kivGUID()) return g;
     }
-    return stringA_;
+    return rareField(&RareFields::stringA);
 }
 
 void kivFolder::setKivDrillDownGUID(const OptString& guid) {
-    stringA_ = guid;
+    setStringA(guid);
     setIsNeedSave(true);
 }
 
@@ -73,8 +73,8 @@ uint64_t kivFolder::drillDownID() {
 }
 
 OptString kivFolder::kivRefGUID() {
-    if (!kivRefGUID_) kivRefGUID_ = kivGUID();
-    return kivRefGUID_;
+    if (!rareField(&RareFields::kivRefGUID)) setKivRefGUID(kivGUID());
+    return rareField(&RareFields::kivRefGUID);
 }
 
 // ---- sharing ----

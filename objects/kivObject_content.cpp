@@ -7,7 +7,6 @@
 // imageRect, imageScale, previewRect) are written only by the block that lays them out.
 #include <cmath>
 #include <numbers>
-#include <tuple>
 #include <utility>
 
 #include "core/kivDiagramm.h"
@@ -342,19 +341,21 @@ void kivObject::drawContent(Context& ctx, const Rect& content) {
         drawDrillDownMarker(ctx, c.x + c.w - 20, c.y + 3, kivType_ == ObjectTypeFolder && folderHasVersions(*this));
         nameWidth = c.w - 24;
     }
-    if (auto r = layOutName(c, name_, nFont, nameWidth, drill)) nameRect_ = *r;
-    if (auto r = layOutLinkTag(c, linkRef_, linkTitle_)) linkRect_ = *r;
-    if (auto r = layOutDescription(c, description())) descriptionRect_ = *r;
+    if (auto r = layOutName(c, name_, nFont, nameWidth, drill)) setRareField(&RareFields::nameRect, *r);
+    if (auto r = layOutLinkTag(c, linkRef(), linkTitle())) setLinkRectValue(*r);
+    if (auto r = layOutDescription(c, description())) setRareField(&RareFields::descriptionRect, *r);
     if (isHaveExpectedTime()) layOutTimeRow(*this, c);
-    if (objectDate_ && (!isTrigger || altCount_ == TriggerTypeDate)) layOutDateRow(*this, c, *objectDate_, t != nullptr);
+    if (objectDate() && (!isTrigger || altCount_ == TriggerTypeDate)) layOutDateRow(*this, c, *objectDate(), t != nullptr);
     if (objectPeriodType_ != 0 && (!isTrigger || altCount_ == TriggerTypeDelay)) layOutPeriodRow(*this, c);
     if (lateStartTime_ != 0) layOutLateStart(*this, c);
     // 10. Assigned work resources; 12. the own location allocation.
     const bool assigned = drawAssignments(ctx, c.x, c.y, c.w, c.h, lh, c.dropped);
     drawAllocationRows(*this, ctx, c.x, c.y, c.w, c.h, lh, c.dropped, assigned);
-    std::tie(imageRect_, imageScale_) = layOutImage(c, image_);
+    const auto [placedImage, placedScale] = layOutImage(c, image_);
+    setImageRectValue(placedImage);
+    setImageScale(placedScale);
     if (kivType_ == ObjectTypeComment && c.h >= 100) layOutFeverChart(*this, c);
-    if (isPreview_ && drill) previewRect_ = layOutPreview(*this, c);
+    if (isPreview_ && drill) setRareField(&RareFields::previewRect, layOutPreview(*this, c));
     drawOverflowMarks(c);
     ctx.restore();
 }
@@ -376,14 +377,14 @@ Rect kivObject::nameRect() {
 
 Rect kivObject::descriptionRect() {
     const OptString desc = description();
-    if (hasText(desc) && descriptionRect_.height != 0) return descriptionRect_;
+    if (hasText(desc) && storedDescriptionRect().height != 0) return storedDescriptionRect();
     const Rect r = contentRect();
     if (r.height == 0) return Rect{};
     const bool drill = haveDrillDown();
     double height = timing() && kivType_ != ObjectTypeTrigger ? r.height - 25 : r.height;
     double top = r.y;
     if (hasText(name_)) {
-        double shift = nameRect_.height;
+        double shift = storedNameRect().height;
         if (shift == 0) {
             const double width = drill ? r.width - 24 : r.width;
             shift = platform::gfx::measureText(*name_, nameFont(), Size{width, height}).height;
@@ -400,7 +401,7 @@ Rect kivObject::descriptionRect() {
         top += 26;
         height -= 30;
     }
-    if ((hasText(linkRef_) || hasText(linkTitle_)) && height >= 20) height -= linkRect_.height;
+    if ((hasText(linkRef()) || hasText(linkTitle())) && height >= 20) height -= linkRect().height;
     if (hasText(desc) && height >= 20)
         height = platform::gfx::measureText(*desc, descriptionFont(), Size{r.width, height}).height;
     else

@@ -374,13 +374,13 @@ Font kivObject::defaultBoldDescriptionFont() {
 }
 
 Font kivObject::nameFont() const {
-    return objectFont(nameFontFace_, nameFontSize_, defaultNameFontSize(), defaultNameFont());
+    return objectFont(nameFontFace(), nameFontSize_, defaultNameFontSize(), defaultNameFont());
 }
 Font kivObject::descriptionFont() const {
-    return objectFont(descriptionFontFace_, descriptionFontSize_, defaultDescriptionFontSize(),
+    return objectFont(descriptionFontFace(), descriptionFontSize_, defaultDescriptionFontSize(),
                       defaultDescriptionFont());
 }
 Font kivObject::boldDescriptionFont() const {
-    return objectFont(descriptionLabelFontFace_, descriptionLabelFontSize_, defaultBoldDescriptionFontSize(),
+    return objectFont(descriptionLabelFontFace(), descriptionLabelFontSize_, defaultBoldDescriptionFontSize(),
                       defaultBoldDescriptionFont());
 }

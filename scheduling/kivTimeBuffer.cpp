@@ -38,7 +38,7 @@ double kivTimeBuffer::bufferRest() { return bufferRest(timingContext()); }
 double kivTimeBuffer::bufferRest(const OptString& context) {
     double rest = expectedTime_ == kUndefined ? 0 : expectedTime_;
     if (auto plan = timingFor(context, kivTiming::kPlan)) {
-        rest = objectDate_ ? timeIntervalFrom(plan->start(), objectDate_) : plan->timingInterval();
+        rest = objectDate() ? timeIntervalFrom(plan->start(), objectDate()) : plan->timingInterval();
     }
     return rest;
 }
@@ -87,10 +87,10 @@ void kivTimeBuffer::runWithPort(int64_t port, const OptDate& date, int32_t mode,
             if (date) end = dateByAddingTo(*date, duration);
             kivObject::setProgress(1.0f, end, mode, context);
         }
-        if (!context || !objectDate_) {
+        if (!context || !objectDate()) {
             auto plan = timingFor(context, kivTiming::kPlan);
-            if (plan && objectDate_ != plan->end()) {
-                objectDate_ = plan->end();
+            if (plan && objectDate() != plan->end()) {
+                setObjectDate(plan->end());
                 setIsNeedSave(true);
             }
         }
@@ -109,7 +109,7 @@ void kivTimeBuffer::setEndDate(const OptDate& date) {
     auto plan = timingFor(timingContext(kivTiming::kPlan), kivTiming::kPlan);
     if (!plan || !plan->end()) return;
     // Editing the planned end resizes the buffer.
-    objectDate_ = validEndDate(plan->end());
+    setObjectDate(validEndDate(plan->end()));
     expectedTime_ = plan->timingInterval();
     setIsNeedSave(true);
     clearFeverData();
@@ -119,10 +119,10 @@ void kivTimeBuffer::deleteTiming(const std::shared_ptr<kivTiming>& t) {
     if (!t) return;
     const auto keep = t;
     kivObject::deleteTiming(keep);
-    if (keep->mode() != kivTiming::kReal || !objectDate_) return;
+    if (keep->mode() != kivTiming::kReal || !objectDate()) return;
     if (!timingFor(keep->context(), kivTiming::kPlan)) return;
     // Without the real run the plan ends at the buffer's date again.
-    kivObject::setEndDate(objectDate_, kivTiming::kPlan, keep->context());
+    kivObject::setEndDate(objectDate(), kivTiming::kPlan, keep->context());
     clearFeverData();
 }
 

@@ -131,12 +131,12 @@ void kivTimeBuffer::drawContent(Context& ctx, const Rect& r) {
         left -= used.height + 2;
     }
     setFillColor(ctBaseText, ctx);
-    if (left >= 14 && objectDate_) {
+    if (left >= 14 && objectDate()) {
         const Font labelFont = Font::boldSystemFont(13);
         const std::string label = platform::localized(kDateKey);
         const Size labelSize = platform::gfx::measureText(label, labelFont);
         ctx.drawText(label, Rect{restArea.x, cursor, labelSize.width + 1, labelSize.height}, labelFont, ctx.fillColor());
-        if (auto text = dateString(objectDate_, false)) {
+        if (auto text = dateString(objectDate(), false)) {
             const double dx = restArea.x + labelSize.width + 3;
             ctx.drawText(*text, Rect{dx, cursor, std::max(0.0, restArea.x + restArea.width - dx), labelSize.height},
                          Font::systemFont(13), ctx.fillColor());

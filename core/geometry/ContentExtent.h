@@ -45,6 +45,8 @@ public:
     // The farthest right and bottom edges; 0 when nothing reaches past the origin.
     Edges reach() const;
     std::size_t size() const { return items_.size(); }
+    // Room for `count` items, so that a build of all of them sizes the table once.
+    void reserve(std::size_t count) { items_.reserve(count); }
 
 private:
     void put(const void* item, Edges edges);

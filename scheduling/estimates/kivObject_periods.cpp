@@ -139,16 +139,16 @@ void kivObject::setSomeMilestoneDate() {
         if (span == -1) span = workTimeFor(kDefaultMilestoneSpan);
         date = dateByAddingTo(start, span);
     }
-    if (objectDate_ != date) {
-        objectDate_ = date;
+    if (objectDate() != date) {
+        setObjectDate(date);
         setIsNeedSave(true);
     }
 }
 
 void kivObject::removeMilestoneDate() {
     if (kivTypeSection(kivType_) != ObjectSectionResource) return;
-    if (objectDate_) {
-        objectDate_.reset();
+    if (objectDate()) {
+        setObjectDate(std::nullopt);
         setIsNeedSave(true);
     }
 }

@@ -2,12 +2,17 @@
 // writes, look-ups and deletion.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "execution/kivTiming.h"
 #include "objects/kivProcess.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/RecordSamples.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
 
 using coretest::CoreTest;
@@ -245,6 +250,68 @@ TEST_F(ObjectRow, DeletedObjectKeepsItsDrillDownAsArchive) {
     auto back = platform::KeyedUnarchiver::unarchivedObject<kivDiagramm>(*o->drillDownData(), {"kivObject"});
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(back.value()->name(), "Inner");
+}
+
+// The fields few objects set share one record beside the object: each of them, set alone,
+// comes back alone through the row and through the archive, and set back to none stays none.
+TEST_F(ObjectRow, EachSeldomSetFieldTravelsAlone) {
+    auto text = [](const OptString& s) { return s ? *s : std::string("-"); };
+    auto value = [](bool v, const char* s) { return v ? OptString(s) : std::nullopt; };
+    struct Field {
+        std::string name;
+        std::function<std::string(kivObject&)> read;
+        std::function<void(kivObject&, bool)> set;  // a value, or none
+    };
+    const std::vector<Field> fields = {
+        {"ref", [&](kivObject& o) { return text(o.kivRefGUID()); },
+         [&](kivObject& o, bool v) { o.setKivRefGUID(value(v, "R")); }},
+        {"a", [&](kivObject& o) { return text(o.stringA()); }, [&](kivObject& o, bool v) { o.setStringA(value(v, "A")); }},
+        {"b", [&](kivObject& o) { return text(o.stringB()); }, [&](kivObject& o, bool v) { o.setStringB(value(v, "B")); }},
+        {"c", [&](kivObject& o) { return text(o.stringC()); }, [&](kivObject& o, bool v) { o.setStringC(value(v, "C")); }},
+        {"d", [&](kivObject& o) { return text(o.stringD()); }, [&](kivObject& o, bool v) { o.setStringD(value(v, "D")); }},
+        {"linkRef", [&](kivObject& o) { return text(o.linkRef()); },
+         [&](kivObject& o, bool v) { o.setLinkRefDirect(value(v, "http://x")); }},
+        {"linkTitle", [&](kivObject& o) { return text(o.linkTitle()); },
+         [&](kivObject& o, bool v) { o.setLinkTitleDirect(value(v, "T")); }},
+        {"event", [&](kivObject& o) { return text(o.calendarEventID()); },
+         [&](kivObject& o, bool v) { o.setCalendarEventID(value(v, "E")); }},
+        {"nameFont", [&](kivObject& o) { return text(o.nameFontFace()); },
+         [&](kivObject& o, bool v) { o.setNameFontFace(value(v, "N")); }},
+        {"descFont", [&](kivObject& o) { return text(o.descriptionFontFace()); },
+         [&](kivObject& o, bool v) { o.setDescriptionFontFace(value(v, "F")); }},
+        {"labelFont", [&](kivObject& o) { return text(o.descriptionLabelFontFace()); },
+         [&](kivObject& o, bool v) { o.setDescriptionLabelFontFace(value(v, "L")); }},
+        {"date", [](kivObject& o) { return o.objectDate() ? std::to_string(*o.objectDate()) : std::string("-"); },
+         [](kivObject& o, bool v) { o.setObjectDate(v ? OptDate(1000.0) : std::nullopt); }},
+    };
+    auto all = [&](kivObject& o) {
+        std::string out;
+        for (const auto& f : fields) out += f.name + "=" + f.read(o) + " ";
+        return out;
+    };
+    const std::string none = all(*makeRecord<kivProcess>("None", platform::Rect{}));
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        auto o = makeRecord<kivProcess>("Alone", platform::Rect{});
+        o->setDiagrammID(1);
+        f.set(*o, true);
+        for (const auto& g : fields) EXPECT_EQ(g.read(*o) != "-", g.name == f.name) << g.name;
+        const std::string expected = all(*o);
+        o->save();
+        auto loaded = kivObject::loadByID(o->kivID());
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(all(*loaded), expected);
+        auto archived = platform::KeyedUnarchiver::unarchivedObject<kivObject>(
+            platform::KeyedArchiver::archivedData(platform::ArchiveValue(o)), {"kivObject"});
+        ASSERT_TRUE(archived.ok()) << archived.error();
+        EXPECT_EQ(all(*archived.value()), expected);
+
+        f.set(*o, false);
+        EXPECT_EQ(all(*o), none);
+        o->setIsNeedSave(true);
+        o->save();
+        EXPECT_EQ(all(*kivObject::loadByID(o->kivID())), none);
+    }
 }
 
 TEST_F(ObjectRow, ImageTravelsAsPNG) {

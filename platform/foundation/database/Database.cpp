@@ -10,6 +10,9 @@ namespace platform {
 namespace {
 
 constexpr const char* kNotOpen = "database is not open";
+// Every call on a connection runs under the process-wide database lock (DatabaseLock.h), so
+// SQLite's own per-connection mutex, taken again on every column read, would only repeat it.
+constexpr int kNoMutex = SQLITE_OPEN_NOMUTEX;
 
 // A file path as an SQLite URI with the immutable flag: the characters a URI gives a meaning
 // ('%', '?', '#') are escaped, so the path opens exactly that file.
@@ -51,11 +54,14 @@ SqlResult Database::open(const std::string& path, OpenMode mode) {
     sqlite3* handle = nullptr;
     int rc = SQLITE_OK;
     switch (mode) {
-        case OpenMode::ReadOnly: rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr); break;
+        case OpenMode::ReadOnly: rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY | kNoMutex, nullptr); break;
         case OpenMode::Immutable:
-            rc = sqlite3_open_v2(immutableURI(path).c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+            rc = sqlite3_open_v2(immutableURI(path).c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | kNoMutex,
+                                 nullptr);
             break;
-        default: rc = sqlite3_open(path.c_str(), &handle); break;
+        default:
+            rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kNoMutex, nullptr);
+            break;
     }
     connection_->handle = handle;
     if (rc != SQLITE_OK) {
