@@ -11,10 +11,12 @@
 # compiled alone. PLENVIO_UNITY=OFF compiles every file alone (for tools that read
 # compile_commands.json file by file).
 #
-# Batches of 16 compiled 13-17% fewer CPU-seconds than batches of 8 (the model's core, the
-# inspector, the core tests, each pair compiled side by side under the same load); the
-# folders listed in PLENVIO_UNITY_SMALL_FOLDERS cost 15% more in batches of 16 (exchange:
-# its JSON and archive code in one unit) and keep batches of PLENVIO_UNITY_SMALL_BATCH.
+# Batch size, measured by compiling a folder's batches of one size on one core while those of
+# the other size compiled on a second, the same moment: 16 took 17% fewer CPU-seconds than 8
+# over eight folders (model core, inspector, Gantt and navigation screens, core, canvas and
+# foundation tests; management even). 32 was no better (tests and Gantt cost more, the model's core and
+# the inspector less). Folders in PLENVIO_UNITY_SMALL_FOLDERS cost more in batches of 16
+# (exchange: 15%, its JSON and archive code in one unit) and keep PLENVIO_UNITY_SMALL_BATCH.
 option(PLENVIO_UNITY "Compile each folder's sources in batches" ON)
 set(PLENVIO_UNITY_BATCH 16 CACHE STRING "Sources in one unity batch")
 set(PLENVIO_UNITY_SMALL_BATCH 8 CACHE STRING "Sources in one unity batch of the folders below")
