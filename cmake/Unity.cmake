@@ -14,9 +14,10 @@
 # Batch size, measured by compiling a folder's batches of one size on one core while those of
 # the other size compiled on a second, the same moment: 16 took 17% fewer CPU-seconds than 8
 # over eight folders (model core, inspector, Gantt and navigation screens, core, canvas and
-# foundation tests; management even). 32 was no better (tests and Gantt cost more, the model's core and
-# the inspector less). Folders in PLENVIO_UNITY_SMALL_FOLDERS cost more in batches of 16
-# (exchange: 15%, its JSON and archive code in one unit) and keep PLENVIO_UNITY_SMALL_BATCH.
+# foundation tests; management even). 32 was no better (tests and Gantt cost more, the
+# model's core and the inspector less). Folders in PLENVIO_UNITY_SMALL_FOLDERS cost more in
+# batches of 16 (exchange: 15%, its JSON and archive code in one unit) and keep
+# PLENVIO_UNITY_SMALL_BATCH.
 option(PLENVIO_UNITY "Compile each folder's sources in batches" ON)
 set(PLENVIO_UNITY_BATCH 16 CACHE STRING "Sources in one unity batch")
 set(PLENVIO_UNITY_SMALL_BATCH 8 CACHE STRING "Sources in one unity batch of the folders below")
