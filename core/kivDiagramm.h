@@ -540,11 +540,6 @@ private:
     void indexLinkEnds(const std::shared_ptr<kivLink>& link, LinkEntry& entry, bool last);
     // Room for `count` more links in the list and the link indexes (a load knows how many).
     void reserveLinks(size_t count);
-    // One block for the records of a load or a decode of `members` members and `links` links
-    // (platform/foundation/runtime/RecordArena.h), of at most `limit` bytes; none for less
-    // than one step of a block.
-    static std::shared_ptr<platform::RecordArena> recordArenaFor(uint64_t members, uint64_t links,
-                                                                 size_t limit = SIZE_MAX);
     void buildIDLookup();
     void buildGUIDLookup();
 

@@ -82,6 +82,20 @@ struct LoadSize {
         static platform::HeldStatement links(kCountLinks);
         return LoadSize{countRows(objects, db, diagramID), countRows(links, db, diagramID)};
     }
+
+    // One block for the records: members of the common kinds (processes, resources: the base
+    // record and little more), each link with a first step of route points, and the control
+    // blocks. A record that does not fit (a larger kind, a longer route) is made on the heap.
+    // None for a load smaller than one step of a block: its pages cost little, and a block
+    // would hold a whole step for each small diagram in memory.
+    std::shared_ptr<platform::RecordArena> arena() const {
+        constexpr size_t kControlBlock = 48;
+        constexpr size_t kMemberBytes = sizeof(kivObject) + kControlBlock;
+        constexpr size_t kLinkBytes =
+            sizeof(kivLink) + kControlBlock + static_cast<size_t>(kivLink::kCapacityStep) * sizeof(kivLinkPoint);
+        const size_t bytes = members * kMemberBytes + links * kLinkBytes;
+        return bytes < platform::RecordArena::kBlockStep ? nullptr : platform::RecordArena::create(bytes);
+    }
 };
 
 // The members a load has read, by id, for the look-ups of the load itself (link ends, owners
@@ -212,23 +226,6 @@ bool kivDiagramm::isGrid() {
     return delegate && delegate->isGrid();
 }
 
-// Members of the common kinds (processes, resources: the base record and little more), each
-// link with a first step of route points, and the control blocks. A record that does not fit
-// (a larger kind, a longer route) is made on the heap. None for fewer records than one step
-// of a block: their pages cost little, and a block would hold a whole step for each small
-// diagram in memory.
-std::shared_ptr<platform::RecordArena> kivDiagramm::recordArenaFor(uint64_t members, uint64_t links, size_t limit) {
-    constexpr size_t kControlBlock = 48;
-    constexpr size_t kMemberBytes = sizeof(kivObject) + kControlBlock;
-    constexpr size_t kLinkBytes =
-        sizeof(kivLink) + kControlBlock + static_cast<size_t>(kivLink::kCapacityStep) * sizeof(kivLinkPoint);
-    // Counts past the limit (a damaged one among them) stop at it, never overflow.
-    auto bytesOf = [limit](uint64_t n, size_t each) { return n > limit / each ? limit : static_cast<size_t>(n) * each; };
-    const size_t forMembers = bytesOf(members, kMemberBytes), forLinks = bytesOf(links, kLinkBytes);
-    const size_t bytes = forMembers > limit - forLinks ? limit : forMembers + forLinks;
-    return bytes < platform::RecordArena::kBlockStep ? nullptr : platform::RecordArena::create(bytes);
-}
-
 std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
     if (id == 0) return nullptr;
     if (auto cached = diagrammFromCacheByID(id)) return cached;
@@ -245,7 +242,7 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
         kivObject::loadDiagramTimings(id, timings);
         const LoadSize size = LoadSize::of(db, id);
         // Held while loading only: the records made in it keep it.
-        const auto arena = recordArenaFor(size.members, size.links);
+        const auto arena = size.arena();
         LoadedMembers members;
         members.reserve(size.members);
         {

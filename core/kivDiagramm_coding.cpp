@@ -9,35 +9,12 @@
 #include "core/kivLink.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
-#include "platform/foundation/runtime/RecordArena.h"
 
 namespace {
 constexpr const char* kObjectsKey = "kivDiagramm-kivObjects";
 constexpr const char* kLinksKey = "kivDiagramm-kivLinks";
 constexpr const char* kLayersKey = "kivDiagramm-kivLayers";
 const platform::Point kMovePlace{62, 92};
-// A decoded diagram's block may take this many bytes for each byte of its archive: enough for
-// the records an archive of that size holds, and no more for a count that its bytes do not
-// carry.
-constexpr size_t kArenaBytesPerArchiveByte = 8;
-
-// Places the records decoded while it lives in `arena` (on the heap without one), then gives
-// the unarchiver back the arena it had: a drill-down decoded inside a member has its own.
-class DecodeArena {
-public:
-    DecodeArena(platform::KeyedUnarchiver& coder, std::shared_ptr<platform::RecordArena> arena)
-        : coder_(coder), previous_(coder.recordArena()), arena_(std::move(arena)) {
-        coder_.setRecordArena(arena_.get());
-    }
-    ~DecodeArena() { coder_.setRecordArena(previous_); }
-    DecodeArena(const DecodeArena&) = delete;
-    DecodeArena& operator=(const DecodeArena&) = delete;
-
-private:
-    platform::KeyedUnarchiver& coder_;
-    platform::RecordArena* previous_;
-    std::shared_ptr<platform::RecordArena> arena_;
-};
 }  // namespace
 
 void kivDiagramm::encodeWithCoder(platform::KeyedArchiver& coder) const {
@@ -51,14 +28,8 @@ bool kivDiagramm::initWithCoder(platform::KeyedUnarchiver& coder) {
     if (!kivObject::initWithCoder(coder)) return false;
     isTOCNeedBuffer_ = true;
     auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
-    LinkList links;
-    {
-        // The members and links in one block, as a load makes them.
-        DecodeArena arena(coder, recordArenaFor(coder.countOfItems(kObjectsKey), coder.countOfItems(kLinksKey),
-                                                kArenaBytesPerArchiveByte * coder.archiveSize()));
-        setKivObjects(coder.decodeObjects<kivObject>(kObjectsKey).value_or(ObjectList{}));
-        links = coder.decodeObjects<kivLink>(kLinksKey).value_or(LinkList{});
-    }
+    setKivObjects(coder.decodeObjects<kivObject>(kObjectsKey).value_or(ObjectList{}));
+    const LinkList links = coder.decodeObjects<kivLink>(kLinksKey).value_or(LinkList{});
     // Each link finds its ends before it joins, so that joining indexes it once.
     for (const auto& l : links) relinkLink(l);
     setKivLinks(links);

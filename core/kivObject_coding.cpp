@@ -26,7 +26,6 @@
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/NotificationQueue.h"
-#include "platform/foundation/runtime/RecordArena.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/time/Clock.h"
@@ -103,7 +102,7 @@ void encodeOptDate(platform::KeyedArchiver& coder, const char* k, const OptDate&
 template <class T>
 void registerRecord(const char* name) {
     platform::CodingRegistry::registerClass(name, {"kivObject", "NSObject"},
-                                            [](platform::RecordArena* arena) { return platform::makeSharedIn<T>(arena); });
+                                            [] { return std::make_shared<T>(); });
 }
 
 }  // namespace
@@ -111,9 +110,8 @@ void registerRecord(const char* name) {
 void kivObject::registerCodingClasses() {
     static std::once_flag once;
     std::call_once(once, [] {
-        platform::CodingRegistry::registerClass("kivObject", {"NSObject"}, [](platform::RecordArena* arena) {
-            return platform::makeSharedIn<kivObject>(arena);
-        });
+        platform::CodingRegistry::registerClass("kivObject", {"NSObject"},
+                                                [] { return std::make_shared<kivObject>(); });
         registerRecord<kivDiagramm>("kivDiagramm");
         registerRecord<kivProcess>("kivProcess");
         registerRecord<kivResource>("kivResource");

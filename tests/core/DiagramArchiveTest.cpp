@@ -12,7 +12,6 @@
 #include "core/kivDiagrammStore.h"
 #include "core/kivLink.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
-#include "platform/foundation/runtime/RecordArena.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/ModelTestTree.h"
 
@@ -193,12 +192,11 @@ TEST_F(DiagramArchive, DamagedOrForeignArchivesGiveNothing) {
     EXPECT_EQ(kivDiagramm::unarchiveDiagramm(object), nullptr);
 }
 
-// A diagram past the size whose records are made in one block: it decodes whole, its links
-// filed at their ends in list order (a link to its own object, one whose end is missing),
-// and records held past it outlive it (the sanitizers watch the block), the drill-down's
-// records too.
+// A diagram of thousands of members decodes whole, its links filed at their ends in list
+// order (a link to its own object, one whose end is not a member), and records held past it
+// outlive it, the drill-down's records too.
 TEST_F(DiagramArchive, LargeDiagramDecodesWholeAndHeldRecordsOutliveIt) {
-    const int members = static_cast<int>(2 * platform::RecordArena::kBlockStep / sizeof(kivObject));
+    const int members = 2500;
     auto big = kivDiagramm::diagrammWithName("Large", platform::Rect{0, 0, 20000, 20000});
     std::vector<std::shared_ptr<kivObject>> made;
     for (int i = 0; i < members; ++i) {

@@ -14,7 +14,6 @@ namespace platform {
 
 class KeyedArchiver;
 class KeyedUnarchiver;
-class RecordArena;
 
 // What the caller of an archiver or unarchiver hands to the records being coded (the
 // records find their owner through it, for instance a store that decodes diagrams).
@@ -47,9 +46,7 @@ public:
 // replaces its entry.
 class CodingRegistry {
 public:
-    // Makes an empty instance, in `arena` when the class places its records there (null: on
-    // the heap; a class may always ignore it).
-    using Factory = std::function<std::shared_ptr<Coding>(RecordArena* arena)>;
+    using Factory = std::function<std::shared_ptr<Coding>()>;
     struct Entry {
         std::string name;
         std::vector<std::string> chain;  // name first, then ancestors
@@ -61,14 +58,11 @@ public:
     static void registerClass(const std::string& name, std::vector<std::string> ancestors, Factory factory);
 
     // Convenience: registers T, constructed with its default constructor (or T::create()
-    // when the class provides one, as records made in two phases do; T::create(arena) when
-    // it takes the arena).
+    // when the class provides one, as records made in two phases do).
     template <class T>
     static void registerClass(const std::string& name, std::vector<std::string> ancestors) {
-        registerClass(name, std::move(ancestors), []([[maybe_unused]] RecordArena* arena) -> std::shared_ptr<Coding> {
-            if constexpr (requires { T::create(arena); })
-                return T::create(arena);
-            else if constexpr (requires { T::create(); })
+        registerClass(name, std::move(ancestors), []() -> std::shared_ptr<Coding> {
+            if constexpr (requires { T::create(); })
                 return T::create();
             else
                 return std::make_shared<T>();

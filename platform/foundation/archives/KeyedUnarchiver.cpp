@@ -102,7 +102,6 @@ struct KeyedUnarchiver::Impl {
     std::size_t depth = 0;
     std::uint64_t nodeBudget = 0;  // values rebuilt
     std::uint64_t byteBudget = 0;  // bytes of text and data copied
-    std::size_t size = 0;          // of the archive
 
     explicit Impl(KeyedUnarchiver& o) : owner(o) {}
 
@@ -510,7 +509,7 @@ struct KeyedUnarchiver::Impl {
             fail("archive holds a record of class \"" + cls.name + "\", which is not allowed here");
             return {};
         }
-        std::shared_ptr<Coding> object = cls.entry->factory ? cls.entry->factory(owner.recordArena()) : nullptr;
+        std::shared_ptr<Coding> object = cls.entry->factory ? cls.entry->factory() : nullptr;
         if (!object) {
             fail("class \"" + cls.name + "\" made no instance");
             return {};
@@ -533,26 +532,7 @@ struct KeyedUnarchiver::Impl {
         return entry.record ? ArchiveValue(entry.record) : ArchiveValue();
     }
 
-    // The items of the array or set record under `key`, read without failing on anything.
-    std::uint64_t countOfItems(std::string_view key) const {
-        if (failed() || frames.empty()) return 0;
-        bool damaged = false;
-        std::uint64_t hint = 0;
-        PlistObject o;
-        const PlistIndex node = plist.find(frames.back().dictionary, key, hint, damaged);
-        if (damaged || node == kNoNode || !plist.object(node, o) || o.kind != PlistKind::Uid) return 0;
-        const std::uint64_t index = plist.uid(o);
-        if (index == 0 || index >= objects.count || !plist.object(plist.item(objects, index), o) ||
-            o.kind != PlistKind::Dictionary)
-            return 0;
-        hint = 0;
-        const PlistIndex items = plist.find(o, kObjectsField, hint, damaged);
-        if (damaged || items == kNoNode || !plist.object(items, o) || o.kind != PlistKind::Array) return 0;
-        return o.count;
-    }
-
     void open(const std::vector<std::uint8_t>& data) {
-        size = data.size();
         nodeBudget = 8 * static_cast<std::uint64_t>(data.size()) + 65536;
         byteBudget = 64 * static_cast<std::uint64_t>(data.size()) + (64u << 20);
         if (data.size() > std::numeric_limits<std::uint32_t>::max()) {
@@ -627,10 +607,6 @@ ArchiveResult<ArchiveValue> KeyedUnarchiver::unarchivedValue(const std::vector<s
     if (coder.failed()) return ArchiveResult<ArchiveValue>::failure(coder.error());
     return ArchiveResult<ArchiveValue>::success(std::move(root));
 }
-
-std::size_t KeyedUnarchiver::archiveSize() const { return impl_->size; }
-
-std::uint64_t KeyedUnarchiver::countOfItems(std::string_view key) const { return impl_->countOfItems(key); }
 
 void KeyedUnarchiver::failWithError(const std::string& message) {
     if (error_.empty()) error_ = message.empty() ? std::string("damaged archive") : message;

@@ -15,7 +15,6 @@
 //   class or one of its registered ancestors is in the allowed list); the platform's value
 //   classes (strings, numbers, data, dates, UUIDs, arrays, sets, dictionaries) always are.
 // One thread uses an unarchiver at a time; each thread may have its own.
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,8 +28,6 @@
 #include "platform/foundation/geometry/Geometry.h"
 
 namespace platform {
-
-class RecordArena;
 
 class KeyedUnarchiver {
 public:
@@ -127,19 +124,6 @@ public:
         return out;
     }
 
-    // Where the records made from here on are placed (null, the default: the heap). A record
-    // that knows how many records it is about to decode sets an arena sized for them, and
-    // puts the previous one back when its part is decoded. The arena is the caller's; the
-    // records made in it keep it alive.
-    void setRecordArena(RecordArena* arena) { arena_ = arena; }
-    RecordArena* recordArena() const { return arena_; }
-    // The size of the archive in bytes: what counts read from it may claim is bounded by it.
-    std::size_t archiveSize() const;
-    // How many items the array or set under `key` holds, without decoding them: a hint for
-    // sizing, 0 when the key is missing or holds something else. It never fails the archive;
-    // decoding the key says what is wrong with it.
-    std::uint64_t countOfItems(std::string_view key) const;
-
     // Drops the decoder's own references to the records it made. Records held only by
     // weak references die here.
     void finishDecoding();
@@ -157,7 +141,6 @@ private:
     std::unique_ptr<Impl> impl_;
     std::string error_;
     CoderDelegate* delegate_ = nullptr;
-    RecordArena* arena_ = nullptr;
 };
 
 }  // namespace platform
