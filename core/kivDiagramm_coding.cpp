@@ -29,13 +29,13 @@ bool kivDiagramm::initWithCoder(platform::KeyedUnarchiver& coder) {
     isTOCNeedBuffer_ = true;
     auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
     setKivObjects(coder.decodeObjects<kivObject>(kObjectsKey).value_or(ObjectList{}));
-    setKivLinks(coder.decodeObjects<kivLink>(kLinksKey).value_or(LinkList{}));
+    const LinkList links = coder.decodeObjects<kivLink>(kLinksKey).value_or(LinkList{});
+    // Each link finds its ends before it joins, so that joining indexes it once.
+    for (const auto& l : links) relinkLink(l);
+    setKivLinks(links);
     setKivLayers(coder.decodeObjects<kivDiagramLayer>(kLayersKey));
     for (const auto& o : kivObjects()) o->setDiagramm(self);
-    for (const auto& l : kivLinks()) {
-        l->setDiagramm(self);
-        relinkLink(l);
-    }
+    for (const auto& l : kivLinks()) l->setDiagramm(self);
     // A group with assignments passes them on to its members again.
     for (const auto& g : groups()) {
         if (g->assignments()) g->hierarchyReassign();

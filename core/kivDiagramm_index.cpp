@@ -359,7 +359,7 @@ void kivDiagramm::setKivLinks(const LinkList& v) {
     if (completion_) completion_->clear();
     linkEntries_.clear();
     ends_.clear();
-    kivLinks_.reserve(v.size());
+    if (!v.empty()) reserveLinks(v.size());
     for (const auto& l : v)
         if (l) appendLink(l);
 }

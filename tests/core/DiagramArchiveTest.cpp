@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/kivAssignment.h"
 #include "core/kivDiagramLayer.h"
@@ -189,6 +190,86 @@ TEST_F(DiagramArchive, DamagedOrForeignArchivesGiveNothing) {
     auto object = platform::KeyedArchiver::archivedData(
         platform::ArchiveValue(std::static_pointer_cast<platform::Coding>(kivObject::kivObjectByType(100))));
     EXPECT_EQ(kivDiagramm::unarchiveDiagramm(object), nullptr);
+}
+
+// A diagram of thousands of members decodes whole, its links filed at their ends in list
+// order (a link to its own object, one whose end is not a member), and records held past it
+// outlive it, the drill-down's records too.
+TEST_F(DiagramArchive, LargeDiagramDecodesWholeAndHeldRecordsOutliveIt) {
+    const int members = 2500;
+    auto big = kivDiagramm::diagrammWithName("Large", platform::Rect{0, 0, 20000, 20000});
+    std::vector<std::shared_ptr<kivObject>> made;
+    for (int i = 0; i < members; ++i) {
+        const platform::Rect r{static_cast<double>(i % 60) * 200, static_cast<double>(i / 60) * 150, 150, 100};
+        auto o = modeltest::add(big, i % 7 == 0 ? 200 : 100, "P" + std::to_string(i), r);
+        o->setKivID(static_cast<uint64_t>(1000 + i));
+        if (i % 13 == 0) o->setDescription(std::string(200, 'd') + std::to_string(i));
+        made.push_back(o);
+    }
+    for (int i = 0; i + 1 < members; ++i) {
+        auto link = modeltest::connect(big, made[i], made[(i * 7 + 3) % members]);
+        for (int k = 0; k < (i % 50 == 0 ? 19 : i % 3); ++k)
+            link->add(k == 0 ? LinkPointStart : LinkPointHorizontal, platform::Point{i * 1.5 + k, k * 0.25});
+    }
+    modeltest::connect(big, made[5], made[5]);
+    auto dangling = kivLink::createWithFrom(made[9], modeltest::add(sub = modeltest::nest(made[1]), 100, "Elsewhere"));
+    big->addLink(dangling);
+    for (int i = 0; i < members; ++i) modeltest::add(sub, 100, "S" + std::to_string(i))->setKivID(900000 + i);
+
+    auto back = kivDiagramm::unarchiveDiagramm(archive(big));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->kivObjects().size(), made.size());
+    ASSERT_EQ(back->kivLinks().size(), big->kivLinks().size());
+    EXPECT_EQ(back->verifyIndexes(), "");
+    // Each member's links in and out, by the places of their other ends, in list order.
+    auto endsOf = [](const kivDiagramm& d) {
+        std::unordered_map<const kivObject*, long> place;
+        for (size_t i = 0; i < d.kivObjects().size(); ++i) place[d.kivObjects()[i].get()] = static_cast<long>(i);
+        auto at = [&](const std::shared_ptr<kivObject>& o) { return o && place.count(o.get()) ? place[o.get()] : -1L; };
+        std::vector<std::vector<long>> out;
+        for (const auto& o : d.kivObjects()) {
+            std::vector<long> ends;
+            for (const auto& l : d.linksFrom(o.get())) ends.push_back(at(l->to()));
+            ends.push_back(-2);
+            for (const auto& l : d.linksTo(o.get())) ends.push_back(at(l->from()));
+            out.push_back(std::move(ends));
+        }
+        return out;
+    };
+    EXPECT_EQ(endsOf(*back), endsOf(*big));
+    for (int i = 0; i < members; i += 97) {
+        const auto& o = back->kivObjects()[i];
+        EXPECT_EQ(o->name(), made[i]->name());
+        EXPECT_EQ(o->kivType(), made[i]->kivType());
+        EXPECT_EQ(o->description(), made[i]->description());
+        EXPECT_EQ(o->rect(), made[i]->rect());
+    }
+    for (size_t i = 0; i < big->kivLinks().size(); i += 50) {
+        const auto& was = *big->kivLinks()[i];
+        const auto& now = *back->kivLinks()[i];
+        ASSERT_EQ(now.count(), was.count()) << i;
+        EXPECT_TRUE(std::equal(was.points(), was.points() + was.count(), now.points())) << i;
+    }
+    EXPECT_EQ(back->kivLinks().back()->to(), nullptr);  // its end is not a member
+    auto backSub = back->kivObjects()[1]->drillDown();
+    ASSERT_NE(backSub, nullptr);
+    EXPECT_EQ(backSub->kivObjects().size(), sub->kivObjects().size());
+
+    // Records held past the diagram: a member, a drill-down member, and a link whose route
+    // keeps growing.
+    std::shared_ptr<kivObject> held = back->kivObjects()[members / 2], heldSub = backSub->kivObjects()[members / 3];
+    std::shared_ptr<kivLink> heldLink = back->kivLinks()[1];
+    const std::shared_ptr<kivObject> gone = back->kivObjects()[3];
+    back->removeObject(gone);  // an edit first: a member leaves at once
+    backSub.reset();
+    kivDiagramm::removeDiagramm(back);
+    back.reset();
+    kivDiagramm::releaseDiagramms();
+    EXPECT_EQ(held->name(), made[members / 2]->name());
+    EXPECT_EQ(heldSub->name(), "S" + std::to_string(members / 3 - 1));
+    for (int k = 0; k < 40; ++k) heldLink->add(LinkPointHorizontal, platform::Point{static_cast<double>(k), 1});
+    EXPECT_EQ(heldLink->count(), 41);
+    EXPECT_EQ(heldLink->points()[40].point, (platform::Point{39, 1}));
 }
 
 TEST_F(DiagramArchive, MovingAnObjectDropsItsLinks) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 
 #include "tests/foundation/ArchiveTestClasses.h"
 
@@ -146,6 +147,76 @@ TEST(ArchiveValues, KeysOfALargeFrameReadInAnyOrder) {
     }
     EXPECT_TRUE(in.containsValueForKey("schlüssel 35"));
     EXPECT_FALSE(in.failed()) << in.error();
+}
+
+namespace {
+
+// A record of many keys, written in the order it is given; it reads every key it may hold,
+// in an order of its own, with keys it lacks among them, and the records it holds.
+class Wide : public Coding {
+public:
+    std::vector<std::pair<std::string, std::int64_t>> written;
+    std::vector<std::shared_ptr<Wide>> inner;
+    std::map<std::string, std::int64_t> read;
+
+    static std::string key(int i) { return (i % 6 == 0 ? "schlüssel " : "key ") + std::to_string(i); }
+    std::string codingClassName() const override { return "TestWide"; }
+    void encodeWithCoder(KeyedArchiver& coder) const override {
+        for (const auto& [k, v] : written) coder.encodeInt64(k, v);
+        if (!inner.empty()) coder.encodeObjects("inner", inner);
+    }
+    bool initWithCoder(KeyedUnarchiver& coder) override {
+        for (int i : {3, 0, 19, 7, 12, 1, 2, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 20, 21})
+            if (coder.containsValueForKey(key(i))) read[key(i)] = coder.decodeInt64(key(i));
+        inner = coder.decodeObjects<Wide>("inner").value_or(std::vector<std::shared_ptr<Wide>>{});
+        return true;
+    }
+};
+
+// Keys `from` to `to` (either way), leaving out `skip`, each worth `base` + its number.
+std::shared_ptr<Wide> wide(int from, int to, std::int64_t base, int skip = -1) {
+    auto w = std::make_shared<Wide>();
+    for (int i = from;; i += from < to ? 1 : -1) {
+        if (i != skip) w->written.emplace_back(Wide::key(i), base + i);
+        if (i == to) break;
+    }
+    return w;
+}
+
+}  // namespace
+
+// Records of one class side by side and nested: those written with the same keys share what
+// is known of their keys, and one whose keys differ in order, number or text reads its own.
+TEST(ArchiveValues, SiblingRecordsReadTheirOwnKeys) {
+    CodingRegistry::registerClass<Wide>("TestWide", {"NSObject"});
+    std::vector<std::shared_ptr<Wide>> records = {
+        wide(0, 19, 100), wide(0, 19, 200), wide(19, 0, 300), wide(0, 19, 400, 7), wide(0, 19, 500),
+        wide(1, 20, 600), wide(0, 19, 700), wide(0, 21, 800, 12), wide(0, 19, 900),
+    };
+    records[1]->inner = {wide(0, 19, 1000), wide(19, 0, 1100), wide(0, 19, 1200)};
+    records[4]->inner = {wide(0, 19, 1300, 3)};
+    records[6]->inner = {wide(0, 19, 1400)};
+    const auto data = KeyedArchiver::archivedData(ArchiveValue(ArchiveValue::Array(records.begin(), records.end())));
+    auto result = KeyedUnarchiver::unarchivedValue(data, {"TestWide"});
+    ASSERT_TRUE(result.ok()) << result.error();
+    const auto* array = result.value().get<ArchiveValue::Array>();
+    ASSERT_NE(array, nullptr);
+    ASSERT_EQ(array->size(), records.size());
+    auto check = [](const Wide& was, const Wide& now, const std::string& where) {
+        EXPECT_EQ(now.read, (std::map<std::string, std::int64_t>(was.written.begin(), was.written.end()))) << where;
+        ASSERT_EQ(now.inner.size(), was.inner.size()) << where;
+        for (size_t i = 0; i < was.inner.size(); ++i)
+            EXPECT_EQ(now.inner[i]->read,
+                      (std::map<std::string, std::int64_t>(was.inner[i]->written.begin(), was.inner[i]->written.end())))
+                << where << " inner " << i;
+    };
+    for (size_t i = 0; i < records.size(); ++i) {
+        auto* object = (*array)[i].get<ArchiveValue::Object>();
+        ASSERT_NE(object, nullptr) << i;
+        auto decoded = std::dynamic_pointer_cast<Wide>(*object);
+        ASSERT_NE(decoded, nullptr) << i;
+        check(*records[i], *decoded, "record " + std::to_string(i));
+    }
 }
 
 TEST(ArchiveValues, HeterogeneousRootArrayRoundTrips) {

@@ -206,39 +206,50 @@ std::uint32_t BinaryPlistReader::keyHash(std::string_view text) {
 }
 
 bool BinaryPlistReader::KeyTable::build(const BinaryPlistReader& reader, const Object& dictionary) {
+    const std::string_view references = reader.keyReferences(dictionary);
+    if (!references_.empty() && references == references_) return true;
+    references_ = {};
     std::size_t size = 16;
     while (size < 2 * dictionary.count) size *= 2;
     slots_.assign(size, Slot{});
-    const std::size_t mask = size - 1;
+    keys_.resize(dictionary.count);
+    converted_.clear();
     for (std::uint64_t p = 0; p < dictionary.count; ++p) {
         std::string_view text;
         const Index key = reader.item(dictionary, p);
         if (key == kNone || !reader.keyText(key, text, scratch_)) return false;
-        const std::uint32_t hash = keyHash(text);
+        if (text.data() == scratch_.data()) {
+            keys_[p] = Key{nullptr, converted_.size(), text.size()};
+            converted_ += text;
+        } else {
+            keys_[p] = Key{text.data(), 0, text.size()};
+        }
+    }
+    const std::size_t mask = size - 1;
+    for (std::uint64_t p = 0; p < dictionary.count; ++p) {
+        const std::string_view key = text(keys_[p]);
+        const std::uint32_t hash = keyHash(key);
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
             if (slot.position == 0) {
                 slot = Slot{hash, static_cast<std::uint32_t>(p + 1)};
                 break;
             }
-            bool damaged = false;
-            if (slot.hash == hash && reader.keyEquals(reader.item(dictionary, slot.position - 1), text, damaged)) break;
+            if (slot.hash == hash && text(keys_[slot.position - 1]) == key) break;
         }
     }
+    references_ = references;
     return true;
 }
 
-std::uint64_t BinaryPlistReader::KeyTable::position(const BinaryPlistReader& reader, const Object& dictionary,
-                                                    std::string_view key) const {
+std::uint64_t BinaryPlistReader::KeyTable::position(std::string_view key) const {
     if (slots_.empty()) return kNone;
     const std::uint32_t hash = keyHash(key);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
         if (slot.position == 0) return kNone;
-        bool damaged = false;
-        if (slot.hash == hash && reader.keyEquals(reader.item(dictionary, slot.position - 1), key, damaged))
-            return slot.position - 1;
+        if (slot.hash == hash && text(keys_[slot.position - 1]) == key) return slot.position - 1;
     }
 }
 

@@ -72,6 +72,11 @@ public:
     // set and kNone returned. A key written twice reads as either of its values.
     Index find(const Object& dictionary, std::string_view key, std::uint64_t& hint, bool& damaged) const;
 
+    // The bytes of a dictionary's key references: equal bytes name the same keys.
+    std::string_view keyReferences(const Object& dictionary) const {
+        return {reinterpret_cast<const char*>(data_ + dictionary.at), static_cast<std::size_t>(dictionary.count) * refSize_};
+    }
+
     // Whether the text at `key` equals `text`; false with `damaged` set when it is not text.
     bool keyEquals(Index key, std::string_view text, bool& damaged) const;
     // The text at `key`: a view of the bytes (ASCII) or of `scratch` (UTF-16); false when it
@@ -80,22 +85,38 @@ public:
 
     // One dictionary's keys by their text, for a dictionary read by many look-ups out of
     // order or of keys it does not hold: built once per dictionary, in time linear in its
-    // keys, then each look-up is a probe. The table is reused from dictionary to dictionary,
-    // so once grown it allocates nothing. Of keys written twice, the first is found.
+    // keys, then each look-up is a probe that reads only the table. Dictionaries with the same
+    // key references (records of one class, written with the same keys, share them) share a
+    // table: made for one, it is taken again for the next without reading a key. The table is
+    // reused from dictionary to dictionary, so once grown it allocates nothing. Of keys
+    // written twice, the first is found. One table serves one reader on one archive.
     class KeyTable {
     public:
         // False when a key is damaged (not text).
         bool build(const BinaryPlistReader& reader, const Object& dictionary);
         // Where `key` stands among the dictionary's entries; kNone when it is not there.
-        std::uint64_t position(const BinaryPlistReader& reader, const Object& dictionary, std::string_view key) const;
+        std::uint64_t position(std::string_view key) const;
+        // Whether the key at `position` (below the entry count) is `key`.
+        bool keyAt(std::uint64_t position, std::string_view key) const { return text(keys_[position]) == key; }
 
     private:
         struct Slot {
             std::uint32_t hash = 0;
             std::uint32_t position = 0;  // 1 + the entry's place; 0: free
         };
+        // A key's text: in the archive's bytes (ASCII), or in converted_ (UTF-16) when `data`
+        // is null, by offset so that the table may move.
+        struct Key {
+            const char* data = nullptr;
+            std::size_t offset = 0, size = 0;
+        };
+        std::string_view text(const Key& key) const {
+            return key.data ? std::string_view(key.data, key.size) : std::string_view(converted_).substr(key.offset, key.size);
+        }
         std::vector<Slot> slots_;  // a power of two in size, at most half full
-        std::string scratch_;
+        std::vector<Key> keys_;    // by place
+        std::string converted_, scratch_;
+        std::string_view references_;  // the key references the table describes
     };
 
 private:

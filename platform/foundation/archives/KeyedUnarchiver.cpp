@@ -151,10 +151,11 @@ struct KeyedUnarchiver::Impl {
         // At the hint first: keys read in the order they were written are found at once.
         bool damaged = false;
         std::uint64_t at = frame.hint < d.count ? frame.hint : 0;
-        if (!plist.keyEquals(plist.item(d, at), key, damaged) && !damaged) {
-            BinaryPlistReader::KeyTable& table = keyTables[frames.size() - 1];
+        BinaryPlistReader::KeyTable& table = keyTables[frames.size() - 1];
+        const bool atHint = frame.indexed ? table.keyAt(at, key) : plist.keyEquals(plist.item(d, at), key, damaged);
+        if (!atHint && !damaged) {
             if (!frame.indexed) damaged = !(frame.indexed = table.build(plist, d));
-            at = damaged ? BinaryPlistReader::kNone : table.position(plist, d, key);
+            at = damaged ? BinaryPlistReader::kNone : table.position(key);
         }
         PlistIndex node = damaged || at == BinaryPlistReader::kNone ? kNoNode : plist.item(d, d.count + at);
         if (damaged || (at != BinaryPlistReader::kNone && node == kNoNode)) {
