@@ -4,7 +4,8 @@
 // fresh process per measurement, so nothing is warm but the file cache. "cpu_ms" is the
 // child's CPU time (user and system), "wall_ms" its wall time, both for launch, first frame
 // and quit; "page_faults" the child's page faults (fresh pages cost more than the read itself
-// on a large diagram). Target: under 1 s wall at 100,000.
+// on a large diagram); "peak_rss_mb" the largest resident size of the child. Target: under
+// 1 s wall at 100,000.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,7 +54,7 @@ void prepareStore(int n) {
 }
 
 // Runs the application once; false when it could not be started or failed.
-bool launchOnce(const std::filesystem::path& home, double& cpu, double& wall, double& faults) {
+bool launchOnce(const std::filesystem::path& home, double& cpu, double& wall, double& faults, double& rssMb) {
     const std::string exe = application().string();
     std::vector<std::string> args = {exe, "--headless", "--tablet", "--size", "1024x768", "--quit-when-idle"};
     std::vector<char*> argv;
@@ -80,6 +82,7 @@ bool launchOnce(const std::filesystem::path& home, double& cpu, double& wall, do
     wall = wallMs() - start;
     cpu = msOf(usage.ru_utime) + msOf(usage.ru_stime);
     faults = static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+    rssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -91,19 +94,21 @@ void BM_ColdLaunch(benchmark::State& state) {
     }
     bench::Home home{"plenvio-cold-launch-bench"};
     prepareStore(n);
-    double cpu = 0, wall = 0, faults = 0;
+    double cpu = 0, wall = 0, faults = 0, rss = 0;
     for (auto _ : state) {
-        double c = 0, w = 0, f = 0;
-        if (!launchOnce(home.dir, c, w, f)) {
+        double c = 0, w = 0, f = 0, r = 0;
+        if (!launchOnce(home.dir, c, w, f, r)) {
             state.SkipWithError("the application did not launch and quit cleanly");
             return;
         }
         cpu += c, wall += w, faults += f;
+        rss = std::max(rss, r);
     }
     const double it = static_cast<double>(state.iterations());
     state.counters["cpu_ms"] = cpu / it;
     state.counters["wall_ms"] = wall / it;
     state.counters["page_faults"] = faults / it;
+    state.counters["peak_rss_mb"] = rss;
 }
 BENCHMARK(BM_ColdLaunch)->ArgNames({"objects"})->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
