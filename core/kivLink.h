@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SeldomSet.h"
 #include "core/Vocabulary.h"
 #include "platform/foundation/archives/Coding.h"
 #include "platform/foundation/geometry/Geometry.h"
@@ -256,10 +257,10 @@ public:
     }
     bool isNeedLink() const { return isNeedLink_; }
     void setIsNeedLink(bool v) { isNeedLink_ = v; }
-    const OptString& fromGUID() const { return importedEnds_ ? importedEnds_->from : kNoGUID; }
-    void setFromGUID(const OptString& g) { importedEnds().from = g; }
-    const OptString& toGUID() const { return importedEnds_ ? importedEnds_->to : kNoGUID; }
-    void setToGUID(const OptString& g) { importedEnds().to = g; }
+    const OptString& fromGUID() const { return importedEnds_.get(&ImportedEnds::from); }
+    void setFromGUID(const OptString& g) { importedEnds_.set(&ImportedEnds::from, g); }
+    const OptString& toGUID() const { return importedEnds_.get(&ImportedEnds::to); }
+    void setToGUID(const OptString& g) { importedEnds_.set(&ImportedEnds::to, g); }
 
 private:
     // Re-checks the target's run state when the link belongs to a diagram.
@@ -281,10 +282,5 @@ private:
     struct ImportedEnds {
         OptString from, to;
     };
-    static inline const OptString kNoGUID;
-    ImportedEnds& importedEnds() {
-        if (!importedEnds_) importedEnds_ = std::make_unique<ImportedEnds>();
-        return *importedEnds_;
-    }
-    std::unique_ptr<ImportedEnds> importedEnds_;
+    SeldomSet<ImportedEnds> importedEnds_;
 };

@@ -49,6 +49,7 @@
 #include <unordered_set>
 
 #include "core/RunStateRevision.h"
+#include "core/SeldomSet.h"
 #include "core/Vocabulary.h"
 #include "platform/foundation/archives/Coding.h"
 #include "platform/foundation/geometry/Geometry.h"
@@ -988,11 +989,8 @@ public:
     int64_t sourceObjectID() const { return sourceObjectID_; }
 
 protected:
-    // Fields few records ever set, and the places of the parts of a drawn object's content,
-    // kept apart so that a record without them (a diagram's ordinary member, never drawn)
-    // carries one pointer for all of them: the record is made when one of them is first set
-    // to a value other than its default and kept from then on; without it each reads as its
-    // default (none, an empty rectangle, 0).
+    // Fields few records ever set, and the places of the parts of a drawn object's content:
+    // a diagram's ordinary member, never drawn, carries one pointer for all of them.
     struct RareFields {
         OptString kivRefGUID, stringA, stringB, stringC, stringD, linkRef, linkTitle, calendarEventID;
         OptString nameFontFace, descriptionFontFace, descriptionLabelFontFace;
@@ -1002,18 +1000,9 @@ protected:
         double imageScale = 0;
     };
     template <class T>
-    const T& rareField(T RareFields::*field) const {
-        static const T none{};
-        return rare_ ? (*rare_).*field : none;
-    }
+    const T& rareField(T RareFields::*field) const { return rare_.get(field); }
     template <class T>
-    void setRareField(T RareFields::*field, const T& v) {
-        if (!rare_) {
-            if (v == T{}) return;
-            rare_ = std::make_unique<RareFields>();
-        }
-        (*rare_).*field = v;
-    }
+    void setRareField(T RareFields::*field, const T& v) { rare_.set(field, v); }
 
     // How a kind of object takes a new rectangle.
     virtual void applyRect(const platform::Rect& r) { rect_ = r; }
@@ -1029,7 +1018,7 @@ protected:
     void markUnsaved();
 
     int32_t kivType_ = 0;
-    std::unique_ptr<RareFields> rare_;
+    SeldomSet<RareFields> rare_;
     OptString kivGUID_, name_, description_;
     platform::Rect rect_{};
     int64_t completeBonus_ = 0;
