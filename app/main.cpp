@@ -15,6 +15,7 @@
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/HugePageHeap.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/host/CommandLine.h"
@@ -35,6 +36,9 @@ namespace {
 constexpr const char* kFallbackScreenshot = "plenvio-screenshot.png";
 // The socket in the data folder on which the running copy takes later starts' arguments.
 constexpr const char* kHandOverSocket = "plenvio.sock";
+// The heap taken on huge pages at start: a diagram of 100,000 objects indexes itself in about
+// 100 MB.
+constexpr std::size_t kHeapOnHugePages = std::size_t{256} << 20;
 
 // The application delegate of the device, with a window filling the screen; the delegate
 // makes it key once the first screen is in it.
@@ -83,6 +87,9 @@ int main(int argc, char** argv) {
         std::fputs(platform::host::CommandLine::usage().c_str(), stdout);
         return 0;
     }
+    // A large diagram's indexes are made on the main thread's heap, before the first frame:
+    // room for them on huge pages (address space only; what is never used costs nothing).
+    platform::placeHeapOnHugePages(kHeapOnHugePages);
     // Before any thread starts: Ctrl-C, a logout or `kill` quit as the window's close does.
     platform::host::QuitSignals quitSignals;
     if (std::getenv("PLENVIO_NOW") != nullptr && !platform::Clock::initFromEnvironment())
