@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/KeptList.h"
+#include "core/PointerMap.h"
 #include "core/SaveSet.h"
 #include "core/kivObject.h"
 
@@ -538,8 +539,9 @@ private:
     // Files the link under its ends; `entry` is its entry in linkEntries_, with its order set.
     // `last` when the link comes after every link indexed (appended), so no place is searched.
     void indexLinkEnds(const std::shared_ptr<kivLink>& link, LinkEntry& entry, bool last);
-    // Room for `count` more links in the list and the link indexes (a load knows how many).
-    void reserveLinks(size_t count);
+    // Room for the `coming` links in the list and the link indexes, each end list sized once
+    // (a load and a new link list know them all before they join).
+    void reserveLinks(const LinkList& coming);
     void buildIDLookup();
     void buildGUIDLookup();
 
@@ -560,7 +562,7 @@ private:
     MemberLinkList kivLinks_;
     SaveSet saveSet_;
     ObjectList groups_;
-    std::unordered_map<const kivLink*, LinkEntry> linkEntries_;
+    PointerMap<const kivLink*, LinkEntry> linkEntries_;
     // The parts of one queued wave: its start, one link of it (false when none is left), its end.
     void startWave(WaveFrame& frame);
     bool stepWave(WaveFrame& frame);

@@ -203,10 +203,12 @@ void kivDiagramm::memberRectChanged(kivObject& obj) {
 const ContentExtent& kivDiagramm::contentExtent() {
     if (!contentExtent_) {
         contentExtent_ = std::make_shared<ContentExtent>();
-        contentExtent_->reserve(kivObjects_.size() + kivLinks_.size());
+        std::vector<ContentExtent::Item> items;
+        items.reserve(kivObjects_.size() + kivLinks_.size());
         for (const auto& o : kivObjects_)
-            if (o->kivType() != ObjectTypeGroup) contentExtent_->putObject(o.get(), o->rect());
-        for (const auto& l : kivLinks_) contentExtent_->putLink(l.get(), l->bounds());
+            if (o->kivType() != ObjectTypeGroup) items.emplace_back(o.get(), ContentExtent::objectEdges(o->rect()));
+        for (const auto& l : kivLinks_) items.emplace_back(l.get(), ContentExtent::rectEdges(l->bounds()));
+        contentExtent_->putAll(items);
     }
     return *contentExtent_;
 }
@@ -290,11 +292,25 @@ void kivDiagramm::appendLink(const std::shared_ptr<kivLink>& link) {
     }
 }
 
-void kivDiagramm::reserveLinks(size_t count) {
-    kivLinks_.reserve(kivLinks_.size() + count);
-    linkEntries_.reserve(linkEntries_.size() + count);
+void kivDiagramm::reserveLinks(const LinkList& coming) {
+    kivLinks_.reserve(kivLinks_.size() + coming.size());
+    linkEntries_.reserve(linkEntries_.size() + coming.size());
     // At most one entry per member holds ends.
     ends_.reserve(kivObjects_.size());
+    // Each end list sized once. Only an object at the end of a coming link gets an entry
+    // here, and that link fills it, so no entry stays empty.
+    PointerMap<const kivObject*, std::pair<uint32_t, uint32_t>> degree;
+    degree.reserve(kivObjects_.size());
+    for (const auto& l : coming) {
+        if (!l) continue;
+        if (const kivObject* from = l->from().get()) ++degree[from].first;
+        if (const kivObject* to = l->to().get()) ++degree[to].second;
+    }
+    degree.forEach([this](const kivObject* o, const std::pair<uint32_t, uint32_t>& n) {
+        Ends& ends = ends_[o];
+        if (n.first != 0) ends.out.reserve(ends.out.size() + n.first);
+        if (n.second != 0) ends.in.reserve(ends.in.size() + n.second);
+    });
 }
 
 void kivDiagramm::eraseLink(const std::shared_ptr<kivLink>& link) {
@@ -359,7 +375,7 @@ void kivDiagramm::setKivLinks(const LinkList& v) {
     if (completion_) completion_->clear();
     linkEntries_.clear();
     ends_.clear();
-    if (!v.empty()) reserveLinks(v.size());
+    if (!v.empty()) reserveLinks(v);
     for (const auto& l : v)
         if (l) appendLink(l);
 }

@@ -1,5 +1,7 @@
 #include "core/geometry/ContentExtent.h"
 
+#include <algorithm>
+
 namespace {
 
 // An ordinary object's margin in the fitted size.
@@ -37,8 +39,37 @@ void ContentExtent::put(const void* item, Edges edges) {
     count(bottoms_, edges.bottom);
 }
 
+void ContentExtent::countAll(std::map<float, uint32_t>& edges, std::vector<float>& values) {
+    std::sort(values.begin(), values.end());
+    for (std::size_t i = 0; i < values.size();) {
+        std::size_t j = i;
+        while (j < values.size() && values[j] == values[i]) ++j;
+        edges.emplace_hint(edges.end(), values[i], static_cast<uint32_t>(j - i));
+        i = j;
+    }
+}
+
+void ContentExtent::putAll(const std::vector<Item>& items) {
+    if (!items_.empty()) {
+        for (const auto& [item, edges] : items) put(item, edges);
+        return;
+    }
+    items_.reserve(items.size());
+    for (const auto& [item, edges] : items) items_[item] = edges;
+    std::vector<float> rights, bottoms;
+    rights.reserve(items_.size());
+    bottoms.reserve(items_.size());
+    // Only edges past the origin count (a NaN, which sorting cannot place, is not one).
+    items_.forEach([&](const void*, const Edges& e) {
+        if (e.right > 0) rights.push_back(e.right);
+        if (e.bottom > 0) bottoms.push_back(e.bottom);
+    });
+    countAll(rights_, rights);
+    countAll(bottoms_, bottoms);
+}
+
 void ContentExtent::update(const void* item, Edges edges) {
-    if (items_.count(item)) put(item, edges);
+    if (items_.count(item) != 0) put(item, edges);
 }
 
 void ContentExtent::movedObject(const kivObject* obj, const platform::Rect& rect) { update(obj, objectEdges(rect)); }

@@ -14,8 +14,10 @@
 //   (or not a number) reaches nothing and is not counted, as the fitted size starts at 0.
 #include <cstdint>
 #include <map>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "core/PointerMap.h"
 #include "platform/foundation/geometry/Geometry.h"
 
 class kivLink;
@@ -45,15 +47,19 @@ public:
     // The farthest right and bottom edges; 0 when nothing reaches past the origin.
     Edges reach() const;
     std::size_t size() const { return items_.size(); }
-    // Room for `count` items, so that a build of all of them sizes the table once.
-    void reserve(std::size_t count) { items_.reserve(count); }
+    // Every item at once, into an empty extent (an item given twice keeps its last edges):
+    // the edges are counted in one sorted pass instead of one search each.
+    using Item = std::pair<const void*, Edges>;
+    void putAll(const std::vector<Item>& items);
 
 private:
     void put(const void* item, Edges edges);
     void update(const void* item, Edges edges);
     static void count(std::map<float, uint32_t>& edges, float v);
     static void uncount(std::map<float, uint32_t>& edges, float v);
+    // Counts `values` (all above 0) into an empty count, sorting them first, a run at a time.
+    static void countAll(std::map<float, uint32_t>& edges, std::vector<float>& values);
 
-    std::unordered_map<const void*, Edges> items_;
+    PointerMap<const void*, Edges> items_;
     std::map<float, uint32_t> rights_, bottoms_;
 };

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <new>
+#include <system_error>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RECORD_ARENA_ASAN 1
@@ -67,8 +68,15 @@ std::shared_ptr<RecordArena> RecordArena::create(size_t bytes) {
         auto* base = reinterpret_cast<std::byte*>(roundUp(reinterpret_cast<uintptr_t>(mapping), kHugePage));
         // Both are hints: without huge pages or the populate call, pages fault in as touched.
         madvise(base, size, MADV_HUGEPAGE);
-        madvise(base, size, kPopulateWrite);
-        return std::shared_ptr<RecordArena>(new RecordArena(mapping, mappingSize, base, size));
+        std::shared_ptr<RecordArena> arena(new RecordArena(mapping, mappingSize, base, size));
+        // Filled beside the first records rather than before them: clearing fresh pages can
+        // take as long as reading the rows, and the reader then finds most pages there.
+        try {
+            arena->prefault_ = std::thread([base, size] { madvise(base, size, kPopulateWrite); });
+        } catch (const std::system_error&) {
+            madvise(base, size, kPopulateWrite);
+        }
+        return arena;
     }
 #endif
     // From the heap: under the sanitizers, so that the leak checker scans the records in it.
@@ -82,6 +90,7 @@ RecordArena::RecordArena(void* mapping, size_t mappingSize, std::byte* base, siz
     : mapping_(mapping), mappingSize_(mappingSize), base_(base), size_(size) {}
 
 RecordArena::~RecordArena() {
+    if (prefault_.joinable()) prefault_.join();
     if (mapping_ != nullptr) {
         munmap(mapping_, mappingSize_);
     } else {

@@ -2,7 +2,7 @@
 // One block of memory for the records a bulk read makes (a diagram's objects, links and their
 // routes), sized from the row counts before the read. Faulting in fresh pages one at a time
 // costs more than the read itself on large diagrams; the block is taken at once, on huge pages
-// where the system has them, and filled before the first record is placed.
+// where the system has them, and faulted in on a thread of its own while records are placed.
 //
 // Invariants:
 // - The block lives as long as anything made from it: every record's control block holds the
@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <memory>
 #include <memory_resource>
+#include <thread>
 
 namespace platform {
 
@@ -48,6 +49,8 @@ private:
     std::byte* base_;
     size_t size_;
     std::atomic<size_t> next_{0};
+    // Faults the mapped block in while the first records are made (joined before unmapping).
+    std::thread prefault_;
 };
 
 // The allocator std::allocate_shared keeps in a record's control block: it holds the arena.
