@@ -58,6 +58,21 @@ std::optional<uint64_t> writeRow(platform::Database* db, platform::HeldStatement
 // one (interrupted, busy, locked, out of memory, an I/O error) ends this read alone.
 bool endOfRows(const platform::SqlResult& last);
 
+// The row ids of a diagram's objects as one span, for reading their rows of another table
+// (timings, object links) by owner id. Used only where the span is dense, at least every
+// second id in it the diagram's: reading the span then passes over at most as many rows of
+// other owners as it keeps, where a look-up per object would cost one search each.
+struct OwnerSpan {
+    uint64_t first = 0, last = 0;
+    // The span of `count` objects between `first` and `last`; none (not usable) when it is
+    // sparse or empty.
+    static OwnerSpan ifDense(uint64_t count, uint64_t first, uint64_t last) {
+        if (count == 0 || first == 0 || last < first || (last - first) / 2 >= count) return {};
+        return {first, last};
+    }
+    bool usable() const { return first != 0 && last >= first; }
+};
+
 // Runs a held delete bound to one row id; inside a batch of row deletes it waits for the
 // batch. A delete the store refuses for now is owed to a later write, one the data refuses is
 // reported (RowDeleteBatch).

@@ -6,6 +6,7 @@
 // holds exactly the diagrams of `list`; `byID` lists, while `byIDValid`, the cached diagrams
 // of each id in the order of `list`.
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -29,7 +30,7 @@ constexpr const char* kObjectsByDiagram = "WHERE diagramm_id=? ORDER BY object_i
 
 constexpr const char* kCacheResetKey = "kivDiagramm.cache";
 
-constexpr const char* kCountObjects = "SELECT count(*) FROM kiv_object WHERE diagramm_id=?";
+constexpr const char* kCountObjects = "SELECT count(*),min(object_id),max(object_id) FROM kiv_object WHERE diagramm_id=?";
 constexpr const char* kCountLinks = "SELECT count(*) FROM kiv_link WHERE diagramm_id=?";
 
 struct CacheState {
@@ -63,24 +64,31 @@ platform::HeldStatement& selectLinksStatement() {
 
 using rowsupport::reportPrepareFailure;
 
-// The rows of a count held in `held` for the diagram; 0 when it cannot be read.
-uint64_t countRows(platform::HeldStatement& held, platform::Database& db, uint64_t diagramID) {
+// The columns of a count held in `held` for the diagram (the count first); 0 for what cannot
+// be read.
+template <size_t N>
+std::array<uint64_t, N> countRows(platform::HeldStatement& held, platform::Database& db, uint64_t diagramID) {
+    std::array<uint64_t, N> read{};
     auto use = held.use(db);
-    if (!use) return 0;
+    if (!use) return read;
     use->bindInt64(1, static_cast<int64_t>(diagramID));
-    if (!use->step().isRow()) return 0;
-    return static_cast<uint64_t>(std::max<int64_t>(0, use->columnInt64(0)));
+    if (!use->step().isRow()) return read;
+    for (size_t i = 0; i < N; ++i) read[i] = static_cast<uint64_t>(std::max<int64_t>(0, use->columnInt64(static_cast<int>(i))));
+    return read;
 }
 
 // What a load will read, counted first so that its lists and its records' memory are sized
 // once. Counts that cannot be read are 0: the lists then grow and the records go to the heap.
 struct LoadSize {
     uint64_t members = 0, links = 0;
+    // The members' ids, when they lie close together (see rowsupport::OwnerSpan).
+    rowsupport::OwnerSpan owners;
 
     static LoadSize of(platform::Database& db, uint64_t diagramID) {
         static platform::HeldStatement objects(kCountObjects);
         static platform::HeldStatement links(kCountLinks);
-        return LoadSize{countRows(objects, db, diagramID), countRows(links, db, diagramID)};
+        const auto [count, first, last] = countRows<3>(objects, db, diagramID);
+        return LoadSize{count, countRows<1>(links, db, diagramID)[0], rowsupport::OwnerSpan::ifDense(count, first, last)};
     }
 
     // One block for the records: members of the common kinds (processes, resources: the base
@@ -238,9 +246,9 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
         platform::Database& db = delegate->database();
         // One query for the timings of all the objects, not one per object: each object takes
         // its own as its row is read (both come in id order).
-        std::vector<kivObject::OwnedTiming> timings;
-        kivObject::loadDiagramTimings(id, timings);
         const LoadSize size = LoadSize::of(db, id);
+        std::vector<kivObject::OwnedTiming> timings;
+        kivObject::loadDiagramTimings(id, size.owners, timings);
         // Held while loading only: the records made in it keep it.
         const auto arena = size.arena();
         LoadedMembers members;
@@ -270,7 +278,7 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
             }
         }
         // One query for the object links of all the objects, not one per object.
-        kivObjectLink::loadDiagramObjectLinks(id, [&members](uint64_t owner, const std::shared_ptr<kivObjectLink>& link) {
+        kivObjectLink::loadDiagramObjectLinks(id, size.owners, [&members](uint64_t owner, const std::shared_ptr<kivObjectLink>& link) {
             if (owner == 0) return;
             if (const auto& o = members.find(owner)) o->loadObjectLink(link);
         });

@@ -55,6 +55,9 @@
 #include "platform/foundation/geometry/Geometry.h"
 #include "platform/graphics/Paint.h"
 
+namespace rowsupport {
+struct OwnerSpan;
+}
 namespace rowtable {
 template <class Record>
 class Table;
@@ -389,8 +392,10 @@ public:
         std::shared_ptr<kivTiming> timing;
     };
     // Appends the timing rows of every object of the diagram, by owner id, each owner's rows
-    // in row order.
-    static void loadDiagramTimings(uint64_t diagramID, std::vector<OwnedTiming>& out);
+    // in row order. With a usable span of the diagram's object ids, the rows of every owner
+    // in the span, other diagrams' objects among them.
+    static void loadDiagramTimings(uint64_t diagramID, const rowsupport::OwnerSpan& owners,
+                                   std::vector<OwnedTiming>& out);
     void saveTimings();
     void clearTimingsID();
     void encodeTimingsWithCoder(platform::KeyedArchiver& coder);

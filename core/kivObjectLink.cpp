@@ -26,6 +26,9 @@ constexpr const char* kByOwner = "WHERE ol_object_id=? ORDER BY link_type,link_s
 constexpr const char* kObjectLinksByDiagram =
     "WHERE ol_object_id IN (SELECT object_id FROM kiv_object WHERE diagramm_id=?)"
     " ORDER BY ol_object_id,link_type,link_subtype,flags&1,linked_id";
+// The same order, for the owners in a span of ids (of any diagram).
+constexpr const char* kObjectLinksBySpan =
+    "WHERE ol_object_id BETWEEN ? AND ? ORDER BY ol_object_id,link_type,link_subtype,flags&1,linked_id";
 
 namespace olkey {
 constexpr const char* kivID = "kivObjectLink-kivID";
@@ -54,6 +57,10 @@ platform::HeldStatement& selectByOwnerStatement() {
 }
 platform::HeldStatement& selectByDiagramStatement() {
     static platform::HeldStatement st(kivObjectLink::rowTable().selectSQL(kObjectLinksByDiagram));
+    return st;
+}
+platform::HeldStatement& selectBySpanStatement() {
+    static platform::HeldStatement st(kivObjectLink::rowTable().selectSQL(kObjectLinksBySpan));
     return st;
 }
 
@@ -270,15 +277,21 @@ std::vector<std::shared_ptr<kivObjectLink>> kivObjectLink::loadObjectLinks(uint6
 }
 
 void kivObjectLink::loadDiagramObjectLinks(
-    uint64_t diagramID, const std::function<void(uint64_t, const std::shared_ptr<kivObjectLink>&)>& visit) {
+    uint64_t diagramID, const rowsupport::OwnerSpan& owners,
+    const std::function<void(uint64_t, const std::shared_ptr<kivObjectLink>&)>& visit) {
     platform::Database* db = database();
     if (db == nullptr) return;
-    auto use = selectByDiagramStatement().use(*db);
+    auto use = (owners.usable() ? selectBySpanStatement() : selectByDiagramStatement()).use(*db);
     if (!use) {
         reportPrepareFailure(use);
         return;
     }
-    use->bindInt64(1, static_cast<int64_t>(diagramID));
+    if (owners.usable()) {
+        use->bindInt64(1, static_cast<int64_t>(owners.first));
+        use->bindInt64(2, static_cast<int64_t>(owners.last));
+    } else {
+        use->bindInt64(1, static_cast<int64_t>(diagramID));
+    }
     const int ownerColumn = rowTable().column("ol_object_id");
     platform::SqlResult step;
     while ((step = use->step()).isRow()) {

@@ -20,6 +20,10 @@
 #include "core/Vocabulary.h"
 #include "platform/foundation/archives/Coding.h"
 
+namespace rowsupport {
+struct OwnerSpan;
+}
+
 namespace rowtable {
 template <class Record>
 class Table;
@@ -74,7 +78,9 @@ public:
     static std::vector<std::shared_ptr<kivObjectLink>> loadObjectLinks(uint64_t objectID);
     // The records of every object stored in the diagram, in one query: grouped by owner
     // (by its id), each owner's in the order of loadObjectLinks. `visit` gets the owner's id.
-    static void loadDiagramObjectLinks(uint64_t diagramID,
+    // With a usable span of the diagram's object ids, the records of every owner in the span
+    // come, other diagrams' objects among them: `visit` passes over owners it does not know.
+    static void loadDiagramObjectLinks(uint64_t diagramID, const rowsupport::OwnerSpan& owners,
                                        const std::function<void(uint64_t, const std::shared_ptr<kivObjectLink>&)>& visit);
 
     // ---- plain accessors (none records a change) ----

@@ -30,6 +30,9 @@ constexpr const char* kSelectByOwner =
 constexpr const char* kSelectByDiagramTail =
     " FROM kiv_object o JOIN kiv_timing t ON t.timing_object_id=o.object_id WHERE o.diagramm_id=?"
     " ORDER BY o.object_id,t.timing_id";
+// The same order, for the owners in a span of ids (of any diagram).
+constexpr const char* kSelectBySpanTail =
+    " FROM kiv_timing WHERE timing_object_id BETWEEN ? AND ? ORDER BY timing_object_id,timing_id";
 constexpr size_t kListCapacity = 5;
 
 namespace otkey {
@@ -44,6 +47,11 @@ platform::HeldStatement& selectByOwnerStatement() {
 }
 platform::HeldStatement& selectTimingsByDiagramStatement() {
     static platform::HeldStatement st(std::string("SELECT ") + kivTiming::selectColumns() + kSelectByDiagramTail);
+    return st;
+}
+
+platform::HeldStatement& selectTimingsBySpanStatement() {
+    static platform::HeldStatement st(std::string("SELECT ") + kivTiming::selectColumns() + kSelectBySpanTail);
     return st;
 }
 
@@ -399,15 +407,21 @@ void kivObject::loadTimings(TimingList rows) {
     checkIsHaveCycles();
 }
 
-void kivObject::loadDiagramTimings(uint64_t diagramID, std::vector<OwnedTiming>& out) {
+void kivObject::loadDiagramTimings(uint64_t diagramID, const rowsupport::OwnerSpan& owners,
+                                   std::vector<OwnedTiming>& out) {
     platform::Database* db = rowsupport::database();
     if (db == nullptr) return;
-    auto use = selectTimingsByDiagramStatement().use(*db);
+    auto use = (owners.usable() ? selectTimingsBySpanStatement() : selectTimingsByDiagramStatement()).use(*db);
     if (!use) {
         rowsupport::reportPrepareFailure(use);
         return;
     }
-    use->bindInt64(1, static_cast<int64_t>(diagramID));
+    if (owners.usable()) {
+        use->bindInt64(1, static_cast<int64_t>(owners.first));
+        use->bindInt64(2, static_cast<int64_t>(owners.last));
+    } else {
+        use->bindInt64(1, static_cast<int64_t>(diagramID));
+    }
     platform::SqlResult step;
     while ((step = use->step()).isRow()) {
         auto t = kivTiming::loadFrom(&*use);

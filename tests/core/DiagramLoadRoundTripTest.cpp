@@ -17,6 +17,7 @@
 #include "core/kivLink.h"
 #include "core/kivMaterialUsage.h"
 #include "core/kivObjectLink.h"
+#include "core/RowSupport.h"
 #include "execution/kivTiming.h"
 #include "objects/kivDecisionStep.h"
 #include "objects/kivProcess.h"
@@ -337,6 +338,57 @@ TEST_F(DiagramLoadRoundTrip, EveryRecordComesBackInOrderAndTheRowsStayAsTheyWere
     kivDiagramm::saveDiagramms();
     EXPECT_TRUE(delegate->reportedErrors().empty()) << delegate->reportedErrors()[0];
     EXPECT_EQ(dumpRows(db()), rows);
+}
+
+// Objects of three diagrams saved in turn, so that their ids interleave: one diagram holds
+// every other id (its timings and object links are read by the span of its ids, which holds
+// the other diagrams' rows too), the others lie too far apart for that. Each object comes back
+// with its own timings and assignments and none of another's.
+TEST_F(DiagramLoadRoundTrip, DiagramsWithInterleavedIdsReadOnlyTheirOwnRows) {
+    std::vector<std::shared_ptr<kivDiagramm>> diagrams;
+    for (const char* name : {"Even", "Odd", "Sparse"}) {
+        diagrams.push_back(kivDiagramm::diagrammWithName(name, platform::Rect{0, 0, 20000, 20000}));
+        diagrams.back()->save();
+    }
+    std::vector<std::vector<uint64_t>> ids(diagrams.size());
+    for (int i = 0; i < 600; ++i) {
+        const size_t which = i % 2 == 0 ? 0 : (i % 100 == 1 ? 2 : 1);
+        auto o = makeRecord<kivProcess>("P" + std::to_string(i), platform::Rect{22.0 + (i % 30) * 200.0, 62.0 + (i / 30) * 200.0, 150, 100});
+        diagrams[which]->addObject(o);
+        o->addTiming(roundTripTiming(kivTiming::kReal, coretest::kNow + i, "of " + std::to_string(i), i));
+        if (i % 3 == 0) o->addTiming(roundTripTiming(kivTiming::kPlan, coretest::kNow + i + 5, std::nullopt, i + 1));
+        if (i % 4 == 0) {
+            auto a = kivAssignment::create();
+            a->setResourceID(static_cast<uint64_t>(1000 + i));
+            o->addAssignment(a);
+        }
+        o->save();
+        ids[which].push_back(o->kivID());
+    }
+    // What the rows of each object left owed (the diagrams' own rows) is written too.
+    delegate->save();
+    ASSERT_TRUE(delegate->reportedErrors().empty()) << delegate->reportedErrors()[0];
+    auto spanOf = [](const std::vector<uint64_t>& v) { return rowsupport::OwnerSpan::ifDense(v.size(), v.front(), v.back()); };
+    ASSERT_TRUE(spanOf(ids[0]).usable());
+    ASSERT_FALSE(spanOf(ids[1]).usable());
+    ASSERT_FALSE(spanOf(ids[2]).usable());
+
+    std::vector<uint64_t> diagramIDs;
+    std::vector<std::vector<std::string>> saved;
+    for (const auto& d : diagrams) {
+        diagramIDs.push_back(d->kivID());
+        saved.push_back(dumpDiagram(*d, true));
+    }
+    diagrams.clear();
+    kivDiagramm::releaseDiagramms();
+    for (size_t k = 0; k < diagramIDs.size(); ++k) {
+        auto loaded = kivDiagramm::loadByID(diagramIDs[k]);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->kivObjects().size(), ids[k].size());
+        const std::vector<std::string> back = dumpDiagram(*loaded, false);
+        ASSERT_EQ(back.size(), saved[k].size());
+        for (size_t i = 0; i < back.size(); ++i) ASSERT_EQ(back[i], saved[k][i]) << "diagram " << k << " record " << i;
+    }
 }
 
 // A decision step with options and a flow mode is read with its diagram: nothing in its row
