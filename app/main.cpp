@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppDelegate_iPad.h"
@@ -18,6 +19,7 @@
 #include "platform/foundation/runtime/HugePageHeap.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/RunLoop.h"
+#include "platform/graphics/Font.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/HandOver.h"
 #include "platform/host/Host.h"
@@ -118,6 +120,8 @@ int main(int argc, char** argv) {
         case platform::host::HandOver::Outcome::First:
         case platform::host::HandOver::Outcome::Unavailable: break;
     }
+    // The installed fonts are read while the store opens, not when the first text is laid out.
+    std::thread faces = platform::gfx::Font::readFacesAhead();
     cl->settings.applyToDevice();
     registerModelServices();
 
@@ -150,5 +154,6 @@ int main(int argc, char** argv) {
     platform::Jobs::shared().shutdown();
     app.terminate();
     host->close();
+    if (faces.joinable()) faces.join();
     return status;
 }

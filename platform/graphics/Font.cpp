@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <system_error>
 
 #include "platform/foundation/runtime/Reset.h"
 
@@ -101,6 +102,14 @@ std::string faceNameFor(const Catalogue& cat, const std::string& family, bool bo
 }
 
 }  // namespace
+
+std::thread Font::readFacesAhead() {
+    try {
+        return std::thread([] { catalogue(); });
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
 
 Font Font::systemFont(double size) {
     auto cat = catalogue();

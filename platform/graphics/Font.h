@@ -4,6 +4,7 @@
 // otherwise fontconfig's "Sans".
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform::gfx {
@@ -21,6 +22,10 @@ public:
     // Installed family names, sorted, and the face names (PostScript) of one family.
     static std::vector<std::string> familyNames();
     static std::vector<std::string> fontNames(const std::string& family);
+    // Reads the installed faces on a thread of its own (fontconfig parses its files first), so
+    // that the first font asked for finds them read. The thread is joined before exit; an
+    // empty one when no thread could start.
+    static std::thread readFacesAhead();
 
     Font withSize(double size) const;
 
