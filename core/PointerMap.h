@@ -59,7 +59,8 @@ public:
     const_iterator end() const { return nullptr; }
     iterator find(K key) { return const_cast<iterator>(std::as_const(*this).find(key)); }
     const_iterator find(K key) const {
-        if (size_ == 0) return nullptr;
+        // Null marks a free slot: it is never a key.
+        if (size_ == 0 || key == nullptr) return nullptr;
         for (std::size_t i = home(key);; i = next(i)) {
             const Entry& e = slots_[i];
             if (e.first == key) return &e;
@@ -77,6 +78,7 @@ public:
     // The entry of `key`, made from `args` when there is none; true when it was made.
     template <class... Args>
     std::pair<iterator, bool> try_emplace(K key, Args&&... args) {
+        if (key == nullptr) throw std::invalid_argument("PointerMap: a null key");
         if ((size_ + 1) * 8 > slotCount_ * 7) rehash(slotCount_ == 0 ? kMinSlots : slotCount_ * 2);
         for (std::size_t i = home(key);; i = next(i)) {
             Entry& e = slots_[i];

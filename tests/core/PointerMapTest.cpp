@@ -71,11 +71,16 @@ TEST(PointerMap, AnswersAsAHashMapThroughRandomEdits) {
     }
 }
 
-TEST(PointerMap, AtRefusesAMissingKeyAndMovesKeepEntries) {
+TEST(PointerMap, RefusesMissingAndNullKeysAndMovesKeepEntries) {
     int a = 0, b = 0;
     PointerMap<const int*, int> map;
     EXPECT_THROW(map.at(&a), std::out_of_range);
+    // Null, the mark of a free slot, is found nowhere and taken nowhere.
+    EXPECT_EQ(map.find(nullptr), map.end());
+    EXPECT_THROW(map.try_emplace(nullptr, 1), std::invalid_argument);
     map[&a] = 7;
+    EXPECT_EQ(map.find(nullptr), map.end());
+    EXPECT_EQ(map.erase(static_cast<const int*>(nullptr)), 0u);
     PointerMap<const int*, int> moved(std::move(map));
     EXPECT_EQ(moved.at(&a), 7);
     EXPECT_EQ(moved.count(&b), 0u);
