@@ -220,6 +220,42 @@ TEST_F(DatabaseStatement, ResetAndClearBindingsStartOver) {
     EXPECT_EQ(all, (std::vector<std::string>{"one", "two"}));
 }
 
+// A column is read only while the statement sits on a row that has it: before the first step,
+// after the last row, after a reset or a failed step, past the row's width and on a finalised
+// statement it reads as NULL; a statement moved while on a row keeps it.
+TEST_F(DatabaseStatement, ColumnsReadAsNullWhereThereIsNoRow) {
+    run("INSERT INTO v (i,t) VALUES (7,'seven')");
+    auto readsNothing = [](const Statement& s, int column) {
+        return s.columnType(column) == platform::ColumnType::Null && s.columnInt64(column) == 0 &&
+               s.columnDouble(column) == 0.0 && !s.columnText(column) && s.columnBlob(column).empty();
+    };
+    Statement s = db_.prepare("SELECT i,t FROM v");
+    EXPECT_TRUE(readsNothing(s, 0)) << "before the first step";
+    ASSERT_TRUE(s.step().isRow());
+    EXPECT_EQ(s.columnInt64(0), 7);
+    EXPECT_TRUE(readsNothing(s, 2)) << "past the row's width";
+    EXPECT_TRUE(readsNothing(s, -1)) << "before the row's first column";
+    Statement moved = std::move(s);
+    EXPECT_EQ(moved.columnText(1), "seven") << "moved while on a row";
+    EXPECT_TRUE(moved.step().isDone());
+    EXPECT_TRUE(readsNothing(moved, 0)) << "after the last row";
+    ASSERT_TRUE(moved.reset());
+    ASSERT_TRUE(moved.step().isRow());
+    ASSERT_TRUE(moved.reset());
+    EXPECT_TRUE(readsNothing(moved, 0)) << "after a reset";
+    ASSERT_TRUE(moved.step().isRow());
+    moved.finalize();
+    EXPECT_TRUE(readsNothing(moved, 0)) << "finalised";
+
+    // A step that fails leaves no row behind it (rows come in row id order: 7 first).
+    Statement failing = db_.prepare("SELECT CASE WHEN i=7 THEN i ELSE abs(-9223372036854775807-1) END FROM v");
+    run("INSERT INTO v (i,t) VALUES (1,'one')");
+    ASSERT_TRUE(failing.step().isRow());
+    EXPECT_EQ(failing.columnInt64(0), 7);
+    EXPECT_FALSE(failing.step());
+    EXPECT_TRUE(readsNothing(failing, 0)) << "after a failed step";
+}
+
 TEST_F(DatabaseStatement, FinalizedOrMovedFromStatementIsEmpty) {
     Statement a = db_.prepare("SELECT 1");
     Statement b = std::move(a);

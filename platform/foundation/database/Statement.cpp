@@ -26,6 +26,7 @@ Statement::Statement(Statement&& other) noexcept {
     DatabaseLock lock;
     connection_ = std::move(other.connection_);
     stmt_ = std::exchange(other.stmt_, nullptr);
+    rowColumns_ = std::exchange(other.rowColumns_, 0);
     sql_ = std::move(other.sql_);
     prepareResult_ = std::move(other.prepareResult_);
     other.prepareResult_ = SqlResult::failure(SQLITE_MISUSE, SQLITE_MISUSE, kNotPrepared);
@@ -37,6 +38,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     finalize();
     connection_ = std::move(other.connection_);
     stmt_ = std::exchange(other.stmt_, nullptr);
+    rowColumns_ = std::exchange(other.rowColumns_, 0);
     sql_ = std::move(other.sql_);
     prepareResult_ = std::move(other.prepareResult_);
     other.prepareResult_ = SqlResult::failure(SQLITE_MISUSE, SQLITE_MISUSE, kNotPrepared);
@@ -123,7 +125,9 @@ SqlResult Statement::step() {
     if (connection_) connection_->runBeforeNextStatement();
     sqlite3_stmt* s = live();
     if (!s) return failure(SQLITE_MISUSE);
+    rowColumns_ = 0;
     int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) rowColumns_ = sqlite3_data_count(s);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) return SqlResult::success(rc);
     return failure(rc);
 }
@@ -152,6 +156,7 @@ SqlResult Statement::reset() {
     sqlite3_stmt* s = live();
     if (!s) return failure(SQLITE_MISUSE);
     // The return repeats the last step's error; the statement is reset either way.
+    rowColumns_ = 0;
     int rc = sqlite3_reset(s);
     return rc == SQLITE_OK ? SqlResult::success() : failure(rc);
 }
@@ -177,20 +182,15 @@ std::string Statement::columnName(int column) const {
     return name ? name : "";
 }
 
-namespace {
-
-// The statement when it sits on a row that has `column`; reading outside that is undefined
-// in SQLite, so it reads as NULL here.
-sqlite3_stmt* onRow(sqlite3_stmt* s, int column) {
-    if (!s || column < 0 || column >= sqlite3_data_count(s)) return nullptr;
+sqlite3_stmt* Statement::onRow(int column) const {
+    sqlite3_stmt* s = live();
+    if (!s || column < 0 || column >= rowColumns_) return nullptr;
     return s;
 }
 
-}  // namespace
-
 ColumnType Statement::columnType(int column) const {
     DatabaseLock lock;
-    sqlite3_stmt* s = onRow(live(), column);
+    sqlite3_stmt* s = onRow(column);
     if (!s) return ColumnType::Null;
     switch (sqlite3_column_type(s, column)) {
         case SQLITE_INTEGER: return ColumnType::Integer;
@@ -203,19 +203,19 @@ ColumnType Statement::columnType(int column) const {
 
 std::int64_t Statement::columnInt64(int column) const {
     DatabaseLock lock;
-    sqlite3_stmt* s = onRow(live(), column);
+    sqlite3_stmt* s = onRow(column);
     return s ? sqlite3_column_int64(s, column) : 0;
 }
 
 double Statement::columnDouble(int column) const {
     DatabaseLock lock;
-    sqlite3_stmt* s = onRow(live(), column);
+    sqlite3_stmt* s = onRow(column);
     return s ? sqlite3_column_double(s, column) : 0.0;
 }
 
 std::optional<std::string> Statement::columnText(int column) const {
     DatabaseLock lock;
-    sqlite3_stmt* s = onRow(live(), column);
+    sqlite3_stmt* s = onRow(column);
     if (!s || sqlite3_column_type(s, column) == SQLITE_NULL) return std::nullopt;
     // Text first, then its length in bytes (the order SQLite asks for).
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
@@ -226,7 +226,7 @@ std::optional<std::string> Statement::columnText(int column) const {
 
 std::vector<std::uint8_t> Statement::columnBlob(int column) const {
     DatabaseLock lock;
-    sqlite3_stmt* s = onRow(live(), column);
+    sqlite3_stmt* s = onRow(column);
     if (!s) return {};
     const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, column));
     int bytes = sqlite3_column_bytes(s, column);
@@ -238,6 +238,7 @@ void Statement::finalize() {
     DatabaseLock lock;
     if (sqlite3_stmt* s = live()) sqlite3_finalize(s);
     stmt_ = nullptr;
+    rowColumns_ = 0;
     if (prepareResult_.ok()) prepareResult_ = SqlResult::failure(SQLITE_MISUSE, SQLITE_MISUSE, "statement finalised");
 }
 

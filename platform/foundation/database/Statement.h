@@ -86,9 +86,16 @@ private:
     sqlite3_stmt* live() const;
     SqlResult failure(int code) const;
     SqlResult bindResult(int code) const;
+    // The live handle when the statement sits on a row that has `column`; reading outside
+    // that is undefined in SQLite, so it reads as NULL here.
+    sqlite3_stmt* onRow(int column) const;
 
     std::shared_ptr<detail::Connection> connection_;
     sqlite3_stmt* stmt_ = nullptr;
+    // The columns of the row the last step gave; 0 while there is none (before a step, after
+    // the last row, a failure, a reset or finalising). Every step and reset passes here, so
+    // a column read asks SQLite nothing more than the value.
+    int rowColumns_ = 0;
     std::string sql_;
     SqlResult prepareResult_ = SqlResult::failure(SQLITE_MISUSE, SQLITE_MISUSE, "statement not prepared");
 };
