@@ -71,6 +71,15 @@ struct OwnerSpan {
         return {first, last};
     }
     bool usable() const { return first != 0 && last >= first; }
+    // Binds a read by span (its first and last id) when usable, else a read by diagram (its id).
+    void bind(platform::Statement& st, uint64_t diagramID) const {
+        if (usable()) {
+            st.bindInt64(1, static_cast<int64_t>(first));
+            st.bindInt64(2, static_cast<int64_t>(last));
+        } else {
+            st.bindInt64(1, static_cast<int64_t>(diagramID));
+        }
+    }
 };
 
 // Runs a held delete bound to one row id; inside a batch of row deletes it waits for the

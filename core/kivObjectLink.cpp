@@ -286,12 +286,7 @@ void kivObjectLink::loadDiagramObjectLinks(
         reportPrepareFailure(use);
         return;
     }
-    if (owners.usable()) {
-        use->bindInt64(1, static_cast<int64_t>(owners.first));
-        use->bindInt64(2, static_cast<int64_t>(owners.last));
-    } else {
-        use->bindInt64(1, static_cast<int64_t>(diagramID));
-    }
+    owners.bind(*use, diagramID);
     const int ownerColumn = rowTable().column("ol_object_id");
     platform::SqlResult step;
     while ((step = use->step()).isRow()) {

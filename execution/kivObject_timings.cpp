@@ -416,12 +416,7 @@ void kivObject::loadDiagramTimings(uint64_t diagramID, const rowsupport::OwnerSp
         rowsupport::reportPrepareFailure(use);
         return;
     }
-    if (owners.usable()) {
-        use->bindInt64(1, static_cast<int64_t>(owners.first));
-        use->bindInt64(2, static_cast<int64_t>(owners.last));
-    } else {
-        use->bindInt64(1, static_cast<int64_t>(diagramID));
-    }
+    owners.bind(*use, diagramID);
     platform::SqlResult step;
     while ((step = use->step()).isRow()) {
         auto t = kivTiming::loadFrom(&*use);
