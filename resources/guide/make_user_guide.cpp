@@ -77,7 +77,7 @@ const std::vector<Chapter>& chapters() {
          "Tables of the objects of a diagram, printed or sent as files.",
          "Options menu, Reports.",
          {{"Report types", "Pick a report from the list; Settings adds the standard reports again."},
-          {"Export", "Send & Load makes PDF, CSV, XML, HTML, PVN, LNT and OPML files of the diagram, and prints it."}}},
+          {"Export", "Send & Load makes PDF, CSV, XML, HTML, PVD, LNT and OPML files of the diagram, and prints it."}}},
         {"Task queues",
          "Run a diagram as a workflow: its objects become tasks that wait for their turn.",
          "Options menu, Task Queues.",

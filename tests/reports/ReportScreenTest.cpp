@@ -442,7 +442,9 @@ TEST_F(ReportScreen, MailThroughTheRealOutbox) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Plan Q3-report.pdf"), std::string::npos);
     EXPECT_NE(text.find("application/pdf"), std::string::npos);
-    EXPECT_EQ(takeAlerts(), (std::vector<std::string>{"Mail|Mail saved"}));
+    // Without a mail program the alert says where the message was kept, the report inside it.
+    EXPECT_EQ(takeAlerts(), (std::vector<std::string>{"Mail|No mail program is set up: the message was saved as " +
+                                                      files[0].string() + ", with Plan Q3-report.pdf attached inside it."}));
 }
 
 TEST_F(ReportScreen, ClosingReturnsToTheScreenItCameFrom) {
