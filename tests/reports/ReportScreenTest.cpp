@@ -27,6 +27,8 @@
 #include "reports/kivReportSelectFieldsViewController.h"
 #include "reports/kivReportSelectViewController.h"
 #include "reports/kivReportView.h"
+#include "navigation/kivOptionsRootController.h"
+#include "platform/ui/views/Look.h"
 #include "reports/kivReportViewController.h"
 #include "tests/ui/ControllerTestSupport.h"
 #include "tests/ui/ReferenceImage.h"
@@ -479,6 +481,26 @@ TEST_F(ReportScreen, LooksRightOnThePhone) {
     open(Idiom::Phone);
     finishJob();
     uitest::compareWithReference("report-screen-phone.png");
+}
+
+TEST_F(ReportScreen, TheOptionsMenuOnTheTabletAndThePhone) {
+    for (Idiom idiom : {Idiom::Tablet, Idiom::Phone}) {
+        open(idiom);
+        finishJob();
+        screen->openOptions();
+        driver::settle();
+        // No mode rows here: their empty section takes no room, the commands come first.
+        auto* menu = driver::findController<kivOptionsRootController>();
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->tableView().numberOfRows(kivOptionsRootController::kModeSection), 0);
+        EXPECT_EQ(menu->tableView().rectForSection(kivOptionsRootController::kModeSection).height, 0);
+        EXPECT_EQ(menu->tableView().rectForRow({kivOptionsRootController::kCommandsSection, 0}).y,
+                  platform::ui::look::kGroupedSectionGap);
+        uitest::compareWithReference(idiom == Idiom::Tablet ? "report-options-tablet.png" : "report-options-phone.png");
+        screen->dismissOptions();
+        driver::settle();
+        TearDown();
+    }
 }
 
 TEST_F(ReportScreen, OnThePhoneTheListIsModalAndAnEditedReportIsShownWhenNoneWas) {
