@@ -48,7 +48,9 @@ const std::vector<Chapter>& chapters() {
           {"Link objects", "Drag from one object to another to link them: the link says what follows what."},
           {"Edit", "Select an object to move or resize it; tap it again to open the inspector with its name, "
                    "description, timing and resources."},
-          {"Timing", "Each object carries real and plan timing; the timing mode in the options menu chooses which is shown."}}},
+          {"Timing", "Each object carries real and plan timing; the timing mode in the options menu chooses which is shown."},
+          {"Pink and red", "In real time, pink ground and red frames mark running work; green, work done. "
+                           "Settings: Tactical coloring."}}},
         {"Options menu",
          "The Options button of every main screen opens the options menu.",
          "Tap Options on the toolbar of the diagram, Gantt or report screen.",
