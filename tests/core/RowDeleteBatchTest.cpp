@@ -3,7 +3,8 @@
 // disk, the save then syncs the log; a statement in between finds them gone, another
 // connection sees nothing until the edit ends, and a failed delete leaves the rows that
 // deleting one by one leaves. Deletes the store refuses (another program writing it, a full
-// disk) stay owed across failed saves and are written once it takes writes again.
+// disk) stay owed across failed saves and are written once it takes writes again, with the
+// runs, progress, assignments and material usages changed meanwhile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,10 +17,12 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObjectSet.h"
+#include "execution/kivTiming.h"
 #include "objects/kivProcess.h"
 #include "tests/common/FaultyDisk.h"
 #include "tests/common/StoreWriter.h"
 #include "tests/core/CoreTestSupport.h"
+#include "tests/core/HangingRows.h"
 
 namespace {
 
@@ -192,7 +195,23 @@ TEST_P(RefusedDeletes, StayOwedAcrossFailedSavesAndNeverComeBack) {
     const std::string diagram = std::to_string(d->kivID());
     const std::string objectsInFile = "SELECT count(*) FROM kiv_object WHERE diagramm_id=" + diagram;
     const std::string linksInFile = "SELECT count(*) FROM kiv_link WHERE diagramm_id=" + diagram;
+    // The object that stays runs and has an assignment and a material usage, all saved.
+    const auto& kept = objects[4];
+    kept->runOn(platform::Clock::now(), kivTiming::kReal);
+    auto assignment = coretest::assignNew(*kept, "Ann", 10);
+    auto flour = coretest::newMaterial("Flour");
+    auto usage = coretest::use(*kept, flour, 2);
+    ASSERT_TRUE(delegate->save());
+    const std::string runRow = "SELECT count(*) FROM kiv_timing WHERE timing_id=" + std::to_string(kept->realTiming()->kivID());
+    ASSERT_EQ(inFile(runRow + " AND progress=0"), 1);
+    const int64_t objectLinks = inFile("SELECT count(*) FROM kiv_object_link");
     refuse();
+
+    // Progress, units and amounts change, and a second usage is added.
+    kept->realTiming()->setProgress(0.5);
+    assignment->setUnits(77);
+    usage->setAmount(3);
+    coretest::use(*kept, flour, 5);
 
     // Each action holds the main thread about a second at most, whatever it deletes.
     auto action = [](const std::function<void()>& edit) {
@@ -218,10 +237,16 @@ TEST_P(RefusedDeletes, StayOwedAcrossFailedSavesAndNeverComeBack) {
     const char* reason = kRefusals[GetParam()].busy ? "another program is using the database file" : "the disk is full";
     EXPECT_EQ(told(std::string("': ") + reason + ". What was deleted stays deleted here"), told("stays deleted here"));
     EXPECT_EQ(told("Nothing was lost"), 0);
+    // The paste, which could not be written, says so once, with the reason and what waits.
+    EXPECT_EQ(told("Failed to save changes with message '"), 1);
+    EXPECT_EQ(told(std::string("': ") + reason + ". "), told("': "));
+    EXPECT_EQ(told(" changes are not in the database file yet;"), 1);
 
     // A save while the store still refuses writes nothing, and drops nothing.
     EXPECT_FALSE(delegate->save());
     EXPECT_EQ(inFile(objectsInFile), 5);
+    EXPECT_EQ(inFile("SELECT count(*) FROM kiv_object_link"), objectLinks);
+    EXPECT_EQ(inFile(runRow + " AND progress=0"), 1);
 
     allow();
     delegate->clearReportedErrors();
@@ -236,6 +261,9 @@ TEST_P(RefusedDeletes, StayOwedAcrossFailedSavesAndNeverComeBack) {
         EXPECT_EQ(inFile("SELECT count(*) FROM kiv_object WHERE object_id=" + std::to_string(objects[i]->kivID())), 0) << i;
     }
     EXPECT_EQ(inFile(objectsInFile + " AND name IN ('P2','P3')"), 0);
+    // What hangs on the objects is in the file as the records hold it.
+    for (const auto& o : d->kivObjects()) coretest::expectHangingRowsOf(db(), *o);
+    EXPECT_EQ(inFile("SELECT count(*) FROM kiv_object_link"), objectLinks + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, RefusedDeletes, ::testing::Range(0, 2),
