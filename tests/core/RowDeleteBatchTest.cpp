@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/RowDeleteBatch.h"
+#include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObjectSet.h"
@@ -127,6 +128,34 @@ TEST_F(RowDeletes, AFailedDeleteLeavesWhatDeletingOneByOneLeaves) {
     EXPECT_EQ(coretest::scalar(db(), "SELECT count(*) FROM kiv_link WHERE link_id=" + refused), 1);
     ASSERT_EQ(delegate->reportedErrors().size(), 1u);
     EXPECT_NE(delegate->reportedErrors()[0].find("refused"), std::string::npos) << delegate->reportedErrors()[0];
+}
+
+// Owed deletes that a save writes join its transaction; trying a transaction of their own
+// inside it failed, and that failure ("cannot start a transaction within a transaction") then
+// stood as the reason of the save's next report. A refused row of the save is what it tells.
+TEST_F(RowDeletes, OwedDeletesJoinAnOpenTransactionAndASaveTellsItsOwnFailure) {
+    {
+        plenvio_test::StoreWriter writer(db().path());
+        ASSERT_TRUE(writer.held());
+        d->deleteObject(objects[2]);
+    }
+    ASSERT_GT(RowDeleteBatch::owedCount(), 1u);
+    {
+        SaveJournal journal(db());
+        RowDeleteBatch::writeOwed();
+        EXPECT_EQ(db().lastErrorMessage().find("within a transaction"), std::string::npos) << db().lastErrorMessage();
+        ASSERT_TRUE(journal.commit());
+    }
+    coretest::exec(db(), "CREATE TRIGGER refuse BEFORE INSERT ON kiv_object WHEN new.name='N' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    d->addObject(makeRecord<kivProcess>("N", platform::Rect{900, 600, 150, 100}));
+    delegate->clearReportedErrors();
+    EXPECT_FALSE(delegate->save());
+    EXPECT_EQ(RowDeleteBatch::owedCount(), 0u);
+    ASSERT_FALSE(delegate->reportedErrors().empty());
+    EXPECT_EQ(delegate->reportedErrors().back().rfind("Failed to save changes with message 'refused': refused. 1 change is", 0),
+              0u)
+        << delegate->reportedErrors().back();
 }
 
 TEST_F(RowDeletes, ClosingTheStoreWritesTheWaitingDeletes) {
