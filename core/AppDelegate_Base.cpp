@@ -166,6 +166,7 @@ bool AppDelegate_Base::save(bool tellFailure) {
         return true;
     }
     platform::SqlResult failure = platform::SqlResult::success();
+    platform::SqlResult rowFailure = platform::SqlResult::success();
     bool rowsFailed = false;
     {
         // One transaction for all rows; a row's failure is reported on its own, and the save
@@ -178,6 +179,7 @@ bool AppDelegate_Base::save(bool tellFailure) {
         kivDiagramm::saveDiagramms();
         storedReports().save();
         failure = journal.commit();
+        rowFailure = journal.firstFailure();
         rowsFailed = held.anyReported();
     }
     // Row deletes of edits are committed without waiting for the disk (RowDeleteBatch); the
@@ -191,8 +193,9 @@ bool AppDelegate_Base::save(bool tellFailure) {
     } else {
         // The next save asks every record of every diagram, not only those marked since.
         SaveSet::distrustAll();
-        // Committed, but a row or a delete was refused: the connection's last failure says why.
-        if (failure) failure = lastStoreFailure();
+        // Committed, but a row or a delete was refused: the first refused write says why (the
+        // connection's last failure may be a harmless one of a later statement).
+        if (failure) failure = rowFailure ? lastStoreFailure() : rowFailure;
         lastSaveFailure_ = errortext::reason(failure);
         if (tellFailure) ReportError(unsavedMessage(failure));
     }

@@ -105,6 +105,22 @@ public:
     // What a write that left changes out of the file tells: `cause` (the failure the store
     // gave), the reason in plain words and how many changes are not in the file.
     static std::string unsavedMessage(const platform::SqlResult& cause);
+    // Holds the reports of the calling thread while it lives (isHoldingReports); a nested
+    // hold, or one while another thread holds, holds nothing more.
+    class HeldReports {
+    public:
+        explicit HeldReports(AppDelegate_Base& d);
+        ~HeldReports();
+        HeldReports(const HeldReports&) = delete;
+        HeldReports& operator=(const HeldReports&) = delete;
+        // Whether anything was reported since the hold began.
+        bool anyReported() const;
+
+    private:
+        AppDelegate_Base& d_;
+        std::size_t before_;
+        bool owner_ = false;
+    };
     void startAutosave();
     double autoSaveInterval() const;
     void fireAutosave();
@@ -270,22 +286,6 @@ protected:
     void createIndexes();
     void reportPrepare(const platform::Statement& st);
     std::size_t reportCount() const;
-    // Holds the reports of the calling thread while it lives (isHoldingReports); a nested
-    // hold, or one while another thread holds, holds nothing more.
-    class HeldReports {
-    public:
-        explicit HeldReports(AppDelegate_Base& d);
-        ~HeldReports();
-        HeldReports(const HeldReports&) = delete;
-        HeldReports& operator=(const HeldReports&) = delete;
-        // Whether anything was reported since the hold began.
-        bool anyReported() const;
-
-    private:
-        AppDelegate_Base& d_;
-        std::size_t before_;
-        bool owner_ = false;
-    };
     // The last failure the store gave (a committed save whose rows were refused tells this one).
     platform::SqlResult lastStoreFailure() const;
     // Set when the user chose to quit without the changes a failing save left.

@@ -151,12 +151,23 @@ AppDelegate_Base::RowWrite AppDelegate_Base::saveSettingsRow(int64_t dataVersion
         reportPrepare(st);
         return RowWrite::NotPrepared;
     }
-    if (!SaveJournal::canWrite()) return RowWrite::Failed;
-    rowTable().bind(*this, st);
     // A version above ours stays: the file is never marked older than it is.
-    st.bindInt64(rowTable().parameter("data_version"), std::max(dataVersion, storedDataVersion_));
+    const int64_t version = std::max(dataVersion, storedDataVersion_);
+    auto bindRow = [this, version](platform::Statement& s) {
+        rowTable().bind(*this, s);
+        s.bindInt64(rowTable().parameter("data_version"), version);
+    };
+    // A row that says all this already is not written again: a save of unchanged settings
+    // needs no write, so it cannot fail while another program holds the file.
+    if (platform::Statement same = database_.prepare(rowTable().matchSQL())) {
+        bindRow(same);
+        if (same.step().isRow() && same.columnInt64(0) == 1) return RowWrite::Written;
+    }
+    if (!SaveJournal::canWrite()) return RowWrite::Failed;
+    bindRow(st);
     if (auto r = st.execute(); !r) {
         ReportError(errortext::make(errortext::kUpdate, r.message()));
+        SaveJournal::writeFailed(r);
         return RowWrite::Failed;
     }
     return RowWrite::Written;
@@ -195,13 +206,14 @@ void AppDelegate_Base::saveState() {
     if (journal) {
         RowWrite row = saveSettingsRow(schema::kCurrentDataVersion);
         platform::SqlResult committed = journal->commit();
+        const platform::SqlResult rowFailure = journal->firstFailure();
         journal.reset();
         const bool rowsFailed = held->anyReported();
         held.reset();
         if (!committed) {
             ReportError(unsavedMessage(committed));
         } else if (rowsFailed) {
-            ReportError(unsavedMessage(lastStoreFailure()));
+            ReportError(unsavedMessage(rowFailure ? lastStoreFailure() : rowFailure));
         }
         if (row == RowWrite::NotPrepared) return;
     }
@@ -276,6 +288,7 @@ bool writeBlob(AppDelegate_Base& d, const char* sql, const std::vector<uint8_t>&
     st.bindBlob(1, data);
     if (auto r = st.execute(); !r) {
         d.ReportError(errortext::make(errortext::kUpdate, r.message()));
+        SaveJournal::writeFailed(r);
         return false;
     }
     return true;

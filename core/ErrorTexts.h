@@ -25,11 +25,14 @@ inline constexpr const char* kReadStopped =
 inline constexpr const char* kSaveNotCommitted =
     "Failed to save changes with message '%s': %s. %s not in the database file yet; they stay open here and the "
     "next save tries them again.";
-// A number of changes: "1 change is", "2 changes are" and so on.
+// A number of changes: "1 change is", "2 changes are" and so on; "some changes" when a write
+// failed but none of the records counted is owed (the settings, a registry).
 inline constexpr const char* kOneChangeIs = "1 change is";
 inline constexpr const char* kChangesAre = "%li changes are";
+inline constexpr const char* kSomeChangesAre = "Some changes are";
 inline constexpr const char* kOneChange = "1 change";
 inline constexpr const char* kChanges = "%li changes";
+inline constexpr const char* kSomeChanges = "some changes";
 // Row deletes the store refused for now (RowDeleteBatch): owed to the next save.
 inline constexpr const char* kDeleteOwed =
     "Failed to delete from the database with message '%s': %s. What was deleted stays deleted here, and the next "
@@ -115,8 +118,10 @@ std::string make(const char* key, const Args&... args) {
     return platform::format(platform::localized(key), args...);
 }
 
-// "1 change" or "<n> changes" (with `verb`: "1 change is", "<n> changes are").
+// "1 change" or "<n> changes" (with `verb`: "1 change is", "<n> changes are"); never "0
+// changes": a failure is told only when something was to be written.
 inline std::string changes(int64_t n, bool verb = false) {
+    if (n <= 0) return platform::localized(verb ? kSomeChangesAre : kSomeChanges);
     if (n == 1) return platform::localized(verb ? kOneChangeIs : kOneChange);
     return make(verb ? kChangesAre : kChanges, n);
 }

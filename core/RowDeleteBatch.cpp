@@ -14,13 +14,15 @@
 namespace {
 
 struct RowDelete {
-    platform::HeldStatement* held;
+    platform::HeldStatement* statement;
     uint64_t id;
+    bool move = false;  // a move's: it waits for a paste or a save
 };
 
 struct DeleteLists {
     std::vector<RowDelete> waiting;  // held back by an open batch
     std::vector<RowDelete> owed;     // refused by the store, oldest first
+    std::vector<RowDelete> moves;    // a move's, for the next paste or save
 };
 
 // Guarded by the database lock.
@@ -30,6 +32,7 @@ DeleteLists& lists() {
         platform::registerReset("RowDeleteBatch.lists", [l] {
             l->waiting.clear();
             l->owed.clear();
+            l->moves.clear();
         });
         return l;
     }();
@@ -37,11 +40,12 @@ DeleteLists& lists() {
 }
 
 thread_local int depth = 0;
+thread_local int moveDepth = 0;  // open batches of Write::WithNext
 
 // One delete; a statement that does not prepare is reported here when the failure is not
 // passing (a passing one is owed and told with the rest).
 platform::SqlResult runOne(platform::Database& db, const RowDelete& d, bool* reported = nullptr) {
-    auto use = d.held->use(db);
+    auto use = d.statement->use(db);
     if (!use) {
         if (reported && !use.error().isPassing()) {
             rowsupport::reportPrepareFailure(use);
@@ -53,28 +57,39 @@ platform::SqlResult runOne(platform::Database& db, const RowDelete& d, bool* rep
     return use->execute();
 }
 
+// Not written: owed again, a move's still waiting for its paste.
 void owe(const RowDelete& d) {
     platform::DatabaseLock lock;
-    lists().owed.push_back(d);
+    (d.move ? lists().moves : lists().owed).push_back(d);
 }
 
-// The owed deletes first, then `rows`: together in one transaction when there are several,
-// else (or when that fails) one by one. See the header for what a failure does.
-void runDeletes(std::vector<RowDelete> rows) {
+// The owed deletes first (with `withMoves` the held ones of moves too), then `rows`: together
+// in one transaction when there are several, else (or when that fails) one by one. See the
+// header for what a failure does.
+void runDeletes(std::vector<RowDelete> rows, bool withMoves = false) {
     platform::DatabaseLock lock;
     platform::Database* db = rowsupport::database();
     // A closed store: the process is ending (its close ran the waiting deletes) or resetting.
     if (db == nullptr || !db->isOpen()) return;
     std::vector<RowDelete> all = std::move(lists().owed);
     lists().owed.clear();
+    if (withMoves) {
+        all.insert(all.end(), lists().moves.begin(), lists().moves.end());
+        lists().moves.clear();
+    }
     all.insert(all.end(), rows.begin(), rows.end());
     if (all.empty()) return;
+    // A save's transaction that the store refused, or lost: its commit tells why, once.
+    if (!SaveJournal::canWrite()) {
+        for (const RowDelete& d : all) owe(d);
+        return;
+    }
 
     db->deferSyncs(true);
     std::optional<platform::SqlResult> refused;
     bool together = false;
-    if (all.size() > 1) {
-        // Inside a save's transaction the begin fails: the deletes join that one, one by one.
+    // Inside a save's transaction the deletes join that one, one by one.
+    if (all.size() > 1 && !db->inTransaction()) {
         platform::Transaction transaction(*db, true);
         if (transaction.active()) {
             together = true;
@@ -104,6 +119,7 @@ void runDeletes(std::vector<RowDelete> rows) {
             }
             bool reported = false;
             platform::SqlResult r = runOne(*db, d, &reported);
+            SaveJournal::writeFailed(r);
             if (r) {
                 // A save's transaction that does not commit brings the row back: owed again.
                 SaveJournal::remember([d] { owe(d); });
@@ -131,9 +147,13 @@ void runWaiting() {
 
 }  // namespace
 
-RowDeleteBatch::RowDeleteBatch() { ++depth; }
+RowDeleteBatch::RowDeleteBatch(Write write) : move_(write == Write::WithNext) {
+    ++depth;
+    if (move_) ++moveDepth;
+}
 
 RowDeleteBatch::~RowDeleteBatch() {
+    if (move_) --moveDepth;
     if (--depth > 0) return;
     platform::DatabaseLock lock;
     if (lists().waiting.empty()) return;
@@ -146,6 +166,10 @@ bool RowDeleteBatch::defer(platform::HeldStatement& held, uint64_t id) {
     platform::Database* db = rowsupport::database();
     if (db == nullptr || !db->isOpen()) return false;
     platform::DatabaseLock lock;
+    if (moveDepth > 0) {
+        lists().moves.push_back({&held, id, true});
+        return true;
+    }
     db->setBeforeNextStatement(runWaiting);
     lists().waiting.push_back({&held, id});
     return true;
@@ -153,9 +177,18 @@ bool RowDeleteBatch::defer(platform::HeldStatement& held, uint64_t id) {
 
 void RowDeleteBatch::run(platform::HeldStatement& held, uint64_t id) { runDeletes({{&held, id}}); }
 
-void RowDeleteBatch::writeOwed() { runDeletes({}); }
+void RowDeleteBatch::writeOwed() { runDeletes({}, true); }
+
+bool RowDeleteBatch::forget(platform::HeldStatement& held, uint64_t id) {
+    platform::DatabaseLock lock;
+    bool found = false;
+    for (auto* list : {&lists().waiting, &lists().owed, &lists().moves}) {
+        found = std::erase_if(*list, [&](const RowDelete& d) { return d.statement == &held && d.id == id; }) > 0 || found;
+    }
+    return found;
+}
 
 std::size_t RowDeleteBatch::owedCount() {
     platform::DatabaseLock lock;
-    return lists().owed.size();
+    return lists().owed.size() + lists().moves.size();
 }

@@ -13,12 +13,21 @@
 // the deletes since the last save back, whole, as it takes back every other edit not yet
 // saved. The save syncs the log (AppDelegate_Base::save), after which they are on the disk.
 //
+// A move's deletes (a cut, whose paste follows; a drag into a drill-down) are held instead:
+// they wait for the next write of rows, a paste's (kivDiagramm::addObjectSet) or a save's,
+// which writes them inside its own transaction with the rows it inserts, so the delete and
+// the insert are in the file together or not at all. Deletes of other edits leave them alone.
+// Until then the rows stay in the file: a process killed before leaves the objects where
+// they were, as it leaves every other edit not yet saved.
+//
 // Failure:
 // - The store refuses for now (busy, full, read-only, an I/O error: SqlResult::isPassing):
 //   the delete is owed, with every one after it in the same run, and told once. Owed deletes
 //   go first in the next run of deletes and are written by every save (inside its
 //   transaction). A transaction that does not commit owes again what it deleted. So a row
-//   whose record is gone from memory never comes back, whatever write failed.
+//   whose record is gone from memory never comes back, whatever write failed. Inside a
+//   save's transaction that the store refused or lost, nothing is tried: the deletes are
+//   owed and the save's commit tells why (SaveJournal).
 // - The data refuses (a trigger, a constraint): the run is rolled back and every delete runs
 //   again on its own; that one is reported and dropped, as deleting one by one leaves it.
 //
@@ -33,7 +42,13 @@ class HeldStatement;
 
 class RowDeleteBatch {
 public:
-    RowDeleteBatch();
+    enum class Write {
+        // When the outermost batch ends, or before the store's next statement.
+        AtEnd,
+        // A move's: while such a batch is open, every delete is held for the next paste or save.
+        WithNext,
+    };
+    explicit RowDeleteBatch(Write write = Write::AtEnd);
     ~RowDeleteBatch();
     RowDeleteBatch(const RowDeleteBatch&) = delete;
     RowDeleteBatch& operator=(const RowDeleteBatch&) = delete;
@@ -43,8 +58,15 @@ public:
     static bool defer(platform::HeldStatement& held, uint64_t id);
     // Deletes row `id` now, after the owed deletes; a failure is kept or reported as above.
     static void run(platform::HeldStatement& held, uint64_t id);
-    // Writes the owed deletes (a save does, inside its transaction).
+    // Writes the owed and the held deletes (a save and a paste do, inside their transaction).
     static void writeOwed();
-    // How many deletes are owed.
+    // Drops the delete of row `id` by `held` while it is not written yet (waiting, owed or
+    // held): the record came back (an undone delete or cut), so its row stays. NO when none
+    // was pending.
+    static bool forget(platform::HeldStatement& held, uint64_t id);
+    // How many deletes are owed or held.
     static std::size_t owedCount();
+
+private:
+    bool move_;
 };

@@ -41,6 +41,7 @@ std::optional<uint64_t> runSave(platform::Statement& st, bool update, int idInde
         platform::SqlResult r = st.execute();
         if (!r.isDone()) {
             AppDelegate_Base::reportShared(errortext::make(errortext::kUpdate, r.message()));
+            SaveJournal::writeFailed(r);
             return std::nullopt;
         }
         return id;
@@ -48,6 +49,7 @@ std::optional<uint64_t> runSave(platform::Statement& st, bool update, int idInde
     platform::InsertResult r = st.insert();
     if (!r) {
         AppDelegate_Base::reportShared(errortext::make(errortext::kInsert, r.result.message()));
+        SaveJournal::writeFailed(r.result);
         return std::nullopt;
     }
     return static_cast<uint64_t>(*r.rowId);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/SaveJournal.h"
 #include "platform/foundation/database/Database.h"
 #include "platform/foundation/database/HeldStatement.h"
 
@@ -46,6 +47,7 @@ std::optional<uint64_t> writeRow(platform::Database* db, platform::HeldStatement
     auto use = held.use(*db);
     if (!use) {
         reportPrepareFailure(use);
+        SaveJournal::writeFailed(use.error());
         return std::nullopt;
     }
     bind(*use);

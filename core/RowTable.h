@@ -67,6 +67,17 @@ public:
         sql.append(",?)");
         return sql;
     }
+    // "SELECT count(*) FROM t WHERE a IS ?1 AND b IS ?2 ...": 1 when the row (of a single-row
+    // table) already holds what bind() binds, so an update would change nothing.
+    std::string matchSQL() const {
+        std::string sql = "SELECT count(*) FROM ";
+        sql.append(table_).append(" WHERE ");
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            if (i > 0) sql.append(" AND ");
+            sql.append(columns_[i].name).append(" IS ?").append(std::to_string(i + 1));
+        }
+        return sql;
+    }
     // The delete of the row of one id.
     std::string deleteSQL() const {
         std::string sql = "DELETE FROM ";

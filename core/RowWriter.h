@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/RowDeleteBatch.h"
 #include "core/RowSupport.h"
 #include "core/RowTable.h"
 #include "platform/foundation/database/HeldStatement.h"
@@ -62,6 +63,9 @@ public:
     // Deletes the row of `id`, in the batch of row deletes while one is open (RowDeleteBatch:
     // a delete the store refuses for now stays owed).
     void deleteRow(uint64_t id) { rowsupport::deleteByID(delete_, id); }
+    // Drops the delete of row `id` while it is not written yet; NO when none was pending
+    // (RowDeleteBatch::forget).
+    bool forgetDelete(uint64_t id) { return RowDeleteBatch::forget(delete_, id); }
 
 private:
     const rowtable::Table<Record>& table_;

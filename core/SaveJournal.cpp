@@ -43,17 +43,30 @@ platform::SqlResult SaveJournal::commit() {
     if (refused_) {
         finished_ = true;
         if (openJournal == this) openJournal = outer_;
-        return *refused_;
+        // Nothing was written; it is a failure only when something was to be written.
+        return heldBack_ ? *refused_ : platform::SqlResult::success();
     }
     if (!transaction_->active()) return platform::SqlResult::success();
+    // Row deletes an edit left for the next statement belong inside, with their undo.
+    db_.runBeforeNextStatement();
     finished_ = true;
     if (openJournal == this) openJournal = outer_;
     platform::SqlResult result = platform::SqlResult::success();
-    if (db_.inTransaction()) {
-        result = transaction_->commit();  // a failed COMMIT is rolled back there
-    } else {
+    if (!db_.inTransaction()) {
+        // SQLite ended it after a write failed: that failure says why.
         transaction_->rollback();
-        result = platform::SqlResult::failure(kNoTransaction, kNoTransaction, kTransactionLost);
+        if (storeRefusal_) {
+            result = *storeRefusal_;
+        } else if (!firstFailure_) {
+            result = firstFailure_;
+        } else {
+            result = platform::SqlResult::failure(kNoTransaction, kNoTransaction, kTransactionLost);
+        }
+    } else if (storeRefusal_) {
+        transaction_->rollback();
+        result = *storeRefusal_;
+    } else {
+        result = transaction_->commit();  // a failed COMMIT is rolled back there
     }
     if (!result) undo();
     undos_.clear();
@@ -64,7 +77,19 @@ void SaveJournal::remember(std::function<void()> undo) {
     if (openJournal != nullptr) openJournal->undos_.push_back(std::move(undo));
 }
 
-bool SaveJournal::canWrite() { return openJournal == nullptr || openJournal->db_.inTransaction(); }
+bool SaveJournal::canWrite() {
+    if (openJournal == nullptr) return true;
+    // After a refusal the whole transaction is rolled back: the rest would be written in vain.
+    if (openJournal->db_.inTransaction() && !openJournal->storeRefusal_) return true;
+    openJournal->heldBack_ = true;
+    return false;
+}
+
+void SaveJournal::writeFailed(const platform::SqlResult& r) {
+    if (openJournal == nullptr || r) return;
+    if (openJournal->firstFailure_) openJournal->firstFailure_ = r;
+    if (r.isPassing() && !openJournal->storeRefusal_) openJournal->storeRefusal_ = r;
+}
 
 void SaveJournal::undo() {
     // The records given back are marked again; the next saves ask every record all the same.

@@ -10,10 +10,17 @@
 // writes them all and no record keeps an id that a later row may take.
 // Journals nest: an inner one joins the open one, which alone commits.
 //
+// All or nothing against the store: a write the store refuses for now (busy, full, read-only,
+// an I/O error: SqlResult::isPassing) keeps the whole transaction from committing, so what
+// the journal wrote is never half in the file (a moved object's delete without its insert).
+// A write the data refuses (a constraint, a trigger) is reported on its own and the rest
+// commits.
+//
 // The transaction takes the write lock as it begins. When another connection holds the file,
 // the begin fails after one wait: the journal then writes nothing (every record stays marked,
-// nothing is reported row by row) and its commit gives that failure, so the caller tells it
-// once and the next save tries again.
+// nothing is reported row by row) and its commit gives that failure when a write was held
+// back, so the caller tells it once and the next save tries again. A journal that had
+// nothing to write succeeds.
 #include <functional>
 #include <optional>
 #include <vector>
@@ -28,15 +35,23 @@ public:
     SaveJournal& operator=(const SaveJournal&) = delete;
 
     // Commits the transaction (an inner journal leaves that to the open one and succeeds).
-    // On failure everything is undone and the failure comes back, not yet reported.
+    // On failure everything is undone and the failure comes back, not yet reported: the
+    // store's refusal, or why the transaction was lost.
     platform::SqlResult commit();
+    // The first failure a write of this journal met (success when none): why a committed
+    // journal still left a row out.
+    const platform::SqlResult& firstFailure() const { return firstFailure_; }
 
     // Registers an undo with the thread's open journal; without one the save stands on its
     // own and nothing is kept.
     static void remember(std::function<void()> undo);
-    // NO while the thread's journal has lost its transaction: a write now would be committed
-    // on its own and outlive the undo.
+    // NO while the thread's journal has lost its transaction, or never had one because the
+    // file was busy: a write now would be committed on its own and outlive the undo. The
+    // write asked for is owed; the journal's commit tells it.
     static bool canWrite();
+    // A write inside the thread's open journal failed with `r` (already reported or owed by
+    // the writer). A refusal for now keeps the journal from committing.
+    static void writeFailed(const platform::SqlResult& r);
 
 private:
     void undo();
@@ -44,8 +59,11 @@ private:
     platform::Database& db_;
     std::optional<platform::Transaction> transaction_;
     std::optional<platform::SqlResult> refused_;  // the begin's failure on a busy file
+    std::optional<platform::SqlResult> storeRefusal_;  // a write's passing failure
+    platform::SqlResult firstFailure_ = platform::SqlResult::success();
     SaveJournal* outer_ = nullptr;
     bool joined_ = false;
     bool finished_ = false;
+    bool heldBack_ = false;  // a write was asked for that canWrite() refused
     std::vector<std::function<void()>> undos_;
 };

@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr const char* kDiagramLine = "diagram \"%@\" (id %li): %li new objects, %li changed objects, %li links, %li layers: %@";
+constexpr const char* kDiagramLine =
+    "diagram \"%@\" (id %li): %li new objects, %li changed objects, %li links, %li layers, %li runs, assignments, "
+    "allocations, material usages and versions of objects: %@";
 constexpr const char* kDeletesLine = "%li row deletes (objects, links and what hangs on them deleted since the last save)";
 constexpr const char* kUnnamed = "(unnamed)";
 
@@ -26,12 +28,15 @@ UnsavedChanges UnsavedChanges::collect(bool withLines) {
     UnsavedChanges u;
     for (const auto& d : kivDiagramm::diagrammCache()) {
         if (!d || d->isTransientObject()) continue;
-        int64_t fresh = 0, changed = 0, links = 0, layers = 0;
+        int64_t fresh = 0, changed = 0, links = 0, layers = 0, records = 0;
         std::string names;
         auto count = [&](const kivObject& o) {
-            if (o.isTransientObject() || !objectUnsaved(o)) return;
-            ++(o.kivID() == 0 ? fresh : changed);
-            if (withLines) names += (names.empty() ? "" : ", ") + nameOf(o);
+            if (o.isTransientObject()) return;
+            const bool own = objectUnsaved(o);
+            const int64_t hanging = o.unsavedRowCount();
+            if (own) ++(o.kivID() == 0 ? fresh : changed);
+            records += hanging;
+            if (withLines && (own || hanging > 0)) names += (names.empty() ? "" : ", ") + nameOf(o);
         };
         count(*d);
         for (const auto& o : d->kivObjects())
@@ -46,9 +51,10 @@ UnsavedChanges UnsavedChanges::collect(bool withLines) {
         u.changedObjects += changed;
         u.links += links;
         u.layers += layers;
-        if (withLines && fresh + changed + links + layers > 0) {
+        u.records += records;
+        if (withLines && fresh + changed + links + layers + records > 0) {
             u.lines.push_back(platform::format(kDiagramLine, d->name().value_or(kUnnamed), static_cast<int64_t>(d->kivID()),
-                                               fresh, changed, links, layers, names));
+                                               fresh, changed, links, layers, records, names));
         }
     }
     u.deletes = static_cast<int64_t>(RowDeleteBatch::owedCount());

@@ -374,16 +374,24 @@ platform::Point kivDiagramm::objectSetPasteOffset(kivObjectSet& set, const platf
 
 namespace {
 
-// All rows of a paste in one transaction: one flush of the disk, not one per object. One that
-// does not commit leaves every pasted record marked, for the next save.
+// All rows of a paste in one transaction: one flush of the disk, not one per object. The
+// deletes a move held (a cut before this paste) go in the same one, so the move is in the file
+// whole or not at all. One that does not commit leaves every pasted record marked and the
+// deletes owed, for the next save; the outcome is told once, as a save tells it.
 void savePasted(const kivDiagramm::ObjectList& objects) {
     platform::Database* db = rowsupport::database();
+    auto app = AppDelegate_Base::sharedDelegate();
+    std::optional<AppDelegate_Base::HeldReports> held;
+    if (app) held.emplace(*app);
     std::optional<SaveJournal> journal;
     if (db != nullptr) journal.emplace(*db);
+    RowDeleteBatch::writeOwed();
     for (const auto& o : objects) o->hierarchySave();
     if (!journal) return;
-    if (auto r = journal->commit(); !r)
-        AppDelegate_Base::reportShared(errortext::make(errortext::kSaveNotCommitted, r.message()));
+    platform::SqlResult r = journal->commit();
+    if (r && held && held->anyReported()) r = journal->firstFailure();
+    held.reset();
+    if (!r) AppDelegate_Base::reportShared(AppDelegate_Base::unsavedMessage(r));
 }
 
 }  // namespace

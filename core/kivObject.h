@@ -285,6 +285,10 @@ public:
     // Whether a save would still write something of the object: its row, a timing, an object
     // link it saves (a folder adds its versions).
     virtual bool hasUnsavedRows() const;
+    // How many records hanging on the row a save still owes (runs, assignments, allocations,
+    // material usages; a folder adds its versions): what quitting now would lose besides the
+    // row itself.
+    virtual int64_t unsavedRowCount() const;
     virtual void objectChanged();
     void timingChanged();
     void parmChanged();

@@ -205,12 +205,26 @@ void kivObject::save() {
     // The row was deleted while the object stayed in memory (a deletion that was undone): it is
     // written again, under its own id while that id is free, so that links, object links and
     // addresses naming the id stay right.
-    const bool restore = kivID_ != 0 && isTemporaryID_;
+    bool restore = kivID_ != 0 && isTemporaryID_;
     if (isNeedSave_ || kivID_ == 0 || restore) {
-        // The row is only complete once its diagram has an id; until then it stays marked.
-        auto attached = diagramm_.lock();
-        bool complete = attached ? attached->kivID() != 0 : diagrammID_ != 0;
+        // The row is only complete once what it names as its container has an id (its diagram;
+        // a diagram's, its parent object, and a diagram without one names none); until then
+        // it stays marked.
+        bool complete;
+        if (kivType_ == ObjectTypeDiagram) {
+            auto p = parent_.lock();
+            complete = !p || p->kivID() != 0;
+        } else {
+            auto attached = diagramm_.lock();
+            complete = attached ? attached->kivID() != 0 : diagrammID_ != 0;
+        }
 
+        // Its delete was not written yet (held for a paste, or refused by the store): the row
+        // is still there and still the object's, so it is written in place.
+        if (restore && objectWriter().forgetDelete(kivID_)) {
+            restore = false;
+            isTemporaryID_ = false;
+        }
         const bool update = kivID_ != 0 && !restore;
         std::optional<uint64_t> id;
         if (restore) {
@@ -283,6 +297,24 @@ bool kivObject::hasUnsavedRows() const {
     if (linkOwed(allocation_) || linkOwed(destinationAllocation_)) return true;
     if (assignments_ && std::any_of(assignments_->begin(), assignments_->end(), linkOwed)) return true;
     return materialUsages_ && std::any_of(materialUsages_->begin(), materialUsages_->end(), linkOwed);
+}
+
+int64_t kivObject::unsavedRowCount() const {
+    int64_t n = 0;
+    // The current timings are usually in the list too: each counted once.
+    auto timingOwed = [](const std::shared_ptr<kivTiming>& t) { return t && t->isNeedSave(); };
+    if (kivTimings_) n += std::count_if(kivTimings_->begin(), kivTimings_->end(), timingOwed);
+    for (const auto* t : {&realTiming_, &planTiming_}) {
+        const bool listed = kivTimings_ && std::find(kivTimings_->begin(), kivTimings_->end(), *t) != kivTimings_->end();
+        if (!listed && timingOwed(*t)) ++n;
+    }
+    auto owed = [](const auto& r) { return r && (r->isNeedSave() || r->kivID() == 0); };
+    // As saveAssignments writes them: an allocation only by the object that owns it.
+    if (allocation_ && allocation_->object().get() == this && owed(allocation_)) ++n;
+    if (owed(destinationAllocation_)) ++n;
+    if (assignments_) n += std::count_if(assignments_->begin(), assignments_->end(), owed);
+    if (materialUsages_) n += std::count_if(materialUsages_->begin(), materialUsages_->end(), owed);
+    return n;
 }
 
 std::shared_ptr<kivObject> kivObject::loadFrom(platform::Statement* st, bool withObjectLinks, TimingList* timings,

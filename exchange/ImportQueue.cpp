@@ -1,7 +1,9 @@
 #include "exchange/ImportQueue.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <string_view>
 
 #include "canvas/screens/kivRootViewController.h"
 #include "core/screens/AppDelegate_Shared.h"
@@ -12,12 +14,48 @@
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Localization.h"
 #include "platform/foundation/text/URL.h"
 
 namespace importqueue {
 
-// The list file is ours, but it lies in the data folder: it is read like any outside file.
-constexpr std::uint64_t kMaxListBytes = 1 << 20;
+// What the list's lines were, when some of them are set aside at a start.
+constexpr const char* kUnderWay =
+    "The import of %@ was under way when Plenvio last ended, so it is not started again; if it is not in the import "
+    "folder, open the file again.";
+constexpr const char* kBeyondLimit = "%li more files were waiting to be imported than the %li that may wait at once.";
+constexpr const char* kNoFile = "%li lines of the list of files to import name no file on this machine.";
+constexpr const char* kListedIn = "They are listed in '%@' and are not imported.";
+constexpr const char* kNotListed =
+    "They could not be listed in '%@' (%@), so they stay in the list of files to import and are set aside again at the "
+    "next start.";
+constexpr const char* kUnreadKept =
+    "The list of files to import was not read (%@). It was kept as '%@', and the files in it are not imported.";
+constexpr const char* kUnreadNotKept =
+    "The list of files to import '%@' was not read (%@), and it could not be moved aside (%@). Files handed over are "
+    "not kept for import until it is moved away.";
+constexpr const char* kListBlocked = "the list of files to import '%@' could not be read and is kept as it is";
+constexpr const char* kNotStarted = "The import of %@ was not started: the list of files to import could not be written (%@).";
+
+// Copies of an unread list kept at once: past it the list is not moved, and nothing is kept.
+constexpr int kMaxUnreadCopies = 20;
+
+// A file name as it stands in a message: quoted, escaped and cut.
+std::string shown(const std::string& path) { return platform::log::quoted(std::filesystem::path(path).filename().string()); }
+
+// The path a line of the list names, when it names one this machine can have: an absolute
+// path within the system's bound, without control characters (a decoded %00 or %0A).
+std::optional<std::string> entryPath(std::string_view line) {
+    auto url = platform::URL::parse(line);
+    if (!url || !url->isFileURL()) return std::nullopt;
+    std::string path = url->path();
+    if (path.empty() || path.front() != '/' || path.size() >= PATH_MAX) return std::nullopt;
+    if (std::any_of(path.begin(), path.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; })) return std::nullopt;
+    return path;
+}
+
+std::string lineOf(const std::string& path) { return platform::URL::fileURL(path).absoluteString(); }
 
 }  // namespace importqueue
 
@@ -30,6 +68,8 @@ ImportQueue& ImportQueue::shared() {
             made->running_.reset();
             made->keepsList_ = false;
             made->opened_ = false;
+            made->blocked_.reset();
+            made->unsetAside_.clear();
         });
         return made;
     }();
@@ -40,7 +80,12 @@ std::string ImportQueue::listPath() const {
     return (std::filesystem::path(platform::Paths::dataFolder()) / kListFile).string();
 }
 
+std::string ImportQueue::setAsidePath() const {
+    return (std::filesystem::path(platform::Paths::dataFolder()) / kSetAsideFile).string();
+}
+
 void ImportQueue::open(bool keepsList) {
+    using namespace importqueue;
     std::lock_guard<std::mutex> lock(mutex_);
     keepsList_ = keepsList;
     // Taken up once a process: what it holds now is the list already.
@@ -48,23 +93,91 @@ void ImportQueue::open(bool keepsList) {
     opened_ = true;
     const std::string list = listPath();
     if (!platform::FileManager::fileExists(list)) return;
-    auto bytes = platform::FileManager::contents(list, importqueue::kMaxListBytes);
-    if (!bytes) {
-        platform::log::warning("The files left to import cannot be read: " + bytes.error);
-        return;
-    }
+    auto bytes = platform::FileManager::contents(list, kMaxListBytes);
+    if (!bytes) return keepUnreadList(bytes.error);
+
     std::deque<std::string> left;
+    std::vector<std::string> underWay, beyond, noFile;
+    const std::size_t room = kMaximumWaiting - std::min(kMaximumWaiting, waiting_.size());
     const std::string text(bytes.value->begin(), bytes.value->end());
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
-        auto url = platform::URL::parse(std::string_view(text).substr(at, end - at));
-        if (url && url->isFileURL() && !url->path().empty()) left.push_back(url->path());
+        std::string_view line = std::string_view(text).substr(at, end - at);
         at = end + 1;
+        if (line.empty()) continue;
+        const bool started = line.starts_with(kStartedMark);
+        if (started) line.remove_prefix(std::string_view(kStartedMark).size());
+        const auto path = entryPath(line);
+        if (!path) {
+            noFile.emplace_back(line);
+        } else if (started) {
+            underWay.push_back(*path);
+        } else if (std::find(left.begin(), left.end(), *path) != left.end()) {
+            continue;  // listed twice: imported once
+        } else if (left.size() >= room) {
+            beyond.push_back(*path);
+        } else {
+            left.push_back(*path);
+        }
     }
     if (!left.empty()) platform::log::info(std::to_string(left.size()) + " files left by the last run wait to be imported");
     // Before anything this run takes: they came first.
     waiting_.insert(waiting_.begin(), left.begin(), left.end());
+    if (underWay.empty() && beyond.empty() && noFile.empty()) return;
+
+    std::string message;
+    auto say = [&message](const std::string& sentence) { message += (message.empty() ? "" : " ") + sentence; };
+    for (const auto& path : underWay) say(platform::format(platform::localized(kUnderWay), shown(path)));
+    if (!beyond.empty())
+        say(platform::format(platform::localized(kBeyondLimit), static_cast<int64_t>(beyond.size()),
+                             static_cast<int64_t>(kMaximumWaiting)));
+    if (!noFile.empty()) say(platform::format(platform::localized(kNoFile), static_cast<int64_t>(noFile.size())));
+    // An import under way keeps its mark: were its line kept in the list, it must not start.
+    std::vector<std::string> lines;
+    for (const auto& path : underWay) lines.push_back(kStartedMark + lineOf(path));
+    for (const auto& path : beyond) lines.push_back(lineOf(path));
+    lines.insert(lines.end(), noFile.begin(), noFile.end());
+    say(setAside(lines));
+    // Set aside: the next start does not meet them again.
+    if (auto written = write(waiting_); !written)
+        platform::log::error("The list of files to import could not be written: " + written.error);
+    AppDelegate_Base::reportShared(message);
+}
+
+void ImportQueue::keepUnreadList(const std::string& why) {
+    using namespace importqueue;
+    const std::filesystem::path folder = platform::Paths::dataFolder();
+    const std::string base = std::filesystem::path(kUnreadListFile).stem().string();
+    const std::string extension = std::filesystem::path(kUnreadListFile).extension().string();
+    std::string failure = "every name for a copy is taken";
+    for (int n = 1; n <= kMaxUnreadCopies; ++n) {
+        const std::string to = (folder / (n == 1 ? kUnreadListFile : base + "-" + std::to_string(n) + extension)).string();
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(to, ec))) continue;
+        auto moved = platform::FileManager::moveItem(listPath(), to);
+        if (moved) {
+            AppDelegate_Base::reportShared(
+                platform::format(platform::localized(kUnreadKept), platform::log::escaped(why), to));
+            return;
+        }
+        failure = moved.error;
+        break;
+    }
+    blocked_ = platform::format(kListBlocked, listPath());
+    AppDelegate_Base::reportShared(platform::format(platform::localized(kUnreadNotKept), listPath(),
+                                                    platform::log::escaped(why), platform::log::escaped(failure)));
+}
+
+std::string ImportQueue::setAside(const std::vector<std::string>& lines) {
+    using namespace importqueue;
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    const std::string path = setAsidePath();
+    auto added = platform::FileManager::appendToFile(path, text);
+    if (added) return platform::format(platform::localized(kListedIn), path);
+    unsetAside_.insert(unsetAside_.end(), lines.begin(), lines.end());
+    return platform::format(platform::localized(kNotListed), path, platform::log::escaped(added.error));
 }
 
 platform::FileStatus ImportQueue::take(const std::string& path) {
@@ -78,7 +191,7 @@ platform::FileStatus ImportQueue::take(const std::string& path) {
                                              path + " was not taken.");
     std::deque<std::string> entries = waiting_;
     entries.push_back(path);
-    if (auto written = write(entries); !written)
+    if (auto written = write(entries, running_); !written)
         return platform::FileStatus::failure("The file could not be kept for import: " + written.error);
     waiting_ = std::move(entries);
     return platform::FileStatus::success();
@@ -96,26 +209,36 @@ void ImportQueue::startNext() {
     if (!screen || screen->dataFor() != JobNone) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        // Marked as under way before it starts: a start after a kill finds it so and does not
+        // import it a second time.
+        if (auto marked = write(waiting_, next); !marked) {
+            AppDelegate_Base::reportShared(platform::format(platform::localized(importqueue::kNotStarted),
+                                                            importqueue::shown(next), marked.error));
+            return;
+        }
         running_ = next;
     }
     screen->importFile(next);
     if (screen->dataFor() == JobImportFile) return;
     std::lock_guard<std::mutex> lock(mutex_);
     running_.reset();
+    if (auto unmarked = write(waiting_); !unmarked)
+        platform::log::error("The list of files to import could not be written: " + unmarked.error);
 }
 
 void ImportQueue::ended(const std::string& path, bool stopped) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!running_ || *running_ != path) return;  // an import the queue did not start
     running_.reset();
-    if (stopped) return;
-    auto it = std::find(waiting_.begin(), waiting_.end(), path);
-    if (it == waiting_.end()) return;
     std::deque<std::string> entries = waiting_;
-    entries.erase(entries.begin() + (it - waiting_.begin()));
+    // Stopped by a quit: it stays, no longer marked, for the next start.
+    if (!stopped) {
+        auto it = std::find(entries.begin(), entries.end(), path);
+        if (it != entries.end()) entries.erase(it);
+    }
     if (auto written = write(entries); !written)
-        platform::log::error("The list of files to import could not be written: " + written.error +
-                             " The next start may import " + platform::log::quoted(path) + " again.");
+        platform::log::error("The list of files to import could not be written: " + written.error + " The next start sets " +
+                             platform::log::quoted(path) + " aside.");
     waiting_ = std::move(entries);
 }
 
@@ -124,10 +247,15 @@ std::deque<std::string> ImportQueue::waiting() const {
     return waiting_;
 }
 
-platform::FileStatus ImportQueue::write(const std::deque<std::string>& entries) {
+platform::FileStatus ImportQueue::write(const std::deque<std::string>& entries, const std::optional<std::string>& started) {
     if (!keepsList_) return platform::FileStatus::success();
+    if (blocked_) return platform::FileStatus::failure(*blocked_);
     std::string text;
-    for (const auto& path : entries) text += platform::URL::fileURL(path).absoluteString() + "\n";
+    for (const auto& path : entries) {
+        if (started && path == *started) text += kStartedMark;
+        text += importqueue::lineOf(path) + "\n";
+    }
+    for (const auto& line : unsetAside_) text += line + "\n";
     const std::string list = listPath();
     if (auto made = platform::FileManager::createDirectory(std::filesystem::path(list).parent_path().string()); !made)
         return made;

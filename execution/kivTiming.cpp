@@ -1,7 +1,8 @@
 // The timing record: dates, progress and flags, its row in kiv_timing and its archive keys.
 //
 // Statements are prepared once and held for the life of the connection. A save succeeds only
-// on "done": a failed write is reported, leaves the record marked and gives it no row id.
+// on "done": a failed write is reported, leaves the record marked and gives it no row id; a
+// save whose transaction does not commit is undone (SaveJournal).
 #include "execution/kivTiming.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <mutex>
 
 #include "core/RowSupport.h"
+#include "core/SaveJournal.h"
 #include "core/SaveSet.h"
 #include "core/ValueRanges.h"
 #include "core/kivObject.h"
@@ -294,6 +296,15 @@ void kivTiming::save() {
     auto id = rowsupport::writeRow(database(), update ? updateStatement() : insertStatement(), update, kUpdateIDIndex,
                                    kivID_, bind);
     if (!id) return;
+    // Undone when the save's transaction does not commit: the row is then not in the file,
+    // and the owner, marked again too, must not name it.
+    SaveJournal::remember([weak = weak_from_this(), oldID = kivID_, oldObjectID = kivObjectID_] {
+        if (auto self = weak.lock()) {
+            self->kivID_ = oldID;
+            self->kivObjectID_ = oldObjectID;
+            self->markUnsaved();
+        }
+    });
     kivID_ = *id;
     if (owner) kivObjectID_ = owner->kivID();
     isNeedSave_ = false;

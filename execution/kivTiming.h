@@ -27,7 +27,7 @@ namespace platform {
 class Statement;
 }
 
-class kivTiming : public platform::Coding {
+class kivTiming : public platform::Coding, public std::enable_shared_from_this<kivTiming> {
 public:
     using OptString = std::optional<std::string>;
     using OptDate = std::optional<double>;  // seconds since 1970

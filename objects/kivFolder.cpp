@@ -378,6 +378,15 @@ void kivFolder::save() {
     for (const auto& v : *versions_) v->save();
 }
 
+int64_t kivFolder::unsavedRowCount() const {
+    int64_t n = kivObject::unsavedRowCount();
+    if (versions_) {
+        n += std::count_if(versions_->begin(), versions_->end(),
+                           [](const auto& v) { return v && (v->isNeedSave() || v->kivID() == 0); });
+    }
+    return n;
+}
+
 void kivFolder::deleteFromBase() {
     while (versions_ && versions_->size() >= 2) deleteVersion(versions_->back());
     kivObject::deleteFromBase();

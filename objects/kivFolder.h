@@ -80,6 +80,7 @@ public:
     // A folder with versions stays among its diagram's unsaved members: each save writes the
     // versions and their diagrams.
     bool hasUnsavedRows() const override { return versions_.has_value() || kivObject::hasUnsavedRows(); }
+    int64_t unsavedRowCount() const override;
     void deleteFromBase() override;
     void encodeDrillDownWithCoder(platform::KeyedArchiver& coder) override;
     void decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder) override;

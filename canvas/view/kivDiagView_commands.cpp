@@ -16,6 +16,7 @@
 #include "canvas/layers/kivDiagHeaderLayer.h"
 #include "canvas/view/kivDiagViewDelegate.h"
 #include "core/AppDelegate_Base.h"
+#include "core/RowDeleteBatch.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObjectSet.h"
@@ -100,6 +101,9 @@ void kivDiagView::copy() {
 
 void kivDiagView::cut() {
     copy();
+    // The first half of a move: its row deletes wait for the paste's write (or the next
+    // save's), so the file never holds the objects in neither place.
+    RowDeleteBatch move(RowDeleteBatch::Write::WithNext);
     deleteSelected();
 }
 

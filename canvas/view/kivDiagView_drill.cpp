@@ -17,11 +17,13 @@
 //   step undone first (the target itself moved on) brings the target's drill-down back as new
 //   records, under the same ids.
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "canvas/layers/kivDiagEditFrameLayer.h"
 #include "canvas/view/kivDiagView.h"
 #include "canvas/view/kivDiagViewDelegate.h"
+#include "core/RowDeleteBatch.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObjectSet.h"
@@ -130,6 +132,8 @@ bool kivDiagView::dragAndDrillTo(const std::shared_ptr<kivObject>& wanted) {
     }
     auto inner = target->drillDown();
 
+    // A move: the rows of the objects that leave go with the copies' write, in one transaction.
+    std::optional<RowDeleteBatch> move(std::in_place, RowDeleteBatch::Write::WithNext);
     // Taken before anything leaves the diagram.
     const auto inputs = set->inputLinks();
     const auto outputs = set->outputLinks();
@@ -164,6 +168,7 @@ bool kivDiagView::dragAndDrillTo(const std::shared_ptr<kivObject>& wanted) {
         inner->setIsNeedCheckStatus(true);
         inner->checkCompleteStatusFull();
     }
+    move.reset();
     target->checkSelfFull();
     diagramm_->waveFromObject(target, nullptr, kivTiming::kPlan);
     diagramm_->waveFromObject(target, nullptr, kivTiming::kReal);

@@ -12,6 +12,7 @@
 #include "canvas/editing/kivUndoMenuController.h"
 #include "canvas/view/kivDiagView.h"
 #include "canvas/view/kivDiagViewDelegate.h"
+#include "core/RowDeleteBatch.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObjectSet.h"
@@ -112,7 +113,9 @@ public:
     }
     // Ends the event: what it registered becomes one undo step.
     static void settle() { platform::RunLoop::main().runUntilIdle(); }
+    // What a save leaves in the store (a cut's deletes wait for it).
     std::vector<std::string> rows() {
+        RowDeleteBatch::writeOwed();
         kivDiagramm::saveDiagramms();
         return storedRows(db(), d->kivID());
     }

@@ -20,6 +20,7 @@
 #include "platform/foundation/database/Database.h"
 #include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/runtime/Jobs.h"
+#include "platform/foundation/runtime/ModelLock.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/text/URL.h"
@@ -540,6 +541,50 @@ TEST_F(LaunchTest, FilesLeftWaitingAreImportedByTheNextStartThatWritesTheStore) 
     EXPECT_TRUE(ImportQueue::shared().waiting().empty());
     std::ifstream after(list);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), "");
+}
+
+// A kill while an import runs (here: after its commit, before the list says it ended) leaves
+// its line marked as under way: the next start sets it aside and says so, and the file is in
+// the import folder once.
+TEST_F(LaunchTest, AnImportAKillCutShortIsSetAsideNotImportedAgain) {
+    launch();
+    const auto path = plenvio_test::home() / "Once.pvd";
+    const auto bytes = DiagramFile::makePVNData(*kivDiagramm::loadByID(6));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(ImportQueue::shared().take(path.string()));
+    const std::string list = ImportQueue::shared().listPath();
+    auto contents = [](const std::string& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string atTheKill;
+    {
+        platform::ModelTryLock held;  // the import's job waits for the model: it is under way
+        ASSERT_TRUE(held);
+        ImportQueue::shared().startNext();
+        atTheKill = contents(list);
+    }
+    platform::Jobs::shared().waitForJob();
+    platform::RunLoop::main().runUntilIdle();
+    {
+        auto imported = AppDelegate_Shared::shared()->importFolderDiagramm();
+        ASSERT_EQ(imported->kivObjects().size(), 1u);
+    }
+    platform::resetProcessState();  // no termination: as a kill leaves it
+    platform::Clock::set(coretest::kNow);
+    std::ofstream(list) << atTheKill;
+
+    auto d = launch();
+    ASSERT_EQ(d->importFolderDiagramm()->kivObjects().size(), 1u) << "imported twice";
+    const auto& told = d->reportedErrors();
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const std::string& r) {
+        return r.find("The import of \"Once.pvd\" was under way when Plenvio last ended") != std::string::npos;
+    }));
+    const auto setAside = std::filesystem::path(list).parent_path() / "import-set-aside.txt";
+    EXPECT_NE(contents(setAside.string()).find(platform::URL::fileURL(path).absoluteString()),
+              std::string::npos);
+    EXPECT_EQ(contents(list), "");
 }
 
 TEST_F(LaunchTest, ALaunchURLAtTheVeryFirstStartIsOpenedOnceTheFirstContentExists) {

@@ -1,14 +1,17 @@
 // A paste into a saved diagram writes the pasted objects' rows in one transaction: all of
-// them or, when the transaction does not commit, none, every pasted object keeping its need
-// to be saved (and no row id), so the next save writes them all.
+// them or, when the transaction does not commit, none, every pasted object and its runs
+// keeping their need to be saved (and no row id), so the next save writes them all; the
+// failure is told once, with its reason and what waits.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/kivDiagramm.h"
 #include "core/kivObjectSet.h"
+#include "execution/kivTiming.h"
 #include "objects/kivProcess.h"
 #include "tests/core/CoreTestSupport.h"
+#include "tests/core/HangingRows.h"
 
 namespace {
 
@@ -21,11 +24,18 @@ protected:
         delegate->save();
         ASSERT_NE(d->kivID(), 0u);
     }
+    // Each pasted object comes with a finished run, as a copied object that ran does.
     std::shared_ptr<kivObjectSet> pasted(const std::vector<std::string>& names) {
         auto set = kivObjectSet::setFor(d);
         double x = 400;
         for (const auto& n : names) {
-            set->addObject(makeRecord<kivProcess>(n, platform::Rect{x, 400, 150, 100}));
+            auto o = makeRecord<kivProcess>(n, platform::Rect{x, 400, 150, 100});
+            auto run = kivTiming::newTimingFor(o);
+            run->setStart(platform::Clock::now() - 7200);
+            run->setEnd(platform::Clock::now() - 3600);
+            run->setProgress(0.25);
+            o->addTiming(run);
+            set->addObject(o);
             x += 250;
         }
         set->resetFrame();
@@ -44,7 +54,10 @@ protected:
 TEST_F(PasteRows, ThePastedRowsAreWrittenTogether) {
     auto set = pasted({"A", "B", "C"});
     EXPECT_EQ(rows(), 4);
-    for (const auto& o : set->kivObjects()) EXPECT_NE(o->kivID(), 0u);
+    for (const auto& o : set->kivObjects()) {
+        EXPECT_NE(o->kivID(), 0u);
+        coretest::expectHangingRowsOf(db(), *o);
+    }
 }
 
 TEST_F(PasteRows, ATransactionThatDoesNotCommitLeavesEveryPastedObjectOwed) {
@@ -54,14 +67,29 @@ TEST_F(PasteRows, ATransactionThatDoesNotCommitLeavesEveryPastedObjectOwed) {
     delegate->clearReportedErrors();
     auto set = pasted({"A", "B", "C"});
     EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(coretest::scalar(db(), "SELECT count(*) FROM kiv_timing"), 0);
     for (const auto& o : set->kivObjects()) {
         EXPECT_EQ(o->kivID(), 0u) << *o->name();
         EXPECT_TRUE(o->isNeedSave()) << *o->name();
+        // Nor does its run claim a row the file does not have.
+        EXPECT_EQ(o->realTiming()->kivID(), 0u) << *o->name();
+        EXPECT_TRUE(o->realTiming()->isNeedSave()) << *o->name();
     }
-    EXPECT_FALSE(delegate->reportedErrors().empty());
+    // Told once, after the refused row, with the store's message, the reason and how many
+    // changes wait: the three objects and their runs at least.
+    ASSERT_EQ(delegate->reportedErrors().size(), 2u);
+    EXPECT_EQ(delegate->reportedErrors()[0], "Failed to insert into the database with message 'refused'.");
+    const std::string told = delegate->reportedErrors()[1];
+    const std::string start = "Failed to save changes with message 'refused': refused. ";
+    ASSERT_EQ(told.rfind(start, 0), 0u) << told;
+    EXPECT_GE(std::stoll(told.substr(start.size())), 6) << told;
+    EXPECT_NE(told.find(" changes are not in the database file yet; they stay open here"), std::string::npos) << told;
 
     coretest::exec(db(), "DROP TRIGGER refuse");
     delegate->save();
     EXPECT_EQ(rows(), 4);
-    for (const auto& o : set->kivObjects()) EXPECT_NE(o->kivID(), 0u);
+    for (const auto& o : set->kivObjects()) {
+        EXPECT_NE(o->kivID(), 0u);
+        coretest::expectHangingRowsOf(db(), *o);
+    }
 }

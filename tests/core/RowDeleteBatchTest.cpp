@@ -3,7 +3,8 @@
 // disk, the save then syncs the log; a statement in between finds them gone, another
 // connection sees nothing until the edit ends, and a failed delete leaves the rows that
 // deleting one by one leaves. Deletes the store refuses (another program writing it, a full
-// disk) stay owed across failed saves and are written once it takes writes again.
+// disk) stay owed across failed saves and are written once it takes writes again, with the
+// runs, progress, assignments and material usages changed meanwhile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,13 +14,16 @@
 #include <string>
 
 #include "core/RowDeleteBatch.h"
+#include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObjectSet.h"
+#include "execution/kivTiming.h"
 #include "objects/kivProcess.h"
 #include "tests/common/FaultyDisk.h"
 #include "tests/common/StoreWriter.h"
 #include "tests/core/CoreTestSupport.h"
+#include "tests/core/HangingRows.h"
 
 namespace {
 
@@ -126,6 +130,34 @@ TEST_F(RowDeletes, AFailedDeleteLeavesWhatDeletingOneByOneLeaves) {
     EXPECT_NE(delegate->reportedErrors()[0].find("refused"), std::string::npos) << delegate->reportedErrors()[0];
 }
 
+// Owed deletes that a save writes join its transaction; trying a transaction of their own
+// inside it failed, and that failure ("cannot start a transaction within a transaction") then
+// stood as the reason of the save's next report. A refused row of the save is what it tells.
+TEST_F(RowDeletes, OwedDeletesJoinAnOpenTransactionAndASaveTellsItsOwnFailure) {
+    {
+        plenvio_test::StoreWriter writer(db().path());
+        ASSERT_TRUE(writer.held());
+        d->deleteObject(objects[2]);
+    }
+    ASSERT_GT(RowDeleteBatch::owedCount(), 1u);
+    {
+        SaveJournal journal(db());
+        RowDeleteBatch::writeOwed();
+        EXPECT_EQ(db().lastErrorMessage().find("within a transaction"), std::string::npos) << db().lastErrorMessage();
+        ASSERT_TRUE(journal.commit());
+    }
+    coretest::exec(db(), "CREATE TRIGGER refuse BEFORE INSERT ON kiv_object WHEN new.name='N' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    d->addObject(makeRecord<kivProcess>("N", platform::Rect{900, 600, 150, 100}));
+    delegate->clearReportedErrors();
+    EXPECT_FALSE(delegate->save());
+    EXPECT_EQ(RowDeleteBatch::owedCount(), 0u);
+    ASSERT_FALSE(delegate->reportedErrors().empty());
+    EXPECT_EQ(delegate->reportedErrors().back().rfind("Failed to save changes with message 'refused': refused. 1 change is", 0),
+              0u)
+        << delegate->reportedErrors().back();
+}
+
 TEST_F(RowDeletes, ClosingTheStoreWritesTheWaitingDeletes) {
     const std::string path = db().path();
     {
@@ -192,7 +224,23 @@ TEST_P(RefusedDeletes, StayOwedAcrossFailedSavesAndNeverComeBack) {
     const std::string diagram = std::to_string(d->kivID());
     const std::string objectsInFile = "SELECT count(*) FROM kiv_object WHERE diagramm_id=" + diagram;
     const std::string linksInFile = "SELECT count(*) FROM kiv_link WHERE diagramm_id=" + diagram;
+    // The object that stays runs and has an assignment and a material usage, all saved.
+    const auto& kept = objects[4];
+    kept->runOn(platform::Clock::now(), kivTiming::kReal);
+    auto assignment = coretest::assignNew(*kept, "Ann", 10);
+    auto flour = coretest::newMaterial("Flour");
+    auto usage = coretest::use(*kept, flour, 2);
+    ASSERT_TRUE(delegate->save());
+    const std::string runRow = "SELECT count(*) FROM kiv_timing WHERE timing_id=" + std::to_string(kept->realTiming()->kivID());
+    ASSERT_EQ(inFile(runRow + " AND progress=0"), 1);
+    const int64_t objectLinks = inFile("SELECT count(*) FROM kiv_object_link");
     refuse();
+
+    // Progress, units and amounts change, and a second usage is added.
+    kept->realTiming()->setProgress(0.5);
+    assignment->setUnits(77);
+    usage->setAmount(3);
+    coretest::use(*kept, flour, 5);
 
     // Each action holds the main thread about a second at most, whatever it deletes.
     auto action = [](const std::function<void()>& edit) {
@@ -218,10 +266,16 @@ TEST_P(RefusedDeletes, StayOwedAcrossFailedSavesAndNeverComeBack) {
     const char* reason = kRefusals[GetParam()].busy ? "another program is using the database file" : "the disk is full";
     EXPECT_EQ(told(std::string("': ") + reason + ". What was deleted stays deleted here"), told("stays deleted here"));
     EXPECT_EQ(told("Nothing was lost"), 0);
+    // The paste, which could not be written, says so once, with the reason and what waits.
+    EXPECT_EQ(told("Failed to save changes with message '"), 1);
+    EXPECT_EQ(told(std::string("': ") + reason + ". "), told("': "));
+    EXPECT_EQ(told(" changes are not in the database file yet;"), 1);
 
     // A save while the store still refuses writes nothing, and drops nothing.
     EXPECT_FALSE(delegate->save());
     EXPECT_EQ(inFile(objectsInFile), 5);
+    EXPECT_EQ(inFile("SELECT count(*) FROM kiv_object_link"), objectLinks);
+    EXPECT_EQ(inFile(runRow + " AND progress=0"), 1);
 
     allow();
     delegate->clearReportedErrors();
@@ -236,6 +290,9 @@ TEST_P(RefusedDeletes, StayOwedAcrossFailedSavesAndNeverComeBack) {
         EXPECT_EQ(inFile("SELECT count(*) FROM kiv_object WHERE object_id=" + std::to_string(objects[i]->kivID())), 0) << i;
     }
     EXPECT_EQ(inFile(objectsInFile + " AND name IN ('P2','P3')"), 0);
+    // What hangs on the objects is in the file as the records hold it.
+    for (const auto& o : d->kivObjects()) coretest::expectHangingRowsOf(db(), *o);
+    EXPECT_EQ(inFile("SELECT count(*) FROM kiv_object_link"), objectLinks + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, RefusedDeletes, ::testing::Range(0, 2),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "core/RowDeleteBatch.h"
@@ -11,10 +12,12 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivWorkResource.h"
+#include "execution/kivTiming.h"
 #include "objects/kivProcess.h"
 #include "scheduling/calendars/kivCalendar.h"
 #include "tests/common/StoreWriter.h"
 #include "tests/core/CoreTestSupport.h"
+#include "tests/core/HangingRows.h"
 
 using coretest::CoreTest;
 using coretest::exec;
@@ -54,19 +57,32 @@ int64_t count(platform::Database& db, const std::string& table) {
 
 class UncommittedSave : public CoreTest {
 protected:
-    // Root holds P (saved before the fault) and new N with a link P -> N and a layer; N drills
-    // down into a new diagram holding C.
+    // Root holds P (saved before the fault, with a run, an assignment and a material usage)
+    // and new N with a link P -> N and a layer; N drills down into a new diagram holding C.
+    // Before the failing save: P's progress, its assignment's units and its usage's amount
+    // change, P gets a second usage and N a run and an assignment.
     void buildTree() {
         root = kivDiagramm::diagrammWithName("Root", platform::Rect{0, 0, 2000, 1500});
         p = makeRecord<kivProcess>("P", platform::Rect{100, 100, 150, 100});
         root->addObject(p);
+        p->runOn(platform::Clock::now(), kivTiming::kReal);
+        pAssignment = coretest::assignNew(*p, "Ann", 10);
+        flour = coretest::newMaterial("Flour");
+        pUsage = coretest::use(*p, flour, 2);
         delegate->save();
         ASSERT_TRUE(delegate->reportedErrors().empty());
         rootID = root->kivID();
         pID = p->kivID();
+        ASSERT_TRUE(p->realTiming());
+        pRunID = p->realTiming()->kivID();
+        ASSERT_NE(pRunID, 0u);
 
         p->setName("P edited");
         p->setIsNeedSave(true);
+        p->realTiming()->setProgress(0.5);
+        pAssignment->setUnits(77);
+        pUsage->setAmount(3);
+        coretest::use(*p, flour, 5);
         n = makeRecord<kivProcess>("N", platform::Rect{400, 100, 150, 100});
         n->setDescription(std::string(20000, 'd'));  // pages enough to outgrow a small file
         root->addObject(n);
@@ -81,6 +97,9 @@ protected:
         n->setDrillDown(sub);
         c = makeRecord<kivProcess>("C", platform::Rect{100, 100, 150, 100});
         sub->addObject(c);
+        n->runOn(platform::Clock::now(), kivTiming::kReal);
+        ASSERT_TRUE(n->realTiming());
+        coretest::assignNew(*n, "Bob", 40);
     }
 
     // Every record has a row that says what the record says, and no row is there twice.
@@ -107,36 +126,50 @@ protected:
         EXPECT_EQ(scalar(db(), "SELECT to_id FROM kiv_link"), static_cast<int64_t>(n->kivID()));
 
         ASSERT_NE(layer->kivID(), 0u);
-        EXPECT_EQ(count(db(), "kiv_object_link"), 1);
-        EXPECT_EQ(scalar(db(), "SELECT ol_object_id FROM kiv_object_link"), static_cast<int64_t>(root->kivID()));
+        EXPECT_EQ(count(db(), "kiv_object_link WHERE ol_object_id=" + std::to_string(root->kivID())), 1);
+        std::set<uint64_t> runs;
+        for (const auto& o : {std::static_pointer_cast<kivObject>(root), p, n, std::static_pointer_cast<kivObject>(sub), c}) {
+            coretest::expectHangingRowsOf(db(), *o);
+            if (o->kivTimings())
+                for (const auto& t : *o->kivTimings()) runs.insert(t->kivID());
+            for (const auto& t : {o->realTiming(), o->planTiming()})
+                if (t) runs.insert(t->kivID());
+        }
+        // Every run row, object link row and object's current run has its record, once.
+        EXPECT_FALSE(runs.contains(0));
+        EXPECT_EQ(count(db(), "kiv_timing"), static_cast<int64_t>(runs.size()));
+        EXPECT_EQ(count(db(), "kiv_object_link"), 5);
+        EXPECT_EQ(count(db(), "kiv_object WHERE timing<>0 AND timing NOT IN (SELECT timing_id FROM kiv_timing)"), 0);
     }
 
     std::shared_ptr<kivDiagramm> root, sub;
     std::shared_ptr<kivObject> p, n, c;
     std::shared_ptr<kivLink> link;
     std::shared_ptr<kivDiagramLayer> layer;
-    uint64_t rootID = 0, pID = 0;
+    std::shared_ptr<kivAssignment> pAssignment;
+    std::shared_ptr<kivMaterialUsage> pUsage;
+    std::shared_ptr<kivMaterialResource> flour;
+    uint64_t rootID = 0, pID = 0, pRunID = 0;
 };
 
+// Each keeps the whole save out of the file: on a full disk a statement fails alone, but the
+// save then commits none of the rest either.
 struct Fault {
     const char* name;
     std::function<void(platform::Database&)> inject;
-    bool partlyWritten;  // a statement may fail alone and the rest commit
 };
 
 const Fault kFaults[] = {
-    {"CommitFails", [](platform::Database& d) { failCommitsOn(d, {"INSERT ON kiv_link"}); }, false},
+    {"CommitFails", [](platform::Database& d) { failCommitsOn(d, {"INSERT ON kiv_link"}); }},
     {"EngineEndsTheTransaction",
      [](platform::Database& d) {
          exec(d, "CREATE TRIGGER lost AFTER INSERT ON kiv_link BEGIN SELECT raise(rollback,'disk I/O error'); END");
-     },
-     false},
+     }},
     {"DiskFull",
      [](platform::Database& d) {
          auto pages = scalar(d, "PRAGMA page_count");
          exec(d, "PRAGMA max_page_count=" + std::to_string(*pages));
-     },
-     true},
+     }},
 };
 
 class UncommittedAutosave : public UncommittedSave, public ::testing::WithParamInterface<int> {};
@@ -149,25 +182,32 @@ TEST_P(UncommittedAutosave, RecordsGetTheirIdsAndNeedToSaveBackAndTheNextSaveWri
 
     delegate->save();
     ASSERT_FALSE(delegate->reportedErrors().empty());
-    if (!k.partlyWritten) {
-        EXPECT_EQ(delegate->reportedErrors().back().rfind(kNotCommitted, 0), 0u) << delegate->reportedErrors().back();
-        // Nothing of the save is in the file, and no record claims a row it does not have.
-        EXPECT_EQ(count(db(), "kiv_object"), objectsBefore);
-        EXPECT_EQ(count(db(), "kiv_link"), 0);
-        EXPECT_EQ(count(db(), "kiv_object_link"), 0);
-        EXPECT_EQ(text(db(), "SELECT name FROM kiv_object WHERE object_id=" + std::to_string(pID)), "P");
-        for (const auto& o : {n, std::static_pointer_cast<kivObject>(sub), c}) {
-            EXPECT_EQ(o->kivID(), 0u) << *o->name();
-            EXPECT_TRUE(o->isNeedSave()) << *o->name();
-        }
-        EXPECT_EQ(n->kivGUID(), std::nullopt);
-        EXPECT_EQ(p->kivID(), pID);
-        EXPECT_TRUE(p->isNeedSave());
-        EXPECT_EQ(link->kivID(), 0u);
-        EXPECT_TRUE(link->isNeedSave());
-        EXPECT_EQ(layer->kivID(), 0u);
-        EXPECT_TRUE(layer->isNeedSave());
+    EXPECT_EQ(delegate->reportedErrors().back().rfind(kNotCommitted, 0), 0u) << delegate->reportedErrors().back();
+    // Nothing of the save is in the file, and no record claims a row it does not have.
+    EXPECT_EQ(count(db(), "kiv_object"), objectsBefore);
+    EXPECT_EQ(count(db(), "kiv_link"), 0);
+    EXPECT_EQ(count(db(), "kiv_object_link"), 2);  // P's assignment and usage, as saved
+    EXPECT_EQ(count(db(), "kiv_timing"), 1);
+    EXPECT_EQ(text(db(), "SELECT progress FROM kiv_timing"), "0.0");
+    // The runs, assignments and usages owe their rows again, and no run claims one.
+    EXPECT_EQ(p->realTiming()->kivID(), pRunID);
+    EXPECT_TRUE(p->realTiming()->isNeedSave());
+    EXPECT_EQ(n->realTiming()->kivID(), 0u);
+    EXPECT_TRUE(n->realTiming()->isNeedSave());
+    EXPECT_TRUE(pAssignment->isNeedSave());
+    EXPECT_TRUE(pUsage->isNeedSave());
+    EXPECT_EQ(text(db(), "SELECT name FROM kiv_object WHERE object_id=" + std::to_string(pID)), "P");
+    for (const auto& o : {n, std::static_pointer_cast<kivObject>(sub), c}) {
+        EXPECT_EQ(o->kivID(), 0u) << *o->name();
+        EXPECT_TRUE(o->isNeedSave()) << *o->name();
     }
+    EXPECT_EQ(n->kivGUID(), std::nullopt);
+    EXPECT_EQ(p->kivID(), pID);
+    EXPECT_TRUE(p->isNeedSave());
+    EXPECT_EQ(link->kivID(), 0u);
+    EXPECT_TRUE(link->isNeedSave());
+    EXPECT_EQ(layer->kivID(), 0u);
+    EXPECT_TRUE(layer->isNeedSave());
 
     // Meanwhile an object saved on its own takes the next free row id; the records of the
     // failed save must not overwrite it later.
@@ -268,6 +308,10 @@ TEST(SettingsRowWrite, OnlyDoneCountsAsWritten) {
     d->beginBaseLaunch();
     EXPECT_EQ(d->saveSettingsRow(18), SettingsWriter::RowWrite::Written);
     exec(d->database(), "CREATE TRIGGER refuse BEFORE UPDATE ON kiv_settings BEGIN SELECT raise(abort,'disk full'); END");
+    // A row that holds all of it already is not written again.
+    EXPECT_EQ(d->saveSettingsRow(18), SettingsWriter::RowWrite::Written);
+    EXPECT_TRUE(d->reportedErrors().empty());
+    d->setStartDiagrammID(7);
     EXPECT_EQ(d->saveSettingsRow(18), SettingsWriter::RowWrite::Failed);
     EXPECT_EQ(d->reportedErrors().back(), "Failed to update database with message 'disk full'.");
     exec(d->database(), "ALTER TABLE kiv_settings RENAME TO old_settings");

@@ -16,6 +16,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/screens/AppDelegate_Shared.h"
+#include "execution/kivTiming.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/AtomicFile.h"
@@ -27,7 +28,9 @@
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/views/Window.h"
 #include "tests/common/FaultyDisk.h"
+#include "tests/common/StoreWriter.h"
 #include "tests/core/CoreTestSupport.h"
+#include "tests/core/HangingRows.h"
 
 namespace {
 
@@ -283,4 +286,67 @@ TEST_F(UnsavedWork, AQuitBySignalOnAFullDiskListsExactlyWhatIsNotSaved) {
     // The log told the truth: the file lacks them.
     disk->setFull(false);
     EXPECT_EQ(inFile(kNewObjects), 0);
+}
+
+// What hangs on an object (a run's progress, an assignment's units, a new material usage) is
+// a change like any other: counted when the closing question asks, listed by a quit that
+// cannot save, and written once there is room.
+TEST_F(UnsavedWork, ChangesToWhatHangsOnAnObjectAreCountedListedAndKept) {
+    auto plan = kivDiagramm::loadByID(6);
+    ASSERT_TRUE(plan);
+    auto worker = makeRecord<kivProcess>("Worker", platform::Rect{300, 400, 150, 100});
+    plan->addObject(worker);
+    worker->runOn(platform::Clock::now(), kivTiming::kReal);
+    auto assignment = coretest::assignNew(*worker, "Ann", 10);
+    ASSERT_TRUE(d->save());
+    // Nothing is owed after a save: a diagram's row is complete once its parent has an id.
+    ASSERT_EQ(UnsavedChanges::collect().total(), 0);
+
+    assignment->setUnits(77);
+    worker->realTiming()->setProgress(0.5);
+    disk->setFull(true);
+    EXPECT_EQ(UnsavedChanges::collect().total(), 2);
+    Application& app = Application::shared();
+    app.requestTerminate();
+    platform::RunLoop::main().runUntilIdle();
+    auto shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0]->message().find("Quitting now loses 2 changes made since the last save."), std::string::npos)
+        << shown[0]->message();
+    choose("Cancel");
+    // What a quit by a signal lists in the log.
+    const auto lost = UnsavedChanges::collect(true);
+    ASSERT_EQ(lost.lines.size(), 1u);
+    EXPECT_NE(lost.lines[0].find(": 0 new objects, 0 changed objects, 0 links, 0 layers, 2 runs, assignments, "
+                                 "allocations, material usages and versions of objects: \"Worker\""),
+              std::string::npos)
+        << lost.lines[0];
+
+    disk->setFull(false);
+    EXPECT_TRUE(d->save());
+    EXPECT_EQ(inFile("SELECT count(*) FROM kiv_object_link WHERE ol_float_parm=77 AND ol_object_id=" +
+                     std::to_string(worker->kivID())),
+              1);
+    EXPECT_EQ(inFile("SELECT count(*) FROM kiv_timing WHERE progress=0.5 AND timing_object_id=" +
+                     std::to_string(worker->kivID())),
+              1);
+}
+
+// With another program holding the store, a save or a quit that has nothing to write is no
+// failure: nothing is told, nothing is listed as lost.
+TEST_F(UnsavedWork, NothingToWriteIsNoFailureWhileAnotherProgramHoldsTheStore) {
+    // Everything written, as when the window last lost the focus.
+    Application::shared().resignActive();
+    Application::shared().becomeActive();
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(d->reportedErrors().empty()) << d->reportedErrors().front();
+    plenvio_test::StoreWriter other(AppDelegate_Base::applicationDatabase());
+    ASSERT_TRUE(other.held());
+    EXPECT_TRUE(d->save());
+    d->saveState();
+    platform::log::Capture log;
+    Application::shared().terminate();
+    EXPECT_TRUE(d->reportedErrors().empty()) << d->reportedErrors().front();
+    EXPECT_FALSE(log.contains("Failed to save changes"));
+    EXPECT_FALSE(log.contains("could not be saved"));
 }

@@ -115,6 +115,11 @@ SqlResult Database::close() {
 SqlResult Database::exec(std::string_view sql) {
     DatabaseLock lock;
     if (connection_->handle != nullptr) connection_->runBeforeNextStatement();
+    return execNow(sql);
+}
+
+SqlResult Database::execNow(std::string_view sql) {
+    DatabaseLock lock;
     sqlite3* handle = connection_->handle;
     if (handle == nullptr) return connection_->fail(SQLITE_MISUSE, kNotOpen);
     std::string text(sql);
@@ -216,7 +221,9 @@ SqlResult Database::syncLog() {
 
 SqlResult Database::begin() { return exec("BEGIN"); }
 SqlResult Database::commit() { return exec("COMMIT"); }
-SqlResult Database::rollback() { return exec("ROLLBACK"); }
+// Work held for the next statement stays for the one after: run first, it would be rolled
+// back with the rest and lost.
+SqlResult Database::rollback() { return execNow("ROLLBACK"); }
 
 bool Database::inTransaction() const {
     DatabaseLock lock;

@@ -59,6 +59,8 @@ public:
 
     SqlResult begin();
     SqlResult commit();
+    // Leaves the work set for the next statement (setBeforeNextStatement) to the statement
+    // after it.
     SqlResult rollback();
     bool inTransaction() const;
 
@@ -96,6 +98,9 @@ public:
 
 private:
     friend class HeldStatement;
+
+    // exec() without running the work held for the next statement.
+    SqlResult execNow(std::string_view sql);
 
     std::shared_ptr<detail::Connection> connection_;
     std::string path_;

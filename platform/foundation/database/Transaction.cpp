@@ -10,7 +10,7 @@ Transaction::Transaction(Database& db, bool immediate)
 }
 
 Transaction::~Transaction() {
-    if (active_) db_.rollback();
+    if (active_) rollback();
 }
 
 SqlResult Transaction::commit() {
@@ -25,6 +25,8 @@ SqlResult Transaction::commit() {
 SqlResult Transaction::rollback() {
     if (!active_) return SqlResult::failure(SQLITE_MISUSE, SQLITE_MISUSE, "no open transaction");
     active_ = false;
+    // SQLite may have ended it itself after a failed write: nothing is left to roll back.
+    if (!db_.inTransaction()) return SqlResult::success();
     return db_.rollback();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/foundation/files/FileManager.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +126,42 @@ FileResult<std::vector<std::uint8_t>> FileManager::contents(const std::string& p
 
 FileStatus FileManager::createFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     return AtomicFile::write(path, bytes);
+}
+
+FileStatus FileManager::appendToFile(const std::string& path, std::string_view text) {
+    auto failed = [&path](int error) {
+        return FileStatus::failure("Cannot add to " + path + ": " + std::strerror(error), error);
+    };
+    // Without blocking: a FIFO put in its place must not hold the caller.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return failed(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return failed(error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileStatus::failure("Cannot add to " + path + ": not a regular file");
+    }
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            return failed(error);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return failed(error);
+    }
+    if (::close(fd) != 0) return failed(errno);
+    return FileStatus::success();
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // File-system operations with errors as results (never exceptions).
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/files/FileStatus.h"
@@ -43,6 +44,9 @@ public:
     static FileResult<std::vector<std::uint8_t>> contents(const std::string& path, std::uint64_t limit = kNoLimit);
     // Writes the whole file atomically (AtomicFile); the folder must exist.
     static FileStatus createFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+    // Adds `text` at the end of the file (made when missing) and brings it to the disk before
+    // it returns. Only a regular file is written; its earlier content is never read.
+    static FileStatus appendToFile(const std::string& path, std::string_view text);
 };
 
 }  // namespace platform
