@@ -5,7 +5,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config ccache mold \
   libplist-dev nlohmann-json3-dev libicu-dev uuid-dev libsdl2-dev \
   libical-dev libgmime-3.0-dev shared-mime-info libcups2-dev libjpeg62-turbo-dev \
   libqpdf-dev fonts-noto-cjk fonts-noto-color-emoji \
-  libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev python3
+  libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev python3 desktop-file-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)

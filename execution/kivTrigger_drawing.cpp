@@ -7,6 +7,7 @@
 #include "execution/kivTrigger.h"
 #include "objects/ColorIdentifiers.h"
 #include "objects/PathPainting.h"
+#include "objects/TimingDateText.h"
 #include "objects/kivIconView.h"
 #include "platform/foundation/time/Calendar.h"
 #include "platform/foundation/time/Clock.h"
@@ -271,9 +272,10 @@ void kivTrigger::drawTiming(Context& ctx, const Rect& r) {
     }
     const auto font = platform::gfx::Font::systemFont(12);
     const auto color = getColor(ctBaseText).color;
+    const auto tail = platform::gfx::LineBreakMode::TruncateTail;
     if (t->end()) {
-        ctx.drawText(t->endDateString().value_or(""), Rect{x, y + 23, w - 8, 16}, font, color,
-                     platform::gfx::TextAlignment::Right, platform::gfx::LineBreakMode::TruncateTail);
+        ctx.drawText(fittedTimingDate(t->end(), w - 8, font), Rect{x, y + 23, w - 8, 16}, font, color,
+                     platform::gfx::TextAlignment::Right, tail);
         const double bx = right - kBoxInset, by = bottom - 30;
         ctx.setLineWidth(2);
         ctx.beginPath();
@@ -282,8 +284,8 @@ void kivTrigger::drawTiming(Context& ctx, const Rect& r) {
         ctx.lineTo(bx + 14, by + 10);
         ctx.stroke();
     } else {
-        ctx.drawText(t->startDateString().value_or(""), Rect{x + (isStartDateFixed_ ? 10 : 6), y + 23, w - 15, 16},
-                     font, color);
+        ctx.drawText(fittedTimingDate(t->start(), w - 15, font), Rect{x + (isStartDateFixed_ ? 10 : 6), y + 23, w - 15, 16},
+                     font, color, platform::gfx::TextAlignment::Left, tail);
         if (isStartDateFixed_) {
             fillPolygon(ctx, {{x + 8, y + 30}, {x + 4, y + 34}, {x, y + 30}, {x + 4, y + 26}});
         } else {

@@ -43,6 +43,7 @@ constexpr const char* kTextId = "WorkResourceTextCell";
 constexpr const char* kTextEditId = "WorkResourceTextEditCell";
 constexpr const char* kColorId = "WorkResourceColorCell";
 constexpr int kSampleTag = 60, kColorNameTag = 61;
+constexpr const char* kNoColor = "No color";
 constexpr const char* kActions[] = {"Add annual day exception", "Add non working period", "Add day exception"};
 constexpr int32_t kActionTypes[] = {3, 2, 1};
 constexpr const char* kContactNotFound = "The linked contact is no longer in the contacts folder %@.";
@@ -423,12 +424,16 @@ std::shared_ptr<TableViewCell> kivWorkResourceController::cellForRow(TableView& 
             sample->setColorBlue(entry_->colorBlue());
             sample->setColorAlpha(entry_->colorAlpha());
             sample->setNeedsDisplay();
+            // A resource without a colour (alpha 0, as a new one is) says so, rather than naming
+            // the colour its components would give at an opacity nobody can see.
             registry_card::part<Label>(*cell, wrc::kColorNameTag)
-                ->setText(platform::format("%@ (%.0f%%)",
-                                           kivColorSelectionController::colorName(entry_->colorRed(),
-                                                                                  entry_->colorGreen(),
-                                                                                  entry_->colorBlue()),
-                                           entry_->colorAlpha() * 100));
+                ->setText(entry_->colorAlpha() <= 0
+                              ? platform::localized(wrc::kNoColor)
+                              : platform::format("%@ (%.0f%%)",
+                                                 kivColorSelectionController::colorName(entry_->colorRed(),
+                                                                                        entry_->colorGreen(),
+                                                                                        entry_->colorBlue()),
+                                                 entry_->colorAlpha() * 100));
             cell->setAccessoryType(editableArrow);
             cell->setEditingAccessoryType(editableArrow);
             return cell;

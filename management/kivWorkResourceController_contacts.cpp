@@ -48,7 +48,9 @@ void kivWorkResourceController::importContact(kivWorkResource& r, const platform
         r.setIsNeedSave(true);
     }
     if (isBlank(r.name())) {
-        const std::string joined = c.fullName();
+        // The card's own formatted name when it has one: joining given and family names puts
+        // a name written family first (张伟) the wrong way round.
+        const std::string joined = c.displayName();
         r.setName(joined.empty() ? OptString() : OptString(joined));
         r.setIsNeedSave(true);
     }

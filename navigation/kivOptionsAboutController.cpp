@@ -12,6 +12,7 @@
 #include "navigation/kivProductCard.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/graphics/Font.h"
+#include "platform/services/mail/MailNote.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/views/Label.h"
@@ -76,8 +77,16 @@ void kivOptionsAboutController::mailAction() {
     }
     std::weak_ptr<kivOptionsAboutController> weak =
         std::static_pointer_cast<kivOptionsAboutController>(shared_from_this());
-    mailComposer_->compose(feedbackMessage(), [weak](platform::services::MailResult, const std::string&) {
+    auto composer = mailComposer_;
+    const auto message = feedbackMessage();
+    composer->compose(message, [weak, composer, names = platform::services::attachmentNames(message)](
+                                   platform::services::MailResult result, const std::string& error) {
         if (auto self = weak.lock()) self->mailComposer_.reset();
+        // A message the mail program did not take: where it was kept, or why.
+        const std::string note = platform::services::mailNote(result, *composer, names, error);
+        if (note.empty()) return;
+        AlertView alert(platform::localized("Mail"), note, platform::localized("Ok"));
+        alert.show();
     });
 }
 

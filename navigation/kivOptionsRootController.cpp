@@ -18,6 +18,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/views/Label.h"
+#include "platform/ui/views/Look.h"
 #include "reports/kivOptionsSendAndLoadController.h"
 
 using namespace platform::ui;
@@ -135,6 +136,19 @@ std::optional<std::string> kivOptionsRootController::titleForHeader(TableView&, 
         return platform::localized("Mode");
     if (section == kOperationsSection) return platform::localized("Operations");
     if (section == kSettingsSection) return platform::localized("Settings");
+    return std::nullopt;
+}
+
+std::optional<double> kivOptionsRootController::heightForHeader(TableView& tableView, long section) {
+    const bool noModes = numberOfRows(tableView, kModeSection) == 0;
+    if (noModes && section == kModeSection) return 0.0;
+    // The commands come first then, with the gap a first section has.
+    if (noModes && section == kCommandsSection) return platform::ui::look::kGroupedSectionGap;
+    return std::nullopt;
+}
+
+std::optional<double> kivOptionsRootController::heightForFooter(TableView& tableView, long section) {
+    if (section == kModeSection && numberOfRows(tableView, kModeSection) == 0) return 0.0;
     return std::nullopt;
 }
 

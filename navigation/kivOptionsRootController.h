@@ -47,6 +47,9 @@ public:
     long numberOfRows(platform::ui::TableView& tableView, long section) override;
     std::optional<std::string> titleForHeader(platform::ui::TableView& tableView, long section) override;
     std::optional<double> heightForRow(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    // An empty mode section (the report screen's) takes no room: the commands open the menu.
+    std::optional<double> heightForHeader(platform::ui::TableView& tableView, long section) override;
+    std::optional<double> heightForFooter(platform::ui::TableView& tableView, long section) override;
     std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView& tableView,
                                                             const platform::ui::IndexPath& indexPath) override;
     void didSelectRow(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;

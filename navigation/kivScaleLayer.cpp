@@ -1,14 +1,31 @@
 #include "navigation/kivScaleLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "navigation/kivListItemLayer.h"
 #include "platform/foundation/time/Calendar.h"
 #include "platform/foundation/time/Clock.h"
+#include "platform/foundation/time/DateFormatter.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Gradient.h"
+#include "platform/graphics/Text.h"
 
 using platform::gfx::Color;
+
+namespace {
+// The longer label of the second band names the day with its month, or the month with its
+// year, as the locale writes them ("12/17" in English (US), "17.12." in German).
+constexpr const char* kDayAndMonth = "Md";
+constexpr const char* kMonthAndYear = "MMMy";
+
+std::string localeDate(const char* skeleton, double instant) {
+    platform::DateFormatter formatter;
+    formatter.setGregorian(true);
+    formatter.setPatternFromTemplate(skeleton);
+    return formatter.format(instant);
+}
+}  // namespace
 
 void kivScaleLayer::setStart(OptDate d) {
     start_ = d;
@@ -77,20 +94,28 @@ void kivScaleLayer::drawRect(platform::gfx::Context& ctx, const platform::Rect&)
                 label = buf;
                 break;
             case Unit::Day:
-                if (i == 1 && w / count >= 30) std::snprintf(buf, sizeof buf, "%li.%02li", dayOf, monthOf);
-                else std::snprintf(buf, sizeof buf, "%li", dayOf);
-                label = buf;
+                if (i == 1 && w / count >= 30) {
+                    label = localeDate(kDayAndMonth, bandStart);
+                } else {
+                    std::snprintf(buf, sizeof buf, "%li", dayOf);
+                    label = buf;
+                }
                 break;
             case Unit::Month: {
                 const size_t m = static_cast<size_t>(monthOf - 1);
                 label = m < monthNames.size() ? monthNames[m] : std::string();
-                if (i == 1 && w / count >= 50) label += " " + std::to_string(yearOf);
+                if (i == 1 && w / count >= 50) label = localeDate(kMonthAndYear, bandStart);
                 break;
             }
             case Unit::Year: label = std::to_string(yearOf); break;
             case Unit::None: break;
             }
-            ctx.drawText(label, {bx + 2, 0, bw - 4, h}, font, odd ? Color::white(1) : Color::black());
+            // The first band begins left of the view: its label goes in the part that shows.
+            const double lx = std::max(bx, 0.0), lw = bx + bw - lx - 4;
+            // A longer label that would wrap in its band gives way to the band's short one.
+            if (i == 1 && unit == Unit::Day && platform::gfx::measureText(label, font).width > lw)
+                label = std::to_string(dayOf);
+            ctx.drawText(label, {lx + 2, 0, lw, h}, font, odd ? Color::white(1) : Color::black());
             bandStart = *next;
         }
     }

@@ -11,6 +11,7 @@
 #include "execution/kivTiming.h"
 #include "objects/ColorIdentifiers.h"
 #include "objects/PathPainting.h"
+#include "objects/TimingDateText.h"
 #include "objects/ObjectFont.h"
 #include "objects/kivIconView.h"
 #include "objects/kivStyle.h"
@@ -202,11 +203,13 @@ void kivObject::drawTiming(Context& ctx, const Rect& r) {
         setFillColor(ctBaseText, ctx);
     }
     const Font font = Font::systemFont(12);
+    const auto tail = platform::gfx::LineBreakMode::TruncateTail;
     if (t->end()) {
-        ctx.drawText(t->endDateString().value_or(""), Rect{x + 15, y + 4, w - 30, 16}, font, colorOf(ctBaseText),
-                     platform::gfx::TextAlignment::Right, platform::gfx::LineBreakMode::TruncateTail);
+        ctx.drawText(fittedTimingDate(t->end(), w - 30, font), Rect{x + 15, y + 4, w - 30, 16}, font, colorOf(ctBaseText),
+                     platform::gfx::TextAlignment::Right, tail);
     } else {
-        ctx.drawText(t->startDateString().value_or(""), Rect{x + 14, y + 4, w - 30, 16}, font, colorOf(ctBaseText));
+        ctx.drawText(fittedTimingDate(t->start(), w - 30, font), Rect{x + 14, y + 4, w - 30, 16}, font,
+                     colorOf(ctBaseText), platform::gfx::TextAlignment::Left, tail);
     }
     ctx.restore();
 }
@@ -242,9 +245,10 @@ void kivObject::drawResourceTiming(Context& ctx, const Rect& rc) {
     ctx.addRoundedRect(Rect{bx, y + 6, 18, 18}, 3);
     ctx.stroke();
     const Font font = Font::systemFont(12);
+    const auto tail = platform::gfx::LineBreakMode::TruncateTail;
     if (t->end()) {
-        ctx.drawText(t->endDateString().value_or(""), Rect{x, y + 9, w - 24, 16}, font, colorOf(ctBaseText),
-                     platform::gfx::TextAlignment::Right, platform::gfx::LineBreakMode::TruncateTail);
+        ctx.drawText(fittedTimingDate(t->end(), w - 24, font), Rect{x, y + 9, w - 24, 16}, font, colorOf(ctBaseText),
+                     platform::gfx::TextAlignment::Right, tail);
         ctx.setLineWidth(2);
         ctx.beginPath();
         ctx.moveTo(bx + 4, y + 15);
@@ -253,8 +257,8 @@ void kivObject::drawResourceTiming(Context& ctx, const Rect& rc) {
         ctx.stroke();
     } else {
         const double shift = isStartDateFixed_ ? 4 : 0;
-        ctx.drawText(t->startDateString().value_or(""), Rect{x + 6 + shift, y + 9, w - 30, 16}, font,
-                     colorOf(ctBaseText));
+        ctx.drawText(fittedTimingDate(t->start(), w - 30, font), Rect{x + 6 + shift, y + 9, w - 30, 16}, font,
+                     colorOf(ctBaseText), platform::gfx::TextAlignment::Left, tail);
         if (isStartDateFixed_)
             fillPolygon(ctx, {{x + 8, y + 16}, {x + 4, y + 20}, {x, y + 16}, {x + 4, y + 12}});
         else

@@ -25,15 +25,25 @@ constexpr int kLabelTag = 13;
 
 struct FormatRow {
     int32_t code;
-    const char* text;
+    const char* text;        // on the diagram screen
+    const char* ganttText;   // on the Gantt screen, which sends and prints its chart
+    const char* reportText;  // on the report screen, which sends and prints its report
     const char* image;
 };
 // The order of the format rows.
-constexpr FormatRow kFormatRows[] = {{ExportFormatPDF, "Mail diagram as PDF", "reportsCube.png"},
-                                     {ExportFormatCSV, "Mail diagram as CSV", "blankCube.png"},
-                                     {ExportFormatXML, "Mail diagram as XML", "blankCube.png"},
-                                     {ExportFormatHTML, "Mail diagram as HTML", "blankCube.png"},
-                                     {ExportFormatPrint, "Print diagram", "printCube.png"}};
+constexpr FormatRow kFormatRows[] = {
+    {ExportFormatPDF, "Mail diagram as PDF", "Mail Gantt chart as PDF", "Mail report as PDF", "reportsCube.png"},
+    {ExportFormatCSV, "Mail diagram as CSV", "Mail diagram as CSV", "Mail report as CSV", "blankCube.png"},
+    {ExportFormatXML, "Mail diagram as XML", "Mail diagram as XML", "Mail report as XML", "blankCube.png"},
+    {ExportFormatHTML, "Mail diagram as HTML", "Mail diagram as HTML", "Mail report as HTML", "blankCube.png"},
+    {ExportFormatPrint, "Print diagram", "Print Gantt chart", "Print report", "printCube.png"}};
+
+// The row's text names what the screen that opened the panel sends.
+const char* textFor(const FormatRow& row, int64_t screen) {
+    if (screen == RootViewTypeGantt) return row.ganttText;
+    if (screen == RootViewTypeReport) return row.reportText;
+    return row.text;
+}
 
 struct ExportRow {
     const char* text;
@@ -213,9 +223,11 @@ std::shared_ptr<TableViewCell> kivOptionsSendAndLoadController::cellForRow(Table
         const auto all = formats();
         const auto i = static_cast<size_t>(indexPath.row - kFirstFormatRow);
         if (i < all.size()) {
+            auto d = kivDelegate();
+            const int64_t screen = d ? d->rootViewType() : RootViewTypeBase;
             for (const auto& row : sendandload::kFormatRows) {
                 if (row.code != all[i]) continue;
-                cell->textLabel().setText(platform::localized(row.text));
+                cell->textLabel().setText(platform::localized(sendandload::textFor(row, screen)));
                 sendandload::setImage(*cell, row.image);
             }
         }

@@ -6,6 +6,7 @@
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/services/mail/MailComposer.h"
+#include "platform/services/mail/MailNote.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/PopoverController.h"
@@ -139,10 +140,11 @@ void kivReportViewController::sendPDF(bool, bool) {
     message.attachments.push_back({*pages, reportactions::kPDFMime,
                                    platform::format(reportactions::kAttachmentName, d ? d->nameAsFile() : std::string("diagram"))});
     std::weak_ptr<kivReportViewController> weak = self();
-    mailer->compose(message, [weak](platform::services::MailResult result, const std::string&) {
+    mailer->compose(message, [weak, mailer, names = platform::services::attachmentNames(message)](
+                                 platform::services::MailResult result, const std::string& error) {
         if (auto s = weak.lock()) {
             s->reportMailer_.reset();
-            s->mailComposeController(result);
+            s->mailComposeController(result, *mailer, names, error);
         }
     });
 }

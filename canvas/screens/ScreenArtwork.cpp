@@ -40,11 +40,12 @@ using GlyphTable = std::map<std::string, Glyph>;
 // order, Gantt chart, flow and queue.
 GlyphTable toolbarGlyphs() {
     return {
+        // Up one level: an arrow that comes along the floor and turns up, as a file manager's
+        // "parent folder" does (a box with an arrow out of it read as "Share").
         {"dveRollUp", [](Context& c) {
              c.beginPath();
-             addPolyline(c, {{4, 12}, {4, 19}, {18, 19}, {18, 12}});
-             addPolyline(c, {{11, 15}, {11, 3}});
-             addPolyline(c, {{6, 8}, {11, 3}, {16, 8}});
+             addPolyline(c, {{19, 18}, {8, 18}, {8, 4}});
+             addPolyline(c, {{3, 9}, {8, 4}, {13, 9}});
              c.stroke();
          }},
         {"dveRoot", [](Context& c) {

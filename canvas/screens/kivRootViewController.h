@@ -158,7 +158,10 @@ public:
     void wmSendHTML();
     // The poll's work once the producer is done: closes the wait screen, runs the finisher.
     void dataTimerCheck();
-    void mailComposeController(platform::services::MailResult result);
+    // The mail service's answer: an alert for anything but a sent mail; a kept or failed mail
+    // says where the message (with `attachments` inside it) was kept, or why.
+    void mailComposeController(platform::services::MailResult result, const platform::services::MailComposer& composer,
+                               const std::vector<std::string>& attachments, const std::string& error);
 
     // ---- jobs: producers (job thread; each ends with the ready flag up) ----
     virtual void makePDF();

@@ -18,6 +18,7 @@
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
+#include "platform/services/mail/MailNote.h"
 #include "platform/services/print/PrintController.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -33,6 +34,9 @@ constexpr const char* kCantSavePVN = "Can't save PVN file";
 constexpr const char* kCantSaveOPML = "Can't save OPML file";
 constexpr const char* kCantSaveLNT = "Can't save LNT file";
 constexpr const char* kCantImportFile = "Can't import file";
+constexpr const char* kFileImported = "File imported";
+// The file, then where its copy is: the folder holding it and its entry's name.
+constexpr const char* kImportedNote = "“%@” was imported as a copy into “%@ › %@”.";
 constexpr const char* kCSVTitle = "CSV export";
 constexpr const char* kNoCSVData = "No CSV data.";
 constexpr const char* kXMLTitle = "XML export";
@@ -41,8 +45,6 @@ constexpr const char* kHTMLTitle = "HTML export";
 constexpr const char* kNoHTMLData = "No HTML data.";
 constexpr const char* kMailTitle = "Mail";
 constexpr const char* kMailCanceled = "Mail canceled";
-constexpr const char* kMailSaved = "Mail saved";
-constexpr const char* kMailFailed = "Mail failed";
 constexpr const char* kMailNotSent = "Mail not sent";
 constexpr const char* kPVNMailBody = "Plenvio export file<br>diagram: <b>%@</b><br><i>%@</i><br>";
 constexpr const char* kOPMLMailBody = "Plenvio OPML export file<br>diagram: <b>%@</b><br><i>%@</i><br>";
@@ -58,6 +60,17 @@ constexpr const char* kOPML = "opml";
 constexpr const char* kCSV = "csv";
 constexpr const char* kXML = "xml";
 constexpr const char* kHTML = "html";
+
+// What the note after an import says: the file and where its copy now is (the folder holding
+// the new entry, and the entry's name); empty when the imported diagram cannot be found.
+std::string importedNote(uint64_t id, const std::string& fileName) {
+    auto imported = kivDiagramm::loadByID(id);
+    auto entry = imported ? imported->parent() : nullptr;
+    auto holder = entry ? entry->diagramm() : nullptr;
+    auto folder = holder ? holder->parent() : nullptr;
+    if (!entry || !folder) return {};
+    return platform::format(platform::localized(kImportedNote), fileName, folder->safeName(), entry->safeName());
+}
 
 std::string documentPath(const std::shared_ptr<kivDiagramm>& d, const char* extension) {
     const std::string name = d ? d->nameAsFile() : platform::safeFileName("");
@@ -335,25 +348,28 @@ void kivRootViewController::mailData(const char* mimeType, const char* extension
     message.bodyIsHTML = true;
     message.attachments.push_back({*waitedData_, mimeType, diagramm_->nameAsFile() + "." + extension});
     auto self = std::dynamic_pointer_cast<kivRootViewController>(shared_from_this());
-    mailComposer_->compose(message, [self](platform::services::MailResult result, const std::string&) {
-        self->mailComposeController(result);
+    auto composer = mailComposer_;
+    mailComposer_->compose(message, [self, composer, names = platform::services::attachmentNames(message)](
+                                        platform::services::MailResult result, const std::string& error) {
+        self->mailComposer_.reset();
+        self->mailComposeController(result, *composer, names, error);
     });
 }
 
 void kivRootViewController::sendPVNData() { mailData(kPVNMime, kPVD, kPVNMailBody); }
 void kivRootViewController::sendOPMLData() { mailData(kOPMLMime, kOPML, kOPMLMailBody); }
 
-void kivRootViewController::mailComposeController(platform::services::MailResult result) {
-    mailComposer_.reset();
-    const char* text = nullptr;
+void kivRootViewController::mailComposeController(platform::services::MailResult result,
+                                                  const platform::services::MailComposer& composer,
+                                                  const std::vector<std::string>& attachments, const std::string& error) {
+    using platform::services::MailResult;
     switch (result) {
-        case platform::services::MailResult::Sent: return;
-        case platform::services::MailResult::Cancelled: text = kMailCanceled; break;
-        case platform::services::MailResult::Saved: text = kMailSaved; break;
-        case platform::services::MailResult::Failed: text = kMailFailed; break;
-        default: text = kMailNotSent; break;
+        case MailResult::Sent: return;
+        case MailResult::Cancelled: showAlert(kMailTitle, platform::localized(kMailCanceled)); return;
+        case MailResult::Saved:
+        case MailResult::Failed: showAlert(kMailTitle, platform::services::mailNote(result, composer, attachments, error)); return;
     }
-    showAlert(kMailTitle, platform::localized(text));
+    showAlert(kMailTitle, platform::localized(kMailNotSent));
 }
 
 void kivRootViewController::printDiagramm() {
@@ -384,12 +400,15 @@ void kivRootViewController::printDiagramm() {
 void kivRootViewController::importPVNNext() { importFileNext(); }
 
 void kivRootViewController::importFileNext() {
+    const std::string name = pwString_ ? std::filesystem::path(*pwString_).filename().string() : std::string();
     if (pwID_ != 0) {
+        // The copy is shown; the note says it is one, and where it lives.
+        const std::string note = importedNote(pwID_, name);
         showDiagramm(pwID_);
+        if (!note.empty()) showAlert(kFileImported, note);
         return;
     }
     // The reason was reported where the import failed; the user learns which file it was.
-    const std::string name = pwString_ ? std::filesystem::path(*pwString_).filename().string() : std::string();
     showAlert(kCantImportFile, name);
 }
 

@@ -132,6 +132,7 @@ void kivDiagView::resetDiagramm(const std::shared_ptr<kivDiagramm>& diagramm) {
     undoObjects_.clear();
     undoLinks_.clear();
     undoManager_->removeAllActions();
+    isGestureStepOpen_ = false;
 
     diagramm_ = diagramm;
     diagramm_->prepareEditIndexes();

@@ -163,8 +163,21 @@ public:
     bool isUndoRedoActive();
     // Sends isUndoRedoActive to the delegate.
     void sendUndoState();
-    // Records the rectangles of the selection's members and the routes of their links.
+    // Records the rectangles of the selection's members and the routes of their links (the
+    // touch machine calls it when the set first moves).
     void startMoveSelection();
+    // Records the edited object's rectangle and its links' routes ("editing object"), or the
+    // edited link's route ("editing link"), once per gesture, before the first change:
+    // selecting alone records nothing, so no undo step is left that changes nothing.
+    void recordObjectEdit();
+    void recordLinkEdit();
+    // A gesture in an edit mode (press to release) is one undo step: the selection and moves
+    // of its first events and what its release does (a drag-and-drill) undo together.
+    void beginGestureStep();
+    void endGestureStep();
+    // Whether a selection change belongs to a step: one under way that changes something, or
+    // a step being undone or redone. It leaves the step's name as it is.
+    bool isSelectionInStep() const;
     // A card page added a link / is about to delete one.
     void linkDidAdded(const std::shared_ptr<kivLink>& link);
     void linkWillDeleted(const std::shared_ptr<kivLink>& link);
@@ -239,14 +252,15 @@ public:
     void startEditObject(const std::shared_ptr<kivObject>& obj);
     // Drops a selection set, mode 4, then startEditObject; nothing for nil.
     void selectObject(const std::shared_ptr<kivObject>& obj);
-    // Makes the set the selection (recorded as "select"); nothing for nil.
+    // Makes the set the selection; nothing for nil. A selection change is recorded only as part
+    // of a step that changes something (undo of a paste deselects, of a drill selects again).
     void setSelection(const std::shared_ptr<kivObjectSet>& set);
     void highliteObject(const std::shared_ptr<kivObject>& obj);
     void dragNewObjectOn(const platform::Point& p);
     bool addNewObjectOfType(int32_t type, const platform::Point& p);
     void cancelDragNewObject();
     void removeSelection();
-    // Makes the link the edited one (mode 8, recorded as "editing link"); nil: mode 1.
+    // Makes the link the edited one (mode 8; its route is recorded at its first change); nil: mode 1.
     void startEditLink(const std::shared_ptr<kivLink>& link);
     // A rubber band from the point: a new empty set, mode 11, its corner handle active.
     void startSelection(const platform::Point& p);
@@ -481,8 +495,13 @@ private:
     bool isRectDrag_ = false;
     bool isOrderDrag_ = false;
     bool isNewOrder_ = false;
-    // The edited object's geometry is recorded for undo in this gesture already.
+    // The edited object's geometry, the edited link's route or the selection's rectangles are
+    // recorded for undo in this gesture already.
     bool isObjectEditRecorded_ = false;
+    bool isLinkEditRecorded_ = false;
+    bool isSetMoveRecorded_ = false;
+    // The gesture's undo group is open (beginGestureStep without its end yet).
+    bool isGestureStepOpen_ = false;
     std::optional<double> objectSelectTime_;
     platform::ui::TouchSet delayedTouches_;
     std::unique_ptr<platform::ui::Event> delayedEvent_;

@@ -7,7 +7,8 @@
 //   moves. A target among the moved objects is refused.
 // - Links that crossed the set's border are re-pointed to the target as new links; a link
 //   that already ran between the target and the set is dropped, never turned into a loop.
-// - The whole move is one undo step, "drag&drill". Undone, it leaves the store as it was
+// - The whole move is one undo step, "drag&drill", together with the drag whose release made
+//   it (the touch machine's gesture step). Undone, it leaves the store as it was
 //   before: the moved objects and their links are back, the re-pointed links gone, a target
 //   made for the move gone, and an existing target has lost the copies, the list numbers its
 //   members had before, and a drill-down made for the move. Redo gives the state after.

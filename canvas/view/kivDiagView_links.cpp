@@ -58,6 +58,7 @@ std::shared_ptr<kivLink> kivDiagView::linkEditPress(Point p) {
         for (int64_t k = 0; k < n; ++k) {
             const Point alt = link->alternativeAtIndex(k, end);
             if (!linkHit(alt, p)) continue;
+            recordLinkEdit();
             link->setIsLinkTouched(true);
             if (end == LinkPointStart) link->setOutPortTo(alt);
             else link->setInPortTo(alt);
@@ -83,6 +84,7 @@ std::shared_ptr<kivLink> kivDiagView::linkEditPress(Point p) {
         if (!linkHit(Point{(a.x + b.x) / 2, (a.y + b.y) / 2}, p)) continue;
         editedLinkPoint_ = -1;
         isPointDrag_ = false;
+        recordLinkEdit();
         link->addSplitPairAfter(k);
         editLayer_->setNeedsDisplay();
         touched = true;
@@ -136,6 +138,7 @@ void keepBandFromSource(kivLink& link, int64_t i, Point p, Point& anchor, double
 void kivDiagView::linkMoved(Point p) {
     if (!editedLink_ || !isPointDrag_ || editedLinkPoint_ < 0) return;
     if (editMode_ == EditModeLinkEdit) {
+        recordLinkEdit();
         editedLink_->movePoint(editedLinkPoint_, p);
         fitEditLayers();
         editLayer_->setNeedsDisplay();
@@ -158,9 +161,13 @@ void kivDiagView::linkReleased(Point p) {
     auto link = editedLink_;
     if (editMode_ == EditModeLinkEdit) {
         isPointDrag_ = false;
-        link->setIsLinkTouched(true);
-        if (editedLinkPoint_ >= 0) link->fitToGird(editedLinkPoint_);
-        if (link->from()) link->from()->checkLink(link);
+        // A route point let go where it was pressed leaves the link as it was: not marked as
+        // shaped by hand, and no undo step. A dragged one was recorded at its first move.
+        if (isLinkEditRecorded_) {
+            link->setIsLinkTouched(true);
+            if (editedLinkPoint_ >= 0) link->fitToGird(editedLinkPoint_);
+            if (link->from()) link->from()->checkLink(link);
+        }
         fitEditLayers();
         editLayer_->setNeedsDisplay();
         editFrameLayer_->setNeedsDisplay();

@@ -4,10 +4,11 @@
 // Rules that hold:
 // - Only one of object, link and set is selected: selecting a link ends an object edit,
 //   selecting an object drops a set, a rubber band deselects the object.
-// - Selecting records an undo step ("editing object", "editing link", "select",
-//   "deselect"), so that undo finds the geometry as it was when the selection began;
-//   setSelection and removeSelection are each other's undo. Showing an object found
-//   elsewhere (highliteObject) records nothing.
+// - Selecting records no undo step of its own: the geometry of what is selected is recorded
+//   when it first changes (kivDiagView_undo.cpp). setSelection and removeSelection are each
+//   other's undo inside a step that changes something (a paste, a deletion, a drill), so undo
+//   puts the selection back with the objects. Showing an object found elsewhere
+//   (highliteObject) records nothing.
 // - A new object lands only where the diagram's placement accepts it (snapped to the grid
 //   first); adding it is one undo step, "adding object", which removes it again.
 #include <cmath>
@@ -49,13 +50,10 @@ void kivDiagView::startEditObject(const std::shared_ptr<kivObject>& obj) {
     if (obj != editedObject_) {
         editedObject_ = obj;
         objectSelectTime_ = platform::Clock::now();
+        // Its geometry is recorded when it first changes.
+        isObjectEditRecorded_ = false;
         if (obj) {
             becomeFirstResponder();
-            // Recorded now, so that an undo exists even when the object is then left as it is.
-            undoRestoreObject(obj, obj->rect());
-            isObjectEditRecorded_ = true;
-            setUndoActionName("editing object");
-            sendUndoState();
             if (diagramm_ && obj != diagramm_ && !obj->isInLayer(diagramm_->activeLayer())) {
                 diagramm_->setActiveLayer(obj->minLayer());
                 layersDidChanged(true);
@@ -85,11 +83,13 @@ void kivDiagView::selectObject(const std::shared_ptr<kivObject>& obj) {
 void kivDiagView::setSelection(const std::shared_ptr<kivObjectSet>& set) {
     if (!set) return;
     if (editedSet_) removeSelection();
-    undoManager_->registerUndo(this, [this] { removeSelection(); });
+    if (isSelectionInStep()) {
+        undoManager_->registerUndo(this, [this] { removeSelection(); });
+        sendUndoState();
+    }
     becomeFirstResponder();
-    setUndoActionName("select");
-    sendUndoState();
     moveOffset_ = {0, 0};
+    isSetMoveRecorded_ = false;
     editedSet_ = set;
     editRect_ = set->rect();
     fitEditLayers();
@@ -101,10 +101,11 @@ void kivDiagView::setSelection(const std::shared_ptr<kivObjectSet>& set) {
 void kivDiagView::removeSelection() {
     if (!editedSet_) return;
     auto set = editedSet_;
-    undoManager_->registerUndo(this, [this, set] { setSelection(set); });
+    if (isSelectionInStep()) {
+        undoManager_->registerUndo(this, [this, set] { setSelection(set); });
+        sendUndoState();
+    }
     becomeFirstResponder();
-    setUndoActionName("deselect");
-    sendUndoState();
     editedSet_.reset();
     editMode_ = EditModeEdit;
     moveOffset_ = {0, 0};
@@ -135,11 +136,8 @@ void kivDiagView::startEditLink(const std::shared_ptr<kivLink>& link) {
         editedLinkPoint_ = -1;
         resetLinkPortAlternatives();
         becomeFirstResponder();
-        // The route as it is now comes back on undo.
-        auto saved = link->copy();
-        undoManager_->registerUndo(this, [this, link, saved] { undoRestoreLink(link, saved); });
-        setUndoActionName("editing link");
-        sendUndoState();
+        // Its route is recorded when it first changes.
+        isLinkEditRecorded_ = false;
     } else {
         editMode_ = EditModeEdit;
         editedLink_.reset();

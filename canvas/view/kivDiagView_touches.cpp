@@ -11,9 +11,12 @@
 // - A moved or resized object is applied to the diagram at every move through its placement
 //   (sizeObject, fit NO), so it never overlaps another's margin and its links follow; a
 //   refused frame leaves the object where it last was while the frame follows the finger. On
-//   release it is snapped to the grid. Each gesture that changes something is one undo step:
-//   selecting records "editing object", a later move or resize of the object already
-//   selected records it at its first move, a press inside a set records "moving selection".
+//   release it is snapped to the grid. Each gesture that changes something is one undo step
+//   (beginGestureStep at the press, endGestureStep at the release or cancel), whatever it
+//   does on the way: a press that selects and drags an object onto another, moving it down
+//   into it, is one step. What is selected is recorded at its first change ("editing object"
+//   at the object's first move or resize, "moving selection" at the set's first move); a
+//   gesture that changes nothing leaves no step.
 // - A cancelled touch completes nothing: no snap, no mode change.
 #include <cmath>
 
@@ -105,6 +108,8 @@ void kivDiagView::touchesBegan(const TouchSet& touches, const Event& event) {
     isDragSignificant_ = false;
     isLayerShiftTouch_ = false;
     isObjectEditRecorded_ = false;
+    isLinkEditRecorded_ = false;
+    isSetMoveRecorded_ = false;
     stopTextEditing();
     stopTouchTimer();
 
@@ -133,6 +138,7 @@ void kivDiagView::touchesBegan(const TouchSet& touches, const Event& event) {
     ancorPoint_ = p;
     becomeFirstResponder();
     flashLayer_->flashAt(p);
+    beginGestureStep();
     editModeBegan(p, menu.isMenuVisible());
 }
 
@@ -239,7 +245,8 @@ void kivDiagView::startPressAction(const tmc::Transition& row, Point p, bool men
         case tmc::Action::MoveSet:
             editMode_ = EditModeSelectionMove;
             moveOffset_ = {0, 0};
-            startMoveSelection();
+            // The set's rectangles are recorded when it first moves.
+            becomeFirstResponder();
             if (delegate_ != nullptr) delegate_->willStartEditObject();
             if (!menuVisible) isSelectionTouch_ = true;
             break;
@@ -417,13 +424,8 @@ void kivDiagView::objectMoved(Point p, Point q) {
         guidesLayer_->setRect(editRect_);
     }
     if (editMode_ != EditModeQuickLink) {
-        // A later gesture on the object already selected is a step of its own; a tap is none.
-        if (!isObjectEditRecorded_) {
-            undoRestoreObject(editedObject_, editedObject_->rect());
-            isObjectEditRecorded_ = true;
-            setUndoActionName("editing object");
-            sendUndoState();
-        }
+        // Recorded at the first move of each gesture; a tap records nothing.
+        recordObjectEdit();
         diagramm_->sizeObject(editedObject_, editRect_, false);
     }
     fitEditLayers();
@@ -441,6 +443,11 @@ void kivDiagView::setMoved(Point p, Point q) {
         const bool accepted = editedSet_->checkMove(moveOffset_.width, moveOffset_.height);
         if (editedSet_->isWrongChanged()) editFrameLayer_->setNeedsDisplay();
         if (accepted) {
+            // Recorded at the set's first move of the gesture; a tap on it records nothing.
+            if (!isSetMoveRecorded_) {
+                isSetMoveRecorded_ = true;
+                startMoveSelection();
+            }
             editedSet_->moveBy(moveOffset_.width, moveOffset_.height);
             moveOffset_ = {0, 0};
         }
@@ -462,6 +469,11 @@ void kivDiagView::setMoved(Point p, Point q) {
 // ---- touch end ----
 
 void kivDiagView::touchesEnded(const TouchSet& touches, const Event& event) {
+    // The gesture's undo step ends with it, whichever way the release goes.
+    struct StepEnd {
+        kivDiagView& canvas;
+        ~StepEnd() { canvas.endGestureStep(); }
+    } stepEnd{*this};
     const Point p = touchLocationOf(touches, this);
     previousLocation_ = p;
     if (textMode_ != TextModeNone) return;
@@ -547,6 +559,8 @@ void kivDiagView::editModeEnded(Point p) {
         case tmc::Action::SettleObject: {
             editMode_ = EditModeObjectSelected;
             auto obj = editedObject_;
+            // A tap on an object off the grid snaps it: that is a change too.
+            if (kivObject::fitRectToGird(obj->rect()) != obj->rect()) recordObjectEdit();
             diagramm_->fitToGird(obj);
             editRect_ = obj->rect();
             fitEditLayers();
@@ -630,6 +644,7 @@ void kivDiagView::touchesCancelled(const TouchSet& touches, const Event& event) 
         fitLayer_->touchesCancelled(touches, event);
         guidesLayer_->guidesOff();
     }
+    endGestureStep();
 }
 
 // ---- the touch delay ----

@@ -6,6 +6,12 @@
 // one step, named by the action name set last, and keeps the seven most recent steps.
 //
 // Rules that hold:
+// - One user action is one step that puts back exactly what it changed: a gesture in an edit
+//   mode (press to release) is one group however many events it spans, and a step is recorded
+//   only when something changes. Selecting an object, a link or a set records nothing by
+//   itself; the geometry is recorded at its first change (recordObjectEdit, recordLinkEdit,
+//   startMoveSelection), and a selection change is registered only inside a step under way
+//   (or while a step is undone or redone), where it puts the selection back with the rest.
 // - Registered closures hold the model records themselves (shared ownership), so an object
 //   or link deleted by an edit stays alive while a step can bring it back; they hold the
 //   canvas raw, which is safe because the canvas owns the manager.
@@ -177,6 +183,42 @@ void kivDiagView::undoDragAndDrill() {
 }
 
 // ---- recorded edits ----
+
+void kivDiagView::beginGestureStep() {
+    // A gesture whose end never came (the touch went elsewhere) ends here first.
+    endGestureStep();
+    undoManager_->beginUndoGrouping();
+    isGestureStepOpen_ = true;
+}
+
+void kivDiagView::endGestureStep() {
+    if (!isGestureStepOpen_) return;
+    isGestureStepOpen_ = false;
+    undoManager_->endUndoGrouping();
+}
+
+bool kivDiagView::isSelectionInStep() const {
+    return undoManager_->isUndoing() || undoManager_->isRedoing() || undoManager_->hasOpenActions();
+}
+
+void kivDiagView::recordObjectEdit() {
+    if (isObjectEditRecorded_ || !editedObject_ || editedObject_ == diagramm_) return;
+    undoRestoreObject(editedObject_, editedObject_->rect());
+    isObjectEditRecorded_ = true;
+    setUndoActionName("editing object");
+    sendUndoState();
+}
+
+void kivDiagView::recordLinkEdit() {
+    if (isLinkEditRecorded_ || !editedLink_) return;
+    // The route as it is now comes back on undo.
+    auto link = editedLink_;
+    auto saved = link->copy();
+    undoManager_->registerUndo(this, [this, link, saved] { undoRestoreLink(link, saved); });
+    isLinkEditRecorded_ = true;
+    setUndoActionName("editing link");
+    sendUndoState();
+}
 
 void kivDiagView::startMoveSelection() {
     if (!editedSet_) return;

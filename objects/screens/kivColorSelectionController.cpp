@@ -147,10 +147,17 @@ void kivColorSelectionController::setColorName(const std::string& name, double r
     color_.red = red;
     color_.green = green;
     color_.blue = blue;
+    // An item without a colour (alpha 0, as a new work resource is) takes the chosen one at the
+    // full opacity it allows: kept at 0, the choice would change nothing anyone can see.
+    if (color_.alpha <= 0) {
+        color_.alpha = static_cast<float>(maxAlpha_);
+        if (alphaSlider_) alphaSlider_->setValue(color_.alpha);
+    }
     if (sampleLayer_) {
         sampleLayer_->setColorRed(red);
         sampleLayer_->setColorGreen(green);
         sampleLayer_->setColorBlue(blue);
+        sampleLayer_->setColorAlpha(color_.alpha);
         sampleLayer_->setNeedsDisplay();
     }
     if (colorName_) colorName_->setText(name);

@@ -49,7 +49,8 @@ public:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
 
-    // A palette tap: takes the colour's components (keeping the alpha) and sends them at once.
+    // A palette tap: takes the colour's components (keeping the alpha, but an alpha of 0 becomes
+    // the largest the item allows) and sends them at once.
     void setColorName(const std::string& name, double red, double green, double blue);
     // The slider's action: takes its value as the alpha and sends it after a pause.
     void alphaChanged(platform::ui::Slider& slider);

@@ -48,7 +48,9 @@ const std::vector<Chapter>& chapters() {
           {"Link objects", "Drag from one object to another to link them: the link says what follows what."},
           {"Edit", "Select an object to move or resize it; tap it again to open the inspector with its name, "
                    "description, timing and resources."},
-          {"Timing", "Each object carries real and plan timing; the timing mode in the options menu chooses which is shown."}}},
+          {"Timing", "Each object carries real and plan timing; the timing mode in the options menu chooses which is shown."},
+          {"Pink and red", "In real time, pink ground and red frames mark running work; green, work done. "
+                           "Settings: Tactical coloring."}}},
         {"Options menu",
          "The Options button of every main screen opens the options menu.",
          "Tap Options on the toolbar of the diagram, Gantt or report screen.",
@@ -77,7 +79,7 @@ const std::vector<Chapter>& chapters() {
          "Tables of the objects of a diagram, printed or sent as files.",
          "Options menu, Reports.",
          {{"Report types", "Pick a report from the list; Settings adds the standard reports again."},
-          {"Export", "Send & Load makes PDF, CSV, XML, HTML, PVN, LNT and OPML files of the diagram, and prints it."}}},
+          {"Export", "Send & Load makes PDF, CSV, XML, HTML, PVD, LNT and OPML files of the diagram, and prints it."}}},
         {"Task queues",
          "Run a diagram as a workflow: its objects become tasks that wait for their turn.",
          "Options menu, Task Queues.",

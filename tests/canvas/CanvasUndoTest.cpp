@@ -158,6 +158,7 @@ TEST_F(CanvasUndo, EveryEditUndoesAndRedoesToTheSameRows) {
         {"edit object", "editing object",
          [](CanvasUndo& t) {
              t.canvas->selectObject(t.b);
+             t.canvas->recordObjectEdit();
              t.d->sizeObject(t.b, Rect{612, 212, 150, 100}, true);
          }},
         {"delete object with its link", "deleting object",
@@ -339,6 +340,7 @@ TEST_F(CanvasUndo, ARestoredRowWhoseIdWasTakenGetsANewOneAndItsLinksFollow) {
 TEST_F(CanvasUndo, KeepsTheSevenMostRecentSteps) {
     for (int i = 0; i < 8; ++i) {
         canvas->selectObject(i % 2 == 0 ? a : b);
+        canvas->recordObjectEdit();
         d->sizeObject(i % 2 == 0 ? a : b, Rect{112.0 + 10 * (i + 1), 112, 150, 100}, true);
         canvas->cancelCurrentMode();
         settle();
@@ -355,16 +357,36 @@ TEST_F(CanvasUndo, KeepsTheSevenMostRecentSteps) {
     EXPECT_EQ(b->rect().x, 412);
 }
 
-TEST_F(CanvasUndo, SelectingAndUndoingAtOnceLeavesTheObjectWhereItWas) {
+// Selecting changes nothing, so it leaves no step: an undo right after it takes back the
+// last change, in one step, and leaves the selected object where it was.
+TEST_F(CanvasUndo, SelectingLeavesNoStepAndUndoTakesBackTheLastChange) {
     const Rect was = a->rect();
+    canvas->selectObject(c);
+    canvas->deleteSelected();
+    settle();
+    ASSERT_EQ(undo().undoCount(), 1u);
+    const auto afterDeletion = rows();
+    for (const auto& select : std::vector<std::function<void()>>{
+             [&] { canvas->selectObject(a); },
+             [&] { canvas->startEditLink(ab); },
+             [&] { canvas->setSelection(selectionOf({a, b})); },
+             [&] { canvas->removeSelection(); },
+             [&] { canvas->selectAll(); },
+             [&] { canvas->cancelCurrentMode(); },
+         }) {
+        select();
+        settle();
+    }
+    EXPECT_EQ(undo().undoCount(), 1u);
+    EXPECT_EQ(undo().undoActionName(), "deleting object");
+    EXPECT_EQ(rows(), afterDeletion);
     canvas->selectObject(a);
     settle();
-    EXPECT_EQ(undo().undoActionName(), "editing object");
     undo().undo();
     settle();
+    EXPECT_EQ(d->kivObjects().size(), 3u);
     EXPECT_EQ(a->rect(), was);
-    // The step ends the edit.
-    EXPECT_EQ(canvas->editedObject(), nullptr);
+    EXPECT_FALSE(undo().canUndo());
 }
 
 TEST_F(CanvasUndo, ObjectsThatComeBackHaveTheirRunStateCheckedAndTheListIsEmptied) {
@@ -629,6 +651,7 @@ TEST_F(CanvasUndo, UndoMenuSizesForItsSteps) {
     EXPECT_EQ(Menu::contentSizeFor(nullptr), (platform::Size{150, 70}));
     EXPECT_EQ(Menu::contentSizeFor(&undo()), (platform::Size{150, 70}));
     canvas->selectObject(a);
+    canvas->deleteSelected();
     settle();
     // Undo only: one row, at least 150 wide.
     auto undoOnly = Menu::contentSizeFor(&undo());

@@ -15,14 +15,20 @@
 #include "canvas/view/kivDiagView.h"
 #include "core/kivDiagramm.h"
 #include "core/screens/AppDelegate_Shared.h"
+#include "exchange/DiagramFile.h"
+#include "exchange/kivLntArchiver.h"
 #include "inspector/kivTimingView.h"
 #include "navigation/kivShowImageView.h"
 #include "objects/kivProcess.h"
+#include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/files/Paths.h"
+#include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/ModelLock.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/runtime/UndoManager.h"
 #include "platform/graphics/RecordingContext.h"
+#include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/controllers/Toolbar.h"
@@ -468,6 +474,42 @@ TEST_F(DiagramScreen, TheUndoMenuOnTheTablet) {
     ASSERT_TRUE(driver::tapText("Redo deleting object"));
     EXPECT_EQ(canvas->presentPopover(), nullptr);
     EXPECT_FALSE(object("Import folder"));
+}
+
+// After an import the diagram screen shows the copy, and a note says which file it was and
+// where the copy now is; a diagram archive and an exchange file both land in a folder of the
+// import folder named after the file, extension included.
+TEST_F(DiagramScreen, AnImportShowsTheCopyWithANoteOfWhatAndWhere) {
+    open();
+    auto original = kivDiagramm::diagrammWithName(std::string("Sprint plan"), kivObject::defaultDiagrammRect());
+    original->addNewObject(makeRecord<kivProcess>("Plan sprint", Rect{62, 82, 150, 120}));
+    original->save();
+    const auto folder = std::filesystem::path(Paths::dataFolder()) / "handed-over";
+    std::filesystem::create_directories(folder);
+    const std::string pvd = (folder / "Sprint-plan.pvd").string(), lnt = (folder / "Sprint-plan.lnt").string();
+    ASSERT_TRUE(AtomicFile::write(pvd, DiagramFile::makePVNData(*original)));
+    ASSERT_TRUE(kivLntArchiver(lnt, false).exportDiagram(original));
+
+    for (const std::string& path : {pvd, lnt}) {
+        const std::string name = std::filesystem::path(path).filename().string();
+        SCOPED_TRACE(name);
+        screen->importFile(path);
+        Jobs::shared().waitForJob();
+        RunLoop::main().advance(1);
+        driver::settle();
+        const auto entry = delegate->importFolderDiagramm()->kivObjects().back();
+        EXPECT_EQ(entry->name(), name);
+        ASSERT_TRUE(entry->drillDown());
+        EXPECT_EQ(screen->diagramm(), entry->drillDown());
+        EXPECT_EQ(screen->diagramm()->name(), "Sprint plan");
+        const auto alerts = AlertController::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0]->alertTitle(), "File imported");
+        EXPECT_EQ(alerts[0]->message(), "“" + name + "” was imported as a copy into “Import folder › " + name + "”.");
+        if (path == lnt) uitest::compareWithReference("import-note-tablet.png");
+        alerts[0]->cancel();
+        driver::settle();
+    }
 }
 
 namespace {

@@ -381,7 +381,8 @@ public:
             if (o->name() == name) return o;
         return nullptr;
     }
-    // The drag as one event: selecting and dropping are one undo step.
+    // The dragged objects are selected first (one object as a tap selects it, several as a
+    // set), then dropped onto the target in a later event, as a program does it.
     void drag(const Drag& step) {
         std::vector<std::shared_ptr<kivObject>> moved;
         for (const auto& n : step.moved) moved.push_back(n == "@" ? lastMade : named(n));
@@ -394,13 +395,14 @@ public:
         }
         ASSERT_TRUE(step.target.empty() || target) << step.target;
         if (moved.size() == 1) {
-            canvas->startEditObject(moved.front());
+            canvas->selectObject(moved.front());
         } else {
             auto set = kivObjectSet::setFor(d);
             for (const auto& o : moved) set->addObject(o);
             set->resetFrame();
             canvas->setSelection(set);
         }
+        settle();
         ASSERT_TRUE(canvas->dragAndDrillTo(target));
         if (step.target.empty()) lastMade = canvas->editedObject();
         settle();
@@ -419,6 +421,7 @@ TEST_F(DragSequences, UndoingDragsOneStepAtATimeGivesBackEachStateBeforeAndRedoE
         {"one object into a folder with a drill-down", {{{"A"}, "F"}}},
         {"a selection into a new object", {{{"A", "B", "C"}, ""}}},
         {"several into one target, then the target itself on", {{{"A"}, "B"}, {{"C"}, "B"}, {{"B"}, "E"}, {{"E"}, "G"}}},
+        {"four in a row, the last into a folder", {{{"A"}, "B"}, {{"C"}, "B"}, {{"B"}, "E"}, {{"E"}, "F"}}},
         {"into a folder twice, then the folder into an object", {{{"A"}, "F"}, {{"C"}, "F"}, {{"F"}, "E"}}},
         {"into a new object, then more into it, then it on", {{{"A", "B"}, ""}, {{"C"}, "@"}, {{"@"}, "F"}}},
         {"as many drags as there are undo steps",

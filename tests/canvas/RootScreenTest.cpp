@@ -197,16 +197,30 @@ TEST_F(RootScreenTest, MailResults) {
         platform::services::MailResult result;
         std::vector<std::string> alerts;
     };
-    for (const Case& c : std::vector<Case>{{platform::services::MailResult::Sent, {}},
-                                           {platform::services::MailResult::Cancelled, {"Mail|Mail canceled"}},
-                                           {platform::services::MailResult::Failed, {"Mail|Mail failed"}}}) {
+    // A kept message says where it is and what it carries, a failed one why.
+    mail->keptPath = "/home/u/.local/share/plenvio/Outbox/Plan Q3.eml";
+    for (const Case& c : std::vector<Case>{
+             {platform::services::MailResult::Sent, {}},
+             {platform::services::MailResult::Cancelled, {"Mail|Mail canceled"}},
+             {platform::services::MailResult::Failed, {"Mail|Mail failed"}},
+             {platform::services::MailResult::Saved,
+              {"Mail|No mail program is set up: the message was saved as /home/u/.local/share/plenvio/Outbox/Plan Q3.eml, "
+               "with Plan Q3.pvd attached inside it."}}}) {
         mail->result = c.result;
         screen->sendPVN();
         finishJob();
         EXPECT_EQ(alertTexts(), c.alerts);
         for (const auto& a : platform::ui::AlertController::visibleAlerts()) a->cancel();
     }
-    ASSERT_EQ(mail->composed.size(), 3u);
+    mail->error = "mutt: not found";
+    mail->result = platform::services::MailResult::Failed;
+    screen->sendPVN();
+    finishJob();
+    EXPECT_EQ(alertTexts(), (std::vector<std::string>{"Mail|The mail was not sent: mutt: not found"}));
+    for (const auto& a : platform::ui::AlertController::visibleAlerts()) a->cancel();
+    mail->keptPath.clear();
+    mail->result = platform::services::MailResult::Sent;
+    ASSERT_EQ(mail->composed.size(), 5u);
     const auto& m = mail->composed[0];
     EXPECT_EQ(m.subject, "Plan Q3");
     ASSERT_EQ(m.attachments.size(), 1u);
@@ -219,9 +233,9 @@ TEST_F(RootScreenTest, MailResults) {
     diagram->setDescription(std::string("<b>x</b>"));
     screen->sendPVN();
     finishJob();
-    ASSERT_EQ(mail->composed.size(), 4u);
-    EXPECT_NE(mail->composed[3].body.find("<b>R&amp;D &lt;co&gt;</b>"), std::string::npos) << mail->composed[3].body;
-    EXPECT_NE(mail->composed[3].body.find("<i>&lt;b&gt;x&lt;/b&gt;</i>"), std::string::npos) << mail->composed[3].body;
+    ASSERT_EQ(mail->composed.size(), 6u);
+    EXPECT_NE(mail->composed[5].body.find("<b>R&amp;D &lt;co&gt;</b>"), std::string::npos) << mail->composed[5].body;
+    EXPECT_NE(mail->composed[5].body.find("<i>&lt;b&gt;x&lt;/b&gt;</i>"), std::string::npos) << mail->composed[5].body;
 }
 
 TEST_F(RootScreenTest, RestoringTheGuideFromAGuideDiagramShowsTheDesktopAtOnce) {

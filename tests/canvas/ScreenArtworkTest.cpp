@@ -33,7 +33,7 @@ uint64_t digest(const platform::Image& image) {
 
 TEST(ScreenArtwork, EveryGlyphDrawsAsBefore) {
     const std::map<std::string, uint64_t> expected{
-        {"dveRollUp", 0x5835bc2defa351e2ull},
+        {"dveRollUp", 0xb48953ee1eead633ull},  // up one level, no longer a box with an arrow ("Share")
         {"dveRoot", 0x591c7c7420fcc005ull},
         {"dveList", 0x4562701976a32cfbull},
         {"dveOptions7", 0x3ff2bb601cd4e85full},

@@ -224,11 +224,10 @@ TEST_F(TouchMachine, APressSelectsTheObjectAndATapOnEmptySpaceDeselects) {
     tap(centre(a->rect()));
     EXPECT_EQ(canvas->editMode(), EditModeObjectSelected);
     EXPECT_EQ(canvas->editedObject(), a);
-    EXPECT_EQ(undo().undoActionName(), "editing object");
-    // The same object again records no second step.
-    const auto steps = undo().undoCount();
+    // Selecting changes nothing: no undo step, and none for a second tap either.
+    EXPECT_FALSE(undo().canUndo());
     tap(centre(a->rect()));
-    EXPECT_EQ(undo().undoCount(), steps);
+    EXPECT_FALSE(undo().canUndo());
     // So soon it is a double tap, which opens the card; a tap outside closes it and ends the edit.
     ASSERT_TRUE(canvas->presentPopover());
     canvas->presentPopover()->dismissFromOutside();
@@ -262,12 +261,14 @@ TEST_F(TouchMachine, ADragMovesTheObjectWithItsLinkSnapsItAndUndoesInOneStep) {
     for (int64_t i = 0; i < ab->count(); ++i) EXPECT_EQ(ab->points()[i].point, route->points()[i].point) << i;
 }
 
+// Pressed, dragged and released on a folder in one gesture: one undo step puts the object back
+// where it was, nothing left to undo; redo moves it in again.
 TEST_F(TouchMachine, AnObjectReleasedOnAFolderMovesIntoItsDiagram) {
     auto folder = kivObject::kivObjectByType(ObjectTypeFolder);
     folder->setRect({712, 412, 150, 100});
     d->addNewObject(folder);
     host.runUntilIdle();
-    tap(centre(c->rect()));
+    const Rect was = c->rect();
     drag(centre(c->rect()), centre(folder->rect()));
     EXPECT_EQ(canvas->editedObject(), folder);
     EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 0);
@@ -275,11 +276,30 @@ TEST_F(TouchMachine, AnObjectReleasedOnAFolderMovesIntoItsDiagram) {
     ASSERT_EQ(folder->drillDown()->kivObjects().size(), 1u);
     EXPECT_EQ(folder->drillDown()->kivObjects().front()->name(), std::optional<std::string>("C"));
     EXPECT_EQ(undo().undoActionName(), "drag and drill");
+    EXPECT_EQ(undo().undoCount(), 1u);
     undo().undo();
     host.runUntilIdle();
     EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 1);
+    EXPECT_EQ(c->rect(), was);
+    EXPECT_FALSE(undo().canUndo());
     // The drill-down was made for the move: it goes with it.
     EXPECT_FALSE(folder->haveDrillDown());
+    undo().redo();
+    host.runUntilIdle();
+    EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 0);
+    ASSERT_TRUE(folder->haveDrillDown());
+    EXPECT_EQ(folder->drillDown()->kivObjects().size(), 1u);
+
+    // Selected first, then dragged in a gesture of its own: the same, one step.
+    undo().undo();
+    host.runUntilIdle();
+    tap(centre(c->rect()));
+    drag(centre(c->rect()), centre(folder->rect()));
+    EXPECT_EQ(undo().undoCount(), 1u);
+    undo().undo();
+    host.runUntilIdle();
+    EXPECT_EQ(c->rect(), was);
+    EXPECT_FALSE(undo().canUndo());
 }
 
 TEST_F(TouchMachine, EachGestureOnTheSelectedObjectIsAStepOfItsOwn) {
@@ -867,6 +887,57 @@ TEST_F(TouchMachine, AQuickLinkOntoAnObjectLinksAndSelectsTheLink) {
     EXPECT_EQ(link->to(), b);
     EXPECT_EQ(canvas->editMode(), EditModeLinkEdit);
     EXPECT_EQ(canvas->editedLink(), link);
+}
+
+// Drawing a link is one step, and looking at the link afterwards (selecting it, tapping a
+// route point) adds none: the first undo removes the link. A drag of a route point is a step
+// that puts the route back.
+TEST_F(TouchMachine, ALinkDrawnAndThenSelectedIsUndoneByOneStep) {
+    for (const bool quick : {false, true}) {
+        SCOPED_TRACE(quick ? "quick link" : "new-link mode");
+        const auto links = d->kivLinks().size();
+        if (quick) {
+            tap(centre(c->rect()));
+            const Rect r = c->rect();
+            down({r.x + r.width + 25, r.y + 10});
+            move({450, 300});
+            move(centre(b->rect()));
+            up(centre(b->rect()));
+        } else {
+            canvas->newLink();
+            down(centre(a->rect()));
+            for (double y = 220; y <= 460; y += 40) move({187, y});
+            up(centre(c->rect()));
+        }
+        ASSERT_EQ(d->kivLinks().size(), links + 1);
+        const auto link = d->kivLinks().back();
+        EXPECT_EQ(undo().undoCount(), 1u);
+        EXPECT_EQ(undo().undoActionName(), "adding link");
+        canvas->edit();
+        canvas->startEditLink(link);
+        host.runUntilIdle();
+        tap(link->points()[0].point);
+        EXPECT_EQ(undo().undoCount(), 1u);
+
+        // A route point dragged: a step of its own, which puts the route back.
+        const std::vector<uint8_t> route = link->packedPoints();
+        const int64_t last = link->count() - 1;
+        const Point bend = link->points()[1].point;
+        ASSERT_GT(last, 1);
+        drag(bend, {bend.x + 40, bend.y});
+        ASSERT_NE(link->packedPoints(), route);
+        EXPECT_EQ(undo().undoCount(), 2u);
+        EXPECT_EQ(undo().undoActionName(), "editing link");
+        undo().undo();
+        host.runUntilIdle();
+        EXPECT_EQ(link->packedPoints(), route);
+        undo().undo();
+        host.runUntilIdle();
+        EXPECT_EQ(d->kivLinks().size(), links);
+        EXPECT_FALSE(undo().canUndo());
+        undo().removeAllActions();
+        canvas->edit();
+    }
 }
 
 // A link drawn in new-link mode from A and released far over C connects to it.

@@ -53,13 +53,15 @@ TEST_F(RoundTripTest, TreeAndRegistriesArriveRecordByRecordInAnotherStore) {
     }
     EXPECT_EQ(after.size(), before.size() + 8u) << "two calendars, two of each registry";
 
-    // The tree hangs in a new folder of the import folder, named after the diagram.
+    // The tree hangs in a new folder of the import folder, named after the file as a diagram
+    // archive's folder is, extension included.
     auto folderDiagram = delegate->importFolderDiagramm();
     ASSERT_FALSE(folderDiagram->kivObjects().empty());
     auto folder = folderDiagram->kivObjects().back();
     EXPECT_EQ(folder->kivType(), ObjectTypeFolder);
-    EXPECT_EQ(folder->name(), "Project plan");
+    EXPECT_EQ(folder->name(), "tree.lnt");
     ASSERT_TRUE(folder->drillDown());
+    EXPECT_EQ(folder->drillDown()->name(), "Project plan");
     EXPECT_EQ(folder->drillDown()->kivID(), id);
 }
 

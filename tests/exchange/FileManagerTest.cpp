@@ -236,7 +236,8 @@ TEST_F(FileManagerTest, TheShareSheetMailsTheFile) {
     auto alert = driver::frontAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->alertTitle(), "Mail");
-    EXPECT_EQ(alert->message(), "No mail program is set up: the message was saved as " + kept[0].string() + ".");
+    EXPECT_EQ(alert->message(), "No mail program is set up: the message was saved as " + kept[0].string() +
+                                    ", with Plan.opml attached inside it.");
     ASSERT_TRUE(driver::tapAlertButton("Ok"));
     EXPECT_FALSE(list().shareSheet());
 

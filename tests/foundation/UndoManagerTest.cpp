@@ -95,6 +95,38 @@ TEST_F(UndoManagerTest, ExplicitGroupsNestInsideTheEventsGroup) {
     EXPECT_EQ(undo.undoCount(), 3u);
 }
 
+// A gesture: begun in one event, changed in the next, ended in a third. Its three events are
+// one step, closed at the end of the event that ended it; the next event is a step of its own.
+TEST_F(UndoManagerTest, AGroupOverSeveralEventsIsOneStepClosedByTheEventThatEndsIt) {
+    event([&] {
+        undo.beginUndoGrouping();
+        a.set(1);
+        undo.setActionName("Drag");
+    });
+    EXPECT_EQ(undo.undoCount(), 0u);
+    EXPECT_TRUE(undo.hasOpenActions());
+    event([&] { b.set(1); });
+    event([&] {
+        a.set(2);
+        undo.endUndoGrouping();
+        b.set(2);  // after the end, still in the ending event
+    });
+    EXPECT_EQ(undo.groupingLevel(), 0);
+    EXPECT_EQ(undo.undoCount(), 1u);
+    EXPECT_FALSE(undo.hasOpenActions());
+    event([&] { a.set(3); });
+    EXPECT_EQ(undo.undoCount(), 2u);
+    undo.undo();
+    EXPECT_EQ(a.value, 2);
+    EXPECT_EQ(undo.undoMenuItemTitle(), "Undo Drag");
+    undo.undo();
+    EXPECT_EQ(a.value, 0);
+    EXPECT_EQ(b.value, 0);
+    undo.redo();
+    EXPECT_EQ(a.value, 2);
+    EXPECT_EQ(b.value, 2);
+}
+
 TEST_F(UndoManagerTest, UndoBeforeTheLoopTurnsTakesTheOpenGroup) {
     a.set(1);
     a.set(2);

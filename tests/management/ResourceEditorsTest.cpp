@@ -8,6 +8,9 @@
 #include "core/kivWorkResource.h"
 #include "management/kivMaterialResourceController.h"
 #include "management/kivWorkResourceController.h"
+#include "objects/screens/kivColorSelectionController.h"
+#include "platform/ui/controls/Slider.h"
+#include "platform/ui/views/Label.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/foundation/time/Locale.h"
@@ -167,6 +170,39 @@ TEST_F(ResourceEditors, WorkCardSavesOnDisappearAcrossARestart) {
     EXPECT_EQ(again->key(), "ann");
     ASSERT_TRUE(again->exceptions());
     EXPECT_EQ(again->exceptions()->size(), 1u);
+}
+
+// A new work resource has no colour (alpha 0): its colour row says so instead of naming an
+// invisible "slateblue (0%)", and a colour chosen for it on the colour screen shows, at full
+// opacity.
+TEST_F(ResourceEditors, ANewWorkResourceHasNoColourUntilOneIsChosen) {
+    namespace drv = platform::ui::driver;
+    uitest::Screen screen(platform::ui::Idiom::Phone, true);
+    auto r = kivWorkResource::create();
+    kivWorkResource::addWorkResource(r);
+    ASSERT_EQ(r->colorAlpha(), 0);
+    auto card = kivWorkResourceController::initWithWorkResource(r, true);
+    screen.show(std::make_shared<platform::ui::NavigationController>(card));
+    using C = kivWorkResourceController;
+    auto colourText = [&] {
+        auto cell = card->tableView().cellForRow({C::kColorSection, 0});
+        for (auto* label : drv::findAll<platform::ui::Label>(cell.get()))
+            if (!label->text().empty()) return label->text();
+        return std::string();
+    };
+    EXPECT_EQ(colourText(), "No color");
+    ASSERT_TRUE(drv::tapRow(card->tableView(), {C::kColorSection, 0}));
+    drv::settle();
+    auto* picker = drv::findController<kivColorSelectionController>();
+    ASSERT_TRUE(picker);
+    picker->setColorName("red", 1, 0, 0);  // as a tap on the palette's red
+    EXPECT_DOUBLE_EQ(picker->alphaSlider()->value(), 1.0);
+    EXPECT_EQ(r->colorRed(), 1);
+    EXPECT_EQ(r->colorAlpha(), 1);
+    ASSERT_TRUE(drv::tapBackButton());
+    drv::settle();
+    card->tableView().reloadData();
+    EXPECT_EQ(colourText(), "red (100%)");
 }
 
 TEST_F(ResourceEditors, ReadOnlyCardsChangeNothing) {

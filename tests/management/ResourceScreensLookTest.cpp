@@ -86,6 +86,23 @@ TEST_F(ResourceScreensLook, WorkCardEditingOnThePhone) {
     uitest::compareWithReference("work-resource-card-phone.png");
 }
 
+// A new work resource's card, as the list opens it: editing, and the colour row saying the
+// resource has no colour yet.
+TEST_F(ResourceScreensLook, ANewWorkCardOnTheTabletAndThePhone) {
+    for (Idiom idiom : {Idiom::Tablet, Idiom::Phone}) {
+        start(idiom);
+        auto c = present(kivWorkResourcesController::initWorkResourcesController());
+        auto fresh = kivWorkResource::create();
+        kivWorkResource::addWorkResource(fresh);
+        auto card = kivWorkResourceController::initWithWorkResource(fresh, true);
+        c->pushViewController(card, false);
+        card->setEditing(true, false);
+        uitest::compareWithReference(idiom == Idiom::Tablet ? "work-resource-new-tablet.png" : "work-resource-new-phone.png");
+        root.reset();
+        screen.reset();
+    }
+}
+
 TEST_F(ResourceScreensLook, MaterialListEditingOnThePhone) {
     start(Idiom::Phone);
     present(kivMaterialResourcesController::initMaterialResourcesController())->topViewController()->setEditing(true, false);

@@ -46,10 +46,11 @@ protected:
               "PHOTO;ENCODING=b;TYPE=PNG:" + std::string(kDotPNG) + "\r\nEND:VCARD\r\n");
         write("lone.vcf", "BEGIN:VCARD\nVERSION:4.0\nN:;Lone;;;\nFN:Lone\nEND:VCARD\n");
         write("wide.vcf", "BEGIN:VCARD\nVERSION:4.0\nN:李;小龙;;;\nFN:小龙 李\nEND:VCARD\n"
-                          "BEGIN:VCARD\nVERSION:3.0\nN:Zoe;E\u0301mile;\U0001F600x;;\nEND:VCARD\n");
+                          "BEGIN:VCARD\nVERSION:3.0\nN:Zoe;E\u0301mile;\U0001F600x;;\nEND:VCARD\n"
+                          "BEGIN:VCARD\nVERSION:3.0\nN:张;伟;;;\nFN:张伟\nEND:VCARD\n");
         platform::services::ContactStore store(folder.string());
         for (const auto& c : store.contacts()) contacts[c.givenName] = c;
-        ASSERT_EQ(contacts.size(), 4u);
+        ASSERT_EQ(contacts.size(), 5u);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
     void write(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
@@ -79,6 +80,18 @@ TEST_F(ContactImport, EmptyPersonTakesEverything) {
     ASSERT_TRUE(r->icon());
     EXPECT_EQ(r->icon()->pixelWidth(), 1);
     EXPECT_TRUE(r->isNeedSave());
+}
+
+// The name is the card's own formatted name when it has one, as the picker lists it: a name
+// written family first stays so. Without one, the given, middle and family names joined.
+TEST_F(ContactImport, TheNameIsTheCardsFormattedName) {
+    const std::pair<const char*, const char*> cases[] = {{"伟", "张伟"}, {"小龙", "小龙 李"}, {"E\u0301mile", "E\u0301mile \U0001F600x Zoe"}};
+    for (const auto& [given, expected] : cases) {
+        SCOPED_TRACE(given);
+        auto r = fresh(0);
+        kivWorkResourceController::importContact(*r, contacts.at(given));
+        EXPECT_EQ(r->name(), expected);
+    }
 }
 
 TEST_F(ContactImport, CompanyTakesTheOrganizationAndLoneNameFallsBackToShortName) {
@@ -178,7 +191,7 @@ TEST_F(ContactsRow, PicksWhileEditingAnUnlinkedResourceAndOpensTheLinkedCardOthe
     std::vector<std::string> names;
     const auto model = platform::ui::driver::tableModel(list.tableView());
     for (const auto& row : model.at(0).rows) names.push_back(row.text);
-    EXPECT_EQ(names, (std::vector<std::string>{"Given Middle Family", "Lone", "E\u0301mile \U0001F600x Zoe", "小龙 李"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Given Middle Family", "Lone", "E\u0301mile \U0001F600x Zoe", "张伟", "小龙 李"}));
     EXPECT_TRUE(platform::Opener::recorded().empty());
     ASSERT_TRUE(tapContact(list, "Given Middle Family"));
     platform::ui::driver::settle();

@@ -8,6 +8,7 @@
 #include "navigation/kivListItemLayer.h"
 #include "navigation/kivScaleLayer.h"
 #include "platform/foundation/time/Clock.h"
+#include "platform/foundation/time/Locale.h"
 #include "platform/graphics/RecordingContext.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/app/Device.h"
@@ -133,6 +134,40 @@ TEST_F(ListViewsTest, ScaleDrawsAlternateHourBands) {
     EXPECT_EQ(ctx.ops("drawText").size(), 13u);
     EXPECT_TRUE(hasRect(ctx, "addRect", {44, 0, 34, 20}));
     EXPECT_EQ(ctx.ops("drawText")[1].text, "23:00");
+}
+
+// Day bands: the second one names day and month as the locale writes them; the first, which
+// begins left of the view, is labelled in the part that shows.
+TEST_F(ListViewsTest, ScaleDayLabelsFollowTheLocaleAndTheFirstDayShows) {
+    platform::setCurrentTimeZoneIdentifier("UTC");
+    const double start = 86400.0 * 20439 + 15 * 3600;  // 17 December 2025, 15:00
+    struct Case {
+        const char* locale;
+        const char* second;
+    };
+    for (const Case& c : {Case{"en_US", "12/18"}, Case{"de_DE", "18.12."}}) {
+        SCOPED_TRACE(c.locale);
+        platform::setCurrentLocaleIdentifier(c.locale);
+        kivScaleLayer scale(platform::Rect{0, 0, 600, 20});
+        scale.setStart(start);
+        scale.setEnd(start + 10 * 86400);
+        RecordingContext ctx;
+        scale.drawRect(ctx, scale.bounds());
+        const auto labels = ctx.ops("drawText");
+        ASSERT_GE(labels.size(), 3u);
+        EXPECT_EQ(labels[0].text, "17");
+        EXPECT_GE(labels[0].values[0], 0);  // in sight
+        EXPECT_GE(labels[0].values[2], platform::gfx::measureText("17", platform::gfx::Font::systemFont(11)).width);
+        EXPECT_EQ(labels[1].text, c.second);
+        EXPECT_EQ(labels[2].text, "19");
+    }
+    // Where the band is too narrow for it, the day alone rather than a wrapped piece of it.
+    kivScaleLayer narrow(platform::Rect{0, 0, 375, 20});
+    narrow.setStart(start);
+    narrow.setEnd(start + 12 * 86400);
+    RecordingContext ctx;
+    narrow.drawRect(ctx, narrow.bounds());
+    EXPECT_EQ(ctx.ops("drawText").at(1).text, "18");
 }
 
 }  // namespace

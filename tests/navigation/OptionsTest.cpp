@@ -489,13 +489,25 @@ TEST_F(OptionsTest, AboutScreen) {
     EXPECT_EQ(mail->composed[0].subject, "Plenvio for iOS feedback");
     EXPECT_NE(mail->composed[0].body.find("Plenvio version: 2.0\n"), std::string::npos);
     EXPECT_NE(mail->composed[0].body.find("System: "), std::string::npos);
+    EXPECT_FALSE(drv::frontAlert());  // sent: nothing to say
+    // Kept in the outbox: the user learns where.
+    mail->result = platform::services::MailResult::Saved;
+    mail->keptPath = "/outbox/Plenvio for iOS feedback.eml";
+    ASSERT_TRUE(drv::tapRow(about->tableView(), {1, 0}));
+    drv::settle();
+    ASSERT_TRUE(drv::frontAlert());
+    EXPECT_EQ(drv::frontAlert()->message(),
+              "No mail program is set up: the message was saved as /outbox/Plenvio for iOS feedback.eml.");
+    drv::frontAlert()->cancel();
+    drv::settle();
+    ASSERT_EQ(mail->composed.size(), 2u);
     // Without a mail program the user is told so and nothing is composed.
     mail->available = false;
     ASSERT_TRUE(drv::tapRow(about->tableView(), {1, 0}));
     drv::settle();
     ASSERT_TRUE(drv::frontAlert());
     EXPECT_EQ(drv::frontAlert()->alertTitle(), "Mail");
-    EXPECT_EQ(mail->composed.size(), 1u);
+    EXPECT_EQ(mail->composed.size(), 2u);
     platform::Bundle::setVersionForTesting(std::string(""));
     EXPECT_NE(kivOptionsAboutController::feedbackMessage().body.find("Plenvio version: #.#.#"), std::string::npos);
 }

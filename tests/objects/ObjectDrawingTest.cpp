@@ -11,7 +11,9 @@
 #include "objects/kivResource.h"
 #include "objects/kivStyle.h"
 #include "platform/graphics/Font.h"
+#include "platform/foundation/time/Locale.h"
 #include "platform/graphics/RecordingContext.h"
+#include "platform/graphics/Text.h"
 
 using platform::Rect;
 using platform::gfx::RecordingContext;
@@ -172,6 +174,46 @@ TEST(DrawingContract, TimingBarTicksAndProgress) {
     bool diamond = false;
     for (const auto& f : ctx.ops("fill")) diamond = diamond || f.fillColor == kivObject::getColor(ctObjectFill).color;
     EXPECT_TRUE(diamond);
+}
+
+// The date of a timing strip is one whole line: with its time where that fits, else the date
+// alone, never the date-and-time line broken after its comma ("12/16/26,").
+TEST(DrawingContract, TimingLabelsFitTheirLine) {
+    platform::setCurrentLocaleIdentifier("en_US");
+    platform::setCurrentTimeZoneIdentifier("UTC");
+    const double start = 1797411600;  // 2026-12-16 09:00 UTC
+    const std::string dated = *kivObject::dateString(start, true), withTime = *kivObject::dateString(start, false);
+    ASSERT_EQ(dated, "12/16/26");
+    const auto font = platform::gfx::Font::systemFont(12);
+    struct Case {
+        const char* name;
+        bool resource;
+        bool finished;
+        double width;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a process's start, narrow", false, false, 120, dated},
+        {"a process's end, narrow", false, true, 120, dated},
+        {"a process's start, wide", false, false, 300, withTime},
+        {"a process's end, wide", false, true, 300, withTime},
+        {"a resource's start, narrow", true, false, 140, dated},
+        {"a resource's end, wide", true, true, 300, withTime},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<kivObject> o = c.resource ? std::static_pointer_cast<kivObject>(makeRecord<kivResource>("", Rect{0, 0, 150, 100}))
+                                                  : std::static_pointer_cast<kivObject>(process(ObjectTypeCommonProcess));
+        auto t = timed(*o, 0.5);
+        t->setStartDirect(start);
+        if (c.finished) t->setEndDirect(start);
+        RecordingContext ctx;
+        o->drawTiming(ctx, Rect{0, 0, c.width, 24});
+        const auto texts = ctx.ops("drawText");
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, c.shown);
+        EXPECT_LE(platform::gfx::measureText(texts[0].text, font).width, texts[0].values[2]);
+    }
 }
 
 TEST(DrawingContract, CompleteBonusOnlyAtTheOwnRect) {

@@ -27,6 +27,8 @@
 #include "reports/kivReportSelectFieldsViewController.h"
 #include "reports/kivReportSelectViewController.h"
 #include "reports/kivReportView.h"
+#include "navigation/kivOptionsRootController.h"
+#include "platform/ui/views/Look.h"
 #include "reports/kivReportViewController.h"
 #include "tests/ui/ControllerTestSupport.h"
 #include "tests/ui/ReferenceImage.h"
@@ -442,7 +444,9 @@ TEST_F(ReportScreen, MailThroughTheRealOutbox) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Plan Q3-report.pdf"), std::string::npos);
     EXPECT_NE(text.find("application/pdf"), std::string::npos);
-    EXPECT_EQ(takeAlerts(), (std::vector<std::string>{"Mail|Mail saved"}));
+    // Without a mail program the alert says where the message was kept, the report inside it.
+    EXPECT_EQ(takeAlerts(), (std::vector<std::string>{"Mail|No mail program is set up: the message was saved as " +
+                                                      files[0].string() + ", with Plan Q3-report.pdf attached inside it."}));
 }
 
 TEST_F(ReportScreen, ClosingReturnsToTheScreenItCameFrom) {
@@ -477,6 +481,26 @@ TEST_F(ReportScreen, LooksRightOnThePhone) {
     open(Idiom::Phone);
     finishJob();
     uitest::compareWithReference("report-screen-phone.png");
+}
+
+TEST_F(ReportScreen, TheOptionsMenuOnTheTabletAndThePhone) {
+    for (Idiom idiom : {Idiom::Tablet, Idiom::Phone}) {
+        open(idiom);
+        finishJob();
+        screen->openOptions();
+        driver::settle();
+        // No mode rows here: their empty section takes no room, the commands come first.
+        auto* menu = driver::findController<kivOptionsRootController>();
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->tableView().numberOfRows(kivOptionsRootController::kModeSection), 0);
+        EXPECT_EQ(menu->tableView().rectForSection(kivOptionsRootController::kModeSection).height, 0);
+        EXPECT_EQ(menu->tableView().rectForRow({kivOptionsRootController::kCommandsSection, 0}).y,
+                  platform::ui::look::kGroupedSectionGap);
+        uitest::compareWithReference(idiom == Idiom::Tablet ? "report-options-tablet.png" : "report-options-phone.png");
+        screen->dismissOptions();
+        driver::settle();
+        TearDown();
+    }
 }
 
 TEST_F(ReportScreen, OnThePhoneTheListIsModalAndAnEditedReportIsShownWhenNoneWas) {

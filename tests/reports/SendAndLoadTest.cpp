@@ -4,6 +4,7 @@
 
 #include "canvas/screens/kivRootViewController.h"
 #include "core/screens/AppDelegate_Shared.h"
+#include "gantt/kivGanttViewController.h"
 #include "exchange/kivOptionsFilesController.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/text/TextEncoding.h"
@@ -85,9 +86,10 @@ protected:
 
 TEST_F(SendAndLoad, TheReportScreenOffersEveryFormat) {
     auto screen = show<kivReportViewController>();
-    EXPECT_EQ(sendRows(), (std::vector<std::string>{"", "Page format", "Include drill-downs", "Mail diagram as PDF",
-                                                    "Mail diagram as CSV", "Mail diagram as XML", "Mail diagram as HTML",
-                                                    "Print diagram"}));
+    // The rows name what this screen sends: its report.
+    EXPECT_EQ(sendRows(), (std::vector<std::string>{"", "Page format", "Include drill-downs", "Mail report as PDF",
+                                                    "Mail report as CSV", "Mail report as XML", "Mail report as HTML",
+                                                    "Print report"}));
     EXPECT_EQ(page->rowForFormat(ExportFormatPrint), 7);
     // The orientation is the report's own and cannot be changed.
     ASSERT_NE(orientation(), nullptr);
@@ -113,6 +115,8 @@ TEST_F(SendAndLoad, TheDiagramScreenCarriesItsOptions) {
     Device::setOrientation(Orientation::LandscapeLeft);
     auto screen = show<kivRootViewController>();
     EXPECT_EQ(page->formatsCount(), 2);  // PDF and print
+    EXPECT_EQ(sendRows(), (std::vector<std::string>{"", "Page format", "Include drill-downs", "Mail diagram as PDF",
+                                                    "Print diagram"}));
     // No drill-downs: the switch is off and disabled, and commands pass NO.
     ASSERT_NE(drillDown(), nullptr);
     EXPECT_FALSE(drillDown()->isOn());
@@ -123,6 +127,13 @@ TEST_F(SendAndLoad, TheDiagramScreenCarriesItsOptions) {
     ASSERT_TRUE(driver::selectSegment(*orientation(), 0));
     ASSERT_TRUE(driver::tapRow(page->tableView(), {1, 4}));
     EXPECT_EQ(screen->calls, (std::vector<std::string>{"pdf -L", "print -P"}));
+}
+
+// The Gantt screen sends and prints its chart, and says so.
+TEST_F(SendAndLoad, TheGanttScreenNamesItsChart) {
+    show<kivGanttViewController>();
+    EXPECT_EQ(sendRows(), (std::vector<std::string>{"", "Page format", "Include drill-downs", "Mail Gantt chart as PDF",
+                                                    "Print Gantt chart"}));
 }
 
 TEST_F(SendAndLoad, DrillDownsCanBeLeftOut) {

@@ -35,7 +35,9 @@ protected:
                "BEGIN:VCARD\nVERSION:3.0\nUID:ann\nN:Álvarez;Ana;María;;\nORG:Acme Works\nEMAIL:ana@acme.example\n"
                "END:VCARD\n"
                "BEGIN:VCARD\nVERSION:3.0\nUID:acme\nORG:Blue Harbour Ltd\nEMAIL:office@blue.example\nEND:VCARD\n"
-               "BEGIN:VCARD\nVERSION:3.0\nUID:max\nN:Müller;Max;;;\nEND:VCARD\n";
+               "BEGIN:VCARD\nVERSION:3.0\nUID:max\nN:Müller;Max;;;\nEND:VCARD\n"
+               "BEGIN:VCARD\nVERSION:3.0\nUID:jose\nN:Ñúñez;José;;;\nFN:José Ñúñez\nEND:VCARD\n"
+               "BEGIN:VCARD\nVERSION:3.0\nUID:wei\nN:张;伟;;;\nFN:张伟\nEND:VCARD\n";
     }
     // The picker shown as its owner shows it, armed, with its cards read.
     ContactListController& show(ui::Idiom idiom) {
@@ -77,15 +79,21 @@ protected:
 TEST_F(ContactPickerScreen, ListsSearchesAndPicksOnce) {
     cards();
     auto& list = show(ui::Idiom::Tablet);
+    // A card's own formatted name is the name shown: 张伟 as written, not given name first.
     EXPECT_EQ(rows(), (std::vector<std::string>{"Ana María Álvarez | Acme Works", "Blue Harbour Ltd | office@blue.example",
-                                                "Max Müller", "Zoë Zander | zoe@example.org"}));
+                                                "Max Müller", "José Ñúñez", "Zoë Zander | zoe@example.org", "张伟"}));
     EXPECT_EQ(list.title(), "Contacts");
 
-    // The search ignores case and looks at names, organisations and addresses.
+    // The search folds case and accents as the locale's collation does, and looks at names,
+    // organisations and addresses.
     const std::pair<const char*, std::vector<std::string>> searches[] = {
         {"ZOE@", {"Zoë Zander | zoe@example.org"}},
         {"acme", {"Ana María Álvarez | Acme Works"}},
         {"  mÜller ", {"Max Müller"}},
+        {"nunez", {"José Ñúñez"}},
+        {"JOSE N", {"José Ñúñez"}},
+        {"alvarez", {"Ana María Álvarez | Acme Works"}},
+        {"张伟", {"张伟"}},
         {"nobody", {"No matching contacts"}},
     };
     for (const auto& [typed, expected] : searches) {

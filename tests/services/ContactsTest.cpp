@@ -70,12 +70,15 @@ TEST(VCard, FoldedLinesEscapesAndAPhoto) {
     EXPECT_EQ(ann.middleName, "Marie");
     EXPECT_EQ(ann.familyName, "Lee");
     EXPECT_EQ(ann.organizationName, "Acme, Inc.");
+    EXPECT_EQ(ann.formattedName, "Dr. Ann Marie Lee");
+    EXPECT_EQ(ann.displayName(), "Dr. Ann Marie Lee");
     EXPECT_EQ(ann.emailAddresses, (std::vector<std::string>{"ann@acme.example", "ann.lee@home.example"}));
     EXPECT_EQ(ann.imageData, png);
     EXPECT_TRUE(Image::fromPNG(ann.imageData));
     const Contact& sean = result.contacts[1];
     EXPECT_EQ(sean.givenName, "Seán");
     EXPECT_EQ(sean.familyName, "O'Brien");
+    EXPECT_EQ(sean.displayName(), "Seán O'Brien");  // no FN: the names joined
     EXPECT_EQ(sean.imageData, png);
 }
 

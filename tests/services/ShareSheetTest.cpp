@@ -71,6 +71,9 @@ TEST(ShareSheet, MailSaysWhatBecameOfTheMessage) {
     const Case cases[] = {
         {"sent", MailResult::Sent, true, true, ""},
         {"kept, but this composer keeps no file", MailResult::Saved, true, true, "Mail saved"},
+        {"kept in a file", MailResult::Saved, true, true,
+         "No mail program is set up: the message was saved as /outbox/Data from Plenvio.eml, with Report.pdf attached "
+         "inside it."},
         {"failed", MailResult::Failed, true, false, "The mail was not sent: No network."},
         {"no mail at all", MailResult::Sent, false, false, "The mail could not be sent."},
     };
@@ -80,6 +83,7 @@ TEST(ShareSheet, MailSaysWhatBecameOfTheMessage) {
         fake->result = c.result;
         fake->available = c.available;
         fake->error = "No network.";
+        fake->keptPath = std::string(c.name) == "kept in a file" ? "/outbox/Data from Plenvio.eml" : "";
         fake->composed.clear();
         std::optional<Answer> answer;
         ShareSheet sheet(file.string(), "Data from Plenvio");

@@ -436,7 +436,7 @@ TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
     auto* gantt = dynamic_cast<kivGanttViewController*>(delegate_->diagCont().get());
     ASSERT_TRUE(gantt);
     options("Send & Load diagram");
-    clickRowWithText("Mail diagram as PDF");
+    clickRowWithText("Mail Gantt chart as PDF");
     finishJobs();
     ASSERT_EQ(documents(".pdf").size(), 1u);
     const std::string pdf = fileText(documents(".pdf").front());
@@ -455,7 +455,7 @@ TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
     clickRowWithText("Gantt chart schedule detail");
     finishJobs();
     options("Send & Load diagram");
-    clickRowWithText("Mail diagram as CSV");
+    clickRowWithText("Mail report as CSV");
     clickRowWithText("UTF-8");
     finishJobs();
     ASSERT_EQ(documents(".csv").size(), 1u);

@@ -36,24 +36,40 @@ void UndoManager::beginUndoGrouping() {
         // The event's own group: everything registered until the end of this run-loop turn.
         openDepth_ = 1;
         autoGroupOpen_ = true;
-        std::weak_ptr<bool> alive = alive_;
-        RunLoop::main().atEndOfEvent([this, alive] {
-            if (alive.expired() || !autoGroupOpen_ || openDepth_ != 1) return;
-            openDepth_ = 0;
-            closeGroup();
-        });
+        autoGroupOutlived_ = false;
+        closeAtEndOfEvent();
     }
     ++openDepth_;
+}
+
+void UndoManager::closeAtEndOfEvent() {
+    std::weak_ptr<bool> alive = alive_;
+    RunLoop::main().atEndOfEvent([this, alive] {
+        if (alive.expired() || !autoGroupOpen_) return;
+        if (openDepth_ != 1) {
+            // An explicit group spans events: the one that ends it closes the event's group.
+            autoGroupOutlived_ = true;
+            return;
+        }
+        openDepth_ = 0;
+        closeGroup();
+    });
 }
 
 void UndoManager::endUndoGrouping() {
     if (undoing_ || redoing_ || openDepth_ == 0) return;
     --openDepth_;
-    if (openDepth_ == 0) closeGroup();
+    if (openDepth_ == 0) {
+        closeGroup();
+    } else if (openDepth_ == 1 && autoGroupOpen_ && autoGroupOutlived_) {
+        autoGroupOutlived_ = false;
+        closeAtEndOfEvent();
+    }
 }
 
 void UndoManager::closeGroup() {
     autoGroupOpen_ = false;
+    autoGroupOutlived_ = false;
     Group group = std::move(open_);
     open_ = Group{};
     if (!group.actions.empty()) pushGroup(undoStack_, std::move(group));
@@ -145,6 +161,7 @@ void UndoManager::removeAllActions() {
     open_ = Group{};
     openDepth_ = 0;
     autoGroupOpen_ = false;
+    autoGroupOutlived_ = false;
 }
 
 void UndoManager::removeAllActions(const void* target) {

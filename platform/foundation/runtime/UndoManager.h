@@ -2,7 +2,10 @@
 // Undo and redo stacks of groups of actions.
 // - Grouping: with groupsByEvent (the default) the first registration opens a group that the
 //   run loop closes at the end of the turn, so everything one event registers undoes together;
-//   explicit begin/endUndoGrouping nest inside it (or stand alone with groupsByEvent off).
+//   explicit begin/endUndoGrouping nest inside it (or stand alone with groupsByEvent off). An
+//   explicit group still open when its event ends keeps the event's group open over the
+//   following events: it closes at the end of the event whose endUndoGrouping ends it, so one
+//   gesture of several events can be one step.
 // - Registrations go to the undo stack, except while undoing (to the redo stack); a plain
 //   registration clears the redo stack. An undo or redo step posts its notification.
 // - At most levelsOfUndo groups are kept per stack (0 = no limit); the oldest is dropped.
@@ -45,6 +48,9 @@ public:
     std::string undoMenuItemTitle() const;  // "Undo X", or "Undo" without a name
     std::string redoMenuItemTitle() const;  // "Redo X", or "Redo"
 
+    // Whether the group being built holds a registration already (a step is under way).
+    bool hasOpenActions() const { return !open_.actions.empty(); }
+
     bool canUndo() const;
     bool canRedo() const;
     void undo();
@@ -74,6 +80,9 @@ private:
         std::string name;
     };
     void closeGroup();
+    // Closes the event's group at the end of the current turn, unless an explicit group is
+    // still open then.
+    void closeAtEndOfEvent();
     void pushGroup(std::vector<Group>& stack, Group group);
     void closeAutoGroupBeforeStep();
     void step(std::vector<Group>& from, bool undoing);
@@ -84,6 +93,7 @@ private:
     Group stepGroup_;   // what an undo or redo step registers, for the other stack
     std::size_t openDepth_ = 0;
     bool autoGroupOpen_ = false;
+    bool autoGroupOutlived_ = false;  // the event that opened it ended while a group was open
     bool groupsByEvent_ = true;
     std::size_t levels_ = 0;
     int disabled_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/services/contacts/ContactListController.h"
 
 #include "platform/foundation/runtime/OffMainThread.h"
+#include "platform/foundation/text/CollationSearch.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/foundation/text/Strings.h"
@@ -22,10 +23,11 @@ constexpr const char* kNoName = "No name";
 constexpr const char* kContactCell = "ContactPickerContactCell";
 constexpr const char* kNoteCell = "ContactPickerNoteCell";
 
-bool matches(const Contact& c, const std::string& needle) {
-    if (containsIgnoringCase(c.fullName(), needle) || containsIgnoringCase(c.organizationName, needle)) return true;
+// Case and accents fold as the locale's collation folds them ("nunez" finds "Ñúñez").
+bool matches(const Contact& c, const CollationSearch& needle) {
+    if (needle.foundIn(c.formattedName) || needle.foundIn(c.fullName()) || needle.foundIn(c.organizationName)) return true;
     for (const auto& mail : c.emailAddresses)
-        if (containsIgnoringCase(mail, needle)) return true;
+        if (needle.foundIn(mail)) return true;
     return false;
 }
 
@@ -37,7 +39,7 @@ ContactListController::ContactListController() : TableViewController(ui::TableVi
 }
 
 std::string ContactListController::displayName(const Contact& c) {
-    if (auto name = c.fullName(); !name.empty()) return name;
+    if (auto name = c.displayName(); !name.empty()) return name;
     if (!c.organizationName.empty()) return c.organizationName;
     if (!c.emailAddresses.empty()) return c.emailAddresses.front();
     return localized(kNoName);
@@ -87,8 +89,9 @@ void ContactListController::textDidChange(ui::SearchBar&, const std::string& tex
 void ContactListController::filter() {
     shown_.clear();
     const std::string needle = trimWhitespaceAndNewlines(searchText_);
+    const CollationSearch search(needle);
     for (const auto& c : contacts_)
-        if (needle.empty() || matches(c, needle)) shown_.push_back(&c);
+        if (needle.empty() || matches(c, search)) shown_.push_back(&c);
     if (isViewLoaded()) tableView().reloadData();
 }
 

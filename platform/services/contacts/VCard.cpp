@@ -214,6 +214,7 @@ void VCardReader::logicalLine() {
     if (line->name == "END" && upper(line->value) == "VCARD") {
         // A card with only a formatted name keeps it as the given name.
         if (card.givenName.empty() && card.familyName.empty() && card.organizationName.empty()) card.givenName = formatted_;
+        card.formattedName = formatted_;
         result_.contacts.push_back(std::move(card));
         card_.reset();
     } else if (line->name == "UID") {

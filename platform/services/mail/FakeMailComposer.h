@@ -11,10 +11,12 @@ class FakeMailComposer : public MailComposer {
 public:
     bool canSendMail() override { return available; }
     void compose(const MailMessage& message, Completion completion) override;
+    std::string lastMessagePath() const override { return keptPath; }
 
     bool available = true;
     MailResult result = MailResult::Sent;
-    std::string error;  // given with MailResult::Failed
+    std::string error;     // given with MailResult::Failed
+    std::string keptPath;  // where the test says the message was kept; empty: nowhere
     std::vector<MailMessage> composed;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/services/mail/MailComposer.h"
+#include "platform/services/mail/MailNote.h"
 
 namespace platform::services {
 namespace {
@@ -19,9 +20,6 @@ constexpr const char* kMailTitle = "Mail";
 constexpr const char* kShowInFolderTitle = "Show in Folder";
 constexpr const char* kCopyPathTitle = "Copy Path";
 constexpr const char* kMailNotSent = "Mail not sent";
-constexpr const char* kMailSavedAs = "No mail program is set up: the message was saved as %@.";
-constexpr const char* kMailSaved = "Mail saved";
-constexpr const char* kMailFailed = "The mail was not sent: %@";
 constexpr const char* kFileNotReadable = "The file could not be read: %@";
 constexpr const char* kUnknownType = "application/octet-stream";
 
@@ -93,19 +91,10 @@ bool ShareSheet::mail(Completion completion) {
     message.bodyIsHTML = false;
     message.attachments.push_back({std::move(*bytes.value), mimeTypeForFile(filePath_), name});
     // The composer stays alive until it has answered.
-    composer->compose(message, [composer, completion](MailResult result, const std::string& error) {
-        switch (result) {
-            case MailResult::Sent: completion(ShareActivity::Mail, true, {}); return;
-            case MailResult::Saved: {
-                const std::string kept = composer->lastMessagePath();
-                completion(ShareActivity::Mail, true,
-                           kept.empty() ? localized(kMailSaved) : format(localized(kMailSavedAs), kept));
-                return;
-            }
-            case MailResult::Cancelled: completion(ShareActivity::Mail, false, {}); return;
-            case MailResult::Failed: break;
-        }
-        completion(ShareActivity::Mail, false, format(localized(kMailFailed), error));
+    composer->compose(message, [composer, completion, names = attachmentNames(message)](MailResult result,
+                                                                                         const std::string& error) {
+        const bool done = result == MailResult::Sent || result == MailResult::Saved;
+        completion(ShareActivity::Mail, done, mailNote(result, *composer, names, error));
     });
     return true;
 }
