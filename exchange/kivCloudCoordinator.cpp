@@ -155,8 +155,8 @@ void kivCloudCoordinator::setContainerForTesting(std::shared_ptr<platform::servi
 }
 
 std::shared_ptr<platform::services::CloudContainer> kivCloudCoordinator::container() const {
-    // While the presenter is registered, the container it is registered with (a delivery
-    // holds the presenter, so this does not change under it).
+    // While the presenter is registered, the container it is registered with. Read on the main
+    // loop, which alone changes it, or within a delivery, which unregistering waits for.
     if (presentedIn_) return presentedIn_;
     if (auto c = cloudcoordinator::testContainer()) return c;
     return platform::services::CloudContainer::shared();
@@ -673,10 +673,12 @@ void kivCloudCoordinator::takeDocument(const std::string& url, bool isCopy, std:
         return;
     }
     // Read whole under coordination (a writer elsewhere is never seen half-way), never on the
-    // main loop: a document may be large. The merge is handed to the main loop.
-    auto readThenMerge = [this, url, isCopy, after = std::move(afterMerge)] {
+    // main loop: a document may be large. The merge is handed to the main loop. The container
+    // is taken here, on the calling thread: the worker never reads the presenter's container,
+    // which the main loop lets go when the cloud stops, and the read holds its own reference.
+    auto readThenMerge = [this, c = container(), url, isCopy, after = std::move(afterMerge)] {
         std::vector<uint8_t> bytes;
-        if (!cloudcoordinator::readDocument(*container(), url, bytes)) return;
+        if (!cloudcoordinator::readDocument(*c, url, bytes)) return;
         if (!isCopy && isOwnLastWrite(url, bytes)) {
             platform::log::debug("Skipped");
             return;

@@ -519,6 +519,25 @@ TEST_F(CloudSyncTest, SwitchedOffTheCloudMergesNothing) {
     EXPECT_EQ(objectNames(diagramByGUID(guid)), std::vector<std::string>{"Local"});
 }
 
+// The cloud switched off while the worker reads a reported document: the read uses the
+// container it was handed, never the presenter's, which the switch-off lets go at that moment
+// (run under ThreadSanitizer by `make test-threads`). Nothing of the read is merged.
+TEST_F(CloudSyncTest, SwitchingOffWhileADocumentIsReadLetsTheReadEndOnItsOwnContainer) {
+    enableCloud();
+    auto folder = makeSharedFolder("Team", 2);
+    const auto guid = folder->drillDown()->kivGUID();
+    for (int round = 0; round < 5; ++round) {
+        cloud().checkAndUpdateFromURL(document(guid));
+        cloud().setIsCloudEnabled(false);
+        cloud().waitForCloudQueue();
+        platform::RunLoop::main().runUntilIdle();
+        cloud().setIsCloudEnabled(true);
+        settle();
+        ASSERT_EQ(cloud().status(), kivCloudCoordinator::StatusActive);
+    }
+    EXPECT_EQ(objectNames(diagramByGUID(guid)), std::vector<std::string>{"Task 1"});
+}
+
 TEST_F(CloudSyncTest, AFailedWriteIsWrittenAgainOnceTheFolderTakesWrites) {
     auto container = ReadOnlyCloud::make(shared_);
     enableCloud(container);
