@@ -19,6 +19,7 @@
 // conflict copy counts as a duplicate), and is not uploaded: it stays on this installation.
 // A diagram unchanged since it came in from the cloud (block-sync set) holds no work of this
 // side.
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -26,16 +27,35 @@
 #include "core/kivDiagramm.h"
 #include "core/kivFolderVersion.h"
 #include "core/kivLink.h"
+#include "exchange/CloudDocumentStates.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
+#include "platform/foundation/time/DateFormatter.h"
 
 namespace cloudownversion {
 
 constexpr const char* kLocalVersionName = "My version: %@";
+constexpr const char* kOtherVersionName = kCloudVersionNameFormat;
+// A version name taken already, with a number after it.
+constexpr const char* kNumberedName = "%@ (%d)";
 constexpr const char* kKeptLog = "Kept this side's state of %@ as a local version";
+
+// Whether the folder shows or keeps a state that looks like `local`, or `incoming` (which is to
+// replace it) does.
+bool looksKept(const std::shared_ptr<kivFolder>& folder, const std::shared_ptr<kivDiagramm>& local,
+               const std::shared_ptr<kivDiagramm>& incoming) {
+    const std::string looks = cloudstates::likenessOf(local);
+    if (cloudstates::likenessOf(incoming) == looks) return true;
+    if (!folder->versions()) return false;
+    for (const auto& v : *folder->versions()) {
+        auto d = v->diagramm();
+        if (d && d != local && cloudstates::likenessOf(d) == looks) return true;
+    }
+    return false;
+}
 
 // What a document's tree holds, by GUID.
 struct TreeContent {
@@ -102,17 +122,20 @@ void kivCloudCoordinator::keepOwnVersion(const std::shared_ptr<kivDiagramm>& loc
     namespace ov = cloudownversion;
     if (!local || !incoming) return;
     const OptDate stamp = local->objectTimestamp();
+    const bool counted = how == OwnWork::Counted || how == OwnWork::OtherSide;
     // By the dates, only a replacement: the incoming diagram is newer.
-    if (how != OwnWork::Counted && (!incoming->objectTimestamp() || (stamp && !(*incoming->objectTimestamp() > *stamp))))
-        return;
+    if (!counted && (!incoming->objectTimestamp() || (stamp && !(*incoming->objectTimestamp() > *stamp)))) return;
     auto folder = std::dynamic_pointer_cast<kivFolder>(local->parent());
     if (!folder || (how == OwnWork::Compared && !ov::holdsWorkMissingFrom(local, incoming))) return;
+    if (ov::looksKept(folder, local, incoming)) return;
     auto copy = local->copyDiagramm();
     if (!copy) return;
+    const bool own = how != OwnWork::OtherSide;
     addToSkipList(copy);
     copy->setParent(folder);
     copy->setDiagrammID(folder->kivID());
-    copy->setKivRefGUID(local->kivRefGUID());
+    // Another side finds the folder by the document's GUID.
+    copy->setKivRefGUID(local->kivGUID() ? local->kivGUID() : local->kivRefGUID());
     copy->setIsNeedSave(true);
     copy->setObjectTimestamp(stamp);
     copy->setIsBlockSync(true);
@@ -120,10 +143,30 @@ void kivCloudCoordinator::keepOwnVersion(const std::shared_ptr<kivDiagramm>& loc
     auto v = kivFolderVersion::create();
     v->setDiagramm(copy);
     v->setVersionDate(stamp);
-    v->setName(platform::format(platform::localized(ov::kLocalVersionName),
-                                kivObject::dateString(stamp, false).value_or("")));
+    v->setName(own ? versionName(folder, ov::kLocalVersionName, stamp, true)
+                   : versionName(folder, ov::kOtherVersionName, stamp));
     folder->insertVersion(v);
     folder->save();
     removeFromSkipList(copy);
+    pruneVersions(folder, own ? &kivFolderVersion::isLocalVersion : &kivFolderVersion::isCloudVersion);
     platform::log::info(platform::format(ov::kKeptLog, local->kivGUID().value_or("")));
+    // Still held once pruned: it goes up, so the other sides keep it too.
+    if (own && v->object()) publishAfterMerge_.push_back(copy);
+}
+
+std::string kivCloudCoordinator::versionName(const std::shared_ptr<kivFolder>& folder, const char* format,
+                                             const OptDate& date, bool seconds) {
+    const std::string when =
+        !date ? std::string()
+              : platform::DateFormatter::localizedString(*date, platform::DateStyle::Short,
+                                                         seconds ? platform::DateStyle::Medium : platform::DateStyle::Short);
+    const std::string base = platform::format(platform::localized(format), when);
+    auto taken = [&](const std::string& name) {
+        if (!folder->versions()) return false;
+        const auto& list = *folder->versions();
+        return std::any_of(list.begin(), list.end(), [&](const auto& v) { return v->name() == name; });
+    };
+    std::string name = base;
+    for (int n = 2; taken(name); ++n) name = platform::format(cloudownversion::kNumberedName, base, n);
+    return name;
 }

@@ -19,13 +19,17 @@
 #include <filesystem>
 #include <set>
 
+#include "core/kivDiagrammStore.h"
 #include "core/kivFolderVersion.h"
+#include "exchange/DiagramFile.h"
 #include "exchange/CloudDocumentStates.h"
 #include "exchange/kivCloudCoordinator.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/time/DateFormatter.h"
 #include "platform/services/cloud/FolderCloudContainer.h"
 #include "tests/exchange/CloudCopier.h"
 #include "tests/exchange/ExchangeTestSupport.h"
@@ -38,6 +42,8 @@ using cloudtest::ConflictOrder;
 using exchangetest::addObject;
 
 constexpr int A = 0, B = 1;
+// Versions of each kind a folder keeps in the rounds of conflicts.
+constexpr int64_t kVersionsKept = 5;
 const char* const kSideName[2] = {"SIDEA", "SIDEB"};
 
 // How the sides' documents meet.
@@ -57,6 +63,18 @@ enum class Meeting {
     FolderRenamed,        // late copies, then each side in turn renames the shared folder
     HalfWrittenStays,     // late copies, A's document staying half-written a while on B first
     SameDocumentAgain,    // late copies, then the sync tool brings B the same document again
+    // A's home put back from a copy made before A added A2 (B took A2); A adds A9 with the
+    // cloud off; both start; B adds B3.
+    RestoredHome,
+    RestoredKeepingNameFile,  // the same, the side's name file left as it was (a snapshot put back)
+    CopiedHome,           // B's home is a copy of A's: B adds C2 with the cloud off, A adds A2 online
+    // B holds A's Alpha; another program turns it into Omega in B's folder: same size, same date.
+    EqualCountsOtherBytes,
+    AbsurdCount,          // a document counting 2^63-1 states of B's reaches B; then B adds B2
+    TwentyConflicts,      // 20 rounds of both renaming the task before seeing each other, 5 versions kept
+    UnchangedSave,        // B, holding A's state, saves the diagram without changing it
+    DeletedAgainstEdit,   // B adds B2 while A deletes the shared folder
+    DeletedWhileOff,      // A deletes the shared folder; B, its cloud off, adds B2, then comes back
 };
 
 enum class Edit {
@@ -71,7 +89,9 @@ struct Case {
     ConflictOrder order = ConflictOrder::CopyFirst;
     Edit edit = Edit::Add;
     double bClock = 0;  // how far B's clock is ahead of A's (seconds; negative: behind)
-    const char* current = "A2|Task 1";  // the current diagram both sides end with
+    // The current diagram both sides end with; nothing: either state, so long as both agree (a
+    // side whose home was copied or put back takes a name of chance).
+    const char* current = "A2|Task 1";
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -117,9 +137,40 @@ protected:
         delegate.reset();
     }
 
+    fs::path homeOf(int side) const { return top_ / (side == A ? "a" : "b"); }
+
+    // A copy of the side's home, as a backup takes it (the side not running).
+    void backUp(int side) {
+        quit();
+        fs::copy(homeOf(side), top_ / "backup", fs::copy_options::recursive);
+    }
+
+    // The side's home put back from the backup; with `keepNameFile` its side name file stays the
+    // file it was (a file system's snapshot put back keeps it).
+    void restore(int side, bool keepNameFile) {
+        quit();
+        fs::path nameFile;
+        for (const auto& e : fs::recursive_directory_iterator(homeOf(side)))
+            if (e.path().filename() == cloudstates::kSideFileName) nameFile = e.path();
+        ASSERT_FALSE(nameFile.empty()) << "the side's name file";
+        const fs::path relative = nameFile.lexically_relative(homeOf(side));
+        const fs::path aside = top_ / "name-file-aside";
+        if (keepNameFile) fs::rename(nameFile, aside);
+        fs::remove_all(homeOf(side));
+        fs::copy(top_ / "backup", homeOf(side), fs::copy_options::recursive);
+        if (keepNameFile) fs::rename(aside, homeOf(side) / relative);
+    }
+
+    // `to`'s home becomes a copy of `from`'s, as a data folder copied to a second machine.
+    void copyHome(int from, int to) {
+        quit();
+        fs::remove_all(homeOf(to));
+        fs::copy(homeOf(from), homeOf(to), fs::copy_options::recursive);
+    }
+
     void become(int side, bool cloudOn = true) {
         quit();
-        const fs::path home = top_ / (side == A ? "a" : "b");
+        const fs::path home = homeOf(side);
         fs::create_directories(home);
         setenv("PLENVIO_HOME", home.c_str(), 1);
         // The earlier capture goes first, so that it does not put its own earlier sink back.
@@ -130,7 +181,8 @@ protected:
         auto& defaults = platform::UserDefaults::standard();
         defaults.setBool(cloudOn, kCloudEnabledKey);
         defaults.setObject(cloudRoot(side).string(), platform::services::kCloudFolderKey);
-        defaults.setObject(std::string(kSideName[side]), cloudstates::kSideKey);
+        // Pinned once: a side whose home was copied or put back may take a new name.
+        if (!defaults.stringForKey(cloudstates::kSideKey)) defaults.setObject(std::string(kSideName[side]), cloudstates::kSideKey);
         running_ = side;
         launch();
         platform::Clock::set(clockNow());
@@ -170,6 +222,16 @@ protected:
         auto d = folder()->drillDown();
         addObject(d, ObjectTypeDataProcess, name, {100 + 200 * double(d->kivObjects().size()), 100, 150, 120});
         d->objectChanged();
+    }
+
+    // Renames the folder diagram's first object, whatever its name.
+    void renameTask(const std::string& to, double at) {
+        now_ = coretest::kNow + at;
+        platform::Clock::set(clockNow());
+        ASSERT_TRUE(folder() && folder()->drillDown() && !folder()->drillDown()->kivObjects().empty());
+        auto task = folder()->drillDown()->kivObjects().front();
+        task->setName(to);
+        task->objectChanged();
     }
 
     void rename(const std::string& from, const std::string& to, double at) {
@@ -227,6 +289,12 @@ protected:
         return entries;
     }
 
+    // The name of a version a side keeps of its own state, dated to the second (a number may follow).
+    static std::string ownVersionName(double date) {
+        return "My version: " +
+               platform::DateFormatter::localizedString(date, platform::DateStyle::Short, platform::DateStyle::Medium);
+    }
+
     int64_t count(const std::string& sql) {
         auto st = delegate->database().prepare(sql);
         return st && st.step().isRow() ? st.columnInt64(0) : -1;
@@ -242,21 +310,38 @@ protected:
         for (const auto& e : entries) {
             EXPECT_EQ(std::set<std::string>(e.objects.begin(), e.objects.end()).size(), e.objects.size()) << e.name;
             EXPECT_FALSE(e.objects.empty()) << e.name << ": a version without content";
+            EXPECT_FALSE(e.name.empty()) << "a version without a name";
         }
+        auto holds = [](const Entry& e, const std::string& made) {
+            return std::find(e.objects.begin(), e.objects.end(), made) != e.objects.end();
+        };
         for (const auto& made : edits_[side]) {
-            auto holds = [&](const Entry& e) { return std::find(e.objects.begin(), e.objects.end(), made) != e.objects.end(); };
-            EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), holds)) << "the side's own edit " << made << " is kept";
             // Replaced here, it is in a version of this side's own, named with its date.
-            if (holds(entries.front())) continue;
+            if (holds(entries.front(), made)) continue;
             bool own = false;
-            for (const auto& e : entries)
-                own |= holds(e) && e.name == "My version: " + kivObject::dateString(e.date, false).value_or("?");
-            EXPECT_TRUE(own) << made << " is in a version named as this side's own";
+            for (const auto& e : entries) own |= holds(e, made) && e.name.rfind(ownVersionName(e.date), 0) == 0;
+            EXPECT_TRUE(own) << "the side's own edit " << made << " is kept in a version named as this side's own";
         }
+        // The other side's edits are here too, in the current diagram or a version, whichever
+        // state won (a side whose home was copied or put back made its edits as another side).
+        auto others = edits_[1 - side];
+        others.insert(others.end(), everywhere_.begin(), everywhere_.end());
+        for (const auto& made : others)
+            EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return holds(e, made); }))
+                << "the other side's edit " << made << " reached this side";
         for (size_t i = 0; i < entries.size(); ++i)
-            for (size_t j = i + 1; j < entries.size(); ++j)
-                EXPECT_FALSE(entries[i].objects == entries[j].objects && entries[i].date == entries[j].date)
+            for (size_t j = i + 1; j < entries.size(); ++j) {
+                EXPECT_FALSE(entries[i].objects == entries[j].objects)
                     << entries[i].name << " and " << entries[j].name << " hold the same";
+                EXPECT_NE(entries[i].name, entries[j].name) << "two versions of one name";
+            }
+        // Each kind of version within the number kept.
+        const int64_t kept = kivCloudCoordinator::coordinator().versionsCount();
+        for (bool (kivFolderVersion::*kind)() const : {&kivFolderVersion::isLocalVersion, &kivFolderVersion::isCloudVersion})
+            EXPECT_LE(f->versions() ? std::count_if(f->versions()->begin(), f->versions()->end(),
+                                                    [&](const auto& v) { return ((*v).*kind)(); })
+                                    : 0,
+                      kept);
         // The store: one diagram with the document's GUID, and the folder names a diagram that exists.
         const std::string guid = document_.substr(0, document_.size() - 5);
         EXPECT_EQ(count("SELECT count(*) FROM kiv_object WHERE kiv_type=1 AND object_guid='" + guid + "'"), 1);
@@ -410,11 +495,176 @@ protected:
                 settle();
                 EXPECT_TRUE(logged(kSkippedDuplicateLog)) << "the same document again is a duplicate";
                 break;
+            case Meeting::RestoredHome:
+            case Meeting::RestoredKeepingNameFile:
+                edits_[A] = {"A9"}, edits_[B] = {"B3"}, everywhere_ = {"A2"};
+                backUp(A);
+                become(A);
+                edit("A2", c.aAt);
+                save();
+                copier_->copy(A, B, document_);
+                become(B);
+                restore(A, c.meeting == Meeting::RestoredKeepingNameFile);
+                become(A, false);
+                edit("A9", c.aAt + 30);
+                save();
+                quit();
+                syncSettles();
+                become(B);
+                edit("B3", c.bAt + 60);
+                save();
+                break;
+            case Meeting::CopiedHome:
+                edits_[A] = {"A2"}, edits_[B] = {"C2"};
+                copyHome(A, B);
+                become(B, false);
+                edit("C2", c.bAt);
+                save();
+                become(A);
+                edit("A2", c.aAt);
+                save();
+                break;
+            case Meeting::EqualCountsOtherBytes: {
+                edits_[A] = {"Alpha"}, edits_[B] = {};
+                become(A);
+                edit("Alpha", c.aAt);
+                save();
+                copier_->copy(A, B, document_);
+                become(B);
+                auto bytes = copier_->bytes(B, document_);
+                replaceText(bytes, "Alpha", "Omega");
+                copier_->put(B, document_, bytes, Arrival::SameDate);
+                settle();
+                // The state that came in is not taken for the one held: both are here.
+                const auto entries = shown();
+                for (const char* name : {"Alpha", "Omega"})
+                    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+                        return std::find(e.objects.begin(), e.objects.end(), name) != e.objects.end();
+                    })) << name << " is on B";
+                break;
+            }
+            case Meeting::AbsurdCount: {
+                edits_[A] = {}, edits_[B] = {"B2"};
+                become(A);
+                const auto absurd = withCounts(copier_->bytes(A, document_), "Evil", "SIDEA=1,SIDEB=9223372036854775807");
+                become(B);
+                copier_->put(B, document_, absurd);
+                settle();
+                EXPECT_EQ(sortedNames(folder()->drillDown()), std::vector<std::string>{"Task 1"}) << "the document is refused";
+                const auto told = reported();
+                EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                                        [](const std::string& t) { return t.find("change count") != std::string::npos; }),
+                          1)
+                    << "and the user told once why";
+                edit("B2", c.bAt);
+                save();
+                break;
+            }
+            case Meeting::TwentyConflicts:
+                for (int side : {A, B}) {
+                    become(side);
+                    kivCloudCoordinator::coordinator().setVersionsCount(kVersionsKept);
+                }
+                for (int round = 0; round < 20; ++round) {
+                    const std::string r = std::to_string(round);
+                    edits_[A] = {"A" + r}, edits_[B] = {"B" + r};
+                    become(A);
+                    renameTask("A" + r, c.aAt + 100 * round);
+                    save();
+                    become(B);
+                    renameTask("B" + r, c.bAt + 100 * round);
+                    save();
+                    lateCopies(Arrival::RenamedIntoPlace);
+                    syncSettles();
+                }
+                break;
+            case Meeting::UnchangedSave: {
+                edits_[B] = {};
+                become(A);
+                edit("A2", c.aAt);
+                save();
+                copier_->copy(A, B, document_);
+                become(B);
+                const auto taken = copier_->bytes(B, document_);
+                auto d = folder()->drillDown();
+                // Touched, not changed.
+                d->setIsNeedSave(true);
+                d->setIsBlockSync(false);
+                save();
+                EXPECT_EQ(copier_->bytes(B, document_), taken) << "a save that changes nothing writes no new state";
+                break;
+            }
+            case Meeting::DeletedAgainstEdit:
+                become(B);
+                edit("B2", c.bAt);
+                save();
+                become(A);
+                delegate->rootDiagramm()->deleteObject(folder());
+                save();
+                // The sync tool keeps the changed document against the deletion, and takes A's
+                // catalog to B.
+                copier_->copy(B, A, document_);
+                copier_->copy(A, B, "SGID-Desktop.fpvn");
+                become(A);
+                // What A takes out again, the sync tool takes out on B's side too.
+                if (!fs::exists(copier_->document(A, document_))) copier_->remove(B, document_);
+                become(B);
+                return checkDeleted(c);
+            case Meeting::DeletedWhileOff:
+                become(A);
+                delegate->rootDiagramm()->deleteObject(folder());
+                save();
+                copier_->remove(B, document_);
+                copier_->copy(A, B, "SGID-Desktop.fpvn");
+                become(B, false);
+                edit("B2", c.bAt);
+                save();
+                become(B);
+                return checkDeleted(c);
             case Meeting::SharedDirectory:
                 break;
         }
         syncSettles();
         checkBoth(c);
+    }
+
+    // A deleted the shared folder, B kept adding to it: the folder is shared nowhere; B keeps
+    // it, unshared, with everything it made, and A does not get it back.
+    void checkDeleted(const Case& c) {
+        syncSettles();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(std::string(c.name) + (round == 0 ? ", first start" : ", second start"));
+            become(A);
+            EXPECT_FALSE(folder()) << "the deleted folder stays deleted on A";
+            EXPECT_EQ(count("SELECT count(*) FROM kiv_object WHERE kiv_type=501 AND diagramm_id IN "
+                            "(SELECT drilldown_id FROM kiv_object WHERE object_guid='SGID-SharedFolders')"),
+                      0)
+                << "and comes back as no placeholder";
+            become(B);
+            ASSERT_TRUE(folder() && folder()->drillDown()) << "B keeps the folder";
+            EXPECT_EQ(folder()->syncMode(), SyncModeNone) << "no longer shared";
+            EXPECT_EQ(sortedNames(folder()->drillDown()), (std::vector<std::string>{"B2", "Task 1"}));
+            for (int side : {A, B})
+                EXPECT_FALSE(fs::exists(copier_->document(side, document_))) << "the document is gone on side " << side;
+        }
+    }
+
+    // A document's bytes with its diagram's `from` turned into `to` (as long), as a program that
+    // changes the file in place does.
+    static void replaceText(std::vector<uint8_t>& bytes, const std::string& from, const std::string& to) {
+        for (auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end()); at != bytes.end();
+             at = std::search(at, bytes.end(), from.begin(), from.end()))
+            at = std::copy(to.begin(), to.end(), at);
+    }
+
+    // A document read back, its first object renamed `name`, written again carrying `counts`.
+    static std::vector<uint8_t> withCounts(const std::vector<uint8_t>& bytes, const std::string& name,
+                                           const std::string& counts) {
+        auto store = DiagramFile::loadDiagramFromPVNData(bytes);
+        if (!store || !store->storedDiagramm() || store->storedDiagramm()->kivObjects().empty()) return {};
+        store->storedDiagramm()->kivObjects().front()->setName(name);
+        store->setChangeCounts(counts);
+        return platform::KeyedArchiver::archivedData(platform::ArchiveValue(store), store.get());
     }
 
     // One directory: B's write lands while A runs with its own edit not yet saved.
@@ -457,7 +707,8 @@ protected:
 
     // The sync tool settles: a document that differs goes from the folder written last to the
     // other, and that side runs (merging it, perhaps writing its own state back), until the two
-    // folders agree. In one directory, the sides run in turn until neither writes.
+    // folders agree; a document both folders held, gone from one, goes from the other too. In
+    // one directory, the sides run in turn until neither writes.
     void syncSettles() {
         for (int round = 0; round < 6; ++round) {
             if (shared_) {
@@ -471,6 +722,14 @@ protected:
             quit();
             std::set<int> behind;
             for (const auto& name : documentNames()) {
+                const bool inA = fs::exists(copier_->document(A, name)), inB = fs::exists(copier_->document(B, name));
+                if (inA && inB) bothHeld_.insert(name);
+                if (inA != inB && bothHeld_.count(name)) {
+                    const int holder = inA ? A : B;
+                    copier_->remove(holder, name);
+                    behind.insert(holder);
+                    continue;
+                }
                 if (copier_->bytes(A, name) == copier_->bytes(B, name)) continue;
                 const int from = writtenLast(name);
                 copier_->copy(from, 1 - from, name);
@@ -494,6 +753,7 @@ protected:
             EXPECT_EQ(shown().size(), first.size()) << "a second start adds nothing";
         }
         EXPECT_EQ(current[A], current[B]) << "both sides show the same current diagram";
+        if (!c.current) return;
         std::vector<std::string> expected;
         for (std::string_view rest = c.current; !rest.empty();) {
             const size_t bar = rest.find('|');
@@ -510,6 +770,8 @@ protected:
     double bClock_ = 0;
     Edit edit_ = Edit::Add;
     std::vector<std::string> edits_[2] = {{"A2"}, {"B2"}};
+    std::vector<std::string> everywhere_;  // edits every side holds, whoever made them
+    std::set<std::string> bothHeld_;       // documents both cloud folders held once
     std::unique_ptr<platform::log::Capture> log_;
     std::unique_ptr<CloudCopier> copier_;
     std::string folderGUID_, document_;
@@ -636,6 +898,17 @@ const Case kCases[] = {
     {"the shared folder renamed on both sides", Meeting::FolderRenamed, 10, 20},
     {"a document half-written a while", Meeting::HalfWrittenStays, 10, 20},
     {"the same document again", Meeting::SameDocumentAgain, 10, 20},
+    // Forked histories, states alike in their counts, counts beyond reason.
+    {"a home put back from a backup", Meeting::RestoredHome, 10, 20, {}, Edit::Add, 0, nullptr},
+    {"a home put back keeping its name file", Meeting::RestoredKeepingNameFile, 10, 20, {}, Edit::Add, 0, nullptr},
+    {"a home copied, the copy editing with the cloud off", Meeting::CopiedHome, 10, 20, {}, Edit::Add, 0, nullptr},
+    {"equal counts with other bytes", Meeting::EqualCountsOtherBytes, 10, 20, {}, Edit::Add, 0, nullptr},
+    {"an absurd count", Meeting::AbsurdCount, 10, 20, {}, Edit::Add, 0, "B2|Task 1"},
+    {"twenty conflicts in a row", Meeting::TwentyConflicts, 10, 20, {}, Edit::Rename, 0, nullptr},
+    {"a save that changes nothing", Meeting::UnchangedSave, 10, 20},
+    // A shared folder deleted on one side while the other adds to it.
+    {"a delete against an edit", Meeting::DeletedAgainstEdit, 10, 20},
+    {"a delete while the other side edits with the cloud off", Meeting::DeletedWhileOff, 10, 20},
 };
 
 // One test per timing, so the test processes share them out.
