@@ -785,37 +785,3 @@ kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& 
     for (const auto& kept : std::exchange(publishAfterMerge_, {})) saveDiagrammToCloud(kept);
     return Outcome::Merged;
 }
-
-// ---- pruning ----
-
-void kivCloudCoordinator::removeOldCloudVersions(const std::shared_ptr<kivFolder>& folder) {
-    pruneVersions(folder, &kivFolderVersion::isCloudVersion);
-}
-
-void kivCloudCoordinator::pruneVersions(const std::shared_ptr<kivFolder>& folder,
-                                        bool (kivFolderVersion::*kind)() const) {
-    if (!folder || versionsCount_ < 1 || !folder->versions()) return;
-    const auto& all = *folder->versions();
-    if (static_cast<int64_t>(all.size()) <= versionsCount_) return;
-    // Oldest first; versions without a date after every dated one, in the folder's order. The
-    // first entry is the folder's current content, whatever its name.
-    std::vector<std::shared_ptr<kivFolderVersion>> kept;
-    for (size_t i = 1; i < all.size(); ++i) {
-        const auto& v = all[i];
-        if (!((*v).*kind)()) continue;
-        auto date = v->versionDate();
-        if (!date) {
-            kept.push_back(v);
-            continue;
-        }
-        auto at = std::find_if(kept.begin(), kept.end(), [&](const auto& o) {
-            auto other = o->versionDate();
-            return !other || !(*other < *date);
-        });
-        kept.insert(at, v);
-    }
-    std::vector<std::shared_ptr<kivFolderVersion>> surplus;
-    for (size_t i = 0; static_cast<int64_t>(kept.size() - i) > versionsCount_ && i < kept.size(); ++i)
-        surplus.push_back(kept[i]);
-    for (const auto& v : surplus) folder->deleteVersion(v);
-}

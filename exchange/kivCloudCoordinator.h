@@ -26,9 +26,11 @@
 // is removed only after its content was merged or found merged already, whatever order its
 // events come in and at the gather of a launch too; the side whose diagram a newer document
 // replaces keeps its own last state as a local version ("My version: …") when that state
-// holds work the newer one lacks. Which state is newer follows the change counts a document
-// carries, never the clocks alone (CloudDocumentStates.h); a side whose state wins over the
-// document's writes it back. A body merged or written before (the ledger) is not merged
+// holds work the newer one lacks, and sends it up as a document of its own that every other
+// side files as a cloud version. Which state is newer follows the change counts a document
+// carries and, for equal counts, its content, never the clocks alone (CloudDocumentStates.h);
+// a side whose state wins over the document's writes it back. A shared folder deleted on one
+// side ends shared nowhere, kept unshared by the others (kivCloudCoordinator_withdrawn.cpp). A body merged or written before (the ledger) is not merged
 // again, and a document is not rewritten with the bytes it holds. A document reported while
 // the side runs is taken for the side's own write only when it holds the bytes written: another
 // writer's file may carry the same date. Otherwise a merge queues nothing for upload: what it

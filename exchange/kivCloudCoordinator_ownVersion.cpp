@@ -1,4 +1,5 @@
-// The side whose diagram a newer cloud document replaces keeps its own last state.
+// The side whose diagram a newer cloud document replaces keeps its own last state; the
+// versions a folder keeps of each kind stay within the number kept (the versions setting).
 //
 // A newer whole diagram may replace the older one, but the older one may hold work the newer
 // lacks: an edit made here while the other side edited too. Where both states carry change
@@ -13,10 +14,17 @@
 //   - a diagram named or described otherwise than its counterpart, or
 //   - the lack of an object or link the incoming tree has, older than the local diagram's last
 //     change (so perhaps deleted here),
-// a copy of it becomes a version of its folder, named "My version: DATE" with the date of its
-// last change. The copy has GUIDs of its own (the local copy's look-up never finds it), keeps
-// the local diagram's reference GUID and timestamp (so the same state arriving later as a
-// conflict copy counts as a duplicate), and is not uploaded: it stays on this installation.
+// a copy of it becomes a version of its folder, named "My version: DATE" with the date (to the
+// second) of its last change. When the counts say the local state holds another side's work
+// the incoming state has not seen, the copy is a cloud version ("iCloud: DATE") instead. No
+// copy is made when the incoming state, or a version the folder keeps, looks the same (equal
+// states are kept once), and a name taken already gets a number after it.
+//
+// The copy has GUIDs of its own (the local copy's look-up never finds it), the document's GUID
+// as its reference GUID (another side finds the folder by it) and the local diagram's
+// timestamp. "My version" goes up once, as a document of its own without counts, right after
+// the merge: every other side files it as a cloud version of the folder, whatever order the
+// sides come online in. It is never uploaded again, and a change to it stays here.
 // A diagram unchanged since it came in from the cloud (block-sync set) holds no work of this
 // side.
 #include <algorithm>
@@ -169,4 +177,38 @@ std::string kivCloudCoordinator::versionName(const std::shared_ptr<kivFolder>& f
     std::string name = base;
     for (int n = 2; taken(name); ++n) name = platform::format(cloudownversion::kNumberedName, base, n);
     return name;
+}
+
+// ---- pruning: each kind of version within the number kept ----
+
+void kivCloudCoordinator::removeOldCloudVersions(const std::shared_ptr<kivFolder>& folder) {
+    pruneVersions(folder, &kivFolderVersion::isCloudVersion);
+}
+
+void kivCloudCoordinator::pruneVersions(const std::shared_ptr<kivFolder>& folder,
+                                        bool (kivFolderVersion::*kind)() const) {
+    if (!folder || versionsCount_ < 1 || !folder->versions()) return;
+    const auto& all = *folder->versions();
+    if (static_cast<int64_t>(all.size()) <= versionsCount_) return;
+    // Oldest first; versions without a date after every dated one, in the folder's order. The
+    // first entry is the folder's current content, whatever its name.
+    std::vector<std::shared_ptr<kivFolderVersion>> kept;
+    for (size_t i = 1; i < all.size(); ++i) {
+        const auto& v = all[i];
+        if (!((*v).*kind)()) continue;
+        auto date = v->versionDate();
+        if (!date) {
+            kept.push_back(v);
+            continue;
+        }
+        auto at = std::find_if(kept.begin(), kept.end(), [&](const auto& o) {
+            auto other = o->versionDate();
+            return !other || !(*other < *date);
+        });
+        kept.insert(at, v);
+    }
+    std::vector<std::shared_ptr<kivFolderVersion>> surplus;
+    for (size_t i = 0; static_cast<int64_t>(kept.size() - i) > versionsCount_ && i < kept.size(); ++i)
+        surplus.push_back(kept[i]);
+    for (const auto& v : surplus) folder->deleteVersion(v);
 }
