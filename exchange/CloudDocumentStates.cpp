@@ -48,11 +48,11 @@ bool isSideName(std::string_view name) {
     });
 }
 
-// One SIDE=N item of a counts text: its side, and its count as far as the digits go (nothing
-// when they are not all digits; the largest value for digits past the range).
+// One SIDE=N item of a counts text: its side, and its count (the largest value for digits past
+// the range).
 struct Item {
     std::string_view side;
-    std::optional<int64_t> count;
+    int64_t count = 0;
 };
 
 // The items of a counts text; nothing when it is not a list of NAME=DIGITS.
@@ -267,8 +267,8 @@ std::optional<Counts> parse(const std::string& s) {
     if (!list || list->size() > kMaxSides) return std::nullopt;
     Counts counts;
     for (const auto& item : *list) {
-        if (!isSideName(item.side) || *item.count < 1 || *item.count > kMaxCount) return std::nullopt;
-        if (!counts.emplace(std::string(item.side), *item.count).second) return std::nullopt;
+        if (!isSideName(item.side) || item.count < 1 || item.count > kMaxCount) return std::nullopt;
+        if (!counts.emplace(std::string(item.side), item.count).second) return std::nullopt;
     }
     return counts;
 }
@@ -279,7 +279,7 @@ std::optional<std::string> outOfBounds(const std::string& s) {
     if (list->size() > kMaxSides)
         return "it names " + std::to_string(list->size()) + " sides, more than " + std::to_string(kMaxSides) + ".";
     for (const auto& item : *list) {
-        if (*item.count > kMaxCount)
+        if (item.count > kMaxCount)
             return "it carries a change count beyond " + std::to_string(kMaxCount) + ".";
         if (!isSideName(item.side)) return "it carries a change count of a side whose name is not a short word.";
     }
