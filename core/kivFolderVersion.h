@@ -36,14 +36,14 @@ public:
     const std::shared_ptr<kivDiagramm>& loadedDiagramm() const { return diagramm_; }
 
     // A version this installation kept of its own state when a newer shared document
-    // replaced it (named "My version: DATE"): it stays on this installation, shared
-    // documents leave it out, and it is never pruned.
+    // replaced it (named "My version: DATE"): shared documents leave it out; its diagram goes
+    // up once as a document of its own (other installations file it as a cloud version).
     bool isLocalVersion() const;
     // A version the cloud merge made of a state that came in beside a newer local one (its
-    // name holds "iCloud:"); its diagram was given GUIDs of its own and is never uploaded.
+    // name holds "iCloud:"); its diagram has GUIDs of its own and is never uploaded.
     bool isCloudVersion() const;
     // A record of this installation's own (a local or a cloud version): shared documents leave
-    // it out, since no document of its diagram ever reaches the other side.
+    // it out, and each installation keeps its own list of them.
     bool isKeptOnThisSide() const { return isLocalVersion() || isCloudVersion(); }
 
     std::string safeName() const;

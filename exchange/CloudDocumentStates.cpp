@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <unordered_set>
 
@@ -11,6 +13,9 @@
 #include "core/kivLink.h"
 #include "exchange/CloudDocumentLedger.h"
 #include "platform/foundation/archives/UserDefaults.h"
+#include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/log/Log.h"
 #include "platform/foundation/text/UUID.h"
 
 namespace cloudstates {
@@ -21,9 +26,101 @@ constexpr size_t kSideLength = 16;
 // Bodies of one state kept in a record: the one it came in and a few written of it here.
 constexpr size_t kBodiesKept = 4;
 
+// Where the machine keeps its identifier; the first that reads wins.
+constexpr const char* kMachineIDFiles[] = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
+constexpr uint64_t kMachineIDBytes = 256;
+
 std::mutex& statesMutex() {
     static std::mutex m;
     return m;
+}
+
+// Taken before statesMutex() where both are held.
+std::mutex& sideMutex() {
+    static std::mutex m;
+    return m;
+}
+
+bool isSideName(std::string_view name) {
+    if (name.empty() || name.size() > kMaxSideName) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
+}
+
+// One SIDE=N item of a counts text: its side, and its count (the largest value for digits past
+// the range).
+struct Item {
+    std::string_view side;
+    int64_t count = 0;
+};
+
+// The items of a counts text; nothing when it is not a list of NAME=DIGITS.
+std::optional<std::vector<Item>> items(const std::string& s) {
+    std::vector<Item> out;
+    if (s.empty()) return out;
+    size_t at = 0;
+    for (;;) {
+        const size_t comma = s.find(',', at);
+        const std::string_view item(s.data() + at, (comma == std::string::npos ? s.size() : comma) - at);
+        const size_t eq = item.find('=');
+        if (eq == 0 || eq == std::string_view::npos) return std::nullopt;
+        const std::string_view digits = item.substr(eq + 1);
+        if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        int64_t n = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (ec == std::errc::result_out_of_range) n = std::numeric_limits<int64_t>::max();
+        else if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+        out.push_back({item.substr(0, eq), n});
+        if (comma == std::string::npos) return out;
+        at = comma + 1;
+    }
+}
+
+std::string newSideName() {
+    std::string made;
+    for (char c : platform::newUUIDString())
+        if (c != '-' && made.size() < kSideLength) made += c;
+    return made;
+}
+
+std::string machineID() {
+    for (const char* path : kMachineIDFiles) {
+        auto got = platform::FileManager::contents(path, kMachineIDBytes);
+        if (!got) continue;
+        std::string id(got.value->begin(), got.value->end());
+        while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+        if (!id.empty()) return id;
+    }
+    return {};
+}
+
+std::string sideFilePath() {
+    return (std::filesystem::path(platform::UserDefaults::standard().filePath()).parent_path() / kSideFileName).string();
+}
+
+// The name file as it stands: what it names, and where it is (the machine and the file's
+// number); nothing when it cannot be read.
+std::optional<std::pair<std::string, std::string>> sideFile() {
+    const std::string path = sideFilePath();
+    auto attributes = platform::FileManager::attributesOfItem(path);
+    auto bytes = platform::FileManager::contents(path, kMaxSideName + 2);
+    if (!attributes || !bytes) return std::nullopt;
+    std::string name(bytes.value->begin(), bytes.value->end());
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return std::make_pair(name, machineID() + ":" + std::to_string(attributes.value->fileNumber));
+}
+
+// Under sideMutex(): writes the name file for `name` and keeps where it is.
+void placeSideFile(const std::string& name) {
+    const std::string text = name + "\n";
+    auto written = platform::AtomicFile::write(sideFilePath(), std::vector<uint8_t>(text.begin(), text.end()));
+    if (!written) platform::log::warning("Cannot write the cloud side file: " + written.error);
+    auto& defaults = platform::UserDefaults::standard();
+    auto file = sideFile();
+    if (file && file->first == name) defaults.setObject(file->second, kSidePlaceKey);
+    else defaults.removeObjectForKey(kSidePlaceKey);
 }
 
 // An entry of the records: GUID, counts, signature, bodies, own maximum, changed; split by tabs.
@@ -49,12 +146,34 @@ std::optional<Record> decodeEntry(const std::vector<std::string>& f) {
     if (f.size() != 6) return std::nullopt;
     auto counts = parse(f[1]);
     auto own = number(f[4]);
-    if (!counts || !own) return std::nullopt;
+    if (!counts || !own || *own < 0 || *own > kMaxCount) return std::nullopt;
     return Record{*counts, f[2], f[3], *own, f[5] == "1"};
 }
 
 std::vector<std::string> entries() {
     return platform::UserDefaults::standard().stringArrayForKey(kStatesKey).value_or(std::vector<std::string>{});
+}
+
+std::string entryText(const std::string& guid, const Record& r) {
+    return guid + "\t" + text(r.counts) + "\t" + r.signature + "\t" + r.bodies + "\t" + std::to_string(r.ownMax) +
+           "\t" + (r.changed ? "1" : "0");
+}
+
+// Under statesMutex(): every record changed by `change`, stored once.
+void updateAll(const std::function<void(Record&)>& change) {
+    auto list = entries();
+    bool changed = false;
+    for (auto& e : list) {
+        auto f = fields(e);
+        auto r = decodeEntry(f);
+        if (!r) continue;
+        change(*r);
+        const std::string again = entryText(f[0], *r);
+        if (again == e) continue;
+        e = again;
+        changed = true;
+    }
+    if (changed) platform::UserDefaults::standard().setObject(list, kStatesKey);
 }
 
 // Under statesMutex().
@@ -66,8 +185,7 @@ void update(const std::string& guid, const std::function<void(std::optional<Reco
     const std::optional<Record> before = r;
     change(r);
     if (!r) return;
-    const std::string entry = guid + "\t" + text(r->counts) + "\t" + r->signature + "\t" + r->bodies + "\t" +
-                              std::to_string(r->ownMax) + "\t" + (r->changed ? "1" : "0");
+    const std::string entry = entryText(guid, *r);
     if (at != list.end() && *at == entry) return;
     if (at != list.end()) *at = entry;
     else list.push_back(entry);
@@ -103,6 +221,39 @@ void addLines(const std::shared_ptr<kivDiagramm>& d, std::vector<std::string>& l
     }
 }
 
+std::string numberText(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+// An object as a user sees it, without identifiers and dates.
+std::string lookOf(const std::shared_ptr<kivObject>& o) {
+    std::string line = std::to_string(o->kivType()) + "\t" + o->name().value_or("") + "\t" +
+                       o->description().value_or("") + "\t" + rectText(o->rect()) + "\t" + o->linkRef().value_or("") +
+                       "\t" + o->linkTitle().value_or("");
+    for (double v : {o->colorRed(), o->colorGreen(), o->colorBlue(), o->colorAlpha(), o->expectedTime(),
+                     o->optimisticTime(), o->pessimisticTime(), o->mostLikelyTime()})
+        line += "\t" + numberText(v);
+    return line;
+}
+
+// The lines of a tree's likeness; `at` names the object whose drill-down `d` is.
+void addLooks(const std::shared_ptr<kivDiagramm>& d, const std::string& at, std::vector<std::string>& lines,
+              std::unordered_set<const kivDiagramm*>& seen) {
+    if (!d || !seen.insert(d.get()).second) return;
+    lines.push_back("D\t" + at + "\t" + d->name().value_or("") + "\t" + d->description().value_or(""));
+    for (const auto& o : d->kivObjects()) {
+        const std::string look = lookOf(o);
+        lines.push_back("O\t" + at + "\t" + look);
+        if (o->kivType() != ObjectTypeFolder && o->haveDrillDown()) addLooks(o->drillDown(), at + "/" + look, lines, seen);
+    }
+    for (const auto& l : d->kivLinks()) {
+        if (!l->from() || !l->to()) continue;
+        lines.push_back("L\t" + at + "\t" + lookOf(l->from()) + "\t" + lookOf(l->to()));
+    }
+}
+
 }  // namespace
 
 std::string text(const Counts& counts) {
@@ -112,20 +263,27 @@ std::string text(const Counts& counts) {
 }
 
 std::optional<Counts> parse(const std::string& s) {
+    auto list = items(s);
+    if (!list || list->size() > kMaxSides) return std::nullopt;
     Counts counts;
-    if (s.empty()) return counts;
-    size_t at = 0;
-    for (;;) {
-        const size_t comma = s.find(',', at);
-        const std::string_view item(s.data() + at, (comma == std::string::npos ? s.size() : comma) - at);
-        const size_t eq = item.find('=');
-        if (eq == 0 || eq == std::string_view::npos) return std::nullopt;
-        auto n = number(item.substr(eq + 1));
-        if (!n || *n <= 0) return std::nullopt;
-        if (!counts.emplace(std::string(item.substr(0, eq)), *n).second) return std::nullopt;
-        if (comma == std::string::npos) return counts;
-        at = comma + 1;
+    for (const auto& item : *list) {
+        if (!isSideName(item.side) || item.count < 1 || item.count > kMaxCount) return std::nullopt;
+        if (!counts.emplace(std::string(item.side), item.count).second) return std::nullopt;
     }
+    return counts;
+}
+
+std::optional<std::string> outOfBounds(const std::string& s) {
+    auto list = items(s);
+    if (!list) return std::nullopt;
+    if (list->size() > kMaxSides)
+        return "it names " + std::to_string(list->size()) + " sides, more than " + std::to_string(kMaxSides) + ".";
+    for (const auto& item : *list) {
+        if (item.count > kMaxCount)
+            return "it carries a change count beyond " + std::to_string(kMaxCount) + ".";
+        if (!isSideName(item.side)) return "it carries a change count of a side whose name is not a short word.";
+    }
+    return std::nullopt;
 }
 
 bool holdsBody(const Record& r, const std::string& body) {
@@ -156,10 +314,13 @@ bool covers(const Counts& a, const Counts& b) {
 }
 
 bool outranks(const Counts& a, const Counts& b) {
-    // Sums of counts stay far below the overflow: each count is one write.
+    // Parsed counts are bounded, so their sums are far from the limit; counts made otherwise
+    // saturate rather than wrap.
     auto sum = [](const Counts& c) {
         int64_t s = 0;
-        for (const auto& e : c) s += e.second;
+        for (const auto& e : c) {
+            if (__builtin_add_overflow(s, e.second, &s)) return std::numeric_limits<int64_t>::max();
+        }
         return s;
     };
     const int64_t sa = sum(a), sb = sum(b);
@@ -168,14 +329,44 @@ bool outranks(const Counts& a, const Counts& b) {
 }
 
 std::string side() {
-    static std::mutex m;
-    std::lock_guard<std::mutex> guard(m);
+    std::lock_guard<std::mutex> guard(sideMutex());
     auto& defaults = platform::UserDefaults::standard();
-    if (auto known = defaults.stringForKey(kSideKey); known && !known->empty()) return *known;
-    std::string made;
-    for (char c : platform::newUUIDString())
-        if (c != '-' && made.size() < kSideLength) made += c;
+    if (auto known = defaults.stringForKey(kSideKey); known && isSideName(*known)) return *known;
+    const std::string made = newSideName();
     defaults.setObject(made, kSideKey);
+    placeSideFile(made);
+    return made;
+}
+
+bool followHome() {
+    const std::string name = side();
+    bool forked = false;
+    {
+        std::lock_guard<std::mutex> guard(sideMutex());
+        auto& defaults = platform::UserDefaults::standard();
+        const auto place = defaults.stringForKey(kSidePlaceKey);
+        const auto file = sideFile();
+        if (!place) {
+            // Kept by an installation from before the name file: it is made now.
+            if (!file || file->first != name) placeSideFile(name);
+            else defaults.setObject(file->second, kSidePlaceKey);
+            return false;
+        }
+        forked = !file || file->first != name || file->second != *place;
+    }
+    if (!forked) return false;
+    platform::log::info("This installation's data was copied or put back: it counts its cloud changes under a new name");
+    renewSide();
+    return true;
+}
+
+std::string renewSide() {
+    std::lock_guard<std::mutex> guard(sideMutex());
+    const std::string made = newSideName();
+    platform::UserDefaults::standard().setObject(made, kSideKey);
+    placeSideFile(made);
+    std::lock_guard<std::mutex> states(statesMutex());
+    updateAll([](Record& r) { r.ownMax = 0; });
     return made;
 }
 
@@ -201,6 +392,67 @@ void markChanged(const std::string& guid) {
     });
 }
 
+std::vector<std::string> exchangedDocuments() {
+    std::lock_guard<std::mutex> guard(statesMutex());
+    std::vector<std::string> out;
+    for (const auto& e : entries()) {
+        auto f = fields(e);
+        if (auto r = decodeEntry(f); r && !r->bodies.empty()) out.push_back(f[0]);
+    }
+    return out;
+}
+
+void unwritten(const std::string& guid, const std::string& body) {
+    std::lock_guard<std::mutex> guard(statesMutex());
+    update(guid, [&](std::optional<Record>& held) {
+        if (!held) return;
+        std::string kept;
+        for (size_t at = 0; at < held->bodies.size();) {
+            const size_t comma = std::min(held->bodies.find(',', at), held->bodies.size());
+            const std::string one = held->bodies.substr(at, comma - at);
+            if (one != body) kept += (kept.empty() ? "" : ",") + one;
+            at = comma + 1;
+        }
+        held->bodies = kept;
+        held->changed = true;
+    });
+}
+
+bool followContainer(const std::string& identity) {
+    std::lock_guard<std::mutex> guard(statesMutex());
+    auto& defaults = platform::UserDefaults::standard();
+    const auto known = defaults.stringForKey(kStatesContainerKey);
+    if (known == identity) return false;
+    defaults.setObject(identity, kStatesContainerKey);
+    // No body of another container is known in this one; the counts keep their meaning.
+    if (known) updateAll([](Record& r) { r.bodies.clear(); });
+    return known.has_value();
+}
+
+void markWithdrawn(const std::string& guid) {
+    std::lock_guard<std::mutex> guard(statesMutex());
+    auto& defaults = platform::UserDefaults::standard();
+    auto list = defaults.stringArrayForKey(kWithdrawnKey).value_or(std::vector<std::string>{});
+    if (std::find(list.begin(), list.end(), guid) != list.end()) return;
+    list.push_back(guid);
+    if (list.size() > kWithdrawnKept) list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(kWithdrawnKept));
+    defaults.setObject(list, kWithdrawnKey);
+}
+
+bool isWithdrawn(const std::string& guid) {
+    std::lock_guard<std::mutex> guard(statesMutex());
+    auto list = platform::UserDefaults::standard().stringArrayForKey(kWithdrawnKey);
+    return list && std::find(list->begin(), list->end(), guid) != list->end();
+}
+
+void forgetWithdrawn(const std::string& guid) {
+    std::lock_guard<std::mutex> guard(statesMutex());
+    auto& defaults = platform::UserDefaults::standard();
+    auto list = defaults.stringArrayForKey(kWithdrawnKey);
+    if (!list || std::erase(*list, guid) == 0) return;
+    defaults.setObject(*list, kWithdrawnKey);
+}
+
 std::vector<std::string> changedDocuments() {
     std::lock_guard<std::mutex> guard(statesMutex());
     std::vector<std::string> out;
@@ -222,10 +474,25 @@ std::string signatureOf(const std::shared_ptr<kivDiagramm>& d) {
     return clouddocuments::fingerprint(std::vector<uint8_t>(all.begin(), all.end()));
 }
 
+std::string likenessOf(const std::shared_ptr<kivDiagramm>& d) {
+    std::vector<std::string> lines;
+    std::unordered_set<const kivDiagramm*> seen;
+    addLooks(d, "", lines, seen);
+    std::sort(lines.begin(), lines.end());
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return clouddocuments::fingerprint(std::vector<uint8_t>(all.begin(), all.end()));
+}
+
 Counts currentCounts(Record& r, const std::string& signature) {
     if (r.signature == signature && !r.counts.empty()) return r.counts;
-    const std::string me = side();
-    const int64_t next = std::max(r.ownMax, countOf(r.counts, me)) + 1;
+    std::string me = side();
+    int64_t next = std::max(r.ownMax, countOf(r.counts, me)) + 1;
+    if (next > kMaxCount) {
+        // Never past the bound: the side goes on under a new name.
+        me = renewSide();
+        next = 1;
+    }
     r.counts[me] = next;
     r.ownMax = next;
     r.signature = signature;

@@ -17,21 +17,44 @@
 //   - The state with the larger sum of counts wins; on equal sums, the one whose counts text
 //     sorts later. A state made after seeing another wins over it whatever the clocks say; two
 //     states made without seeing each other get the same winner on every side.
+//   - Equal counts say "the same state" only when the content is the same too (its signature,
+//     below). Equal counts with other content are two states that met (a side whose history
+//     forked, or a document changed by another program): the one whose signature sorts later
+//     wins, and the other is kept as a version, as for two states made without seeing each
+//     other.
 //   - A change the user made that no written state counts yet is counted first (one more of
 //     this side's own), so the local state takes part as what it will be written as.
-//   - The side whose state loses takes the incoming one; when its own state holds a count of
-//     its own that the incoming state has not seen, that state stays with it as "My version".
+//   - The side whose state loses takes the incoming one and keeps its own state as a version
+//     when the incoming state has not seen it: "My version" when it holds a count of this
+//     side's own that the incoming state has not seen, else a cloud version.
 //   - The side whose state wins keeps it, files the incoming one as a cloud version (as
 //     before), and writes its own state back: no side keeps a newer state to itself, and a
 //     document put back to an older state by some tool gets the newer one again.
-//   - Equal counts: the same state, nothing to do.
+//
+// Counts are bounded: a count above kMaxCount, more than kMaxSides sides or a side name that is
+// not a short word of letters, digits, "-" and "_" is refused (outOfBounds says why), so no sum
+// of counts can overflow.
+//
+// A side never uses a count of its own twice for two states. Its history forks when its data
+// is put back from a backup or copied to another installation: both would count on from the
+// same number. So a side takes a new name (and counts from 1 under it) when
+//   - its name file beside the user defaults is not the one it made (a copy, or a file put back
+//     from a backup, is another file), or names another side;
+//   - a document carries a count of its name higher than any it used for that diagram;
+//   - a document carries its name on a state of the counts it holds, with other content.
 //
 // What each installation keeps, per document GUID, in its user defaults
 // ("zendrak.Plenvio:cloud_document_states"): the counts of its current state, a signature of
 // that state's content (to tell whether the user changed it since), the fingerprints of the
 // document bodies known to hold it (the one it came in, the ones written of it here), the
-// highest count of its own it used, and whether a save changed the diagram since its last write (so an edit made while the cloud was off goes up at the
-// next start). Its own side name ("zendrak.Plenvio:cloud_side") is made once, at random.
+// highest count of its own it used, and whether a save changed the diagram since its last
+// write (so an edit made while the cloud was off goes up at the next start). Its own side name
+// ("zendrak.Plenvio:cloud_side") is made at random; the name file "cloud-side" beside the user
+// defaults holds it too, and the defaults keep where that file is ("zendrak.Plenvio:cloud_side_place":
+// the machine's identifier and the file's number). The records hold for one container: the
+// identity of the container they were kept with ("zendrak.Plenvio:cloud_states_container"). A
+// side also keeps the documents it took out of the container on purpose (a shared folder
+// deleted or no longer shared here: "zendrak.Plenvio:cloud_withdrawn", the newest kWithdrawnKept).
 //
 // Any thread; the records have their own lock and take no other.
 #include <cstdint>
@@ -46,14 +69,31 @@ class kivDiagramm;
 namespace cloudstates {
 
 inline constexpr const char* kSideKey = "zendrak.Plenvio:cloud_side";
+inline constexpr const char* kSidePlaceKey = "zendrak.Plenvio:cloud_side_place";
 inline constexpr const char* kStatesKey = "zendrak.Plenvio:cloud_document_states";
+inline constexpr const char* kStatesContainerKey = "zendrak.Plenvio:cloud_states_container";
+inline constexpr const char* kWithdrawnKey = "zendrak.Plenvio:cloud_withdrawn";
+// The name file, in the folder of the user defaults.
+inline constexpr const char* kSideFileName = "cloud-side";
+
+// Far more states than one side writes of one diagram in its life (one a second for 30 years).
+inline constexpr int64_t kMaxCount = 1'000'000'000;
+// Far more installations and forked histories than one diagram meets.
+inline constexpr size_t kMaxSides = 256;
+inline constexpr size_t kMaxSideName = 64;
+inline constexpr size_t kWithdrawnKept = 512;
 
 // Side name -> how many states of the diagram that side wrote.
 using Counts = std::map<std::string, int64_t>;
 
 std::string text(const Counts& counts);
-// Nothing for a text that is not a list of SIDE=N with positive counts.
+// Nothing for a text that is not a list of SIDE=N with counts from 1 to kMaxCount, sides named
+// as above and at most kMaxSides of them.
 std::optional<Counts> parse(const std::string& text);
+// Why a counts text is refused: a list of SIDE=N past the bounds above (a count beyond
+// kMaxCount, too many sides, a side name too long or of other characters). Nothing for a text
+// within them, and for one that is no such list (damaged: it counts as none).
+std::optional<std::string> outOfBounds(const std::string& text);
 // Whether `a` has seen every state `b` counts.
 bool covers(const Counts& a, const Counts& b);
 // Whether `a` wins over `b` (the rule above); never both ways, and not for equal counts.
@@ -62,6 +102,12 @@ int64_t countOf(const Counts& counts, const std::string& side);
 
 // This installation's side name.
 std::string side();
+// Checks that the name file is the one this side made (at each start): when it was copied or
+// put back, or names another side, the side takes a new name. YES when it did.
+bool followHome();
+// The side's history forked: it takes a new name, and counts of its own start again from 1.
+// Answers the new name.
+std::string renewSide();
 
 struct Record {
     Counts counts;          // of the current state
@@ -83,10 +129,29 @@ void addBody(Record& r, const std::string& body, bool sameState);
 // A save changed the diagram `guid` (kept until its next write).
 void markChanged(const std::string& guid);
 std::vector<std::string> changedDocuments();
+// The documents this side exchanged in the container (wrote or took a state of): a side that
+// finds one of them gone from the container learns that another side took it out.
+std::vector<std::string> exchangedDocuments();
+// The write of `body` for `guid` did not reach the container: the body is not known to be there,
+// and the state stays owed.
+void unwritten(const std::string& guid, const std::string& body);
+// The records were kept with the container `identity`; another container holds none of their
+// documents, so they count as not exchanged there. YES when the container changed.
+bool followContainer(const std::string& identity);
+
+// Documents taken out of the container on purpose here (their folder deleted or no longer
+// shared): one that comes back is not shared here again.
+void markWithdrawn(const std::string& guid);
+bool isWithdrawn(const std::string& guid);
+void forgetWithdrawn(const std::string& guid);
 
 // The content of a document's tree (the diagram and the drill-downs travelling with it): equal
 // for the same state, different once the user changed it.
 std::string signatureOf(const std::shared_ptr<kivDiagramm>& d);
+// What a user sees of a tree, without identifiers and dates: equal for two states a user cannot
+// tell apart (the same objects, texts, places, colours, estimates and links), so a version that
+// holds it beside an equal one is kept once.
+std::string likenessOf(const std::shared_ptr<kivDiagramm>& d);
 
 // The local state as it takes part in a decision or a write: the record's counts, one more of
 // this side's own when the content changed since (kept in `r`, so a later write sends the

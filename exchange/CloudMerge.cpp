@@ -8,6 +8,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "core/kivFolderVersion.h"
+#include "exchange/CloudDocumentStates.h"
 #include "exchange/CloudMerge.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivTaskQueueManager.h"
@@ -127,6 +128,8 @@ void CloudMerge::syncAsCatalogWith(kivDiagramm& diagramm, const std::shared_ptr<
         if (x && !xf) continue;
         if (of->syncMode() == SyncModeNone && !(xf && xf->syncMode() != SyncModeNone)) continue;
         const OptString drillGUID = cloudmerge::drillDownGUIDOf(of);
+        // A shared folder deleted here does not come back with another side's catalog.
+        if (!xf && drillGUID && cloudstates::isWithdrawn(*drillGUID)) continue;
         if (!xf) {
             xf = std::dynamic_pointer_cast<kivFolder>(o->clone(ObjectTypeFolder, false));
             if (!xf) continue;

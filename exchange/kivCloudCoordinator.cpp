@@ -101,6 +101,8 @@ public:
                                              std::function<void(const std::string&)> completion) override {
         platform::log::debug("accommodatePresentedSubitemDeletionAtURL: " + url);
         completion({});
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (owner_) owner_->documentGone(url);
     }
     void presentedSubitemDidGainVersion(const std::string& url, const platform::services::FileVersion& version) override {
         platform::log::debug("presentedSubitemAtURL: " + url + " didGainVersion: " + version.url);
@@ -155,8 +157,8 @@ void kivCloudCoordinator::setContainerForTesting(std::shared_ptr<platform::servi
 }
 
 std::shared_ptr<platform::services::CloudContainer> kivCloudCoordinator::container() const {
-    // While the presenter is registered, the container it is registered with (a delivery
-    // holds the presenter, so this does not change under it).
+    // While the presenter is registered, the container it is registered with. Read on the main
+    // loop, which alone changes it, or within a delivery, which unregistering waits for.
     if (presentedIn_) return presentedIn_;
     if (auto c = cloudcoordinator::testContainer()) return c;
     return platform::services::CloudContainer::shared();
@@ -198,6 +200,8 @@ void kivCloudCoordinator::init() {
     isCloudEnabled_ = defaults.boolForKey(kCloudEnabledKey);
     versionsCount_ = defaults.integerForKey(kCloudVersionsCountKey);
     if (versionsCount_ <= 0) versionsCount_ = 10;
+    // Before any count is made: a copied or restored installation counts under a new name.
+    cloudstates::followHome();
     if (isCloudEnabled_) {
         if (auto data = defaults.dataForKey(kCloudTokenKey)) iCloudToken_ = platform::services::IdentityToken::fromData(*data);
     } else {
@@ -273,6 +277,11 @@ void kivCloudCoordinator::containerFound(const std::optional<std::string>& url) 
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         ubiquityContainer_ = url;
+    }
+    if (url) {
+        // The records of the documents exchanged are about the container they were kept with.
+        const auto identity = container()->ubiquityIdentityToken();
+        containerHoldsRecords_ = !cloudstates::followContainer(identity ? identity->value() : *url);
     }
     // A stop or halt while the look-up ran is not undone by it.
     if (url && isCloudEnabled_ && (status_ == StatusStarting || status_ == StatusAccountChanged)) {
@@ -459,7 +468,8 @@ void kivCloudCoordinator::syncDiagrams() {
         });
         copy.swap(syncList_);
     }
-    for (const auto& d : copy) saveDiagrammToCloud(d);
+    for (const auto& d : copy)
+        if (!isWrittenAlready(d)) saveDiagrammToCloud(d);
 }
 
 void kivCloudCoordinator::syncAllDiagrams() {
@@ -504,8 +514,9 @@ void kivCloudCoordinator::writeDocument(const std::shared_ptr<kivDiagramm>& d, s
     auto c = container();
     std::weak_ptr<kivDiagramm> weak = d;
     const std::string name = d->name().value_or("");  // read here: the model belongs to the main thread
+    const OptString guid = d->kivGUID();
     const platform::services::FilePresenter* own = presenter_.get();
-    enqueueWork([this, c, own, url = *url, bytes = std::move(bytes), weak, name] {
+    enqueueWork([this, c, own, url = *url, bytes = std::move(bytes), weak, name, guid] {
         auto written = c->coordinateWrite(url, platform::services::CloudContainer::WriteKind::Replacing, own,
                                           [&](const std::string& path) {
                                               std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -523,6 +534,8 @@ void kivCloudCoordinator::writeDocument(const std::shared_ptr<kivDiagramm>& d, s
                                           });
         if (written) return;
         platform::log::warning("Cannot write the cloud document " + url + ": " + written.error);
+        // Not in the container: the state stays owed, and its body is not known to be there.
+        if (guid) cloudstates::unwritten(*guid, clouddocuments::fingerprint(bytes));
         // The user learns it once per failed write, with the reason (the folder full or
         // read-only) and what is kept.
         AppDelegate_Base::reportShared(
@@ -555,7 +568,11 @@ bool kivCloudCoordinator::isOwnLastWrite(const std::string& url, const std::vect
 }
 
 void kivCloudCoordinator::removeFromCloud(const std::shared_ptr<kivDiagramm>& d) {
-    if (!d || status_ != StatusActive || d->syncMode() == SyncModeNone) return;
+    if (!d || d->syncMode() == SyncModeNone) return;
+    // Taken out on purpose, with the cloud on or off: a copy that turns up again is not
+    // shared here again.
+    if (auto guid = d->kivGUID()) cloudstates::markWithdrawn(*guid);
+    if (status_ != StatusActive) return;
     if (auto url = urlFor(d)) deleteDocumentAt(*url);
 }
 
@@ -615,6 +632,8 @@ void kivCloudCoordinator::initalGatherComplete() {
     // no content waits in a placeholder folder only to be moved once the catalog comes.
     std::vector<platform::services::CloudItem> ordered;
     ordered.reserve(results.size());
+    std::vector<std::string> present;
+    for (const auto& item : results) present.push_back(item.name);
     const std::string catalog = std::string(SystemGUIDDesktop) + cloudcoordinator::kDocumentSuffix;
     for (const auto& item : results)
         if (item.name == catalog) ordered.push_back(item);
@@ -636,9 +655,12 @@ void kivCloudCoordinator::initalGatherComplete() {
     // The documents are read on the worker thread, in order, each merge handed to the main
     // loop: what changed here while the cloud was off is queued, and the uploads run, after
     // those merges.
-    enqueueWork([this, alive = std::weak_ptr<int>(alive_)] {
-        platform::dispatchMain([this, alive] {
+    enqueueWork([this, alive = std::weak_ptr<int>(alive_), present] {
+        platform::dispatchMain([this, alive, present] {
             if (!alive.lock()) return;
+            // A folder whose document another side took out stops sharing before anything of
+            // it goes up again.
+            followGoneDocuments(present);
             queueChangedDocuments();
             syncDiagrams();
         });
@@ -673,10 +695,12 @@ void kivCloudCoordinator::takeDocument(const std::string& url, bool isCopy, std:
         return;
     }
     // Read whole under coordination (a writer elsewhere is never seen half-way), never on the
-    // main loop: a document may be large. The merge is handed to the main loop.
-    auto readThenMerge = [this, url, isCopy, after = std::move(afterMerge)] {
+    // main loop: a document may be large. The merge is handed to the main loop. The container
+    // is taken here, on the calling thread: the worker never reads the presenter's container,
+    // which the main loop lets go when the cloud stops, and the read holds its own reference.
+    auto readThenMerge = [this, c = container(), url, isCopy, after = std::move(afterMerge)] {
         std::vector<uint8_t> bytes;
-        if (!cloudcoordinator::readDocument(*container(), url, bytes)) return;
+        if (!cloudcoordinator::readDocument(*c, url, bytes)) return;
         if (!isCopy && isOwnLastWrite(url, bytes)) {
             platform::log::debug("Skipped");
             return;
@@ -728,6 +752,7 @@ kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& 
     const std::string fingerprint = clouddocuments::fingerprint(bytes);
     if (clouddocuments::isKnown(fingerprint)) {
         forgetUnsettled(name);
+        if (takeOutIfWithdrawn(url)) return Outcome::Merged;
         platform::log::debug("Merged already: " + url);
         platform::log::info(kSkippedDuplicateLog);
         sendIfBehind(name, fingerprint);
@@ -744,35 +769,19 @@ kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& 
         return Outcome::Refused;
     }
     forgetUnsettled(name);
-    clouddocuments::remember(fingerprint);
-    // A local state newer than the document's goes up now that the merge is done.
-    if (auto newer = std::exchange(sendAfterMerge_, nullptr)) saveDiagrammToCloud(newer);
-    return Outcome::Merged;
-}
-
-// ---- pruning ----
-
-void kivCloudCoordinator::removeOldCloudVersions(const std::shared_ptr<kivFolder>& folder) {
-    if (!folder || versionsCount_ < 1 || !folder->versions()) return;
-    const auto& all = *folder->versions();
-    if (static_cast<int64_t>(all.size()) <= versionsCount_) return;
-    // Oldest first; versions without a date after every dated one, in the folder's order.
-    std::vector<std::shared_ptr<kivFolderVersion>> cloud;
-    for (const auto& v : all) {
-        if (!isCloudVersion(v)) continue;
-        auto date = v->versionDate();
-        if (!date) {
-            cloud.push_back(v);
-            continue;
-        }
-        auto at = std::find_if(cloud.begin(), cloud.end(), [&](const auto& o) {
-            auto other = o->versionDate();
-            return !other || !(*other < *date);
-        });
-        cloud.insert(at, v);
+    if (auto why = std::exchange(refusal_, {}); !why.empty()) {
+        setAside(name, bytes, why);
+        return Outcome::Refused;
     }
-    std::vector<std::shared_ptr<kivFolderVersion>> surplus;
-    for (size_t i = 0; static_cast<int64_t>(cloud.size() - i) > versionsCount_ && i < cloud.size(); ++i)
-        surplus.push_back(cloud[i]);
-    for (const auto& v : surplus) folder->deleteVersion(v);
+    if (std::exchange(takeOut_, false)) {
+        platform::log::info("A cloud document of a folder deleted here turned up again: taken out " + url);
+        deleteDocumentAt(url);
+        return Outcome::Merged;
+    }
+    clouddocuments::remember(fingerprint);
+    // A local state newer than the document's goes up now that the merge is done, and so do
+    // the states of this side's own the merge kept as versions.
+    if (auto newer = std::exchange(sendAfterMerge_, nullptr)) saveDiagrammToCloud(newer);
+    for (const auto& kept : std::exchange(publishAfterMerge_, {})) saveDiagrammToCloud(kept);
+    return Outcome::Merged;
 }

@@ -26,9 +26,11 @@
 // is removed only after its content was merged or found merged already, whatever order its
 // events come in and at the gather of a launch too; the side whose diagram a newer document
 // replaces keeps its own last state as a local version ("My version: …") when that state
-// holds work the newer one lacks. Which state is newer follows the change counts a document
-// carries, never the clocks alone (CloudDocumentStates.h); a side whose state wins over the
-// document's writes it back. A body merged or written before (the ledger) is not merged
+// holds work the newer one lacks, and sends it up as a document of its own that every other
+// side files as a cloud version. Which state is newer follows the change counts a document
+// carries and, for equal counts, its content, never the clocks alone (CloudDocumentStates.h);
+// a side whose state wins over the document's writes it back. A shared folder deleted on one
+// side ends shared nowhere, kept unshared by the others (kivCloudCoordinator_withdrawn.cpp). A body merged or written before (the ledger) is not merged
 // again, and a document is not rewritten with the bytes it holds. A document reported while
 // the side runs is taken for the side's own write only when it holds the bytes written: another
 // writer's file may carry the same date. Otherwise a merge queues nothing for upload: what it
@@ -69,6 +71,8 @@ inline constexpr const char* DiagramReplacedNotification = "zendrak.Plenvio:Diag
 // Posted (when idle, no sender, no user info) when the cloud status changes.
 inline constexpr const char* CloudStatusNotification = "zendrak.Plenvio:iCloud";
 
+// The name of a version the merge files beside the current state (filled with its date).
+inline constexpr const char* kCloudVersionNameFormat = "iCloud: %@";
 // Logged when an incoming state is here already.
 inline constexpr const char* kSkippedDuplicateLog = "Skipped dublicate version";
 
@@ -186,28 +190,42 @@ private:
     // Merges a document read whole (`body`: its fingerprint); NO when it cannot be read (the
     // reason in `readError`), and then nothing was written.
     bool mergeDocument(const std::vector<uint8_t>& bytes, const std::string& body, std::string* readError = nullptr);
-    // How keepOwnVersion knows whether the local state holds work of this side.
+    // How keepOwnVersion knows whether the local state holds work the incoming one lacks.
     enum class OwnWork {
-        Counted,      // the change counts say it does
+        Counted,      // the change counts say it holds work of this side
         ChangedHere,  // by the dates: it changed here since its last write or merge
         Compared,     // by the dates: compared with the incoming tree
+        OtherSide,    // the change counts say it holds another side's work, unseen by the incoming one
     };
-    // Before `incoming` replaces `local`: keeps local's state as a local version of its folder
-    // when it holds work the incoming diagram lacks.
+    // Before `incoming` replaces `local`: keeps local's state as a version of its folder when it
+    // holds work the incoming diagram lacks, unless the folder shows or keeps a state that looks
+    // the same. This side's own work is kept as "My version" and goes up as a document of its
+    // own once the merge is done (another side files it as a cloud version); another side's as
+    // a cloud version.
     void keepOwnVersion(const std::shared_ptr<kivDiagramm>& local, const std::shared_ptr<kivDiagramm>& incoming,
                         OwnWork how);
+    // A name for a new version of `folder` no other version of it has: the localised `format`
+    // filled with the date (to the second with `seconds`), and a number after it where that is
+    // taken.
+    static std::string versionName(const std::shared_ptr<kivFolder>& folder, const char* format, const OptDate& date,
+                                   bool seconds = false);
+    // Keeps at most versionsCount of the folder's versions for which `kind` holds, deleting the
+    // oldest first (the rule of removeOldCloudVersions).
+    void pruneVersions(const std::shared_ptr<kivFolder>& folder, bool (kivFolderVersion::*kind)() const);
 
     // ---- which state is current (kivCloudCoordinator_states.cpp) ----
     enum class Verdict {
         Same,             // the incoming state is the local one
         Take,             // the incoming state replaces the local one
         TakeKeepingOwn,   // ... and the local one holds work of this side it has not seen
+        TakeKeepingOther,  // ... and the local one holds another side's work it has not seen
         Keep,             // the local state stays, and is written back
         ByDates,          // no counts on one side: the change dates decide, as before
         ByDatesChangedHere,  // ... and the local state changed since its last write or merge
     };
     // `body`: the fingerprint of the incoming document (noted when it holds the local state).
-    Verdict judgeIncoming(const std::shared_ptr<kivDiagramm>& local, const OptString& counts, const std::string& body);
+    Verdict judgeIncoming(const std::shared_ptr<kivDiagramm>& local, const std::shared_ptr<kivDiagramm>& incoming,
+                          const OptString& counts, const std::string& body);
     // `d` became the current diagram of its document from an incoming body.
     void noteTaken(const std::shared_ptr<kivDiagramm>& d, const OptString& counts, const std::string& body);
 
@@ -234,10 +252,32 @@ private:
     void sendIfBehind(const std::string& name, const std::string& body);
     // Queues the documents a save changed since their last write.
     void queueChangedDocuments();
+    // Whether `d`'s state is the one its document was last written or taken with (a save that
+    // changed nothing): then no new state is written.
+    bool isWrittenAlready(const std::shared_ptr<kivDiagramm>& d);
     // Whether `d` is the diagram of a version its folder keeps for this installation alone.
     static bool isKeptOnThisSide(const std::shared_ptr<kivDiagramm>& d);
 
+    // ---- shared folders deleted elsewhere (kivCloudCoordinator_withdrawn.cpp) ----
+    // Whether this side took the document of `guid` (or of the diagram `ref` names) out of the
+    // container on purpose: one that turns up again is taken out again, never shared here.
+    static bool isWithdrawnHere(const OptString& guid, const OptString& ref);
+    // The document at `url` is one this side withdrew, and holds no shared diagram here: it is
+    // taken out again. YES when it was.
+    bool takeOutIfWithdrawn(const std::string& url);
+    // After a gather that found the documents named `present`: a folder whose document this side
+    // exchanged and that is gone stops sharing.
+    void followGoneDocuments(const std::vector<std::string>& present);
+    // A document at `url` was deleted (any thread): once it has stayed away for kStandStill
+    // seconds, its folder stops sharing.
+    void documentGone(const std::string& url);
+    // Main loop: the folder of the document `guid` stops sharing when the document is still gone.
+    void stopSharingGone(const std::string& guid);
+
     // ---- documents not whole yet (kivCloudCoordinator_setAside.cpp) ----
+    // Seconds a document must stand still (unreadable, or gone) before the side acts on it:
+    // longer than a sync tool pauses in the middle of a file.
+    static constexpr double kStandStill = 10;
     // Whether these bytes of `name` failed to read before, at least the stand-still interval
     // ago (the file stood still since); otherwise they are remembered as failed now.
     bool hasStoodStill(const std::string& name, const std::vector<uint8_t>& bytes);
@@ -275,6 +315,16 @@ private:
     std::map<std::string, std::pair<std::string, double>> unsettled_;
     // The local state a merge found newer than the document's: written once the merge is done.
     std::shared_ptr<kivDiagramm> sendAfterMerge_;  // under lock_
+    // States of this side's own a merge kept as versions: each goes up as a document of its
+    // own once the merge is done. Under lock_.
+    std::vector<std::shared_ptr<kivDiagramm>> publishAfterMerge_;
+    // Why the merge refused a document it read whole (set aside once the merge is done). Under lock_.
+    std::string refusal_;
+    // The merge found the document withdrawn here: it is taken out of the container. Under lock_.
+    bool takeOut_ = false;
+    // The container holds the documents the states' records know (it is the one they were kept
+    // with): only then does a document gone from it mean another side took it out.
+    bool containerHoldsRecords_ = false;
     std::optional<std::string> ubiquityContainer_;            // under lock_
 
     std::shared_ptr<Presenter> presenter_;

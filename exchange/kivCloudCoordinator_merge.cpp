@@ -17,6 +17,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivDiagrammStore.h"
 #include "core/kivFolderVersion.h"
+#include "exchange/CloudDocumentStates.h"
 #include "exchange/CloudLocalCopy.h"
 #include "exchange/CloudMerge.h"
 #include "exchange/DiagramFile.h"
@@ -30,7 +31,6 @@
 
 namespace cloudfoldermerge {
 
-constexpr const char* kCloudVersionName = "iCloud: %@";
 constexpr const char* kNoGUID = "The document names no diagram.";
 // Where a placeholder folder is asked for in the shared-folders folder.
 const platform::Rect kPlaceholderRect{62, 82, 150, 120};
@@ -59,26 +59,25 @@ std::shared_ptr<kivFolder> makePlaceholder(const std::shared_ptr<kivDiagramm>& i
     return folder;
 }
 
-// A version is already here when a diagram with the incoming one's reference GUID (or its
-// GUID) and its timestamp sits in a folder's slot or versions: the incoming diagram is given
-// new GUIDs when it lands beside a newer local copy, so the GUID alone does not tell.
-bool isDuplicate(const FolderList& folders, const std::shared_ptr<kivDiagramm>& incoming, const OptString& guid,
-                 double stamp) {
-    const OptString ref = incoming->kivRefGUID();
-    auto same = [&](const std::shared_ptr<kivDiagramm>& d, const OptDate& date) {
-        if (!d || !date || *date != stamp) return false;
-        return d->kivGUID() == guid || (ref && d->kivRefGUID() == ref);
-    };
+// An incoming state is here already when no folder has an empty place for it (its drill-down
+// slot or a version entry waiting for its diagram) and a folder shows or keeps a diagram that
+// looks the same: equal states are kept once, whatever their dates and GUIDs (the incoming
+// diagram is given new GUIDs when it lands beside a newer local copy), and two states with
+// one date but other content are two.
+bool isDuplicate(const FolderList& folders, const std::shared_ptr<kivDiagramm>& incoming, const OptString& guid) {
     for (const auto& f : folders) {
-        if (f->kivDrillDownGUID() == guid && f->haveDrillDown()) {
-            if (auto d = f->drillDown(); d && same(d, d->objectTimestamp())) return true;
-        }
+        if (f->kivDrillDownGUID() == guid && !f->haveDrillDown()) return false;
         if (!f->versions()) continue;
-        for (const auto& v : *f->versions()) {
-            auto d = v->diagramm();
-            if (!d) continue;
-            if (same(d, v->versionDate()) || same(d, d->objectTimestamp())) return true;
-        }
+        for (const auto& v : *f->versions())
+            if (v->linkGUID() == guid && !v->diagramm()) return false;
+    }
+    const std::string looks = cloudstates::likenessOf(incoming);
+    auto same = [&](const std::shared_ptr<kivDiagramm>& d) { return d && cloudstates::likenessOf(d) == looks; };
+    for (const auto& f : folders) {
+        if (f->haveDrillDown() && same(f->drillDown())) return true;
+        if (!f->versions()) continue;
+        for (const auto& v : *f->versions())
+            if (same(v->diagramm())) return true;
     }
     return false;
 }
@@ -224,6 +223,11 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, const
 bool kivCloudCoordinator::shareLocalFolder(const std::shared_ptr<kivDiagramm>& local, int32_t mode) {
     auto holder = std::dynamic_pointer_cast<kivFolder>(local->parent());
     if (!holder || holder->kivType() != ObjectTypeFolder) return false;
+    // Stopped sharing here on purpose: the document goes out again instead.
+    if (isWithdrawnHere(local->kivGUID(), std::nullopt)) {
+        takeOut_ = true;
+        return false;
+    }
     SkipListed listed(*this, local);
     holder->setSyncMode(mode);
     holder->save();
@@ -245,6 +249,10 @@ void kivCloudCoordinator::mergeAsCatalog(const std::shared_ptr<kivDiagramm>& loc
         return;
     }
     auto folders = cm::foldersOf(guid);
+    if (folders.empty() && isWithdrawnHere(guid, std::nullopt)) {
+        takeOut_ = true;
+        return;
+    }
     if (folders.empty()) {
         if (auto made = cm::makePlaceholder(incoming, guid)) folders.push_back(made);
     }
@@ -281,9 +289,16 @@ void kivCloudCoordinator::mergeAsCatalog(const std::shared_ptr<kivDiagramm>& loc
 void kivCloudCoordinator::mergeAsVersion(const kivDiagrammStore& store, const std::shared_ptr<kivDiagramm>& local,
                                          const std::shared_ptr<kivDiagramm>& incoming, const OptString& guid,
                                          const std::string& body) {
+    // Counts past any a side writes: the document is refused as it stands, and said so.
+    if (const auto& counts = store.changeCounts()) {
+        if (auto why = cloudstates::outOfBounds(*counts)) {
+            refusal_ = *why;
+            return;
+        }
+    }
     bool keepsLocal = false;
     if (local) {
-        const Verdict verdict = judgeIncoming(local, store.changeCounts(), body);
+        const Verdict verdict = judgeIncoming(local, incoming, store.changeCounts(), body);
         if (verdict == Verdict::Same) {
             platform::log::info(kSkippedDuplicateLog);
             return;
@@ -313,6 +328,7 @@ void kivCloudCoordinator::replaceLocalCopy(Verdict verdict, const std::shared_pt
         CloudMerge::syncAsVersionWith(*local, incoming);
     } else {
         if (verdict == Verdict::TakeKeepingOwn) keepOwnVersion(local, incoming, OwnWork::Counted);
+        if (verdict == Verdict::TakeKeepingOther) keepOwnVersion(local, incoming, OwnWork::OtherSide);
         CloudMerge::replaceWithCloudCopy(*local, incoming);
     }
 }
@@ -324,8 +340,13 @@ void kivCloudCoordinator::placeVersion(const kivDiagrammStore& store, const std:
     namespace cm = cloudfoldermerge;
     auto folders = cm::foldersOf(guid);
     if (folders.empty()) folders = cm::foldersOf(incoming->kivRefGUID());
+    // Of a folder deleted here: it does not come back.
+    if (folders.empty() && !keepsLocal && isWithdrawnHere(guid, incoming->kivRefGUID())) {
+        takeOut_ = true;
+        return;
+    }
     const OptDate stamp = incoming->objectTimestamp();
-    if (stamp && !folders.empty() && cm::isDuplicate(folders, incoming, guid, *stamp)) {
+    if (stamp && !folders.empty() && cm::isDuplicate(folders, incoming, guid)) {
         platform::log::info(kSkippedDuplicateLog);
         return;
     }
@@ -380,8 +401,7 @@ void kivCloudCoordinator::placeInFolder(const std::shared_ptr<kivFolder>& f, con
         }
         v->setDiagramm(incoming);
         v->setVersionDate(incoming->objectTimestamp());
-        v->setName(platform::format(platform::localized(cm::kCloudVersionName),
-                                    kivObject::dateString(stamp, false).value_or("")));
+        v->setName(versionName(f, kCloudVersionNameFormat, stamp));
         f->insertVersion(v);
         removeOldCloudVersions(f);
     }

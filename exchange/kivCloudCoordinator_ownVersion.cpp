@@ -1,4 +1,5 @@
-// The side whose diagram a newer cloud document replaces keeps its own last state.
+// The side whose diagram a newer cloud document replaces keeps its own last state; the
+// versions a folder keeps of each kind stay within the number kept (the versions setting).
 //
 // A newer whole diagram may replace the older one, but the older one may hold work the newer
 // lacks: an edit made here while the other side edited too. Where both states carry change
@@ -13,12 +14,20 @@
 //   - a diagram named or described otherwise than its counterpart, or
 //   - the lack of an object or link the incoming tree has, older than the local diagram's last
 //     change (so perhaps deleted here),
-// a copy of it becomes a version of its folder, named "My version: DATE" with the date of its
-// last change. The copy has GUIDs of its own (the local copy's look-up never finds it), keeps
-// the local diagram's reference GUID and timestamp (so the same state arriving later as a
-// conflict copy counts as a duplicate), and is not uploaded: it stays on this installation.
+// a copy of it becomes a version of its folder, named "My version: DATE" with the date (to the
+// second) of its last change. When the counts say the local state holds another side's work
+// the incoming state has not seen, the copy is a cloud version ("iCloud: DATE") instead. No
+// copy is made when the incoming state, or a version the folder keeps, looks the same (equal
+// states are kept once), and a name taken already gets a number after it.
+//
+// The copy has GUIDs of its own (the local copy's look-up never finds it), the document's GUID
+// as its reference GUID (another side finds the folder by it) and the local diagram's
+// timestamp. "My version" goes up once, as a document of its own without counts, right after
+// the merge: every other side files it as a cloud version of the folder, whatever order the
+// sides come online in. It is never uploaded again, and a change to it stays here.
 // A diagram unchanged since it came in from the cloud (block-sync set) holds no work of this
 // side.
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -26,16 +35,35 @@
 #include "core/kivDiagramm.h"
 #include "core/kivFolderVersion.h"
 #include "core/kivLink.h"
+#include "exchange/CloudDocumentStates.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
+#include "platform/foundation/time/DateFormatter.h"
 
 namespace cloudownversion {
 
 constexpr const char* kLocalVersionName = "My version: %@";
+constexpr const char* kOtherVersionName = kCloudVersionNameFormat;
+// A version name taken already, with a number after it.
+constexpr const char* kNumberedName = "%@ (%d)";
 constexpr const char* kKeptLog = "Kept this side's state of %@ as a local version";
+
+// Whether the folder shows or keeps a state that looks like `local`, or `incoming` (which is to
+// replace it) does.
+bool looksKept(const std::shared_ptr<kivFolder>& folder, const std::shared_ptr<kivDiagramm>& local,
+               const std::shared_ptr<kivDiagramm>& incoming) {
+    const std::string looks = cloudstates::likenessOf(local);
+    if (cloudstates::likenessOf(incoming) == looks) return true;
+    if (!folder->versions()) return false;
+    for (const auto& v : *folder->versions()) {
+        auto d = v->diagramm();
+        if (d && d != local && cloudstates::likenessOf(d) == looks) return true;
+    }
+    return false;
+}
 
 // What a document's tree holds, by GUID.
 struct TreeContent {
@@ -102,17 +130,20 @@ void kivCloudCoordinator::keepOwnVersion(const std::shared_ptr<kivDiagramm>& loc
     namespace ov = cloudownversion;
     if (!local || !incoming) return;
     const OptDate stamp = local->objectTimestamp();
+    const bool counted = how == OwnWork::Counted || how == OwnWork::OtherSide;
     // By the dates, only a replacement: the incoming diagram is newer.
-    if (how != OwnWork::Counted && (!incoming->objectTimestamp() || (stamp && !(*incoming->objectTimestamp() > *stamp))))
-        return;
+    if (!counted && (!incoming->objectTimestamp() || (stamp && !(*incoming->objectTimestamp() > *stamp)))) return;
     auto folder = std::dynamic_pointer_cast<kivFolder>(local->parent());
     if (!folder || (how == OwnWork::Compared && !ov::holdsWorkMissingFrom(local, incoming))) return;
+    if (ov::looksKept(folder, local, incoming)) return;
     auto copy = local->copyDiagramm();
     if (!copy) return;
+    const bool own = how != OwnWork::OtherSide;
     addToSkipList(copy);
     copy->setParent(folder);
     copy->setDiagrammID(folder->kivID());
-    copy->setKivRefGUID(local->kivRefGUID());
+    // Another side finds the folder by the document's GUID.
+    copy->setKivRefGUID(local->kivGUID() ? local->kivGUID() : local->kivRefGUID());
     copy->setIsNeedSave(true);
     copy->setObjectTimestamp(stamp);
     copy->setIsBlockSync(true);
@@ -120,10 +151,64 @@ void kivCloudCoordinator::keepOwnVersion(const std::shared_ptr<kivDiagramm>& loc
     auto v = kivFolderVersion::create();
     v->setDiagramm(copy);
     v->setVersionDate(stamp);
-    v->setName(platform::format(platform::localized(ov::kLocalVersionName),
-                                kivObject::dateString(stamp, false).value_or("")));
+    v->setName(own ? versionName(folder, ov::kLocalVersionName, stamp, true)
+                   : versionName(folder, ov::kOtherVersionName, stamp));
     folder->insertVersion(v);
     folder->save();
     removeFromSkipList(copy);
+    pruneVersions(folder, own ? &kivFolderVersion::isLocalVersion : &kivFolderVersion::isCloudVersion);
     platform::log::info(platform::format(ov::kKeptLog, local->kivGUID().value_or("")));
+    // Still held once pruned: it goes up, so the other sides keep it too.
+    if (own && v->object()) publishAfterMerge_.push_back(copy);
+}
+
+std::string kivCloudCoordinator::versionName(const std::shared_ptr<kivFolder>& folder, const char* format,
+                                             const OptDate& date, bool seconds) {
+    const std::string when =
+        !date ? std::string()
+              : platform::DateFormatter::localizedString(*date, platform::DateStyle::Short,
+                                                         seconds ? platform::DateStyle::Medium : platform::DateStyle::Short);
+    const std::string base = platform::format(platform::localized(format), when);
+    auto taken = [&](const std::string& name) {
+        if (!folder->versions()) return false;
+        const auto& list = *folder->versions();
+        return std::any_of(list.begin(), list.end(), [&](const auto& v) { return v->name() == name; });
+    };
+    std::string name = base;
+    for (int n = 2; taken(name); ++n) name = platform::format(cloudownversion::kNumberedName, base, n);
+    return name;
+}
+
+// ---- pruning: each kind of version within the number kept ----
+
+void kivCloudCoordinator::removeOldCloudVersions(const std::shared_ptr<kivFolder>& folder) {
+    pruneVersions(folder, &kivFolderVersion::isCloudVersion);
+}
+
+void kivCloudCoordinator::pruneVersions(const std::shared_ptr<kivFolder>& folder,
+                                        bool (kivFolderVersion::*kind)() const) {
+    if (!folder || versionsCount_ < 1 || !folder->versions()) return;
+    const auto& all = *folder->versions();
+    if (static_cast<int64_t>(all.size()) <= versionsCount_) return;
+    // Oldest first; versions without a date after every dated one, in the folder's order. The
+    // first entry is the folder's current content, whatever its name.
+    std::vector<std::shared_ptr<kivFolderVersion>> kept;
+    for (size_t i = 1; i < all.size(); ++i) {
+        const auto& v = all[i];
+        if (!((*v).*kind)()) continue;
+        auto date = v->versionDate();
+        if (!date) {
+            kept.push_back(v);
+            continue;
+        }
+        auto at = std::find_if(kept.begin(), kept.end(), [&](const auto& o) {
+            auto other = o->versionDate();
+            return !other || !(*other < *date);
+        });
+        kept.insert(at, v);
+    }
+    std::vector<std::shared_ptr<kivFolderVersion>> surplus;
+    for (size_t i = 0; static_cast<int64_t>(kept.size() - i) > versionsCount_ && i < kept.size(); ++i)
+        surplus.push_back(kept[i]);
+    for (const auto& v : surplus) folder->deleteVersion(v);
 }

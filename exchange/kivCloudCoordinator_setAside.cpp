@@ -43,10 +43,6 @@ std::string fingerprint(const std::vector<uint8_t>& bytes) {
 
 std::string entryName(const std::string& entry) { return entry.substr(0, entry.find('\t')); }
 
-// Seconds a document that cannot be read must stand still before it is set aside: longer than
-// a sync tool pauses in the middle of a file.
-constexpr double kStandStill = 10;
-
 }  // namespace cloudsetaside
 
 bool kivCloudCoordinator::isSetAside(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -80,7 +76,7 @@ bool kivCloudCoordinator::hasStoodStill(const std::string& name, const std::vect
         unsettled_[name] = {fp, now};
         return false;
     }
-    if (now - at->second.second < sa::kStandStill) return false;
+    if (now - at->second.second < kStandStill) return false;
     unsettled_.erase(at);
     return true;
 }
@@ -92,7 +88,7 @@ void kivCloudCoordinator::forgetUnsettled(const std::string& name) {
 
 void kivCloudCoordinator::readAgainLater(const std::string& url, std::function<void()> afterMerge) {
     std::weak_ptr<int> alive = alive_;
-    platform::RunLoop::main().performAfterDelay(cloudsetaside::kStandStill, [this, alive, url, after = std::move(afterMerge)] {
+    platform::RunLoop::main().performAfterDelay(kStandStill, [this, alive, url, after = std::move(afterMerge)] {
         // Copies (conflict copies, names with a space) are the documents read with a step after.
         if (alive.lock()) takeDocument(url, static_cast<bool>(after), after);
     });

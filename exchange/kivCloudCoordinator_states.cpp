@@ -30,6 +30,7 @@ std::optional<std::string> documentGUIDOf(const std::string& name) {
 }  // namespace cloudcoordinatorstates
 
 kivCloudCoordinator::Verdict kivCloudCoordinator::judgeIncoming(const std::shared_ptr<kivDiagramm>& local,
+                                                                const std::shared_ptr<kivDiagramm>& incoming,
                                                                 const OptString& counts, const std::string& body) {
     namespace cs = cloudstates;
     const auto guid = local->kivGUID();
@@ -43,15 +44,38 @@ kivCloudCoordinator::Verdict kivCloudCoordinator::judgeIncoming(const std::share
         const bool changedHere = held && !held->signature.empty() && held->signature != signature;
         return changedHere ? Verdict::ByDatesChangedHere : Verdict::ByDates;
     }
+    std::string me = cs::side();
+    // A count of this side's name it never used for the diagram: another installation counts
+    // under the name (a copy of this one, or this one before its data was put back). Counted on
+    // from here, this side's next state would carry counts that state has.
+    if (cs::countOf(*theirs, me) > std::max(held->ownMax, cs::countOf(held->counts, me))) {
+        platform::log::info("A cloud document counts further under this side's name: a new name is taken");
+        me = cs::renewSide();
+        held->ownMax = 0;
+    }
     // An edit not counted yet takes part as what it will be written as.
     const cs::Counts mine = cs::currentCounts(*held, signature);
-    // The same state in another body (the other side's writing of it): seen again, it is known.
-    if (mine == *theirs) cs::addBody(*held, body, true);
+    if (mine == *theirs) {
+        const std::string theirSignature = cs::signatureOf(incoming);
+        // The same state in another body (the other side's writing of it): seen again, it is known.
+        if (theirSignature == signature) {
+            cs::addBody(*held, body, true);
+            cs::setRecord(*guid, *held);
+            return Verdict::Same;
+        }
+        cs::setRecord(*guid, *held);
+        // Two states under the same counts met: the content decides, the same way everywhere.
+        const bool ownName = cs::countOf(mine, me) > 0;
+        // This side's name on a state it did not write: another installation counts under it.
+        if (ownName) cs::renewSide();
+        if (theirSignature < signature) return Verdict::Keep;
+        return ownName ? Verdict::TakeKeepingOwn : Verdict::TakeKeepingOther;
+    }
     cs::setRecord(*guid, *held);
-    if (mine == *theirs) return Verdict::Same;
     if (!cs::outranks(*theirs, mine)) return Verdict::Keep;
-    const std::string me = cs::side();
-    return cs::countOf(mine, me) > cs::countOf(*theirs, me) ? Verdict::TakeKeepingOwn : Verdict::Take;
+    if (cs::countOf(mine, me) > cs::countOf(*theirs, me)) return Verdict::TakeKeepingOwn;
+    // A state another side made that the incoming one has not seen either.
+    return cs::covers(*theirs, mine) ? Verdict::Take : Verdict::TakeKeepingOther;
 }
 
 void kivCloudCoordinator::noteTaken(const std::shared_ptr<kivDiagramm>& d, const OptString& counts,
@@ -70,7 +94,9 @@ void kivCloudCoordinator::noteTaken(const std::shared_ptr<kivDiagramm>& d, const
 std::vector<uint8_t> kivCloudCoordinator::makeDocument(const std::shared_ptr<kivDiagramm>& d, int32_t mode) {
     namespace cs = cloudstates;
     const auto guid = d->kivGUID();
-    if (mode != SyncModeVersion || !guid) return DiagramFile::makeData(*d, mode);
+    if (guid) cs::forgetWithdrawn(*guid);
+    // A version kept on this side goes up as it is: another side files it beside its state.
+    if (mode != SyncModeVersion || !guid || isKeptOnThisSide(d)) return DiagramFile::makeData(*d, mode);
     cs::Record r = cs::record(*guid).value_or(cs::Record{});
     const cs::Counts before = r.counts;
     auto bytes = DiagramFile::makeData(*d, mode, [&]() -> OptString { return cs::text(cs::currentCounts(r, cs::signatureOf(d))); });
@@ -92,6 +118,21 @@ void kivCloudCoordinator::sendIfBehind(const std::string& name, const std::strin
     if (!local || local->syncMode() != SyncModeVersion || isKeptOnThisSide(local)) return;
     platform::log::debug("The cloud document " + name + " holds an older state: writing this side's");
     saveDiagrammToCloud(local);
+}
+
+bool kivCloudCoordinator::isWrittenAlready(const std::shared_ptr<kivDiagramm>& d) {
+    namespace cs = cloudstates;
+    const auto guid = d->kivGUID();
+    if (!guid || d->syncMode() != SyncModeVersion || isKeptOnThisSide(d)) return false;
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    auto held = cs::record(*guid);
+    if (!held || held->counts.empty() || held->bodies.empty() || held->signature != cs::signatureOf(d)) return false;
+    if (held->changed) {
+        held->changed = false;
+        cs::setRecord(*guid, *held);
+    }
+    platform::log::debug("Unchanged since its last write: " + *guid);
+    return true;
 }
 
 void kivCloudCoordinator::queueChangedDocuments() {

@@ -97,7 +97,8 @@ void kivFolder::setSyncMode(int32_t mode) {
     auto& sharing = diagramSharing();
     const bool active = sharing.isActive();
     std::vector<std::shared_ptr<kivDiagramm>> shared;
-    if (active) {
+    // Stopping, with the cloud off too: the cloud remembers what was taken out here.
+    if (active || mode == SyncModeNone) {
         if (versions_) {
             for (const auto& v : *versions_) {
                 if (auto d = v->diagramm()) shared.push_back(d);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "core/kivDiagrammStore.h"
 #include "core/kivFolderVersion.h"
@@ -40,6 +41,39 @@ TEST(CloudChangeCounts, OnlyWellFormedTextsAreCounts) {
             EXPECT_EQ(cloudstates::text(*parsed), r.text);
         }
     }
+}
+
+// Counts past what a side writes are refused with a reason (a damaged text is none, as before),
+// and no counts, however large, make the order overflow or flip.
+TEST(CloudChangeCounts, CountsPastTheBoundsAreRefusedAndNeverOverflow) {
+    std::string manySides;
+    for (size_t i = 0; i <= cloudstates::kMaxSides; ++i) manySides += (i ? ",S" : "S") + std::to_string(i) + "=1";
+    struct Row {
+        std::string text;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"A=1000000000", false},
+        {"A=1000000001", true},
+        {"P=9223372036854775807", true},
+        {"A=1,B=99999999999999999999", true},
+        {manySides, true},
+        {std::string(cloudstates::kMaxSideName + 1, 'S') + "=1", true},
+        {"A B=1", true},
+        {"A=x", false},  // damaged: counts as none
+        {"A=-3", false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text.substr(0, 40));
+        EXPECT_EQ(cloudstates::outOfBounds(r.text).has_value(), r.refused);
+        if (r.refused) {
+            EXPECT_FALSE(cloudstates::parse(r.text));
+        }
+    }
+    const int64_t most = std::numeric_limits<int64_t>::max();
+    const cloudstates::Counts huge{{"A", most}, {"B", most}}, small{{"A", 1}};
+    EXPECT_TRUE(cloudstates::outranks(huge, small));
+    EXPECT_FALSE(cloudstates::outranks(small, huge));
 }
 
 class CloudOlderDocumentsTest : public exchangetest::ExchangeTest {

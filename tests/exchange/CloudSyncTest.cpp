@@ -26,6 +26,7 @@
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/services/cloud/FakeCloudContainer.h"
+#include "platform/services/cloud/FolderCloudContainer.h"
 #include "tests/common/RunProgram.h"
 #include "tests/common/TestHome.h"
 #include "tests/exchange/ArchiveBytes.h"
@@ -39,6 +40,8 @@ using exchangetest::nest;
 
 constexpr const char* kPeerFolderEnv = "PLENVIO_CLOUD_PEER_FOLDER";
 constexpr const char* kPeerGUIDEnv = "PLENVIO_CLOUD_PEER_GUID";
+// How long a side waits before it takes a gone document for taken out (a little more).
+constexpr double kStandStillSeconds = 11;
 
 // A container folder whose writes can be refused, as a folder mounted read-only refuses them
 // (the tests run as root, for whom permissions refuse nothing).
@@ -517,6 +520,56 @@ TEST_F(CloudSyncTest, SwitchedOffTheCloudMergesNothing) {
     cloud().updateFolderFrom(document(guid));
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(objectNames(diagramByGUID(guid)), std::vector<std::string>{"Local"});
+}
+
+// A running side whose document another side took out (its folder deleted or no longer shared
+// there) stops sharing the folder once the document has stayed away, keeps everything in it and
+// says so; a document gone only for a moment (a sync tool replacing the file) changes nothing.
+TEST_F(CloudSyncTest, AFolderWhoseDocumentIsTakenOutElsewhereStopsSharingAndKeepsItsContent) {
+    auto container = platform::services::FolderCloudContainer::make(shared_);
+    enableCloud(container);
+    auto folder = makeSharedFolder("Team", 2);
+    const std::string path = document(folder->drillDown()->kivGUID());
+    const auto bytes = platform::FileManager::contents(path);
+    ASSERT_TRUE(bytes);
+    auto pass = [&](double seconds) {
+        container->flushChanges();
+        settle();
+        platform::RunLoop::main().advance(seconds);
+        settle();
+    };
+    ASSERT_TRUE(platform::FileManager::removeItem(path));
+    pass(2);
+    ASSERT_TRUE(platform::AtomicFile::write(path, *bytes.value));
+    pass(kStandStillSeconds);
+    EXPECT_EQ(folder->syncMode(), SyncModeVersion) << "back within the interval: still shared";
+    EXPECT_TRUE(delegate->reportedErrors().empty());
+
+    ASSERT_TRUE(platform::FileManager::removeItem(path));
+    pass(kStandStillSeconds);
+    EXPECT_EQ(folder->syncMode(), SyncModeNone);
+    EXPECT_EQ(objectNames(folder->drillDown()), std::vector<std::string>{"Task 1"});
+    EXPECT_EQ(delegate->reportedErrors().size(), 1u);
+    EXPECT_FALSE(platform::FileManager::fileExists(path)) << "and it is not written again";
+}
+
+// The cloud switched off while the worker reads a reported document: the read uses the
+// container it was handed, never the presenter's, which the switch-off lets go at that moment
+// (run under ThreadSanitizer by `make test-threads`). Nothing of the read is merged.
+TEST_F(CloudSyncTest, SwitchingOffWhileADocumentIsReadLetsTheReadEndOnItsOwnContainer) {
+    enableCloud();
+    auto folder = makeSharedFolder("Team", 2);
+    const auto guid = folder->drillDown()->kivGUID();
+    for (int round = 0; round < 5; ++round) {
+        cloud().checkAndUpdateFromURL(document(guid));
+        cloud().setIsCloudEnabled(false);
+        cloud().waitForCloudQueue();
+        platform::RunLoop::main().runUntilIdle();
+        cloud().setIsCloudEnabled(true);
+        settle();
+        ASSERT_EQ(cloud().status(), kivCloudCoordinator::StatusActive);
+    }
+    EXPECT_EQ(objectNames(diagramByGUID(guid)), std::vector<std::string>{"Task 1"});
 }
 
 TEST_F(CloudSyncTest, AFailedWriteIsWrittenAgainOnceTheFolderTakesWrites) {

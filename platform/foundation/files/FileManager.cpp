@@ -29,6 +29,7 @@ bool statEntry(const std::string& path, FileEntry& entry) {
     entry.isRegularFile = S_ISREG(st.st_mode);
     entry.size = entry.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
     entry.modificationDate = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
+    entry.fileNumber = static_cast<std::uint64_t>(st.st_ino);
     return true;
 }
 

@@ -15,6 +15,9 @@ struct FileEntry {
     double modificationDate = 0;    // seconds since 1970
     bool isDirectory = false;
     bool isRegularFile = false;     // a regular file (a link to one counts), not a FIFO or device
+    // The file's number on its file system (the inode): a copy of the file, or the file put
+    // back from a backup, has another one.
+    std::uint64_t fileNumber = 0;
 };
 
 class FileManager {

@@ -1,0 +1,112 @@
+// A shared folder deleted, or no longer shared, on one side while another side works in it.
+//
+// The side that deletes it (or stops sharing it) takes the folder's documents out of the
+// container and remembers them as withdrawn (CloudDocumentStates.h). The share then ends on
+// every side, and nothing another side made is lost:
+//   - a side that finds the document of a folder's current diagram gone, one it had exchanged
+//     there, stops sharing the folder and keeps it, with everything it holds, as an unshared
+//     folder (told once); a document gone only for a moment (a sync tool replacing the file)
+//     is looked for again after kStandStill seconds before the side says so;
+//   - the withdrawing side never gets the folder back: a document of a withdrawn diagram that
+//     turns up again (another side wrote it before it learnt of the deletion, or a sync tool
+//     kept the changed file against the deletion) is not merged but taken out again, so the
+//     other side learns of it; a catalog does not bring the folder back either;
+//   - a side that shares the diagram again writes its document and forgets the withdrawal.
+#include <algorithm>
+#include <filesystem>
+
+#include "core/AppDelegate_Base.h"
+#include "core/kivDiagramm.h"
+#include "exchange/CloudDocumentStates.h"
+#include "exchange/CloudLocalCopy.h"
+#include "exchange/kivCloudCoordinator.h"
+#include "objects/kivFolder.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/ModelLock.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Localization.h"
+#include "platform/foundation/text/Strings.h"
+
+namespace cloudwithdrawn {
+
+constexpr const char* kDocumentSuffix = ".fpvn";
+constexpr const char* kStoppedSharing =
+    "The shared folder \"%@\" was deleted or is no longer shared on another installation. It is kept here with "
+    "everything it holds, no longer shared.";
+// A model change that finds the model lock held by a job tries again after this many seconds.
+constexpr double kRetryDelay = 0.5;
+
+}  // namespace cloudwithdrawn
+
+bool kivCloudCoordinator::isWithdrawnHere(const OptString& guid, const OptString& ref) {
+    return (guid && cloudstates::isWithdrawn(*guid)) || (ref && cloudstates::isWithdrawn(*ref));
+}
+
+bool kivCloudCoordinator::takeOutIfWithdrawn(const std::string& url) {
+    const std::string name = std::filesystem::path(url).filename().string();
+    if (!platform::hasSuffix(name, cloudwithdrawn::kDocumentSuffix)) return false;
+    const std::string guid = name.substr(0, name.size() - std::string(cloudwithdrawn::kDocumentSuffix).size());
+    if (!cloudstates::isWithdrawn(guid)) return false;
+    auto local = cloudlocalcopy::localCopyOf(guid);
+    if (local && local->syncMode() != SyncModeNone) return false;
+    platform::log::info("A cloud document of a folder deleted here turned up again: taken out " + url);
+    deleteDocumentAt(url);
+    return true;
+}
+
+void kivCloudCoordinator::followGoneDocuments(const std::vector<std::string>& present) {
+    namespace cw = cloudwithdrawn;
+    if (!containerHoldsRecords_) return;
+    std::vector<std::string> gone;
+    for (const auto& guid : cloudstates::exchangedDocuments()) {
+        if (std::find(present.begin(), present.end(), guid + cw::kDocumentSuffix) == present.end()) gone.push_back(guid);
+    }
+    if (gone.empty()) return;
+    std::weak_ptr<int> alive = alive_;
+    platform::runOrDefer(
+        [this, alive, gone] {
+            if (!alive.lock()) return;
+            for (const auto& guid : gone) stopSharingGone(guid);
+        },
+        cw::kRetryDelay);
+}
+
+void kivCloudCoordinator::documentGone(const std::string& url) {
+    const std::string name = std::filesystem::path(url).filename().string();
+    if (!platform::hasSuffix(name, cloudwithdrawn::kDocumentSuffix)) return;
+    const std::string guid = name.substr(0, name.size() - std::string(cloudwithdrawn::kDocumentSuffix).size());
+    // Any thread: the look goes to the main loop, once the file may have come back.
+    platform::dispatchMain([this, alive = std::weak_ptr<int>(alive_), guid] {
+        if (!alive.lock()) return;
+        platform::RunLoop::main().performAfterDelay(kStandStill, [this, alive, guid] {
+            if (!alive.lock()) return;
+            const auto exchanged = cloudstates::exchangedDocuments();
+            if (std::find(exchanged.begin(), exchanged.end(), guid) == exchanged.end()) return;
+            platform::runOrDefer(
+                [this, alive, guid] {
+                    if (alive.lock()) stopSharingGone(guid);
+                },
+                cloudwithdrawn::kRetryDelay);
+        });
+    });
+}
+
+void kivCloudCoordinator::stopSharingGone(const std::string& guid) {
+    if (status_ != StatusActive || !isCloudEnabled_) return;
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    auto d = cloudlocalcopy::localCopyOf(guid);
+    if (!d || d->syncMode() == SyncModeNone || isKeptOnThisSide(d)) return;
+    // Back in the meantime, or written again here since: still shared.
+    if (auto url = urlFor(d); !url || platform::FileManager::fileExists(*url)) return;
+    auto folder = std::dynamic_pointer_cast<kivFolder>(d->parent());
+    // Only the folder's current diagram speaks for the folder: a version's document goes when
+    // that version is deleted.
+    if (!folder || (folder->drillDown() != d && folder->kivDrillDownGUID() != guid)) return;
+    platform::log::info("The cloud document of " + guid + " was taken out elsewhere: the folder stops sharing");
+    folder->setSyncMode(SyncModeNone);
+    folder->save();
+    AppDelegate_Base::reportShared(platform::format(platform::localized(cloudwithdrawn::kStoppedSharing),
+                                                    folder->name().value_or("")));
+}
