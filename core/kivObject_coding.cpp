@@ -315,6 +315,7 @@ void kivObject::setIsTransientObject(bool v) {
 }
 
 void kivObject::recordChange() {
+    runstate::edited();
     if (isLoadingInProcess_) return;
     isNeedSave_ = true;
     noteUnsaved();
@@ -325,6 +326,7 @@ void kivObject::recordChange() {
 }
 
 void kivObject::markUnsaved() {
+    runstate::edited();
     isNeedSave_ = true;
     noteUnsaved();
 }

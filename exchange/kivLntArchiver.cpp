@@ -27,6 +27,7 @@
 #include "core/kivLocation.h"
 #include "core/kivMaterialResource.h"
 #include "core/kivWorkResource.h"
+#include "exchange/DocumentLimits.h"
 #include "exchange/LntJson.h"
 #include "exchange/LntZip.h"
 #include "exchange/RegistryRecords.h"
@@ -75,6 +76,7 @@ constexpr const char* kTooDeepTree = "The exchange document's drill-downs nest m
 constexpr const char* kTooMany = "The exchange document holds more than %li elements in \"%@\".";
 constexpr const char* kDamaged = "The file is not a readable exchange file: %@";
 constexpr const char* kStopped = "The reading was stopped: the application is quitting.";
+constexpr const char* kTooManyObjects = "The exchange document's diagram \"%@\" holds more than %li objects, more than an import takes.";
 
 const platform::DateFormatter& writeFormatter() {
     static const platform::DateFormatter f = [] {
@@ -135,6 +137,15 @@ int64_t drillDownHeight(const lntjson::Json& diagrams) {
     }
     return highest;
 }
+
+// Whether a reading goes on: a quit (the main loop asked to quit, the jobs shutting down)
+// stops it.
+bool keepReading() { return !platform::Jobs::shared().isStopping(); }
+
+// Thrown by the parser's callback when a quit stops the parsing of a large document.
+struct ParsingStopped {};
+// The parser looks at the quit once every so many of its events.
+constexpr uint64_t kParseEventsBetweenLooks = 4096;
 
 // Enters the diagram and the drill-downs below it into the diagram cache.
 void enterIntoCache(const std::shared_ptr<kivDiagramm>& d) {
@@ -508,9 +519,9 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDiagram() {
     }
     reader_ = std::make_unique<LntZipReader>();
     // A quit stops the reading of a large archive rather than wait for it.
-    if (!reader_->open(path_, [] { return !platform::Jobs::shared().isStopping(); })) {
-        error_ = platform::Jobs::shared().isStopping() ? std::string(lntarchiver::kStopped)
-                                                        : platform::format(lntarchiver::kDamaged, reader_->error());
+    if (!reader_->open(path_, lntarchiver::keepReading)) {
+        error_ = !lntarchiver::keepReading() ? std::string(lntarchiver::kStopped)
+                                             : platform::format(lntarchiver::kDamaged, reader_->error());
         reader_.reset();
         return nullptr;
     }
@@ -540,9 +551,16 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
     }
     Json doc;
     try {
-        doc = Json::parse(text);
+        uint64_t events = 0;
+        doc = Json::parse(text, [&events](int, Json::parse_event_t, Json&) {
+            if (++events % la::kParseEventsBetweenLooks == 0 && !la::keepReading()) throw la::ParsingStopped{};
+            return true;
+        });
     } catch (const Json::exception& e) {
         error_ = platform::format(la::kNotJSON, std::string(e.what()));
+        return nullptr;
+    } catch (const la::ParsingStopped&) {
+        error_ = la::kStopped;
         return nullptr;
     }
     if (!doc.is_object()) {
@@ -565,6 +583,13 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
     // The model walks a tree level by level: a deeper one is refused.
     if (la::drillDownHeight(*diagrams) > kMaxNesting) {
         error_ = platform::format(la::kTooDeepTree, static_cast<int64_t>(kMaxNesting));
+        return nullptr;
+    }
+    // The run checks of a diagram cost the square of its objects (exchange/DocumentLimits.h).
+    for (const Json& d : *diagrams) {
+        if (lntjson::objectCountOf(d) <= documentlimits::kImportedDiagramObjects) continue;
+        error_ = platform::format(la::kTooManyObjects, lntjson::diagramNameOf(d),
+                                  static_cast<int64_t>(documentlimits::kImportedDiagramObjects));
         return nullptr;
     }
     const Json* calendarList = lntjson::array(doc, la::kCalendars);
@@ -641,6 +666,12 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
     // Diagrams, last to first: every drill-down is read before the object that holds it.
     std::shared_ptr<kivDiagramm> root;
     for (auto it = diagrams->rbegin(); it != diagrams->rend(); ++it) {
+        // A quit stops the reading between diagrams; what was read leaves the cache again.
+        if (!la::keepReading()) {
+            for (const auto& d : diagrams_) kivDiagramm::removeDiagramm(d);
+            error_ = la::kStopped;
+            return nullptr;
+        }
         if (!it->is_object()) continue;
         auto d = kivDiagramm::diagrammWithName(std::nullopt, platform::Rect{});
         lntjson::setupFromJsonCollection(*d, *it, *this);
