@@ -142,10 +142,34 @@ int64_t drillDownHeight(const lntjson::Json& diagrams) {
 // stops it.
 bool keepReading() { return !platform::Jobs::shared().isStopping(); }
 
-// Thrown by the parser's callback when a quit stops the parsing of a large document.
+// Thrown by the parser when a quit stops the parsing of a large document.
 struct ParsingStopped {};
 // The parser looks at the quit once every so many of its events.
 constexpr uint64_t kParseEventsBetweenLooks = 4096;
+
+// The document parser that builds the JSON tree, looking at the quit as it goes. (The tree
+// parser's callback form cannot serve: it searches a container again at the end of each of
+// its elements, which made an array of a million links a million searches of it.)
+class StoppableParser : public nlohmann::detail::json_sax_dom_parser<lntjson::Json> {
+public:
+    using Base = nlohmann::detail::json_sax_dom_parser<lntjson::Json>;
+    explicit StoppableParser(lntjson::Json& root) : Base(root, true) {}
+    bool null() { return look() && Base::null(); }
+    bool boolean(bool v) { return look() && Base::boolean(v); }
+    bool number_integer(number_integer_t v) { return look() && Base::number_integer(v); }
+    bool number_unsigned(number_unsigned_t v) { return look() && Base::number_unsigned(v); }
+    bool number_float(number_float_t v, const string_t& s) { return look() && Base::number_float(v, s); }
+    bool string(string_t& v) { return look() && Base::string(v); }
+    bool start_object(std::size_t n) { return look() && Base::start_object(n); }
+    bool start_array(std::size_t n) { return look() && Base::start_array(n); }
+
+private:
+    bool look() {
+        if (++events_ % kParseEventsBetweenLooks == 0 && !keepReading()) throw ParsingStopped{};
+        return true;
+    }
+    uint64_t events_ = 0;
+};
 
 // Enters the diagram and the drill-downs below it into the diagram cache.
 void enterIntoCache(const std::shared_ptr<kivDiagramm>& d) {
@@ -551,11 +575,8 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
     }
     Json doc;
     try {
-        uint64_t events = 0;
-        doc = Json::parse(text, [&events](int, Json::parse_event_t, Json&) {
-            if (++events % la::kParseEventsBetweenLooks == 0 && !la::keepReading()) throw la::ParsingStopped{};
-            return true;
-        });
+        la::StoppableParser parser(doc);
+        Json::sax_parse(text, &parser);
     } catch (const Json::exception& e) {
         error_ = platform::format(la::kNotJSON, std::string(e.what()));
         return nullptr;

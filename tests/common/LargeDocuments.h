@@ -12,6 +12,7 @@
 #include "core/kivDiagramm.h"
 #include "exchange/DiagramFile.h"
 #include "exchange/LntZip.h"
+#include "exchange/kivLntArchiver.h"
 #include "execution/kivTiming.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
@@ -19,11 +20,13 @@
 
 namespace plenvio_test {
 
-// One process of the exchange file's JSON, at place `i` of a grid 100 wide.
+// One process of the exchange file's JSON, at place `i` of a grid 100 wide, estimated at an
+// hour (so that the plan runs it through).
 inline void appendLntProcess(std::string& out, int64_t i) {
     const int64_t x = 22 + (i % 100) * 200, y = 62 + (i / 100) * 200;
     out += "{\"id\":\"P" + std::to_string(i) + "\",\"kiv_type\":100,\"name\":\"Process " + std::to_string(i) +
-           "\",\"boundaries\":[" + std::to_string(x) + "," + std::to_string(y) + ",150,100]}";
+           "\",\"boundaries\":[" + std::to_string(x) + "," + std::to_string(y) + ",150,100],\"time_unit\":" +
+           std::to_string(kivLntArchiver::periodCode(TimeUnitHour)) + ",\"expected_time\":3600}";
 }
 
 // The exchange document of one diagram holding `objects` processes and `links` links, every
