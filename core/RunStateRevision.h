@@ -22,13 +22,26 @@ inline uint64_t& unattributedCounter() {
     static uint64_t count = 1;
     return count;
 }
+// A finer count: every change above, every change of a timing (a start, a port, a run count
+// too) and every change recorded on an object. A run check that left it as it was changed
+// nothing, so the same check again, with nothing done in between, would change nothing either.
+inline uint64_t& editCounter() {
+    static uint64_t count = 1;
+    return count;
+}
+inline uint64_t edits() { return editCounter(); }
+inline void edited() { ++editCounter(); }
 inline uint64_t revision() { return revisionCounter(); }
 inline uint64_t unattributed() { return unattributedCounter(); }
-inline void bump() { ++revisionCounter(); }
+inline void bump() {
+    ++revisionCounter();
+    edited();
+}
 // A change whose object is not known.
 inline void changed() {
     ++revisionCounter();
     ++unattributedCounter();
+    edited();
 }
 // Reports the object to its diagram (objects/kivDiagramm_regions.cpp) and bumps the count.
 void objectChanged(const kivObject& obj);

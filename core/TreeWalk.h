@@ -6,7 +6,13 @@
 // called. Invariant: the steps one step schedules run right after it, in the order they were
 // scheduled, each together with everything it schedules in turn before the next one starts:
 // exactly the order of the recursive walk. After stop() nothing more runs.
+//
+// Each diagram is walked once: a diagram's step first asks firstVisit(), and a diagram met
+// again (several folders show one diagram; a damaged archive reaches one from many places)
+// is left alone the second time. Without that, two folders a level drilling into one diagram
+// make 2^levels paths of a tree of a few records.
 #include <functional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -23,6 +29,8 @@ public:
 
     void then(Step step) { scheduled_.push_back(std::move(step)); }
     void stop() { stopped_ = true; }
+    // Whether the walk meets `node` (a diagram) for the first time; later calls answer false.
+    bool firstVisit(const void* node) { return visited_.insert(node).second; }
 
 private:
     TreeWalk() = default;
@@ -42,5 +50,6 @@ private:
 
     std::vector<Step> pending_;    // the next step at the back
     std::vector<Step> scheduled_;  // by the running step, in order
+    std::unordered_set<const void*> visited_;
     bool stopped_ = false;
 };

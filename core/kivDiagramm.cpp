@@ -76,6 +76,7 @@ void kivDiagramm::setIsSyncPlan(bool v) {
 
 // The drill-downs take the setting (and synchronise) before the diagram synchronises itself.
 void kivDiagramm::setIsSyncPlanStep(bool v, TreeWalk& walk) {
+    if (!walk.firstVisit(this)) return;
     isStartDateFixed_ = v;
     isNeedSave_ = true;
     for (const auto& o : kivObjects_) {

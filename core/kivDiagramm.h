@@ -358,6 +358,8 @@ public:
     // ---- run engine: object check, waves and completion (execution/kivDiagramm_check.cpp,
     // kivDiagramm_wave.cpp, kivDiagramm_completion.cpp) ----
     void checkObject(const std::shared_ptr<kivObject>& obj, ExclusionMap* ex, int32_t mode, const OptString& context);
+    // How many object checks ran in this process (the tests count the engine's work by it).
+    static uint64_t objectChecks();
     // A wave started while another runs (from a check it makes, a completion, a moved date) is
     // queued and runs when the step that started it returns, before the rest of the wave that
     // started it: the order of the objects' checks stays that of a nested call, and a chain

@@ -3,6 +3,7 @@
 #include "core/kivDiagramm.h"
 
 void kivDiagramm::addFolderDiagrammToStep(std::vector<std::shared_ptr<kivDiagramm>>& list, TreeWalk& walk) {
+    if (!walk.firstVisit(this)) return;
     for (const auto& o : kivObjects()) {
         if (o->haveDrillDown()) walk.then([o, &list](TreeWalk& w) { o->addFolderDiagrammToStep(list, w); });
     }

@@ -266,14 +266,24 @@ void kivDiagramm::indexLinkEnds(const std::shared_ptr<kivLink>& link, LinkEntry&
 
 namespace {
 
-// Takes the link out of one end list, dropping the object's entry once it has no links.
-template <class Map>
-void dropEnd(Map& ends, const kivObject* obj, const kivLink* link, bool outgoing) {
+// Takes the link (of `order`) out of one end list, dropping the object's entry once it has no
+// links. The list keeps the links' order, so the link is found by it: at the back, where the
+// link whose ends are being set stands, or by a binary search, never by a walk of the list
+// (a million links between two objects made each change of an end a walk of a million).
+template <class Map, class OrderOf>
+void dropEnd(Map& ends, const kivObject* obj, const kivLink* link, uint64_t order, bool outgoing, OrderOf orderOf) {
     if (!obj) return;
     auto it = ends.find(obj);
     if (it == ends.end()) return;
     auto& list = outgoing ? it->second.out : it->second.in;
-    auto at = std::find_if(list.begin(), list.end(), [link](const auto& l) { return l.get() == link; });
+    auto at = list.end();
+    if (!list.empty() && list.back().get() == link) {
+        at = std::prev(list.end());
+    } else {
+        at = std::lower_bound(list.begin(), list.end(), order,
+                              [&](const auto& l, uint64_t o) { return orderOf(l.get()) < o; });
+        if (at != list.end() && at->get() != link) at = list.end();
+    }
     if (at != list.end()) list.erase(at);
     if (it->second.out.empty() && it->second.in.empty()) ends.erase(it);
 }
@@ -322,8 +332,9 @@ void kivDiagramm::eraseLink(const std::shared_ptr<kivLink>& link) {
     if (!(single ? kivLinks_.eraseKey(it->second.order, link.get()) : kivLinks_.eraseValue(link.get()))) return;
     if (linkGrid_) linkGrid_->erase(link.get());
     if (contentExtent_) contentExtent_->erase(link.get());
-    dropEnd(ends_, it->second.from, link.get(), true);
-    dropEnd(ends_, it->second.to, link.get(), false);
+    const auto orderOf = [this](const kivLink* l) { return linkEntries_.at(l).order; };
+    dropEnd(ends_, it->second.from, link.get(), it->second.order, true, orderOf);
+    dropEnd(ends_, it->second.to, link.get(), it->second.order, false, orderOf);
     if (completion_ && it->second.from) completion_->touched(it->second.from);
     linkEntries_.erase(it);
 }
@@ -342,15 +353,25 @@ void kivDiagramm::eraseLinks(const LinkList& links) {
     } else {
         kivLinks_.eraseIf([&](const auto& l) { return leaving.count(l.get()) != 0; });
     }
+    // The end lists of the objects at the leaving links' ends are each filtered once: taking
+    // the links out one by one would move the rest of a long list for each.
+    std::unordered_set<const kivObject*> touched;
     for (const kivLink* link : leaving) {
         if (linkGrid_) linkGrid_->erase(link);
         if (contentExtent_) contentExtent_->erase(link);
         auto it = linkEntries_.find(link);
         if (it == linkEntries_.end()) continue;
-        dropEnd(ends_, it->second.from, link, true);
-        dropEnd(ends_, it->second.to, link, false);
+        if (it->second.from) touched.insert(it->second.from);
+        if (it->second.to) touched.insert(it->second.to);
         if (completion_ && it->second.from) completion_->touched(it->second.from);
         linkEntries_.erase(it);
+    }
+    for (const kivObject* obj : touched) {
+        auto it = ends_.find(obj);
+        if (it == ends_.end()) continue;
+        for (LinkList* list : {&it->second.out, &it->second.in})
+            std::erase_if(*list, [&](const auto& l) { return leaving.count(l.get()) != 0; });
+        if (it->second.out.empty() && it->second.in.empty()) ends_.erase(it);
     }
 }
 
@@ -385,8 +406,9 @@ void kivDiagramm::linkEndsChanged(kivLink& link) {
     if (it == linkEntries_.end()) return;
     if (it->second.from == link.from().get() && it->second.to == link.to().get()) return;
     if (completion_ && it->second.from) completion_->touched(it->second.from);
-    dropEnd(ends_, it->second.from, &link, true);
-    dropEnd(ends_, it->second.to, &link, false);
+    const auto orderOf = [this](const kivLink* l) { return linkEntries_.at(l).order; };
+    dropEnd(ends_, it->second.from, &link, it->second.order, true, orderOf);
+    dropEnd(ends_, it->second.to, &link, it->second.order, false, orderOf);
     indexLinkEnds(link.shared_from_this(), it->second, false);
 }
 

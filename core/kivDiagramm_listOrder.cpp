@@ -178,11 +178,11 @@ void kivDiagramm::setListOrder(int64_t order, const std::shared_ptr<kivObject>& 
 
 namespace listorderfix {
 
-// Renumbers one diagram and, when asked, schedules each drill-down once (a broken tree may
-// loop); the walk keeps its stack on the heap, so a deep chain of drill-downs is safe.
-void renumber(TreeWalk& walk, const std::shared_ptr<kivDiagramm>& d, bool nested,
-              const std::shared_ptr<std::unordered_set<const kivDiagramm*>>& seen) {
-    if (!seen->insert(d.get()).second) return;
+// Renumbers one diagram and, when asked, schedules each drill-down (the walk takes each
+// diagram once: a broken tree may loop); the walk keeps its stack on the heap, so a deep chain
+// of drill-downs is safe.
+void renumber(TreeWalk& walk, const std::shared_ptr<kivDiagramm>& d, bool nested) {
+    if (!walk.firstVisit(d.get())) return;
     // A copy: renumbering may drop the kept order.
     const kivDiagramm::ObjectList sorted = d->sortedObjects();
     int64_t number = 0;
@@ -190,14 +190,12 @@ void renumber(TreeWalk& walk, const std::shared_ptr<kivDiagramm>& d, bool nested
     if (!nested) return;
     for (const auto& obj : sorted)
         if (obj->haveDrillDown())
-            if (auto inner = obj->drillDown())
-                walk.then([inner, seen](TreeWalk& w) { renumber(w, inner, true, seen); });
+            if (auto inner = obj->drillDown()) walk.then([inner](TreeWalk& w) { renumber(w, inner, true); });
 }
 
 }  // namespace listorderfix
 
 void kivDiagramm::fixSortedInListOrder(bool nested) {
     auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
-    auto seen = std::make_shared<std::unordered_set<const kivDiagramm*>>();
-    TreeWalk::run([self, nested, seen](TreeWalk& w) { listorderfix::renumber(w, self, nested, seen); });
+    TreeWalk::run([self, nested](TreeWalk& w) { listorderfix::renumber(w, self, nested); });
 }

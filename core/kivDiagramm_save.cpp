@@ -198,6 +198,7 @@ public:
 private:
     // The diagram's own objects first, then the drill-downs of its objects in order.
     void step(const std::shared_ptr<kivDiagramm>& d, std::shared_ptr<kivObject>& hit, TreeWalk& walk) {
+        if (!walk.firstVisit(d.get())) return;
         for (const auto& o : d->kivObjects()) {
             if (o->name() && matches(*o->name())) {
                 hit = o;
@@ -295,6 +296,7 @@ void kivDiagramm::addActiveObjectsTo(ObjectList& list, bool withFolders) {
 }
 
 void kivDiagramm::addActiveObjectsStep(ObjectList& list, bool withFolders, TreeWalk& walk) {
+    if (!walk.firstVisit(this)) return;
     for (const auto& o : kivObjects_) {
         if (o->kivType() == ObjectTypeFolder && !withFolders) continue;
         // Active while its real run is open: present, without an end, not stopped.

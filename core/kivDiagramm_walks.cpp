@@ -10,6 +10,7 @@
 #include "scheduling/calendars/kivCalendar.h"
 
 void kivDiagramm::hierarchySaveStep(TreeWalk& walk) {
+    if (!walk.firstVisit(this)) return;
     isTransientObject_ = false;
     save();
     for (const auto& o : kivObjects()) walk.then([o](TreeWalk& w) { o->hierarchySaveStep(w); });
@@ -21,11 +22,13 @@ void kivDiagramm::hierarchySaveStep(TreeWalk& walk) {
 }
 
 void kivDiagramm::hierarchySetFlagStep(uint64_t flags, TreeWalk& walk) {
+    if (!walk.firstVisit(this)) return;
     kivObject::hierarchySetFlagStep(flags, walk);
     for (const auto& o : kivObjects()) walk.then([o, flags](TreeWalk& w) { o->hierarchySetFlagStep(flags, w); });
 }
 
 void kivDiagramm::hierarchyFindObjectStep(uint64_t id, std::shared_ptr<kivObject>& found, TreeWalk& walk) {
+    if (!walk.firstVisit(this)) return;
     if (id == 0) return;
     if (kivID_ == id) {
         found = shared_from_this();
@@ -39,6 +42,7 @@ void kivDiagramm::hierarchyFindObjectStep(uint64_t id, std::shared_ptr<kivObject
 
 void kivDiagramm::hierarchyFindCopyStep(const std::shared_ptr<kivObject>& source, std::shared_ptr<kivObject>& found,
                                         TreeWalk& walk) {
+    if (!walk.firstVisit(this)) return;
     if (!source) return;
     if (sourceObject() == source) {
         found = shared_from_this();
@@ -51,10 +55,12 @@ void kivDiagramm::hierarchyFindCopyStep(const std::shared_ptr<kivObject>& source
 }
 
 void kivDiagramm::hierarchyLinkObjectStep(const std::shared_ptr<kivObject>& root, TreeWalk& walk) {
+    if (!walk.firstVisit(this)) return;
     for (const auto& o : kivObjects()) walk.then([o, &root](TreeWalk& w) { o->hierarchyLinkObjectStep(root, w); });
 }
 
 void kivDiagramm::clearIDFullStep(bool full, TreeWalk& walk) {
+    if (!walk.firstVisit(this)) return;
     kivObject::clearIDFullStep(full, walk);
     walk.then([self = std::static_pointer_cast<kivDiagramm>(shared_from_this()), full](TreeWalk& w) {
         // A reset link must insert a row of its own too: the end ids alone would leave its row
@@ -74,6 +80,7 @@ void kivDiagramm::clearIDFullStep(bool full, TreeWalk& walk) {
 }
 
 void kivDiagramm::hierarchyReassignStep(TreeWalk& walk) {
+    if (!walk.firstVisit(this)) return;
     for (const auto& o : kivObjects()) {
         if (o->kivType() == ObjectTypeGroup) walk.then([o](TreeWalk& w) { o->hierarchyReassignStep(w); });
     }
@@ -83,25 +90,30 @@ void kivDiagramm::hierarchyReassignStep(TreeWalk& walk) {
 }
 
 void kivDiagramm::hierarchyReplaceIDsStep(int32_t kind, const RegistryIDMap& map, TreeWalk& walk) {
+    if (!walk.firstVisit(this)) return;
     for (const auto& o : kivObjects()) {
         walk.then([o, kind, &map](TreeWalk& w) { o->hierarchyReplaceIDsStep(kind, map, w); });
     }
 }
 
 void kivDiagramm::usedCalendarsStep(RecordSet<kivCalendar>& set, TreeWalk& walk) {
+    if (!walk.firstVisit(this)) return;
     for (const auto& o : kivObjects()) walk.then([o, &set](TreeWalk& w) { o->usedCalendarsStep(set, w); });
 }
 
 void kivDiagramm::usedWorkResourcesStep(RecordSet<kivWorkResource>& set, TreeWalk& walk) {
+    if (!walk.firstVisit(this)) return;
     for (const auto& o : kivObjects()) walk.then([o, &set](TreeWalk& w) { o->usedWorkResourcesStep(set, w); });
 }
 
 void kivDiagramm::usedMaterialResourcesStep(RecordSet<kivMaterialResource>& set, TreeWalk& walk) {
+    if (!walk.firstVisit(this)) return;
     // Through the whole tree, as calendars, resources and locations are collected.
     for (const auto& o : kivObjects()) walk.then([o, &set](TreeWalk& w) { o->usedMaterialResourcesStep(set, w); });
 }
 
 void kivDiagramm::usedLocationsStep(RecordSet<kivLocation>& set, TreeWalk& walk) {
+    if (!walk.firstVisit(this)) return;
     for (const auto& o : kivObjects()) walk.then([o, &set](TreeWalk& w) { o->usedLocationsStep(set, w); });
 }
 

@@ -998,6 +998,11 @@ public:
     int64_t sourceObjectID() const { return sourceObjectID_; }
 
 protected:
+    // While decoding: whether `d` can become this object's own diagram. A diagram belongs to
+    // one object: the first of the archive that names it takes it, later ones get none.
+    bool mayTakeDecoded(const kivDiagramm& d) const;
+    // Takes the drill-down the archive gives; NO when it named one another object took.
+    bool takeDecodedDrillDown(platform::KeyedUnarchiver& coder);
     // Fields few records ever set, and the places of the parts of a drawn object's content:
     // a diagram's ordinary member, never drawn, carries one pointer for all of them.
     struct RareFields {

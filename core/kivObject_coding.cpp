@@ -290,12 +290,23 @@ bool kivObject::initWithCoder(platform::KeyedUnarchiver& coder) {
     return !coder.failed();
 }
 
-void kivObject::decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder) {
+bool kivObject::mayTakeDecoded(const kivDiagramm& d) const {
+    const auto owner = static_cast<const kivObject&>(d).parent_.lock();
+    return !owner || owner.get() == this;
+}
+
+void kivObject::decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder) { takeDecodedDrillDown(coder); }
+
+bool kivObject::takeDecodedDrillDown(platform::KeyedUnarchiver& coder) {
     auto d = coder.decodeObjectOf<kivDiagramm>(key::drillDown);
-    if (!d) return;
+    if (!d) return true;
+    // Taken by another object of the archive (a damaged or hostile one names a diagram from
+    // many places): every walk would meet it once for each path to it.
+    if (!mayTakeDecoded(*d)) return false;
     d->setParent(shared_from_this());
     drillDown_ = d;
     reassignChilds();
+    return true;
 }
 
 void kivObject::setIsTransientObject(bool v) {
@@ -304,6 +315,7 @@ void kivObject::setIsTransientObject(bool v) {
 }
 
 void kivObject::recordChange() {
+    runstate::edited();
     if (isLoadingInProcess_) return;
     isNeedSave_ = true;
     noteUnsaved();
@@ -314,6 +326,7 @@ void kivObject::recordChange() {
 }
 
 void kivObject::markUnsaved() {
+    runstate::edited();
     isNeedSave_ = true;
     noteUnsaved();
 }

@@ -148,6 +148,7 @@ void kivObject::OPMLStep(std::string& out, TreeWalk& walk) {
 }
 
 void kivDiagramm::OPMLStep(std::string& out, TreeWalk& walk) {
+    if (!walk.firstVisit(this)) return;
     for (const auto& o : sortedObjects()) walk.then([o, &out](TreeWalk& w) { o->OPMLStep(out, w); });
 }
 

@@ -62,8 +62,10 @@ constexpr const char* kNotArchive = "The file is not a readable diagram archive:
 constexpr const char* kForeignRoot = "The archive holds a \"%@\" where a diagram was expected.";
 constexpr const char* kNoDiagram = "The archive holds no diagram.";
 constexpr const char* kStopped = "The reading was stopped: the application is quitting.";
+constexpr const char* kTooManyObjects = "The diagram \"%@\" holds more than %li objects, more than an import takes.";
 
-// Whether a reading goes on: a quit (the jobs shutting down) stops it.
+// Whether a reading goes on: a quit (the main loop asked to quit, the jobs shutting down)
+// stops it.
 bool keepImporting() { return !platform::Jobs::shared().isStopping(); }
 
 // The diagrams the archive carries in full: the diagram and the drill-downs below it, except
@@ -79,6 +81,16 @@ void collectArchived(const std::shared_ptr<kivDiagramm>& d, bool cloud,
 }
 
 bool isEmpty(const auto& set) { return !set || set->empty(); }
+
+// The first diagram of the archived tree with more than `limit` objects (each diagram once).
+std::shared_ptr<kivDiagramm> diagramPast(const std::shared_ptr<kivDiagramm>& root, uint64_t limit) {
+    std::vector<kivLntArchiver::LeveledDiagram> tree;
+    std::unordered_set<const kivDiagramm*> seen;
+    collectArchived(root, false, tree, seen);
+    for (const auto& e : tree)
+        if (e.diagram->kivObjects().size() > limit) return e.diagram;
+    return nullptr;
+}
 
 // Takes out of the diagram cache what a failed decoding put there (decoded diagrams are
 // transient, and the cache only grows at its end while decoding).
@@ -176,22 +188,26 @@ std::vector<uint8_t> DiagramFile::makePVNData(kivDiagramm& diagramm) { return ma
 
 // ---- reading ----
 
-std::shared_ptr<kivDiagrammStore> DiagramFile::loadDiagramFromPVNFile(const std::string& path) {
+std::shared_ptr<kivDiagrammStore> DiagramFile::loadDiagramFromPVNFile(const std::string& path, uint64_t objectLimit) {
     namespace pa = pvnarchive;
     // Only a regular file, only up to the bound; a quit stops the reading.
     platform::OutsideFile file = platform::OutsideFile::open(path, documentlimits::kDiagramArchiveBytes);
     std::vector<uint8_t> bytes;
     if (auto read = file.readAll(bytes, pa::keepImporting); !read)
         return pa::failedStore(platform::format(pa::kUnreadable, read.error));
-    return loadDiagramFromPVNData(bytes);
+    return loadDiagramFromPVNData(bytes, objectLimit);
 }
 
-std::shared_ptr<kivDiagrammStore> DiagramFile::loadDiagramFromPVNData(const std::vector<uint8_t>& bytes) {
+std::shared_ptr<kivDiagrammStore> DiagramFile::loadDiagramFromPVNData(const std::vector<uint8_t>& bytes,
+                                                                      uint64_t objectLimit) {
     namespace pa = pvnarchive;
     const size_t cachedBefore = kivDiagramm::diagrammCache().size();
-    auto read = platform::KeyedUnarchiver::unarchivedValue(bytes, kivDiagrammStore::archiveClasses());
+    // A quit stops the decoding of a large archive too.
+    auto read =
+        platform::KeyedUnarchiver::unarchivedValue(bytes, kivDiagrammStore::archiveClasses(), nullptr, pa::keepImporting);
     if (!read) {
         pa::forgetDecoded(cachedBefore);
+        if (!pa::keepImporting()) return pa::failedStore(pa::kStopped);
         return pa::failedStore(platform::format(pa::kNotArchive, read.error()));
     }
     // A quit during the decoding: nothing of the file reaches the registries.
@@ -216,6 +232,13 @@ std::shared_ptr<kivDiagrammStore> DiagramFile::loadDiagramFromPVNData(const std:
     if (!diagram) {
         store->setReadError(pa::kNoDiagram);
         return store;
+    }
+    if (objectLimit != 0) {
+        if (auto large = pa::diagramPast(diagram, objectLimit)) {
+            pa::forgetDecoded(cachedBefore);
+            return pa::failedStore(platform::format(pa::kTooManyObjects, large->name().value_or(""),
+                                                    static_cast<int64_t>(objectLimit)));
+        }
     }
     store->setRootGUID(diagram->kivGUID());
     diagram->hierarchyLinkObject(diagram);
@@ -252,7 +275,7 @@ uint64_t DiagramFile::importPVNFile(const std::string& path) {
     std::optional<SaveJournal> journal;
     if (app->database().isOpen()) journal.emplace(app->database());
 
-    auto store = loadDiagramFromPVNFile(path);
+    auto store = loadDiagramFromPVNFile(path, documentlimits::kImportedDiagramObjects);
     auto root = store->storedDiagramm();
     if (!root) {
         AppDelegate_Base::reportShared(path + ": " + store->readError());

@@ -25,9 +25,11 @@ public:
     // Reads an archive file: a store, never none; without a diagram when the file held none
     // (its readError says why). The registry records it carries are merged into the local
     // registries and the tree names the local ones.
-    static std::shared_ptr<kivDiagrammStore> loadDiagramFromPVNFile(const std::string& path);
-    // Reads a diagram archive from bytes, as loadDiagramFromPVNFile does from a file.
-    static std::shared_ptr<kivDiagrammStore> loadDiagramFromPVNData(const std::vector<uint8_t>& bytes);
+    static std::shared_ptr<kivDiagrammStore> loadDiagramFromPVNFile(const std::string& path, uint64_t objectLimit = 0);
+    // Reads a diagram archive from bytes, as loadDiagramFromPVNFile does from a file. With
+    // `objectLimit`, a tree with a diagram of more objects is refused before anything merges.
+    static std::shared_ptr<kivDiagrammStore> loadDiagramFromPVNData(const std::vector<uint8_t>& bytes,
+                                                                    uint64_t objectLimit = 0);
     // Imports into the import folder; the new diagram's identifier, 0 on failure.
     static uint64_t importPVNFile(const std::string& path);
     static uint64_t importFile(const std::string& path);

@@ -19,6 +19,7 @@
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/ModelLock.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/NotificationQueue.h"
@@ -761,6 +762,11 @@ kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& 
     platform::log::debug("Merging " + url);
     std::string readError;
     if (!mergeDocument(bytes, fingerprint, &readError)) {
+        // Cut short by a quit: nothing was merged, and the next start reads it again.
+        if (platform::Jobs::shared().isStopping()) {
+            platform::log::info("Merge stopped by the quit: " + url);
+            return Outcome::Refused;
+        }
         if (!hasStoodStill(name, bytes)) {
             platform::log::debug("Not whole yet, read again once it stands still: " + url + " (" + readError + ")");
             return Outcome::NotWhole;

@@ -27,6 +27,7 @@
 #include "core/kivLocation.h"
 #include "core/kivMaterialResource.h"
 #include "core/kivWorkResource.h"
+#include "exchange/DocumentLimits.h"
 #include "exchange/LntJson.h"
 #include "exchange/LntZip.h"
 #include "exchange/RegistryRecords.h"
@@ -75,6 +76,7 @@ constexpr const char* kTooDeepTree = "The exchange document's drill-downs nest m
 constexpr const char* kTooMany = "The exchange document holds more than %li elements in \"%@\".";
 constexpr const char* kDamaged = "The file is not a readable exchange file: %@";
 constexpr const char* kStopped = "The reading was stopped: the application is quitting.";
+constexpr const char* kTooManyObjects = "The exchange document's diagram \"%@\" holds more than %li objects, more than an import takes.";
 
 const platform::DateFormatter& writeFormatter() {
     static const platform::DateFormatter f = [] {
@@ -135,6 +137,39 @@ int64_t drillDownHeight(const lntjson::Json& diagrams) {
     }
     return highest;
 }
+
+// Whether a reading goes on: a quit (the main loop asked to quit, the jobs shutting down)
+// stops it.
+bool keepReading() { return !platform::Jobs::shared().isStopping(); }
+
+// Thrown by the parser when a quit stops the parsing of a large document.
+struct ParsingStopped {};
+// The parser looks at the quit once every so many of its events.
+constexpr uint64_t kParseEventsBetweenLooks = 4096;
+
+// The document parser that builds the JSON tree, looking at the quit as it goes. (The tree
+// parser's callback form cannot serve: it searches a container again at the end of each of
+// its elements, which made an array of a million links a million searches of it.)
+class StoppableParser : public nlohmann::detail::json_sax_dom_parser<lntjson::Json> {
+public:
+    using Base = nlohmann::detail::json_sax_dom_parser<lntjson::Json>;
+    explicit StoppableParser(lntjson::Json& root) : Base(root, true) {}
+    bool null() { return look() && Base::null(); }
+    bool boolean(bool v) { return look() && Base::boolean(v); }
+    bool number_integer(number_integer_t v) { return look() && Base::number_integer(v); }
+    bool number_unsigned(number_unsigned_t v) { return look() && Base::number_unsigned(v); }
+    bool number_float(number_float_t v, const string_t& s) { return look() && Base::number_float(v, s); }
+    bool string(string_t& v) { return look() && Base::string(v); }
+    bool start_object(std::size_t n) { return look() && Base::start_object(n); }
+    bool start_array(std::size_t n) { return look() && Base::start_array(n); }
+
+private:
+    bool look() {
+        if (++events_ % kParseEventsBetweenLooks == 0 && !keepReading()) throw ParsingStopped{};
+        return true;
+    }
+    uint64_t events_ = 0;
+};
 
 // Enters the diagram and the drill-downs below it into the diagram cache.
 void enterIntoCache(const std::shared_ptr<kivDiagramm>& d) {
@@ -508,9 +543,9 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDiagram() {
     }
     reader_ = std::make_unique<LntZipReader>();
     // A quit stops the reading of a large archive rather than wait for it.
-    if (!reader_->open(path_, [] { return !platform::Jobs::shared().isStopping(); })) {
-        error_ = platform::Jobs::shared().isStopping() ? std::string(lntarchiver::kStopped)
-                                                        : platform::format(lntarchiver::kDamaged, reader_->error());
+    if (!reader_->open(path_, lntarchiver::keepReading)) {
+        error_ = !lntarchiver::keepReading() ? std::string(lntarchiver::kStopped)
+                                             : platform::format(lntarchiver::kDamaged, reader_->error());
         reader_.reset();
         return nullptr;
     }
@@ -540,9 +575,13 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
     }
     Json doc;
     try {
-        doc = Json::parse(text);
+        la::StoppableParser parser(doc);
+        Json::sax_parse(text, &parser);
     } catch (const Json::exception& e) {
         error_ = platform::format(la::kNotJSON, std::string(e.what()));
+        return nullptr;
+    } catch (const la::ParsingStopped&) {
+        error_ = la::kStopped;
         return nullptr;
     }
     if (!doc.is_object()) {
@@ -565,6 +604,13 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
     // The model walks a tree level by level: a deeper one is refused.
     if (la::drillDownHeight(*diagrams) > kMaxNesting) {
         error_ = platform::format(la::kTooDeepTree, static_cast<int64_t>(kMaxNesting));
+        return nullptr;
+    }
+    // The run checks of a diagram cost the square of its objects (exchange/DocumentLimits.h).
+    for (const Json& d : *diagrams) {
+        if (lntjson::objectCountOf(d) <= documentlimits::kImportedDiagramObjects) continue;
+        error_ = platform::format(la::kTooManyObjects, lntjson::diagramNameOf(d),
+                                  static_cast<int64_t>(documentlimits::kImportedDiagramObjects));
         return nullptr;
     }
     const Json* calendarList = lntjson::array(doc, la::kCalendars);
@@ -641,6 +687,12 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
     // Diagrams, last to first: every drill-down is read before the object that holds it.
     std::shared_ptr<kivDiagramm> root;
     for (auto it = diagrams->rbegin(); it != diagrams->rend(); ++it) {
+        // A quit stops the reading between diagrams; what was read leaves the cache again.
+        if (!la::keepReading()) {
+            for (const auto& d : diagrams_) kivDiagramm::removeDiagramm(d);
+            error_ = la::kStopped;
+            return nullptr;
+        }
         if (!it->is_object()) continue;
         auto d = kivDiagramm::diagrammWithName(std::nullopt, platform::Rect{});
         lntjson::setupFromJsonCollection(*d, *it, *this);

@@ -391,6 +391,12 @@ private:
 
 }  // namespace
 
+namespace {
+uint64_t checksRun = 0;
+}  // namespace
+
+uint64_t kivDiagramm::objectChecks() { return checksRun; }
+
 void kivDiagramm::checkObject(const std::shared_ptr<kivObject>& object, ExclusionMap* ex, int32_t mode,
                               const OptString& checkContext) {
     if (!object) return;
@@ -399,6 +405,7 @@ void kivDiagramm::checkObject(const std::shared_ptr<kivObject>& object, Exclusio
         if (it != ex->end() && it->second.count(object.get())) return;
     }
     if (object->isSkipClass()) return;
+    ++checksRun;
     ObjectCheck check(*this, object, ex, mode, checkContext);
     check.readInputs();
     check.judgeIteratorPorts();

@@ -34,6 +34,9 @@ struct kivDiagramm::WaveFrame {
     bool feedsBuffers = false;
     LinkList out, in;
     size_t i = 0, j = 0;
+    // The target the previous step checked, when that check changed nothing, and its context.
+    const kivObject* unchanged = nullptr;
+    OptString unchangedContext;
 };
 
 namespace kivDiagramm_wave {
@@ -151,10 +154,19 @@ bool kivDiagramm::stepWave(WaveFrame& f) {
         // An iterator link moves its target into the next iteration.
         const OptString targetContext =
             l->forsedLink() ? kivTiming::add(kivTiming::portLetter(static_cast<int64_t>(l->port())), context) : context;
+        // The previous step checked this target in this context and changed nothing, and
+        // nothing ran since (a step that changes nothing starts no wave): the check reads all
+        // the target's inputs, not the link that led here, so it would change nothing again.
+        // Many links between the same two objects made each link a read of all of them.
+        if (f.unchanged == target.get() && f.unchangedContext == targetContext) return true;
+        const uint64_t before = runstate::edits();
         checkObject(target, f.ex, f.mode, targetContext);
+        f.unchanged = runstate::edits() == before ? target.get() : nullptr;
+        f.unchangedContext = targetContext;
         return true;
     }
     // An input of a critical-chain object in the plan (a self-link's source is critical).
+    f.unchanged = nullptr;
     const auto buffer = in[f.j++]->from();
     if (!buffer || buffer->kivType() != ObjectTypeTimeBuffer || buffer->isTOCCriticalPath()) return true;
     // A feeding buffer ends where the first critical-chain object behind it starts.

@@ -87,11 +87,20 @@ public:
         if (isNeedSave_) noteOwner();
     }
     int64_t runCount() const { return runCount_; }
-    void setRunCount(int64_t v) { runCount_ = v; }
+    void setRunCount(int64_t v) {
+        runCount_ = v;
+        runstate::edited();
+    }
     int64_t port() const { return port_; }
-    void setPort(int64_t p) { port_ = p; }
+    void setPort(int64_t p) {
+        port_ = p;
+        runstate::edited();
+    }
     int64_t outPort() const { return outPort_; }
-    void setOutPort(int64_t p) { outPort_ = p; }
+    void setOutPort(int64_t p) {
+        outPort_ = p;
+        runstate::edited();
+    }
     const OptString& context() const { return context_; }
     void setContext(const OptString& c) {
         context_ = c;
@@ -160,6 +169,7 @@ private:
     void noteOwner();
     void markUnsaved() {
         isNeedSave_ = true;
+        runstate::edited();
         noteOwner();
     }
 };

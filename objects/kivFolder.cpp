@@ -1,6 +1,7 @@
 #include "objects/kivFolder.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/DiagramSharing.h"
 #include "core/OrderedLinks.h"
@@ -420,9 +421,20 @@ void kivFolder::decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder) {
     versions_ = std::move(versions);
     setKivDrillDownGUID(coder.decodeOptionalString(kDrillDownGUIDKey));
     if (!versions_) {
-        kivObject::decodeDrillDownWithCoder(coder);
+        // The diagram the archive gave this folder went to another object: the GUID names
+        // that one's (or, once the import renews the GUIDs, a diagram outside the file).
+        if (!takeDecodedDrillDown(coder)) setKivDrillDownGUID(std::nullopt);
         return;
     }
+    // A version whose diagram another object took, or an earlier version of this folder
+    // names too, goes: each diagram is held once.
+    std::unordered_set<const kivDiagramm*> held;
+    std::erase_if(*versions_, [&](const auto& v) {
+        const auto& d = v->loadedDiagramm();
+        return d && (!mayTakeDecoded(*d) || !held.insert(d.get()).second);
+    });
+    if (versions_->empty()) versions_.reset();
+    if (!versions_) return;
     for (const auto& v : *versions_) {
         v->setObject(self);
         auto d = v->loadedDiagramm();

@@ -63,7 +63,7 @@ void kivDiagramm::composeDiagramMaterialUsages() {
 // The marked drill-downs of the members roll up first, each when the sum would read its
 // owner's usages, so the sums below are ready: the order of a roll-up nested in the reading.
 void kivDiagramm::composeMaterialUsagesStep(TreeWalk& walk) {
-    if (!parent()) return;
+    if (!parent() || !walk.firstVisit(this)) return;
     const ObjectList objects = kivObjects_.toVector();
     for (const auto& obj : objects) {
         if (obj->kivType() == ObjectTypeFolder) continue;

@@ -444,3 +444,27 @@ TEST_F(ArchiveGraph, DamagedReferencesAndValuesAreErrors) {
     ASSERT_TRUE(mutableData.ok()) << mutableData.error();
     EXPECT_TRUE(mutableData.value() == ArchiveValue(ArchiveValue::Bytes{'a', 'b'}));
 }
+
+// A quit need not wait for a large archive: the decoder asks its keep-going question every
+// few hundred records and, told no, fails the archive ("stopped") without decoding the rest.
+TEST_F(ArchiveGraph, ADecodingStopsWhenToldNotToGoOn) {
+    auto root = makeNode("root");
+    for (int i = 0; i < 2000; ++i) root->add(makeNode("n" + std::to_string(i)));
+    const std::vector<std::uint8_t> data = KeyedArchiver::archivedData(root);
+    int asked = 0;
+    auto stopped = KeyedUnarchiver::unarchivedValue(data, kAllowed, nullptr, [&asked] {
+        ++asked;
+        return asked < 3;
+    });
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error(), "stopped");
+    EXPECT_EQ(asked, 3);
+    // Going on, the same bytes decode whole, asked once per few hundred records.
+    asked = 0;
+    auto whole = KeyedUnarchiver::unarchivedValue(data, kAllowed, nullptr, [&asked] {
+        ++asked;
+        return true;
+    });
+    ASSERT_TRUE(whole.ok()) << whole.error();
+    EXPECT_EQ(asked, static_cast<int>(2001 / KeyedUnarchiver::kKeepGoingRecords));
+}

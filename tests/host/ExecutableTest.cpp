@@ -13,6 +13,7 @@
 
 #include "platform/foundation/files/Image.h"
 #include "tests/common/RunProgram.h"
+#include "tests/common/SharedDrillDowns.h"
 #include "tests/common/TestHome.h"
 
 namespace {
@@ -105,4 +106,33 @@ TEST(PlenvioExecutable, ASignalQuitsCleanlyAndLeavesNoWriteAheadLog) {
         EXPECT_TRUE(std::filesystem::exists(database));
         EXPECT_FALSE(std::filesystem::exists(database.string() + "-wal")) << signal;
     }
+}
+
+// A file handed to the application whose folders share their drill-downs forty levels deep
+// (a few kilobytes that a walk along every folder never finishes): the import ends at once,
+// and a signal then quits the application promptly, its store closed.
+TEST(PlenvioExecutable, ASignalQuitsPromptlyAfterAnArchiveOfSharedDrillDowns) {
+    const auto file = plenvio_test::home() / "shared.pvd";
+    plenvio_test::writeSharedLevelsArchive(file, 40);
+    const auto shot = plenvio_test::home() / "shared.png";
+    const pid_t pid = spawnPlenvio({"--headless", "--screenshot", shot.string(), "--size", "320x240", file.string()});
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 600 && !std::filesystem::exists(shot); ++i) usleep(50'000);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 400 && ended == 0; ++i) {
+        ended = waitpid(pid, &status, WNOHANG);
+        if (ended == 0) usleep(50'000);
+    }
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "still running 20 s after the signal";
+    }
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const auto database = plenvio_test::home() / "data" / "Documents" / "kivbase.sqlite";
+    EXPECT_FALSE(std::filesystem::exists(database.string() + "-wal"));
 }

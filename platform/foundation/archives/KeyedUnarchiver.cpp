@@ -509,6 +509,10 @@ struct KeyedUnarchiver::Impl {
             fail("archive holds a record of class \"" + cls.name + "\", which is not allowed here");
             return {};
         }
+        if (++owner.recordsBegun_ % kKeepGoingRecords == 0 && owner.keepGoing_ && !owner.keepGoing_()) {
+            fail("stopped");
+            return {};
+        }
         std::shared_ptr<Coding> object = cls.entry->factory ? cls.entry->factory() : nullptr;
         if (!object) {
             fail("class \"" + cls.name + "\" made no instance");
@@ -599,9 +603,11 @@ KeyedUnarchiver::~KeyedUnarchiver() = default;
 
 ArchiveResult<ArchiveValue> KeyedUnarchiver::unarchivedValue(const std::vector<std::uint8_t>& data,
                                                              std::vector<std::string> allowedClasses,
-                                                             CoderDelegate* delegate) {
+                                                             CoderDelegate* delegate,
+                                                             std::function<bool()> keepGoing) {
     KeyedUnarchiver coder(data, std::move(allowedClasses));
     coder.setDelegate(delegate);
+    coder.setKeepGoing(std::move(keepGoing));
     ArchiveValue root = coder.decodeValue(kRootKey);
     coder.finishDecoding();
     if (coder.failed()) return ArchiveResult<ArchiveValue>::failure(coder.error());

@@ -16,6 +16,7 @@
 //   classes (strings, numbers, data, dates, UUIDs, arrays, sets, dictionaries) always are.
 // One thread uses an unarchiver at a time; each thread may have its own.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,7 +44,8 @@ public:
     // The "root" value of an archive.
     static ArchiveResult<ArchiveValue> unarchivedValue(const std::vector<std::uint8_t>& data,
                                                        std::vector<std::string> allowedClasses,
-                                                       CoderDelegate* delegate = nullptr);
+                                                       CoderDelegate* delegate = nullptr,
+                                                       std::function<bool()> keepGoing = {});
     // The "root" record as a T; a root of another kind or class is an error, a null root
     // (or a record that decoded as nothing) gives nullptr.
     template <class T>
@@ -67,6 +69,10 @@ public:
     // may set it while it decodes, and the records decoded after that see the new one.
     void setDelegate(CoderDelegate* delegate) { delegate_ = delegate; }
     CoderDelegate* delegate() const { return delegate_; }
+    // Asked every kKeepGoingRecords records: NO fails the archive ("stopped"), so that a quit
+    // need not wait for a large one to be decoded.
+    static constexpr std::uint64_t kKeepGoingRecords = 256;
+    void setKeepGoing(std::function<bool()> keepGoing) { keepGoing_ = std::move(keepGoing); }
 
     // Keys of the record being decoded (or of "$top" outside any record). A missing key
     // reads as 0, NO, empty or null; a key holding a value of another kind fails the archive.
@@ -141,6 +147,8 @@ private:
     std::unique_ptr<Impl> impl_;
     std::string error_;
     CoderDelegate* delegate_ = nullptr;
+    std::function<bool()> keepGoing_;
+    std::uint64_t recordsBegun_ = 0;
 };
 
 }  // namespace platform

@@ -38,6 +38,10 @@ void Jobs::submit(std::function<void()> work, std::function<void()> finisher) {
     cv_.notify_all();
 }
 
+bool Jobs::isStopping() const {
+    return stopping_.load(std::memory_order_acquire) || RunLoop::main().isQuitRequested();
+}
+
 void Jobs::hold() {
     std::lock_guard<std::mutex> lock(mutex_);
     held_ = true;

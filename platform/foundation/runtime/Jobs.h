@@ -46,9 +46,11 @@ public:
     // Joins the job thread after the running job (queued jobs are dropped). The application
     // calls it before leaving; the reset fixture does the same.
     void shutdown() { reset(); }
-    // True while shutdown() waits for the running job: a long job (an import) looks at it
-    // between its steps and gives up, so a quit does not wait for it. Any thread.
-    bool isStopping() const { return stopping_.load(std::memory_order_acquire); }
+    // The stop flag: true while shutdown() waits for the running job, and from the moment the
+    // main loop is asked to quit (a quit, a signal) until it returns. A long job (an import)
+    // and a long main-loop handler (a cloud merge) look at it between their steps and give
+    // up, so a quit waits for neither. Any thread.
+    bool isStopping() const;
 
     ~Jobs();
 

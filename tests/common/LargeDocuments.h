@@ -1,0 +1,93 @@
+#pragma once
+// Very large valid documents, made quickly: an exchange file with many links between the same
+// two objects, one with many objects in one diagram, and a diagram archive with many running
+// objects in one diagram. The tests import small ones and count what the import did; the
+// benchmarks (bench/LargeImportBench.cpp) time the full sizes.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/kivDiagramm.h"
+#include "exchange/DiagramFile.h"
+#include "exchange/LntZip.h"
+#include "exchange/kivLntArchiver.h"
+#include "execution/kivTiming.h"
+#include "objects/kivProcess.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/time/Clock.h"
+
+namespace plenvio_test {
+
+// One process of the exchange file's JSON, at place `i` of a grid 100 wide, estimated at an
+// hour (so that the plan runs it through).
+inline void appendLntProcess(std::string& out, int64_t i) {
+    const int64_t x = 22 + (i % 100) * 200, y = 62 + (i / 100) * 200;
+    out += "{\"id\":\"P" + std::to_string(i) + "\",\"kiv_type\":100,\"name\":\"Process " + std::to_string(i) +
+           "\",\"boundaries\":[" + std::to_string(x) + "," + std::to_string(y) + ",150,100],\"time_unit\":" +
+           std::to_string(kivLntArchiver::periodCode(TimeUnitHour)) + ",\"expected_time\":3600}";
+}
+
+// The exchange document of one diagram holding `objects` processes and `links` links, every
+// link from the first process to the second.
+inline std::string lntDocument(int64_t objects, int64_t links) {
+    std::string out;
+    out.reserve(static_cast<size_t>(objects * 96 + links * 40 + 128));
+    out += "{\"diagrams\":[{\"id\":\"LARGE-ROOT\",\"name\":\"Large\",\"objects\":[";
+    for (int64_t i = 0; i < objects; ++i) {
+        if (i) out += ',';
+        appendLntProcess(out, i);
+    }
+    out += "],\"links\":[";
+    for (int64_t i = 0; i < links; ++i) {
+        if (i) out += ',';
+        out += "{\"from_id\":\"P0\",\"to_id\":\"P1\"}";
+    }
+    out += "]}]}";
+    return out;
+}
+
+// The same as an exchange file at `path`; whether it was written.
+inline bool writeLntFile(const std::filesystem::path& path, int64_t objects, int64_t links) {
+    LntZipWriter zip(path.string());
+    return zip.isOpen() && zip.addEntry("export.json", lntDocument(objects, links)) && zip.finish();
+}
+
+// A diagram archive of one diagram holding `objects` processes, archived record by record
+// (nothing is saved on the way).
+inline bool writeLargeArchive(const std::filesystem::path& path, int64_t objects) {
+    auto d = kivDiagramm::diagrammWithName(std::string("Large"), platform::Rect{0, 0, 20000, 200.0 * (objects / 100 + 1)});
+    for (int64_t i = 0; i < objects; ++i) {
+        const double x = 22 + static_cast<double>(i % 100) * 200, y = 62 + static_cast<double>(i / 100) * 200;
+        d->addObject(makeRecord<kivProcess>("Process " + std::to_string(i), platform::Rect{x, y, 150, 100}));
+    }
+    const auto bytes = platform::KeyedArchiver::archivedData(platform::ArchiveValue(d));
+    kivDiagramm::removeDiagramm(d);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// A diagram of `objects` processes, each with an open real run (started, not ended), as a
+// diagram archive at `path`. Made through the model: the tree is built, archived and let go.
+inline bool writeRunningArchive(const std::filesystem::path& path, int64_t objects) {
+    auto d = kivDiagramm::diagrammWithName(std::string("Running"), platform::Rect{0, 0, 20000, 200.0 * (objects / 100 + 1)});
+    const double started = platform::Clock::now() - 3600;
+    for (int64_t i = 0; i < objects; ++i) {
+        const double x = 22 + static_cast<double>(i % 100) * 200, y = 62 + static_cast<double>(i / 100) * 200;
+        auto o = makeRecord<kivProcess>("Process " + std::to_string(i), platform::Rect{x, y, 150, 100});
+        d->addObject(o);
+        auto real = kivTiming::newTimingFor(o);
+        real->setMode(kivTiming::kReal);
+        real->setStartDirect(started);
+        o->setRealTiming(real);
+    }
+    const auto bytes = DiagramFile::makePVNData(*d);
+    kivDiagramm::removeDiagramm(d);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace plenvio_test
