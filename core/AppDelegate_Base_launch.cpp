@@ -87,12 +87,12 @@ void AppDelegate_Base::applicationDidFinishLaunchingBase() {
         rootDiagramm_ = kivDiagramm::diagrammWithName(platform::localized(kDesktopName), kivObject::defaultDiagrammRect());
         rootDiagramm_->setKivGUID(std::string(SystemGUIDDesktop));
         rootDiagramm_->save();
-        if (rootDiagramm_->kivID() != 1 && rootDiagramm_->kivID() != 0) {
+        if (rootDiagramm_->kivID() != RootDiagramID && rootDiagramm_->kivID() != 0) {
             // Names the root's own row, so no other row is touched.
             char sql[96];
             std::snprintf(sql, sizeof sql, kSetRootID, static_cast<unsigned long>(rootDiagramm_->kivID()));
             executeSQL(sql);
-            rootDiagramm_->setKivID(1);
+            rootDiagramm_->setKivID(RootDiagramID);
             kivDiagramm::cachedIdentityChanged();
         }
 

@@ -37,6 +37,14 @@ class Context;
 }
 }  // namespace platform
 
+// Which text of an entry a lookup by text compares (`...ByString`'s mode); exact comparison.
+enum RegistryMatch : int32_t {
+    RegistryMatchKey = 0,        // the GUID (any number not below)
+    RegistryMatchName = 1,       // the name
+    RegistryMatchShortName = 2,  // the short name
+    RegistryMatchUnitsName = 3,  // the units name (materials only)
+};
+
 // The texts that tell one registry from another.
 struct RegistryKind {
     const char* className;   // the archive's class name

@@ -81,13 +81,13 @@ std::shared_ptr<T> entryByText(const List<T>& list, const std::string& text, Fie
     return nullptr;
 }
 
-// An imported entry matches by key, then by name, then by short name (byText's modes 0, 1, 2).
+// An imported entry matches by key, then by name, then by short name.
 template <class T, class ByText>
 std::shared_ptr<T> equalEntry(const std::shared_ptr<T>& other, ByText byText) {
     if (!other) return nullptr;
-    if (auto e = byText(other->key(), 0)) return e;
-    if (auto e = byText(other->name(), 1)) return e;
-    return byText(other->shortName(), 2);
+    if (auto e = byText(other->key(), RegistryMatchKey)) return e;
+    if (auto e = byText(other->name(), RegistryMatchName)) return e;
+    return byText(other->shortName(), RegistryMatchShortName);
 }
 
 template <class T>

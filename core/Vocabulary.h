@@ -82,6 +82,42 @@ enum TimingState : int32_t {
 };
 inline constexpr int64_t TimingPortAny = 1000;
 
+// The diagram row every tree starts from: the root diagram is stored with this `kivID`.
+inline constexpr uint64_t RootDiagramID = 1;
+
+// How a calendar joins a composite calendar (an assignment's `addMode`, a calendar part's
+// `mode`); the parts combine in this order.
+enum CalendarAddMode : int32_t {
+    CalendarAddSum = 0,        // "+": adds its working time
+    CalendarAddExclusive = 1,  // "⊕": adds, and only where it works itself
+    CalendarAddMultiply = 2,   // "⊙": scales the working time by its performance in percent
+    CalendarAddStrict = 3,     // a second "⊕" of one day: only where both work (never stored)
+};
+
+// Types of a work resource (`resourceType`), the sections of its list.
+enum WorkResourceType : int32_t {
+    WorkResourceHuman = 0,      // a person
+    WorkResourceEquipment = 1,  // a machine or tool
+    WorkResourceCompany = 2,    // an organisation (a contact's company)
+};
+
+// Types of a material resource (`resourceType`), the sections of its list.
+enum MaterialType : int32_t {
+    MaterialMeansOfPayment = 0,  // money: amounts in a currency
+    MaterialConsumable = 1,      // consumable item
+    MaterialEnergy = 2,          // energy resource
+    MaterialNatural = 3,         // natural resource
+    MaterialDetail = 4,          // detail
+    MaterialProduct = 5,         // product
+};
+
+// Types of a location (`locationType`), the sections of its list.
+enum LocationType : int32_t {
+    LocationGeographical = 0,  // a place on the map, with an address
+    LocationInformation = 1,   // an information location, with an address on the web
+    LocationLogical = 2,       // a logical position, with a description
+};
+
 // How a folder shares its diagrams through the cloud (a folder's `syncMode`, kept in its
 // `altCount`; a cloud document's "kivDiagrammStore-syncMode"). Any other stored number reads as none.
 enum SyncMode : int32_t {
@@ -126,6 +162,7 @@ enum GanttScaleUnit : int32_t {
 
 // Kinds of trigger (a trigger's `altCount`).
 enum TriggerType : int64_t {
+    TriggerTypeNone = 0,    // no kind stored: shown as manual, without a detail row
     TriggerTypeManual = 1,  // fired by hand
     TriggerTypeDate = 2,    // fires at a date
     TriggerTypeDelay = 3,   // fires a delay after its start

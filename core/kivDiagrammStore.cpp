@@ -87,7 +87,7 @@ bool kivDiagrammStore::initWithCoder(platform::KeyedUnarchiver& coder) {
     // The mode first: the records below consult it.
     syncMode_ = coder.decodeInt32(ds::kSyncMode);
     platform::CoderDelegate* earlier = coder.delegate();
-    if (syncMode_ != 0) coder.setDelegate(this);
+    if (syncMode_ != SyncModeNone) coder.setDelegate(this);
     storedDiagramm_ = coder.decodeObjectOf<kivDiagramm>(ds::kStoredDiagramm);
     usedCalendars_ = ds::decodeSet<kivCalendar>(coder, ds::kUsedCalendars);
     usedMaterialResources_ = ds::decodeSet<kivMaterialResource>(coder, ds::kUsedMaterialResources);

@@ -215,7 +215,7 @@ void kivDiagramm::releaseDiagramms() {
 }
 
 void kivDiagramm::setFocusDiagramm(const std::shared_ptr<kivDiagramm>& d) {
-    std::shared_ptr<kivDiagramm> value = (d && d->kivID() == 1) ? nullptr : d;
+    std::shared_ptr<kivDiagramm> value = (d && d->kivID() == RootDiagramID) ? nullptr : d;
     CacheState& s = state();
     if (value == s.focus) return;
     s.focus = value;

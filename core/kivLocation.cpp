@@ -83,7 +83,7 @@ const rowtable::Table<kivLocation>& kivLocation::rowTable() {
 std::shared_ptr<kivLocation> kivLocation::locationByString(const OptString& text, int32_t mode) {
     if (!text) return nullptr;
     return registry::entryByText(locations(), *text, [mode](const kivLocation& l) {
-        return mode == 1 ? l.name() : mode == 2 ? l.shortName() : l.kivGUID();
+        return mode == RegistryMatchName ? l.name() : mode == RegistryMatchShortName ? l.shortName() : l.kivGUID();
     });
 }
 

@@ -28,7 +28,7 @@ public:
     // The row's columns: their names, binds and reads (core/RowTable.h).
     static const rowtable::Table<kivLocation>& rowTable();
     static std::shared_ptr<kivLocation> locationByID(uint64_t id) { return entryByID(id); }
-    // mode 1 name, 2 short name, any other the GUID; exact comparison.
+    // `mode` a RegistryMatch; exact comparison.
     static std::shared_ptr<kivLocation> locationByString(const OptString& text, int32_t mode);
     static std::shared_ptr<kivLocation> equalLocation(const std::shared_ptr<kivLocation>& other);
     static void addLocation(const std::shared_ptr<kivLocation>& l) { addEntry(l); }

@@ -84,11 +84,11 @@ std::shared_ptr<kivMaterialResource> kivMaterialResource::mtResourceByString(con
     if (!text) return nullptr;
     return registry::entryByText(materialResources(), *text, [mode](const kivMaterialResource& r) -> OptString {
         switch (mode) {
-            case 1:
+            case RegistryMatchName:
                 return r.name();
-            case 2:
+            case RegistryMatchShortName:
                 return r.shortName();
-            case 3:
+            case RegistryMatchUnitsName:
                 return r.unitsName();
             default:
                 return r.kivGUID();

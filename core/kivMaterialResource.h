@@ -23,7 +23,7 @@ public:
     // The row's columns: their names, binds and reads (core/RowTable.h).
     static const rowtable::Table<kivMaterialResource>& rowTable();
     static std::shared_ptr<kivMaterialResource> mtResourceByID(uint64_t id) { return entryByID(id); }
-    // mode 1 name, 2 short name, 3 units name, any other the GUID; exact comparison.
+    // `mode` a RegistryMatch; exact comparison.
     static std::shared_ptr<kivMaterialResource> mtResourceByString(const OptString& text, int32_t mode);
     static std::shared_ptr<kivMaterialResource> equalResource(const std::shared_ptr<kivMaterialResource>& other);
     static void addMtResource(const std::shared_ptr<kivMaterialResource>& r) { addEntry(r); }

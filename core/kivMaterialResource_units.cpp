@@ -6,12 +6,11 @@
 
 namespace {
 constexpr const char* kValueWithUnits = "%@ %@";
-constexpr int32_t kMeansOfPayment = 0;
 constexpr int64_t kMaxPlainDigits = 5;
 }  // namespace
 
 bool kivMaterialResource::isCurrency() const {
-    return resourceType_ == kMeansOfPayment && key_ && platform::utf16Length(*key_) == 3;
+    return resourceType_ == MaterialMeansOfPayment && key_ && platform::utf16Length(*key_) == 3;
 }
 
 platform::NumberFormatter kivMaterialResource::formatter() const {

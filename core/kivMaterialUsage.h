@@ -24,8 +24,10 @@ public:
     // An owner's expected time before any estimate exists.
     static constexpr double kUndefinedTime = -1.0;
 
-    static constexpr uint64_t kOwn = 0;
-    static constexpr uint64_t kComposed = 2;
+    // Subtypes: where the usage comes from.
+    static constexpr uint64_t kOwn = 0;             // entered for the object
+    static constexpr uint64_t kFromAssignment = 1;  // brought by an assigned work resource
+    static constexpr uint64_t kComposed = 2;        // the roll-up of the drill-down
 
     static std::shared_ptr<kivMaterialUsage> create();
     void init() override;

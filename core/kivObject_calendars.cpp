@@ -18,7 +18,8 @@ namespace {
 
 constexpr double kNoEstimate = -1.0;
 constexpr double kCalendarFullTime = 100.0;
-constexpr int32_t kOwnCalendarMode = 2;
+// The object's own calendar scales what the resources bring.
+constexpr int32_t kOwnCalendarMode = CalendarAddMultiply;
 
 // The calendar a resource brings to an object at the assignment's share.
 std::shared_ptr<kivCalendar> resourceCalendar(kivAssignment& a, kivWorkResource& r) {
@@ -110,7 +111,7 @@ void kivObject::resetActualCalendar() {
 
     // Run lengths measured by the old calendar, in the new one's working time.
     double lengths[2] = {0, 0};
-    std::shared_ptr<kivTiming> timings[2] = {timing(0), timing(1)};
+    std::shared_ptr<kivTiming> timings[2] = {timing(kivTiming::kReal), timing(kivTiming::kPlan)};
     for (int m = 0; m < 2; ++m) {
         const auto& t = timings[m];
         if (!t || !t->end()) continue;

@@ -158,7 +158,7 @@ std::shared_ptr<kivObject> kivObject::transformTo(int32_t type) {
         }
     }
     c->setSourceObject(nullptr);
-    if (c->kivType() != ObjectTypeFolder && c->isRunning(0)) c->addToTaskQueue();
+    if (c->kivType() != ObjectTypeFolder && c->isRunning(kivTiming::kReal)) c->addToTaskQueue();
 
     platform::UserInfo info;
     info[kOldObjectKey] = self;

@@ -123,19 +123,19 @@ void kivObject::addDrillDown(const std::shared_ptr<kivDiagramm>& d, bool checkTi
         return;
     }
     // The drill-down's runs follow this object's runs.
-    d->diagrammRollback(0);
-    d->diagrammRollback(1);
-    for (const auto& context : contextsFor(0)) {
+    d->diagrammRollback(kivTiming::kReal);
+    d->diagrammRollback(kivTiming::kPlan);
+    for (const auto& context : contextsFor(kivTiming::kReal)) {
         const OptString ctx(context);
-        d->diagrammRun(0, ctx);
+        d->diagrammRun(kivTiming::kReal, ctx);
         d->setIsNeedCheckStatus(true);
-        d->checkCompleteStatus(0, ctx);
-        if (realTiming_ && realTiming_->isStopped()) d->diagrammCompleted(0, ctx);
+        d->checkCompleteStatus(kivTiming::kReal, ctx);
+        if (realTiming_ && realTiming_->isStopped()) d->diagrammCompleted(kivTiming::kReal, ctx);
     }
 }
 
 void kivObject::addTimingKeeper(const std::shared_ptr<kivDiagramm>& d) {
-    const auto contexts = contextsFor(100);
+    const auto contexts = contextsFor(kivTiming::kBothModes);
     if (contexts.empty()) return;
     auto keeper = kivObjectByType(ObjectTypeDataDocument);
     keeper->setIsLoadingInProcess(true);

@@ -2,17 +2,14 @@
 // it is in, progress and date entry points in the class-wide mode and current context, the
 // timing-strip hit test, and the autoplanner that completes simple planned runs.
 //
-// States: 0 idle, 1 running, 2 complete, 3 stopped, 4 failed; port 1000 means any port.
+// States are the TimingState codes; a port of TimingPortAny accepts a run completed on any port.
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "execution/kivTiming.h"
 #include "scheduling/calendars/kivCalendar.h"
 #include "core/kivLink.h"
-#include "execution/kivTiming.h"
-#include "scheduling/calendars/kivCalendar.h"
 
 namespace {
-constexpr int64_t kAnyPort = 1000;
 constexpr double kTimingStripHeight = 24;
 constexpr double kCyclesStripHeight = 12;
 
@@ -22,21 +19,21 @@ bool inRect(const platform::Rect& r, const platform::Point& p) {
 }  // namespace
 
 int32_t kivObject::timingState(const std::shared_ptr<kivTiming>& t) {
-    if (!t) return 0;
-    if (t->isStopped()) return t->end() ? 4 : 3;
-    return t->progress() >= 1.0f ? 2 : 1;
+    if (!t) return TimingStateNone;
+    if (t->isStopped()) return t->end() ? TimingStateFailed : TimingStateStopped;
+    return t->progress() >= 1.0f ? TimingStateDone : TimingStateRunning;
 }
 
 int32_t kivObject::timingState(const std::shared_ptr<kivTiming>& t, int64_t port) {
     int32_t s = timingState(t);
-    if (s == 2 && port != kAnyPort && port != t->outPort()) return 1;
+    if (s == TimingStateDone && port != TimingPortAny && port != t->outPort()) return TimingStateRunning;
     return s;
 }
 
 std::shared_ptr<kivTiming> kivObject::timing(int32_t mode) const {
     std::shared_ptr<kivTiming> t;
-    if (mode == 0) t = realTiming_;
-    else if (mode == 1) t = planTiming_;
+    if (mode == kivTiming::kReal) t = realTiming_;
+    else if (mode == kivTiming::kPlan) t = planTiming_;
     if (t && t->isStopped()) return nullptr;
     return t;
 }
@@ -86,7 +83,7 @@ platform::Rect kivObject::timingRectFor(const platform::Rect& r) {
     return platform::Rect{c.x, c.y + c.height - kTimingStripHeight, c.width, kTimingStripHeight};
 }
 
-bool kivObject::isHaveCycles(int32_t mode) const { return mode == 1 ? isHavePlanCycles_ : isHaveRealCycles_; }
+bool kivObject::isHaveCycles(int32_t mode) const { return mode == kivTiming::kPlan ? isHavePlanCycles_ : isHaveRealCycles_; }
 
 bool kivObject::isHaveCycles() const { return isHaveCycles(timingMode()); }
 
@@ -117,7 +114,7 @@ void kivObject::setEndDate(const OptDate& date) {
 void kivObject::setEndDate(const OptDate& date, int32_t mode) { setEndDate(date, mode, timingContext()); }
 
 void kivObject::syncTimings() {
-    for (const auto& context : contextsFor(0)) syncTimings(OptString(context));
+    for (const auto& context : contextsFor(kivTiming::kReal)) syncTimings(OptString(context));
 }
 
 bool kivObject::isSkipClass() { return false; }
@@ -163,7 +160,7 @@ namespace {
 // completed automatically.
 bool isPlannable(kivObject& o) {
     if (o.kivType() == ObjectTypeTimeBuffer) return false;
-    if (o.kivType() == ObjectTypeTrigger && o.altCount() != 1) return false;
+    if (o.kivType() == ObjectTypeTrigger && o.altCount() != TriggerTypeManual) return false;
     return o.expectedTime() != -1.0;
 }
 }  // namespace
@@ -200,7 +197,7 @@ bool kivObject::isAutoPlanAdjust(const std::shared_ptr<kivTiming>& t) {
     if (!t->end()) return isAutoPlanComplete(t->context());
     auto d = diagramm_.lock();
     if (d && d->isSyncPlan()) {
-        auto real = timingFor(t->context(), 0);
+        auto real = timingFor(t->context(), kivTiming::kReal);
         if (real && real->end()) return false;
     }
     return true;
@@ -215,12 +212,12 @@ void kivObject::autoPlanAdjust() {
             OptDate end;
             if (t->start()) end = dateByAddingTo(*t->start(), interval);
             if (t->progress() != 1.0f) {
-                setProgress(1.0f, end, 1, t->context());
+                setProgress(1.0f, end, kivTiming::kPlan, t->context());
             } else {
-                setEndDate(end, 1, t->context());
+                setEndDate(end, kivTiming::kPlan, t->context());
             }
         } else if (t->progress() != 1.0f) {
-            setProgress(1.0f, 1, t->context());
+            setProgress(1.0f, kivTiming::kPlan, t->context());
         }
     }
 }

@@ -100,7 +100,7 @@ const rowtable::Table<kivWorkResource>& kivWorkResource::rowTable() {
 std::shared_ptr<kivWorkResource> kivWorkResource::workResourceByString(const OptString& text, int32_t mode) {
     if (!text) return nullptr;
     return registry::entryByText(workResources(), *text, [mode](const kivWorkResource& r) {
-        return mode == 1 ? r.name() : mode == 2 ? r.shortName() : r.kivGUID();
+        return mode == RegistryMatchName ? r.name() : mode == RegistryMatchShortName ? r.shortName() : r.kivGUID();
     });
 }
 

@@ -29,7 +29,7 @@ public:
     // The row's columns: their names, binds and reads (core/RowTable.h).
     static const rowtable::Table<kivWorkResource>& rowTable();
     static std::shared_ptr<kivWorkResource> workResourceByID(uint64_t id) { return entryByID(id); }
-    // mode 1 name, 2 short name, any other the GUID; exact comparison.
+    // `mode` a RegistryMatch; exact comparison.
     static std::shared_ptr<kivWorkResource> workResourceByString(const OptString& text, int32_t mode);
     static std::shared_ptr<kivWorkResource> equalResource(const std::shared_ptr<kivWorkResource>& other);
     static void addWorkResource(const std::shared_ptr<kivWorkResource>& r) { addEntry(r); }

@@ -111,6 +111,8 @@ namespace k = objectkey;
 namespace objectjson {
 
 constexpr double kUnsetEstimate = -1;
+// The run states of the exchange file.
+constexpr int64_t kStateNone = 0;
 constexpr int64_t kStateStopped = 3;
 constexpr int64_t kStateEnded = 2;
 constexpr int64_t kStateStarted = 1;
@@ -239,7 +241,7 @@ Json jsonCollection(const kivTiming& t) {
     if (t.end()) j[k::endDate] = dateText(t.end());
     j[k::progress] = num(static_cast<double>(t.progress()));
     j[k::outPort] = std::max<int64_t>(t.outPort(), 0);
-    j[k::state] = t.isStopped() ? oj::kStateStopped : t.end() ? oj::kStateEnded : t.start() ? oj::kStateStarted : 0;
+    j[k::state] = t.isStopped() ? oj::kStateStopped : t.end() ? oj::kStateEnded : t.start() ? oj::kStateStarted : oj::kStateNone;
     return j;
 }
 

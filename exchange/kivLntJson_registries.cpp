@@ -196,7 +196,9 @@ Json jsonCollection(kivWorkResource& r, kivLntArchiver& archiver) {
     Json j = Json::object();
     rj::putCommon(j, r, archiver);
     rj::putText(j, rk::mail, r.eMail());
-    j[rk::type] = r.resourceType() == 2 ? rj::kOrganization : r.resourceType() == 1 ? rj::kEquipment : rj::kHuman;
+    j[rk::type] = r.resourceType() == WorkResourceCompany     ? rj::kOrganization
+                  : r.resourceType() == WorkResourceEquipment ? rj::kEquipment
+                                                              : rj::kHuman;
     if (r.colorAlpha() != 0) j[rk::color] = colorArray(r.colorRed(), r.colorGreen(), r.colorBlue(), r.colorAlpha());
     if (r.calendarID() != 0) {
         if (auto c = r.calendar()) {
@@ -217,7 +219,9 @@ std::shared_ptr<kivWorkResource> workResourceWithJsonCollection(const Json& j, k
     auto r = kivWorkResource::create();
     rj::readCommon(j, *r, archiver);
     if (const std::string* s = text(j, rk::type)) {
-        r->setResourceType(*s == rj::kEquipment ? 1 : *s == rj::kOrganization ? 2 : 0);
+        r->setResourceType(*s == rj::kEquipment      ? WorkResourceEquipment
+                           : *s == rj::kOrganization ? WorkResourceCompany
+                                                     : WorkResourceHuman);
     }
     if (const Json* c = member(j, rk::color)) {
         double red = r->colorRed(), green = r->colorGreen(), blue = r->colorBlue(), alpha = r->colorAlpha();
@@ -245,10 +249,12 @@ std::optional<Json> jsonCollection(kivAssignment& a) {
     if (!guid) return std::nullopt;
     Json j = Json::object();
     j[rk::id] = *guid;
-    j[rk::parentType] = a.subtype() == 2 ? rj::kGroup : a.subtype() == 1 ? rj::kParent : rj::kOwn;
+    j[rk::parentType] = a.subtype() == kivAssignment::kFromGroup    ? rj::kGroup
+                        : a.subtype() == kivAssignment::kFromParent ? rj::kParent
+                                                                    : rj::kOwn;
     j[rk::summationEfficiency] = num(a.units() / 100);
     const int32_t mode = a.addMode();
-    j[rk::summationType] = rj::kSummationTypes[mode >= 0 && mode <= 3 ? mode : 0];
+    j[rk::summationType] = rj::kSummationTypes[mode >= CalendarAddSum && mode <= CalendarAddStrict ? mode : CalendarAddSum];
     return j;
 }
 
@@ -273,7 +279,7 @@ Json jsonCollection(kivMaterialResource& r, kivLntArchiver& archiver) {
     rj::putText(j, rk::unitsName, r.unitsName());
     j[rk::decimalPlaces] = r.fractionDigits();
     const int32_t type = r.resourceType();
-    j[rk::type] = rj::kMaterialTypes[type >= 0 && type <= 5 ? type : 0];
+    j[rk::type] = rj::kMaterialTypes[type >= MaterialMeansOfPayment && type <= MaterialProduct ? type : MaterialMeansOfPayment];
     return j;
 }
 
@@ -301,7 +307,9 @@ std::optional<Json> jsonCollection(kivMaterialUsage& u) {
     if (!guid) return std::nullopt;
     Json j = Json::object();
     j[rk::id] = *guid;
-    j[rk::parentType] = u.subtype() == 1 ? rj::kAssigment : u.subtype() == 2 ? rj::kItems : rj::kOwn;
+    j[rk::parentType] = u.subtype() == kivMaterialUsage::kFromAssignment ? rj::kAssigment
+                        : u.subtype() == kivMaterialUsage::kComposed     ? rj::kItems
+                                                                         : rj::kOwn;
     j[rk::usageType] = u.isProducing() ? rj::kProduction : rj::kConsuming;
     if (u.periodUnits() != 0) j[rk::rateType] = kivLntArchiver::periodCode(u.periodUnits());
     j[rk::expected] = num(u.amount());
@@ -321,7 +329,7 @@ std::shared_ptr<kivMaterialUsage> materialUsageWithJsonCollection(const Json& j,
     auto u = kivMaterialUsage::create();
     if (const std::string* g = text(j, rk::id)) u->setResource(archiver.materialResourceByGUID(*g));
     if (const std::string* s = text(j, rk::parentType)) {
-        if (*s == rj::kAssigment) u->setSubtype(1);
+        if (*s == rj::kAssigment) u->setSubtype(kivMaterialUsage::kFromAssignment);
         if (*s == rj::kItems) u->setSubtype(kivMaterialUsage::kComposed);
     }
     if (const std::string* s = text(j, rk::usageType); s != nullptr && *s == rj::kProduction) u->setIsProducing(true);
@@ -345,8 +353,8 @@ Json jsonCollection(kivLocation& l, kivLntArchiver& archiver) {
     Json j = Json::object();
     rj::putCommon(j, l, archiver);
     const int32_t type = l.locationType();
-    j[rk::type] = type == 2 ? rj::kLogic : type == 1 ? rj::kInfo : rj::kGeo;
-    const char* addressKey = type == 2 ? rk::description : type == 1 ? rk::url : rk::address;
+    j[rk::type] = type == LocationLogical ? rj::kLogic : type == LocationInformation ? rj::kInfo : rj::kGeo;
+    const char* addressKey = type == LocationLogical ? rk::description : type == LocationInformation ? rk::url : rk::address;
     rj::putText(j, addressKey, l.address());
     if (auto roles = jsonRolesList(l.locationRoles())) j[rk::roles] = std::move(*roles);
     return j;
@@ -355,10 +363,10 @@ Json jsonCollection(kivLocation& l, kivLntArchiver& archiver) {
 std::shared_ptr<kivLocation> locationWithJsonCollection(const Json& j, kivLntArchiver& archiver) {
     auto l = kivLocation::create();
     rj::readCommon(j, *l, archiver);
-    if (const std::string* s = text(j, rk::type)) l->setLocationType(*s == rj::kInfo ? 1 : *s == rj::kLogic ? 2 : 0);
+    if (const std::string* s = text(j, rk::type)) l->setLocationType(*s == rj::kInfo ? LocationInformation : *s == rj::kLogic ? LocationLogical : LocationGeographical);
     const int32_t type = l->locationType();
     OptString address = l->address();
-    rj::readText(j, type == 2 ? rk::description : type == 1 ? rk::url : rk::address, address);
+    rj::readText(j, type == LocationLogical ? rk::description : type == LocationInformation ? rk::url : rk::address, address);
     l->setAddress(address);
     l->setLocationRoles(jsonRolesFromList(member(j, rk::roles)));
     const OptDate stamp = l->timestamp();

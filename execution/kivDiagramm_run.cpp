@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int32_t kStateDone = 2;
-
 // Calls f with each context of the list as a true context, or once with none for no list.
 template <class F>
 void forEachContextOrNone(const std::vector<std::string>& contexts, F f) {
@@ -187,7 +185,7 @@ OptDate kivDiagramm::runDateFor(const std::shared_ptr<kivObject>& obj, int64_t p
     for (const auto& link : linksTo(obj.get())) {
         const auto& from = link->from();
         if (static_cast<int64_t>(link->port()) != port || !from || from->isSkipClass()) continue;
-        if (from->timingStateForPort(static_cast<int64_t>(link->outPort()), mode, context) != kStateDone)
+        if (from->timingStateForPort(static_cast<int64_t>(link->outPort()), mode, context) != TimingStateDone)
             return std::nullopt;
         if (auto t = from->timingFor(context, mode)) keepLater(latest, t->end());
     }

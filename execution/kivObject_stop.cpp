@@ -16,11 +16,6 @@
 #include "platform/foundation/time/Clock.h"
 #include "scheduling/calendars/kivCalendar.h"
 
-namespace {
-constexpr int32_t kStateStopped = 3;
-constexpr int32_t kStateFailed = 4;
-}  // namespace
-
 void kivObject::stopTiming(const std::shared_ptr<kivTiming>& t) {
     if (!t || t->progress() == 1.0f || kivType_ == ObjectTypeFolder) return;
     auto self = shared_from_this();
@@ -183,23 +178,23 @@ void kivObject::syncTimings(const OptString& context) {
     auto autoComplete = [&] {
         if (isAutoPlanCompleteFor(plan)) setProgress(1.0f, kivTiming::kPlan, context);
     };
-    if (timingState(real) == kStateFailed) {
+    if (timingState(real) == TimingStateFailed) {
         plan->setIsFailed(real->isFailed());
         failedOn(real->end(), kivTiming::kPlan, context);
         return;
     }
-    if (timingState(plan) == kStateFailed) {
+    if (timingState(plan) == TimingStateFailed) {
         plan->setIsFailed(false);
         restoredOnMode(kivTiming::kPlan, context);
         autoComplete();
         return;
     }
-    if (timingState(real) == kStateStopped) {
+    if (timingState(real) == TimingStateStopped) {
         setProgress(0.0f, kivTiming::kPlan, context);
         stopTiming(plan);
         return;
     }
-    if (timingState(plan) == kStateStopped) {
+    if (timingState(plan) == TimingStateStopped) {
         resumeTiming(plan);
         autoComplete();
         return;

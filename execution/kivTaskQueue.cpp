@@ -201,8 +201,8 @@ void kivTaskQueue::buildTaskList() {
     const int64_t mode = manager.diagramMode();
     auto focus = kivDiagramm::getFocusDiagramm();
     // No focus diagram shows the whole store, as the Desktop does.
-    const bool focusIsRoot = !focus || focus->kivID() == 1;
-    if (!resource && (mode != 1 || focusIsRoot)) {
+    const bool focusIsRoot = !focus || focus->kivID() == RootDiagramID;
+    if (!resource && (mode != kivTaskQueueManager::kFocusDiagram || focusIsRoot)) {
         taskList_.reset();
         return;
     }
@@ -212,7 +212,7 @@ void kivTaskQueue::buildTaskList() {
         taskList_.emplace();
     }
     for (const auto& task : tasks_) {
-        const bool inFocus = mode == 0 || focusIsRoot || task->isChildOf(focus);
+        const bool inFocus = mode == kivTaskQueueManager::kAllDiagrams || focusIsRoot || task->isChildOf(focus);
         if (inFocus && (!resource || isAssignedTo(*task, resource))) taskList_->push_back(task);
     }
 }

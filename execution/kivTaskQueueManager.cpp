@@ -16,7 +16,6 @@ namespace {
 constexpr const char* kTaskQueueWR = "zendrak.Plenvio:task_queue_wr";
 constexpr const char* kTaskDiagramMode = "zendrak.Plenvio:task_diagram_mode";
 constexpr const char* kFolderDiagrams = "SELECT drilldown_id FROM kiv_object WHERE kiv_type=501 AND drilldown_id!=0";
-constexpr uint64_t kRootDiagramID = 1;
 // The longest run that still counts as a micro task, in seconds.
 constexpr double kMicroTaskLimit = 300;
 
@@ -56,11 +55,11 @@ void kivTaskQueueManager::saveState() {
     auto& defaults = platform::UserDefaults::standard();
     std::shared_ptr<kivWorkResource> resource = manager ? manager->filterResource() : nullptr;
     defaults.setInteger(resource ? static_cast<int64_t>(resource->kivID()) : 0, kTaskQueueWR);
-    defaults.setInteger(manager ? manager->diagramMode() : 0, kTaskDiagramMode);
+    defaults.setInteger(manager ? manager->diagramMode() : kAllDiagrams, kTaskDiagramMode);
 }
 
 std::vector<uint64_t> kivTaskQueueManager::folderDiagramIDs() {
-    std::vector<uint64_t> ids{kRootDiagramID};
+    std::vector<uint64_t> ids{RootDiagramID};
     platform::Database* db = rowsupport::database();
     if (db == nullptr) {
         kivDiagramm::saveDiagramms();

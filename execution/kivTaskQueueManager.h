@@ -61,7 +61,9 @@ public:
 
     const std::shared_ptr<kivWorkResource>& filterResource() const { return filterResource_; }
     void setFilterResource(const std::shared_ptr<kivWorkResource>& resource);
-    // Not 0: the queues show only the tasks inside the focus diagram.
+    // Which tasks the queues show (`diagramMode`, remembered in the defaults).
+    static constexpr int64_t kAllDiagrams = 0;   // every task
+    static constexpr int64_t kFocusDiagram = 1;  // only the tasks inside the focus diagram
     int64_t diagramMode() const { return diagramMode_; }
     void setDiagramMode(int64_t mode);
 

@@ -68,7 +68,7 @@ void kivTrigger::setTriggerType(int64_t type) {
             if (!objectDate()) setObjectDate(platform::Clock::now());
             break;
         case TriggerTypeDelay:
-            if (objectPeriodType_ == 0) {
+            if (objectPeriodType_ == TimeUnitNone) {
                 objectPeriodType_ = defaultTimeUnits();
                 objectPeriodLenght_ = 1;
             }

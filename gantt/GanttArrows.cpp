@@ -60,7 +60,7 @@ void ganttArrowHead(Context& ctx, GanttHeading heading, double hx, double hy, bo
 double ganttArrowY(kivGanttCache& cache, double top, int32_t rowMode, bool plan) {
     if (top == -2) return 0;
     if (top == -3) return cache.ganttDiagHeight() - cache.ganttHeaderHeight() - 24;
-    const double offset = rowMode != 2 ? 15 : (plan ? 9 : 21);
+    const double offset = rowMode != GanttBarSplit ? 15 : (plan ? 9 : 21);
     return top + offset;
 }
 

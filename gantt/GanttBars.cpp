@@ -251,7 +251,7 @@ void drawGanttStartLabel(kivObject& obj, Context& ctx, kivGanttCache& cache, con
 }
 
 bool isGanttAnswerTiming(const std::shared_ptr<kivTiming>& t, int32_t mode) {
-    return t && mode == 1 && t->end() && !t->isStopped();
+    return t && mode == GanttBarShown && t->end() && !t->isStopped();
 }
 
 void drawGanttDecisionAnswer(kivObject& obj, Context& ctx, kivGanttCache& cache, double top,
@@ -293,8 +293,8 @@ struct GanttStripItem {
 
 std::string ganttShareText(const kivAssignment& a) {
     std::string mark;
-    if (a.subtype() == 1) mark = platform::localized("[D]");
-    if (a.subtype() == 2) mark = platform::localized("[G]");
+    if (a.subtype() == kivAssignment::kFromParent) mark = platform::localized("[D]");
+    if (a.subtype() == kivAssignment::kFromGroup) mark = platform::localized("[G]");
     if (a.units() == 100) return mark;
     char text[64];
     std::snprintf(text, sizeof text, "%.0f%%", a.units());
@@ -344,7 +344,7 @@ void drawGanttAssignmentStrip(kivObject& obj, Context& ctx, kivGanttCache& cache
     double cx = x;
     for (size_t j = 0; j < n; ++j) {
         const auto& it = items[j];
-        const double width = 17 + it.nameWidth + 2 + (it.assignment->addMode() != 0 ? 14 : 0) + it.shareWidth + 6;
+        const double width = 17 + it.nameWidth + 2 + (it.assignment->addMode() != CalendarAddSum ? 14 : 0) + it.shareWidth + 6;
         const double after = static_cast<double>(n - 1 - j);
         if (limit - (cx + width) >= 19 * after) {
             cx += width;
@@ -379,7 +379,7 @@ void drawGanttAssignmentStrip(kivObject& obj, Context& ctx, kivGanttCache& cache
         const auto& it = items[j];
         kivObject::setFillColor(ctBaseText, ctx);
         kivObject::setStrokeColor(ctBaseText, ctx);
-        ctx.setAlpha(it.assignment->subtype() != 0 ? 0.4 : 1.0);
+        ctx.setAlpha(it.assignment->subtype() != kivAssignment::kOwn ? 0.4 : 1.0);
         it.resource->drawSignInRect(Rect{cx, yb + 1, 17, 17}, ctx);
         if (j >= fullCount) {
             cx += 19;
@@ -389,13 +389,13 @@ void drawGanttAssignmentStrip(kivObject& obj, Context& ctx, kivGanttCache& cache
         if (!it.name.empty()) ctx.drawText(it.name, Rect{cx, yb + 2, it.nameWidth, 20}, nameFont, ctx.fillColor());
         cx += it.nameWidth + 2;
         const int32_t addMode = it.assignment->addMode();
-        if (addMode != 0) {
+        if (addMode != CalendarAddSum) {
             ctx.setLineWidth(1);
-            if (addMode == 1 || addMode == 2) ctx.strokeEllipse(Rect{cx, yb + 5, 12, 12});
-            if (addMode == 1) {
+            if (addMode == CalendarAddExclusive || addMode == CalendarAddMultiply) ctx.strokeEllipse(Rect{cx, yb + 5, 12, 12});
+            if (addMode == CalendarAddExclusive) {
                 ganttLine(ctx, cx + 6, yb + 8, cx + 6, yb + 14);
                 ganttLine(ctx, cx + 3, yb + 11, cx + 9, yb + 11);
-            } else if (addMode == 2) {
+            } else if (addMode == CalendarAddMultiply) {
                 ctx.fillEllipse(Rect{cx + 4, yb + 9, 4, 4});
             }
             cx += 14;
@@ -453,7 +453,7 @@ void drawGanttRow(kivObject& obj, Context& ctx, kivGanttCache& cache, double top
         bar.x0 = cache.datePosition(*t->start());
         const OptDate end = current ? ganttEndDate(obj, mode) : ganttEndDate(obj, mode, context);
         bar.x1 = std::max(end ? cache.datePosition(*end) : bar.x0, bar.x0);
-        const bool split = modes.planMode == 2;
+        const bool split = modes.planMode == GanttBarSplit;
         if (mode == kivTiming::kPlan) {
             bar.y = top + (split ? 5 : 11);
             bar.barColor = ctGanttPlanned;
@@ -464,7 +464,7 @@ void drawGanttRow(kivObject& obj, Context& ctx, kivGanttCache& cache, double top
         }
         return bar;
     };
-    if (modes.planMode != 0 && modes.realMode != 1 && plan && plan->start()) {
+    if (modes.planMode != GanttBarHidden && modes.realMode != GanttBarShown && plan && plan->start()) {
         const GanttBar bar = barOf(plan, kivTiming::kPlan);
         ext.left = bar.x0 - 8;
         ext.right = bar.x1 + 8;
@@ -472,7 +472,7 @@ void drawGanttRow(kivObject& obj, Context& ctx, kivGanttCache& cache, double top
         drawGanttEndLabel(ctx, cache, bar, ext);
         drawGanttStartLabel(obj, ctx, cache, bar, context, ext);
     }
-    if (modes.realMode != 0 && real && real->start()) {
+    if (modes.realMode != GanttBarHidden && real && real->start()) {
         const GanttBar bar = barOf(real, kivTiming::kReal);
         ext.widenLeft(bar.x0 - 8);
         ext.widenRight(bar.x1 + 8);

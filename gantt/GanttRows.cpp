@@ -201,12 +201,12 @@ bool ganttDatesDiffer(const OptDate& a, const OptDate& b) {
 kivGanttTimingModeSet ganttModesOf(const kivGanttCache& cache, const std::shared_ptr<kivTiming>& real,
                                    const std::shared_ptr<kivTiming>& plan) {
     kivGanttTimingModeSet set;
-    set.planMode = plan && cache.isPlanTimingOn() ? 1 : 0;
-    set.realMode = real && cache.isRealTimingOn() ? 1 : 0;
-    if (set.planMode == 1 && set.realMode == 1) {
+    set.planMode = plan && cache.isPlanTimingOn() ? GanttBarShown : GanttBarHidden;
+    set.realMode = real && cache.isRealTimingOn() ? GanttBarShown : GanttBarHidden;
+    if (set.planMode == GanttBarShown && set.realMode == GanttBarShown) {
         const bool differ = ganttDatesDiffer(plan->start(), real->start()) ||
                             (plan->end() && real->end() && ganttDatesDiffer(plan->end(), real->end()));
-        if (differ) set.planMode = set.realMode = 2;
+        if (differ) set.planMode = set.realMode = GanttBarSplit;
     }
     return set;
 }

@@ -37,12 +37,19 @@ class Context;
 // The unset time of the Gantt model.
 inline constexpr double GanttUnsetTime = -7777777777777777.0;
 
-// Which timings of a row are drawn: 0 not drawn, 1 drawn, 2 both drawn and differing.
+// Which timings of a row are drawn, each as a GanttBarMode.
 // (The record the chart's drawing reads; named without the leading underscore of the
 // original, which C++ reserves.)
 struct kivGanttTimingModeSet {
     int32_t realMode = 0;
     int32_t planMode = 0;
+};
+
+// How a row's plan or real timing is drawn.
+enum GanttBarMode : int32_t {
+    GanttBarHidden = 0,  // not drawn
+    GanttBarShown = 1,   // drawn mid-row (with both shown, the real bar stands for both)
+    GanttBarSplit = 2,   // both drawn and differing: plan in the upper, real in the lower half
 };
 
 class kivGanttCache {

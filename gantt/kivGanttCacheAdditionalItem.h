@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "execution/kivTiming.h"
 #include "gantt/kivGanttCacheGraphValue.h"
 #include "platform/foundation/geometry/Geometry.h"
 
@@ -26,9 +27,6 @@ class Context;
 
 class kivGanttCacheAdditionalItem {
 public:
-    // Mode 1 selects the plan graph and amount, any other the real ones.
-    static constexpr int32_t kPlanMode = 1;
-
     kivGanttCacheAdditionalItem() = default;
     virtual ~kivGanttCacheAdditionalItem() = default;
 
@@ -36,14 +34,15 @@ public:
     const GanttGraph& realGraph() const { return realGraph_; }
     GanttGraph& planGraph() { return planGraph_; }
     const GanttGraph& planGraph() const { return planGraph_; }
-    GanttGraph& graphFor(int32_t mode) { return mode == kPlanMode ? planGraph_ : realGraph_; }
+    // The plan timing mode selects the plan graph and amount, any other the real ones.
+    GanttGraph& graphFor(int32_t mode) { return mode == kivTiming::kPlan ? planGraph_ : realGraph_; }
     double height() const { return height_; }
     void setHeight(double v) { height_ = v; }
     double realAmount() const { return realAmount_; }
     void setRealAmount(double v) { realAmount_ = v; }
     double planAmount() const { return planAmount_; }
     void setPlanAmount(double v) { planAmount_ = v; }
-    double& amountFor(int32_t mode) { return mode == kPlanMode ? planAmount_ : realAmount_; }
+    double& amountFor(int32_t mode) { return mode == kivTiming::kPlan ? planAmount_ : realAmount_; }
     double maxValue() const { return maxValue_; }
     double minValue() const { return minValue_; }
     double maxPlanValue() const { return maxPlanValue_; }

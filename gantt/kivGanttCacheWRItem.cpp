@@ -26,8 +26,8 @@ void kivGanttCacheWRItem::addValue(double units, double from, std::optional<doub
 
 void kivGanttCacheWRItem::multiplayByCalendar(bool intraday) {
     if (!resource_ || !resource_->calendar()) return;
-    multiplayByCalendar(intraday, kPlanMode);
-    multiplayByCalendar(intraday, 0);
+    multiplayByCalendar(intraday, kivTiming::kPlan);
+    multiplayByCalendar(intraday, kivTiming::kReal);
 }
 
 void kivGanttCacheWRItem::multiplayByCalendar(bool intraday, int32_t mode) {

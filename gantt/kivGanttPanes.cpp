@@ -111,7 +111,7 @@ void kivGanttGraphFrameView::setPoint(Point p, bool up, const std::shared_ptr<ki
     }
     auto obj = item->obj();
     const kivGanttTimingModeSet modes = ganttTimingModesFor(*obj, *cache);
-    if (modes.planMode == 0 && modes.realMode == 0) {
+    if (modes.planMode == GanttBarHidden && modes.realMode == GanttBarHidden) {
         hideFrame();
         return;
     }
@@ -126,8 +126,8 @@ void kivGanttGraphFrameView::setPoint(Point p, bool up, const std::shared_ptr<ki
         hit = xs - 10 <= p.x && p.x <= xe + 10;
         return Rect{xs - 10, y, xe - xs + 20, 10};
     };
-    if (modes.planMode != 0) topRect_ = bar(kivTiming::kPlan, rt, hitPlan);
-    if (modes.realMode != 0) bottomRect_ = bar(kivTiming::kReal, rt + 20, hitReal);
+    if (modes.planMode != GanttBarHidden) topRect_ = bar(kivTiming::kPlan, rt, hitPlan);
+    if (modes.realMode != GanttBarHidden) bottomRect_ = bar(kivTiming::kReal, rt + 20, hitReal);
     if (!given && !hitPlan && !hitReal) {
         hideFrame();
         return;

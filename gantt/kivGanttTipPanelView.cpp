@@ -59,8 +59,8 @@ std::shared_ptr<BarButtonItem> button(const char* image, std::function<void()> a
 // diagram or a group.
 std::string unitsText(const kivAssignment& a) {
     const std::string units = platform::format("%.0f%%", a.units());
-    if (a.subtype() == 1) return units + "  [" + platform::localized(kDiagramAssignmentKey) + "]";
-    if (a.subtype() == 2) return units + "  [" + platform::localized(kGroupAssignmentKey) + "]";
+    if (a.subtype() == kivAssignment::kFromParent) return units + "  [" + platform::localized(kDiagramAssignmentKey) + "]";
+    if (a.subtype() == kivAssignment::kFromGroup) return units + "  [" + platform::localized(kGroupAssignmentKey) + "]";
     return units;
 }
 
@@ -184,7 +184,7 @@ void kivGanttTipPanelView::drawRect(Context& ctx, const Rect&) {
         for (const auto& assignment : *assignments) {
             auto resource = assignment ? assignment->resource() : nullptr;
             if (!resource) continue;
-            const Color tone = assignment->subtype() != 0 ? dim : white;
+            const Color tone = assignment->subtype() != kivAssignment::kOwn ? dim : white;
             ctx.setFillColor(tone);
             resource->drawSignInRect(Rect{5, y + 6, 17, 20}, ctx);
             if (const auto& icon = resource->icon(); icon && icon->size().width > 0 && icon->size().height > 0) {
@@ -207,8 +207,8 @@ void kivGanttTipPanelView::drawRect(Context& ctx, const Rect&) {
             ctx.setLineWidth(1);
             ctx.setStrokeColor(tone);
             const int32_t mode = assignment->addMode();
-            if (mode == 1 || mode == 2) ctx.strokeEllipse(Rect{56, y + 18, 12, 12});
-            if (mode == 0 || mode == 1) {
+            if (mode == CalendarAddExclusive || mode == CalendarAddMultiply) ctx.strokeEllipse(Rect{56, y + 18, 12, 12});
+            if (mode == CalendarAddSum || mode == CalendarAddExclusive) {
                 ctx.beginPath();
                 ctx.moveTo(62, y + 21);
                 ctx.lineTo(62, y + 27);
@@ -216,7 +216,7 @@ void kivGanttTipPanelView::drawRect(Context& ctx, const Rect&) {
                 ctx.lineTo(65, y + 24);
                 ctx.stroke();
             }
-            if (mode == 2) ctx.fillEllipse(Rect{60, y + 22, 4, 4});
+            if (mode == CalendarAddMultiply) ctx.fillEllipse(Rect{60, y + 22, 4, 4});
             ctx.setFillColor(dim);
             ctx.drawText(gantttippanel::unitsText(*assignment), Rect{70, y + 18, w - 75, 13}, Font::systemFont(10), dim,
                          TextAlignment::Left, LineBreakMode::TruncateTail);

@@ -95,7 +95,7 @@ void kivGanttViewController::setupToolbar() {
     if (!bar) return;
     const auto& items = bar->items();
     const size_t count = items.size();
-    const bool rollUpOn = !diagramm() || diagramm()->kivID() != 1;
+    const bool rollUpOn = !diagramm() || diagramm()->kivID() != RootDiagramID;
     items[0]->setEnabled(rollUpOn);
     if (auto* button = dynamic_cast<Button*>(items[0]->customView().get())) button->setEnabled(rollUpOn);
     const bool editable = !diagramm() || !diagramm()->isHiddenOrLocked();

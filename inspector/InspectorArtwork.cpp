@@ -7,10 +7,12 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Text.h"
+#include "platform/ui/controls/DatePicker.h"
 #include "platform/ui/views/GlyphArtwork.h"
 
 using platform::Rect;
 using platform::gfx::Context;
+using platform::ui::DatePickerMode;
 
 namespace inspector_artwork {
 
@@ -46,14 +48,14 @@ void calendarSheet(Context& c, double x, double y, double w, double h) {
     c.stroke();
     c.fillRect(Rect{x + w * 0.2, y + h * 0.5, w * 0.2, h * 0.2});
 }
-void dateMode(Context& c, int mode, bool turned) {
+void dateMode(Context& c, DatePickerMode mode, bool turned) {
     c.save();
     if (turned) {
         c.translate(22, 0);
         c.rotate(3.14159265358979 / 2);
     }
-    if (mode == 0) clockFace(c, 11, 11, 7);
-    else if (mode == 1) calendarSheet(c, 4, 4, 14, 14);
+    if (mode == DatePickerMode::Time) clockFace(c, 11, 11, 7);
+    else if (mode == DatePickerMode::Date) calendarSheet(c, 4, 4, 14, 14);
     else {
         calendarSheet(c, 1, 5, 10, 12);
         clockFace(c, 16, 11, 5);
@@ -232,12 +234,12 @@ const std::map<std::string, Glyph>& glyphs() {
              c.drawText("i", Rect{4, 10, 18, 18}, platform::gfx::Font::boldSystemFont(13), platform::gfx::Color::black(),
                         platform::gfx::TextAlignment::Center);
          }}},
-        {"dateModeTime", {22, [](Context& c) { dateMode(c, 0, true); }}},
-        {"dateModeDate", {22, [](Context& c) { dateMode(c, 1, true); }}},
-        {"dateModeDateTime", {22, [](Context& c) { dateMode(c, 2, true); }}},
-        {"dateModeTimeRot", {22, [](Context& c) { dateMode(c, 0, false); }}},
-        {"dateModeDateRot", {22, [](Context& c) { dateMode(c, 1, false); }}},
-        {"dateModeDateTimeRot", {22, [](Context& c) { dateMode(c, 2, false); }}},
+        {"dateModeTime", {22, [](Context& c) { dateMode(c, DatePickerMode::Time, true); }}},
+        {"dateModeDate", {22, [](Context& c) { dateMode(c, DatePickerMode::Date, true); }}},
+        {"dateModeDateTime", {22, [](Context& c) { dateMode(c, DatePickerMode::DateAndTime, true); }}},
+        {"dateModeTimeRot", {22, [](Context& c) { dateMode(c, DatePickerMode::Time, false); }}},
+        {"dateModeDateRot", {22, [](Context& c) { dateMode(c, DatePickerMode::Date, false); }}},
+        {"dateModeDateTimeRot", {22, [](Context& c) { dateMode(c, DatePickerMode::DateAndTime, false); }}},
         // Keeps room at a cell's left for a view laid over it.
         {"space20", {20, [](Context&) {}}},
     };

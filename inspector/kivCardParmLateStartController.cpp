@@ -16,9 +16,8 @@ using platform::ui::TableViewCell;
 namespace cardlatestart {
 
 // The units offered: codes 1 (seconds) to 6 (years), segment = code - 1.
-constexpr int32_t kFirstUnit = 1;
-constexpr int32_t kLastUnit = 6;
-constexpr int32_t kDays = 4;
+constexpr int32_t kFirstUnit = TimeUnitSecond;
+constexpr int32_t kLastUnit = TimeUnitYear;
 constexpr double kFieldWidth = 110;
 constexpr double kFieldRightInset = 117;
 
@@ -33,7 +32,7 @@ kivCardParmLateStartController::kivCardParmLateStartController(std::weak_ptr<kiv
     formatter_.setMinimum(0.0);
     formatter_.setPattern("0.00");
     auto h = kivDelegate();
-    if (auto obj = h ? h->object() : nullptr; obj && obj->timeUnitType() == 0) obj->setTimeUnitType(cardlatestart::kDays);
+    if (auto obj = h ? h->object() : nullptr; obj && obj->timeUnitType() == TimeUnitNone) obj->setTimeUnitType(TimeUnitDay);
 }
 
 std::optional<std::string> kivCardParmLateStartController::titleForFooter(TableView&, long section) {

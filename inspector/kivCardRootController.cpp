@@ -538,7 +538,7 @@ void kivCardRootController::triggerOptionRows(const std::shared_ptr<kivObject>& 
     type.detail = trigger ? trigger->typeDescription() : std::string();
     type.accessory = isCanEdit() ? AccessoryType::DisclosureIndicator : AccessoryType::None;
     addOptionRow(s, std::move(type));
-    if (kind == 0 || kind == TriggerTypeManual) return;
+    if (kind == TriggerTypeNone || kind == TriggerTypeManual) return;
     InspectorRow row = cr::plainRow(cr::kOptionCell, CellStyle::Value2);
     kivGeneralPageDelegate::fillTriggerDetailRow(*obj, trigger.get(), kind, row);
     addOptionRow(s, std::move(row));

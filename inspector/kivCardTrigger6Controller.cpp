@@ -122,7 +122,7 @@ void kivCardTrigger6Controller::dateChanged() {
 
 long kivCardTrigger6Controller::numberOfSections(TableView&) {
     const int64_t type = storedType();
-    return type != 0 && type != TriggerTypeManual ? 2 : 1;
+    return type != TriggerTypeNone && type != TriggerTypeManual ? 2 : 1;
 }
 
 long kivCardTrigger6Controller::numberOfRows(TableView&, long section) { return section == 0 ? card_trigger6::kTypeRows : 1; }

@@ -64,7 +64,7 @@ int64_t kivCardTriggerController::storedType() const {
 
 long kivCardTriggerController::numberOfSections(TableView&) {
     const int64_t type = storedType();
-    return type != 0 && type != TriggerTypeManual ? 2 : 1;
+    return type != TriggerTypeNone && type != TriggerTypeManual ? 2 : 1;
 }
 
 long kivCardTriggerController::numberOfRows(TableView&, long section) {

@@ -596,7 +596,7 @@ void kivGeneralPageDelegate::triggerRows(const std::shared_ptr<kivObject>& obj, 
     type.height = kRowHeight;
     type.select = [this] { tapOption(0); };
     s.rows.push_back(type);
-    if (kind == 0 || kind == 1) return;
+    if (kind == TriggerTypeNone || kind == TriggerTypeManual) return;
     InspectorRow row;
     row.reuseIdentifier = gp::kOptionCell;
     row.style = CellStyle::Value2;

@@ -35,11 +35,6 @@ constexpr const char* kAddCell = "KivCardPortCell";
 constexpr const char* kAssignmentCell = "KivCardTypeResCell";
 constexpr const char* kMaterialCell = "KivCardTypeMtResCell";
 constexpr const char* kLateStartImage = "cardLateStart.png";
-// Add modes of an assignment with an image of their own.
-constexpr int32_t kAddModeAdd = 1;
-constexpr int32_t kAddModeMultiply = 2;
-// Subtype of a material usage taken over from an assignment.
-constexpr uint64_t kUsageFromAssignment = 1;
 constexpr double kFallbackWidth = 320;
 // The expected time of an object without an estimate.
 constexpr double kNoExpectedTime = -1.0;
@@ -226,8 +221,8 @@ InspectorRow kivProjectPageDelegate::assignmentRow(const std::shared_ptr<kivAssi
         noteLabel.setTextColor(pp::gray());
         noteLabel.setText(note);
         auto& mode = pp::tagView<platform::ui::ImageView>(cell, kAddModeTag, platform::Rect{42, 27, 10, 10});
-        mode.setImage(inspectorArtwork(addMode == pp::kAddModeMultiply ? "camMultIcon.png"
-                                       : addMode == pp::kAddModeAdd   ? "camMultAndAddIcon.png"
+        mode.setImage(inspectorArtwork(addMode == CalendarAddMultiply ? "camMultIcon.png"
+                                       : addMode == CalendarAddExclusive ? "camMultAndAddIcon.png"
                                                                       : "camAddIcon.png"));
     };
     return row;
@@ -246,7 +241,7 @@ InspectorRow kivProjectPageDelegate::materialRow(const std::shared_ptr<kivMateri
     row.editingStyle = own ? CellEditingStyle::Delete : CellEditingStyle::None;
     const std::string name = pp::resourceName(resource ? resource->name() : OptString{}, resource != nullptr);
     const std::string marker = own                                                  ? std::string()
-                               : usage->subtype() == pp::kUsageFromAssignment ? std::string("[A]")
+                               : usage->subtype() == kivMaterialUsage::kFromAssignment ? std::string("[A]")
                                                                                     : std::string("[D]");
     const std::string amount = usage->objectAmountString();
     const int32_t sign = usage->signColorType();

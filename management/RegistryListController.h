@@ -36,8 +36,8 @@ class View;
 template <class Kind, class Entry, class Delegate>
 class RegistryListController : public platform::ui::TableViewController {
 public:
-    // Mode bits.
-    static constexpr int64_t kReadOnly = 1, kPickerTitle = 4, kStopButton = 16;
+    // Mode bits; none is the managing list.
+    static constexpr int64_t kManage = 0, kReadOnly = 1, kPickerTitle = 4, kStopButton = 16;
 
     // The list. The delegate is not owned; none in management use.
     static std::shared_ptr<Kind> initWithMode(int64_t mode, const std::shared_ptr<Delegate>& delegate);

@@ -12,8 +12,8 @@
 class kivCalendarsListController : public platform::ui::TableViewController,
                                    public kivCalendarSelectionDelegate {
 public:
-    // Mode bits.
-    static constexpr int64_t kNaturalRow = 1, kNoEditing = 2, kPickerTitle = 4, kStopButton = 16;
+    // Mode bits; none is the managing list.
+    static constexpr int64_t kManage = 0, kNaturalRow = 1, kNoEditing = 2, kPickerTitle = 4, kStopButton = 16;
     static constexpr const char* kCellIdentifier = "CalendarsIdentifier";
 
     static std::shared_ptr<kivCalendarsListController> initWithMode(int64_t mode,

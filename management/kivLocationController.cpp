@@ -130,7 +130,7 @@ void kivLocationController::viewDidLoad() {
 long kivLocationController::numberOfSections(TableView&) { return 4; }
 
 long kivLocationController::numberOfRows(TableView&, long section) {
-    if (section == kTextSection) return entry_->locationType() == 1 ? 3 : 2;
+    if (section == kTextSection) return entry_->locationType() == LocationInformation ? 3 : 2;
     return 1;
 }
 

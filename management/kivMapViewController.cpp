@@ -25,11 +25,14 @@ namespace maps = platform::services;
 using platform::Rect;
 
 namespace map_picker {
+// The map type before it is read from the user defaults; the satellite type reads them again.
+constexpr int64_t kUnreadMapType = static_cast<int64_t>(maps::MapType::Satellite);
+
 // Shared by every picker of the process.
 struct ClassState {
     std::shared_ptr<maps::LocationManager> locationManager;
     maps::CoordinateRegion lastRegion{{0, 0}, {0, 0}};
-    int64_t lastMapType = 1;  // 1: not read from the user defaults yet
+    int64_t lastMapType = kUnreadMapType;
 };
 
 ClassState& state() {
@@ -103,14 +106,15 @@ void kivMapViewController::loadView() {
     page->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
     setView(page);
     auto& s = map_picker::state();
-    if (s.lastMapType == 1) s.lastMapType = platform::UserDefaults::standard().integerForKey(kMapTypeKey);
+    if (s.lastMapType == map_picker::kUnreadMapType) s.lastMapType = platform::UserDefaults::standard().integerForKey(kMapTypeKey);
 
     mapView_ = std::make_shared<maps::MapView>(Rect{0, 0, 320, 480});
     mapView_->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
     mapView_->setShowsUserLocation(true);
     // Only the map view's own types are taken from the defaults; anything else shows the standard map.
-    mapView_->setMapType(s.lastMapType == 1 || s.lastMapType == 2 ? static_cast<maps::MapType>(s.lastMapType)
-                                                                  : maps::MapType::Standard);
+    const bool known = s.lastMapType == static_cast<int64_t>(maps::MapType::Satellite) ||
+                       s.lastMapType == static_cast<int64_t>(maps::MapType::Hybrid);
+    mapView_->setMapType(known ? static_cast<maps::MapType>(s.lastMapType) : maps::MapType::Standard);
     std::weak_ptr<kivMapViewController> weak = std::static_pointer_cast<kivMapViewController>(shared_from_this());
     const bool editable = canEdit_;
     mapView_->regionDidChange = [](maps::MapView& map, bool) { map_picker::state().lastRegion = map.region(); };
@@ -205,7 +209,7 @@ void kivMapViewController::initPosition() {
                         {defaults.doubleForKey(kSpanLatitudeKey), defaults.doubleForKey(kSpanLongitudeKey)}};
     }
     mapView_->setRegion(s.lastRegion, false);
-    if (location->locationType() != 0 || !location->address()) return;
+    if (location->locationType() != LocationGeographical || !location->address()) return;
     std::weak_ptr<kivMapViewController> weak = std::static_pointer_cast<kivMapViewController>(shared_from_this());
     geocoder_->geocodeAddressString(*location->address(), [weak](const std::vector<maps::Placemark>& places,
                                                                  const std::optional<maps::GeocodeError>& error) {
@@ -228,7 +232,7 @@ void kivMapViewController::setPlaceTo(const std::shared_ptr<maps::PointAnnotatio
     location->setAccuracy(mapView_->visibleMapRect().width *
                           maps::metersPerMapPointAtLatitude(annotation->coordinate.latitude) / 3);
     location->setIsNeedSave(true);
-    if (location->locationType() != 0) {
+    if (location->locationType() != LocationGeographical) {
         finishPlacing(close);
         return;
     }

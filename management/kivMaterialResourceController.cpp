@@ -90,7 +90,7 @@ void kivMaterialResourceController::textFieldDidEndEditing(TextField& field) {
             break;
         case kKeyTag:
             entry_->setKey(value);
-            if (entry_->resourceType() == 0) {
+            if (entry_->resourceType() == MaterialMeansOfPayment) {
                 applyCurrencyKey(*entry_);
                 if (isViewLoaded()) tableView().reloadData();
             }
@@ -132,7 +132,7 @@ std::optional<std::string> kivMaterialResourceController::titleForHeader(TableVi
 
 std::optional<std::string> kivMaterialResourceController::titleForFooter(TableView&, long section) {
     if (section == kKeySection)
-        return platform::localized(entry_->resourceType() == 0 ? "Key ccy footer" : "Key footer");
+        return platform::localized(entry_->resourceType() == MaterialMeansOfPayment ? "Key ccy footer" : "Key footer");
     if (section == kUnitsSection) return sampleFooter(*entry_);
     return std::nullopt;
 }

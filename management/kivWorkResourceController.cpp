@@ -160,7 +160,8 @@ void kivWorkResourceController::openContactCard() {
 
 void kivWorkResourceController::openCalendars() {
     if (!isCanEdit_) return;
-    auto list = kivCalendarsListController::initWithMode(5, self());
+    auto list = kivCalendarsListController::initWithMode(
+        kivCalendarsListController::kNaturalRow | kivCalendarsListController::kPickerTitle, self());
     if (!list) return;
     list->setChecked(entry_->calendar());
     if (auto* nav = navigationController()) nav->pushViewController(list, true);
@@ -174,7 +175,7 @@ void kivWorkResourceController::selectedCalendar(const std::shared_ptr<kivCalend
 
 void kivWorkResourceController::openAssignments() {
     if (assignmentsCount_ <= 0) return;
-    auto list = std::make_shared<kivListController>(std::weak_ptr<kivListDelegate>(self()), 6);
+    auto list = std::make_shared<kivListController>(std::weak_ptr<kivListDelegate>(self()), kivListController::kModeAssignments);
     if (auto* nav = navigationController()) nav->pushViewController(list, true);
 }
 
@@ -302,7 +303,7 @@ void kivWorkResourceController::viewDidLoad() {
 long kivWorkResourceController::numberOfRows(TableView&, long section) {
     switch (section) {
         case kNameSection:
-            if (entry_->resourceType() == 1) return 1;
+            if (entry_->resourceType() == WorkResourceEquipment) return 1;
             return isEditing() || entry_->addressBookPersonID() != platform::services::kNoContactRecord ? 2 : 1;
         case kMailKeySection: return keyRow() + 1;
         case kExceptionsSection: return exceptionCount() + (isEditing() ? 3 : 0);

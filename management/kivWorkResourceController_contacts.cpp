@@ -43,7 +43,7 @@ void kivWorkResourceController::importContact(kivWorkResource& r, const platform
     using work_resource_contacts::isBlank;
     r.setAddressBookPersonID(c.recordID);
     platform::log::info("ID:" + std::to_string(c.recordID));
-    if (r.resourceType() == 2 && isBlank(r.name())) {
+    if (r.resourceType() == WorkResourceCompany && isBlank(r.name())) {
         r.setName(c.organizationName.empty() ? OptString() : OptString(c.organizationName));
         r.setIsNeedSave(true);
     }

@@ -81,10 +81,10 @@ std::optional<std::string> kivAdvRootController::titleForHeader(TableView&, long
 
 std::optional<double> kivAdvRootController::heightForRow(TableView& tableView, const IndexPath& ip) {
     switch (ip.section) {
-        case 0: return kivPldPanoView::defaultHeightForMode(0);
+        case 0: return kivPldPanoView::defaultHeightForMode(kivPromoPanoView::kModeInline);
         case 1: return 130;
         case 2: return news_panel::notesHeight(tableView.bounds().width);
-        default: return ip.row == 0 ? kivLntPanoView::defaultHeightForMode(0) : 340;
+        default: return ip.row == 0 ? kivLntPanoView::defaultHeightForMode(kivPromoPanoView::kModeInline) : 340;
     }
 }
 
@@ -108,10 +108,10 @@ std::shared_ptr<TableViewCell> kivAdvRootController::cellForRow(TableView& table
         const platform::Rect frame{0, 0, w, *heightForRow(tableView, ip)};
         std::shared_ptr<View> panel;
         if (ip.section == 0) {
-            pldView_ = kivPldPanoView::initWithFrame(frame, 0, {});
+            pldView_ = kivPldPanoView::initWithFrame(frame, kivPromoPanoView::kModeInline, {});
             panel = pldView_;
         } else {
-            lntView_ = kivLntPanoView::initWithFrame(frame, 0, {});
+            lntView_ = kivLntPanoView::initWithFrame(frame, kivPromoPanoView::kModeInline, {});
             panel = lntView_;
         }
         panel->setAutoresizingMask(FlexibleWidth | FlexibleHeight);

@@ -73,18 +73,18 @@ void kivListController::setMode(int32_t mode) {
 }
 
 void kivListController::listModeChange(int segment) {
-    if (mode_ == 6) {
+    if (mode_ == kModeAssignments) {
         isBriefFilter_ = segment == 0;
         filter();
         reloadRows();
         return;
     }
-    setMode(segment == 0 ? 0 : segment == 1 ? 2 : 1);
+    setMode(segment == 0 ? kModeBrief : segment == 1 ? kModeDiagramm : kModeAll);
 }
 
 int kivListController::selectedSegment() const {
-    if (mode_ == 6) return isBriefFilter_ ? 0 : 1;
-    return mode_ == 2 ? 1 : mode_ == 1 ? 2 : 0;
+    if (mode_ == kModeAssignments) return isBriefFilter_ ? 0 : 1;
+    return mode_ == kModeDiagramm ? 1 : mode_ == kModeAll ? 2 : 0;
 }
 
 void kivListController::setSearchText(std::string text) {
@@ -200,7 +200,7 @@ void kivListController::selectRow(int64_t row) {
 
 void kivListController::selectFirstRow() {
     auto d = delegate_.lock();
-    if ((mode_ == 3 || mode_ == 4) && d) d->selectedItem(kivListItem());
+    if ((mode_ == kModeDrillDown || mode_ == kModeMoveFolder) && d) d->selectedItem(kivListItem());
 }
 
 void kivListController::markOpenDiagramm(kivListItem& item) const {

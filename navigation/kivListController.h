@@ -52,7 +52,7 @@ public:
 
     int32_t mode() const { return mode_; }
     void setMode(int32_t mode);
-    // The segments: outside mode 6, 0 brief, 1 diagram, 2 all; in mode 6, 0 brief, 1 all.
+    // The segments: 0 brief, 1 diagram, 2 all; in the assignments mode, 0 brief, 1 all.
     void listModeChange(int segment);
     int selectedSegment() const;
 

@@ -11,22 +11,23 @@
 
 namespace kivlistitem {
 
-constexpr const char* kRowsSql =
+// Every object row but the diagrams' own.
+const std::string kRowsSql =
     "SELECT object_id,kiv_type,diagramm_id,name,description,object_flags,drilldown_id,rect_x,rect_y,timing,"
     "r.start_date,r.end_date,r.progress,r.timing_flags,plan_timing,p.start_date,p.end_date,p.progress,"
     "p.timing_flags FROM kiv_object left outer join kiv_timing r on timing=r.timing_id left outer join "
-    "kiv_timing p on plan_timing=p.timing_id WHERE kiv_type!=1";
+    "kiv_timing p on plan_timing=p.timing_id WHERE kiv_type!=" + std::to_string(ObjectTypeDiagram);
 
 platform::HeldStatement& allStatement() {
     static platform::HeldStatement held(kRowsSql);
     return held;
 }
 platform::HeldStatement& mainStatement() {
-    static platform::HeldStatement held(std::string(kRowsSql) + " and drilldown_id!=0");
+    static platform::HeldStatement held(kRowsSql + " and drilldown_id!=0");
     return held;
 }
 platform::HeldStatement& briefStatement() {
-    static platform::HeldStatement held(std::string(kRowsSql) +
+    static platform::HeldStatement held(kRowsSql +
                                         " and timing!=0 and r.progress<1 and r.timing_flags&1==0");
     return held;
 }
@@ -180,7 +181,7 @@ void kivListItem::addAssignmentsTo(List& list) {
     rowsupport::endOfRows(last);
 }
 
-const char* kivListItem::rowsSql() { return kivlistitem::kRowsSql; }
+const char* kivListItem::rowsSql() { return kivlistitem::kRowsSql.c_str(); }
 
 kivListItem::List kivListItem::allList() { return kivlistitem::runRows(kivlistitem::allStatement(), true); }
 

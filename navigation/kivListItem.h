@@ -33,9 +33,9 @@ public:
 
     struct Assignment {
         int64_t workResource = 0;
-        int64_t addType = 0;
+        int64_t addType = 0;     // the CalendarAddMode
         float units = 0;
-        int64_t originType = 0;
+        int64_t originType = 0;  // the assignment's subtype
         std::weak_ptr<kivWorkResource> resource;  // not owned; loaders leave it empty
     };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/kivAssignment.h"
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
 #include "objects/kivIconView.h"
@@ -261,7 +262,7 @@ void kivListItemLayer::drawAssignments(platform::gfx::Context& ctx, double y) co
         auto res = e.resource.lock();
         if (!res) res = kivWorkResource::workResourceByID(static_cast<uint64_t>(e.workResource));
         if (!res) continue;
-        const Color c = Color::rgba(0, 0, 0, e.originType == 0 ? 0.7 : 0.4);
+        const Color c = Color::rgba(0, 0, 0, e.originType == kivAssignment::kOwn ? 0.7 : 0.4);
         ctx.setStrokeColor(c);
         ctx.setFillColor(c);
         res->drawSignInRect({x, y, 17, 17}, ctx);
@@ -271,20 +272,22 @@ void kivListItemLayer::drawAssignments(platform::gfx::Context& ctx, double y) co
         const auto size = platform::gfx::measureText(label, nameFont);
         ctx.drawText(label, {x + 17, y + 2, size.width + 1, 17}, nameFont, c);
         x += 17 + size.width + 2;
-        if (e.addType != 0) {
+        if (e.addType != CalendarAddSum) {
             ctx.setLineWidth(1);
             ctx.beginPath();
             ctx.addEllipse({x, y + 5, 12, 12});
             ctx.stroke();
-            if (e.addType == 1) {
+            if (e.addType == CalendarAddExclusive) {
                 kivlistitemlayer::line(ctx, x + 6, y + 8, x + 6, y + 14);
                 kivlistitemlayer::line(ctx, x + 3, y + 11, x + 9, y + 11);
-            } else if (e.addType == 2) {
+            } else if (e.addType == CalendarAddMultiply) {
                 kivlistitemlayer::disc(ctx, {x + 4, y + 9, 4, 4});
             }
             x += 14;
         }
-        std::string tag = e.originType == 2 ? platform::localized("[G]") : e.originType == 1 ? platform::localized("[D]") : "";
+        std::string tag = e.originType == kivAssignment::kFromGroup    ? platform::localized("[G]")
+                          : e.originType == kivAssignment::kFromParent ? platform::localized("[D]")
+                                                                       : "";
         char buf[64];
         std::string text;
         if (e.units == 100.0f) text = tag;

@@ -4,6 +4,7 @@
 #include "canvas/screens/kivRootViewController.h"
 #include "core/kivObject.h"
 #include "core/screens/AppDelegate_Shared.h"
+#include "execution/kivTiming.h"
 #include "management/kivLocationsListController.h"
 #include "management/kivMaterialResourcesListController.h"
 #include "management/kivWorkResourcesListController.h"
@@ -196,7 +197,7 @@ std::shared_ptr<TableViewCell> kivOptionsRootController::cellForRow(TableView& t
     if (key == "timing") {
         return options_cells::segmentCell(
             tableView, "CellIdentifierTiming", this, platform::localized("Timing mode"),
-            {platform::localized("Real-time"), platform::localized("Planning")}, kivObject::timingMode() != 0 ? 1 : 0,
+            {platform::localized("Real-time"), platform::localized("Planning")}, kivObject::timingMode() != kivTiming::kReal ? 1 : 0,
             [this](long s) { timingModeChanged(s); }, modeLayout);
     }
     if (key == "type") {
@@ -282,15 +283,15 @@ void kivOptionsRootController::didSelectRow(TableView& tableView, const IndexPat
     } else if (key == "Work resources center") {
         tableView.deselectRow(ip, false);
         if (tablet) d->openWorkResources();
-        else push(kivWorkResourcesListController::initWithMode(0, nullptr));
+        else push(kivWorkResourcesListController::initWithMode(kivWorkResourcesListController::kManage, nullptr));
     } else if (key == "Material resources") {
         tableView.deselectRow(ip, false);
         if (tablet) d->openMaterialResources();
-        else push(kivMaterialResourcesListController::initWithMode(0, nullptr));
+        else push(kivMaterialResourcesListController::initWithMode(kivMaterialResourcesListController::kManage, nullptr));
     } else if (key == "Locations") {
         tableView.deselectRow(ip, false);
         if (tablet) d->openLocations();
-        else push(kivLocationsListController::initWithMode(0, nullptr));
+        else push(kivLocationsListController::initWithMode(kivLocationsListController::kManage, nullptr));
     } else if (key == "Settings") {
         tableView.deselectRow(ip, true);
         push(kivOptionsSettingsController::initWithDelegate(d));
@@ -298,7 +299,7 @@ void kivOptionsRootController::didSelectRow(TableView& tableView, const IndexPat
 }
 
 void kivOptionsRootController::timingModeChanged(long segment) {
-    kivObject::setTimingMode(segment == 1 ? 1 : 0);
+    kivObject::setTimingMode(segment == 1 ? kivTiming::kPlan : kivTiming::kReal);
     auto d = kivDelegate();
     if (!d) return;
     d->timingModeHasChanged();

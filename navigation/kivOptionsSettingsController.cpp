@@ -422,17 +422,19 @@ void kivOptionsSettingsController::didSelectRow(TableView& tableView, const Inde
     } else if (is(ip, 0, 1)) {
         options_cells::openAddress(product_links::localizedAddress(product_links::kUserGuideLinkKey));
     } else if (is(ip, 0, 2)) {
-        push(kivPldController::initWithMode(1, self));
+        push(kivPldController::initWithMode(kivPromoPanoView::kModeFullSize, self));
     } else if (is(ip, 0, 3)) {
-        push(kivLntController::initWithMode(1, self));
+        push(kivLntController::initWithMode(kivPromoPanoView::kModeFullSize, self));
     } else if (is(ip, 1, 0)) {
         if (Device::isTablet()) {
             if (d) d->openCalendars();
         } else {
-            push(kivCalendarsListController::initWithMode(0, {}));
+            push(kivCalendarsListController::initWithMode(kivCalendarsListController::kManage, {}));
         }
     } else if (is(ip, 1, 1)) {
-        push(kivCalendarsListController::initWithMode(7, self));
+        push(kivCalendarsListController::initWithMode(
+            kivCalendarsListController::kNaturalRow | kivCalendarsListController::kNoEditing | kivCalendarsListController::kPickerTitle,
+            self));
     } else if (is(ip, 9, 0)) {
         kivReportCurator::addStandartReports();
         options_settings::persist();

@@ -103,7 +103,7 @@ std::shared_ptr<kivLntPanoView> kivLntPanoView::initWithFrame(const platform::Re
     return panel;
 }
 
-kivLntPanoView::kivLntPanoView(const platform::Rect& frame, int32_t mode) : kivPromoPanoView(frame, mode == 1 ? 1 : 0) {}
+kivLntPanoView::kivLntPanoView(const platform::Rect& frame, int32_t mode) : kivPromoPanoView(frame, mode == kModeFullSize ? kModeFullSize : kModeInline) {}
 
 kivPromoPanoView::Run kivLntPanoView::runFor(size_t, double r) const {
     const double s = 0.3 + 0.3 * r;
@@ -139,7 +139,7 @@ void kivLntPanoView::build() {
     released->setTextColor(platform::gfx::Color::rgba(0.2, 0.6, 1.0));
     label(*this, {(W - 300) / 2, 510, 300, 200}, platform::localized("Lintaro short desc"), platform::gfx::Font::systemFont(15),
           centred);
-    if (mode_ == 1) {
+    if (mode_ == kModeFullSize) {
         auto tip = label(*this, {(W - 300) / 2, 725, 300, 30}, platform::localized("workflow Tip"),
                          platform::gfx::Font::boldSystemFont(20), centred);
         tip->setTextColor(platform::gfx::Color::rgba(0.2, 0.6, 1.0));
@@ -216,7 +216,7 @@ namespace promo_panels {
 
 template <class Panel, class Delegate>
 std::shared_ptr<ScrollView> holder(ViewController& screen, std::shared_ptr<Panel>& panel, const std::weak_ptr<Delegate>& d) {
-    const double h = Panel::defaultHeightForMode(1);
+    const double h = Panel::defaultHeightForMode(kivPromoPanoView::kModeFullSize);
     auto scroll = std::make_shared<ScrollView>(platform::Rect{0, 0, 450, 800});
     scroll->setBackgroundColor(platform::gfx::Color::white(1));
     scroll->setShowsHorizontalScrollIndicator(false);
@@ -224,7 +224,7 @@ std::shared_ptr<ScrollView> holder(ViewController& screen, std::shared_ptr<Panel
     auto container = std::make_shared<View>(platform::Rect{0, 0, 450, h});
     container->setBackgroundColor(platform::gfx::Color::white(1));
     container->setAutoresizingMask(FlexibleWidth);
-    panel = Panel::initWithFrame({0, 0, 450, h}, 1, d);
+    panel = Panel::initWithFrame({0, 0, 450, h}, kivPromoPanoView::kModeFullSize, d);
     panel->setAutoresizingMask(FlexibleWidth);
     container->addSubview(panel);
     scroll->addSubview(container);
@@ -248,7 +248,7 @@ std::shared_ptr<kivLntController> kivLntController::initWithMode(int32_t mode, s
 void kivLntController::loadView() { scroll_ = promo_panels::holder(*this, panel_, kivDelegate_); }
 
 void kivLntController::viewDidLayoutSubviews() {
-    if (scroll_) scroll_->setContentSize({scroll_->bounds().width, kivLntPanoView::defaultHeightForMode(1)});
+    if (scroll_) scroll_->setContentSize({scroll_->bounds().width, kivLntPanoView::defaultHeightForMode(kivPromoPanoView::kModeFullSize)});
 }
 
 std::shared_ptr<kivPldController> kivPldController::initWithMode(int32_t mode, std::weak_ptr<kivPldControllerDelegate> d) {
@@ -264,5 +264,5 @@ std::shared_ptr<kivPldController> kivPldController::initWithMode(int32_t mode, s
 void kivPldController::loadView() { scroll_ = promo_panels::holder(*this, panel_, kivDelegate_); }
 
 void kivPldController::viewDidLayoutSubviews() {
-    if (scroll_) scroll_->setContentSize({scroll_->bounds().width, kivPldPanoView::defaultHeightForMode(1)});
+    if (scroll_) scroll_->setContentSize({scroll_->bounds().width, kivPldPanoView::defaultHeightForMode(kivPromoPanoView::kModeFullSize)});
 }

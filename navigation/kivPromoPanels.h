@@ -32,6 +32,9 @@ public:
 // Shared by both panels: the drifting pictures and the button's hand-over.
 class kivPromoPanoView : public platform::ui::View {
 public:
+    // Where a panel shows (`mode`).
+    static constexpr int32_t kModeInline = 0;    // a row of the offers list
+    static constexpr int32_t kModeFullSize = 1;  // its own screen, with the extra tip
     explicit kivPromoPanoView(const platform::Rect& frame, int32_t mode);
     int32_t mode() const { return mode_; }
     const std::vector<std::shared_ptr<platform::ui::ImageView>>& clouds() const { return clouds_; }
@@ -57,7 +60,7 @@ public:
     static std::shared_ptr<kivLntPanoView> initWithFrame(const platform::Rect& frame, int32_t mode,
                                                          std::weak_ptr<kivLntControllerDelegate> delegate);
     kivLntPanoView(const platform::Rect& frame, int32_t mode);
-    static double defaultHeightForMode(int32_t mode) { return mode == 1 ? 905 : 720; }
+    static double defaultHeightForMode(int32_t mode) { return mode == kModeFullSize ? 905 : 720; }
     void openLntAction();
     Run runFor(size_t index, double r) const override;
     std::shared_ptr<kivLntControllerDelegate> kivDelegate() const { return kivDelegate_.lock(); }
@@ -84,7 +87,7 @@ private:
     std::weak_ptr<kivPldControllerDelegate> kivDelegate_;
 };
 
-// The full-size screens: a white scroll view holding the panel in mode 1.
+// The full-size screens: a white scroll view holding the panel in its full-size mode.
 class kivLntController : public platform::ui::ViewController {
 public:
     static std::shared_ptr<kivLntController> initWithMode(int32_t mode, std::weak_ptr<kivLntControllerDelegate> delegate);

@@ -56,7 +56,6 @@ constexpr double kMargin = 12;
 constexpr double kHeaderBand = 30;
 constexpr int kClipDifference = 2;
 constexpr int kFillEvenOdd = 0, kFillNonZero = 1;
-constexpr int32_t kStateRunning = 1, kStateDone = 2, kStateFailed = 4;
 
 void add(VtxPolygon& poly, double x, double y) {
     poly.addPoint(static_cast<int64_t>(std::trunc(x)), static_cast<int64_t>(std::trunc(y)));
@@ -81,7 +80,7 @@ std::shared_ptr<VtxPolygon> kivDiagramm::vorAreaFor(const platform::Rect& ra, co
 int32_t kivDiagramm::vorTimingState(const std::shared_ptr<kivObject>& obj, int32_t mode) {
     const int32_t state = obj->timingState(mode);
     // A folder shows only its failure.
-    if (obj->kivType() == ObjectTypeFolder && state != kStateFailed) return 0;
+    if (obj->kivType() == ObjectTypeFolder && state != TimingStateFailed) return TimingStateNone;
     return state;
 }
 
@@ -217,8 +216,8 @@ void kivDiagramm::vorPathDraw(platform::gfx::Context& ctx, int64_t layer) { vorP
 void kivDiagramm::vorPathDraw(platform::gfx::Context& ctx, int64_t layer, const std::optional<platform::Rect>& area) {
     if (!isTacticalColoring()) return;
     // Running regions are painted over done ones.
-    const std::pair<int32_t, std::pair<int32_t, double>> passes[] = {{kStateDone, {ctDone, 0.15}},
-                                                                      {kStateRunning, {ctActive, 0.3}}};
+    const std::pair<int32_t, std::pair<int32_t, double>> passes[] = {{TimingStateDone, {ctDone, 0.15}},
+                                                                      {TimingStateRunning, {ctActive, 0.3}}};
     // A polygon that does not meet the area adds nothing inside it, whatever its winding.
     const bool clipped = area.has_value();
     const platform::Rect wanted = clipped ? area->inset(-2, -2) : platform::Rect{};

@@ -49,8 +49,8 @@ void kivFolder::copyFinished(const std::shared_ptr<kivObject>& made) {
             // The copied proxies inside stand for the copies of their masters before the run;
             // the copy of the diagram around links the rest once it is complete.
             d->hierarchyLinkObject(d);
-            d->diagrammRun(1);
-            d->diagrammRun(0);
+            d->diagrammRun(kivTiming::kPlan);
+            d->diagrammRun(kivTiming::kReal);
         }
     }
 }
@@ -110,11 +110,11 @@ void kivFolder::setSyncMode(int32_t mode) {
     }
     // The cloud removes only the documents of a folder that shares: remove them while the
     // folder still holds its old mode.
-    if (mode == 0)
+    if (mode == SyncModeNone)
         for (const auto& d : shared) sharing.unshareDiagram(d);
     altCount_ = static_cast<uint64_t>(mode);
     setIsNeedSave(true);
-    if (!active || mode == 0) return;
+    if (!active || mode == SyncModeNone) return;
     for (const auto& d : shared) sharing.shareDiagram(d);
     objectChanged();
 }
@@ -142,8 +142,8 @@ bool kivFolder::isTiming() const {
 void kivFolder::setIsTiming(bool v) {
     auto self = shared_from_this();
     if (v) {
-        for (int32_t mode : {1, 0}) {
-            if (mode == 1 ? planTiming_ : realTiming_) continue;
+        for (int32_t mode : {kivTiming::kPlan, kivTiming::kReal}) {
+            if (mode == kivTiming::kPlan ? planTiming_ : realTiming_) continue;
             if (auto t = kivTiming::newTimingFor(self)) setTiming(t, mode);
         }
         if (auto d = drillDown()) {
@@ -151,8 +151,8 @@ void kivFolder::setIsTiming(bool v) {
             d->checkCompleteStatusFull();
             for (const auto& o : d->kivObjects()) {
                 if (o->isSkipClass() || o->numInputs() != 0) continue;
-                if (planTiming_ && !o->timing(1)) o->runOn(planTiming_->start(), 1);
-                if (realTiming_ && !o->timing(0)) o->runOn(realTiming_->start(), 0);
+                if (planTiming_ && !o->timing(kivTiming::kPlan)) o->runOn(planTiming_->start(), kivTiming::kPlan);
+                if (realTiming_ && !o->timing(kivTiming::kReal)) o->runOn(realTiming_->start(), kivTiming::kReal);
             }
         }
     } else {
@@ -167,14 +167,14 @@ void kivFolder::setIsUseTiming(bool v) {
     if (!v) {
         setIsTiming(false);
         if (d && d->isHaveTimings()) {
-            d->diagrammRollback(0);
-            d->diagrammRollback(1);
+            d->diagrammRollback(kivTiming::kReal);
+            d->diagrammRollback(kivTiming::kPlan);
         }
         return;
     }
     if (d && !d->isHaveTimings()) {
-        d->diagrammRun(1);
-        d->diagrammRun(0);
+        d->diagrammRun(kivTiming::kPlan);
+        d->diagrammRun(kivTiming::kReal);
     }
     setIsTiming(true);
 }
@@ -269,8 +269,8 @@ void kivFolder::resetDrillDown() {
     if (timed != isUseTiming()) {
         setIsUseTiming(timed);
     } else if (timed) {
-        first->checkCompleteStatus(1);
-        first->checkCompleteStatus(0);
+        first->checkCompleteStatus(kivTiming::kPlan);
+        first->checkCompleteStatus(kivTiming::kReal);
     }
     completion.setEnabled(true);
     if (changed && first && timed) queues.addFolderDiagramm(first);
@@ -403,7 +403,7 @@ void kivFolder::encodeDrillDownWithCoder(platform::KeyedArchiver& coder) {
         // without versions.
         VersionList shared;
         for (const auto& v : *versions_)
-            if (mode == 0 || !v->isKeptOnThisSide()) shared.push_back(v);
+            if (mode == SyncModeNone || !v->isKeptOnThisSide()) shared.push_back(v);
         if (shared.size() >= 2) {
             coder.encodeObjects(kVersionsKey, shared);
             return;
@@ -411,7 +411,7 @@ void kivFolder::encodeDrillDownWithCoder(platform::KeyedArchiver& coder) {
     }
     coder.encodeOptionalString(kDrillDownGUIDKey, kivDrillDownGUID());
     // Cloud files carry the GUID only; the diagram travels in its own file.
-    if (mode == 0) kivObject::encodeDrillDownWithCoder(coder);
+    if (mode == SyncModeNone) kivObject::encodeDrillDownWithCoder(coder);
 }
 
 void kivFolder::decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder) {

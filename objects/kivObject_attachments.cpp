@@ -20,7 +20,7 @@ using platform::Rect;
 using platform::gfx::Context;
 
 namespace {
-bool isShown(const std::shared_ptr<kivAssignment>& a) { return a && a->subtype() == 0 && a->resource(); }
+bool isShown(const std::shared_ptr<kivAssignment>& a) { return a && a->subtype() == kivAssignment::kOwn && a->resource(); }
 
 // A picture filling a rounded square of side `side`, centred and scaled to cover it.
 void drawPicture(Context& ctx, const platform::Image& picture, double x, double y, double side) {
@@ -40,9 +40,9 @@ void drawAddMode(Context& ctx, int32_t mode, double x, double y, double g) {
     ctx.lineTo(x + g / 2, y + g - 3);
     ctx.moveTo(x + 3, y + g / 2);
     ctx.lineTo(x + g - 3, y + g / 2);
-    if (mode == 1) ctx.addEllipse(Rect{x, y, g, g});
+    if (mode == CalendarAddExclusive) ctx.addEllipse(Rect{x, y, g, g});
     ctx.stroke();
-    if (mode == 2) {
+    if (mode == CalendarAddMultiply) {
         ctx.strokeEllipse(Rect{x, y, g, g});
         ctx.fillEllipse(Rect{x + g / 2 - 2, y + g / 2 - 2, 4, 4});
     }

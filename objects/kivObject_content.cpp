@@ -346,7 +346,7 @@ void kivObject::drawContent(Context& ctx, const Rect& content) {
     if (auto r = layOutDescription(c, description())) setRareField(&RareFields::descriptionRect, *r);
     if (isHaveExpectedTime()) layOutTimeRow(*this, c);
     if (objectDate() && (!isTrigger || altCount_ == TriggerTypeDate)) layOutDateRow(*this, c, *objectDate(), t != nullptr);
-    if (objectPeriodType_ != 0 && (!isTrigger || altCount_ == TriggerTypeDelay)) layOutPeriodRow(*this, c);
+    if (objectPeriodType_ != TimeUnitNone && (!isTrigger || altCount_ == TriggerTypeDelay)) layOutPeriodRow(*this, c);
     if (lateStartTime_ != 0) layOutLateStart(*this, c);
     // 10. Assigned work resources; 12. the own location allocation.
     const bool assigned = drawAssignments(ctx, c.x, c.y, c.w, c.h, lh, c.dropped);

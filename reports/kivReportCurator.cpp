@@ -173,7 +173,7 @@ void kivReportCurator::calculateInitWidthHeading() {
     const auto& fields = report_->fields();
     for (size_t i = 0; i < fields.size() && i < kMaxFields; ++i) {
         if (fields[i]->isSkipRowWhenPresent()) continue;
-        const std::string heading = kivReportField::fieldNameForType(fields[i]->fieldType(), 2);
+        const std::string heading = kivReportField::fieldNameForType(fields[i]->fieldType(), kivReportField::kNameHeading);
         const double w = platform::gfx::measureText(heading, headerFont_, reportcurator::kMeasureBox).width;
         fieldWidths_[i] = std::max(fieldWidths_[i], w);
     }

@@ -227,7 +227,7 @@ void kivReportCurator::drawHeader(platform::gfx::Context& ctx, const std::shared
     for (size_t i = 0; i < fields.size() && i < kMaxFields; ++i) {
         const double w = fieldWidths_[i];
         if (w <= 0) continue;
-        const std::string heading = kivReportField::fieldNameForType(fields[i]->fieldType(), 2);
+        const std::string heading = kivReportField::fieldNameForType(fields[i]->fieldType(), kivReportField::kNameHeading);
         tallest = std::max(tallest, drawCell(ctx, heading, {x + kTextInset, top_, w, 200}, headerFont_));
         x += w + kGap;
     }

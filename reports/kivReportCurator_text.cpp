@@ -133,7 +133,7 @@ std::string kivReportCurator::csvCloseLine(const std::optional<std::string>& lin
 
 std::string kivReportCurator::csvHeading() {
     std::optional<std::string> line;
-    for (const auto& f : report_->fields()) line = csvAddValue(kivReportField::fieldNameForType(f->fieldType(), 2), line);
+    for (const auto& f : report_->fields()) line = csvAddValue(kivReportField::fieldNameForType(f->fieldType(), kivReportField::kNameHeading), line);
     return csvCloseLine(line);
 }
 
@@ -164,7 +164,7 @@ kivReportCurator::Value kivReportCurator::xmlFromObject(const std::shared_ptr<ki
     const auto& fields = report_->fields();
     for (size_t i = 0; i < fields.size(); ++i) {
         if (!(*values)[i]) continue;
-        const std::string key = kivReportField::fieldNameForType(fields[i]->fieldType(), 0);
+        const std::string key = kivReportField::fieldNameForType(fields[i]->fieldType(), kivReportField::kNameKey);
         text += platform::format("<%@>%@</%@>\n", key, kivObject::safeXMLString(*(*values)[i]), key);
     }
     return text + "</object>\n";
@@ -187,7 +187,7 @@ std::optional<std::string> kivReportCurator::xmlFormat() {
 std::string kivReportCurator::htmlHeading() {
     std::string text = "<tr>\n";
     for (const auto& f : report_->fields())
-        text += platform::format("<th>%@</th>\n", reporttext::htmlEscape(kivReportField::fieldNameForType(f->fieldType(), 2)));
+        text += platform::format("<th>%@</th>\n", reporttext::htmlEscape(kivReportField::fieldNameForType(f->fieldType(), kivReportField::kNameHeading)));
     return text + "</tr>\n";
 }
 

@@ -227,10 +227,10 @@ kivReportCurator::Value kivReportCurator::objectIdString(const std::shared_ptr<k
 kivReportCurator::Value kivReportCurator::assignmentString(kivAssignment& assignment, int64_t format) {
     std::string text = reportvalues::recordName(assignment.resource(), format);
     std::string letter;
-    if ((format & ReportFormatAddMode) && assignment.addMode() != 0) {
+    if ((format & ReportFormatAddMode) && assignment.addMode() != CalendarAddSum) {
         switch (assignment.addMode()) {
-            case 1: letter = "@"; break;
-            case 2: letter = "*"; break;
+            case CalendarAddExclusive: letter = "@"; break;
+            case CalendarAddMultiply: letter = "*"; break;
             default: letter = "+"; break;
         }
         text = platform::format("%@ %@", text, letter);

@@ -43,8 +43,8 @@ bool known(int32_t type) { return type >= ReportFieldUID && type <= ReportFieldL
 std::string kivReportField::fieldNameForType(int32_t type, int32_t mode) {
     const std::string key = reportfield::known(type) ? reportfield::kTypes[static_cast<size_t>(type - 1)].key
                                                      : reportfield::kUndefinedKey;
-    if (mode == 0) return key;
-    if (mode == 2) return platform::localized(key + reportfield::kHeadingSuffix);
+    if (mode == kNameKey) return key;
+    if (mode == kNameHeading) return platform::localized(key + reportfield::kHeadingSuffix);
     return platform::localized(key);
 }
 

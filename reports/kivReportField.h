@@ -9,11 +9,13 @@
 
 class kivReportField : public platform::Coding {
 public:
-    // The column's name: mode 0 the key (the XML element name), mode 2 the localised
-    // heading (the key plus " H"), any other mode the localised display name. Types outside
-    // 1 to 31 have the key "undefined_field".
+    // Forms of a column's name (`fieldNameForType`'s mode); any other number is the display name.
+    static constexpr int32_t kNameKey = 0;      // the key (the XML element name)
+    static constexpr int32_t kNameDisplay = 1;  // the localised display name
+    static constexpr int32_t kNameHeading = 2;  // the localised heading (the key plus " H")
+    // The column's name in one of those forms. Types outside 1 to 31 have the key "undefined_field".
     static std::string fieldNameForType(int32_t type, int32_t mode);
-    static std::string fieldNameForType(int32_t type) { return fieldNameForType(type, 1); }
+    static std::string fieldNameForType(int32_t type) { return fieldNameForType(type, kNameDisplay); }
     std::string fieldName() const { return fieldNameForType(fieldType_); }
     // The field class 0 to 7 that says how `format` is read; 0 below 6 and above 31.
     static int32_t fieldClass(int32_t type);

@@ -20,12 +20,12 @@ void kivTimeBuffer::initWithName(const OptString& name, const platform::Rect& re
 }
 
 void kivTimeBuffer::setTimeUnitType(int32_t unit) {
-    if (timeUnitType_ == 0 && expectedTime_ == kUndefined) {
+    if (timeUnitType_ == TimeUnitNone && expectedTime_ == kUndefined) {
         timeUnitType_ = defaultTimeUnits();
         expectedTime_ = kOneWorkingDay;
         setIsNeedSave(true);
     }
-    if (unit != 0 && unit != timeUnitType_) {
+    if (unit != TimeUnitNone && unit != timeUnitType_) {
         timeUnitType_ = unit;
         setIsNeedSave(true);
     }

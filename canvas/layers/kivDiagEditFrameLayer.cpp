@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas/layers/EditPalette.h"
+#include "canvas/view/TouchMachine.h"
 #include "canvas/view/kivDiagView.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -20,9 +21,6 @@ using platform::Rect;
 namespace ep = editpalette;
 
 namespace {
-
-// Group label placements (the group's altCount).
-constexpr uint64_t kFramePlacementBox = 0, kFramePlacementHLane = 1, kFramePlacementVLane = 2;
 
 // The drop icon: a rounded square with a down arrow, at R inset by 15 pt.
 void drawDropIcon(platform::gfx::Context& ctx, const Rect& r) {
@@ -196,9 +194,9 @@ void kivDiagEditFrameLayer::drawEditRect(platform::gfx::Context& ctx) {
     const bool deleting = mode == EditModeDelete, rectDrag = canvas.isRectDrag();
     const auto& obj = canvas.editedObject();
     kivGroup* group = asGroup(obj);
-    const uint64_t placement = group != nullptr ? group->altCount() : kFramePlacementBox;
-    const bool hLane = group != nullptr && placement == kFramePlacementHLane;
-    const bool vLane = group != nullptr && placement == kFramePlacementVLane;
+    const uint64_t placement = group != nullptr ? group->altCount() : kivGroup::ModeBox;
+    const bool hLane = group != nullptr && placement == kivGroup::ModeHorizontalLane;
+    const bool vLane = group != nullptr && placement == kivGroup::ModeVerticalLane;
     const Rect e = canvas.editRect();
     const Rect R = ep::grownBy(e, 10);
     const double x = R.x, y = R.y, w = R.width, h = R.height;
@@ -228,14 +226,14 @@ void kivDiagEditFrameLayer::drawEditRect(platform::gfx::Context& ctx) {
     if (mode == EditModeHandleDrag) {
         ctx.setLineWidth(1);
         ctx.beginPath();
-        if (canvas.activeMarker() != 6) {
+        if (canvas.activeMarker() != touchmachine::HandleLabel) {
             ctx.moveTo(x, y);
             ctx.lineTo(x + w, y + h);
             ctx.moveTo(x + w, y);
             ctx.lineTo(x, y + h);
         } else if (group != nullptr) {
             const double lw = group->labelWidth(), lh = group->labelHeight();
-            if (placement == kFramePlacementBox) {
+            if (placement == kivGroup::ModeBox) {
                 ctx.moveTo(x + 20, y + 20);
                 ctx.lineTo(x + 20 + lw, y + 20 + lh);
             } else if (hLane) {
@@ -292,7 +290,7 @@ void kivDiagEditFrameLayer::drawEditRect(platform::gfx::Context& ctx) {
         }
         if (!newRect && group != nullptr) {
             const double lw = group->labelWidth(), lh = group->labelHeight();
-            if (placement == kFramePlacementBox) ep::addCircle(ctx, x + 30 + lw, y + 30 + lh, 16);
+            if (placement == kivGroup::ModeBox) ep::addCircle(ctx, x + 30 + lw, y + 30 + lh, 16);
             else if (hLane) ep::addCircle(ctx, x + 20 + lh, y + h / 2, 16);
             else if (vLane) ep::addCircle(ctx, x + w / 2, y + 20 + lh, 16);
         }

@@ -8,6 +8,7 @@
 #include "canvas/view/kivDiagView.h"
 #include "core/kivDiagramm.h"
 #include "core/screens/AppDelegate_Shared.h"
+#include "execution/kivTiming.h"
 #include "objects/ColorIdentifiers.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -256,7 +257,7 @@ void kivDiagViewController::setupToolbar() {
     double b = Device::isTablet() ? W - 40 : W - 20;
     std::vector<std::shared_ptr<BarButtonItem>> items{rollUpItem_, listItem_, optionsItem_};
     b -= kFixedItems;
-    rollUpItem_->setEnabled(!diagramm() || diagramm()->kivID() != 1);
+    rollUpItem_->setEnabled(!diagramm() || diagramm()->kivID() != RootDiagramID);
     if (auto* button = dynamic_cast<Button*>(rollUpItem_->customView().get())) button->setEnabled(rollUpItem_->isEnabled());
     const double s = segmentsWidth(W);
     Rect sf = editModes_->frame();
@@ -282,7 +283,7 @@ void kivDiagViewController::setupToolbar() {
             items.push_back(spacerItem_);
             b -= kSpacerWidth;
         }
-        items.push_back(kivObject::timingMode() == 1 ? planTimingModeItem_ : timingModeItem_);
+        items.push_back(kivObject::timingMode() == kivTiming::kPlan ? planTimingModeItem_ : timingModeItem_);
     }
     items.push_back(flexItem_);
     if (!locked) {
@@ -331,7 +332,7 @@ void kivDiagViewController::editModeAction(long segment) {
 }
 
 void kivDiagViewController::switchTiming() {
-    kivObject::setTimingMode(kivObject::timingMode() == 0 ? 1 : 0);
+    kivObject::setTimingMode(kivObject::timingMode() == kivTiming::kReal ? kivTiming::kPlan : kivTiming::kReal);
     timingModeHasChanged();
 }
 
@@ -340,7 +341,7 @@ void kivDiagViewController::openGantt() {
 }
 
 void kivDiagViewController::tintToolbar() {
-    if (toolbar_) toolbar_->setBarTintColor(schemeColor(kivObject::timingMode() == 1 ? ctInterfaceTintPlanned : ctInterfaceTint));
+    if (toolbar_) toolbar_->setBarTintColor(schemeColor(kivObject::timingMode() == kivTiming::kPlan ? ctInterfaceTintPlanned : ctInterfaceTint));
 }
 
 void kivDiagViewController::timingModeHasChanged() {

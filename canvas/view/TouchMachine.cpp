@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 
+#include "objects/kivGroup.h"
+
 namespace touchmachine {
 
 namespace {
@@ -100,21 +102,21 @@ std::optional<Transition> transitionFor(int32_t mode, bool withSet, Gesture gest
 platform::Point handleCentre(int32_t marker, const platform::Rect& r) {
     const double x = r.x, y = r.y, w = r.width, h = r.height, o = kHandleOffset;
     switch (marker) {
-        case 1: return {x + w + o, y + h + o};
-        case 2: return {x + w + o, y + h / 2};
-        case 3: return {x + w / 2, y + h + o};
-        case 4: return {x - o, y + h / 2};
-        case 5: return {x + w / 2, y - o};
-        case 7: return {x + w + kLinkHandleOffset, y + o};
+        case HandleCorner: return {x + w + o, y + h + o};
+        case HandleRight: return {x + w + o, y + h / 2};
+        case HandleBottom: return {x + w / 2, y + h + o};
+        case HandleLeft: return {x - o, y + h / 2};
+        case HandleTop: return {x + w / 2, y - o};
+        case HandleLink: return {x + w + kLinkHandleOffset, y + o};
         default: return {x, y};
     }
 }
 
 std::optional<platform::Point> labelHandleCentre(uint64_t mode, const platform::Rect& r, double lw, double lh) {
     switch (mode) {
-        case 0: return platform::Point{r.x + lw + 2 * kHandleOffset, r.y + lh + 2 * kHandleOffset};
-        case 1: return platform::Point{r.x + lh + kHandleOffset, r.y + r.height / 2};
-        case 2: return platform::Point{r.x + r.width / 2, r.y + lh + kHandleOffset};
+        case kivGroup::ModeBox: return platform::Point{r.x + lw + 2 * kHandleOffset, r.y + lh + 2 * kHandleOffset};
+        case kivGroup::ModeHorizontalLane: return platform::Point{r.x + lh + kHandleOffset, r.y + r.height / 2};
+        case kivGroup::ModeVerticalLane: return platform::Point{r.x + r.width / 2, r.y + lh + kHandleOffset};
         default: return std::nullopt;
     }
 }
@@ -126,11 +128,11 @@ bool inSquare(const platform::Point& p, const platform::Point& c, double side) {
 
 bool groupMarkerAllowed(uint64_t mode, int32_t marker) {
     switch (marker) {
-        case 1: return mode == 0;
-        case 2:
-        case 4: return mode != 1;
-        case 3:
-        case 5: return mode != 2;
+        case HandleCorner: return mode == kivGroup::ModeBox;
+        case HandleRight:
+        case HandleLeft: return mode != kivGroup::ModeHorizontalLane;
+        case HandleBottom:
+        case HandleTop: return mode != kivGroup::ModeVerticalLane;
         default: return true;
     }
 }
@@ -138,15 +140,15 @@ bool groupMarkerAllowed(uint64_t mode, int32_t marker) {
 platform::Rect resizedObjectRect(const platform::Rect& r, int32_t m, const platform::Point& p) {
     double x = r.x, y = r.y, w = r.width, h = r.height;
     const double o = kHandleOffset, minSide = kMinObjectSide;
-    if (m == 1 || m == 2) w = std::max(p.x - x - o, minSide);
-    if (m == 1 || m == 3) h = std::max(p.y - y - o, minSide);
-    if (m == 5) {
+    if (m == HandleCorner || m == HandleRight) w = std::max(p.x - x - o, minSide);
+    if (m == HandleCorner || m == HandleBottom) h = std::max(p.y - y - o, minSide);
+    if (m == HandleTop) {
         double d = y - p.y - o;
         if (h + d < minSide) d = minSide - h;
         h += d;
         y -= d;
     }
-    if (m == 4) {
+    if (m == HandleLeft) {
         double d = x - p.x - o;
         if (w + d < minSide) d = minSide - w;
         w += d;
@@ -158,13 +160,13 @@ platform::Rect resizedObjectRect(const platform::Rect& r, int32_t m, const platf
 platform::Rect resizedSetRect(const platform::Rect& r, int32_t m, const platform::Point& p) {
     double x = r.x, y = r.y, w = r.width, h = r.height;
     const double o = kHandleOffset;
-    if (m == 1 || m == 2) w = std::max(p.x - x - o, 0.0);
-    if (m == 1 || m == 3) h = std::max(p.y - y - o, 0.0);
-    if (m == 5) {
+    if (m == HandleCorner || m == HandleRight) w = std::max(p.x - x - o, 0.0);
+    if (m == HandleCorner || m == HandleBottom) h = std::max(p.y - y - o, 0.0);
+    if (m == HandleTop) {
         h = std::max(h + (y - p.y - o), 0.0);
         y = p.y + o;
     }
-    if (m == 4) {
+    if (m == HandleLeft) {
         w = std::max(w + (x - p.x - o), 0.0);
         x = p.x + o;
     }

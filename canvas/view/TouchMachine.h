@@ -57,7 +57,7 @@ inline constexpr double kBadgeGrowth = 5;
 // ---- the table ----
 // The mode a row leaves as the action set it.
 inline constexpr int32_t kModeKept = -1;
-// 1, or 0 on a hidden or locked diagram.
+// EditModeEdit, or EditModeView on a hidden or locked diagram.
 inline constexpr int32_t kModeResting = -2;
 // A row that matches every mode (of the edit modes, for kAnyEditMode).
 inline constexpr int32_t kAnyMode = -3;
@@ -79,7 +79,7 @@ enum class Target : uint8_t {
     Selected,      // the selected object itself
     Object,        // another object
     Empty,         // nothing
-    FreePoint,     // mode 2: a point where a new object may start
+    FreePoint,     // EditModeNewObject: a point where a new object may start
     // Releases.
     DrillTarget,   // over an object that can take the dragged ones into its drill-down
     Accepted,      // a new rectangle the diagram accepts
@@ -97,7 +97,7 @@ enum class Action : uint8_t {
     MoveSet,
     ResizeObject,
     QuickLink,
-    LinkGesture,    // modes 6, 7, 8 and 14: the link machine
+    LinkGesture,    // the link modes (new link, link drawn, link edit, quick link): the link machine
     EditLink,
     DrillDown,
     SelectObject,
@@ -107,7 +107,7 @@ enum class Action : uint8_t {
     DropSet,
     Deselect,
     NewRect,
-    PickCandidate,  // mode 9: the candidate follows the finger
+    PickCandidate,  // EditModeDelete: the candidate follows the finger
     // Releases.
     OfferDeletion,
     OpenNewRect,
@@ -133,7 +133,19 @@ std::span<const Transition> transitions();
 std::optional<Transition> transitionFor(int32_t mode, bool withSet, Gesture gesture, Target target);
 
 // ---- handles ----
-// The centre of handle `marker` (1-5 of objects and sets, 7 the link handle) on frame `r`.
+// The handles (markers) of the selected object or selection set; an object and a set have
+// the five resize handles, a group its label handle, any other object its link handle.
+enum Handle : int32_t {
+    HandleNone = 0,
+    HandleCorner = 1,  // bottom right corner: width and height
+    HandleRight = 2,   // middle of the right edge
+    HandleBottom = 3,  // middle of the bottom edge
+    HandleLeft = 4,    // middle of the left edge
+    HandleTop = 5,     // middle of the top edge
+    HandleLabel = 6,   // a group's label size
+    HandleLink = 7,    // draws a link from the object
+};
+// The centre of handle `marker` (a resize handle or the link handle) on frame `r`.
 platform::Point handleCentre(int32_t marker, const platform::Rect& r);
 // The label handle of a group in placement `mode` with label size lw x lh; nothing for a
 // placement without one.

@@ -7,6 +7,7 @@
 #include "canvas/layers/kivDiagEditFrameLayer.h"
 #include "canvas/layers/kivDiagEditLayer.h"
 #include "canvas/layers/kivDiagHeaderLayer.h"
+#include "canvas/view/TouchMachine.h"
 #include "canvas/view/kivDiagView.h"
 #include "canvas/view/kivDiagViewDelegate.h"
 #include "core/kivDiagramm.h"
@@ -239,7 +240,7 @@ void kivDiagView::quickLinkReleased(Point p) {
     quickLinkMoved(p);
     auto source = editedObject_;
     auto target = pointedObject();
-    activeMarker_ = 0;
+    activeMarker_ = touchmachine::HandleNone;
     pointedObject_.reset();
     if (!diagramm_ || !source) {
         editMode_ = EditModeEdit;

@@ -156,7 +156,7 @@ void kivDiagView::startSelection(const Point& p) {
     set->setRect(Rect{p.x, p.y, 0, 0});
     editRect_ = set->rect();
     editMode_ = EditModeSelectionFrame;
-    activeMarker_ = 1;
+    activeMarker_ = touchmachine::HandleCorner;
     setSelection(set);
     if (delegate_ != nullptr) delegate_->willStartEditObject();
 }

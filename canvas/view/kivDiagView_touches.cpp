@@ -58,11 +58,11 @@ Point touchPreviousOf(const TouchSet& touches, const View* view) {
 // The guides follow resize handle m (1 to 5) held at p: the corner, or the one edge it moves.
 void guideHandle(kivDiagEditGuidesLayer& guides, int32_t m, Point p) {
     switch (m) {
-        case 1: guides.setPoint({p.x - tmc::kHandleOffset, p.y - tmc::kHandleOffset}); break;
-        case 2: guides.setX(p.x - tmc::kHandleOffset); break;
-        case 3: guides.setY(p.y - tmc::kHandleOffset); break;
-        case 4: guides.setX(p.x + tmc::kHandleOffset); break;
-        case 5: guides.setY(p.y + tmc::kHandleOffset); break;
+        case tmc::HandleCorner: guides.setPoint({p.x - tmc::kHandleOffset, p.y - tmc::kHandleOffset}); break;
+        case tmc::HandleRight: guides.setX(p.x - tmc::kHandleOffset); break;
+        case tmc::HandleBottom: guides.setY(p.y - tmc::kHandleOffset); break;
+        case tmc::HandleLeft: guides.setX(p.x + tmc::kHandleOffset); break;
+        case tmc::HandleTop: guides.setY(p.y + tmc::kHandleOffset); break;
         default: break;
     }
 }
@@ -168,8 +168,8 @@ void kivDiagView::editModeBegan(Point p, bool menuVisible) {
 
 // The selection set's handles, then its inside.
 void kivDiagView::pressOnSet(Point p, PressTarget& hit) {
-    activeMarker_ = 0;
-    for (int32_t m = 1; m <= 5 && !hit.decided; ++m) {
+    activeMarker_ = tmc::HandleNone;
+    for (int32_t m = tmc::HandleCorner; m <= tmc::HandleTop && !hit.decided; ++m) {
         if (tmc::inSquare(p, tmc::handleCentre(m, editRect_), tmc::kHandleSquare)) {
             activeMarker_ = m;
             hit.target = tmc::Target::SetHandle;
@@ -185,28 +185,28 @@ void kivDiagView::pressOnSet(Point p, PressTarget& hit) {
 // The edited object's handles: the five resize handles, then a group's label handle or
 // another object's link handle; the guides follow the handle taken.
 void kivDiagView::pressOnObjectHandles(Point p, bool menuVisible, PressTarget& hit) {
-    activeMarker_ = 0;
-    int32_t handle = 0;
-    for (int32_t m = 1; m <= 5 && handle == 0; ++m)
+    activeMarker_ = tmc::HandleNone;
+    int32_t handle = tmc::HandleNone;
+    for (int32_t m = tmc::HandleCorner; m <= tmc::HandleTop && handle == tmc::HandleNone; ++m)
         if (tmc::inSquare(p, tmc::handleCentre(m, editRect_), tmc::kHandleSquare)) handle = m;
     auto* group = editedObject_->kivType() == ObjectTypeGroup ? dynamic_cast<kivGroup*>(editedObject_.get()) : nullptr;
-    if (handle == 0) {
+    if (handle == tmc::HandleNone) {
         if (group != nullptr) {
             auto c = tmc::labelHandleCentre(group->altCount(), editRect_, group->labelWidth(), group->labelHeight());
-            if (c && tmc::inSquare(p, *c, tmc::kHandleSquare)) handle = 6;
-        } else if (tmc::inSquare(p, tmc::handleCentre(7, editRect_), tmc::kLinkHandleSquare)) {
-            handle = 7;
+            if (c && tmc::inSquare(p, *c, tmc::kHandleSquare)) handle = tmc::HandleLabel;
+        } else if (tmc::inSquare(p, tmc::handleCentre(tmc::HandleLink, editRect_), tmc::kLinkHandleSquare)) {
+            handle = tmc::HandleLink;
         }
     }
     const bool allowed =
-        handle != 0 && (group == nullptr || handle == 6 || tmc::groupMarkerAllowed(group->altCount(), handle));
+        handle != tmc::HandleNone && (group == nullptr || handle == tmc::HandleLabel || tmc::groupMarkerAllowed(group->altCount(), handle));
     if (!allowed) {
         if (editRect_.contains(p) && !menuVisible) isSelectionTouch_ = true;
         return;
     }
     activeMarker_ = handle;
     guideHandle(*guidesLayer_, handle, p);
-    hit.target = handle == 7 ? tmc::Target::LinkHandle : tmc::Target::ObjectHandle;
+    hit.target = handle == tmc::HandleLink ? tmc::Target::LinkHandle : tmc::Target::ObjectHandle;
     hit.decided = true;
 }
 
@@ -394,9 +394,9 @@ void kivDiagView::objectMoved(Point p, Point q) {
         quickLinkMoved(p);
     } else if (editMode_ == EditModeHandleDrag) {
         const int32_t m = activeMarker_;
-        if (m >= 1 && m <= 5) editRect_ = tmc::resizedObjectRect(editRect_, m, p);
+        if (m >= tmc::HandleCorner && m <= tmc::HandleTop) editRect_ = tmc::resizedObjectRect(editRect_, m, p);
         guideHandle(*guidesLayer_, m, p);
-        if (m == 6 && group != nullptr) {
+        if (m == tmc::HandleLabel && group != nullptr) {
             const Rect& r = editRect_;
             switch (group->altCount()) {
                 // The finger holds the label handle, which sits outside the label's corner.

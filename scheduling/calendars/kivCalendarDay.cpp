@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/Vocabulary.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
@@ -24,10 +25,10 @@ float performanceAt(const kivCalendarDay* day, int64_t t) {
 
 float combine(int64_t mode, float a, float b) {
     switch (mode) {
-        case 0: return a + b;
-        case 1: return b == 0 ? 0 : a + b;
-        case 2: return a * b / 100;
-        case 3: return (a != 0 && b != 0) ? a + b : 0;
+        case CalendarAddSum: return a + b;
+        case CalendarAddExclusive: return b == 0 ? 0 : a + b;
+        case CalendarAddMultiply: return a * b / 100;
+        case CalendarAddStrict: return (a != 0 && b != 0) ? a + b : 0;
         default: return 0;
     }
 }
@@ -203,26 +204,26 @@ int64_t kivCalendarDay::insertIntoBuff(std::vector<kivWorkingInterval>& buff, in
 }
 
 void kivCalendarDay::addDay(const kivCalendarDay* other, int64_t mode) {
-    if (mode == 1) {
+    if (mode == CalendarAddExclusive) {
         if (isMultAndAddPresent_)
-            mode = 3;
+            mode = CalendarAddStrict;
         else
             isMultAndAddPresent_ = true;
     }
     bool otherEmpty = !other || other->times_.empty();
     if (otherEmpty) {
-        if (mode == 0) return;
-        if (mode >= 1 && mode <= 3) {
+        if (mode == CalendarAddSum) return;
+        if (mode >= CalendarAddExclusive && mode <= CalendarAddStrict) {
             times_.clear();
             isWorking_ = false;
             return;
         }
     } else if (times_.empty()) {
-        if (mode == 0 || mode == 1 || mode == 3) {
+        if (mode == CalendarAddSum || mode == CalendarAddExclusive || mode == CalendarAddStrict) {
             copyFrom(*other);
             return;
         }
-        if (mode == 2) return;
+        if (mode == CalendarAddMultiply) return;
     }
     // Boundaries: every start and end of both days, and midnight. The set grows as needed.
     std::vector<kivWorkingInterval> bounds{kivWorkingInterval{0, 0, 0}};

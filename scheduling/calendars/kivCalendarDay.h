@@ -73,7 +73,7 @@ public:
     std::shared_ptr<kivCalendarDay> copy() const;
     bool isEqualTo(const kivCalendarDay* other) const;
     void multiplayBy(double k);
-    // Combines another day into this one under an add mode (0 "+", 1 "⊕", 2 "⊙").
+    // Combines another day into this one under a CalendarAddMode.
     void addDay(const kivCalendarDay* other, int64_t mode);
     // Inserts the interval's start into a sorted boundary list unless present; the new length.
     static int64_t insertIntoBuff(std::vector<kivWorkingInterval>& buff, int64_t len,

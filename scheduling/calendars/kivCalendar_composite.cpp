@@ -17,8 +17,8 @@ bool hasEqual(const kivCalendar::ExceptionList& list, const kivCalendarException
 }  // namespace
 
 std::string kivCalendar::calendarAddModeString(int64_t mode) {
-    if (mode == 1) return "\u2295";
-    if (mode == 2) return "\u2299";
+    if (mode == CalendarAddExclusive) return "\u2295";
+    if (mode == CalendarAddMultiply) return "\u2299";
     return "+";
 }
 
@@ -63,11 +63,11 @@ void kivCalendar::multiplayBy(double k) {
         // "+" and "⊕" parts carry the amount of work, "⊙" parts only scale it, so only the
         // former are scaled (or the first part when every part is "⊙").
         bool anyAdding = std::any_of(complex_->begin(), complex_->end(),
-                                     [](const std::shared_ptr<kivCalendarPart>& p) { return p->mode() != 2; });
+                                     [](const std::shared_ptr<kivCalendarPart>& p) { return p->mode() != CalendarAddMultiply; });
         PartList scaled;
         for (size_t i = 0; i < complex_->size(); ++i) {
             const auto& p = (*complex_)[i];
-            bool scale = anyAdding ? p->mode() != 2 : i == 0;
+            bool scale = anyAdding ? p->mode() != CalendarAddMultiply : i == 0;
             scaled.push_back(std::make_shared<kivCalendarPart>(
                 p->mode(), scale ? multiplayCalendar(p->calendar(), k) : p->calendar()));
         }

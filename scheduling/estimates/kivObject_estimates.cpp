@@ -78,7 +78,7 @@ void kivObject::setExpectedTime(double v) {
     setExpectedTimeDirect(v);
     if (defined(v)) {
         setIsTOCNoETWarn(false);
-        if (timeUnitType_ == 0) setTimeUnitType(defaultTimeUnits());
+        if (timeUnitType_ == TimeUnitNone) setTimeUnitType(defaultTimeUnits());
     }
     autoPlanAdjust();
 }
@@ -103,7 +103,7 @@ namespace {
 // A value typed in units, in working seconds; the object gets the default unit first.
 double fromUnits(kivObject& o, double v) {
     if (!defined(v)) return kUndefined;
-    if (o.timeUnitType() == 0) o.setTimeUnitType(kivObject::defaultTimeUnits());
+    if (o.timeUnitType() == TimeUnitNone) o.setTimeUnitType(kivObject::defaultTimeUnits());
     return v * o.periodRatio();
 }
 }  // namespace
@@ -170,7 +170,7 @@ double kivObject::expectedTimeR() {
     return expectedTime_;
 }
 
-bool kivObject::isHaveExpectedTime() const { return timeUnitType_ != 0 && defined(expectedTime_); }
+bool kivObject::isHaveExpectedTime() const { return timeUnitType_ != TimeUnitNone && defined(expectedTime_); }
 
 // ---- safety buffer ----
 
