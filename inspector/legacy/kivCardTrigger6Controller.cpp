@@ -1,4 +1,4 @@
-#include "inspector/kivCardTrigger6Controller.h"
+#include "inspector/legacy/kivCardTrigger6Controller.h"
 
 #include "core/Vocabulary.h"
 #include "core/kivObject.h"

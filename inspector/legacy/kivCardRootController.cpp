@@ -1,6 +1,6 @@
 // The single-table card's layout: which sections and rows it has, their headers, heights and
 // cells. Every answer is built from the object at the moment the table asks (see the header).
-#include "inspector/kivCardRootController.h"
+#include "inspector/legacy/kivCardRootController.h"
 
 #include <algorithm>
 #include <array>
@@ -25,12 +25,12 @@
 #include "inspector/kivCardDelegate.h"
 #include "inspector/kivCardFixBonusController.h"
 #include "inspector/kivCardPortController.h"
-#include "inspector/kivCardTiming6Controller.h"
 #include "inspector/kivCardkivURLLinkController.h"
 #include "inspector/kivGeneralPageDelegate.h"
 #include "inspector/kivInspectorPageDelegate.h"
 #include "inspector/kivLinksPageDelegate.h"
 #include "inspector/kivProjectPageDelegate.h"
+#include "inspector/legacy/kivCardTiming6Controller.h"
 #include "objects/kivComment.h"
 #include "objects/kivFolder.h"
 #include "objects/kivGroup.h"

@@ -1,4 +1,4 @@
-#include "inspector/kivCardTiming6Controller.h"
+#include "inspector/legacy/kivCardTiming6Controller.h"
 
 #include <algorithm>
 #include <cmath>
