@@ -380,10 +380,10 @@ TEST_F(ReportScreen, MailAttachesThePagesOnlyWhenMailCanGo) {
 // a description shows as typed, and an HTML parser reads back the very texts.
 TEST_F(ReportScreen, MailBodyEscapesNamesAndDescriptions) {
     open();
+    // The preparation reads the diagram on the job thread: rename it once that is over.
+    finishJob();
     diagram->setName(std::string("R&D <co>"));
     diagram->setDescription(std::string("a <b>bold</b> claim & more"));
-    screen->curator()->setIsNeedCalculate(false);
-    finishJob();
     mail->available = true;
     screen->sendPDF(false, false);
     platform::RunLoop::main().runUntilIdle();
