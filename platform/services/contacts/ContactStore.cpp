@@ -125,7 +125,7 @@ std::vector<Contact> ContactStore::contacts() {
         }
         auto parsed = reader.finish();
         for (auto& c : parsed.contacts) c.cardFile = p.string();
-        for (const auto& problem : parsed.problems) log::warning("Contacts " + p.filename().string() + ": " + problem);
+        for (const auto& problem : parsed.problems) log::warning("Contacts " + log::quoted(p.filename().string()) + ": " + problem);
         for (auto& c : parsed.contacts) {
             // Never by its place in the file: a card inserted above it would take its link.
             if (c.identifier.empty()) c.identifier = identityOf(c);
