@@ -5,7 +5,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config ccache mold \
   libplist-dev nlohmann-json3-dev libicu-dev uuid-dev libsdl2-dev \
   libical-dev libgmime-3.0-dev shared-mime-info libcups2-dev libjpeg62-turbo-dev \
   libqpdf-dev fonts-noto-cjk fonts-noto-color-emoji \
-  libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev python3 desktop-file-utils
+  libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev python3 desktop-file-utils clang
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
@@ -68,7 +68,8 @@ test-sync: build-debug
 # Coverage-guided fuzzing of the readers of outside files (libFuzzer, so Debian's clang; not part
 # of `test` or CI): the fuzzers in tests/fuzz are built with clang, AddressSanitizer and UBSan
 # in build/fuzz, then each runs for FUZZ_SECONDS from its seeds (tests/fuzz/corpus, copied into
-# build/fuzz/corpus, where what it finds new is kept). A crash, a leak, a hang past
+# build/fuzz/corpus, where what it finds new is kept), with the words of tests/fuzz/<fuzzer>.dict
+# where there is one. A crash, a leak, a hang past
 # FUZZ_TIMEOUT seconds or an input that takes more than FUZZ_RSS_MB stops it and `make`, the
 # input kept in build/fuzz/findings. clang and its runtimes are installed when missing.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
@@ -89,8 +90,9 @@ fuzz: deps
 	  mkdir -p build/fuzz/corpus/$$f build/fuzz/findings/$$f; \
 	  if [ -d tests/fuzz/corpus/$$f ]; then cp -n tests/fuzz/corpus/$$f/* build/fuzz/corpus/$$f/; fi; \
 	  echo "== $$f: $(FUZZ_SECONDS) s"; \
+	  dict=""; if [ -f tests/fuzz/$$f.dict ]; then dict="-dict=$(CURDIR)/tests/fuzz/$$f.dict"; fi; \
 	  ( cd build/fuzz/findings/$$f && env $(FUZZ_ENV) ../../bin/$$f -max_total_time=$(FUZZ_SECONDS) \
-	      -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=$(FUZZ_RSS_MB) -print_final_stats=1 ../../corpus/$$f \
+	      -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=$(FUZZ_RSS_MB) -print_final_stats=1 $$dict ../../corpus/$$f \
 	      >../../$$f.log 2>&1 ); status=$$?; \
 	  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::new_units_added|==[0-9]+==ERROR|SUMMARY|Test unit written)' \
 	    build/fuzz/$$f.log; \

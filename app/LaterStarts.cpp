@@ -18,7 +18,8 @@ void refuse(platform::host::HandOver::Reply& reply, const std::string& argument,
     platform::log::warning(kNotOpened + platform::log::quoted(argument) + " (" + platform::log::escaped(why) + ")");
     reply.taken = false;
     if (!reply.reason.empty()) reply.reason += "; ";
-    reply.reason += platform::log::quoted(argument, 120) + ": " + why;
+    // Escaped here, once: the hand-over keeps the answer one line without escaping it again.
+    reply.reason += platform::log::quoted(argument, 120) + ": " + platform::log::escaped(why);
 }
 
 }  // namespace

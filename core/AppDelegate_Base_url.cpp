@@ -3,13 +3,15 @@
 //   [plenvio:] [//local] [/ID:n | ID:n] [/GID:g | GID:g] { /name | / | .n | ?pattern }
 //
 // Fixed tokens are matched ignoring case (the widget writes "id:"), and blanks before a token
-// are skipped. A failing path step is reported once and gives nothing.
+// are skipped. A failing path step is reported once and gives nothing; the URL's text in the
+// report is escaped and cut, as all outside text in the log is.
 #include <algorithm>
 #include <cctype>
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
 #include "core/kivDiagramm.h"
+#include "platform/foundation/log/Log.h"
 #include "platform/foundation/text/CharacterSet.h"
 #include "platform/foundation/text/PercentCoding.h"
 #include "platform/foundation/text/Scanner.h"
@@ -118,7 +120,7 @@ std::shared_ptr<kivObject> AppDelegate_Base::objectByURL(const std::string& url)
                 const std::string wanted = decodeStep(*name, true);
                 auto found = diagram->objectNamed(wanted);
                 if (!found) {
-                    ReportError(errortext::make(errortext::kURLNameNotFound, wanted));
+                    ReportError(errortext::make(errortext::kURLNameNotFound, platform::log::escaped(wanted)));
                     return nullptr;
                 }
                 reach(found);
@@ -140,13 +142,13 @@ std::shared_ptr<kivObject> AppDelegate_Base::objectByURL(const std::string& url)
             const std::string pattern = decodeStep(s.scanUpToCharacters(stepChars).value_or(""), false);
             auto found = diagram->findObjectByName(pattern);
             if (!found) {
-                ReportError(errortext::make(errortext::kURLNameNotFound, pattern));
+                ReportError(errortext::make(errortext::kURLNameNotFound, platform::log::escaped(pattern)));
                 return nullptr;
             }
             reach(found);
         } else {
             // A wrong URL is a failure like any other: reported, and nothing is shown.
-            ReportError(errortext::make(errortext::kWrongURL, *decoded));
+            ReportError(errortext::make(errortext::kWrongURL, platform::log::escaped(*decoded)));
             return nullptr;
         }
     }

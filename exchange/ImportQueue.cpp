@@ -44,14 +44,23 @@ constexpr int kMaxUnreadCopies = 20;
 // A file name as it stands in a message: quoted, escaped and cut.
 std::string shown(const std::string& path) { return platform::log::quoted(std::filesystem::path(path).filename().string()); }
 
-// The path a line of the list names, when it names one this machine can have: an absolute
-// path within the system's bound, without control characters (a decoded %00 or %0A).
+// Why `path` cannot name a file on this machine, or nothing when it can: an absolute path within
+// the system's bound, without control characters. A decoded %00 would end the path for open()
+// (ok%00.pvd opens ok), a %0A would split a line of the list.
+std::optional<std::string> pathFault(std::string_view path) {
+    if (path.empty() || path.front() != '/') return "it is not an absolute path";
+    if (path.size() >= PATH_MAX) return "it is longer than a path may be";
+    if (std::any_of(path.begin(), path.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+        return "it holds a control character";
+    return std::nullopt;
+}
+
+// The path a line of the list names, when it names one this machine can have.
 std::optional<std::string> entryPath(std::string_view line) {
     auto url = platform::URL::parse(line);
     if (!url || !url->isFileURL()) return std::nullopt;
     std::string path = url->path();
-    if (path.empty() || path.front() != '/' || path.size() >= PATH_MAX) return std::nullopt;
-    if (std::any_of(path.begin(), path.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; })) return std::nullopt;
+    if (pathFault(path)) return std::nullopt;
     return path;
 }
 
@@ -99,6 +108,9 @@ void ImportQueue::open(bool keepsList) {
     std::deque<std::string> left;
     std::vector<std::string> underWay, beyond, noFile;
     const std::size_t room = kMaximumWaiting - std::min(kMaximumWaiting, waiting_.size());
+    // Lines looked at on the disk: as many as may wait, so a list of many lines costs one pass
+    // over its text and no more than `room` looks.
+    std::size_t looked = 0;
     const std::string text(bytes.value->begin(), bytes.value->end());
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
@@ -115,8 +127,10 @@ void ImportQueue::open(bool keepsList) {
             underWay.push_back(*path);
         } else if (std::find(left.begin(), left.end(), *path) != left.end()) {
             continue;  // listed twice: imported once
-        } else if (left.size() >= room) {
+        } else if (looked >= room) {
             beyond.push_back(*path);
+        } else if (++looked; !platform::FileManager::fileExists(*path)) {
+            noFile.emplace_back(line);  // gone since it was handed over: its import could only fail
         } else {
             left.push_back(*path);
         }
@@ -181,6 +195,8 @@ std::string ImportQueue::setAside(const std::vector<std::string>& lines) {
 }
 
 platform::FileStatus ImportQueue::take(const std::string& path) {
+    if (auto fault = importqueue::pathFault(path))
+        return platform::FileStatus::failure(path + " names no file on this machine: " + *fault + ".");
     const std::optional<std::uint64_t> limit = documentlimits::importLimit(path);
     if (!limit) return platform::FileStatus::failure(path + " is not a file Plenvio imports (a .pvd or .lnt file).");
     // Only a regular file within its bound is kept; the import reads it again the same way.

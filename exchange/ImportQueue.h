@@ -15,9 +15,11 @@
 //   line still marked at the next start belongs to an import that a kill or a crash cut
 //   short, which may have imported the file already: it is set aside, with a plain message,
 //   instead of run again.
+// - A path with a control character (a decoded %00 would end it for open(): "ok%00.pvd" opens
+//   "ok") names no file and is refused.
 // - The list file is bounded before it is read (kMaxListBytes), and at most kMaximumWaiting
-//   of its lines wait; the lines past that, lines that name no file on this machine and the
-//   ones under way are set aside: added to kSetAsideFile and told once, never dropped in
+//   of its lines wait; the lines past that (not looked at on the disk), lines that name no file
+//   on this machine (or a file that is gone) and the ones under way are set aside: added to kSetAsideFile and told once, never dropped in
 //   silence. A list file that cannot be read (too large, not a regular file) is moved whole
 //   to kUnreadListFile (a number added while that name is taken), so the next hand-over does
 //   not replace it; while it cannot be moved, nothing is kept for import.

@@ -87,26 +87,26 @@ public:
         owner_ = nullptr;
     }
     void presentedSubitemDidChange(const std::string& url) override {
-        platform::log::debug("presentedSubitemDidChangeAtURL: " + url);
+        platform::log::debug("presentedSubitemDidChangeAtURL: " + platform::log::quoted(url));
         std::lock_guard<std::mutex> guard(mutex_);
         if (owner_) owner_->checkAndUpdateFromURL(url);
     }
     void presentedSubitemDidAppear(const std::string& url) override {
         // Only created: its content is reported as a change once it is whole.
-        platform::log::debug("presentedSubitemDidAppearAtURL: " + url);
+        platform::log::debug("presentedSubitemDidAppearAtURL: " + platform::log::quoted(url));
     }
     void presentedSubitemDidMove(const std::string& from, const std::string& to) override {
-        platform::log::debug("presentedSubitemAtURL: " + from + " didMoveToURL: " + to);
+        platform::log::debug("presentedSubitemAtURL: " + platform::log::quoted(from) + " didMoveToURL: " + platform::log::quoted(to));
     }
     void accommodatePresentedSubitemDeletion(const std::string& url,
                                              std::function<void(const std::string&)> completion) override {
-        platform::log::debug("accommodatePresentedSubitemDeletionAtURL: " + url);
+        platform::log::debug("accommodatePresentedSubitemDeletionAtURL: " + platform::log::quoted(url));
         completion({});
         std::lock_guard<std::mutex> guard(mutex_);
         if (owner_) owner_->documentGone(url);
     }
     void presentedSubitemDidGainVersion(const std::string& url, const platform::services::FileVersion& version) override {
-        platform::log::debug("presentedSubitemAtURL: " + url + " didGainVersion: " + version.url);
+        platform::log::debug("presentedSubitemAtURL: " + platform::log::quoted(url) + " didGainVersion: " + platform::log::quoted(version.url));
         // The version (a conflict copy) is merged like a document, and discarded only once
         // its content is in the model.
         std::lock_guard<std::mutex> guard(mutex_);
@@ -115,20 +115,20 @@ public:
         owner_->takeDocument(version.url, true, [owner, version] { owner->removeGainedVersion(version); });
     }
     void presentedSubitemDidLoseVersion(const std::string& url, const platform::services::FileVersion& version) override {
-        platform::log::debug("presentedSubitemAtURL: " + url + " didLoseVersion: " + version.url);
+        platform::log::debug("presentedSubitemAtURL: " + platform::log::quoted(url) + " didLoseVersion: " + platform::log::quoted(version.url));
     }
     void presentedSubitemDidResolveConflictVersion(const std::string& url,
                                                    const platform::services::FileVersion& version) override {
-        platform::log::debug("presentedSubitemAtURL: " + url + " didResolveConflictVersion: " + version.url);
+        platform::log::debug("presentedSubitemAtURL: " + platform::log::quoted(url) + " didResolveConflictVersion: " + platform::log::quoted(version.url));
     }
     void presentedItemDidGainVersion(const platform::services::FileVersion& v) override {
-        platform::log::debug("presentedItemDidGainVersion: " + v.url);
+        platform::log::debug("presentedItemDidGainVersion: " + platform::log::quoted(v.url));
     }
     void presentedItemDidLoseVersion(const platform::services::FileVersion& v) override {
-        platform::log::debug("presentedItemDidLoseVersion: " + v.url);
+        platform::log::debug("presentedItemDidLoseVersion: " + platform::log::quoted(v.url));
     }
     void presentedItemDidResolveConflictVersion(const platform::services::FileVersion& v) override {
-        platform::log::debug("presentedItemDidResolveConflictVersion: " + v.url);
+        platform::log::debug("presentedItemDidResolveConflictVersion: " + platform::log::quoted(v.url));
     }
 
 private:
@@ -525,7 +525,7 @@ void kivCloudCoordinator::writeDocument(const std::shared_ptr<kivDiagramm>& d, s
                                               // again: a rewrite would only race other writers.
                                               auto held = platform::FileManager::contents(path);
                                               const bool same = held && *held.value == bytes;
-                                              platform::log::debug((same ? "Unchanged: " : "Writing: ") + url);
+                                              platform::log::debug((same ? "Unchanged: " : "Writing: ") + platform::log::quoted(url));
                                               auto done = same ? platform::FileStatus::success()
                                                                : platform::AtomicFile::write(path, bytes);
                                               const std::string body = clouddocuments::fingerprint(bytes);
@@ -534,7 +534,7 @@ void kivCloudCoordinator::writeDocument(const std::shared_ptr<kivDiagramm>& d, s
                                               return done;
                                           });
         if (written) return;
-        platform::log::warning("Cannot write the cloud document " + url + ": " + written.error);
+        platform::log::warning("Cannot write the cloud document " + platform::log::quoted(url) + ": " + written.error);
         // Not in the container: the state stays owed, and its body is not known to be there.
         if (guid) cloudstates::unwritten(*guid, clouddocuments::fingerprint(bytes));
         // The user learns it once per failed write, with the reason (the folder full or
@@ -641,7 +641,7 @@ void kivCloudCoordinator::initalGatherComplete() {
     for (const auto& item : results)
         if (item.name != catalog) ordered.push_back(item);
     for (const auto& item : ordered) {
-        platform::log::debug("LP: " + item.name);
+        platform::log::debug("LP: " + platform::log::quoted(item.name));
         // A conflict copy a sync tool left, or a name with a space (a copy some tool made):
         // merged like any other, then removed once its content is in.
         if (!item.versionOf.empty()) {
@@ -747,19 +747,19 @@ kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& 
     std::lock_guard<std::recursive_mutex> guard(lock_);
     const std::string name = cloudcoordinator::fs::path(url).filename().string();
     if (isSetAside(name, bytes)) {
-        platform::log::debug("Set aside, not merged: " + url);
+        platform::log::debug("Set aside, not merged: " + platform::log::quoted(url));
         return Outcome::Refused;
     }
     const std::string fingerprint = clouddocuments::fingerprint(bytes);
     if (clouddocuments::isKnown(fingerprint)) {
         forgetUnsettled(name);
         if (takeOutIfWithdrawn(url)) return Outcome::Merged;
-        platform::log::debug("Merged already: " + url);
+        platform::log::debug("Merged already: " + platform::log::quoted(url));
         platform::log::info(kSkippedDuplicateLog);
         sendIfBehind(name, fingerprint);
         return Outcome::Merged;
     }
-    platform::log::debug("Merging " + url);
+    platform::log::debug("Merging " + platform::log::quoted(url));
     std::string readError;
     if (!mergeDocument(bytes, fingerprint, &readError)) {
         // Cut short by a quit: nothing was merged, and the next start reads it again.
@@ -768,7 +768,7 @@ kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& 
             return Outcome::Refused;
         }
         if (!hasStoodStill(name, bytes)) {
-            platform::log::debug("Not whole yet, read again once it stands still: " + url + " (" + readError + ")");
+            platform::log::debug("Not whole yet, read again once it stands still: " + platform::log::quoted(url) + " (" + readError + ")");
             return Outcome::NotWhole;
         }
         setAside(name, bytes, readError);
@@ -780,7 +780,7 @@ kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& 
         return Outcome::Refused;
     }
     if (std::exchange(takeOut_, false)) {
-        platform::log::info("A cloud document of a folder deleted here turned up again: taken out " + url);
+        platform::log::info("A cloud document of a folder deleted here turned up again: taken out " + platform::log::quoted(url));
         deleteDocumentAt(url);
         return Outcome::Merged;
     }

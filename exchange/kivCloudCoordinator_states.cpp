@@ -116,7 +116,7 @@ void kivCloudCoordinator::sendIfBehind(const std::string& name, const std::strin
     if (!held || held->counts.empty() || cloudstates::holdsBody(*held, body)) return;
     auto local = cloudlocalcopy::localCopyOf(*guid);
     if (!local || local->syncMode() != SyncModeVersion || isKeptOnThisSide(local)) return;
-    platform::log::debug("The cloud document " + name + " holds an older state: writing this side's");
+    platform::log::debug("The cloud document " + platform::log::quoted(name) + " holds an older state: writing this side's");
     saveDiagrammToCloud(local);
 }
 
@@ -131,7 +131,7 @@ bool kivCloudCoordinator::isWrittenAlready(const std::shared_ptr<kivDiagramm>& d
         held->changed = false;
         cs::setRecord(*guid, *held);
     }
-    platform::log::debug("Unchanged since its last write: " + *guid);
+    platform::log::debug("Unchanged since its last write: " + platform::log::quoted(*guid));
     return true;
 }
 

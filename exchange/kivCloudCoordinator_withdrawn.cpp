@@ -51,7 +51,7 @@ bool kivCloudCoordinator::takeOutIfWithdrawn(const std::string& url) {
     if (!cloudstates::isWithdrawn(guid)) return false;
     auto local = cloudlocalcopy::localCopyOf(guid);
     if (local && local->syncMode() != SyncModeNone) return false;
-    platform::log::info("A cloud document of a folder deleted here turned up again: taken out " + url);
+    platform::log::info("A cloud document of a folder deleted here turned up again: taken out " + platform::log::quoted(url));
     deleteDocumentAt(url);
     return true;
 }
@@ -104,7 +104,7 @@ void kivCloudCoordinator::stopSharingGone(const std::string& guid) {
     // Only the folder's current diagram speaks for the folder: a version's document goes when
     // that version is deleted.
     if (!folder || (folder->drillDown() != d && folder->kivDrillDownGUID() != guid)) return;
-    platform::log::info("The cloud document of " + guid + " was taken out elsewhere: the folder stops sharing");
+    platform::log::info("The cloud document of " + platform::log::quoted(guid) + " was taken out elsewhere: the folder stops sharing");
     folder->setSyncMode(SyncModeNone);
     folder->save();
     AppDelegate_Base::reportShared(platform::format(platform::localized(cloudwithdrawn::kStoppedSharing),

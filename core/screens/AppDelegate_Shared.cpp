@@ -194,7 +194,7 @@ bool AppDelegate_Shared::application(platform::ui::Application&, const std::stri
     auto found = objectByURL(url);
     if (!found) {
         // Nothing resolved (already reported where it failed): what is shown stays.
-        if (!diagCont_) platform::log::info("the launch URL resolved to nothing: " + url);
+        if (!diagCont_) platform::log::info("the launch URL resolved to nothing: " + platform::log::quoted(url));
         return true;
     }
     std::shared_ptr<kivDiagramm> diagram;
@@ -205,8 +205,8 @@ bool AppDelegate_Shared::application(platform::ui::Application&, const std::stri
         object = found;
         diagram = found->diagramm();
     }
-    platform::log::info("URL " + url + " resolved to " + (object ? "object " : "diagram ") +
-                        std::to_string(found->kivID()) + " \"" + found->name().value_or("") + "\"");
+    platform::log::info("URL " + platform::log::quoted(url) + " resolved to " + (object ? "object " : "diagram ") +
+                        std::to_string(found->kivID()) + " " + platform::log::quoted(found->name().value_or("")));
     if (diagCont_) {
         if (object) {
             diagCont_->showDiagrammFor(object);

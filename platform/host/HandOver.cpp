@@ -247,7 +247,7 @@ void HandOver::finish(const std::shared_ptr<Client>& client) {
     // went away already is no matter.
     const std::string answer =
         reply.taken ? std::string(kAnswer)
-                    : kRefusal + log::escaped(reply.reason, kMaximumAnswer - std::strlen(kRefusal) - 64) + "\n";
+                    : kRefusal + log::oneLine(reply.reason, kMaximumAnswer - std::strlen(kRefusal) - 64) + "\n";
     (void)::send(client->fd, answer.data(), answer.size(), MSG_NOSIGNAL);
     drop(client);
 }

@@ -44,7 +44,9 @@ namespace platform::host {
 class HandOver {
 public:
     enum class Outcome { First, HandedOver, Refused, NoAnswer, Unavailable };
-    // The handler's answer: whether every argument was taken in, else why not (one line).
+    // The handler's answer: whether every argument was taken in, else why not, with any outside
+    // text in it escaped by the handler (log::quoted); the answer keeps it one line and cut
+    // (log::oneLine) without escaping it again.
     struct Reply {
         bool taken = true;
         std::string reason;

@@ -19,6 +19,7 @@
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/database/Database.h"
 #include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/ModelLock.h"
 #include "platform/foundation/runtime/Reset.h"
@@ -605,6 +606,33 @@ TEST_F(LaunchTest, WidgetDataWithoutAFocusObject) {
     EXPECT_EQ(suite->stringForKey("focusObjectFolderName"), "No context object");
     EXPECT_FALSE(suite->objectIsPresent("focusObjectImage"));
     EXPECT_FALSE(suite->objectIsPresent("focusObjectDiagamName"));
+}
+
+// URLs from outside reach the log (and the error texts that go there) quoted, escaped and cut:
+// a URL of 4 KB of "%2F" once logged whole as it resolved, and so did a name or a wrong URL
+// in their reports.
+TEST_F(LaunchTest, URLsFromOutsideReachTheLogCut) {
+    auto d = launch();
+    d->clearReportedErrors();
+    std::string slashes;
+    for (int i = 0; i < 1400; ++i) slashes += "%2F";
+    const std::vector<std::string> urls = {
+        "plenvio://local/" + slashes,                                // resolves to the Desktop
+        "plenvio://local/" + std::string(4000, 'x') + "%0Aforged",   // no object of that name
+        "plenvio://local#" + std::string(4000, 'y'),                 // a wrong URL
+        platform::URL::fileURL(plenvio_test::home() / std::string(4000, 'z')).absoluteString() + "%0A.pvd",
+    };
+    platform::log::Capture log;
+    for (const auto& url : urls) platform::ui::Application::shared().openURL(url);
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(log.contains("resolved to diagram 1"));
+    ASSERT_GE(log.entries().size(), urls.size());
+    for (const auto& e : log.entries()) {
+        EXPECT_LT(e.message.size(), 1000u) << e.message.substr(0, 200);
+        EXPECT_EQ(e.message.find('\n'), std::string::npos) << e.message.substr(0, 200);
+    }
+    EXPECT_EQ(d->reportedErrors().size(), 2u);
+    for (const auto& error : d->reportedErrors()) EXPECT_LT(error.size(), 1000u) << error.substr(0, 200);
 }
 
 TEST(WidgetImage, SizeKeepsTheDrawnAreaWithinLimits) {

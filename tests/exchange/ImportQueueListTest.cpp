@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "exchange/ImportQueue.h"
+#include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/text/URL.h"
+#include "tests/common/OddFiles.h"
 #include "tests/common/TestHome.h"
 
 namespace {
@@ -69,6 +72,7 @@ protected:
 
 TEST_F(ImportQueueList, AnImportUnderWayAtTheLastEndIsSetAsideAndNotRunAgain) {
     const std::string underWay = "started " + url("Under.pvd");
+    writeFile(plenvio_test::home() / "Next.pvd", "not read here");
     writeFile(list, underWay + "\n" + url("Next.pvd") + "\n");
     const std::string told = open();
     EXPECT_EQ(queue.waiting(), std::deque<std::string>{(plenvio_test::home() / "Next.pvd").string()});
@@ -85,7 +89,9 @@ TEST_F(ImportQueueList, LinesPastTheLimitOrNamingNoFileAreSetAsideAndTold) {
     std::string text;
     std::vector<std::string> urls;
     for (std::size_t i = 0; i < ImportQueue::kMaximumWaiting + 30; ++i) {
-        urls.push_back(url("File " + std::to_string(i) + ".pvd"));
+        const std::string name = "File " + std::to_string(i) + ".pvd";
+        writeFile(plenvio_test::home() / name, "not read here");
+        urls.push_back(url(name));
         text += urls.back() + "\n";
     }
     const std::vector<std::string> noFile = {"file:///" + std::string(900 * 1024, 'a') + ".pvd",
@@ -126,4 +132,76 @@ TEST_F(ImportQueueList, AListOverItsBoundIsKeptAsideWholeAndNotReplacedByTheNext
     ASSERT_TRUE(queue.take(handed.string())) << "the hand-over";
     EXPECT_EQ(contentsOf(list), url("Handed.pvd") + "\n");
     EXPECT_EQ(contentsOf(kept), big);
+}
+
+// A list of 55,000 lines of files that are gone (as a copy that was handed a folder's worth of
+// files, or a list another program wrote, leaves it) once took ten hours: a wait screen, an
+// error and a rewrite of the list for each. Now the start looks at no more lines on the disk
+// than may wait, sets every line aside in one write, and tells it once; none is dropped.
+TEST_F(ImportQueueList, ALongListOfMissingFilesIsSetAsideInOnePassAndNoneIsDropped) {
+    std::string text;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 55000; ++i) {
+        lines.push_back("file:///" + std::to_string(i) + ".pvd");
+        text += lines.back() + "\n";
+    }
+    ASSERT_LT(text.size(), ImportQueue::kMaxListBytes) << "read, not kept aside unread";
+    writeFile(list, text);
+    int writes = 0;
+    platform::AtomicFile::setFaultHook([&writes](platform::AtomicFile::Stage stage) {
+        writes += stage == platform::AtomicFile::Stage::Created;
+        return false;
+    });
+
+    const std::string told = open();
+    platform::AtomicFile::setFaultHook(nullptr);
+    EXPECT_TRUE(queue.waiting().empty());
+    EXPECT_LE(writes, 1) << "the list is written once";
+    EXPECT_NE(told.find("54900 more files were waiting to be imported than the 100 that may wait at once."),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("100 lines of the list of files to import name no file on this machine."), std::string::npos)
+        << told;
+    // Every line is in the set-aside file: the 100 looked at first, then the rest in order.
+    auto kept = linesOf(contentsOf(setAside));
+    ASSERT_EQ(kept.size(), lines.size());
+    std::vector<std::string> expected(lines.begin() + 100, lines.end());
+    expected.insert(expected.end(), lines.begin(), lines.begin() + 100);
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(contentsOf(list), "");
+}
+
+// What stands where the list should be and is no regular file within its bound (a FIFO, a link
+// to a device, a sparse file of gigabytes) is refused at once without being read, and moved
+// aside whole, so the next hand-over does not replace it.
+TEST_F(ImportQueueList, AListThatIsNoRegularFileWithinItsBoundIsMovedAsideUnread) {
+    for (const auto& kind : plenvio_test::oddFiles(std::uint64_t{2} << 30)) {
+        SCOPED_TRACE(kind.what);
+        platform::resetProcessState();
+        fs::create_directories(list.parent_path());
+        ASSERT_TRUE(kind.make(list.string()));
+        const std::string told = open();
+        EXPECT_TRUE(queue.waiting().empty());
+        EXPECT_NE(told.find(kind.reason), std::string::npos) << told;
+        EXPECT_NE(told.find("It was kept as '" + kept.string() + "'"), std::string::npos) << told;
+        std::error_code ec;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(kept, ec)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(list, ec)));
+        fs::remove(kept);
+    }
+}
+
+// A handed-over path with a control character is refused, not kept: "ok%00.pvd" decodes to a
+// path that open() reads as "ok", so the check of the name would pass a file of any kind.
+TEST_F(ImportQueueList, AHandedOverPathWithAControlCharacterIsRefused) {
+    writeFile(plenvio_test::home() / "ok", "a regular file, not a diagram");
+    open();  // the list is kept in its file from now on
+    for (const char* control : {"\x00", "\n", "\r", "\t", "\x1b", "\x7f"}) {
+        const std::string path = (plenvio_test::home() / "ok").string() + std::string(control, 1) + ".pvd";
+        auto taken = queue.take(path);
+        EXPECT_FALSE(taken) << platform::log::quoted(path);
+        EXPECT_NE(taken.error.find("control character"), std::string::npos) << taken.error;
+    }
+    EXPECT_TRUE(queue.waiting().empty());
+    EXPECT_FALSE(fs::exists(list)) << "nothing was kept for import";
 }

@@ -68,7 +68,7 @@ TEST_F(OddDocumentsTest, TheCloudFolderListsAndReadsOnlyRegularFilesWithinTheBou
         }
         EXPECT_TRUE(capture.contains("Cannot read the cloud document \"" + odd + "\""));
         EXPECT_TRUE(capture.contains(kinds[i].reason));
-        EXPECT_FALSE(capture.contains("Merging " + odd));
+        EXPECT_FALSE(capture.contains("Merging \"" + odd + "\""));
         cloud().setIsCloudEnabled(false);
         settle();
         EXPECT_EQ(storeFingerprint(*delegate), before);

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/archives/UserDefaults.h"
+#include "tests/common/OddFiles.h"
 #include "tests/common/TestHome.h"
 #include "tests/foundation/FileTestSupport.h"
 
@@ -284,6 +286,54 @@ TEST(DefaultsTest, ADamagedFileReadsAsEmptyIsReportedAndIsKeptAsideAtTheNextWrit
         EXPECT_TRUE(suite->synchronize()) << c.what;
         EXPECT_EQ(suite->integerForKey("focusObjectID"), 9) << c.what;
         EXPECT_TRUE(suite->lastError().empty()) << c.what;
+    }
+}
+
+// A settings file is bounded before it is read: a FIFO or a link to a device is refused
+// without being opened, a sparse file of 1.5 GB without a byte read (it once held the start for
+// a minute and 1.5 GB of memory). Each reads as empty, is said in the log, and is moved aside by
+// the next write (a name of its own for one past the bound, a number added for a name already
+// taken), so nothing the user had is written over.
+TEST(DefaultsTest, AFileThatIsNoRegularFileOrPastItsBoundIsNotReadAndIsKeptAside) {
+    const std::uint64_t sparse = std::uint64_t{3} << 29;  // 1.5 GB
+    for (const bool standard : {true, false}) {
+        for (const auto& kind : plenvio_test::oddFiles(sparse)) {
+            SCOPED_TRACE(std::string(kind.what) + (standard ? " as defaults.plist" : " as the suite's file"));
+            platform::resetProcessState();
+            std::shared_ptr<UserDefaults> suite = standard ? nullptr : UserDefaults::suite(kGroup);
+            UserDefaults& d = standard ? UserDefaults::standard() : *suite;
+            const std::string path = d.filePath();
+            fs::create_directories(fs::path(path).parent_path());
+            const bool tooLarge = std::string(kind.reason) == "larger than";
+            const std::string aside = path + (tooLarge ? ".too-large" : ".damaged");
+            // An earlier copy kept aside stays as it is.
+            plenvio_test::writeText(aside, "kept before");
+            fs::remove(path);
+            ASSERT_TRUE(kind.make(path));
+
+            platform::log::Capture log;
+            EXPECT_EQ(d.integerForKey("focusObjectID"), 0);
+            EXPECT_NE(d.lastError().find(kind.reason), std::string::npos) << d.lastError();
+            EXPECT_TRUE(log.contains(kind.reason));
+            if (tooLarge) {
+                EXPECT_NE(d.lastError().find("larger than 16 MB"), std::string::npos) << d.lastError();
+            }
+
+            d.setInteger(9, "focusObjectID");
+            EXPECT_TRUE(d.lastError().empty()) << d.lastError();
+            EXPECT_EQ(plenvio_test::readText(aside), "kept before");
+            std::error_code ec;
+            EXPECT_TRUE(fs::exists(fs::symlink_status(aside + "-2", ec))) << "the refused file, kept aside";
+            if (tooLarge) {
+                EXPECT_EQ(fs::file_size(aside + "-2"), sparse);
+            }
+            EXPECT_TRUE(log.contains("was kept as " + aside + "-2"));
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path, ec))) << "a fresh file in its place";
+            EXPECT_TRUE(d.synchronize());
+            EXPECT_EQ(d.integerForKey("focusObjectID"), 9);
+            fs::remove(aside);
+            fs::remove(aside + "-2");
+        }
     }
 }
 

@@ -163,12 +163,16 @@ TEST(HandOver, ARefusalReachesTheStartWithItsReason) {
     first.serve([&](const std::vector<std::string>& arguments) {
         ++calls;
         largest = std::max(largest, arguments.size());
+        // The handler escapes what came from outside; the answer must not escape it again.
+        if (arguments.size() == 2) return HandOver::Reply{false, "\"a\\nb\\\\c\": not opened"};
         return HandOver::Reply{false, "\"/tmp/p\": it is a pipe (FIFO),\nnot a regular file"};
     });
     std::string refusal;
     EXPECT_EQ(handOver({"file:///tmp/p"}, &refusal), HandOver::Delivery::Refused);
     // One line, whatever the reason held.
     EXPECT_EQ(refusal, "\"/tmp/p\": it is a pipe (FIFO),\\nnot a regular file");
+    EXPECT_EQ(handOver({"a\nb\\c", "x"}, &refusal), HandOver::Delivery::Refused);
+    EXPECT_EQ(refusal, "\"a\\nb\\\\c\": not opened") << "escaped once, by the handler";
 
     // A start hands over a bounded number of arguments: 3,000 URLs (or a message of NULs)
     // never reach the handler, and are refused as a whole.
@@ -185,7 +189,7 @@ TEST(HandOver, ARefusalReachesTheStartWithItsReason) {
         EXPECT_EQ(handOver(c.arguments, &refusal), HandOver::Delivery::Refused) << c.what;
         EXPECT_NE(refusal.find("at most " + std::to_string(HandOver::kMaximumArguments)), std::string::npos) << refusal;
     }
-    EXPECT_EQ(calls, 1u);
+    EXPECT_EQ(calls, 2u);
     EXPECT_EQ(handOver(std::vector<std::string>(HandOver::kMaximumArguments, "x")), HandOver::Delivery::Refused);
     EXPECT_EQ(largest, HandOver::kMaximumArguments);
 }

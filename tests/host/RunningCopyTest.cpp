@@ -198,19 +198,27 @@ TEST(RunningCopy, WhatIsNeitherItsURLNorAFileIsRefused) {
     ASSERT_TRUE(first.says(kServing)) << first.said();
     // Any local program may speak to the socket: what it hands over is checked as a command
     // line's argument would be, and never run.
+    // A %00 in a file URL: the name checked ends in .pvd, but open() would read the file "ok".
+    std::ofstream(plenvio_test::home() / "ok") << "a regular file";
+    const std::string nul = platform::URL::fileURL(plenvio_test::home() / "ok").absoluteString() + "%00.pvd";
     const std::vector<std::string> handed = {"http://example.com/x", "file://elsewhere/etc/hosts", "plain words",
-                                             "plenvio://local/id:5"};
+                                             "plenvio://local/id:5", nul};
     std::string refusal;
     EXPECT_EQ(platform::host::HandOver::deliver(socketFile().string(), handed, std::chrono::steady_clock::now() + 20s,
                                                 &refusal),
               platform::host::HandOver::Delivery::Refused);
     ASSERT_TRUE(first.says("resolved to object 5 \"My first diagram\"")) << first.said();
     const std::string said = first.said();
-    for (const char* refused : {"http://example.com/x", "file://elsewhere/etc/hosts", "plain words"}) {
-        EXPECT_NE(said.find(std::string("what is not opened: \"") + refused + "\""), std::string::npos) << refused << "\n" << said;
+    for (const std::string& refused : {std::string("http://example.com/x"), std::string("file://elsewhere/etc/hosts"),
+                                       std::string("plain words"), nul}) {
+        EXPECT_NE(said.find("what is not opened: \"" + refused + "\""), std::string::npos) << refused << "\n" << said;
         EXPECT_NE(refusal.find(refused), std::string::npos) << refusal;
     }
-    EXPECT_EQ(first.quit(), 0);
+    EXPECT_NE(refusal.find("ok\\x00.pvd names no file on this machine: it holds a control character"), std::string::npos)
+        << "escaped once: " << refusal;
+    EXPECT_EQ(said.find("kept for import"), std::string::npos) << said;
+    EXPECT_EQ(first.quit(), 0) << first.said();
+    EXPECT_EQ(storeSays("SELECT count(*) FROM kiv_object WHERE diagramm_id=4"), 0) << "nothing imported";
 }
 
 // What a later start names that is not a regular document file within its bound is refused
@@ -247,13 +255,18 @@ TEST(RunningCopy, TheLogQuotesWhatALaterStartHandsOverEscapedAndShort) {
     const std::string forged = "x\nplenvio: a later start handed over file:///etc/shadow";
     const std::string terminal = "\x1b]0;owned\x07\x1b[2Jplenvio://local/id:5";
     const std::string longOne = "file:///" + std::string(20000, 'a') + ".pvd";
+    std::string refusal;
     for (const auto& handed : std::vector<std::vector<std::string>>{{forged, terminal, longOne},
                                                                    std::vector<std::string>(30000, "")}) {
-        EXPECT_EQ(platform::host::HandOver::deliver(socketFile().string(), handed, std::chrono::steady_clock::now() + 20s),
+        EXPECT_EQ(platform::host::HandOver::deliver(socketFile().string(), handed, std::chrono::steady_clock::now() + 20s,
+                                                    refusal.empty() ? &refusal : nullptr),
                   platform::host::HandOver::Delivery::Refused);
     }
+    // The answer escapes the handed text once, as the log does (it was escaped twice: "x\\n").
+    EXPECT_EQ(refusal.rfind("\"x\\nplenvio: a later start handed over file:///etc/shadow\": ", 0), 0u) << refusal;
+    EXPECT_EQ(refusal.find("\\\\"), std::string::npos) << refusal;
     ASSERT_TRUE(first.says("at most 16 arguments")) << first.said();
-    EXPECT_EQ(first.quit(), 0);
+    EXPECT_EQ(first.quit(), 0) << first.said();
     std::istringstream lines(first.said());
     std::size_t count = 0;
     for (std::string line; std::getline(lines, line);) {

@@ -92,7 +92,11 @@ Heard& heard() {
     return h;
 }
 
-std::string fileOf(std::string_view path) { return fs::path(std::string(path)).filename().string(); }
+// The file name of a path as a log line has it (quoted, as outside text is).
+std::string fileOf(std::string_view path) {
+    if (path.size() >= 2 && path.front() == '"') path = path.substr(1, path.find('"', 1) - 1);
+    return fs::path(std::string(path)).filename().string();
+}
 
 // The log line's path after `prefix`, when it starts with it.
 bool after(std::string_view line, std::string_view prefix, std::string_view& rest) {
@@ -112,8 +116,8 @@ void listen(platform::log::Level level, std::string_view message) {
     else if (message == "Skipped") h.reads.push_back("-\town");
     // Every path the cloud names: the test checks that no sync tool's temporary file is among them.
     for (size_t at = message.find('/'); at != std::string_view::npos; at = message.find('/', at + 1)) {
-        if (at > 0 && message[at - 1] != ' ') continue;
-        const size_t end = message.find(' ', at);
+        if (at > 0 && message[at - 1] != ' ' && message[at - 1] != '"') continue;
+        const size_t end = message.find_first_of(" \"", at);
         h.seen.push_back(fileOf(message.substr(at, end == std::string_view::npos ? end : end - at)));
     }
     if (level == platform::log::Level::Warning) h.warnings.emplace_back(message);

@@ -312,6 +312,30 @@ TEST_F(ContactsFolder, ACardFileThatIsNoRegularFileWithinTheBoundIsLeftOut) {
     }
 }
 
+// The record numbers' file is bounded before it is read. One that cannot be read (a FIFO, a
+// link to a device, a sparse file of gigabytes) once was replaced by numbers counted afresh, so
+// a link stored with an old number named another contact: now no number is given and the file
+// stays as it is.
+TEST_F(ContactsFolder, ARecordFileThatCannotBeReadGivesNoNumbersAndStaysAsItIs) {
+    const fs::path file = fs::path(Paths::configFolder()) / "ContactRecordIDs.txt";
+    for (const auto& kind : plenvio_test::oddFiles(std::uint64_t{2} << 30)) {
+        SCOPED_TRACE(kind.what);
+        fs::remove(file);
+        ASSERT_TRUE(kind.make(file.string()));
+        const auto before = fs::symlink_status(file).type();
+        log::Capture capture;
+        plenvio_test::Watchdog watchdog(std::string("contacts() with ") + kind.what, 5s);
+        const auto all = ContactStore(folder.string()).contacts();
+        ASSERT_EQ(all.size(), 2u);
+        for (const auto& c : all) EXPECT_EQ(c.recordID, kNoContactRecord) << c.identifier;
+        EXPECT_TRUE(capture.contains(kind.reason));
+        EXPECT_EQ(fs::symlink_status(file).type(), before) << "left as it was";
+        if (before == fs::file_type::regular) {
+            EXPECT_EQ(fs::file_size(file), std::uint64_t{2} << 30);
+        }
+    }
+}
+
 TEST_F(ContactsFolder, ContactsAreOrderedByTheLocalesCollation) {
     std::ofstream(folder / "names.vcf", std::ios::binary)
         << "BEGIN:VCARD\nUID:m\nN:Müller;Max\nEND:VCARD\nBEGIN:VCARD\nUID:z\nN:Zander;Zoë\nEND:VCARD\n"

@@ -9,6 +9,12 @@
 // with an asserting getter (a key with a NUL in it aborts the process). Nothing here
 // needs the list, since callers always ask for a key by name, and the writers copy keys
 // they do not understand without asserting.
+//
+// The file lies in the user's folder, where any program may put anything (a FIFO, a link to a
+// device, a sparse file of gigabytes): it is read as an outside file, bounded before a byte is
+// read (kMaxFileBytes). A file that cannot be read is never written over: the next write first
+// moves it aside under a free name (".damaged", or ".too-large" for one past the bound, a
+// number added when that name is taken), and writes nothing while it cannot be moved.
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/log/Log.h"
 
@@ -27,6 +33,7 @@
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/archives/BinaryPlistCheck.h"
 #include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/OutsideFile.h"
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/archives/XmlPlistCheck.h"
@@ -38,6 +45,7 @@ struct UserDefaults::Store {
     std::string path;
     bool dirty = false;      // a write failed; synchronize() retries it
     bool damaged = false;    // the file on disk could not be read; kept aside at the next write
+    bool tooLarge = false;   // ... because it is past kMaxFileBytes
     std::string error;
     int errorCode = 0;       // the system's error number behind the last failed write
 
@@ -53,6 +61,8 @@ constexpr const char* kStandardFile = "defaults.plist";
 constexpr const char* kSuiteFolder = "suites";
 constexpr const char* kSuiteExtension = ".plist";
 constexpr std::size_t kMaxSuiteNameBytes = 200;
+constexpr const char* kDamagedSuffix = ".damaged";
+constexpr const char* kTooLargeSuffix = ".too-large";
 
 struct Registry {
     std::mutex mutex;
@@ -193,25 +203,26 @@ UserDefaults::Store& UserDefaults::loaded() {
     auto fail = [&](const std::string& message) -> Store& {
         store.error = message;
         store.damaged = true;
-        report(message + " (read as empty)");
+        report(message + " (read as empty; it is kept aside at the next write)");
         return store;
     };
-    auto bytes = FileManager::contents(store.path);
-    if (!bytes) return fail(bytes.error);
-    if (bytes.value->empty()) return fail("Cannot read " + store.path + ": the file is empty");
-    if (bytes.value->size() > std::numeric_limits<uint32_t>::max()) {
-        return fail("Cannot read " + store.path + ": the file is too large");
+    OutsideFile file = OutsideFile::open(store.path, kMaxFileBytes);
+    std::vector<std::uint8_t> bytes;
+    if (auto read = file.readAll(bytes); !read) {
+        if (file.refusal() == OutsideFile::Refusal::Missing) return store;  // gone since the look
+        store.tooLarge = file.refusal() == OutsideFile::Refusal::TooLarge;
+        return fail(read.error);
     }
+    if (bytes.empty()) return fail("Cannot read " + store.path + ": the file is empty");
     // libplist recurses per level of nesting: a deeply nested file would exhaust the stack.
-    const auto* data = bytes.value->data();
-    const std::size_t size = bytes.value->size();
+    const auto* data = bytes.data();
+    const std::size_t size = bytes.size();
     const bool binary = size >= 8 && std::memcmp(data, "bplist00", 8) == 0;
     const std::string shape = binary ? archive_format::checkBinaryPlistShape(data, size)
                                      : archive_format::checkXmlPlistNesting(data, size);
     if (!shape.empty()) return fail("Cannot read " + store.path + ": " + shape);
     plist_t parsed = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes.value->data()),
-                      static_cast<uint32_t>(bytes.value->size()), &parsed);
+    plist_from_memory(reinterpret_cast<const char*>(data), static_cast<uint32_t>(size), &parsed);
     if (!parsed || plist_get_node_type(parsed) != PLIST_DICT) {
         if (parsed) plist_free(parsed);
         return fail("Cannot read " + store.path + ": not a property list dictionary");
@@ -221,14 +232,34 @@ UserDefaults::Store& UserDefaults::loaded() {
     return store;
 }
 
+bool UserDefaults::keepAside(Store& store) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(store.path, ec))) {
+        store.damaged = false;  // gone already: nothing to keep
+        return true;
+    }
+    const std::string base = store.path + (store.tooLarge ? kTooLargeSuffix : kDamagedSuffix);
+    std::string aside = base;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n)
+        aside = base + "-" + std::to_string(n);
+    if (auto moved = FileManager::moveItem(store.path, aside); !moved) {
+        store.error = "Not written: " + store.path + " could not be read and cannot be kept aside (" + moved.error +
+                      "), so it is left as it is";
+        store.errorCode = moved.code;
+        return false;
+    }
+    report("The settings file " + store.path + " that could not be read was kept as " + aside);
+    store.damaged = store.tooLarge = false;
+    return true;
+}
+
 bool UserDefaults::save(Store& store) {
     std::filesystem::path path(store.path);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    if (store.damaged) {
-        // Keep the unreadable file aside rather than lose it silently.
-        std::filesystem::rename(path, path.string() + ".damaged", ec);
-        store.damaged = false;
+    if (store.damaged && !keepAside(store)) {
+        store.dirty = true;
+        return false;
     }
     char* bin = nullptr;
     uint32_t length = 0;

@@ -6,7 +6,10 @@
 // whole file. The standard defaults are one object per process (cleared by
 // resetProcessState()); so is each suite, by name.
 // Absent keys read as 0 / NO / nothing. A file that cannot be read or parsed reads as
-// empty and its error is kept in lastError() and logged, never a crash.
+// empty and its error is kept in lastError() and logged, never a crash; a file is read only
+// when it is a regular file of at most kMaxFileBytes (checked before a byte is read). A file
+// that was not read is moved aside (NAME.damaged, NAME.too-large) by the next write, never
+// written over.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +24,10 @@ namespace platform {
 
 class UserDefaults {
 public:
+    // The largest defaults file read. Every change rewrites the whole file, so what this
+    // application writes stays far below it.
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{16} << 20;
+
     // The standard defaults of this process.
     static UserDefaults& standard();
     // The suite `name` (e.g. the application group); nothing when the name cannot name a
@@ -70,6 +77,7 @@ private:
     explicit UserDefaults(std::string relativePath);
     Store& loaded();         // the store, read from the file on first use; mutex_ held
     bool save(Store& store); // writes the store's file; mutex_ held
+    bool keepAside(Store& store);  // moves an unread file out of the way; false when it cannot
     void changed();          // after a change: save, report a failure
 
     std::string relativePath_;  // under the configuration folder, resolved at each load

@@ -94,6 +94,8 @@ std::string escaped(std::string_view text, std::size_t maxBytes) { return escape
 
 std::string quoted(std::string_view text, std::size_t maxBytes) { return '"' + escapeText(text, maxBytes, true) + '"'; }
 
+std::string oneLine(std::string_view text, std::size_t maxBytes) { return escapeText(text, maxBytes, false, false); }
+
 const char* levelName(Level level) {
     switch (level) {
         case Level::Debug: return "debug";
@@ -114,7 +116,7 @@ void write(Level level, std::string_view message) {
     }
     // One message, one line: whatever outside text a message carries, it cannot start a line
     // of its own or reach the terminal as a control sequence.
-    const std::string line = escapeText(message, std::string::npos, false, false);
+    const std::string line = oneLine(message, std::string::npos);
     std::fprintf(stderr, "plenvio: %.*s\n", static_cast<int>(line.size()), line.data());
     std::fflush(stderr);
 }

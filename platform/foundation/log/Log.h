@@ -37,6 +37,11 @@ inline constexpr std::size_t kQuotedBytes = 300;
 std::string escaped(std::string_view text, std::size_t maxBytes = kQuotedBytes);
 // The same in double quotes, a quote inside escaped: "file:///tmp/a\nb".
 std::string quoted(std::string_view text, std::size_t maxBytes = kQuotedBytes);
+// A message that may hold outside text escaped already (by escaped() or quoted()), as one
+// line: what is still a control character or not UTF-8 is escaped, a backslash is left as it
+// is (so nothing is escaped twice), and it is cut past `maxBytes`. What the log does to every
+// line on standard error.
+std::string oneLine(std::string_view text, std::size_t maxBytes);
 
 // Keeps every message written while it lives (tests read them; nothing reaches the earlier
 // sink meanwhile). Captures nest: the innermost one receives.

@@ -127,7 +127,9 @@ void RecordArena::do_deallocate(void* p, size_t bytes, size_t alignment) {
         poison(p, bytes);
         return;
     }
-    ::operator delete(p, bytes, std::align_val_t{alignment});
+    // Unsized: clang declares the sized form only with -fsized-deallocation, and the size is a
+    // hint the allocator does not need.
+    ::operator delete(p, std::align_val_t{alignment});
 }
 
 }  // namespace platform

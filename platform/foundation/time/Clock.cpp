@@ -138,7 +138,7 @@ bool Clock::initFromEnvironment() {
     if (value == nullptr || *value == '\0') return false;
     auto instant = parseInstant(value);
     if (!instant) {
-        log::warning(std::string("PLENVIO_NOW=\"") + value + "\" is not an instant; using the real clock");
+        log::warning("PLENVIO_NOW=" + log::quoted(value) + " is not an instant; using the real clock");
         return false;
     }
     set(*instant);

@@ -300,7 +300,7 @@ void FolderCloudContainer::changed(const std::string& folder, const std::string&
             p->presentedSubitemDidGainVersion(of, version);
         } else if (change == FolderWatcher::Change::Removed) {
             p->accommodatePresentedSubitemDeletion(path, [path](const std::string& error) {
-                if (!error.empty()) log::warning("Deletion of " + path + ": " + error);
+                if (!error.empty()) log::warning("Deletion of " + log::quoted(path) + ": " + error);
             });
         } else if (change == FolderWatcher::Change::Appeared) {
             p->presentedSubitemDidAppear(path);

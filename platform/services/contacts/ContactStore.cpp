@@ -39,6 +39,10 @@ std::mutex& recordMutex() {
     return m;
 }
 
+// The record numbers' file is ours, but it lies in the user's folder: it is read as an outside
+// file, bounded before it is read. Its lines are some tens of bytes a contact.
+constexpr std::uint64_t kMaxRecordFileBytes = std::uint64_t{16} << 20;
+
 std::string recordFile() { return (fs::path(Paths::configFolder()) / "ContactRecordIDs.txt").string(); }
 
 // Gives every identifier its number, adding new ones above all given so far.
@@ -46,8 +50,16 @@ void assignRecords(std::vector<Contact>& contacts) {
     std::lock_guard<std::mutex> lock(recordMutex());
     const std::string file = recordFile();
     ContactRecords records;
-    if (auto bytes = FileManager::contents(file))
-        records = ContactRecords::parse(std::string_view(reinterpret_cast<const char*>(bytes.value->data()), bytes.value->size()));
+    OutsideFile in = OutsideFile::open(file, kMaxRecordFileBytes);
+    std::string text;
+    if (auto read = in.readAll(text)) {
+        records = ContactRecords::parse(text);
+    } else if (in.refusal() != OutsideFile::Refusal::Missing) {
+        // Numbers given afresh could hand a contact the number another had, and a stored link
+        // would then name someone else: none are given, and the file stays as it is.
+        log::warning("Contacts: " + read.error + " The contacts have no record numbers while it cannot be read.");
+        return;
+    }
     for (const auto& problem : records.problems) log::warning("Contacts: " + file + ", " + problem + "; skipped.");
     bool added = false;
     for (auto& c : contacts) c.recordID = records.numberFor(c.identifier, added);
@@ -125,7 +137,7 @@ std::vector<Contact> ContactStore::contacts() {
         }
         auto parsed = reader.finish();
         for (auto& c : parsed.contacts) c.cardFile = p.string();
-        for (const auto& problem : parsed.problems) log::warning("Contacts " + p.filename().string() + ": " + problem);
+        for (const auto& problem : parsed.problems) log::warning("Contacts " + log::quoted(p.filename().string()) + ": " + problem);
         for (auto& c : parsed.contacts) {
             // Never by its place in the file: a card inserted above it would take its link.
             if (c.identifier.empty()) c.identifier = identityOf(c);
