@@ -8,8 +8,10 @@
 //            step, a clone's source, another diagram's save set).
 // After the peak the main loop goes idle and its clock moves on ten seconds, as the
 // application's would. "before_mb", "peak_mb" and "after_mb" are the child's resident size;
-// "kept_mb" is after less before. Target: kept under 64 MB in every case, with the heap's
-// speed kept (BM_ColdLaunch).
+// "kept_mb" is after less before. Each case runs twice: "kept" with the heap as it was before
+// it gave anything back (huge pages alone), "given" as main() now sets it (huge pages, and the
+// free heap given back when the loop is idle). Target: kept under 64 MB in every case, with
+// the heap's speed kept (BM_ColdLaunch).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -40,6 +42,7 @@ namespace {
 
 constexpr const char* kProbeVariable = "PLENVIO_BENCH_MEMORY_PEAK";
 constexpr const char* kDiagramVariable = "PLENVIO_BENCH_MEMORY_PEAK_DIAGRAM";
+constexpr const char* kKeepVariable = "PLENVIO_BENCH_MEMORY_PEAK_KEEP";
 // What main() asks of the heap.
 constexpr std::size_t kHeapOnHugePages = std::size_t{256} << 20;
 constexpr int kGridObjects = 100000;
@@ -82,7 +85,7 @@ struct Measured {
     bool ok = false;
 };
 
-Measured runChild(const std::string& probe, const std::filesystem::path& home, uint64_t diagramID) {
+Measured runChild(const std::string& probe, bool keep, const std::filesystem::path& home, uint64_t diagramID) {
     Measured m;
     int out[2];
     if (pipe(out) != 0) return m;
@@ -90,12 +93,13 @@ Measured runChild(const std::string& probe, const std::filesystem::path& home, u
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry(*e);
-        if (entry.rfind("PLENVIO_HOME=", 0) != 0 && entry.rfind("PLENVIO_BENCH_MEMORY_PEAK", 0) != 0)
+        if (entry.rfind("PLENVIO_HOME=", 0) != 0 && entry.rfind(kProbeVariable, 0) != 0)
             env.push_back(entry);
     }
     env.push_back("PLENVIO_HOME=" + home.string());
     env.push_back(std::string(kProbeVariable) + "=" + probe);
     env.push_back(std::string(kDiagramVariable) + "=" + std::to_string(diagramID));
+    if (keep) env.push_back(std::string(kKeepVariable) + "=1");
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -120,12 +124,12 @@ Measured runChild(const std::string& probe, const std::filesystem::path& home, u
     return m;
 }
 
-void BM_MemoryAfterPeak(benchmark::State& state, const char* probe) {
+void BM_MemoryAfterPeak(benchmark::State& state, const char* probe, bool keep) {
     bench::Home home{"plenvio-memory-peak-bench"};
     const uint64_t id = bench::saveNumberedGridStore(kGridObjects, false);
     Measured m;
     for (auto _ : state) {
-        m = runChild(probe, home.dir, id);
+        m = runChild(probe, keep, home.dir, id);
         if (!m.ok) {
             state.SkipWithError("the probe did not run to its end");
             return;
@@ -136,10 +140,14 @@ void BM_MemoryAfterPeak(benchmark::State& state, const char* probe) {
     state.counters["after_mb"] = m.after;
     state.counters["kept_mb"] = m.after - m.before;
 }
-BENCHMARK_CAPTURE(BM_MemoryAfterPeak, buffers, "buffers")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK_CAPTURE(BM_MemoryAfterPeak, job, "job")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK_CAPTURE(BM_MemoryAfterPeak, diagram, "diagram")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK_CAPTURE(BM_MemoryAfterPeak, weak, "weak")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryAfterPeak, buffers_kept, "buffers", true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryAfterPeak, buffers_given, "buffers", false)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryAfterPeak, job_kept, "job", true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryAfterPeak, job_given, "job", false)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryAfterPeak, diagram_kept, "diagram", true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryAfterPeak, diagram_given, "diagram", false)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryAfterPeak, weak_kept, "weak", true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryAfterPeak, weak_given, "weak", false)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
@@ -151,8 +159,9 @@ int runMemoryPeakChild() {
     const std::string probe = std::getenv(kProbeVariable);
     const char* idText = std::getenv(kDiagramVariable);
     const uint64_t id = idText != nullptr ? std::strtoull(idText, nullptr, 10) : 0;
-    platform::placeHeapOnHugePages(kHeapOnHugePages);
+    const bool placed = platform::placeHeapOnHugePages(kHeapOnHugePages);
     auto store = bench::openStore();
+    if (placed && std::getenv(kKeepVariable) == nullptr) platform::giveBackFreeHeapWhenIdle();
     settle();
     const double before = residentMb();
     double peak = 0;
