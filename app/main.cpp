@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     }
     // A large diagram's indexes are made on the main thread's heap, before the first frame:
     // room for them on huge pages (address space only; what is never used costs nothing).
-    platform::placeHeapOnHugePages(kHeapOnHugePages);
+    // Such a heap keeps what a peak took; it is given back once the main loop is idle again.
+    if (platform::placeHeapOnHugePages(kHeapOnHugePages)) platform::giveBackFreeHeapWhenIdle();
     // Before any thread starts: Ctrl-C, a logout or `kill` quit as the window's close does.
     platform::host::QuitSignals quitSignals;
     if (std::getenv("PLENVIO_NOW") != nullptr && !platform::Clock::initFromEnvironment())

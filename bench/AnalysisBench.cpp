@@ -4,6 +4,10 @@
 // in 100 layers of 100, 15,000 links: every object after the first layer has an input from
 // the layer before, the rest are random links between neighbouring layers; 2% buffers).
 //
+// BM_AnalyseGrid: the whole analysis of the numbered grid of bench/NumberedGrid.h (1,000,
+// 10,000 and 100,000 processes of 1-8 hours, each linked to its right and lower neighbour).
+// Target: as linear as its work, 100,000 within 12 times the 10,000.
+//
 // BM_ChainSearch*: the critical-chain search on a wide diagram (layers of 4 objects, each
 // linked to all 4 of the next) of 20, 40 and 80 objects, once by the fast search and once by
 // plain enumeration of every simple path. The enumeration enters 4 (4^L - 1) / 3 objects
@@ -20,6 +24,7 @@
 
 #include "bench/BenchStore.h"
 #include "bench/CpuTime.h"
+#include "bench/NumberedGrid.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "objects/kivProcess.h"
@@ -74,6 +79,20 @@ std::shared_ptr<kivDiagramm> layeredDiagram(int layers, int width, int links, ui
     return d;
 }
 
+// The whole analysis of `d` once an iteration, CPU time; answers the mean. `chain` gets the
+// critical chain's length, which must reach `shortest`.
+double analysisMs(benchmark::State& state, const std::shared_ptr<kivDiagramm>& d, size_t shortest, size_t& chain) {
+    double cpu = 0;
+    for (auto _ : state) {
+        cpu += benchtime::cpuMsOf([&] { d->tocAnalyseAsProject(); });
+        state.PauseTiming();
+        chain = d->tocFindCriticalPath().value_or(kivDiagramm::ObjectList{}).size();
+        if (chain < shortest || d->isTOCNoETWarn()) state.SkipWithError("the analysis found no chain through the diagram");
+        state.ResumeTiming();
+    }
+    return cpu / static_cast<double>(state.iterations());
+}
+
 void BM_AnalyseLayeredDiagram(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
     const int width = 100, layers = objects / width;
@@ -82,24 +101,40 @@ void BM_AnalyseLayeredDiagram(benchmark::State& state) {
     auto delegate = bench::openStore();
     platform::Clock::set(kStart);
     auto d = layeredDiagram(layers, width, links, 7);
-    double cpu = 0;
     size_t chain = 0;
-    for (auto _ : state) {
-        cpu += benchtime::cpuMsOf([&] { d->tocAnalyseAsProject(); });
-        state.PauseTiming();
-        chain = d->tocFindCriticalPath().value_or(kivDiagramm::ObjectList{}).size();
-        if (chain < static_cast<size_t>(layers)) state.SkipWithError("no chain through the layers");
-        state.ResumeTiming();
-    }
+    const double perIteration = analysisMs(state, d, static_cast<size_t>(layers), chain);
     d.reset();
     kivDiagramm::releaseDiagramms();
-    const double perIteration = cpu / static_cast<double>(state.iterations());
     state.counters["objects"] = objects;
     state.counters["links"] = links;
     state.counters["chain"] = static_cast<double>(chain);
     state.counters["cpu_ms"] = perIteration;
 }
 BENCHMARK(BM_AnalyseLayeredDiagram)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AnalyseGrid(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    bench::Home home("plenvio-analysis-grid-bench");
+    auto delegate = bench::openStore();
+    platform::Clock::set(kStart);
+    std::vector<std::shared_ptr<kivObject>> objects;
+    auto d = bench::buildNumberedGrid(n, objects);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const double hours = 1 + static_cast<double>((i * 7) % 8);
+        objects[i]->setTimeUnitType(TimeUnitHour);
+        objects[i]->setExpectedTimeDirect(hours * kHour);
+        objects[i]->setPessimisticTimeDirect((hours + 2) * kHour);
+    }
+    objects.clear();
+    size_t chain = 0;
+    const double perIteration = analysisMs(state, d, 1, chain);
+    d.reset();
+    kivDiagramm::releaseDiagramms();
+    state.counters["objects"] = n;
+    state.counters["chain"] = static_cast<double>(chain);
+    state.counters["cpu_ms"] = perIteration;
+}
+BENCHMARK(BM_AnalyseGrid)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Objects the plain enumeration enters from all starts of a wide diagram.
 double enumerationSteps(int objects) {

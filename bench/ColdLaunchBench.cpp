@@ -22,7 +22,6 @@
 
 #include "bench/BenchStore.h"
 #include "bench/NumberedGrid.h"
-#include "execution/kivTaskQueueManager.h"
 
 extern char** environ;
 
@@ -38,19 +37,6 @@ double msOf(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + sta
 
 std::filesystem::path application() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "plenvio";
-}
-
-// A store whose start diagram is the grid; closed again, so the child alone opens it.
-void prepareStore(int n) {
-    auto store = bench::openStore();
-    kivObject::setUseAutoOrder(true);
-    kivTaskQueueManager::queueManager();
-    std::vector<std::shared_ptr<kivObject>> objects;
-    auto d = bench::buildNumberedGrid(n, objects);
-    store->save();
-    store->setStartDiagrammID(static_cast<int64_t>(d->kivID()));
-    store->saveState();
-    platform::resetProcessState();
 }
 
 // Runs the application once; false when it could not be started or failed.
@@ -93,7 +79,7 @@ void BM_ColdLaunch(benchmark::State& state) {
         return;
     }
     bench::Home home{"plenvio-cold-launch-bench"};
-    prepareStore(n);
+    bench::saveNumberedGridStore(n, true);
     double cpu = 0, wall = 0, faults = 0, rss = 0;
     for (auto _ : state) {
         double c = 0, w = 0, f = 0, r = 0;

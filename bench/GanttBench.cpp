@@ -4,7 +4,7 @@
 // 614x4096 image. Next to the drawing, raw Cairo and Pango draw the same rectangles, paths
 // and texts (the operations of the chart's drawing, recorded once and replayed), so the ratio
 // shows what the model and the drawing layer add. Both should grow linearly with the rows.
-// The PDF of a chart of a few hundred rows is measured too.
+// The chart as PDF pages is measured too.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -186,20 +186,27 @@ void BM_GanttChartDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_GanttChartDraw)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-// The whole chart as Letter PDF pages (37 rows a page): each page draws its own rows and
-// walks every row for the arrows; that walk is cheap, so the whole grows about linearly.
+// The whole chart as Letter PDF pages (37 rows a page) of 1,000, 10,000 and 100,000 tasks.
+// Each page should cost the same whatever the chart's length: a page draws its own rows and
+// the arrows that reach it. Target: under 2 s at 10,000, and within 12 times the 1,000.
 void BM_GanttPdf(benchmark::State& state) {
     const auto& scene = ganttScene(state.range(0));
     kivGanttCache cache;
     cache.setDiagramm(scene.diagram);
+    double cpu = 0;
+    size_t bytes = 0;
     for (auto _ : state) {
-        auto data = cache.makePDFDataLandscape(false, false);
-        benchmark::DoNotOptimize(data->size());
+        cpu += benchtime::cpuMsOf([&] {
+            auto data = cache.makePDFDataLandscape(false, false);
+            bytes = data ? data->size() : 0;
+        });
     }
+    state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
+    state.counters["kb"] = static_cast<double>(bytes) / 1024;
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_GanttPdf)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_GanttPdf)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_GanttChartRawCairo(benchmark::State& state) {
     const auto& scene = ganttScene(state.range(0));

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchStore.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "execution/kivTaskQueueManager.h"
 #include "objects/kivProcess.h"
 
 namespace bench {
@@ -57,6 +59,26 @@ inline std::shared_ptr<kivDiagramm> buildNumberedGrid(int n, std::vector<std::sh
         if (i + kGridColumns < n) link(i, i + kGridColumns);
     }
     return d;
+}
+
+// A store in the current PLENVIO_HOME holding the grid of n objects, saved and closed again so
+// that a child process alone opens it (as its start diagram with `start`); answers the grid's id.
+inline uint64_t saveNumberedGridStore(int n, bool start) {
+    auto store = openStore();
+    kivObject::setUseAutoOrder(true);
+    kivTaskQueueManager::queueManager();
+    std::vector<std::shared_ptr<kivObject>> objects;
+    auto d = buildNumberedGrid(n, objects);
+    store->save();
+    const uint64_t id = d->kivID();
+    if (start) {
+        store->setStartDiagrammID(static_cast<int64_t>(id));
+        store->saveState();
+    }
+    objects.clear();
+    d.reset();
+    platform::resetProcessState();
+    return id;
 }
 
 }  // namespace bench

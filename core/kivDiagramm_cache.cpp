@@ -92,15 +92,14 @@ struct LoadSize {
     }
 
     // One block for the records: members of the common kinds (processes, resources: the base
-    // record and little more), each link with a first step of route points, and the control
-    // blocks. A record that does not fit (a larger kind, a longer route) is made on the heap.
+    // record and little more) and each link with a first step of route points (their control
+    // blocks are on the heap). A record that does not fit (a larger kind, a longer route) is
+    // made on the heap.
     // None for a load smaller than one step of a block: its pages cost little, and a block
     // would hold a whole step for each small diagram in memory.
     std::shared_ptr<platform::RecordArena> arena() const {
-        constexpr size_t kControlBlock = 48;
-        constexpr size_t kMemberBytes = sizeof(kivObject) + kControlBlock;
-        constexpr size_t kLinkBytes =
-            sizeof(kivLink) + kControlBlock + static_cast<size_t>(kivLink::kCapacityStep) * sizeof(kivLinkPoint);
+        constexpr size_t kMemberBytes = sizeof(kivObject);
+        constexpr size_t kLinkBytes = sizeof(kivLink) + static_cast<size_t>(kivLink::kCapacityStep) * sizeof(kivLinkPoint);
         const size_t bytes = members * kMemberBytes + links * kLinkBytes;
         return bytes < platform::RecordArena::kBlockStep ? nullptr : platform::RecordArena::create(bytes);
     }

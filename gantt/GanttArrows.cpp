@@ -68,6 +68,15 @@ double ganttArrowY(kivGanttCache& cache, double top, int32_t rowMode, bool plan)
 
 namespace {
 
+// The context of the target's run that an arrow from the source's run in `rowContext` reaches:
+// a modal target runs in the child of the context's parent, a forced link's in the context
+// extended by its port letter.
+OptString arrowTargetContext(const kivLink& link, const kivObject& dst, const OptString& rowContext) {
+    if (dst.isModalFlow()) return kivTiming::childContextFor(kivTiming::parentContextFor(rowContext));
+    if (link.forsedLink()) return kivTiming::add(kivTiming::portLetter(static_cast<int64_t>(link.port())), rowContext);
+    return rowContext;
+}
+
 // The arrows of a link; `context` is the source row's context, or null for the current
 // timings (no decision filter, the same context for the target, no chevron, and a dash only
 // for a target started through another port).
@@ -88,12 +97,7 @@ void drawGanttArrows(const kivLink& link, Context& ctx, kivGanttCache& cache, in
         if (!chosen(srcReal)) srcReal.reset();
         if (!chosen(srcPlan)) srcPlan.reset();
     }
-    OptString targetContext = rowContext;
-    if (!current && dst->isModalFlow()) {
-        targetContext = kivTiming::childContextFor(kivTiming::parentContextFor(rowContext));
-    } else if (!current && link.forsedLink()) {
-        targetContext = kivTiming::add(kivTiming::portLetter(linkPort), rowContext);
-    }
+    const OptString targetContext = current ? rowContext : arrowTargetContext(link, *dst, rowContext);
     auto dstReal = current ? dst->realTiming() : dst->timingFor(targetContext, kivTiming::kReal);
     auto dstPlan = current ? dst->planTiming() : dst->timingFor(targetContext, kivTiming::kPlan);
     bool planWanted = dstPlan && dstPlan->start() && srcPlan && srcPlan->end() && cache.isPlanTimingOn();
@@ -177,4 +181,11 @@ void ganttDrawTiming(kivLink& link, Context& ctx, kivGanttCache& cache, int64_t 
 
 void ganttDrawTiming(kivLink& link, Context& ctx, kivGanttCache& cache, int64_t page) {
     drawGanttArrows(link, ctx, cache, page, nullptr);
+}
+
+GanttArrowRows ganttArrowRows(const kivLink& link, const kivGanttCache& cache, const OptString& context) {
+    const auto& src = link.from();
+    const auto& dst = link.to();
+    if (!src || !dst) return {-1, -1};
+    return {cache.positionOfObject(src, context), cache.positionOfObject(dst, arrowTargetContext(link, *dst, context))};
 }

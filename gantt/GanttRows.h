@@ -47,6 +47,13 @@ void ganttDrawTiming(kivLink& link, platform::gfx::Context& ctx, kivGanttCache& 
                      const OptString& context);
 // The same for the current timings of source and target.
 void ganttDrawTiming(kivLink& link, platform::gfx::Context& ctx, kivGanttCache& cache, int64_t page);
+// The rows the link's arrows from the source's row in the context join: the source's row and
+// the target's (−1 for an end without a row). On a page that neither row lies on and that does
+// not lie between them the arrows draw nothing.
+struct GanttArrowRows {
+    int64_t from, to;
+};
+GanttArrowRows ganttArrowRows(const kivLink& link, const kivGanttCache& cache, const OptString& context);
 
 // ---- the name cells of the table (gantt/kivGanttCache_names.cpp, gantt/GanttBufferName.cpp) ----
 // An object's cell: expander or icon, list-number box, name (or context and name on a cycle row).

@@ -52,6 +52,7 @@ void kivGanttCache::clear() {
     }
     ganttItems_.clear();
     rowIndexValid_ = false;
+    arrowsPerPage_ = -1;
     startOfTiming_ = GanttUnsetTime;
     endOfTiming_ = GanttUnsetTime;
 }
@@ -81,6 +82,7 @@ std::shared_ptr<kivGanttCacheItem> kivGanttCache::addObject(const std::shared_pt
         }
     }
     if (rowIndexValid_) rowIndex_[obj.get()].push_back(static_cast<int64_t>(ganttItems_.size()));
+    arrowsPerPage_ = -1;
     ganttItems_.push_back(item);
     return item;
 }
@@ -169,6 +171,7 @@ void kivGanttCache::transformObject(const std::shared_ptr<kivObject>& oldObject,
     if (auto item = itemOfObject(oldObject)) {
         item->setObj(newObject);
         rowIndexValid_ = false;
+        arrowsPerPage_ = -1;
     }
 }
 

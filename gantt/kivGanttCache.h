@@ -28,6 +28,7 @@
 #include "platform/foundation/time/DateFormatter.h"
 
 class kivDiagramm;
+class kivLink;
 class kivObject;
 class kivGanttCacheAdditionalSection;
 namespace platform::gfx {
@@ -170,6 +171,10 @@ public:
     // Only the rows and arrows near the band from `bandTop` to `bandBottom` (y of the rows
     // area): what a pane needs for the part of it that is redrawn.
     void drawGraph(platform::gfx::Context& ctx, int64_t page, double bandTop, double bandBottom);
+    // Sorts every row's arrows by the row pages they reach, for drawing whole pages one after
+    // another (the PDF): drawGraph of a whole page then walks that page's arrows instead of
+    // every row's links. Dropped when the rows change; unused after a change of page size.
+    void indexArrowsByPage();
     // The header box and the names column of a page (gantt/kivGanttCache_names.cpp).
     void drawHeader(platform::gfx::Context& ctx, int64_t page);
     void drawHeader(platform::gfx::Context& ctx) { drawHeader(ctx, 0); }
@@ -178,6 +183,8 @@ public:
     void drawNames(platform::gfx::Context& ctx, int64_t page, double bandTop, double bandBottom);
     // The whole chart as PDF pages of the current paper size; none without a diagram.
     std::optional<std::vector<uint8_t>> makePDFDataLandscape(bool landscape, bool addBlankPage);
+    // A page of the PDF on a print cache, scaled from the cache's page to the paper.
+    void drawPrintPage(platform::gfx::Context& ctx, int64_t page);
     // The cache the PDF is drawn from: this one's diagram and timing switches on a page 1.5
     // times the paper, its scale filling what the names column leaves.
     std::unique_ptr<kivGanttCache> makePrintCache(platform::Size paper, bool landscape) const;
@@ -189,6 +196,10 @@ private:
     const std::vector<int64_t>* rowsOf(const kivObject* obj) const;
     // Position of a row index on a page, as positionOfObject:page: answers it.
     int64_t positionOnPage(int64_t index, int64_t page) const;
+    // Calls f(row index, row, link) for each link from each row's object that has timings, in
+    // the order the graph draws their arrows.
+    template <class F>
+    void forEachRowLink(F&& f) const;
     // The rows' height on the last row page, or the rows area height on the others.
     double contentHeightOnPage(int64_t page) const;
     // The unit boundary at or before t, and t moved by n columns.
@@ -208,6 +219,15 @@ private:
     // Row indexes by object; valid while rowIndexValid_.
     mutable std::unordered_map<const kivObject*, std::vector<int64_t>> rowIndex_;
     mutable bool rowIndexValid_ = false;
+    // The arrows by row page (indexArrowsByPage): every row link once, in drawing order, and
+    // per page the indexes of those whose arrows reach it, for `arrowsPerPage_` rows a page.
+    struct RowLink {
+        size_t row;
+        std::shared_ptr<kivLink> link;
+    };
+    std::vector<RowLink> rowLinks_;
+    std::vector<std::vector<uint32_t>> arrowsByPage_;
+    int64_t arrowsPerPage_ = -1;  // −1: no index
 
     double startOfScale_ = GanttUnsetTime, endOfScale_ = GanttUnsetTime;
     int32_t scaleUnits_ = GanttScaleDay;

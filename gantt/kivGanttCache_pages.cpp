@@ -5,6 +5,11 @@
 //
 // On the screen the page height is 0: all rows form one page. In print row r lies on page
 // r ÷ onPage at y = (r − page × onPage) × 30 of the rows area.
+//
+// A link's arrows reach the pages from its first end's row to its last end's and no other
+// (GanttRows.h, ganttArrowRows). The PDF, which draws every page whole, sorts the arrows by
+// those pages once (indexArrowsByPage), so that a page costs what it shows; a page drawn
+// without that index walks every row's links and lets the arrows that miss it draw nothing.
 #include <algorithm>
 #include <cmath>
 
@@ -92,6 +97,37 @@ double kivGanttCache::contentHeightOnPage(int64_t page) const {
     return static_cast<double>(r < n ? n - r * page : n) * 30;
 }
 
+template <class F>
+void kivGanttCache::forEachRowLink(F&& f) const {
+    for (size_t index = 0; index < ganttItems_.size(); ++index) {
+        const auto& item = ganttItems_[index];
+        const auto& obj = item->obj();
+        if (!obj || (!obj->realTiming() && !obj->planTiming())) continue;
+        auto holder = obj->diagramm();
+        if (!holder) continue;
+        for (const auto& link : holder->linksFrom(obj.get())) f(index, *item, link);
+    }
+}
+
+void kivGanttCache::indexArrowsByPage() {
+    rowLinks_.clear();
+    arrowsByPage_.clear();
+    const int64_t r = onPage();
+    arrowsByPage_.resize(static_cast<size_t>(std::max<int64_t>(totalObjectPages(), 0)));
+    // A row's page as positionOnPage places it; the arrows of a link draw on the pages from
+    // its first end's to its last end's and nowhere else.
+    auto pageOf = [r](int64_t row) { return r == 0 ? 0 : row / r; };
+    forEachRowLink([&](size_t index, const kivGanttCacheItem& item, const std::shared_ptr<kivLink>& link) {
+        const GanttArrowRows ends = ganttArrowRows(*link, *this, item.context());
+        if (ends.from < 0 || ends.to < 0) return;
+        const auto first = static_cast<size_t>(pageOf(std::min(ends.from, ends.to)));
+        const auto last = std::min(static_cast<size_t>(pageOf(std::max(ends.from, ends.to))), arrowsByPage_.size() - 1);
+        for (size_t p = first; p <= last; ++p) arrowsByPage_[p].push_back(static_cast<uint32_t>(rowLinks_.size()));
+        rowLinks_.push_back({index, link});
+    });
+    arrowsPerPage_ = r;
+}
+
 void kivGanttCache::drawGraph(Context& ctx, int64_t page, double bandTop, double bandBottom) {
     // A row, or an arrow's span of rows, is drawn when it comes within a row of the band.
     auto inBand = [bandTop, bandBottom](double top, double bottom) {
@@ -131,17 +167,16 @@ void kivGanttCache::drawGraph(Context& ctx, int64_t page, double bandTop, double
         // Every row's arrows: an arrow may cross this page although neither end is on it.
         const double pageTop = static_cast<double>(r * page) * 30;
         const bool wholePage = bandTop <= 0 && bandBottom >= rowsHeight;
-        for (size_t index = 0; index < ganttItems_.size(); ++index) {
-            const auto& item = ganttItems_[index];
-            const auto& obj = item->obj();
-            if (!obj || (!obj->realTiming() && !obj->planTiming())) continue;
-            auto holder = obj->diagramm();
-            if (!holder) continue;
-            const auto& links = holder->linksFrom(obj.get());
-            const double from = static_cast<double>(index) * 30 - pageTop;
-            for (const auto& link : links) {
+        if (wholePage && arrowsPerPage_ == r && static_cast<size_t>(page) < arrowsByPage_.size()) {
+            for (uint32_t a : arrowsByPage_[static_cast<size_t>(page)]) {
+                const RowLink& each = rowLinks_[a];
+                ganttDrawTiming(*each.link, ctx, *this, page, ganttItems_[each.row]->context());
+            }
+        } else {
+            forEachRowLink([&](size_t index, const kivGanttCacheItem& item, const std::shared_ptr<kivLink>& link) {
                 if (!wholePage) {
                     // The arrow runs between this row and the target's rows.
+                    const double from = static_cast<double>(index) * 30 - pageTop;
                     double top = from, bottom = from + 30;
                     if (const auto* targets = link->to() ? rowsOf(link->to().get()) : nullptr) {
                         for (int64_t j : *targets) {
@@ -149,10 +184,10 @@ void kivGanttCache::drawGraph(Context& ctx, int64_t page, double bandTop, double
                             bottom = std::max(bottom, static_cast<double>(j) * 30 - pageTop + 30);
                         }
                     }
-                    if (!inBand(top, bottom)) continue;
+                    if (!inBand(top, bottom)) return;
                 }
-                ganttDrawTiming(*link, ctx, *this, page, item->context());
-            }
+                ganttDrawTiming(*link, ctx, *this, page, item.context());
+            });
         }
         const auto n = static_cast<int64_t>(ganttItems_.size());
         const int64_t first = r * page;

@@ -25,6 +25,27 @@ std::unique_ptr<kivGanttCache> kivGanttCache::makePrintCache(platform::Size pape
     return print;
 }
 
+void kivGanttCache::drawPrintPage(platform::gfx::Context& ctx, int64_t page) {
+    const double namesWidth = this->namesWidth();
+    const double rowsTop = ganttHeaderHeight() + 12;
+    ctx.save();
+    ctx.scale(2.0 / 3.0, 2.0 / 3.0);
+    drawHeader(ctx, page);
+    ctx.save();
+    ctx.translate(namesWidth, 0);
+    drawScale(ctx);
+    ctx.restore();
+    ctx.save();
+    ctx.translate(0, rowsTop);
+    drawNames(ctx, page);
+    ctx.restore();
+    ctx.save();
+    ctx.translate(namesWidth, rowsTop);
+    drawGraph(ctx, page);
+    ctx.restore();
+    ctx.restore();
+}
+
 std::optional<std::vector<uint8_t>> kivGanttCache::makePDFDataLandscape(bool landscape, bool addBlankPage) {
     auto delegate = AppDelegate_Base::sharedDelegate();
     platform::Size paper = delegate ? delegate->pageSize() : AppDelegate_Base::pageSizeForFormat(0);
@@ -32,28 +53,15 @@ std::optional<std::vector<uint8_t>> kivGanttCache::makePDFDataLandscape(bool lan
     if (!diagramm_) return std::nullopt;
     auto printCache = makePrintCache(paper, landscape);
     kivGanttCache& print = *printCache;
+    // Each page draws the arrows that reach it, not every row's.
+    print.indexArrowsByPage();
 
     platform::gfx::PdfContext ctx(platform::Rect{0, 0, paper.width, paper.height});
     // A chart without rows or sections still prints its header and scale on one page.
     const int64_t pages = std::max<int64_t>(print.totalPages(), 1);
-    const double namesWidth = print.namesWidth();
-    const double rowsTop = print.ganttHeaderHeight() + 12;
     for (int64_t p = 0; p < pages; ++p) {
         ctx.beginPage();
-        ctx.scale(2.0 / 3.0, 2.0 / 3.0);
-        print.drawHeader(ctx, p);
-        ctx.save();
-        ctx.translate(namesWidth, 0);
-        print.drawScale(ctx);
-        ctx.restore();
-        ctx.save();
-        ctx.translate(0, rowsTop);
-        print.drawNames(ctx, p);
-        ctx.restore();
-        ctx.save();
-        ctx.translate(namesWidth, rowsTop);
-        print.drawGraph(ctx, p);
-        ctx.restore();
+        print.drawPrintPage(ctx, p);
         ctx.endPage();
     }
     if (pages <= 1 && addBlankPage) {

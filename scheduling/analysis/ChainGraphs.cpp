@@ -1,47 +1,61 @@
 #include "scheduling/analysis/ChainGraphs.h"
 
+#include <utility>
+
 #include "core/kivDiagramm.h"
-#include "core/kivLink.h"
+#include "core/kivObject.h"
 
 namespace {
 
-ChainGraph graphNodesOf(kivDiagramm& d) {
+// The graph over the flow's nodes; `edgesOf(node, add)` gives the node's successors in edge
+// order.
+template <class Edges>
+ChainGraph chainGraph(std::shared_ptr<const DiagramFlow> flow, Edges&& edgesOf) {
     ChainGraph g;
-    const auto& objects = d.kivObjects();
-    g.objects.assign(objects.begin(), objects.end());
-    g.index.reserve(objects.size());
-    g.graph.next.resize(objects.size());
-    g.graph.length.assign(objects.size(), 0.0);
-    for (size_t i = 0; i < objects.size(); ++i) g.index.emplace(objects[i].get(), static_cast<int>(i));
-    for (size_t i = 0; i < objects.size(); ++i) {
+    const int n = flow->size();
+    g.graph.length.assign(static_cast<size_t>(n), 0.0);
+    for (int i = 0; i < n; ++i) {
         // Skipped objects are never reached; asking them for an estimate could only change them.
-        if (!objects[i]->isSkipClass()) g.graph.length[i] = objects[i]->expectedTimeRPT();
+        if (!flow->isSkip(i)) g.graph.length[static_cast<size_t>(i)] = flow->object(i)->expectedTimeRPT();
     }
+    g.graph.first.reserve(static_cast<size_t>(n) + 1);
+    for (int i = 0; i < n; ++i) {
+        edgesOf(i, [&g](int node) {
+            if (node >= 0) g.graph.edges.push_back(node);
+        });
+        g.graph.first.push_back(static_cast<int>(g.graph.edges.size()));
+    }
+    g.flow = std::move(flow);
     return g;
 }
 
 }  // namespace
 
-ChainGraph forwardChainGraph(kivDiagramm& d) {
-    ChainGraph g = graphNodesOf(d);
-    for (size_t i = 0; i < g.objects.size(); ++i) {
-        for (const auto& link : g.objects[i]->outputs()) {
-            if (link->isEmergencyLink()) continue;
-            const int to = g.nodeOf(link->to().get());
-            if (to >= 0) g.graph.next[i].push_back(to);
+ChainGraph forwardChainGraph(std::shared_ptr<const DiagramFlow> flow) {
+    const DiagramFlow& f = *flow;
+    return chainGraph(std::move(flow), [&f](int i, const auto& add) {
+        for (const DiagramFlow::End& e : f.linksFrom(i)) {
+            if (f.isFlow(i, e) && !e.emergency) add(e.node);
         }
-    }
-    return g;
+    });
 }
 
-ChainGraph feedingChainGraph(kivDiagramm& d) {
-    ChainGraph g = graphNodesOf(d);
-    for (size_t i = 0; i < g.objects.size(); ++i) {
-        for (const auto& link : g.objects[i]->inputs()) {
-            if (link->isEmergencyLink() || !link->from() || link->from()->isTOCCriticalPath()) continue;
-            const int from = g.nodeOf(link->from().get());
-            if (from >= 0) g.graph.next[i].push_back(from);
+ChainGraph feedingChainGraph(std::shared_ptr<const DiagramFlow> flow, const std::vector<char>& onChain) {
+    const DiagramFlow& f = *flow;
+    return chainGraph(std::move(flow), [&f, &onChain](int i, const auto& add) {
+        for (const DiagramFlow::End& e : f.linksTo(i)) {
+            // A source outside the diagram has no node: no edge, whatever its marks.
+            if (!f.isFlow(i, e) || e.emergency || e.node < 0 || onChain[static_cast<size_t>(e.node)]) continue;
+            add(e.node);
         }
-    }
-    return g;
+    });
+}
+
+ChainGraph forwardChainGraph(kivDiagramm& d) { return forwardChainGraph(std::make_shared<const DiagramFlow>(d)); }
+
+ChainGraph feedingChainGraph(kivDiagramm& d) {
+    auto flow = std::make_shared<const DiagramFlow>(d);
+    std::vector<char> onChain(static_cast<size_t>(flow->size()));
+    for (int i = 0; i < flow->size(); ++i) onChain[static_cast<size_t>(i)] = flow->object(i)->isTOCCriticalPath() ? 1 : 0;
+    return feedingChainGraph(std::move(flow), onChain);
 }

@@ -3,9 +3,9 @@
 // stored order: forward along the outputs (critical chain), backward along the inputs from
 // objects off the critical chain (feeding chains). Emergency links take no part.
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "scheduling/analysis/DiagramFlow.h"
 #include "scheduling/analysis/LongestChain.h"
 
 class kivDiagramm;
@@ -13,15 +13,17 @@ class kivObject;
 
 struct ChainGraph {
     LongestChain::Graph graph;
-    std::vector<std::shared_ptr<kivObject>> objects;  // node i is objects[i]
-    std::unordered_map<const kivObject*, int> index;
+    std::shared_ptr<const DiagramFlow> flow;  // node i is flow->object(i)
 
-    int nodeOf(const kivObject* o) const {
-        auto it = index.find(o);
-        return it == index.end() ? -1 : it->second;
-    }
+    int size() const { return flow->size(); }
+    kivObject* object(int node) const { return flow->object(node); }
+    int nodeOf(const kivObject* o) const { return flow->nodeOf(o); }
 };
 
 // Node lengths are the objects' expectedTimeRPT (skipped objects have no edges and length 0).
 ChainGraph forwardChainGraph(kivDiagramm& d);
 ChainGraph feedingChainGraph(kivDiagramm& d);
+// The same over links already taken; `onChain` marks the nodes of the critical chain (what
+// the objects' isTOCCriticalPath says while the analysis runs).
+ChainGraph forwardChainGraph(std::shared_ptr<const DiagramFlow> flow);
+ChainGraph feedingChainGraph(std::shared_ptr<const DiagramFlow> flow, const std::vector<char>& onChain);

@@ -13,7 +13,7 @@ LongestChain::LongestChain(Graph graph, Search search, uint64_t budget)
 void LongestChain::prepare() {
     if (prepared_) return;
     prepared_ = true;
-    const int n = static_cast<int>(graph_.next.size());
+    const int n = graph_.size();
     clean_.assign(n, 0);
     memoLength_.assign(n, 0);
     memoNext_.assign(n, -1);
@@ -22,6 +22,7 @@ void LongestChain::prepare() {
     std::vector<int> index(n, -1), low(n, 0), stack;
     std::vector<char> onStack(n, 0);
     std::vector<std::pair<int, size_t>> calls;
+    std::vector<int> members;
     int counter = 0;
     for (int root = 0; root < n; ++root) {
         if (index[root] != -1) continue;
@@ -33,7 +34,7 @@ void LongestChain::prepare() {
                 stack.push_back(v);
                 onStack[v] = 1;
             }
-            const auto& next = graph_.next[v];
+            const auto next = graph_.next(v);
             if (edge < next.size()) {
                 const int w = next[edge++];
                 if (index[w] == -1) {
@@ -48,7 +49,7 @@ void LongestChain::prepare() {
             if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[node]);
             if (low[node] != index[node]) continue;
             // The component rooted at node.
-            std::vector<int> members;
+            members.clear();
             int w;
             do {
                 w = stack.back();
@@ -60,7 +61,7 @@ void LongestChain::prepare() {
             bool clean = true;
             double best = kNone;
             int bestNext = -1;
-            for (int c : graph_.next[node]) {
+            for (int c : graph_.next(node)) {
                 if (c == node) continue;  // a node already on the path is never entered
                 if (!clean_[c]) {
                     clean = false;
@@ -107,7 +108,7 @@ double LongestChain::enumerate(int start, const std::vector<int>& prefix, std::v
         bool hasBest = false;
         std::vector<int> best;
     };
-    std::vector<char> onPath(graph_.next.size(), 0);
+    std::vector<char> onPath(static_cast<size_t>(graph_.size()), 0);
     for (int v : prefix) onPath[v] = 1;
     std::vector<Frame> frames;
     auto enter = [&](int v) {
@@ -120,7 +121,7 @@ double LongestChain::enumerate(int start, const std::vector<int>& prefix, std::v
     enter(start);
     for (;;) {
         Frame& f = frames.back();
-        const auto& next = graph_.next[f.node];
+        const auto next = graph_.next(f.node);
         if (f.edge < next.size()) {
             const int c = next[f.edge++];
             if (onPath[c]) continue;

@@ -9,13 +9,22 @@
 // Only nodes that can reach a cycle are enumerated, and the enumeration is bounded: past the
 // budget no further branch is entered, which keeps the answer deterministic.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class LongestChain {
 public:
+    // Node v's successors, in edge order, are edges[first[v]] up to edges[first[v + 1]]: the
+    // edges of all nodes in one list, so that a graph of many nodes is two allocations.
     struct Graph {
-        std::vector<std::vector<int>> next;  // per node, its successors in edge order
-        std::vector<double> length;          // per node
+        std::vector<int> first{0};  // one more than the nodes
+        std::vector<int> edges;
+        std::vector<double> length;  // per node
+
+        int size() const { return static_cast<int>(length.size()); }
+        std::span<const int> next(int v) const {
+            return {edges.data() + first[static_cast<size_t>(v)], edges.data() + first[static_cast<size_t>(v) + 1]};
+        }
     };
     enum class Search {
         Fast,       // computed once per node where no cycle can be reached

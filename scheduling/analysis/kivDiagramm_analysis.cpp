@@ -6,6 +6,7 @@
 // The analysis starts from a clean slate, so running it twice gives the same marks.
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <unordered_map>
 
 #include "core/AppDelegate_Base.h"
@@ -17,6 +18,7 @@
 #include "execution/kivTiming.h"
 #include "platform/foundation/log/Log.h"
 #include "scheduling/analysis/ChainGraphs.h"
+#include "scheduling/analysis/DiagramFlow.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ void warnIfCut(const LongestChain& search, const char* what) {
 std::vector<std::shared_ptr<kivObject>> objectsOf(const ChainGraph& g, const std::vector<int>& nodes) {
     std::vector<std::shared_ptr<kivObject>> out;
     out.reserve(nodes.size());
-    for (int n : nodes) out.push_back(g.objects[n]);
+    for (int n : nodes) out.push_back(g.object(n)->shared_from_this());
     return out;
 }
 
@@ -52,12 +54,12 @@ std::optional<kivDiagramm::ObjectList> findChain(const ChainGraph& g, LongestCha
     std::optional<std::vector<int>> best;
     double bestLength = kUndefined;
     bool qualified = false;
-    for (size_t i = 0; i < g.objects.size(); ++i) {
-        const auto& o = g.objects[i];
-        if (o->isSkipClass() || o->numInputs() != 0) continue;
+    const DiagramFlow& flow = *g.flow;
+    for (int i = 0; i < g.size(); ++i) {
+        if (flow.isSkip(i) || flow.numInputs(i) != 0) continue;
         qualified = true;
         std::vector<int> chain;
-        const double length = search.extend(static_cast<int>(i), chain);
+        const double length = search.extend(i, chain);
         if (length > bestLength) {
             bestLength = length;
             best = std::move(chain);
@@ -65,10 +67,10 @@ std::optional<kivDiagramm::ObjectList> findChain(const ChainGraph& g, LongestCha
     }
     if (!qualified) {
         // Every object has inputs (a cycle): the first one starts the chain.
-        for (size_t i = 0; i < g.objects.size(); ++i) {
-            if (g.objects[i]->isSkipClass()) continue;
+        for (int i = 0; i < g.size(); ++i) {
+            if (flow.isSkip(i)) continue;
             std::vector<int> chain;
-            search.extend(static_cast<int>(i), chain);
+            search.extend(i, chain);
             best = std::move(chain);
             break;
         }
@@ -192,66 +194,76 @@ void setEstimates(kivDiagramm& d, const std::shared_ptr<kivObject>& parentObject
 }
 
 // 7. Feeding buffers, each with the buffers behind it.
-void sizeFeedingBuffers(kivDiagramm& d) {
-    ChainGraph feeding = feedingChainGraph(d);
-    LongestChain feedingSearch(feeding.graph, LongestChain::Search::Fast);
-    for (size_t i = 0; i < feeding.objects.size(); ++i) {
-        const auto& o = feeding.objects[i];
-        if (!isBuffer(*o) || o->isTOCCriticalPath()) continue;
+void sizeFeedingBuffers(kivDiagramm& d, const std::shared_ptr<const DiagramFlow>& flow, const std::vector<char>& onChain) {
+    ChainGraph feeding = feedingChainGraph(flow, onChain);
+    LongestChain feedingSearch(std::move(feeding.graph), LongestChain::Search::Fast);
+    for (int i = 0; i < feeding.size(); ++i) {
+        if (flow->type(i) != ObjectTypeTimeBuffer || onChain[static_cast<size_t>(flow->firstOf(i))]) continue;
         std::vector<int> nodes;
-        feedingSearch.extend(static_cast<int>(i), nodes);
+        feedingSearch.extend(i, nodes);
         sizeFeedingChain(objectsOf(feeding, nodes), d.timeUnitType());
     }
     warnIfCut(feedingSearch, "feeding chain");
 }
 
 // Successors before predecessors, over the links the reverse wave follows; nothing when they
-// run in a cycle.
-std::optional<std::vector<const kivObject*>> successorsFirst(const kivDiagramm& d) {
-    const auto& objects = d.kivObjects();
-    std::unordered_map<const kivObject*, int> pending;
-    std::unordered_map<const kivObject*, std::vector<const kivObject*>> preds;
-    pending.reserve(objects.size());
-    for (const auto& o : objects) pending.emplace(o.get(), 0);
+// run in a cycle. Each object counts once (at its first node), its predecessors in link order.
+std::optional<std::vector<int>> successorsFirst(const kivDiagramm& d, const DiagramFlow& flow, const std::vector<char>& onChain) {
+    const auto n = static_cast<size_t>(flow.size());
+    // The links followed, as (from, to) nodes, and each object's predecessors in one list.
+    std::vector<std::pair<int, int>> followed;
+    followed.reserve(d.kivLinks().size());
+    std::vector<int> pending(n, 0), firstPred(n + 1, 0);
     for (const auto& l : d.kivLinks()) {
         kivObject* from = l->from().get();
         const kivObject* to = l->to().get();
-        if (l->isEmergencyLink() || !from || from == to || from->isTOCCriticalPath() || from->isSkipClass() ||
-            !pending.count(from) || !pending.count(to))
-            continue;
-        ++pending[from];
-        preds[to].push_back(from);
+        if (l->isEmergencyLink() || !from || from == to) continue;
+        const int f = flow.nodeOf(from), t = flow.nodeOf(to);
+        if (f < 0 || t < 0 || onChain[static_cast<size_t>(f)] || flow.isSkip(f)) continue;
+        followed.emplace_back(f, t);
+        ++pending[static_cast<size_t>(f)];
+        ++firstPred[static_cast<size_t>(t) + 1];
     }
-    std::vector<const kivObject*> ready, order;
-    for (const auto& o : objects) {
-        if (pending[o.get()] == 0) ready.push_back(o.get());
+    for (size_t i = 1; i < firstPred.size(); ++i) firstPred[i] += firstPred[i - 1];
+    std::vector<int> preds(followed.size()), fill(firstPred.begin(), firstPred.end() - 1);
+    for (const auto& [from, to] : followed) preds[static_cast<size_t>(fill[static_cast<size_t>(to)]++)] = from;
+
+    std::vector<int> ready, order;
+    order.reserve(n);
+    for (int i = 0; i < flow.size(); ++i) {
+        const int first = flow.nodeOf(flow.object(i));
+        if (pending[static_cast<size_t>(first)] == 0) ready.push_back(first);
     }
     while (!ready.empty()) {
-        const kivObject* t = ready.back();
+        const int t = ready.back();
         ready.pop_back();
         order.push_back(t);
-        for (const kivObject* f : preds[t]) {
-            if (--pending[f] == 0) ready.push_back(f);
+        for (int k = firstPred[static_cast<size_t>(t)]; k < firstPred[static_cast<size_t>(t) + 1]; ++k) {
+            const int f = preds[static_cast<size_t>(k)];
+            if (--pending[static_cast<size_t>(f)] == 0) ready.push_back(f);
         }
     }
-    if (order.size() != objects.size()) return std::nullopt;
+    if (order.size() != n) return std::nullopt;
     return order;
 }
 
 // 9. Reverse wave: non-critical predecessors start early enough for their successors.
-void reverseWave(kivDiagramm& d, kivDiagramm::ObjectSet& visited) {
-    const auto order = successorsFirst(d);
+void reverseWave(kivDiagramm& d, const DiagramFlow& flow, const std::vector<char>& onChain, kivDiagramm::ObjectSet& visited) {
+    const auto order = successorsFirst(d, flow, onChain);
     if (!order) {
         for (const auto& o : d.kivObjects()) d.reverseWaveFromObject(o, &visited);
         return;
     }
     // Each object is final when its turn comes, so one relaxation per link reaches what the
     // recursive wave reaches.
-    for (const kivObject* t : *order) {
+    for (int node : *order) {
+        const kivObject* t = flow.object(node);
         const double tStart = t->expectedStartTime();
-        for (const auto& l : d.linksTo(t)) {
-            const auto& f = l->from();
-            if (l->isEmergencyLink() || !f || f.get() == t || f->isTOCCriticalPath() || f->isSkipClass()) continue;
+        for (const DiagramFlow::End& e : flow.linksTo(node)) {
+            kivObject* f = e.other;
+            if (e.emergency || !f || f == t || (e.node >= 0 ? onChain[static_cast<size_t>(e.node)] != 0 : f->isTOCCriticalPath()) ||
+                (e.node >= 0 ? flow.isSkip(e.node) : f->isSkipClass()))
+                continue;
             const double candidate = std::max(tStart - f->expectedTimeRT(), 0.0);
             if (candidate < f->expectedStartTime()) f->setExpectedStartTime(candidate);
         }
@@ -260,16 +272,19 @@ void reverseWave(kivDiagramm& d, kivDiagramm::ObjectSet& visited) {
 
 // 11. Late starts of objects that hang only on the critical chain; one with no input at all
 // starts its plan with the project.
-void setLateStarts(kivDiagramm& d, const OptDate& projectStart) {
-    const kivDiagramm::ObjectList objects = d.kivObjects().toVector();
-    for (const auto& o : objects) {
-        if (o->isTOCCriticalPath() || o->isSkipClass()) continue;
+void setLateStarts(const DiagramFlow& flow, const std::vector<char>& onChain, const OptDate& projectStart) {
+    auto critical = [&](const DiagramFlow::End& e) {
+        return e.node >= 0 ? onChain[static_cast<size_t>(e.node)] != 0 : e.other->isTOCCriticalPath();
+    };
+    for (int i = 0; i < flow.size(); ++i) {
+        if (onChain[static_cast<size_t>(flow.firstOf(i))] || flow.isSkip(i)) continue;
+        kivObject* o = flow.object(i);
         double latestEnd = 0;
         bool offChain = false;
-        for (const auto& l : d.linksTo(o.get())) {
-            const auto& f = l->from();
-            if (l->isEmergencyLink() || !f || f->isSkipClass()) continue;
-            if (!f->isTOCCriticalPath()) {
+        for (const DiagramFlow::End& e : flow.linksTo(i)) {
+            kivObject* f = e.other;
+            if (e.emergency || !f || e.otherSkip) continue;
+            if (!critical(e)) {
                 offChain = true;
                 break;
             }
@@ -326,16 +341,23 @@ void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
     setIsSyncPlan(false);
     setIsTOCCriticalPath(true);
     setIsNeedSave(true);
-    ChainGraph forward = forwardChainGraph(*this);
-    LongestChain forwardSearch(forward.graph, LongestChain::Search::Fast);
+    // The links as the walks below read them, taken once.
+    const auto flow = std::make_shared<const DiagramFlow>(*this);
+    ChainGraph forward = forwardChainGraph(flow);
+    LongestChain forwardSearch(std::move(forward.graph), LongestChain::Search::Fast);
     const std::optional<ObjectList> found = findChain(forward, forwardSearch);
     const ObjectList chain = found ? *found : ObjectList{};
     if (timeUnitType_ == TimeUnitNone) setTimeUnitType(TimeUnitDay);
-    for (const auto& o : chain) o->setIsTOCCriticalPath(true);
+    // What the chain's marks say from here on, by the objects' first nodes.
+    std::vector<char> onChain(static_cast<size_t>(flow->size()), 0);
+    for (const auto& o : chain) {
+        o->setIsTOCCriticalPath(true);
+        onChain[static_cast<size_t>(flow->nodeOf(o.get()))] = 1;
+    }
 
     const ChainSums sums = walkChain(*this, chain, nested);
     setEstimates(*this, parentObject, sums);
-    sizeFeedingBuffers(*this);
+    sizeFeedingBuffers(*this, flow, onChain);
 
     // 8. As late as possible.
     for (const auto& o : kivObjects_) {
@@ -344,14 +366,14 @@ void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
 
     ObjectSet visited;
     visited.reserve(10);
-    reverseWave(*this, visited);
+    reverseWave(*this, *flow, onChain, visited);
 
     // 10. The project start.
     OptDate projectStart;
     if (!chain.empty()) {
         if (auto plan = chain.front()->stdPlanTiming()) projectStart = plan->start();
     }
-    setLateStarts(*this, projectStart);
+    setLateStarts(*flow, onChain, projectStart);
 
     // 12, 13. The plan along the chain, then the milestones.
     visited.clear();
@@ -385,7 +407,7 @@ void kivDiagramm::tocCheckET() {
 
 std::optional<kivDiagramm::ObjectList> kivDiagramm::tocFindCriticalPath() {
     ChainGraph forward = forwardChainGraph(*this);
-    LongestChain search(forward.graph, LongestChain::Search::Fast);
+    LongestChain search(std::move(forward.graph), LongestChain::Search::Fast);
     return findChain(forward, search);
 }
 
@@ -393,12 +415,12 @@ double kivDiagramm::tocAddCriticalPathFrom(const std::shared_ptr<kivObject>& obj
     ChainGraph forward = forwardChainGraph(*this);
     const int start = forward.nodeOf(obj.get());
     if (start < 0) return kUndefined;
-    LongestChain search(forward.graph, LongestChain::Search::Fast);
+    LongestChain search(std::move(forward.graph), LongestChain::Search::Fast);
     std::vector<int> nodes = nodesOf(forward, path);
     const size_t given = nodes.size();
     const double length = search.extend(start, nodes);
     warnIfCut(search, "critical chain");
-    for (size_t i = given; i < nodes.size(); ++i) path.push_back(forward.objects[nodes[i]]);
+    for (size_t i = given; i < nodes.size(); ++i) path.push_back(forward.object(nodes[i])->shared_from_this());
     return length;
 }
 
@@ -406,12 +428,12 @@ double kivDiagramm::tocAddReverseLocalCriticalPathFrom(const std::shared_ptr<kiv
     ChainGraph feeding = feedingChainGraph(*this);
     const int start = feeding.nodeOf(obj.get());
     if (start < 0) return kUndefined;
-    LongestChain search(feeding.graph, LongestChain::Search::Fast);
+    LongestChain search(std::move(feeding.graph), LongestChain::Search::Fast);
     std::vector<int> nodes = nodesOf(feeding, path);
     const size_t given = nodes.size();
     const double length = search.extend(start, nodes);
     warnIfCut(search, "feeding chain");
-    for (size_t i = given; i < nodes.size(); ++i) path.push_back(feeding.objects[nodes[i]]);
+    for (size_t i = given; i < nodes.size(); ++i) path.push_back(feeding.object(nodes[i])->shared_from_this());
     return length;
 }
 

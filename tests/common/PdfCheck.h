@@ -2,10 +2,11 @@
 // A PDF document checked the way `qpdf --check` does, through qpdf's library: read strictly
 // (a damaged cross-reference table is an error, not something to rebuild), every object in
 // the table parsed, every stream decoded. Also what the check wants to look at: the pages'
-// link annotations and the named destinations.
+// link annotations, the named destinations and the pages' decoded content streams.
 #ifndef POINTERHOLDER_TRANSITION
 #define POINTERHOLDER_TRANSITION 4
 #endif
+#include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFNameTreeObjectHelper.hh>
@@ -59,6 +60,14 @@ public:
     }
 
     int pages() { return static_cast<int>(QPDFPageDocumentHelper(pdf_).getAllPages().size()); }
+
+    // The page's content streams, decoded and joined, as a reader draws them.
+    std::string contents(int page) {
+        Pl_Buffer buffer("contents");
+        QPDFPageDocumentHelper(pdf_).getAllPages().at(page).pipeContents(&buffer);
+        auto data = buffer.getBufferSharedPointer();
+        return {reinterpret_cast<const char*>(data->getBuffer()), data->getSize()};
+    }
 
     std::vector<Link> links(int page) {
         std::vector<Link> out;

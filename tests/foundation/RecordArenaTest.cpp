@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <memory_resource>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/runtime/RecordArena.h"
 
@@ -37,11 +39,40 @@ TEST(RecordArena, RecordsKeepTheBlockAfterTheLoaderLetsGo) {
     record->points.resize(20, 2.5);  // grows in the block while the record lives
     EXPECT_EQ(record->points[19], 2.5);
     EXPECT_EQ(record->name.size(), 100u);
+    const size_t live = platform::RecordArena::live();
     record.reset();
     EXPECT_TRUE(watch.expired());
-    EXPECT_FALSE(block.expired()) << "a weak reference keeps the record's control block, in the block";
+    EXPECT_TRUE(block.expired()) << "the block goes with its last record, whatever weak references remain";
+    EXPECT_EQ(platform::RecordArena::live(), live - 1);
+    EXPECT_EQ(watch.lock(), nullptr);
     watch.reset();
-    EXPECT_TRUE(block.expired()) << "the block goes with the last reference to its records";
+}
+
+// Of many records, the block goes with the last one alive, and a record that throws while it
+// is made gives its memory back and keeps nothing.
+TEST(RecordArena, TheBlockGoesWithTheLastRecordAlive) {
+    struct Throwing {
+        explicit Throwing(bool fail) {
+            if (fail) throw std::runtime_error("refused");
+        }
+    };
+    auto arena = platform::RecordArena::create(1000);
+    std::weak_ptr<platform::RecordArena> block = arena;
+    std::vector<std::shared_ptr<Record>> records;
+    std::vector<std::weak_ptr<Record>> watches;
+    for (int i = 0; i < 5; ++i) {
+        records.push_back(platform::makeSharedIn<Record>(arena.get(), arena.get()));
+        watches.push_back(records.back());
+    }
+    EXPECT_THROW(platform::makeSharedIn<Throwing>(arena.get(), true), std::runtime_error);
+    auto kept = platform::makeSharedIn<Throwing>(arena.get(), false);
+    arena.reset();
+    kept.reset();
+    for (size_t i = 0; i + 1 < records.size(); ++i) records[i].reset();
+    EXPECT_FALSE(block.expired()) << "one record is still alive";
+    records.back().reset();
+    EXPECT_TRUE(block.expired());
+    for (const auto& w : watches) EXPECT_TRUE(w.expired());
 }
 
 TEST(RecordArena, PiecesThatDoNotFitComeFromTheHeap) {

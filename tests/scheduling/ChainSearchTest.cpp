@@ -44,17 +44,17 @@ protected:
         std::vector<int> best;
         double bestLength = -1;
         bool any = false;
-        for (size_t i = 0; i < g.objects.size(); ++i) {
-            if (g.objects[i]->isSkipClass() || g.objects[i]->numInputs() != 0) continue;
+        for (int i = 0; i < g.size(); ++i) {
+            if (g.object(i)->isSkipClass() || g.object(i)->numInputs() != 0) continue;
             any = true;
             std::vector<int> chain;
-            const double length = plain.extend(static_cast<int>(i), chain);
+            const double length = plain.extend(i, chain);
             if (length > bestLength) {
                 bestLength = length;
                 best = chain;
             }
         }
-        if (!any && !g.objects.empty()) plain.extend(0, best);
+        if (!any && g.size() > 0) plain.extend(0, best);
         return best;
     }
 
@@ -62,10 +62,10 @@ protected:
     static void expectSameFromEveryNode(const ChainGraph& g) {
         LongestChain fast(g.graph, LongestChain::Search::Fast);
         LongestChain plain(g.graph, LongestChain::Search::Enumerate, UINT64_MAX);
-        for (size_t i = 0; i < g.objects.size(); ++i) {
+        for (int i = 0; i < g.size(); ++i) {
             std::vector<int> a, b;
-            const double la = fast.extend(static_cast<int>(i), a);
-            const double lb = plain.extend(static_cast<int>(i), b);
+            const double la = fast.extend(i, a);
+            const double lb = plain.extend(i, b);
             EXPECT_EQ(la, lb) << "from node " << i;
             EXPECT_EQ(a, b) << "from node " << i;
         }

@@ -1,8 +1,14 @@
 #include "platform/foundation/runtime/HugePageHeap.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/runtime/Timer.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define HUGE_PAGE_HEAP_OFF 1
@@ -56,10 +62,67 @@ bool placeHeapOnHugePages(std::size_t bytes) {
     return madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) == 0;
 }
 
+std::size_t giveBackFreeHeap() {
+    // The free pieces inside every heap; the pad keeps glibc from moving any heap's end.
+    malloc_trim(static_cast<std::size_t>(INT_MAX));
+    // The free top of the main heap: taken in pieces the heap serves itself (under the mapping
+    // threshold), its pages dropped while they are ours, then freed back into the top.
+    constexpr std::size_t kPiece = std::size_t{16} << 20;
+    constexpr std::size_t kKept = std::size_t{1} << 20;
+    const std::size_t top = mallinfo2().keepcost;
+    if (top <= 2 * kKept) return 0;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::vector<void*> pieces;
+    pieces.reserve(top / kPiece + 1);
+    std::size_t taken = 0;
+    while (taken + kKept < top) {
+        const std::size_t size = std::min(kPiece, top - kKept - taken);
+        void* p = std::malloc(size);
+        if (p == nullptr) break;
+        pieces.push_back(p);
+        taken += size;
+        const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(p) + size) & ~(page - 1);
+        if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    }
+    for (void* p : pieces) std::free(p);
+    return taken;
+}
+
 #else
 
 bool placeHeapOnHugePages(std::size_t) { return false; }
 
+std::size_t giveBackFreeHeap() { return 0; }
+
 #endif
+
+namespace {
+
+constexpr double kGiveBackDelay = 1.0;
+
+struct GiveBack {
+    std::shared_ptr<Timer> pending;
+    bool gaveBack = false;  // the last turn was the give-back itself: not work to follow
+};
+
+}  // namespace
+
+void giveBackFreeHeapWhenIdle() {
+    auto state = std::make_shared<GiveBack>();
+    RunLoop& loop = RunLoop::main();
+    loop.addIdleObserver([state, &loop] {
+        if (state->gaveBack) {
+            state->gaveBack = false;
+            return;
+        }
+        if (state->pending && state->pending->isValid()) return;
+        state->pending = loop.performAfterDelay(kGiveBackDelay, [state] {
+            state->pending.reset();
+            state->gaveBack = true;
+            giveBackFreeHeap();
+        });
+    });
+}
 
 }  // namespace platform

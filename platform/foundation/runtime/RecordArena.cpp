@@ -37,6 +37,8 @@ constexpr int kPopulateWrite = 23;  // Linux 5.14
 constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
 #endif
 
+std::atomic<size_t> liveBlocks{0};
+
 size_t roundUp(size_t n, size_t step) { return (n + step - 1) / step * step; }
 
 void poison(const void* p, size_t n) {
@@ -87,9 +89,14 @@ std::shared_ptr<RecordArena> RecordArena::create(size_t bytes) {
 }
 
 RecordArena::RecordArena(void* mapping, size_t mappingSize, std::byte* base, size_t size)
-    : mapping_(mapping), mappingSize_(mappingSize), base_(base), size_(size) {}
+    : mapping_(mapping), mappingSize_(mappingSize), base_(base), size_(size) {
+    liveBlocks.fetch_add(1, std::memory_order_relaxed);
+}
+
+size_t RecordArena::live() { return liveBlocks.load(std::memory_order_relaxed); }
 
 RecordArena::~RecordArena() {
+    liveBlocks.fetch_sub(1, std::memory_order_relaxed);
     if (prefault_.joinable()) prefault_.join();
     if (mapping_ != nullptr) {
         munmap(mapping_, mappingSize_);

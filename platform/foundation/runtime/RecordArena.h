@@ -5,9 +5,10 @@
 // where the system has them, and faulted in on a thread of its own while records are placed.
 //
 // Invariants:
-// - The block lives as long as anything made from it: every record's control block holds the
-//   arena (so a weak reference to a record keeps the block too), and a container taking memory
-//   from it (std::pmr) lives inside such a record.
+// - The block lives as long as anything made from it: every record holds the arena until it
+//   is destroyed, and a container taking memory from it (std::pmr) lives inside such a record.
+//   A record's control block comes from the heap, so a weak reference that outlives the record
+//   keeps nothing of the block: the block goes with the last record.
 // - Memory handed back inside the block is never handed out again (the block only grows
 //   toward its end); under AddressSanitizer it is poisoned at once, with a poisoned gap after
 //   each piece, so a use after free or an overrun is caught as on the ordinary heap.
@@ -18,6 +19,7 @@
 #include <cstddef>
 #include <memory>
 #include <memory_resource>
+#include <new>
 #include <thread>
 
 namespace platform {
@@ -37,6 +39,8 @@ public:
     size_t capacity() const { return size_; }
     // Bytes handed out from the block so far (gaps and alignment included).
     size_t used() const { return std::min(next_.load(std::memory_order_relaxed), size_); }
+    // Blocks in the process now (made and not yet freed).
+    static size_t live();
 
 private:
     RecordArena(void* mapping, size_t mappingSize, std::byte* base, size_t size);
@@ -53,20 +57,16 @@ private:
     std::thread prefault_;
 };
 
-// The allocator std::allocate_shared keeps in a record's control block: it holds the arena.
+// What a record's control block calls when the last shared reference goes: destroys the
+// record, hands its memory back and lets go of the arena then, not with the control block.
 template <class T>
-class ArenaAllocator {
+class ArenaDeleter {
 public:
-    using value_type = T;
-    explicit ArenaAllocator(std::shared_ptr<RecordArena> arena) : arena_(std::move(arena)) {}
-    template <class U>
-    ArenaAllocator(const ArenaAllocator<U>& other) : arena_(other.arena()) {}
-    T* allocate(size_t n) { return static_cast<T*>(arena_->allocate(n * sizeof(T), alignof(T))); }
-    void deallocate(T* p, size_t n) { arena_->deallocate(p, n * sizeof(T), alignof(T)); }
-    const std::shared_ptr<RecordArena>& arena() const { return arena_; }
-    template <class U>
-    bool operator==(const ArenaAllocator<U>& other) const {
-        return arena_ == other.arena();
+    explicit ArenaDeleter(std::shared_ptr<RecordArena> arena) : arena_(std::move(arena)) {}
+    void operator()(T* record) {
+        const std::shared_ptr<RecordArena> arena = std::move(arena_);
+        record->~T();
+        arena->deallocate(record, sizeof(T), alignof(T));
     }
 
 private:
@@ -77,7 +77,16 @@ private:
 template <class T, class... Args>
 std::shared_ptr<T> makeSharedIn(RecordArena* arena, Args&&... args) {
     if (arena == nullptr) return std::make_shared<T>(std::forward<Args>(args)...);
-    return std::allocate_shared<T>(ArenaAllocator<T>(arena->shared_from_this()), std::forward<Args>(args)...);
+    void* at = arena->allocate(sizeof(T), alignof(T));
+    T* record = nullptr;
+    try {
+        record = ::new (at) T(std::forward<Args>(args)...);
+    } catch (...) {
+        arena->deallocate(at, sizeof(T), alignof(T));
+        throw;
+    }
+    // Should the control block fail, the deleter still destroys the record.
+    return std::shared_ptr<T>(record, ArenaDeleter<T>(arena->shared_from_this()));
 }
 
 }  // namespace platform

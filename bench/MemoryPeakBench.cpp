@@ -1,0 +1,195 @@
+// Resident memory after a transient peak, each case in a fresh process whose heap is arranged
+// as the application's main() arranges it (the heap on huge pages), so that what one case
+// leaves behind does not count against the next:
+//   buffers: twelve 30 MB buffers made, written and freed on the main thread;
+//   job:     the same on the job thread (a document read whole by an import);
+//   diagram: the numbered grid of 100,000 objects (bench/NumberedGrid.h) loaded, then closed;
+//   weak:    the same, with an expired weak reference to one of its objects kept (an undo
+//            step, a clone's source, another diagram's save set).
+// After the peak the main loop goes idle and its clock moves on ten seconds, as the
+// application's would. "before_mb", "peak_mb" and "after_mb" are the child's resident size;
+// "kept_mb" is after less before. Each case runs twice: "kept" with the heap as it was before
+// it gave anything back (huge pages alone), "given" as main() now sets it (huge pages, and the
+// free heap given back when the loop is idle). Target: kept under 64 MB in every case, with
+// the heap's speed kept (BM_ColdLaunch).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchStore.h"
+#include "bench/MemoryPeakProbe.h"
+#include "bench/NumberedGrid.h"
+#include "core/kivDiagramm.h"
+#include "platform/foundation/runtime/HugePageHeap.h"
+#include "platform/foundation/runtime/Jobs.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/time/Clock.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kProbeVariable = "PLENVIO_BENCH_MEMORY_PEAK";
+constexpr const char* kDiagramVariable = "PLENVIO_BENCH_MEMORY_PEAK_DIAGRAM";
+constexpr const char* kKeepVariable = "PLENVIO_BENCH_MEMORY_PEAK_KEEP";
+// What main() asks of the heap.
+constexpr std::size_t kHeapOnHugePages = std::size_t{256} << 20;
+constexpr int kGridObjects = 100000;
+constexpr int kBuffers = 12;
+constexpr std::size_t kBufferBytes = std::size_t{30} << 20;
+
+double residentMb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// The peak of twelve buffers, each written whole; answers the resident size at its top.
+double buffersPeak() {
+    std::vector<void*> buffers;
+    for (int i = 0; i < kBuffers; ++i) {
+        void* b = std::malloc(kBufferBytes);
+        if (b == nullptr) break;
+        std::memset(b, i + 1, kBufferBytes);
+        benchmark::DoNotOptimize(b);
+        buffers.push_back(b);
+    }
+    const double peak = residentMb();
+    for (void* b : buffers) std::free(b);
+    return peak;
+}
+
+void settle() {
+    auto& loop = platform::RunLoop::main();
+    loop.runUntilIdle();
+    loop.advance(10);
+    loop.runUntilIdle();
+}
+
+struct Measured {
+    double before = 0, peak = 0, after = 0;
+    bool ok = false;
+};
+
+Measured runChild(const std::string& probe, bool keep, const std::filesystem::path& home, uint64_t diagramID) {
+    Measured m;
+    int out[2];
+    if (pipe(out) != 0) return m;
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry(*e);
+        if (entry.rfind("PLENVIO_HOME=", 0) != 0 && entry.rfind(kProbeVariable, 0) != 0)
+            env.push_back(entry);
+    }
+    env.push_back("PLENVIO_HOME=" + home.string());
+    env.push_back(std::string(kProbeVariable) + "=" + probe);
+    env.push_back(std::string(kDiagramVariable) + "=" + std::to_string(diagramID));
+    if (keep) env.push_back(std::string(kKeepVariable) + "=1");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string arg0 = exe;
+    char* argv[] = {arg0.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char chunk[256];
+    for (ssize_t got; spawned == 0 && (got = read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(got));
+    close(out[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return m;
+    m.ok = std::sscanf(text.c_str(), "%lf %lf %lf", &m.before, &m.peak, &m.after) == 3;
+    return m;
+}
+
+void BM_MemoryAfterPeak(benchmark::State& state, const char* probe, bool keep) {
+    bench::Home home{"plenvio-memory-peak-bench"};
+    const uint64_t id = bench::saveNumberedGridStore(kGridObjects, false);
+    Measured m;
+    for (auto _ : state) {
+        m = runChild(probe, keep, home.dir, id);
+        if (!m.ok) {
+            state.SkipWithError("the probe did not run to its end");
+            return;
+        }
+    }
+    state.counters["before_mb"] = m.before;
+    state.counters["peak_mb"] = m.peak;
+    state.counters["after_mb"] = m.after;
+    state.counters["kept_mb"] = m.after - m.before;
+}
+BENCHMARK_CAPTURE(BM_MemoryAfterPeak, buffers_kept, "buffers", true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryAfterPeak, buffers_given, "buffers", false)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryAfterPeak, job_kept, "job", true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryAfterPeak, job_given, "job", false)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryAfterPeak, diagram_kept, "diagram", true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryAfterPeak, diagram_given, "diagram", false)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryAfterPeak, weak_kept, "weak", true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryAfterPeak, weak_given, "weak", false)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+namespace bench {
+
+bool isMemoryPeakChild() { return std::getenv(kProbeVariable) != nullptr; }
+
+int runMemoryPeakChild() {
+    const std::string probe = std::getenv(kProbeVariable);
+    const char* idText = std::getenv(kDiagramVariable);
+    const uint64_t id = idText != nullptr ? std::strtoull(idText, nullptr, 10) : 0;
+    const bool placed = platform::placeHeapOnHugePages(kHeapOnHugePages);
+    auto store = bench::openStore();
+    if (placed && std::getenv(kKeepVariable) == nullptr) platform::giveBackFreeHeapWhenIdle();
+    settle();
+    const double before = residentMb();
+    double peak = 0;
+    std::weak_ptr<kivObject> held;
+    if (probe == "buffers") {
+        peak = buffersPeak();
+    } else if (probe == "job") {
+        platform::Jobs::shared().submit([&peak] { peak = buffersPeak(); });
+        platform::Jobs::shared().waitForJob();
+    } else if (probe == "diagram" || probe == "weak") {
+        auto d = kivDiagramm::loadByID(id);
+        if (!d || d->kivObjects().size() != static_cast<size_t>(kGridObjects)) return 1;
+        settle();
+        peak = residentMb();
+        if (probe == "weak") held = d->kivObjects()[kGridObjects / 2];
+        d.reset();
+        kivDiagramm::releaseDiagramms();
+        if (probe == "weak" && !held.expired()) return 1;
+    } else {
+        return 1;
+    }
+    settle();
+    const double after = residentMb();
+    std::printf("%.1f %.1f %.1f\n", before, peak, after);
+    std::fflush(stdout);
+    store.reset();
+    platform::resetProcessState();
+    return 0;
+}
+
+}  // namespace bench

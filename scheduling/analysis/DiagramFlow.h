@@ -1,0 +1,67 @@
+#pragma once
+// The links between a diagram's objects as the walks of one analysis read them, taken once so
+// that each walk reads two compact lists instead of asking the diagram's link index, and the
+// links and objects behind it, again for every object.
+//
+// Node i is the i-th place of the object list in stored order (an object listed twice has two
+// nodes; looking it up gives its first). Each node has every link that ends at its object and
+// every link that starts from it, in the order kivDiagramm::linksTo and linksFrom give them,
+// with the other end and the two flags the walks ask of a link. Valid while the diagram's
+// objects and links stay as they were; whether an object is skip-class and whether a link is
+// an emergency link do not change during an analysis.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "core/PointerMap.h"
+
+class kivDiagramm;
+class kivObject;
+
+class DiagramFlow {
+public:
+    struct End {
+        kivObject* other;  // the link's other end, or null
+        int node;          // the other end's node, −1 for none of the diagram's objects
+        bool emergency;    // an emergency link
+        bool otherSkip;    // the other end is a skip-class object
+    };
+
+    explicit DiagramFlow(kivDiagramm& d);
+    DiagramFlow(const DiagramFlow&) = delete;
+    DiagramFlow& operator=(const DiagramFlow&) = delete;
+
+    int size() const { return static_cast<int>(objects_.size()); }
+    kivObject* object(int node) const { return objects_[static_cast<size_t>(node)]; }
+    // The object's first node; −1 for none of the diagram's objects.
+    int nodeOf(const kivObject* o) const {
+        auto it = index_.find(o);
+        return it == index_.end() ? -1 : it->second;
+    }
+    // The node where the node's object stands first (itself, but for an object listed twice).
+    int firstOf(int node) const { return first_[static_cast<size_t>(node)]; }
+    bool isSkip(int node) const { return skip_[static_cast<size_t>(node)] != 0; }
+    int32_t type(int node) const { return type_[static_cast<size_t>(node)]; }
+    std::span<const End> linksTo(int node) const { return span(ins_, firstIn_, node); }
+    std::span<const End> linksFrom(int node) const { return span(outs_, firstOut_, node); }
+    // Whether the node's inputs() or outputs() hold the link: neither end is skip-class.
+    bool isFlow(int node, const End& end) const { return !isSkip(node) && !end.otherSkip; }
+    // The node's inputs() as counted by numInputs().
+    int numInputs(int node) const;
+
+private:
+    static std::span<const End> span(const std::vector<End>& ends, const std::vector<int>& first, int node) {
+        const auto at = static_cast<size_t>(node);
+        return {ends.data() + first[at], ends.data() + first[at + 1]};
+    }
+
+    std::vector<kivObject*> objects_;
+    PointerMap<const kivObject*, int> index_;
+    std::vector<int> first_;
+    std::vector<char> skip_;
+    std::vector<int32_t> type_;
+    // Node i's links are ins_[firstIn_[i]] up to ins_[firstIn_[i + 1]], and so for outs_.
+    std::vector<int> firstIn_, firstOut_;
+    std::vector<End> ins_, outs_;
+};
