@@ -107,7 +107,7 @@ std::shared_ptr<kivLink> kivLink::createWithFrom(const std::shared_ptr<kivObject
                                                  const platform::Point& touch) {
     auto link = create();
     link->from_ = from;
-    if (from) link->add(8, from->outPortFor(touch));
+    if (from) link->add(LinkPointStart, from->outPortFor(touch));
     return link;
 }
 

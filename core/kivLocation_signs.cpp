@@ -34,10 +34,10 @@ void head(platform::gfx::Context& ctx, const Pin& p) {
 
 void kivLocation::drawSignInRect(const platform::Rect& r, platform::gfx::Context& ctx) const {
     switch (locationType_) {
-        case 1:
+        case LocationInformation:
             drawInformationLocationSignInRect(r, ctx);
             break;
-        case 2:
+        case LocationLogical:
             drawLogicalLocationSignInRect(r, ctx);
             break;
         default:

@@ -76,19 +76,19 @@ void coins(platform::gfx::Context& ctx, const Frame& f) {
 
 void kivMaterialResource::drawSignInRect(const platform::Rect& r, platform::gfx::Context& ctx) const {
     switch (resourceType_) {
-        case 0:
+        case MaterialMeansOfPayment:
             drawCurrencySignInRect(r, ctx);
             break;
-        case 1:
+        case MaterialConsumable:
             drawConsumableItemSignInRect(r, ctx);
             break;
-        case 2:
+        case MaterialEnergy:
             drawEnergySignInRect(r, ctx);
             break;
-        case 3:
+        case MaterialNatural:
             drawNaturalItemSignInRect(r, ctx);
             break;
-        case 4:
+        case MaterialDetail:
             drawDetailSignInRect(r, ctx);
             break;
         default:

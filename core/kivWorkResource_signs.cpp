@@ -7,10 +7,10 @@
 
 void kivWorkResource::drawSignInRect(const platform::Rect& r, platform::gfx::Context& ctx) const {
     switch (resourceType_) {
-        case 1:
+        case WorkResourceEquipment:
             drawEquipmentSignInRect(r, ctx);
             break;
-        case 2:
+        case WorkResourceCompany:
             drawCompanySignInRect(r, ctx);
             break;
         default:

@@ -184,7 +184,7 @@ std::vector<uint8_t> DiagramFile::makeData(kivDiagramm& diagramm, int32_t mode,
     return platform::KeyedArchiver::archivedData(platform::ArchiveValue(store), store.get());
 }
 
-std::vector<uint8_t> DiagramFile::makePVNData(kivDiagramm& diagramm) { return makeData(diagramm, 0); }
+std::vector<uint8_t> DiagramFile::makePVNData(kivDiagramm& diagramm) { return makeData(diagramm, SyncModeNone); }
 
 // ---- reading ----
 

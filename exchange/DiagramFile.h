@@ -14,8 +14,8 @@ class kivDiagrammStore;
 
 class DiagramFile {
 public:
-    // The archive of the diagram's tree in sharing mode 0 (file), 1 (cloud catalog) or 2
-    // (cloud versions; other modes write as 0); makePVNData is mode 0.
+    // The archive of the diagram's tree in a SyncMode: none for a file, catalog or version for
+    // the cloud (other numbers write as none); makePVNData is the file's.
     static std::vector<uint8_t> makeData(kivDiagramm& diagramm, int32_t mode);
     // The same in a cloud mode, the store also carrying the change counts that `changeCounts`
     // gives; it is asked once the tree is saved (its new records have their GUIDs then).

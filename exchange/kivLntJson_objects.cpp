@@ -241,7 +241,10 @@ Json jsonCollection(const kivTiming& t) {
     if (t.end()) j[k::endDate] = dateText(t.end());
     j[k::progress] = num(static_cast<double>(t.progress()));
     j[k::outPort] = std::max<int64_t>(t.outPort(), 0);
-    j[k::state] = t.isStopped() ? oj::kStateStopped : t.end() ? oj::kStateEnded : t.start() ? oj::kStateStarted : oj::kStateNone;
+    j[k::state] = t.isStopped() ? oj::kStateStopped
+                  : t.end()       ? oj::kStateEnded
+                  : t.start()     ? oj::kStateStarted
+                                  : oj::kStateNone;
     return j;
 }
 

@@ -363,7 +363,9 @@ Json jsonCollection(kivLocation& l, kivLntArchiver& archiver) {
 std::shared_ptr<kivLocation> locationWithJsonCollection(const Json& j, kivLntArchiver& archiver) {
     auto l = kivLocation::create();
     rj::readCommon(j, *l, archiver);
-    if (const std::string* s = text(j, rk::type)) l->setLocationType(*s == rj::kInfo ? LocationInformation : *s == rj::kLogic ? LocationLogical : LocationGeographical);
+    if (const std::string* s = text(j, rk::type)) {
+        l->setLocationType(*s == rj::kInfo ? LocationInformation : *s == rj::kLogic ? LocationLogical : LocationGeographical);
+    }
     const int32_t type = l->locationType();
     OptString address = l->address();
     rj::readText(j, type == LocationLogical ? rk::description : type == LocationInformation ? rk::url : rk::address, address);

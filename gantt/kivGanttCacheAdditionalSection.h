@@ -35,7 +35,10 @@ public:
     explicit kivGanttCacheAdditionalSection(kivGanttCache* cache);
     virtual ~kivGanttCacheAdditionalSection() = default;
 
-    // 0 work resources, 1 material resources, 2 locations.
+    // What a section shows (`sectionType`).
+    static constexpr int32_t kWorkResources = 0;
+    static constexpr int32_t kMaterialResources = 1;
+    static constexpr int32_t kLocations = 2;
     virtual int32_t sectionType() const = 0;
     kivGanttCache* ganttCache() const { return ganttCache_; }
     const std::string& name() const { return name_; }

@@ -12,7 +12,7 @@ class kivLocation;
 class kivGanttCacheLocationSection : public kivGanttCacheAdditionalSection {
 public:
     explicit kivGanttCacheLocationSection(kivGanttCache* cache);
-    int32_t sectionType() const override { return 2; }
+    int32_t sectionType() const override { return kLocations; }
     using kivGanttCacheAdditionalSection::loadDiagram;
     void loadDiagram(const std::shared_ptr<kivDiagramm>& d, bool hide) override;
     std::shared_ptr<kivGanttCacheLocationItem> itemFor(const std::shared_ptr<kivLocation>& location);

@@ -11,7 +11,7 @@ class kivMaterialResource;
 class kivGanttCacheMRSection : public kivGanttCacheAdditionalSection {
 public:
     explicit kivGanttCacheMRSection(kivGanttCache* cache);
-    int32_t sectionType() const override { return 1; }
+    int32_t sectionType() const override { return kMaterialResources; }
     using kivGanttCacheAdditionalSection::loadDiagram;
     void loadDiagram(const std::shared_ptr<kivDiagramm>& d, bool hide) override;
     std::shared_ptr<kivGanttCacheMRItem> itemFor(const std::shared_ptr<kivMaterialResource>& resource);

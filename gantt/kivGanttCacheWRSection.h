@@ -10,7 +10,7 @@ class kivWorkResource;
 class kivGanttCacheWRSection : public kivGanttCacheAdditionalSection {
 public:
     explicit kivGanttCacheWRSection(kivGanttCache* cache);
-    int32_t sectionType() const override { return 0; }
+    int32_t sectionType() const override { return kWorkResources; }
     using kivGanttCacheAdditionalSection::loadDiagram;
     // The walk, then, on a scale shorter than 366 days, the calendar masking (within the day
     // below 90 days), then every item's set-up.

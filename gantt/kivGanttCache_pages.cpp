@@ -52,8 +52,8 @@ void kivGanttCache::reloadSections() {
         bool on = true;
         if (delegate) {
             switch (s->sectionType()) {
-                case 0: on = delegate->isGanttWRSection(); break;
-                case 1: on = delegate->isGanttMRSection(); break;
+                case kivGanttCacheAdditionalSection::kWorkResources: on = delegate->isGanttWRSection(); break;
+                case kivGanttCacheAdditionalSection::kMaterialResources: on = delegate->isGanttMRSection(); break;
                 default: on = delegate->isGanttLocationSection(); break;
             }
         }

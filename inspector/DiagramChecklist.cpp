@@ -35,9 +35,9 @@ std::string checklistNumberText(int64_t number, int64_t type) {
     char key[32];
     std::snprintf(key, sizeof key, "STEP%04lli", static_cast<long long>(number));
     switch (type) {
-        case 1: return std::string(key) + "_desc";
-        case 2: return std::string(key) + "_comment";
-        case 3: return std::string(key) + "_action";
+        case ChecklistTextDescription: return std::string(key) + "_desc";
+        case ChecklistTextComment: return std::string(key) + "_comment";
+        case ChecklistTextAction: return std::string(key) + "_action";
         default: return key;
     }
 }

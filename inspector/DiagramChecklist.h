@@ -13,7 +13,14 @@ inline constexpr int64_t checklistNumberForSection(int32_t stage, int64_t step) 
 inline constexpr int32_t checklistSectionForNumber(int64_t number) { return static_cast<int32_t>(number / 100); }
 inline constexpr int64_t checklistStepForNumber(int64_t number) { return number % 100; }
 std::string checklistSectionTitle(int32_t stage);
-// The text key of the step: type 1 "_desc", 2 "_comment", 3 "_action", other the name.
+// Which text of a step a key names (`checklistNumberText`'s type); any other number the name.
+enum ChecklistText : int64_t {
+    ChecklistTextName = 0,         // the step's name
+    ChecklistTextDescription = 1,  // "_desc"
+    ChecklistTextComment = 2,      // "_comment"
+    ChecklistTextAction = 3,       // "_action"
+};
+// The text key of the step.
 std::string checklistNumberText(int64_t number, int64_t type);
 int64_t checklistSectionSteps(kivDiagramm& diagramm, int32_t stage);
 int64_t checklistMaxNumber(kivDiagramm& diagramm);

@@ -49,9 +49,9 @@ kivAssignmentController::~kivAssignmentController() {
 
 std::string kivAssignmentController::modeDescriptionKey(int32_t mode) {
     switch (mode) {
-        case 0: return "Work resource adding perfomance description";
-        case 1: return "Work resource multiplay and adding perfomance description";
-        case 2: return "Work resource multiplay perfomance description";
+        case CalendarAddSum: return "Work resource adding perfomance description";
+        case CalendarAddExclusive: return "Work resource multiplay and adding perfomance description";
+        case CalendarAddMultiply: return "Work resource multiplay perfomance description";
         default: return {};
     }
 }

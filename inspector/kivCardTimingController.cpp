@@ -64,7 +64,7 @@ std::shared_ptr<kivTiming> timingToEdit(const std::weak_ptr<kivCardDelegate>& ho
     if (auto t = h->timing()) return t;
     auto obj = h->object();
     if (!obj) return nullptr;
-    if (mode == -1) mode = kivObject::timingMode();
+    if (mode == kivCardTimingController::kCurrentMode) mode = kivObject::timingMode();
     return mode == kivTiming::kReal ? obj->realTiming() : obj->planTiming();
 }
 
@@ -73,7 +73,7 @@ std::shared_ptr<kivTiming> timingToEdit(const std::weak_ptr<kivCardDelegate>& ho
 // ---- creation ----
 
 kivCardTimingController::kivCardTimingController(std::weak_ptr<kivCardDelegate> host)
-    : kivCardTimingController(std::move(host), int32_t{-1}) {}
+    : kivCardTimingController(std::move(host), kCurrentMode) {}
 
 kivCardTimingController::kivCardTimingController(std::weak_ptr<kivCardDelegate> host, int32_t mode)
     : kivCardTimingController(host, card_timing::timingToEdit(host, mode)) {}

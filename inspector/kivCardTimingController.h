@@ -44,8 +44,10 @@ public:
 
     // initWithDelegate: (the class-wide timing mode)
     explicit kivCardTimingController(std::weak_ptr<kivCardDelegate> host);
-    // initWithDelegate:mode: (0 real, 1 plan, -1 the class-wide mode): the host's `timing` when
-    // it answers one, else the object's real or planned timing.
+    // The mode that stands for the class-wide timing mode.
+    static constexpr int32_t kCurrentMode = -1;
+    // initWithDelegate:mode: (kivTiming::kReal, kivTiming::kPlan or kCurrentMode): the host's
+    // `timing` when it answers one, else the object's real or planned timing.
     kivCardTimingController(std::weak_ptr<kivCardDelegate> host, int32_t mode);
     // initWithDelegate:timing:
     kivCardTimingController(std::weak_ptr<kivCardDelegate> host, std::shared_ptr<kivTiming> timing);

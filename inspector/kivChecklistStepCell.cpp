@@ -45,15 +45,15 @@ std::shared_ptr<kivChecklistStepCell> kivChecklistStepCell::cellForTable(platfor
 }
 
 std::string kivChecklistStepCell::nameText(int64_t number) {
-    return platform::localized(checklistNumberText(number, 0));
+    return platform::localized(checklistNumberText(number, ChecklistTextName));
 }
 
 std::string kivChecklistStepCell::descriptionText(int64_t number) {
-    return platform::localized(checklistNumberText(number, 1));
+    return platform::localized(checklistNumberText(number, ChecklistTextDescription));
 }
 
 std::optional<std::string> kivChecklistStepCell::actionText(int64_t number) {
-    const std::string key = checklistNumberText(number, 3);
+    const std::string key = checklistNumberText(number, ChecklistTextAction);
     std::string text = platform::localized(key);
     if (text == key) return std::nullopt;
     return text;

@@ -138,8 +138,8 @@ std::optional<std::string> kivLocationController::titleForHeader(TableView&, lon
     if (section == kRolesSection) return platform::localized("Roles");
     if (section != kTextSection) return std::nullopt;
     switch (entry_->locationType()) {
-        case 1: return platform::localized("URL");
-        case 2: return platform::localized("Description");
+        case LocationInformation: return platform::localized("URL");
+        case LocationLogical: return platform::localized("Description");
         default: return platform::localized("Address");
     }
 }

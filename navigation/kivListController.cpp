@@ -45,16 +45,16 @@ void kivListController::setMode(int32_t mode) {
     mode_ = mode;
     auto d = delegate_.lock();
     switch (mode) {
-    case 1:
-    case 5: list_ = kivListItem::allList(); break;
-    case 2: {
+    case kModeAll:
+    case kModeProxyMaster: list_ = kivListItem::allList(); break;
+    case kModeDiagramm: {
         auto open = d ? d->openDiagramm() : nullptr;
         list_ = open ? kivListItem::diagrammList(open->kivID()) : kivListItem::List{};
         break;
     }
-    case 3:
-    case 4: list_ = kivListItem::mainList(); break;
-    case 6: list_ = kivListItem::resourceList(d ? static_cast<int64_t>(d->listKivID()) : 0); break;
+    case kModeDrillDown:
+    case kModeMoveFolder: list_ = kivListItem::mainList(); break;
+    case kModeAssignments: list_ = kivListItem::resourceList(d ? static_cast<int64_t>(d->listKivID()) : 0); break;
     default: list_ = kivListItem::briefList(); break;
     }
     startOfRange_ = endOfRange_ = 0;

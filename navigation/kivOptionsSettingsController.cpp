@@ -432,9 +432,8 @@ void kivOptionsSettingsController::didSelectRow(TableView& tableView, const Inde
             push(kivCalendarsListController::initWithMode(kivCalendarsListController::kManage, {}));
         }
     } else if (is(ip, 1, 1)) {
-        push(kivCalendarsListController::initWithMode(
-            kivCalendarsListController::kNaturalRow | kivCalendarsListController::kNoEditing | kivCalendarsListController::kPickerTitle,
-            self));
+        using Calendars = kivCalendarsListController;
+        push(Calendars::initWithMode(Calendars::kNaturalRow | Calendars::kNoEditing | Calendars::kPickerTitle, self));
     } else if (is(ip, 9, 0)) {
         kivReportCurator::addStandartReports();
         options_settings::persist();

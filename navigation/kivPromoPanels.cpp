@@ -103,7 +103,8 @@ std::shared_ptr<kivLntPanoView> kivLntPanoView::initWithFrame(const platform::Re
     return panel;
 }
 
-kivLntPanoView::kivLntPanoView(const platform::Rect& frame, int32_t mode) : kivPromoPanoView(frame, mode == kModeFullSize ? kModeFullSize : kModeInline) {}
+kivLntPanoView::kivLntPanoView(const platform::Rect& frame, int32_t mode)
+    : kivPromoPanoView(frame, mode == kModeFullSize ? kModeFullSize : kModeInline) {}
 
 kivPromoPanoView::Run kivLntPanoView::runFor(size_t, double r) const {
     const double s = 0.3 + 0.3 * r;
@@ -248,7 +249,8 @@ std::shared_ptr<kivLntController> kivLntController::initWithMode(int32_t mode, s
 void kivLntController::loadView() { scroll_ = promo_panels::holder(*this, panel_, kivDelegate_); }
 
 void kivLntController::viewDidLayoutSubviews() {
-    if (scroll_) scroll_->setContentSize({scroll_->bounds().width, kivLntPanoView::defaultHeightForMode(kivPromoPanoView::kModeFullSize)});
+    if (!scroll_) return;
+    scroll_->setContentSize({scroll_->bounds().width, kivLntPanoView::defaultHeightForMode(kivLntPanoView::kModeFullSize)});
 }
 
 std::shared_ptr<kivPldController> kivPldController::initWithMode(int32_t mode, std::weak_ptr<kivPldControllerDelegate> d) {
@@ -264,5 +266,6 @@ std::shared_ptr<kivPldController> kivPldController::initWithMode(int32_t mode, s
 void kivPldController::loadView() { scroll_ = promo_panels::holder(*this, panel_, kivDelegate_); }
 
 void kivPldController::viewDidLayoutSubviews() {
-    if (scroll_) scroll_->setContentSize({scroll_->bounds().width, kivPldPanoView::defaultHeightForMode(kivPromoPanoView::kModeFullSize)});
+    if (!scroll_) return;
+    scroll_->setContentSize({scroll_->bounds().width, kivPldPanoView::defaultHeightForMode(kivPldPanoView::kModeFullSize)});
 }

@@ -133,7 +133,8 @@ std::string kivReportCurator::csvCloseLine(const std::optional<std::string>& lin
 
 std::string kivReportCurator::csvHeading() {
     std::optional<std::string> line;
-    for (const auto& f : report_->fields()) line = csvAddValue(kivReportField::fieldNameForType(f->fieldType(), kivReportField::kNameHeading), line);
+    for (const auto& f : report_->fields())
+        line = csvAddValue(kivReportField::fieldNameForType(f->fieldType(), kivReportField::kNameHeading), line);
     return csvCloseLine(line);
 }
 
@@ -186,8 +187,10 @@ std::optional<std::string> kivReportCurator::xmlFormat() {
 
 std::string kivReportCurator::htmlHeading() {
     std::string text = "<tr>\n";
-    for (const auto& f : report_->fields())
-        text += platform::format("<th>%@</th>\n", reporttext::htmlEscape(kivReportField::fieldNameForType(f->fieldType(), kivReportField::kNameHeading)));
+    for (const auto& f : report_->fields()) {
+        const std::string heading = kivReportField::fieldNameForType(f->fieldType(), kivReportField::kNameHeading);
+        text += platform::format("<th>%@</th>\n", reporttext::htmlEscape(heading));
+    }
     return text + "</tr>\n";
 }
 

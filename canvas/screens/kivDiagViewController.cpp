@@ -341,7 +341,8 @@ void kivDiagViewController::openGantt() {
 }
 
 void kivDiagViewController::tintToolbar() {
-    if (toolbar_) toolbar_->setBarTintColor(schemeColor(kivObject::timingMode() == kivTiming::kPlan ? ctInterfaceTintPlanned : ctInterfaceTint));
+    if (!toolbar_) return;
+    toolbar_->setBarTintColor(schemeColor(kivObject::timingMode() == kivTiming::kPlan ? ctInterfaceTintPlanned : ctInterfaceTint));
 }
 
 void kivDiagViewController::timingModeHasChanged() {

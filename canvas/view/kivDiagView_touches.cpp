@@ -199,7 +199,8 @@ void kivDiagView::pressOnObjectHandles(Point p, bool menuVisible, PressTarget& h
         }
     }
     const bool allowed =
-        handle != tmc::HandleNone && (group == nullptr || handle == tmc::HandleLabel || tmc::groupMarkerAllowed(group->altCount(), handle));
+        handle != tmc::HandleNone &&
+        (group == nullptr || handle == tmc::HandleLabel || tmc::groupMarkerAllowed(group->altCount(), handle));
     if (!allowed) {
         if (editRect_.contains(p) && !menuVisible) isSelectionTouch_ = true;
         return;

@@ -6,6 +6,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
+#include "execution/kivPeriodCollection.h"
 #include "management/kivWorkResourceIconView.h"
 #include "objects/kivIconView.h"
 #include "platform/foundation/archives/UserDefaults.h"
@@ -98,15 +99,15 @@ void kivCalTaskCell::setObject(const std::shared_ptr<kivObject>& obj) {
     nameLabel_->setTextColor(Color::white(1, alpha));
     iconView_->setIconCode(obj->kivType());
     switch (state_) {
-        case 1:
+        case kivPeriodCollection::kRunning:
             iconView_->setIconColor(Color::rgba(1, 0, 0));
             selectedBackground_->setBackgroundColor(Color::rgba(0.4, 0.2, 0.2));
             break;
-        case 2:
+        case kivPeriodCollection::kPlanned:
             iconView_->setIconColor(Color::rgba(1, 0, 0.4));
             selectedBackground_->setBackgroundColor(Color::rgba(0.4, 0, 0.2));
             break;
-        case 3:
+        case kivPeriodCollection::kDone:
             iconView_->setIconColor(Color::rgba(0, 0.3, 0));
             selectedBackground_->setBackgroundColor(Color::rgba(0, 0.2, 0));
             break;

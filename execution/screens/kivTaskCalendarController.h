@@ -38,6 +38,7 @@ public:
     static std::shared_ptr<kivCalTaskCell> cellForTable(platform::ui::TableView& table);
     const std::shared_ptr<kivObject>& object() const { return object_; }
     void setObject(const std::shared_ptr<kivObject>& obj);
+    // The task's kivPeriodCollection state that day.
     int32_t state() const { return state_; }
     void setState(int32_t state) { state_ = state; }
     kivIconView& iconView() { return *iconView_; }

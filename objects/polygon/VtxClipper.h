@@ -39,7 +39,9 @@ public:
     // logged and runs as a difference. Nothing when the library fails; an empty list when
     // nothing was added.
     std::optional<VtxPolygonList> executeClipType(int clipType, int subjectFillType, int clipFillType);
-    std::optional<VtxPolygonList> executeClipType(int clipType) { return executeClipType(clipType, 0, 0); }
+    std::optional<VtxPolygonList> executeClipType(int clipType) {
+        return executeClipType(clipType, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    }
 
     Bounds bounds();
     void clear() {

@@ -91,7 +91,7 @@ bool kivCalendarException::isEqualTo(const kivCalendarException* other) const {
     if (!other) return false;
     if (type_ != other->type_ || isWorking_ != other->isWorking_) return false;
     switch (type_) {
-        case 0: return dayTimes_ && dayTimes_->isEqualTo(other->dayTimes_.get());
+        case kNone: return dayTimes_ && dayTimes_->isEqualTo(other->dayTimes_.get());
         case kOneDay: return from_ == other->from_;
         case kPeriod: return from_ == other->from_ && to_ == other->to_;
         case kAnnual: return day_ == other->day_ && month_ == other->month_;

@@ -15,7 +15,8 @@
 
 class kivCalendarException : public platform::Coding {
 public:
-    enum Type : int32_t { kOneDay = 1, kPeriod = 2, kAnnual = 3 };
+    // When the exception applies; kNone, no date, is told apart by its day's times.
+    enum Type : int32_t { kNone = 0, kOneDay = 1, kPeriod = 2, kAnnual = 3 };
 
     kivCalendarException() = default;
     static std::shared_ptr<kivCalendarException> annualExceptionWithMonth(int64_t month, int64_t day);
