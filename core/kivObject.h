@@ -267,7 +267,7 @@ public:
     static void deleteObjectByID(uint64_t id);
     virtual void deleteFromBase();
 
-    // ---- archive coding and change tracking ----
+    // ---- archive coding (core/kivObject_coding.cpp) ----
     std::string codingClassName() const override { return "kivObject"; }
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     bool initWithCoder(platform::KeyedUnarchiver& coder) override;
@@ -277,6 +277,10 @@ public:
     virtual void decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder);
     bool isTransientObject() const { return isTransientObject_; }
     virtual void setIsTransientObject(bool v);
+    virtual std::string safeName();
+    virtual void clearWeakLinks();
+
+    // ---- change tracking (core/kivObject_changes.cpp) ----
     bool isNeedSave() const { return isNeedSave_; }
     void setIsNeedSave(bool v);
     // Tells the containing diagram that the object, or a timing or object link it holds, may
@@ -295,8 +299,6 @@ public:
     void makeChangedNotification();
     void makeSafeChangedNotification();
     static void makeObjectChangedNotification(const std::shared_ptr<kivObject>& obj);
-    virtual std::string safeName();
-    virtual void clearWeakLinks();
 
     // ---- drill-down and containing diagram ----
     virtual std::shared_ptr<kivDiagramm> diagramm();
