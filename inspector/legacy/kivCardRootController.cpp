@@ -464,8 +464,14 @@ void kivCardRootController::nameRows(const std::shared_ptr<kivObject>& obj, Insp
             view->setFont(isName ? platform::gfx::Font::boldSystemFont(17) : platform::gfx::Font::systemFont(15));
             return view;
         };
-        if (!nameEdit_) nameEdit_ = editor(true);
-        if (!descEdit_) descEdit_ = editor(false);
+        if (!nameEdit_) {
+            nameEdit_ = editor(true);
+            nameBefore_ = obj->name();
+        }
+        if (!descEdit_) {
+            descEdit_ = editor(false);
+            descBefore_ = obj->description();
+        }
         name.reuseIdentifier = "KivCardLabelEditCell0";
         name.editor = nameEdit_;
         name.editorInsetX = 2;

@@ -256,6 +256,8 @@ private:
 
     std::weak_ptr<kivCardDelegate> kivDelegate_;
     std::shared_ptr<platform::ui::TextView> nameEdit_, descEdit_;
+    // The texts when the editors were made: where Done's undo step goes back to.
+    OptString nameBefore_, descBefore_;
     std::shared_ptr<platform::Timer> updateDelay_;
     bool isMoveList_ = false, isRowEditing_ = false, isNeedCheck_ = false, isActiveCalendarRow_ = false,
          isDestinationLocationEdit_ = false;
