@@ -1204,7 +1204,7 @@ void kivCardRootController::didSelectRow(TableView& table, const IndexPath& inde
     const auto m = model();
     const InspectorRow* row = cr::rowIn(m, indexPath);
     if (indexPath.section == kSectionParm && indexPath.section != flagSection()) {
-        // The parameter rows act by kind (7.138): the row's own tap is this call.
+        // The parameter rows act by kind: the row's own tap is this call.
         auto obj = object();
         if (!obj || !isCanEdit()) return;
         switch (parmSectionTypeForRow(indexPath.row)) {
