@@ -41,6 +41,7 @@
 //   layers ("layers")               diagram 1            the active layer; other kinds: layer mask
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,7 @@ class KeyedUnarchiver;
 class Statement;
 class Image;
 class RecordArena;
+class UndoManager;
 }  // namespace platform
 
 class kivDiagramm;
@@ -267,7 +269,7 @@ public:
     static void deleteObjectByID(uint64_t id);
     virtual void deleteFromBase();
 
-    // ---- archive coding and change tracking ----
+    // ---- archive coding (core/kivObject_coding.cpp) ----
     std::string codingClassName() const override { return "kivObject"; }
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     bool initWithCoder(platform::KeyedUnarchiver& coder) override;
@@ -277,6 +279,10 @@ public:
     virtual void decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder);
     bool isTransientObject() const { return isTransientObject_; }
     virtual void setIsTransientObject(bool v);
+    virtual std::string safeName();
+    virtual void clearWeakLinks();
+
+    // ---- change tracking (core/kivObject_changes.cpp) ----
     bool isNeedSave() const { return isNeedSave_; }
     void setIsNeedSave(bool v);
     // Tells the containing diagram that the object, or a timing or object link it holds, may
@@ -295,8 +301,26 @@ public:
     void makeChangedNotification();
     void makeSafeChangedNotification();
     static void makeObjectChangedNotification(const std::shared_ptr<kivObject>& obj);
-    virtual std::string safeName();
-    virtual void clearWeakLinks();
+
+    // ---- the user's edits of the name and the description (core/kivObject_textEdit.cpp) ----
+    // Every screen that edits either text goes through editText, so an edit is written, marked
+    // and undone alike wherever it is made.
+    enum class EditedText { Name, Description };
+    // Where an edit's undo step goes: the manager (none: no step), the screen's identity for
+    // removeAllActions, what the step started from, and what the screen does just before the
+    // step writes (close its editor) and just after (redraw, report).
+    struct TextUndo {
+        platform::UndoManager* manager = nullptr;
+        const void* target = nullptr;
+        OptString before;
+        std::function<void()> prepare, refresh;
+    };
+    OptString editedText(EditedText which) const;
+    // Writes the text and marks the record for saving. With an undo manager and a text other
+    // than `undo.before`, registers one undo step, named for the text ("name", "description"),
+    // that puts `undo.before` back and whose redo puts this text back.
+    void editText(EditedText which, const OptString& text, const TextUndo& undo);
+    void editText(EditedText which, const OptString& text) { editText(which, text, TextUndo{}); }
 
     // ---- drill-down and containing diagram ----
     virtual std::shared_ptr<kivDiagramm> diagramm();

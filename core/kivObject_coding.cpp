@@ -1,4 +1,4 @@
-// The object's keyed archive and its change bookkeeping.
+// The object's keyed archive.
 //
 // A decoded object is transient, carries a temporary id and needs a save: it is never
 // written until its new place clears the transient flag. Nothing is recorded while it is
@@ -25,15 +25,11 @@
 #include "platform/foundation/archives/KeyedUnarchiver.h"
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/log/Log.h"
-#include "platform/foundation/runtime/NotificationQueue.h"
-#include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/text/Format.h"
-#include "platform/foundation/time/Clock.h"
 #include "scheduling/kivTimeBuffer.h"
 
 namespace {
 
-constexpr double kSafeNotificationDelay = 1.0;
 constexpr const char* kTypeNotOfClass = "a record of class %@ carries the type %li, which is none of its class";
 constexpr const char* kTypeCorrected = "a record of class %@ carried the type %li; read as type %li";
 
@@ -312,76 +308,6 @@ bool kivObject::takeDecodedDrillDown(platform::KeyedUnarchiver& coder) {
 void kivObject::setIsTransientObject(bool v) {
     isTransientObject_ = v;
     if (drillDown_) drillDown_->setIsTransientObject(v);
-}
-
-void kivObject::recordChange() {
-    runstate::edited();
-    if (isLoadingInProcess_) return;
-    isNeedSave_ = true;
-    noteUnsaved();
-    objectTimestamp_ = platform::Clock::now();
-    if (kivType_ != ObjectTypeDiagram) {
-        if (auto d = diagramm()) d->objectChanged();
-    }
-}
-
-void kivObject::markUnsaved() {
-    runstate::edited();
-    isNeedSave_ = true;
-    noteUnsaved();
-}
-
-void kivObject::noteUnsaved() {
-    // A diagram's own row and its layers are written by each of its saves.
-    if (kivType_ == ObjectTypeDiagram) return;
-    if (auto d = diagramm_.lock()) {
-        d->memberUnsaved(*this);
-    } else if (kivID_ != 0 && !isLoadingInProcess_) {
-        // A stored object that names no diagram: only a walk of every diagram is sure to find
-        // it. One without a row, or being read, is being made, copied or decoded, and joining a
-        // diagram notes it.
-        SaveSet::distrustAll();
-    }
-}
-
-void kivObject::setIsNeedSave(bool v) {
-    if (v) noteUnsaved();
-    if (v == isNeedSave_) return;
-    isNeedSave_ = v;
-    if (v && !isLoadingInProcess_) objectChanged();
-}
-
-void kivObject::objectChanged() { recordChange(); }
-
-void kivObject::timingChanged() {
-    if (kivType_ != ObjectTypeFolder) recordChange();
-    setTimingTimestamp(objectTimestamp_);
-}
-
-void kivObject::parmChanged() {
-    recordChange();
-    setParmTimestamp(objectTimestamp_);
-}
-
-void kivObject::makeObjectChangedNotification(const std::shared_ptr<kivObject>& obj) {
-    std::weak_ptr<kivObject> weak = obj;
-    platform::dispatchMain([weak] {
-        auto sender = weak.lock();
-        if (!sender) return;
-        platform::NotificationQueue::defaultQueue().enqueueWhenIdle(ObjectDidChangedNotification,
-                                                                    static_cast<const void*>(sender.get()));
-    });
-}
-
-void kivObject::makeChangedNotification() { makeObjectChangedNotification(shared_from_this()); }
-
-void kivObject::makeSafeChangedNotification() {
-    std::weak_ptr<kivObject> weak = weak_from_this();
-    platform::dispatchMain([weak] {
-        platform::RunLoop::main().performAfterDelay(kSafeNotificationDelay, [weak] {
-            if (auto obj = weak.lock()) obj->makeChangedNotification();
-        });
-    });
 }
 
 std::string kivObject::safeName() {

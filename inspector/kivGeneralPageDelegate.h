@@ -191,7 +191,9 @@ private:
     void moveFolder(const kivListItem& item);
     void reloadKinds(const std::vector<int32_t>& kinds, platform::ui::RowAnimation animation);
     void reloadAll();
-    void dropEditors();
+    // Ends the edit of the name and description (one undo step) and drops the text views;
+    // whether a text changed.
+    bool dropEditors(bool fromEditors);
 
     // Registers `back` as the undo of the change just made and `forth` as its redo.
     void registerUndo(const std::string& actionName, std::function<void()> back, std::function<void()> forth);

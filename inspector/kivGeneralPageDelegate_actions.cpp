@@ -176,52 +176,56 @@ void kivGeneralPageDelegate::saveEdited() { startEdit(); }
 void kivGeneralPageDelegate::saveFields() {
     auto obj = object();
     if (!obj) {
-        dropEditors();
+        dropEditors(false);
         return;
     }
-    // Typing wrote the text already; a text left as it was is no change to report.
-    bool changed = false;
-    if (nameEdit_) {
-        obj->setName(ga::typed(*nameEdit_, nameBefore_));
-        changed |= obj->name() != nameBefore_;
-    }
-    if (descEdit_) {
-        obj->setDescription(ga::typed(*descEdit_, descBefore_));
-        changed |= obj->description() != descBefore_;
-    }
     if (!nameEdit_ && !descEdit_) return;
-    dropEditors();
-    if (!changed) return;
-    obj->setIsNeedSave(true);
-    if (auto i = inspector()) i->setIsNeedCheck(true);
+    // Typing wrote the text already; a text left as it was is no change to report.
+    if (dropEditors(true))
+        if (auto i = inspector()) i->setIsNeedCheck(true);
 }
 
-// One undo step for what was typed in this edit, then the text views go.
-void kivGeneralPageDelegate::dropEditors() {
+// Ends the edit as one undo step (both texts in one group, named for the name when both
+// changed), then the text views go. The edit ends at the editors' texts (`fromEditors`) or at
+// what typing wrote. Answers whether a text changed.
+bool kivGeneralPageDelegate::dropEditors(bool fromEditors) {
     auto obj = object();
+    bool changed = false;
     if (obj && (nameEdit_ || descEdit_)) {
-        const OptString nameNow = obj->name(), descNow = obj->description();
-        const OptString nameWas = nameEdit_ ? nameBefore_ : nameNow;
-        const OptString descWas = descEdit_ ? descBefore_ : descNow;
-        if (nameWas != nameNow || descWas != descNow) {
-            auto set = [obj](OptString name, OptString desc) {
-                return [obj, name, desc] {
-                    obj->setName(name);
-                    obj->setDescription(desc);
-                    obj->setIsNeedSave(true);
-                };
-            };
-            registerUndo("Typing", set(nameWas, descWas), set(nameNow, descNow));
-        }
+        auto host = kivDelegate();
+        std::weak_ptr<kivCardDelegate> weakHost = host;
+        std::weak_ptr<kivInspectorController> weakInspector = inspector();
+        kivObject::TextUndo undo;
+        undo.manager = host ? host->undoManager() : nullptr;
+        undo.target = this;
+        undo.refresh = [weakHost, weakInspector] {
+            if (auto h = weakHost.lock()) h->objectChanged();
+            if (auto i = weakInspector.lock())
+                if (auto* table = i->tableView()) table->reloadData();
+        };
+        auto end = [&](kivObject::EditedText which, const std::shared_ptr<platform::ui::TextView>& edit,
+                       const OptString& before) {
+            if (!edit) return;
+            const OptString now = fromEditors ? ga::typed(*edit, before) : obj->editedText(which);
+            if (now == before) return;
+            undo.before = before;
+            obj->editText(which, now, undo);
+            changed = true;
+        };
+        if (undo.manager != nullptr) undo.manager->beginUndoGrouping();
+        end(kivObject::EditedText::Description, descEdit_, descBefore_);
+        end(kivObject::EditedText::Name, nameEdit_, nameBefore_);
+        if (undo.manager != nullptr) undo.manager->endUndoGrouping();
     }
     nameEdit_.reset();
     descEdit_.reset();
     nameBefore_.reset();
     descBefore_.reset();
+    return changed;
 }
 
 void kivGeneralPageDelegate::cancelEdited() {
-    dropEditors();
+    dropEditors(false);
     auto obj = object();
     if (obj && obj->kivType() == ObjectTypeDiagram) return reloadAll();
     reloadKinds({SectionTypeAndNumber, SectionNameAndDescription}, RowAnimation::None);
@@ -236,10 +240,9 @@ platform::ui::View* kivGeneralPageDelegate::focusView() {
 void kivGeneralPageDelegate::textViewDidChange(platform::ui::TextView& view) {
     auto obj = object();
     if (!obj || !isCanEdit()) return;
-    if (&view == nameEdit_.get()) obj->setName(ga::typed(view, nameBefore_));
-    else if (&view == descEdit_.get()) obj->setDescription(ga::typed(view, descBefore_));
+    if (&view == nameEdit_.get()) obj->editText(kivObject::EditedText::Name, ga::typed(view, nameBefore_));
+    else if (&view == descEdit_.get()) obj->editText(kivObject::EditedText::Description, ga::typed(view, descBefore_));
     else return;
-    obj->setIsNeedSave(true);
     updateEditedObject();
 }
 

@@ -302,7 +302,6 @@ public:
     void setTextMode(int32_t mode) { textMode_ = mode; }
     // The editor closed: when the text differs from `original`, one undo step puts it back.
     void textEditingEnded(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& original);
-    void undoRestoreText(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& text);
     // ---- diagram layers (kivDiagView_layers.cpp) ----
     // Duration of the sheets' slide for each layer passed.
     static constexpr double kLayerSlideDuration = 0.3;

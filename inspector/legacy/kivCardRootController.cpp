@@ -464,8 +464,14 @@ void kivCardRootController::nameRows(const std::shared_ptr<kivObject>& obj, Insp
             view->setFont(isName ? platform::gfx::Font::boldSystemFont(17) : platform::gfx::Font::systemFont(15));
             return view;
         };
-        if (!nameEdit_) nameEdit_ = editor(true);
-        if (!descEdit_) descEdit_ = editor(false);
+        if (!nameEdit_) {
+            nameEdit_ = editor(true);
+            nameBefore_ = obj->name();
+        }
+        if (!descEdit_) {
+            descEdit_ = editor(false);
+            descBefore_ = obj->description();
+        }
         name.reuseIdentifier = "KivCardLabelEditCell0";
         name.editor = nameEdit_;
         name.editorInsetX = 2;
@@ -1198,7 +1204,7 @@ void kivCardRootController::didSelectRow(TableView& table, const IndexPath& inde
     const auto m = model();
     const InspectorRow* row = cr::rowIn(m, indexPath);
     if (indexPath.section == kSectionParm && indexPath.section != flagSection()) {
-        // The parameter rows act by kind (7.138): the row's own tap is this call.
+        // The parameter rows act by kind: the row's own tap is this call.
         auto obj = object();
         if (!obj || !isCanEdit()) return;
         switch (parmSectionTypeForRow(indexPath.row)) {

@@ -18,8 +18,9 @@
 //
 // Edit state: viewing or editing (the table's editing flag). Name and description are written
 // into the object as they are typed and reported 0.7 s after the last keystroke; Done, a
-// closing card and a disappearing page report at once. Cancel leaves what was typed in the
-// object (it was written already).
+// closing card and a disappearing page report at once, and Done is one undo step back to the
+// texts the editors began with (kivObject::editText, as every screen's edit of these texts).
+// Cancel leaves what was typed in the object (it was written already).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -241,7 +242,7 @@ private:
     void commitDrillDown(platform::ui::CellEditingStyle style, long row);
     void commitParm(platform::ui::CellEditingStyle style, int32_t kind, long row);
     void commitLink(platform::ui::CellEditingStyle style, bool inputs, long row);
-    // The timing page (7.110, or the legacy page on the old platform generation), or none.
+    // The timing page (the timing card, or the legacy page on the old platform generation), or none.
     std::shared_ptr<platform::ui::ViewController> timingPage();
     bool isTimingPageFor(const std::shared_ptr<kivObject>& obj);
 
@@ -256,6 +257,8 @@ private:
 
     std::weak_ptr<kivCardDelegate> kivDelegate_;
     std::shared_ptr<platform::ui::TextView> nameEdit_, descEdit_;
+    // The texts when the editors were made: where Done's undo step goes back to.
+    OptString nameBefore_, descBefore_;
     std::shared_ptr<platform::Timer> updateDelay_;
     bool isMoveList_ = false, isRowEditing_ = false, isNeedCheck_ = false, isActiveCalendarRow_ = false,
          isDestinationLocationEdit_ = false;

@@ -22,6 +22,7 @@
 #include "objects/kivFolder.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/runtime/Timer.h"
+#include "platform/foundation/runtime/UndoManager.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/BarButtonItem.h"
@@ -125,21 +126,37 @@ void kivCardRootController::cancelEdited() {
     reloadForEditChange();
 }
 
+// Done writes each editor's text and marks the object, as one undo step back to the texts the
+// editors began with.
 void kivCardRootController::saveFields() {
     auto h = kivDelegate();
     auto obj = object();
     if (!h || !obj) return;
-    if (nameEdit_) {
-        obj->setName(nameEdit_->text());
-        obj->setIsNeedSave(true);
-        nameEdit_.reset();
-        isNeedCheck_ = true;
-    }
-    if (descEdit_) {
-        obj->setDescription(descEdit_->text());
-        obj->setIsNeedSave(true);
-        descEdit_.reset();
-        isNeedCheck_ = true;
+    if (nameEdit_ || descEdit_) {
+        kivObject::TextUndo undo;
+        undo.manager = h->undoManager();
+        undo.target = this;
+        std::weak_ptr<kivCardDelegate> weakHost = h;
+        auto weakSelf = weak_from_this();
+        undo.refresh = [weakHost, weakSelf] {
+            if (auto hh = weakHost.lock()) hh->objectChanged();
+            if (auto self = std::static_pointer_cast<kivCardRootController>(weakSelf.lock())) self->tableView().reloadData();
+        };
+        if (undo.manager != nullptr) undo.manager->beginUndoGrouping();
+        // The description first, so that a step that changed both is named for the name.
+        if (descEdit_) {
+            undo.before = descBefore_;
+            obj->editText(kivObject::EditedText::Description, descEdit_->text(), undo);
+            descEdit_.reset();
+            isNeedCheck_ = true;
+        }
+        if (nameEdit_) {
+            undo.before = nameBefore_;
+            obj->editText(kivObject::EditedText::Name, nameEdit_->text(), undo);
+            nameEdit_.reset();
+            isNeedCheck_ = true;
+        }
+        if (undo.manager != nullptr) undo.manager->endUndoGrouping();
     }
     updateDelayFire();
 }
@@ -147,10 +164,9 @@ void kivCardRootController::saveFields() {
 void kivCardRootController::textViewDidChange(platform::ui::TextView& view) {
     auto obj = object();
     if (!obj) return;
-    if (&view == nameEdit_.get()) obj->setName(view.text());
-    else if (&view == descEdit_.get()) obj->setDescription(view.text());
+    if (&view == nameEdit_.get()) obj->editText(kivObject::EditedText::Name, view.text());
+    else if (&view == descEdit_.get()) obj->editText(kivObject::EditedText::Description, view.text());
     else return;
-    obj->setIsNeedSave(true);
     isNeedCheck_ = true;
     updateEditedObject();
 }
