@@ -168,7 +168,7 @@ TEST(RunningCopy, ALaterStartHandsItsURLOverAndLeaves) {
         std::printf("[ measured ] the later start ended after %lld ms (%s)\n", static_cast<long long>(took.count()), c.what);
 
         // The running copy shows what the URL names, as a first start with it would.
-        EXPECT_TRUE(first.says(std::string("URL ") + kFirstDiagramURL + " " + kFirstDiagramResolved)) << first.said();
+        EXPECT_TRUE(first.says(std::string("URL \"") + kFirstDiagramURL + "\" " + kFirstDiagramResolved)) << first.said();
         EXPECT_EQ(first.quit(), 0) << first.said();
         EXPECT_EQ(shownDiagram(), 6) << c.what;
         EXPECT_EQ(first.said().find(kInUse), std::string::npos);
@@ -355,7 +355,7 @@ TEST(RunningCopy, TwoStartsAtTheSameMomentEndWithOneRunning) {
     EXPECT_NE(left.said().find(kHandedOver), std::string::npos) << left.said();
     // The one running opened both: its own at its launch, the other's handed over.
     EXPECT_TRUE(running.says(kFirstDiagramResolved)) << running.said();
-    EXPECT_TRUE(running.says("URL plenvio://local/id:3 resolved to object 3")) << running.said();
+    EXPECT_TRUE(running.says("URL \"plenvio://local/id:3\" resolved to object 3")) << running.said();
     EXPECT_FALSE(running.ended());
     EXPECT_EQ(running.said().find(kInUse), std::string::npos);
     EXPECT_EQ(running.quit(), 0) << running.said();
@@ -396,7 +396,7 @@ TEST(RunningCopy, TheWidgetsClickOpensNoSecondCopy) {
     widget->objectAction();
     EXPECT_TRUE(beside.lastError().empty()) << beside.lastError();
 
-    EXPECT_TRUE(first.says("local/id:5 resolved to object 5")) << first.said();
+    EXPECT_TRUE(first.says("local/id:5\" resolved to object 5")) << first.said();
     EXPECT_TRUE(within(20s, [] { return copiesRunningHere() == 1; })) << copiesRunningHere() << " copies";
     EXPECT_EQ(first.quit(), 0) << first.said();
 }
