@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,9 +27,10 @@
 #include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/Window.h"
+#include "tests/canvas/CanvasInWindow.h"
 #include "tests/canvas/QuietDiagViewDelegate.h"
 #include "tests/canvas/SelectionOf.h"
-#include "tests/common/TestHome.h"
+#include "tests/common/CommittedText.h"
 #include "tests/core/CoreTestSupport.h"
 
 using platform::Point;
@@ -104,12 +103,7 @@ public:
     }
     void show() {
         d->save();
-        window = std::make_shared<platform::ui::Window>(Rect{0, 0, 1024, 768});
-        root = std::make_shared<platform::ui::ViewController>();
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        canvas = kivDiagView::initWithDiagramm(d, &screen);
-        root->view()->addSubview(canvas);
+        canvas = canvastest::canvasInWindow(d, &screen, window, root);
         canvas->edit();
         host.runUntilIdle();
     }
@@ -334,27 +328,7 @@ std::string allSteps(SelectionMoveReference& t) {
 }  // namespace
 
 TEST_F(SelectionMoveReference, EveryStepAsCommitted) {
-    const std::string now = allSteps(*this);
-    const auto file = plenvio_test::fixture("canvas/selection-moves.txt");
-    if (std::getenv("PLENVIO_UPDATE_FIXTURES") != nullptr) {
-        std::ofstream(file) << now;
-        return;
-    }
-    std::ifstream in(file);
-    ASSERT_TRUE(in) << file;
-    std::stringstream committed;
-    committed << in.rdbuf();
-    // Line by line, so a failure names the case and step.
-    std::istringstream a(committed.str()), b(now);
-    std::string expectedLine, actualLine, heading;
-    for (int line = 1;; ++line) {
-        const bool moreA = static_cast<bool>(std::getline(a, expectedLine));
-        const bool moreB = static_cast<bool>(std::getline(b, actualLine));
-        if (!moreA && !moreB) break;
-        if (moreA && expectedLine.rfind("case ", 0) == 0) heading = expectedLine;
-        ASSERT_EQ(moreA, moreB) << "line " << line << " after " << heading;
-        ASSERT_EQ(expectedLine, actualLine) << "line " << line << " in " << heading;
-    }
+    EXPECT_EQ(plenvio_test::compareWithCommitted("canvas/selection-moves.txt", allSteps(*this)), 0);
 }
 
 // The edit layer (the moving copy) and the edit frame layer (outlines, bends, wrong members)
