@@ -203,6 +203,9 @@ void BM_SelectionUndoRedo(benchmark::State& state) {
 void BM_SelectionAutosave(benchmark::State& state) {
     SelectionScene s(static_cast<int>(state.range(0)));
     s.selectAll();
+    // A first drag and save: the rows take the GUIDs their objects form after the insert, so
+    // what is measured is the save of a move alone.
+    s.drag(s.takeDrag());
     s.store->fireAutosave();
     double ms = 0;
     for (auto _ : state) {
