@@ -68,8 +68,17 @@ void LinkGrid::erase(const kivLink* link) {
 void LinkGrid::moved(kivLink* link) {
     auto it = entries_.find(link);
     if (it == entries_.end()) return;
-    unbucket(it->second);
-    bucket(it->second);
+    Entry& e = it->second;
+    // Within the same cells only its bounds change (a dragged selection, mostly).
+    const platform::Rect b = link->bounds().standardized();
+    if (!e.wide && !std::isnan(b.x) && !std::isnan(b.y) && !std::isnan(b.width) && !std::isnan(b.height) &&
+        cellOf(e.bounds.minX()) == cellOf(b.minX()) && cellOf(e.bounds.maxX()) == cellOf(b.maxX()) &&
+        cellOf(e.bounds.minY()) == cellOf(b.minY()) && cellOf(e.bounds.maxY()) == cellOf(b.maxY())) {
+        e.bounds = b;
+        return;
+    }
+    unbucket(e);
+    bucket(e);
 }
 
 std::vector<kivLink*> LinkGrid::near(const platform::Rect& rect) const {

@@ -47,8 +47,9 @@ public:
     bool insert(kivObject* object);
     bool insert(kivObject* object, uint64_t order);
     void erase(const kivObject* object);
-    // The member's rect changed: it goes to the cells of its current rect.
-    void moved(kivObject* object);
+    // The member's rect changed: it goes to the cells of its current rect. Its entry, or
+    // nullptr for an object that is not a member.
+    const Entry* moved(kivObject* object);
     // The member's place in the list, or nullptr for an object that is not a member.
     const Entry* entry(const kivObject* object) const;
     std::size_t size() const { return entries_.size(); }
@@ -125,6 +126,10 @@ private:
 class PlacementSession {
 public:
     explicit PlacementSession(kivDiagramm& diagram);
+    // A run whose skip list `list` is known to hold exactly `members` (a selection's): no
+    // hash set is made for it.
+    PlacementSession(kivDiagramm& diagram, const std::vector<std::shared_ptr<kivObject>>* list,
+                     const std::unordered_set<const kivObject*>* members);
     ~PlacementSession();
     PlacementSession(const PlacementSession&) = delete;
     PlacementSession& operator=(const PlacementSession&) = delete;
@@ -140,4 +145,7 @@ private:
     PlacementSession* outer_;
     const std::vector<std::shared_ptr<kivObject>>* skipList_ = nullptr;
     std::unordered_set<const kivObject*> skipSet_;
+    // The members of knownList_, given by the caller.
+    const std::vector<std::shared_ptr<kivObject>>* knownList_ = nullptr;
+    const std::unordered_set<const kivObject*>* known_ = nullptr;
 };
