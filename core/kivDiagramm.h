@@ -45,6 +45,8 @@ public:
     // ---- container, cache and focus ----
     using ObjectList = std::vector<std::shared_ptr<kivObject>>;
     using LinkList = std::vector<std::shared_ptr<kivLink>>;
+    // Links looked up by address (each mapped to true): a selection's own links.
+    using LinkSet = PointerMap<const kivLink*, bool>;
     // The members and links as the diagram keeps them: in order, cheap to erase anywhere.
     using MemberList = KeptList<kivObject>;
     using MemberLinkList = KeptList<kivLink>;
@@ -315,7 +317,7 @@ public:
     // ends of its links follow, but for the links in `skipLinks` (a selection's own links,
     // moved with it).
     bool sizeObject(const std::shared_ptr<kivObject>& obj, const platform::Rect& rect, bool fit,
-                    const std::unordered_set<const kivLink*>* skipLinks);
+                    const LinkSet* skipLinks);
     platform::Rect safeRectForRect(const platform::Rect& rect);
     // Grows the canvas to hold its objects; YES when it changed.
     bool extendSize();

@@ -99,7 +99,7 @@ void kivObjectSet::rebuildMembers() {
     kivObjects_ = std::move(unique);
     linkMembers_.clear();
     linkMembers_.reserve(kivLinks_.size());
-    for (const auto& l : kivLinks_) linkMembers_.insert(l.get());
+    for (const auto& l : kivLinks_) linkMembers_.try_emplace(l.get(), true);
 }
 
 void kivObjectSet::setKivObjects(const ObjectList& objects) {
@@ -140,7 +140,7 @@ void kivObjectSet::addObject(const std::shared_ptr<kivObject>& obj) {
             for (const auto& l : d->linksAt(obj.get())) {
                 const bool joins = (l->from() == obj && l->to() && isMember(l->to().get())) ||
                                    (l->to() == obj && l->from() && isMember(l->from().get()));
-                if (joins && linkMembers_.insert(l.get()).second) kivLinks_.push_back(l);
+                if (joins && linkMembers_.try_emplace(l.get(), true).second) kivLinks_.push_back(l);
             }
         }
     }
@@ -171,7 +171,7 @@ void kivObjectSet::removeObject(const std::shared_ptr<kivObject>& obj) {
 }
 
 void kivObjectSet::addLink(const std::shared_ptr<kivLink>& link) {
-    if (link && linkMembers_.insert(link.get()).second) kivLinks_.push_back(link);
+    if (link && linkMembers_.try_emplace(link.get(), true).second) kivLinks_.push_back(link);
 }
 
 void kivObjectSet::setKivLinks(const LinkList& links) {

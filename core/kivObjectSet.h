@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/PointerMap.h"
 #include "core/Vocabulary.h"
 #include "platform/foundation/archives/Coding.h"
 #include "platform/foundation/geometry/Geometry.h"
@@ -295,7 +296,7 @@ private:
     std::unordered_set<const kivObject*> members_;
     platform::Rect rect_{}, bounds_{};
     // The links of kivLinks_, for look-ups that must not scan the list.
-    std::unordered_set<const kivLink*> linkMembers_;
+    PointerMap<const kivLink*, bool> linkMembers_;  // kivDiagramm::LinkSet
     // While addingBatches_ > 0, boundsExtent_ holds the edges bounds_ was made from.
     FloatExtent boundsExtent_;
     int addingBatches_ = 0;

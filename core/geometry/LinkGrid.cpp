@@ -92,8 +92,9 @@ std::vector<kivLink*> LinkGrid::near(const platform::Rect& rect) const {
     const int64_t x0 = cellOf(r.minX()), x1 = cellOf(r.maxX()), y0 = cellOf(r.minY()), y1 = cellOf(r.maxY());
     if (x1 - x0 >= kMaxCells || y1 - y0 >= kMaxCells || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCells) {
         hits.clear();
-        for (const auto& [l, e] : entries_)
+        entries_.forEach([&](const kivLink*, const Entry& e) {
             if (linkGridMeets(e.bounds, rect)) hits.push_back(&e);
+        });
     } else {
         for (int64_t cx = x0; cx <= x1; ++cx) {
             for (int64_t cy = y0; cy <= y1; ++cy) {

@@ -115,14 +115,19 @@ const PlacementGrid::Entry* PlacementGrid::entry(const kivObject* object) const 
 std::string PlacementGrid::verify(const KeptList<kivObject>& members) const {
     const PlacementGrid fresh(members);
     if (entries_.size() != fresh.entries_.size()) return "the entries are not one per member";
-    for (const auto& [o, want] : fresh.entries_) {
+    std::string differs;
+    fresh.entries_.forEach([&](const kivObject* o, const Entry& want) {
+        if (!differs.empty()) return;
         auto it = entries_.find(o);
-        if (it == entries_.end()) return "a member has no entry";
-        const Entry& have = it->second;
-        if (have.order != want.order) return "an entry's order is not its member's key";
-        if (have.bucketed != want.bucketed || have.wide != want.wide || !(have.taken == want.taken))
-            return "an entry is not bucketed under its member's rect";
-    }
+        if (it == entries_.end()) {
+            differs = "a member has no entry";
+        } else if (it->second.order != want.order) {
+            differs = "an entry's order is not its member's key";
+        } else if (it->second.bucketed != want.bucketed || it->second.wide != want.wide || !(it->second.taken == want.taken)) {
+            differs = "an entry is not bucketed under its member's rect";
+        }
+    });
+    if (!differs.empty()) return differs;
     auto sorted = [](std::vector<const kivObject*> v) {
         std::sort(v.begin(), v.end());
         return v;

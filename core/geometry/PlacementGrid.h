@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/KeptList.h"
+#include "core/PointerMap.h"
 #include "platform/foundation/geometry/Geometry.h"
 
 class kivDiagramm;
@@ -50,7 +51,8 @@ public:
     // The member's rect changed: it goes to the cells of its current rect. Its entry, or
     // nullptr for an object that is not a member.
     const Entry* moved(kivObject* object);
-    // The member's place in the list, or nullptr for an object that is not a member.
+    // The member's place in the list, or nullptr for an object that is not a member. An entry's
+    // address, here and from moved(), holds until the next insertion or erasure.
     const Entry* entry(const kivObject* object) const;
     std::size_t size() const { return entries_.size(); }
 
@@ -68,8 +70,10 @@ public:
         const int64_t y0 = cellOf(rect.minY()), y1 = cellOf(rect.maxY());
         if (spansTooMany(x0, x1, y0, y1)) {
             // A vast rectangle: every entry rather than every cell.
-            for (const auto& [o, e] : entries_)
-                if (e.bucketed && !e.wide && !f(e)) return;
+            bool going = true;
+            entries_.forEach([&](const kivObject*, const Entry& e) {
+                if (going && e.bucketed && !e.wide) going = f(e);
+            });
             return;
         }
         for (int64_t cx = x0; cx <= x1; ++cx) {
@@ -113,7 +117,8 @@ private:
     void bucket(Entry& e);
     void unbucket(const Entry& e);
 
-    std::unordered_map<const kivObject*, Entry> entries_;
+    // A flat table: a dragged selection looks up every member's entry at every move.
+    PointerMap<const kivObject*, Entry> entries_;
     std::unordered_map<uint64_t, std::vector<const kivObject*>> cells_;
     std::vector<const kivObject*> wide_;
     uint64_t nextOrder_ = 0;

@@ -86,7 +86,7 @@ bool kivDiagramm::checkNewRectPoint(const platform::Point& p, uint64_t mask) {
 }
 
 bool kivDiagramm::sizeObject(const std::shared_ptr<kivObject>& obj, const platform::Rect& rect, bool fit,
-                             const std::unordered_set<const kivLink*>* skipLinks) {
+                             const LinkSet* skipLinks) {
     if (!obj) return false;
     platform::Rect r = rect;
     if (!skipLinks && !fit) {
