@@ -137,9 +137,13 @@ void ListOrderIndex::numberChanged(kivObject* obj, uint64_t key, int64_t old) {
 void ListOrderIndex::moved(kivObject* obj, uint64_t key) {
     NumberRow* row = rows_.find(obj->listOrder(), key);
     if (!row) return;
-    count(*row, -1);
-    *row = rowOf(obj, key, row->number);
-    count(*row, 1);
+    const NumberRow now = rowOf(obj, key, row->number);
+    // Within its cell only the row's record changes.
+    if (now.column != row->column || now.row != row->row) {
+        count(*row, -1);
+        count(now, 1);
+    }
+    *row = now;
 }
 
 bool ListOrderIndex::isTaken(int64_t number) const { return holders(number) != 0; }

@@ -7,6 +7,13 @@
 // the table's columns after it in table order; insert and update bind the columns from
 // parameter 1 in table order, and the update and the insert under a given id bind the row id
 // after them (idParameter()).
+//
+// Columns an index of the table holds can be named (`indexed`). SQLite rewrites an index's
+// entry for a row whenever an update sets one of its columns, changed or not; so a row of such
+// a table is first updated by updateSameIndexedSQL(), which binds as updateSQL() does but sets
+// only the other columns, and only in a row whose indexed columns already hold what is bound
+// (it changes no row otherwise, and updateSQL() then writes the row whole). A move that
+// changes an object's rectangle then touches none of its table's indexes.
 #include <cstddef>
 #include <initializer_list>
 #include <stdexcept>
@@ -34,8 +41,10 @@ struct Column {
 template <class Record>
 class Table {
 public:
-    // `idColumn` nullptr: a single-row table, selected and updated whole.
-    Table(const char* table, const char* idColumn, std::initializer_list<Column<Record>> columns)
+    // `idColumn` nullptr: a single-row table, selected and updated whole. `indexed`: the
+    // columns an index holds (only with an id column).
+    Table(const char* table, const char* idColumn, std::initializer_list<Column<Record>> columns,
+          std::initializer_list<const char*> indexed = {})
         : table_(table), idColumn_(idColumn), columns_(columns) {
         std::string sets;
         for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -53,12 +62,25 @@ public:
         insert_ += ')';
         update_.append("UPDATE ").append(table_).append(" SET ").append(sets);
         if (idColumn_) update_.append(" where ").append(idColumn_).append("=?");
+        isIndexed_.assign(columns_.size(), false);
+        for (const char* name : indexed) isIndexed_[static_cast<std::size_t>(position(name))] = true;
+        if (indexed.size() != 0) makeSplitUpdates();
     }
 
     // "a,b,c": the table's columns in order.
     const std::string& columnList() const { return list_; }
     const std::string& insertSQL() const { return insert_; }
     const std::string& updateSQL() const { return update_; }
+    // The update of a row whose indexed columns hold what is bound (an empty text without
+    // indexed columns).
+    bool hasIndexedColumns() const { return !updateSameIndexed_.empty(); }
+    const std::string& updateSameIndexedSQL() const { return updateSameIndexed_; }
+    std::vector<std::string> indexedColumns() const {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (isIndexed_[i]) names.emplace_back(columns_[i].name);
+        return names;
+    }
     // The insert of a row under a given id, bound after the columns (idParameter()), that
     // writes nothing when the id is taken. This and deleteSQL() only for a table with a row id.
     std::string restoreSQL() const {
@@ -119,6 +141,21 @@ public:
 
 private:
     int firstColumn() const { return idColumn_ ? kRowIDColumn + 1 : 0; }
+    void makeSplitUpdates() {
+        if (!idColumn_) throw std::logic_error(std::string("indexed columns in a table without ids: ") + table_);
+        std::string sets, same;
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            const std::string parameter = "?" + std::to_string(i + 1);
+            if (isIndexed_[i]) {
+                same.append(" AND ").append(columns_[i].name).append(" IS ").append(parameter);
+            } else {
+                sets.append(sets.empty() ? "" : ",").append(columns_[i].name).append("=").append(parameter);
+            }
+        }
+        if (sets.empty()) throw std::logic_error(std::string("every column indexed in ") + table_);
+        updateSameIndexed_.append("UPDATE ").append(table_).append(" SET ").append(sets).append(" where ").append(idColumn_);
+        updateSameIndexed_.append("=?").append(std::to_string(idParameter())).append(same);
+    }
     int position(std::string_view name) const {
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             if (name == columns_[i].name) return static_cast<int>(i);
@@ -129,7 +166,8 @@ private:
     std::string table_;
     const char* idColumn_;
     std::vector<Column<Record>> columns_;
-    std::string list_, marks_, insert_, update_;
+    std::string list_, marks_, insert_, update_, updateSameIndexed_;
+    std::vector<bool> isIndexed_;
 };
 
 }  // namespace rowtable

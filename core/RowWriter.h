@@ -9,6 +9,8 @@
 // is read-only or the save's transaction was lost: the caller then leaves its record marked
 // and its id as it was, so the write stays owed. What the caller does to its record after a
 // write (the undo it remembers, the id it takes, the flags it clears) stays with the caller.
+// An update of a table with indexed columns tries the table's update that leaves them alone
+// first, and writes the row whole only where that changed no row (RowTable.h).
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -31,10 +33,11 @@ public:
     explicit RowWriter(const rowtable::Table<Record>& table, RowWriterOptions options = {})
         : table_(table),
           database_(options.database),
-          insert_(table.insertSQL()),
-          update_(table.updateSQL()),
+          insert_(table.insertSQL(), kBindsAll),
+          update_(table.updateSQL(), kBindsAll),
           delete_(table.deleteSQL()) {
-        if (options.restores) restore_.emplace(table.restoreSQL());
+        if (options.restores) restore_.emplace(table.restoreSQL(), kBindsAll);
+        if (table.hasIndexedColumns()) updateSameIndexed_.emplace(table.updateSameIndexedSQL(), kBindsAll);
     }
     RowWriter(const RowWriter&) = delete;
     RowWriter& operator=(const RowWriter&) = delete;
@@ -44,6 +47,18 @@ public:
     template <class Stepped = rowsupport::AsStepped>
     std::optional<uint64_t> write(Record& r, uint64_t id, Stepped&& stepped = Stepped{}) {
         const bool update = id != 0;
+        if (update && updateSameIndexed_) {
+            // Its refusal, or a row it changed, is the write's outcome (`stepped` hears of it).
+            platform::Database* db = database_();
+            bool changed = false;
+            auto kept = rowsupport::writeRow(db, *updateSameIndexed_, true, table_.idParameter(), id,
+                                             [&](platform::Statement& st) { table_.bind(r, st); },
+                                             [&](std::optional<uint64_t> got) {
+                                                 changed = got && db->changes() != 0;
+                                                 return !got || changed ? stepped(got) : got;
+                                             });
+            if (!kept || changed) return kept;
+        }
         return rowsupport::writeRow(database_(), update ? update_ : insert_, update, table_.idParameter(), id,
                                     [&](platform::Statement& st) { table_.bind(r, st); },
                                     std::forward<Stepped>(stepped));
@@ -68,8 +83,11 @@ public:
     bool forgetDelete(uint64_t id) { return RowDeleteBatch::forget(delete_, id); }
 
 private:
+    // Every write binds every parameter its statement names: the bindings need no clearing.
+    static constexpr bool kBindsAll = true;
+
     const rowtable::Table<Record>& table_;
     platform::Database* (*database_)();
     platform::HeldStatement insert_, update_, delete_;
-    std::optional<platform::HeldStatement> restore_;
+    std::optional<platform::HeldStatement> restore_, updateSameIndexed_;
 };

@@ -70,11 +70,16 @@ platform::SqlResult SaveJournal::commit() {
     }
     if (!result) undo();
     undos_.clear();
+    rewrites_.clear();
     return result;
 }
 
 void SaveJournal::remember(std::function<void()> undo) {
     if (openJournal != nullptr) openJournal->undos_.push_back(std::move(undo));
+}
+
+void SaveJournal::rememberRewrite(std::weak_ptr<void> record, void (*mark)(void* record)) {
+    if (openJournal != nullptr) openJournal->rewrites_.emplace_back(std::move(record), mark);
 }
 
 bool SaveJournal::canWrite() {
@@ -96,4 +101,7 @@ void SaveJournal::undo() {
     SaveSet::distrustAll();
     for (auto it = undos_.rbegin(); it != undos_.rend(); ++it) (*it)();
     undos_.clear();
+    for (auto& [record, mark] : rewrites_)
+        if (auto r = record.lock()) mark(r.get());
+    rewrites_.clear();
 }

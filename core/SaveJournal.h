@@ -22,7 +22,9 @@
 // back, so the caller tells it once and the next save tries again. A journal that had
 // nothing to write succeeds.
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/database/Database.h"
@@ -45,6 +47,11 @@ public:
     // Registers an undo with the thread's open journal; without one the save stands on its
     // own and nothing is kept.
     static void remember(std::function<void()> undo);
+    // The undo of a row rewritten in place (an update, which hands out no id): `mark` marks
+    // the record as needing a save again. Kept without a closure, as an autosave after a
+    // large move rewrites many rows; marking again commutes with every other undo, so these
+    // run after the others.
+    static void rememberRewrite(std::weak_ptr<void> record, void (*mark)(void* record));
     // NO while the thread's journal has lost its transaction, or never had one because the
     // file was busy: a write now would be committed on its own and outlive the undo. The
     // write asked for is owed; the journal's commit tells it.
@@ -66,4 +73,5 @@ private:
     bool finished_ = false;
     bool heldBack_ = false;  // a write was asked for that canWrite() refused
     std::vector<std::function<void()>> undos_;
+    std::vector<std::pair<std::weak_ptr<void>, void (*)(void*)>> rewrites_;
 };

@@ -15,12 +15,12 @@ std::atomic<uint64_t>& epoch() {
 }
 
 template <class T>
-std::vector<std::shared_ptr<T>> take(std::unordered_map<const T*, std::weak_ptr<T>>& map) {
+std::vector<std::shared_ptr<T>> take(PointerMap<const T*, std::weak_ptr<T>>& map) {
     std::vector<std::shared_ptr<T>> out;
     out.reserve(map.size());
-    for (auto& [key, weak] : map) {
+    map.forEach([&](const T* key, const std::weak_ptr<T>& weak) {
         if (auto r = weak.lock(); r && r.get() == key) out.push_back(std::move(r));
-    }
+    });
     map.clear();
     return out;
 }
@@ -38,14 +38,24 @@ void SaveSet::restart() {
 
 void SaveSet::distrustAll() { epoch().fetch_add(1, std::memory_order_relaxed); }
 
+namespace {
+
+// A live entry at the record's address is the record's own (a marked record is marked again at
+// every move of a drag): only a new or expired one takes the record.
+template <class T>
+void note(PointerMap<const T*, std::weak_ptr<T>>& map, T& r) {
+    auto [it, added] = map.try_emplace(&r);
+    if (added || it->second.expired()) it->second = r.weak_from_this();
+}
+
+}  // namespace
+
 void SaveSet::add(kivObject& o) {
-    if (!trusted()) return;
-    objects_[&o] = o.weak_from_this();
+    if (trusted()) note(objects_, o);
 }
 
 void SaveSet::add(kivLink& l) {
-    if (!trusted()) return;
-    links_[&l] = l.weak_from_this();
+    if (trusted()) note(links_, l);
 }
 
 std::vector<std::shared_ptr<kivObject>> SaveSet::takeObjects() { return take(objects_); }

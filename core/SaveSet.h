@@ -6,7 +6,8 @@
 // save would write is in it (a record in it may need nothing; that costs one call). Each
 // record that needs writing enters through its own mark (kivObject::noteUnsaved, the marks of
 // timings, object links and links) and through joining the diagram; a record leaves only
-// after a save that found nothing more to write in it.
+// after a save that found nothing more to write in it. So a member or link marked again
+// while its mark stands is in the set already, and its marks may skip the note.
 //
 // Where that cannot be kept the set is not trusted, and the diagram's next save asks every
 // record, as it would without a set, and starts the set over from what that walk left:
@@ -16,8 +17,9 @@
 //   (distrustAll). Marks in an untrusted set are not kept: the walk will find them.
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
+
+#include "core/PointerMap.h"
 
 class kivObject;
 class kivLink;
@@ -41,6 +43,7 @@ private:
     bool trusted_ = false;
     uint64_t epoch_ = 0;
     // Keyed by address; the weak reference tells a record gone (and its address reused).
-    std::unordered_map<const kivObject*, std::weak_ptr<kivObject>> objects_;
-    std::unordered_map<const kivLink*, std::weak_ptr<kivLink>> links_;
+    // Flat tables: a dragged selection marks every member and link again at every move.
+    PointerMap<const kivObject*, std::weak_ptr<kivObject>> objects_;
+    PointerMap<const kivLink*, std::weak_ptr<kivLink>> links_;
 };

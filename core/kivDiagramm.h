@@ -45,6 +45,8 @@ public:
     // ---- container, cache and focus ----
     using ObjectList = std::vector<std::shared_ptr<kivObject>>;
     using LinkList = std::vector<std::shared_ptr<kivLink>>;
+    // Links looked up by address (each mapped to true): a selection's own links.
+    using LinkSet = PointerMap<const kivLink*, bool>;
     // The members and links as the diagram keeps them: in order, cheap to erase anywhere.
     using MemberList = KeptList<kivObject>;
     using MemberLinkList = KeptList<kivLink>;
@@ -289,6 +291,10 @@ public:
     void memberRectChanged(kivObject& obj);
     // Told by a member link whose route changed.
     void memberLinkChanged(kivLink& link);
+    // `items` members and links are about to move together (a large selection dragged or
+    // its move undone): past a quarter of the diagram, the kept reach is let go rather than
+    // told of each; the next question makes it again in one pass.
+    void willMoveMany(std::size_t items);
     // The members whose rect may meet `rect` (every group among them), each once, in the
     // order of kivObjects; NO when the index cannot answer (a member listed twice), and
     // the caller looks at every member.
@@ -307,8 +313,11 @@ public:
     bool checkNewRect(const platform::Rect& rect, const std::shared_ptr<kivObject>& skip, const ObjectList* skipSet);
     // The mask a check uses: the object's layers, else the active layer's bit (0 without layers).
     uint64_t placementMask(const std::shared_ptr<kivObject>& obj) const;
+    // Gives the object `rect` (a free place near it, unless fit or skipLinks is given); the
+    // ends of its links follow, but for the links in `skipLinks` (a selection's own links,
+    // moved with it).
     bool sizeObject(const std::shared_ptr<kivObject>& obj, const platform::Rect& rect, bool fit,
-                    const LinkList* skipLinks);
+                    const LinkSet* skipLinks);
     platform::Rect safeRectForRect(const platform::Rect& rect);
     // Grows the canvas to hold its objects; YES when it changed.
     bool extendSize();
@@ -554,7 +563,8 @@ private:
                                                                    const std::vector<platform::Rect>** bounds);
     std::optional<VtxPolygonList> vorComputeAreaForTimingState(int32_t state, int32_t mode, int64_t layer);
     // A member came, went or changed: each kept region revisits it at its next update.
-    void markTimingRegions(const kivObject* obj);
+    // `moved`: only the object's rectangle changed, not its run state.
+    void markTimingRegions(const kivObject* obj, bool moved = false);
     // The working area less the parts cut off by the objects at `cutters` (indexes into `others`).
     std::optional<VtxPolygonList> vorCellFor(const platform::Rect& a, const std::vector<platform::Rect>& others,
                                              const std::vector<uint32_t>& cutters);

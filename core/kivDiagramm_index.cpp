@@ -16,7 +16,8 @@
 // execution/CompletionIndex.h); listOrder_, which lives only while placementGrid_ does and
 // never while a member is listed twice, of every member that comes, goes, moves or changes
 // its number (see core/ListOrderIndex.h); and contentExtent_ of every member and link
-// that comes, goes, moves or is routed again (see core/geometry/ContentExtent.h).
+// that comes, goes, moves or is routed again (see core/geometry/ContentExtent.h), unless it
+// is let go before many move at once.
 #include <algorithm>
 #include <iterator>
 #include <unordered_set>
@@ -193,11 +194,14 @@ ListOrderIndex* kivDiagramm::listOrderIndex() {
 }
 
 void kivDiagramm::memberRectChanged(kivObject& obj) {
-    markTimingRegions(&obj);
-    if (placementGrid_) placementGrid_->moved(&obj);
-    if (listOrder_ && obj.listOrder() != 0)
-        if (const PlacementGrid::Entry* place = placementGrid_->entry(&obj)) listOrder_->moved(&obj, place->order);
+    markTimingRegions(&obj, true);
+    const PlacementGrid::Entry* place = placementGrid_ ? placementGrid_->moved(&obj) : nullptr;
+    if (listOrder_ && obj.listOrder() != 0 && place) listOrder_->moved(&obj, place->order);
     if (contentExtent_) contentExtent_->movedObject(&obj, obj.rect());
+}
+
+void kivDiagramm::willMoveMany(std::size_t items) {
+    if (items * 4 > kivObjects_.size() + kivLinks_.size()) contentExtent_.reset();
 }
 
 const ContentExtent& kivDiagramm::contentExtent() {

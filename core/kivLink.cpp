@@ -215,9 +215,11 @@ void kivLink::setLayer(uint64_t layer) {
 }
 
 void kivLink::markUnsaved() {
+    const bool marked = isNeedSave_;
     isNeedSave_ = true;
     if (auto d = diagramm_.lock()) {
-        d->linkUnsaved(*this);
+        // Marked already, it is in the diagram's set of unsaved records (core/SaveSet.h).
+        if (!marked) d->linkUnsaved(*this);
     } else if (kivID_ != 0) {
         // A stored link that names no diagram: only a walk of every diagram is sure to find it.
         SaveSet::distrustAll();
@@ -339,7 +341,9 @@ const rowtable::Table<kivLink>& kivLink::rowTable() {
          }},
         {"layer", [](L& l, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(l.layer_)); },
          [](L& l, const St& st, int c) { l.setLayer(static_cast<uint64_t>(st.columnInt64(c))); }},
-    });
+    },
+    // The column the store's index holds (core/DatabaseSchema.cpp).
+    {"diagramm_id"});
     return table;
 }
 
@@ -347,13 +351,18 @@ void kivLink::save() {
     if (!isNeedSave_ || !from_ || !to_ || from_->kivID() == 0 || to_->kivID() == 0) return;
     auto id = linkWriter().write(*this, kivID_);
     if (!id) return;
-    // Undone when the save's transaction does not commit.
-    SaveJournal::remember([weak = weak_from_this(), oldID = kivID_] {
-        if (auto self = weak.lock()) {
-            self->kivID_ = oldID;
-            self->markUnsaved();
-        }
-    });
+    // Undone when the save's transaction does not commit (a row rewritten under its own id
+    // keeps it).
+    if (*id == kivID_) {
+        SaveJournal::rememberRewrite(weak_from_this(), [](void* self) { static_cast<kivLink*>(self)->markUnsaved(); });
+    } else {
+        SaveJournal::remember([weak = weak_from_this(), oldID = kivID_] {
+            if (auto self = weak.lock()) {
+                self->kivID_ = oldID;
+                self->markUnsaved();
+            }
+        });
+    }
     kivID_ = *id;
     isNeedSave_ = false;
 }

@@ -46,6 +46,15 @@ struct kivLinkPoint {
     friend bool operator==(const kivLinkPoint&, const kivLinkPoint&) = default;
 };
 
+// What undo keeps of a link and puts back with setupLinkFrom, as plain values: its ends, ports,
+// layer, forced flag and route.
+struct kivLinkRoute {
+    std::shared_ptr<kivObject> from, to;
+    uint64_t port = 0, outPort = 0, layer = 0;
+    bool forsedLink = false;
+    std::pmr::vector<kivLinkPoint> points;
+};
+
 class kivLink : public platform::Coding, public std::enable_shared_from_this<kivLink> {
 public:
 
@@ -181,6 +190,9 @@ public:
     // Takes over another link's ends, ports, layer, route and iterator flag (undo); the
     // emergency flag and the analysis marks stay.
     void setupLinkFrom(const std::shared_ptr<kivLink>& other);
+    // What setupLinkFrom takes over, kept without a link record; the points in `memory`.
+    kivLinkRoute route(std::pmr::memory_resource* memory = std::pmr::get_default_resource()) const;
+    void setupLinkFrom(const kivLinkRoute& route);
 
     // ---- geometry (core/kivLink_geometry.cpp) ----
     // The strongest class of the two ends (a missing target counts as class 1, a missing
@@ -265,6 +277,9 @@ public:
 private:
     // Re-checks the target's run state when the link belongs to a diagram.
     void recheckTarget();
+    // setupLinkFrom's work, for a link or a kept route.
+    void takeRoute(const std::shared_ptr<kivObject>& from, const std::shared_ptr<kivObject>& to, uint64_t port,
+                   uint64_t outPort, uint64_t layer, bool forsedLink, const kivLinkPoint* points, int64_t count);
     // Marks the link as needing a save and tells its diagram (core/SaveSet.h).
     void markUnsaved();
 

@@ -21,17 +21,34 @@ std::shared_ptr<kivLink> kivLink::copy() const {
 
 void kivLink::setupLinkFrom(const std::shared_ptr<kivLink>& other) {
     if (!other || other.get() == this) return;
+    takeRoute(other->from_, other->to_, other->port_, other->outPort_, other->layer_, other->forsedLink_, other->points(),
+              other->count_);
+}
+
+kivLinkRoute kivLink::route(std::pmr::memory_resource* memory) const {
+    kivLinkRoute r{from_, to_, port_, outPort_, layer_, forsedLink_, std::pmr::vector<kivLinkPoint>(memory)};
+    r.points.assign(points_.begin(), points_.begin() + count_);
+    return r;
+}
+
+void kivLink::setupLinkFrom(const kivLinkRoute& route) {
+    takeRoute(route.from, route.to, route.port, route.outPort, route.layer, route.forsedLink, route.points.data(),
+              static_cast<int64_t>(route.points.size()));
+}
+
+void kivLink::takeRoute(const std::shared_ptr<kivObject>& from, const std::shared_ptr<kivObject>& to, uint64_t port,
+                        uint64_t outPort, uint64_t layer, bool forsedLink, const kivLinkPoint* points, int64_t count) {
     // Through the ends' setters, so the holding diagram's index follows.
-    setFrom(other->from_);
-    setTo(other->to_);
-    port_ = other->port_;
-    outPort_ = other->outPort_;
-    layer_ = other->layer_;
+    setFrom(from);
+    setTo(to);
+    port_ = port;
+    outPort_ = outPort;
+    layer_ = layer;
     setCount(0);
-    if (other->count_ > 0) {
-        confirmCapacity(other->count_);
-        copyPoints(other->points(), other->count_);
+    if (count > 0) {
+        confirmCapacity(count);
+        copyPoints(points, count);
     }
-    forsedLink_ = other->forsedLink_;
+    forsedLink_ = forsedLink;
     linkChanged();
 }

@@ -222,7 +222,9 @@ const rowtable::Table<kivObjectLink>& kivObjectLink::rowTable() {
          [](L& l, const St& st, int c) { l.strParm_[2] = st.columnText(c); }},
         {"ol_string3", [](L& l, St& st, int i) { st.bindTextOrNull(i, l.strParm_[3]); },
          [](L& l, const St& st, int c) { l.strParm_[3] = st.columnText(c); }},
-    });
+    },
+    // The columns the store's indexes hold (core/DatabaseSchema.cpp).
+    {"ol_object_id", "link_type", "linked_id", "linked_guid"});
     return table;
 }
 

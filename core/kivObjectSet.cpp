@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/TreeWalk.h"
+#include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObject.h"
@@ -63,15 +64,10 @@ platform::Rect kivObjectSet::FloatExtent::rect() const {
 // since the last look. Within it, min and max over the additions give what a walk over the
 // whole set would.
 kivObjectSet::AddingBatch::AddingBatch(kivObjectSet& set) : set_(set) {
-    if (set_.addingBatches_++ != 0) return;
-    set_.checkBounds();
-    set_.batchLinks_.reserve(set_.kivLinks_.size());
-    for (const auto& l : set_.kivLinks_) set_.batchLinks_.insert(l.get());
+    if (set_.addingBatches_++ == 0) set_.checkBounds();
 }
 
-kivObjectSet::AddingBatch::~AddingBatch() {
-    if (--set_.addingBatches_ == 0) set_.batchLinks_.clear();
-}
+kivObjectSet::AddingBatch::~AddingBatch() { --set_.addingBatches_; }
 
 std::shared_ptr<kivObjectSet> kivObjectSet::setFor(const std::shared_ptr<kivDiagramm>& d) {
     return std::make_shared<kivObjectSet>(d);
@@ -101,6 +97,9 @@ void kivObjectSet::rebuildMembers() {
         if (o && members_.insert(o.get()).second) unique.push_back(o);
     }
     kivObjects_ = std::move(unique);
+    linkMembers_.clear();
+    linkMembers_.reserve(kivLinks_.size());
+    for (const auto& l : kivLinks_) linkMembers_.try_emplace(l.get(), true);
 }
 
 void kivObjectSet::setKivObjects(const ObjectList& objects) {
@@ -141,7 +140,7 @@ void kivObjectSet::addObject(const std::shared_ptr<kivObject>& obj) {
             for (const auto& l : d->linksAt(obj.get())) {
                 const bool joins = (l->from() == obj && l->to() && isMember(l->to().get())) ||
                                    (l->to() == obj && l->from() && isMember(l->from().get()));
-                if (joins && batchLinks_.insert(l.get()).second) kivLinks_.push_back(l);
+                if (joins && linkMembers_.try_emplace(l.get(), true).second) kivLinks_.push_back(l);
             }
         }
     }
@@ -160,7 +159,11 @@ void kivObjectSet::removeObject(const std::shared_ptr<kivObject>& obj) {
             }
         }
     }
-    std::erase_if(kivLinks_, [&](const std::shared_ptr<kivLink>& l) { return l->from() == obj || l->to() == obj; });
+    std::erase_if(kivLinks_, [&](const std::shared_ptr<kivLink>& l) {
+        if (l->from() != obj && l->to() != obj) return false;
+        linkMembers_.erase(l.get());
+        return true;
+    });
     std::erase(kivObjects_, obj);
     members_.erase(obj.get());
     isObjectsChanged_ = true;
@@ -168,7 +171,15 @@ void kivObjectSet::removeObject(const std::shared_ptr<kivObject>& obj) {
 }
 
 void kivObjectSet::addLink(const std::shared_ptr<kivLink>& link) {
-    if (link && !contains(kivLinks_, link)) kivLinks_.push_back(link);
+    if (link && linkMembers_.try_emplace(link.get(), true).second) kivLinks_.push_back(link);
+}
+
+void kivObjectSet::setKivLinks(const LinkList& links) {
+    kivLinks_.clear();
+    linkMembers_.clear();
+    kivLinks_.reserve(links.size());
+    linkMembers_.reserve(links.size());
+    for (const auto& l : links) addLink(l);
 }
 
 void kivObjectSet::setDiagramm(const std::shared_ptr<kivDiagramm>& d) {
@@ -250,43 +261,59 @@ void kivObjectSet::setSelectFrame(const platform::Rect& r) {
 
 // ---- moves ----
 
+// The list that results is the one a member-by-member pass gives (a listed member that
+// passes leaves it, a failing one not listed joins at its end): the entries that stay, in their
+// order, then the members that failed anew, in the members' order.
 bool kivObjectSet::checkMove(double dx, double dy) {
     auto d = diagramm_.lock();
     if (!d) return true;
     isWrongChanged_ = false;
-    bool failed = false;
+    // The members are skipped by the set's own look-up.
+    PlacementSession placement(*d, &kivObjects_, &members_);
+    std::unordered_set<const kivObject*> failing;
+    ObjectList anew;
     for (const auto& o : kivObjects_) {
-        const bool ok = d->checkNewRect(o->rect().offset(dx, dy), o, &kivObjects_);
-        const bool listed = isWrong(o);
-        if (!ok) {
-            failed = true;
-            if (!listed) {
-                if (!wrongObjects_) {
-                    wrongObjects_.emplace();
-                    wrongObjects_->reserve(kWrongRoom);
-                }
-                wrongObjects_->push_back(o);
-                isWrongChanged_ = true;
-            }
-        } else if (listed) {
-            std::erase(*wrongObjects_, o);
-            isWrongChanged_ = true;
-        }
+        if (d->checkNewRect(o->rect().offset(dx, dy), o, &kivObjects_)) continue;
+        failing.insert(o.get());
+        if (!wrongMembers_.count(o.get())) anew.push_back(o);
     }
-    if (failed) return false;
-    if (wrongObjects_ && !wrongObjects_->empty()) {
+    if (wrongObjects_) {
+        const size_t listed = wrongObjects_->size();
+        std::erase_if(*wrongObjects_, [&](const auto& o) { return isMember(o.get()) && !failing.count(o.get()); });
+        isWrongChanged_ = wrongObjects_->size() != listed;
+    }
+    if (!anew.empty()) {
+        if (!wrongObjects_) {
+            wrongObjects_.emplace();
+            wrongObjects_->reserve(kWrongRoom);
+        }
+        wrongObjects_->insert(wrongObjects_->end(), anew.begin(), anew.end());
+        isWrongChanged_ = true;
+    }
+    if (failing.empty() && wrongObjects_ && !wrongObjects_->empty()) {
         wrongObjects_->clear();
         isWrongChanged_ = true;
     }
-    return true;
+    rebuildWrongMembers();
+    return failing.empty();
 }
 
-bool kivObjectSet::isWrong(const std::shared_ptr<kivObject>& obj) const {
-    return wrongObjects_ && contains(*wrongObjects_, obj);
+bool kivObjectSet::isWrong(const std::shared_ptr<kivObject>& obj) const { return wrongMembers_.count(obj.get()) != 0; }
+
+void kivObjectSet::setWrongObjects(const std::optional<ObjectList>& v) {
+    wrongObjects_ = v;
+    rebuildWrongMembers();
+}
+
+void kivObjectSet::rebuildWrongMembers() {
+    wrongMembers_.clear();
+    if (wrongObjects_)
+        for (const auto& o : *wrongObjects_) wrongMembers_.insert(o.get());
 }
 
 void kivObjectSet::moveBy(double dx, double dy) {
     auto d = diagramm_.lock();
+    if (d) d->willMoveMany(kivObjects_.size() + kivLinks_.size());
     // The links between members move whole; the diagram re-routes only those that cross
     // the set's border.
     for (const auto& l : kivLinks_) {
@@ -300,7 +327,7 @@ void kivObjectSet::moveBy(double dx, double dy) {
     for (const auto& o : kivObjects_) {
         const platform::Rect moved = o->rect().offset(dx, dy);
         if (d) {
-            d->sizeObject(o, moved, false, &kivLinks_);
+            d->sizeObject(o, moved, false, &linkMembers_);
         } else {
             // A detached set keeps its members with its links and frame.
             o->setRect(moved);
@@ -310,6 +337,7 @@ void kivObjectSet::moveBy(double dx, double dy) {
     bounds_ = bounds_.offset(dx, dy);
     if (wrongObjects_ && !wrongObjects_->empty()) {
         wrongObjects_->clear();
+        wrongMembers_.clear();
         isWrongChanged_ = true;
     }
     if (d) d->resetGroups();
@@ -334,6 +362,23 @@ void kivObjectSet::draw(platform::gfx::Context& ctx) {
     }
     for (const auto& o : kivObjects_) o->draw(ctx);
     for (const auto& l : kivLinks_) l->draw(ctx);
+}
+
+void kivObjectSet::draw(platform::gfx::Context& ctx, const platform::Rect& area, double margin) {
+    const platform::Rect a{area.x - margin, area.y - margin, area.width + 2 * margin, area.height + 2 * margin};
+    // Touching counts: a straight link's bounds may have no height.
+    auto meets = [&a](const platform::Rect& r) {
+        const platform::Rect s = r.standardized();
+        return s.minX() <= a.maxX() && s.maxX() >= a.minX() && s.minY() <= a.maxY() && s.maxY() >= a.minY();
+    };
+    for (const auto& o : kivObjects_) {
+        auto* group = dynamic_cast<kivGroup*>(o.get());
+        if (group != nullptr && meets(group->frameRect())) group->drawArea(ctx);
+    }
+    for (const auto& o : kivObjects_)
+        if (meets(o->frameRect())) o->draw(ctx);
+    for (const auto& l : kivLinks_)
+        if (meets(l->bounds())) l->draw(ctx);
 }
 
 // ---- identities and walks ----
@@ -389,7 +434,7 @@ void kivObjectSet::hierarchyReplaceID(int32_t kind, uint64_t oldID, uint64_t new
 std::shared_ptr<kivObjectSet> kivObjectSet::copy() const {
     auto made = setFor(nullptr);
     made->kivLinks_.reserve(kivLinks_.size());
-    for (const auto& l : kivLinks_) made->kivLinks_.push_back(l->copy());
+    for (const auto& l : kivLinks_) made->addLink(l->copy());
     for (const auto& o : kivObjects_) {
         auto c = o->copy();
         if (!c) continue;

@@ -3,11 +3,13 @@
 // unit of multiple selection, of copy and paste, of drag-and-drill and of text insertion.
 //
 // Invariants:
-// - A member is listed once in `kivObjects`, a link once in `kivLinks`.
+// - A member is listed once in `kivObjects`, a link once in `kivLinks`; `members_` and
+//   `linkMembers_` hold exactly what the two lists hold.
 // - In an attached set (one with a diagram) every link of `kivLinks` has both ends among the
 //   members; a member alone brings no link in.
 // - A member group brings its contained objects in with it and takes them out with it.
-// - `wrongObjects` lists exactly the members that failed the last move check.
+// - `wrongObjects` lists exactly the members that failed the last move check; `wrongMembers_`
+//   holds what it holds.
 // - The set never keeps its diagram alive, and creating or destroying a set adds nothing to
 //   a diagram and removes nothing from one.
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/PointerMap.h"
 #include "core/Vocabulary.h"
 #include "platform/foundation/archives/Coding.h"
 #include "platform/foundation/geometry/Geometry.h"
@@ -66,7 +69,9 @@ public:
     const ObjectList& kivObjects() const { return kivObjects_; }
     void setKivObjects(const ObjectList& objects);
     const LinkList& kivLinks() const { return kivLinks_; }
-    void setKivLinks(const LinkList& links) { kivLinks_ = links; }
+    // Repeats and nothing are dropped.
+    void setKivLinks(const LinkList& links);
+    bool hasLink(const kivLink* link) const { return linkMembers_.count(link) != 0; }
     // The first member with that identifier; nothing for identifier 0.
     std::shared_ptr<kivObject> objectByID(uint64_t id) const;
 
@@ -107,13 +112,16 @@ public:
     // Moves the set so that its rectangle's origin lies on the grid.
     void fitToGird();
     const std::optional<ObjectList>& wrongObjects() const { return wrongObjects_; }
-    void setWrongObjects(const std::optional<ObjectList>& v) { wrongObjects_ = v; }
+    void setWrongObjects(const std::optional<ObjectList>& v);
     bool isWrongChanged() const { return isWrongChanged_; }
 
     // ---- drawing ----
     // Group areas first, then the members, then the links.
     void draw();
     void draw(platform::gfx::Context& ctx);
+    // The same, leaving out what does not meet `area` (a group's area or a member by its
+    // frame, a link by its bounds, each grown by `margin` for what is drawn around it).
+    void draw(platform::gfx::Context& ctx, const platform::Rect& area, double margin);
 
     // ---- identities and walks over the members' trees ----
     void clearID() { clearIDFull(true); }
@@ -261,6 +269,7 @@ private:
     // Whether the object is on the attached diagram's active layer (always, without layers).
     bool inActiveLayer(const kivObject& obj) const;
     void rebuildMembers();
+    void rebuildWrongMembers();
     // Links of the diagram that enter (input) or leave the members from or to outside.
     LinkList borderLinks(bool input) const;
     // Relinks the trees of copied or decoded members with the whole set as their root.
@@ -286,11 +295,13 @@ private:
     // The members of kivObjects_, for look-ups that must not scan the list.
     std::unordered_set<const kivObject*> members_;
     platform::Rect rect_{}, bounds_{};
-    // While addingBatches_ > 0, boundsExtent_ holds the edges bounds_ was made from and
-    // batchLinks_ the links of kivLinks_.
+    // The links of kivLinks_, for look-ups that must not scan the list.
+    PointerMap<const kivLink*, bool> linkMembers_;  // kivDiagramm::LinkSet
+    // While addingBatches_ > 0, boundsExtent_ holds the edges bounds_ was made from.
     FloatExtent boundsExtent_;
-    std::unordered_set<const kivLink*> batchLinks_;
     int addingBatches_ = 0;
     std::optional<ObjectList> wrongObjects_;
+    // The objects of wrongObjects_, for look-ups that must not scan the list.
+    std::unordered_set<const kivObject*> wrongMembers_;
     bool isObjectsChanged_ = false, isWrongChanged_ = false;
 };

@@ -46,6 +46,7 @@ bool kivObjectSet::initWithCoder(platform::KeyedUnarchiver& coder) {
     if (coder.failed()) return false;
     diagramm_.reset();
     kivLinks_.clear();
+    linkMembers_.clear();
     for (const auto& l : links) {
         l->setDiagramm(nullptr);
         l->setLayer(0);
@@ -64,7 +65,7 @@ bool kivObjectSet::initWithCoder(platform::KeyedUnarchiver& coder) {
         o->setLayers(0);
     }
     rect_ = bounds_ = {};
-    wrongObjects_.reset();
+    setWrongObjects(std::nullopt);
     isObjectsChanged_ = isWrongChanged_ = false;
     checkBounds();
     resetFrame();

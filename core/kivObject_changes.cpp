@@ -54,7 +54,9 @@ void kivObject::noteUnsaved() {
 }
 
 void kivObject::setIsNeedSave(bool v) {
-    if (v) noteUnsaved();
+    // A member marked already is in its diagram's set of unsaved records (core/SaveSet.h):
+    // a drag marks every member of a selection again at every move.
+    if (v && !(isNeedSave_ && !diagramm_.expired())) noteUnsaved();
     if (v == isNeedSave_) return;
     isNeedSave_ = v;
     if (v && !isLoadingInProcess_) objectChanged();

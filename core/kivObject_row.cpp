@@ -196,7 +196,9 @@ const rowtable::Table<kivObject>& kivObject::rowTable() {
          [](O& o, const St& st, int c) { o.setLayers(static_cast<uint64_t>(st.columnInt64(c))); }},
         {"flow_mode", [](O& o, St& st, int i) { st.bindInt64(i, o.flowMode_); },
          [](O& o, const St& st, int c) { o.setFlowMode(static_cast<int32_t>(st.columnInt64(c))); }},
-    });
+    },
+    // The columns the store's indexes hold (core/DatabaseSchema.cpp).
+    {"diagramm_id", "object_guid", "ref_object_guid", "calendar_id", "string_a"});
     return table;
 }
 
@@ -256,14 +258,19 @@ void kivObject::save() {
             }
         }
         // Undone when the save's transaction does not commit: the row is then not in the file.
-        SaveJournal::remember([weak = weak_from_this(), oldID = kivID_, temporary = isTemporaryID_, guid = kivGUID_] {
-            if (auto self = weak.lock()) {
-                self->kivID_ = oldID;
-                self->isTemporaryID_ = temporary;
-                self->kivGUID_ = guid;  // a GUID made from the id taken back goes with it
-                self->markUnsaved();
-            }
-        });
+        // A row rewritten under its own id leaves the id, the GUID and the flags as they were.
+        if (update && *id == kivID_) {
+            SaveJournal::rememberRewrite(weak_from_this(), [](void* self) { static_cast<kivObject*>(self)->markUnsaved(); });
+        } else {
+            SaveJournal::remember([weak = weak_from_this(), oldID = kivID_, temporary = isTemporaryID_, guid = kivGUID_] {
+                if (auto self = weak.lock()) {
+                    self->kivID_ = oldID;
+                    self->isTemporaryID_ = temporary;
+                    self->kivGUID_ = guid;  // a GUID made from the id taken back goes with it
+                    self->markUnsaved();
+                }
+            });
+        }
         // Assignments name their group by its row: with a new one, each diagram's next save
         // asks all its records, as prepareToSave brings them up to date.
         if (kivType_ == ObjectTypeGroup && *id != kivID_) SaveSet::distrustAll();

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/PointerMap.h"
 #include "objects/polygon/VtxPolygon.h"
 #include "platform/foundation/geometry/Geometry.h"
 
@@ -59,7 +60,12 @@ struct TimingRegionCache {
         double width = 0, height = 0, footer = 0;
         bool made = false;
         uint64_t pass = 0;
-        std::unordered_set<const kivObject*> reported;  // changed since the last update
+        // Changed since the last update, each with whether it only moved (a flat table: a
+        // dragged selection reports every member at every move).
+        PointerMap<const kivObject*, bool> reported;
+        // Moves of other-state members left unlisted while nothing was in the state: the next
+        // update that may make a cell compares every member first.
+        bool othersBehind = false;
         std::unordered_map<const kivObject*, Seen> seen;
         std::unordered_map<const kivObject*, Cell> cells;
         std::map<uint64_t, Tile> tiles;

@@ -96,6 +96,42 @@ void regionOthersInsert(RegionOthers& others, const kivObject* o, const platform
     regionOthersPlace(others, o, r, order, W, H);
 }
 
+// An other-state object listed again for its new rect and place: as erasing and inserting it
+// leaves the lists (in a cell it stays in it goes to the end of the list), without making the
+// entries of the cells it stays in, or its own, anew.
+void regionOthersMove(RegionOthers& others, const kivObject* o, const platform::Rect& r, uint64_t order, double W,
+                      double H) {
+    auto it = others.items.find(o);
+    if (it == others.items.end()) {
+        regionOthersInsert(others, o, r, order, W, H);
+        return;
+    }
+    RegionOthers::Item& item = it->second;
+    const platform::Rect was = item.rect;
+    const uint64_t wasOrder = item.order;
+    const bool stays = regionInsideCanvas(was, W, H) && regionInsideCanvas(r, W, H) &&
+                       regionCellOf(was.minX(), kRegionCell) == regionCellOf(r.minX(), kRegionCell) &&
+                       regionCellOf(was.maxX(), kRegionCell) == regionCellOf(r.maxX(), kRegionCell) &&
+                       regionCellOf(was.minY(), kRegionCell) == regionCellOf(r.minY(), kRegionCell) &&
+                       regionCellOf(was.maxY(), kRegionCell) == regionCellOf(r.maxY(), kRegionCell);
+    if (wasOrder != order) {
+        others.byOrder.erase(wasOrder);
+        others.byOrder[order] = o;
+    }
+    if (stays) {
+        for (int64_t cx = regionCellOf(r.minX(), kRegionCell); cx <= regionCellOf(r.maxX(), kRegionCell); ++cx)
+            for (int64_t cy = regionCellOf(r.minY(), kRegionCell); cy <= regionCellOf(r.maxY(), kRegionCell); ++cy) {
+                auto& list = others.cells.at(regionKey(cx, cy));
+                list.erase(std::find(list.begin(), list.end(), o));
+                list.push_back(o);
+            }
+    } else {
+        regionOthersUnplace(others, o, was, wasOrder, W, H);
+        regionOthersPlace(others, o, r, order, W, H);
+    }
+    item = RegionOthers::Item{r, order, 0};
+}
+
 void regionOthersErase(RegionOthers& others, const kivObject* o, double W, double H) {
     auto it = others.items.find(o);
     if (it == others.items.end()) return;
@@ -356,6 +392,19 @@ TimingRegionUpdate::TimingRegionUpdate(TimingRegionCache::Entry& entry, const ki
       footer_(canvas.footer) {}
 
 void TimingRegionUpdate::run() {
+    // Only moves while nothing is in the state: there is no cell for them to cut, and none
+    // comes of them, so they are listed when one is to be made.
+    if (!everything_ && !resized_ && !walk_ && e_.order.empty() && e_.cells.empty()) {
+        bool onlyMoves = true;
+        e_.reported.forEach([&](const kivObject*, bool moved) { onlyMoves = onlyMoves && moved; });
+        if (onlyMoves) {
+            e_.othersBehind = e_.othersBehind || !e_.reported.empty();
+            e_.reported.clear();
+            return;
+        }
+    }
+    if (e_.othersBehind) walk_ = true;
+    e_.othersBehind = false;
     if (resized_) regionOthersRefit(e_.others, e_.width, e_.height, W_, H_);
     collect();
     compare();
@@ -371,8 +420,7 @@ void TimingRegionUpdate::run() {
     markReached();
     remakeCells();
     if (uniteTiles()) gatherDrawn();
-    // Emptied one by one: clear() would wipe buckets sized for every member after a walk.
-    while (!e_.reported.empty()) e_.reported.erase(e_.reported.begin());
+    e_.reported.clear();
     e_.made = true;
     e_.width = W_, e_.height = H_, e_.footer = footer_;
     e_.wholeMade = false;
@@ -396,10 +444,10 @@ void TimingRegionUpdate::collect() {
     }
     candidates_.reserve(e_.reported.size());
     // A reported object may be gone: only the grid, which holds live members, is asked.
-    for (const kivObject* o : e_.reported) {
+    e_.reported.forEach([&](const kivObject* o, bool) {
         const PlacementGrid::Entry* g = grid_.entry(o);
         candidates_.push_back({o, g ? g->object : nullptr, g ? g->order : 0, seenOf(o)});
-    }
+    });
 }
 
 void TimingRegionUpdate::collectEveryMember() {
@@ -440,6 +488,15 @@ void TimingRegionUpdate::compareOne(const Now& c) {
     TimingRegionCache::Seen* const was = c.seen;
     if (was && now && was->rect == now->rect && was->in == now->in) {
         if (was->order != now->order) relist(c, *was, now->order, now->in);
+        return;
+    }
+    if (was && now && !was->in && !now->in) {
+        // An other-state object that moved (most of a dragged selection): where it went and
+        // came are changes, as below, and its entries are updated where they are.
+        changed_.push_back(was->rect);
+        changed_.push_back(now->rect);
+        regionOthersMove(e_.others, c.object, now->rect, now->order, W_, H_);
+        *was = TimingRegionCache::Seen{now->rect, false, now->order, e_.pass};
         return;
     }
     if (was) {

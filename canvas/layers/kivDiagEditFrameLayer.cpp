@@ -82,7 +82,7 @@ void kivDiagEditFrameLayer::drawArrowHeadInPoint(const Point& p, platform::gfx::
     ctx.fill();
 }
 
-void kivDiagEditFrameLayer::drawRect(platform::gfx::Context& ctx, const Rect&) {
+void kivDiagEditFrameLayer::drawRect(platform::gfx::Context& ctx, const Rect& dirty) {
     if (parent() == nullptr) return;
     kivDiagView& canvas = *parent();
     const int32_t mode = canvas.editMode();
@@ -107,7 +107,7 @@ void kivDiagEditFrameLayer::drawRect(platform::gfx::Context& ctx, const Rect&) {
         drawEditRect(ctx);
         drawDropTarget(ctx);
     } else if (canvas.editedSet()) {
-        drawEditedSet(ctx);
+        drawEditedSet(ctx, dirty);
         drawDropTarget(ctx);
     } else if (canvas.editedLink()) {
         drawEditedLink(ctx);
@@ -305,7 +305,7 @@ void kivDiagEditFrameLayer::drawEditRect(platform::gfx::Context& ctx) {
     ctx.restore();
 }
 
-void kivDiagEditFrameLayer::drawEditedSet(platform::gfx::Context& ctx) {
+void kivDiagEditFrameLayer::drawEditedSet(platform::gfx::Context& ctx, const Rect& dirty) {
     kivDiagView& canvas = *parent();
     const bool deleting = canvas.editMode() == EditModeDelete;
     const auto& set = canvas.editedSet();
@@ -316,6 +316,12 @@ void kivDiagEditFrameLayer::drawEditedSet(platform::gfx::Context& ctx) {
     const Rect R = ep::grownBy(canvas.editRect(), 10);
     ctx.save();
     ctx.translate(30 - sf.x, 30 - sf.y);
+    // The dirty area where the outlines and bends are drawn; what lies wholly outside it (by
+    // more than half a line and a pixel of antialiasing) is left out.
+    const Rect area = ep::grownBy(Rect{dirty.x - 30 + sf.x, dirty.y - 30 + sf.y, dirty.width, dirty.height}, 3);
+    auto meets = [&area](const Rect& r) {
+        return r.minX() <= area.maxX() && r.maxX() >= area.minX() && r.minY() <= area.maxY() && r.maxY() >= area.minY();
+    };
     ctx.save();
     ctx.setLineWidth(4);
     ctx.setStrokeColor(ep::frameColor(deleting));
@@ -327,6 +333,7 @@ void kivDiagEditFrameLayer::drawEditedSet(platform::gfx::Context& ctx) {
         Rect r = ep::grownBy(o->rect(), 5);
         r.x += off.width;
         r.y += off.height;
+        if (!meets(r)) continue;
         if (set->isWrong(o)) ctx.fillRect(r);
         ctx.strokeRect(r);
     }
@@ -334,8 +341,10 @@ void kivDiagEditFrameLayer::drawEditedSet(platform::gfx::Context& ctx) {
     for (const auto& l : set->kivLinks()) {
         const kivLinkPoint* pts = l->points();
         if (pts == nullptr || l->count() < 3) continue;
-        for (int64_t i = 1; i + 1 < l->count(); ++i)
-            ep::addCircle(ctx, pts[i].point.x + off.width, pts[i].point.y + off.height, 10);
+        for (int64_t i = 1; i + 1 < l->count(); ++i) {
+            const double x = pts[i].point.x + off.width, y = pts[i].point.y + off.height;
+            if (meets(Rect{x - 5, y - 5, 10, 10})) ep::addCircle(ctx, x, y, 10);
+        }
     }
     ctx.stroke();
     if (isDrop_) {

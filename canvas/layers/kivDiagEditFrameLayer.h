@@ -28,7 +28,8 @@ private:
     void drawListOrder(platform::gfx::Context& ctx);
     void drawQuickLink(platform::gfx::Context& ctx);
     void drawEditRect(platform::gfx::Context& ctx);
-    void drawEditedSet(platform::gfx::Context& ctx);
+    // The set's frame, its members' outlines and its links' bends, those that meet `dirty`.
+    void drawEditedSet(platform::gfx::Context& ctx, const platform::Rect& dirty);
     void drawEditedLink(platform::gfx::Context& ctx);
     // With the drop state, around the object the drag would go into (the canvas's pointed
     // object): a drop blue fill and a solid handle blue ring, in the frame mapping.

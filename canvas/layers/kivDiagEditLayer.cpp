@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "canvas/layers/EditPalette.h"
+#include "canvas/layers/kivDiagObjectLayer.h"
 #include "canvas/view/kivDiagView.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -40,7 +41,7 @@ void strokeEmptyTextBoxes(platform::gfx::Context& ctx, kivObject& obj) {
 
 }  // namespace
 
-void kivDiagEditLayer::drawRect(platform::gfx::Context& ctx, const Rect&) {
+void kivDiagEditLayer::drawRect(platform::gfx::Context& ctx, const Rect& dirty) {
     if (parent() == nullptr) return;
     kivDiagView& canvas = *parent();
     const int32_t mode = canvas.editMode();
@@ -48,9 +49,13 @@ void kivDiagEditLayer::drawRect(platform::gfx::Context& ctx, const Rect&) {
     const bool deleting = mode == EditModeDelete;
 
     ctx.save();
+    // How far the drawing below is shifted against this layer's own coordinates.
+    double shiftX = 0, shiftY = 0;
     if (const auto& obj = canvas.editedObject(); obj && mode != EditModeView) {
         const Rect fr = obj->frameRect();
         ctx.translate(30 - fr.x, 30 - fr.y);
+        shiftX += 30 - fr.x;
+        shiftY += 30 - fr.y;
         if (obj->kivType() == ObjectTypeGroup) {
             if (auto* group = dynamic_cast<kivGroup*>(obj.get()); group != nullptr && canvas.diagramm())
                 group->drawArea(ctx, canvas.diagramm()->activeLayer());
@@ -65,7 +70,10 @@ void kivDiagEditLayer::drawRect(platform::gfx::Context& ctx, const Rect&) {
     if (const auto& set = canvas.editedSet(); set && mode != EditModeView) {
         const Rect sf = set->selectFrame();
         ctx.translate(30 - sf.x, 30 - sf.y);
-        set->draw(ctx);
+        shiftX += 30 - sf.x;
+        shiftY += 30 - sf.y;
+        // Only what meets the area being drawn: a large selection is mostly off the screen.
+        set->draw(ctx, Rect{dirty.x - shiftX, dirty.y - shiftY, dirty.width, dirty.height}, kivDiagObjectLayer::kDirtyMargin);
     }
     ctx.restore();
 

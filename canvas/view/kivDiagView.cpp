@@ -287,6 +287,13 @@ void kivDiagView::fitEditLayers() {
         editFrameLayer_->setFrame(area);
         editFrameLayer_->setIsWrong(false);
     }
+    if (editedSet_) {
+        // The set's moving copy and its frame are drawn from the selection frame's corner
+        // (the frame view's moved by the offset not yet applied).
+        const Rect s = editedSet_->selectFrame();
+        editLayer_->setFrame(grown(s, a));
+        editFrameLayer_->setFrame(grown(s.offset(moveOffset_.width, moveOffset_.height), a));
+    }
 }
 
 void kivDiagView::cancelCurrentModeInUndo(bool inUndo) {
@@ -312,21 +319,13 @@ void kivDiagView::cancelCurrentModeInUndo(bool inUndo) {
 bool kivDiagView::isObjectInEdit(const kivObject* obj) const {
     if (obj == nullptr || isDrawEdited_ || editMode_ == EditModeListOrderDrag) return false;
     if (editedObject_.get() == obj) return true;
-    if (editedSet_) {
-        for (const auto& o : editedSet_->kivObjects())
-            if (o.get() == obj) return true;
-    }
-    return false;
+    return editedSet_ && editedSet_->isMember(obj);
 }
 
 bool kivDiagView::isLinkInEdit(const kivLink* link) const {
     if (link == nullptr) return false;
     if (editedLink_.get() == link) return true;
-    if (editedSet_) {
-        for (const auto& l : editedSet_->kivLinks())
-            if (l.get() == link) return true;
-    }
-    return false;
+    return editedSet_ && editedSet_->hasLink(link);
 }
 
 void kivDiagView::stopTouchTimer() {

@@ -28,6 +28,7 @@
 class kivDiagramm;
 class kivObject;
 class kivLink;
+struct kivLinkRoute;
 class kivObjectSet;
 class kivDiagViewDelegate;
 class kivDiagObjectLayer;
@@ -183,7 +184,12 @@ public:
     void linkWillDeleted(const std::shared_ptr<kivLink>& link);
     // The restore operations.
     void undoRestoreObject(const std::shared_ptr<kivObject>& obj, const platform::Rect& r);
-    void undoRestoreLink(const std::shared_ptr<kivLink>& link, const std::shared_ptr<kivLink>& saved);
+    void undoRestoreLink(const std::shared_ptr<kivLink>& link, const kivLinkRoute& saved);
+    // Objects' rectangles and the routes of every link at them, kept as one record (a
+    // selection's move): put back in one operation, whose inverse keeps the same objects and
+    // links as they are when it runs.
+    struct Places;
+    void undoRestorePlaces(const std::shared_ptr<const Places>& saved);
     void undoRestoreSelection(const std::shared_ptr<kivObjectSet>& set, const platform::Rect& r);
     void undoAddObject(const std::shared_ptr<kivObject>& obj);
     // undoAddObject for each of the objects, their deletion done in one pass over the diagram.

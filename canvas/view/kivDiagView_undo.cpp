@@ -19,12 +19,17 @@
 //   registers the links first, so they run last).
 // - After a step, the objects that came back (undoObjects) have their run state checked
 //   again in plan and in real mode; the list is emptied after each step and on reset.
+// - Routes are kept as plain values (kivLinkRoute), never as link records. A selection's move
+//   is kept as one record of every member's rectangle and every link at a member (Places),
+//   each link once: what is put back is what a restore per member and per link end gave.
 #include <algorithm>
+#include <memory_resource>
 #include <unordered_set>
 
 #include "canvas/editing/kivUndoMenuController.h"
 #include "canvas/view/kivDiagView.h"
 #include "canvas/view/kivDiagViewDelegate.h"
+#include "core/PointerMap.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObjectSet.h"
@@ -90,10 +95,8 @@ void kivDiagView::undoRestoreObject(const std::shared_ptr<kivObject>& obj, const
     if (!obj) return;
     if (diagramm_) {
         // The routes of the links at the object follow it; they are put back with it.
-        for (const auto& link : diagramm_->linksAt(obj.get())) {
-            auto saved = link->copy();
-            undoManager_->registerUndo(this, [this, link, saved] { undoRestoreLink(link, saved); });
-        }
+        for (const auto& link : diagramm_->linksAt(obj.get()))
+            undoManager_->registerUndo(this, [this, link, saved = link->route()] { undoRestoreLink(link, saved); });
     }
     const platform::Rect now = obj->rect();
     undoManager_->registerUndo(this, [this, obj, now] { undoRestoreObject(obj, now); });
@@ -102,11 +105,62 @@ void kivDiagView::undoRestoreObject(const std::shared_ptr<kivObject>& obj, const
     obj->objectChanged();
 }
 
-void kivDiagView::undoRestoreLink(const std::shared_ptr<kivLink>& link, const std::shared_ptr<kivLink>& saved) {
+void kivDiagView::undoRestoreLink(const std::shared_ptr<kivLink>& link, const kivLinkRoute& saved) {
     if (!link) return;
-    auto current = link->copy();
-    undoManager_->registerUndo(this, [this, link, current] { undoRestoreLink(link, current); });
-    if (saved && saved != link) link->setupLinkFrom(saved);
+    undoManager_->registerUndo(this, [this, link, current = link->route()] { undoRestoreLink(link, current); });
+    link->setupLinkFrom(saved);
+}
+
+struct kivDiagView::Places {
+    // The routes' points, in one run of memory (a large selection has many).
+    std::pmr::monotonic_buffer_resource memory;
+    std::vector<std::pair<std::shared_ptr<kivObject>, platform::Rect>> objects;
+    std::vector<std::pair<std::shared_ptr<kivLink>, kivLinkRoute>> links;
+};
+
+namespace {
+
+// The members' rectangles and the links at them as they are now, each link once.
+std::shared_ptr<const kivDiagView::Places> placesOf(const kivDiagramm& d, const kivObjectSet& set) {
+    auto places = std::make_shared<kivDiagView::Places>();
+    places->objects.reserve(set.kivObjects().size());
+    places->links.reserve(set.kivLinks().size());
+    PointerMap<const kivLink*, bool> taken;
+    taken.reserve(set.kivLinks().size());
+    for (const auto& obj : set.kivObjects()) {
+        places->objects.emplace_back(obj, obj->rect());
+        for (const auto* ends : {&d.linksFrom(obj.get()), &d.linksTo(obj.get())})
+            for (const auto& link : *ends)
+                if (taken.try_emplace(link.get(), true).second) places->links.emplace_back(link, link->route(&places->memory));
+    }
+    return places;
+}
+
+// The same objects and links as `kept`, as they are now.
+std::shared_ptr<const kivDiagView::Places> placesNow(const kivDiagView::Places& kept) {
+    auto places = std::make_shared<kivDiagView::Places>();
+    places->objects.reserve(kept.objects.size());
+    places->links.reserve(kept.links.size());
+    for (const auto& [obj, r] : kept.objects) places->objects.emplace_back(obj, obj->rect());
+    for (const auto& [link, route] : kept.links) places->links.emplace_back(link, link->route(&places->memory));
+    return places;
+}
+
+}  // namespace
+
+void kivDiagView::undoRestorePlaces(const std::shared_ptr<const Places>& saved) {
+    if (!saved) return;
+    undoManager_->registerUndo(this, [this, now = placesNow(*saved)] { undoRestorePlaces(now); });
+    if (diagramm_) diagramm_->willMoveMany(saved->objects.size() + saved->links.size());
+    // Backwards, as the restores per member ran; rectangles are set as they are (the links
+    // come back with their own routes).
+    for (auto it = saved->objects.rbegin(); it != saved->objects.rend(); ++it) {
+        const auto& [obj, r] = *it;
+        if (obj->rect() == r) continue;
+        obj->setRect(r);
+        obj->objectChanged();
+    }
+    for (auto it = saved->links.rbegin(); it != saved->links.rend(); ++it) it->first->setupLinkFrom(it->second);
 }
 
 void kivDiagView::undoRestoreSelection(const std::shared_ptr<kivObjectSet>& set, const platform::Rect& r) {
@@ -213,8 +267,7 @@ void kivDiagView::recordLinkEdit() {
     if (isLinkEditRecorded_ || !editedLink_) return;
     // The route as it is now comes back on undo.
     auto link = editedLink_;
-    auto saved = link->copy();
-    undoManager_->registerUndo(this, [this, link, saved] { undoRestoreLink(link, saved); });
+    undoManager_->registerUndo(this, [this, link, saved = link->route()] { undoRestoreLink(link, saved); });
     isLinkEditRecorded_ = true;
     setUndoActionName("editing link");
     sendUndoState();
@@ -222,7 +275,11 @@ void kivDiagView::recordLinkEdit() {
 
 void kivDiagView::startMoveSelection() {
     if (!editedSet_) return;
-    for (const auto& obj : editedSet_->kivObjects()) undoRestoreObject(obj, obj->rect());
+    if (diagramm_) {
+        undoManager_->registerUndo(this, [this, saved = placesOf(*diagramm_, *editedSet_)] { undoRestorePlaces(saved); });
+    } else {
+        for (const auto& obj : editedSet_->kivObjects()) undoRestoreObject(obj, obj->rect());
+    }
     undoRestoreSelection(editedSet_, editedSet_->rect());
     becomeFirstResponder();
     setUndoActionName("moving selection");

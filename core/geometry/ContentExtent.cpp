@@ -18,58 +18,43 @@ ContentExtent::Edges ContentExtent::rectEdges(const platform::Rect& bounds) {
     return {static_cast<float>(bounds.x + bounds.width), static_cast<float>(bounds.y + bounds.height)};
 }
 
-void ContentExtent::count(std::map<float, uint32_t>& edges, float v) {
-    if (v > 0) ++edges[v];
+void ContentExtent::fallsBack(Edges was, const Edges* now) {
+    if (stale_) return;
+    // A farthest edge that does not reach as far any more (a NaN never does).
+    const bool right = was.right > 0 && was.right >= reach_.right && !(now && now->right >= was.right);
+    const bool bottom = was.bottom > 0 && was.bottom >= reach_.bottom && !(now && now->bottom >= was.bottom);
+    stale_ = right || bottom;
 }
 
-void ContentExtent::uncount(std::map<float, uint32_t>& edges, float v) {
-    if (!(v > 0)) return;
-    auto it = edges.find(v);
-    if (it != edges.end() && --it->second == 0) edges.erase(it);
+void ContentExtent::reaches(Edges e) {
+    if (stale_) return;
+    if (e.right > reach_.right) reach_.right = e.right;
+    if (e.bottom > reach_.bottom) reach_.bottom = e.bottom;
+}
+
+void ContentExtent::replace(Edges& kept, Edges now) {
+    fallsBack(kept, &now);
+    kept = now;
+    reaches(now);
 }
 
 void ContentExtent::put(const void* item, Edges edges) {
     auto [it, added] = items_.try_emplace(item, edges);
-    if (!added) {
-        uncount(rights_, it->second.right);
-        uncount(bottoms_, it->second.bottom);
-        it->second = edges;
-    }
-    count(rights_, edges.right);
-    count(bottoms_, edges.bottom);
-}
-
-void ContentExtent::countAll(std::map<float, uint32_t>& edges, std::vector<float>& values) {
-    std::sort(values.begin(), values.end());
-    for (std::size_t i = 0; i < values.size();) {
-        std::size_t j = i;
-        while (j < values.size() && values[j] == values[i]) ++j;
-        edges.emplace_hint(edges.end(), values[i], static_cast<uint32_t>(j - i));
-        i = j;
+    if (added) {
+        reaches(edges);
+    } else {
+        replace(it->second, edges);
     }
 }
 
 void ContentExtent::putAll(const std::vector<Item>& items) {
-    if (!items_.empty()) {
-        for (const auto& [item, edges] : items) put(item, edges);
-        return;
-    }
-    items_.reserve(items.size());
-    for (const auto& [item, edges] : items) items_[item] = edges;
-    std::vector<float> rights, bottoms;
-    rights.reserve(items_.size());
-    bottoms.reserve(items_.size());
-    // Only edges past the origin count (a NaN, which sorting cannot place, is not one).
-    items_.forEach([&](const void*, const Edges& e) {
-        if (e.right > 0) rights.push_back(e.right);
-        if (e.bottom > 0) bottoms.push_back(e.bottom);
-    });
-    countAll(rights_, rights);
-    countAll(bottoms_, bottoms);
+    items_.reserve(items_.size() + items.size());
+    for (const auto& [item, edges] : items) put(item, edges);
 }
 
 void ContentExtent::update(const void* item, Edges edges) {
-    if (items_.count(item) != 0) put(item, edges);
+    auto it = items_.find(item);
+    if (it != items_.end()) replace(it->second, edges);
 }
 
 void ContentExtent::movedObject(const kivObject* obj, const platform::Rect& rect) { update(obj, objectEdges(rect)); }
@@ -83,11 +68,18 @@ void ContentExtent::putLink(const kivLink* link, const platform::Rect& bounds) {
 void ContentExtent::erase(const void* item) {
     auto it = items_.find(item);
     if (it == items_.end()) return;
-    uncount(rights_, it->second.right);
-    uncount(bottoms_, it->second.bottom);
+    fallsBack(it->second, nullptr);
     items_.erase(it);
 }
 
 ContentExtent::Edges ContentExtent::reach() const {
-    return {rights_.empty() ? 0.0f : rights_.rbegin()->first, bottoms_.empty() ? 0.0f : bottoms_.rbegin()->first};
+    if (stale_) {
+        reach_ = {0, 0};
+        items_.forEach([&](const void*, const Edges& e) {
+            if (e.right > reach_.right) reach_.right = e.right;
+            if (e.bottom > reach_.bottom) reach_.bottom = e.bottom;
+        });
+        stale_ = false;
+    }
+    return reach_;
 }

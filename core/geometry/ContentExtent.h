@@ -10,10 +10,12 @@
 //   kivLink::linkChanged / setCount tell it of every change); groups, whose select
 //   rectangle follows their label as well as their rect, are not kept: the size asks the
 //   diagram's group list for them;
-// - `rights_` and `bottoms_` count each entry's edge once; an edge that is not above 0
-//   (or not a number) reaches nothing and is not counted, as the fitted size starts at 0.
+// - unless `stale_` is set, `reach_` holds the largest right and bottom edge of the entries,
+//   0 where none is above 0 (an edge that is not above 0, or not a number, reaches nothing,
+//   as the fitted size starts at 0); it is set when an entry that may have been the farthest
+//   falls back or leaves, and the next reach() finds the farthest again in one pass. A drag
+//   of many items then costs a comparison each, not a search in an ordered count.
 #include <cstdint>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -47,19 +49,20 @@ public:
     // The farthest right and bottom edges; 0 when nothing reaches past the origin.
     Edges reach() const;
     std::size_t size() const { return items_.size(); }
-    // Every item at once, into an empty extent (an item given twice keeps its last edges):
-    // the edges are counted in one sorted pass instead of one search each.
+    // Every item at once (an item given twice keeps its last edges).
     using Item = std::pair<const void*, Edges>;
     void putAll(const std::vector<Item>& items);
 
 private:
     void put(const void* item, Edges edges);
     void update(const void* item, Edges edges);
-    static void count(std::map<float, uint32_t>& edges, float v);
-    static void uncount(std::map<float, uint32_t>& edges, float v);
-    // Counts `values` (all above 0) into an empty count, sorting them first, a run at a time.
-    static void countAll(std::map<float, uint32_t>& edges, std::vector<float>& values);
+    // An entry's edges `was` give way to `now` (nothing: the entry leaves).
+    void fallsBack(Edges was, const Edges* now);
+    // An entry now reaches `e`; a kept entry's edges become `now`.
+    void reaches(Edges e);
+    void replace(Edges& kept, Edges now);
 
     PointerMap<const void*, Edges> items_;
-    std::map<float, uint32_t> rights_, bottoms_;
+    mutable Edges reach_{0, 0};
+    mutable bool stale_ = false;
 };

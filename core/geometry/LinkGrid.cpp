@@ -68,8 +68,17 @@ void LinkGrid::erase(const kivLink* link) {
 void LinkGrid::moved(kivLink* link) {
     auto it = entries_.find(link);
     if (it == entries_.end()) return;
-    unbucket(it->second);
-    bucket(it->second);
+    Entry& e = it->second;
+    // Within the same cells only its bounds change (a dragged selection, mostly).
+    const platform::Rect b = link->bounds().standardized();
+    if (!e.wide && !std::isnan(b.x) && !std::isnan(b.y) && !std::isnan(b.width) && !std::isnan(b.height) &&
+        cellOf(e.bounds.minX()) == cellOf(b.minX()) && cellOf(e.bounds.maxX()) == cellOf(b.maxX()) &&
+        cellOf(e.bounds.minY()) == cellOf(b.minY()) && cellOf(e.bounds.maxY()) == cellOf(b.maxY())) {
+        e.bounds = b;
+        return;
+    }
+    unbucket(e);
+    bucket(e);
 }
 
 std::vector<kivLink*> LinkGrid::near(const platform::Rect& rect) const {
@@ -83,8 +92,9 @@ std::vector<kivLink*> LinkGrid::near(const platform::Rect& rect) const {
     const int64_t x0 = cellOf(r.minX()), x1 = cellOf(r.maxX()), y0 = cellOf(r.minY()), y1 = cellOf(r.maxY());
     if (x1 - x0 >= kMaxCells || y1 - y0 >= kMaxCells || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCells) {
         hits.clear();
-        for (const auto& [l, e] : entries_)
+        entries_.forEach([&](const kivLink*, const Entry& e) {
             if (linkGridMeets(e.bounds, rect)) hits.push_back(&e);
+        });
     } else {
         for (int64_t cx = x0; cx <= x1; ++cx) {
             for (int64_t cy = y0; cy <= y1; ++cy) {

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/PointerMap.h"
 #include "platform/foundation/geometry/Geometry.h"
 
 class kivLink;
@@ -46,7 +47,8 @@ private:
     void bucket(Entry& e);
     void unbucket(const Entry& e);
 
-    std::unordered_map<const kivLink*, Entry> entries_;
+    // A flat table: a dragged selection looks up every link's entry at every move.
+    PointerMap<const kivLink*, Entry> entries_;
     std::unordered_map<uint64_t, std::vector<const kivLink*>> cells_;
     std::vector<const kivLink*> wide_;
 };

@@ -87,15 +87,24 @@ void PlacementGrid::erase(const kivObject* object) {
     entries_.erase(it);
 }
 
-void PlacementGrid::moved(kivObject* object) {
+const PlacementGrid::Entry* PlacementGrid::moved(kivObject* object) {
     auto it = entries_.find(object);
-    if (it == entries_.end()) return;
+    if (it == entries_.end()) return nullptr;
     Entry& e = it->second;
     const platform::Rect& r = object->rect();
     const platform::Rect taken{r.x - margin_, r.y - margin_, r.width + 2 * margin_, r.height + 2 * margin_};
-    if (e.bucketed == (object->kivType() != ObjectTypeGroup) && (!e.bucketed || e.taken == taken)) return;
+    const bool bucketed = object->kivType() != ObjectTypeGroup;
+    if (e.bucketed == bucketed && (!e.bucketed || e.taken == taken)) return &e;
+    // Within the same cells only its rectangle changes (a dragged selection, mostly).
+    if (e.bucketed && bucketed && !e.wide && cellOf(e.taken.minX()) == cellOf(taken.minX()) &&
+        cellOf(e.taken.maxX()) == cellOf(taken.maxX()) && cellOf(e.taken.minY()) == cellOf(taken.minY()) &&
+        cellOf(e.taken.maxY()) == cellOf(taken.maxY())) {
+        e.taken = taken;
+        return &e;
+    }
     unbucket(e);
     bucket(e);
+    return &e;
 }
 
 const PlacementGrid::Entry* PlacementGrid::entry(const kivObject* object) const {
@@ -106,14 +115,19 @@ const PlacementGrid::Entry* PlacementGrid::entry(const kivObject* object) const 
 std::string PlacementGrid::verify(const KeptList<kivObject>& members) const {
     const PlacementGrid fresh(members);
     if (entries_.size() != fresh.entries_.size()) return "the entries are not one per member";
-    for (const auto& [o, want] : fresh.entries_) {
+    std::string differs;
+    fresh.entries_.forEach([&](const kivObject* o, const Entry& want) {
+        if (!differs.empty()) return;
         auto it = entries_.find(o);
-        if (it == entries_.end()) return "a member has no entry";
-        const Entry& have = it->second;
-        if (have.order != want.order) return "an entry's order is not its member's key";
-        if (have.bucketed != want.bucketed || have.wide != want.wide || !(have.taken == want.taken))
-            return "an entry is not bucketed under its member's rect";
-    }
+        if (it == entries_.end()) {
+            differs = "a member has no entry";
+        } else if (it->second.order != want.order) {
+            differs = "an entry's order is not its member's key";
+        } else if (it->second.bucketed != want.bucketed || it->second.wide != want.wide || !(it->second.taken == want.taken)) {
+            differs = "an entry is not bucketed under its member's rect";
+        }
+    });
+    if (!differs.empty()) return differs;
     auto sorted = [](std::vector<const kivObject*> v) {
         std::sort(v.begin(), v.end());
         return v;
@@ -129,6 +143,13 @@ std::string PlacementGrid::verify(const KeptList<kivObject>& members) const {
 
 PlacementSession::PlacementSession(kivDiagramm& diagram) : diagram_(diagram), outer_(current) { current = this; }
 
+PlacementSession::PlacementSession(kivDiagramm& diagram, const std::vector<std::shared_ptr<kivObject>>* list,
+                                   const std::unordered_set<const kivObject*>* members)
+    : PlacementSession(diagram) {
+    knownList_ = list;
+    known_ = members;
+}
+
 PlacementSession::~PlacementSession() { current = outer_; }
 
 PlacementSession* PlacementSession::of(const kivDiagramm* diagram) {
@@ -139,6 +160,7 @@ PlacementSession* PlacementSession::of(const kivDiagramm* diagram) {
 
 bool PlacementSession::skips(const std::vector<std::shared_ptr<kivObject>>* skipSet, const kivObject* object) {
     if (skipSet == nullptr) return false;
+    if (skipSet == knownList_ && known_ != nullptr) return known_->count(object) != 0;
     if (skipSet != skipList_) {
         skipList_ = skipSet;
         skipSet_.clear();

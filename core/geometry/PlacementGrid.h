@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/KeptList.h"
+#include "core/PointerMap.h"
 #include "platform/foundation/geometry/Geometry.h"
 
 class kivDiagramm;
@@ -47,9 +48,11 @@ public:
     bool insert(kivObject* object);
     bool insert(kivObject* object, uint64_t order);
     void erase(const kivObject* object);
-    // The member's rect changed: it goes to the cells of its current rect.
-    void moved(kivObject* object);
-    // The member's place in the list, or nullptr for an object that is not a member.
+    // The member's rect changed: it goes to the cells of its current rect. Its entry, or
+    // nullptr for an object that is not a member.
+    const Entry* moved(kivObject* object);
+    // The member's place in the list, or nullptr for an object that is not a member. An entry's
+    // address, here and from moved(), holds until the next insertion or erasure.
     const Entry* entry(const kivObject* object) const;
     std::size_t size() const { return entries_.size(); }
 
@@ -67,8 +70,10 @@ public:
         const int64_t y0 = cellOf(rect.minY()), y1 = cellOf(rect.maxY());
         if (spansTooMany(x0, x1, y0, y1)) {
             // A vast rectangle: every entry rather than every cell.
-            for (const auto& [o, e] : entries_)
-                if (e.bucketed && !e.wide && !f(e)) return;
+            bool going = true;
+            entries_.forEach([&](const kivObject*, const Entry& e) {
+                if (going && e.bucketed && !e.wide) going = f(e);
+            });
             return;
         }
         for (int64_t cx = x0; cx <= x1; ++cx) {
@@ -112,7 +117,8 @@ private:
     void bucket(Entry& e);
     void unbucket(const Entry& e);
 
-    std::unordered_map<const kivObject*, Entry> entries_;
+    // A flat table: a dragged selection looks up every member's entry at every move.
+    PointerMap<const kivObject*, Entry> entries_;
     std::unordered_map<uint64_t, std::vector<const kivObject*>> cells_;
     std::vector<const kivObject*> wide_;
     uint64_t nextOrder_ = 0;
@@ -125,6 +131,10 @@ private:
 class PlacementSession {
 public:
     explicit PlacementSession(kivDiagramm& diagram);
+    // A run whose skip list `list` is known to hold exactly `members` (a selection's): no
+    // hash set is made for it.
+    PlacementSession(kivDiagramm& diagram, const std::vector<std::shared_ptr<kivObject>>* list,
+                     const std::unordered_set<const kivObject*>* members);
     ~PlacementSession();
     PlacementSession(const PlacementSession&) = delete;
     PlacementSession& operator=(const PlacementSession&) = delete;
@@ -140,4 +150,7 @@ private:
     PlacementSession* outer_;
     const std::vector<std::shared_ptr<kivObject>>* skipList_ = nullptr;
     std::unordered_set<const kivObject*> skipSet_;
+    // The members of knownList_, given by the caller.
+    const std::vector<std::shared_ptr<kivObject>>* knownList_ = nullptr;
+    const std::unordered_set<const kivObject*>* known_ = nullptr;
 };

@@ -37,7 +37,7 @@ bool kivDiagramm::checkNewRect(const platform::Rect& rect, const std::shared_ptr
                                const ObjectList* skipSet, uint64_t mask) {
     if (!kivLayers_) mask = 0;
     platform::Rect e = rectmath::grow(rect, kCandidateMargin);
-    if (auto group = std::dynamic_pointer_cast<kivGroup>(skip)) {
+    if (auto* group = dynamic_cast<kivGroup*>(skip.get())) {
         // A group occupies only its label box; the area may cover other objects.
         platform::Rect g = group->rectForRect(rect);
         if (g.height < kGroupMinSide || g.width < kGroupMinSide || g.x < kGroupMinX || g.y < kMinTop) return false;
@@ -86,7 +86,7 @@ bool kivDiagramm::checkNewRectPoint(const platform::Point& p, uint64_t mask) {
 }
 
 bool kivDiagramm::sizeObject(const std::shared_ptr<kivObject>& obj, const platform::Rect& rect, bool fit,
-                             const LinkList* skipLinks) {
+                             const LinkSet* skipLinks) {
     if (!obj) return false;
     platform::Rect r = rect;
     if (!skipLinks && !fit) {
@@ -124,9 +124,14 @@ bool kivDiagramm::sizeObject(const std::shared_ptr<kivObject>& obj, const platfo
         else if (side & DirectionRight) p.y = std::min(p.y, bottom - gR);
         return p;
     };
-    for (const auto& l : linksAt(obj.get())) {
+    // The links in skipLinks move with the caller's selection; a member whose links all do
+    // (most members of a large one) has no link end to move.
+    auto skipped = [skipLinks](const std::shared_ptr<kivLink>& l) { return skipLinks && skipLinks->count(l.get()) != 0; };
+    const LinkList &out = linksFrom(obj.get()), &in = linksTo(obj.get());
+    const bool endsStay = std::all_of(out.begin(), out.end(), skipped) && std::all_of(in.begin(), in.end(), skipped);
+    for (const auto& l : endsStay ? LinkList{} : linksAt(obj.get())) {
         if (l->count() == 0) continue;
-        if (skipLinks && std::find(skipLinks->begin(), skipLinks->end(), l) != skipLinks->end()) continue;
+        if (skipped(l)) continue;
         if (l->from() == obj) {
             l->moveOutPortTo(movedEnd(l->points()[0].point, obj->scaleOutPorts()));
             // A route the user has not shaped is laid out afresh.

@@ -196,6 +196,29 @@ TEST_F(EditLayersTest, SetHandlesFollowTheFrameSize) {
     EXPECT_EQ(diameters(drawFrame()), (std::vector<double>{20, 14, 14}));
 }
 
+// A selection's moving copy and its frame are drawn where the members are: each layer covers
+// the selection frame grown by 30 and maps the frame's corner 30 pt into itself, so its
+// drawing lands on the canvas at the members' own places (the frame view moved on by an offset
+// not yet applied).
+TEST_F(EditLayersTest, ASelectionIsDrawnWhereItsMembersAre) {
+    auto set = std::make_shared<kivObjectSet>(diagram);
+    set->addObject(b);
+    set->resetFrame();
+    canvas->setSelection(set);
+    const Rect sf = set->selectFrame();
+    EXPECT_EQ(canvas->editLayer()->frame(), (Rect{sf.x - 30, sf.y - 30, sf.width + 60, sf.height + 60}));
+    EXPECT_EQ(canvas->editFrameLayer()->frame(), (Rect{sf.x - 30, sf.y - 30, sf.width + 60, sf.height + 60}));
+    const auto shift = [](const RecordingContext& ctx) {
+        const auto t = ctx.ops("translate");
+        return t.empty() ? Point{} : Point{t.front().values[0], t.front().values[1]};
+    };
+    for (const auto& [layer, ctx] : {std::pair{canvas->editLayer()->frame(), drawEdit()},
+                                     std::pair{canvas->editFrameLayer()->frame(), drawFrame()}}) {
+        EXPECT_EQ(layer.x + shift(ctx).x, 0);
+        EXPECT_EQ(layer.y + shift(ctx).y, 0);
+    }
+}
+
 // In link edit every route point gets a circle and every segment of 80 pt or more a split mark.
 TEST_F(EditLayersTest, LinkPointsAndSplitMarks) {
     canvas->startEditLink(ab);

@@ -30,6 +30,7 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/testing/UiDriver.h"
 #include "platform/ui/views/Window.h"
+#include "tests/canvas/CanvasInWindow.h"
 #include "tests/canvas/QuietDiagViewDelegate.h"
 #include "tests/core/CoreTestSupport.h"
 
@@ -64,12 +65,7 @@ public:
         for (const auto& o : {a, b, c}) d->addNewObject(o);
         ab = d->linkFrom(a, b);
         d->save();
-        window = std::make_shared<platform::ui::Window>(Rect{0, 0, 1024, 768});
-        root = std::make_shared<platform::ui::ViewController>();
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        canvas = kivDiagView::initWithDiagramm(d, &screen);
-        root->view()->addSubview(canvas);
+        canvas = canvastest::canvasInWindow(d, &screen, window, root);
         canvas->edit();
         host.runUntilIdle();
     }

@@ -185,6 +185,65 @@ TEST_F(ObjectRow, FailedUpdateKeepsTheRecordMarked) {
     EXPECT_EQ(text(db(), "SELECT name FROM kiv_object WHERE object_id=" + std::to_string(o->kivID())), "Changed");
 }
 
+// The columns an index holds are written only when one of them changes: a rename or a move
+// leaves them alone (no trigger on them fires), a diagram or GUID that changed writes the row
+// whole (every one fires); a refusal there keeps the record marked, and the next save writes
+// the row whole.
+TEST_F(ObjectRow, IndexedColumnsAreWrittenOnlyWhenOneChanges) {
+    auto o = kivObject::createWithName("I", platform::Rect{10, 10, 150, 100});
+    o->setDiagrammID(1);
+    o->save();
+    o->setIsNeedSave(true);
+    o->save();  // the GUID formed from the id
+    const std::string row = " FROM kiv_object WHERE object_id=" + std::to_string(o->kivID());
+    exec(db(), "create table touched (what text);");
+    const std::vector<const char*> indexed = {"diagramm_id", "object_guid", "ref_object_guid", "calendar_id", "string_a"};
+    const auto all = static_cast<int64_t>(indexed.size());
+    for (const char* column : indexed)
+        exec(db(), std::string("create trigger touched_") + column + " before update of " + column +
+                       " on kiv_object begin insert into touched values ('" + column + "'); end;");
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        int64_t touched;
+    };
+    const std::vector<Case> cases = {
+        {"a rename", [&] { o->setName("Renamed"); }, 0},
+        {"a move", [&] { o->setRect({40, 70, 150, 100}); }, 0},
+        {"another diagram", [&] { o->setDiagrammID(2); }, all},
+        {"a reference GUID", [&] { o->setKivRefGUID(std::string("REF")); }, all},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(db(), "delete from touched;");
+        c.edit();
+        o->setIsNeedSave(true);
+        o->save();
+        EXPECT_FALSE(o->isNeedSave());
+        EXPECT_EQ(scalar(db(), "SELECT count(*) FROM touched"), c.touched);
+    }
+    EXPECT_EQ(text(db(), "SELECT name" + row), "Renamed");
+    EXPECT_EQ(scalar(db(), "SELECT rect_x" + row), 40);
+    EXPECT_EQ(scalar(db(), "SELECT diagramm_id" + row), 2);
+    EXPECT_EQ(text(db(), "SELECT ref_object_guid" + row), "REF");
+    EXPECT_EQ(text(db(), "SELECT object_guid" + row), o->kivGUID());
+
+    exec(db(), "create trigger no_move before update of diagramm_id on kiv_object begin select raise(abort,'held'); end;");
+    o->setName("Moved on");
+    o->setDiagrammID(3);
+    o->setIsNeedSave(true);
+    o->save();
+    ASSERT_EQ(delegate->reportedErrors().size(), 1u);
+    EXPECT_EQ(delegate->reportedErrors()[0], "Failed to update database with message 'held'.");
+    EXPECT_TRUE(o->isNeedSave());
+    EXPECT_EQ(scalar(db(), "SELECT diagramm_id" + row), 2);
+    exec(db(), "drop trigger no_move;");
+    o->save();
+    EXPECT_FALSE(o->isNeedSave());
+    EXPECT_EQ(scalar(db(), "SELECT diagramm_id" + row), 3);
+    EXPECT_EQ(text(db(), "SELECT name" + row), "Moved on");
+}
+
 TEST_F(ObjectRow, PrepareFailureIsReportedAndRetriedOnNextUse) {
     exec(db(), "alter table kiv_object rename to kiv_object_away;");
     auto o = kivObject::createWithName("X", platform::Rect{});

@@ -20,14 +20,33 @@
 namespace {
 
 struct Shape {
-    std::string table, id, columns, insert, update, select, restore, remove;
+    std::string table, id, columns, insert, update, select, restore, remove, updateSameIndexed;
+    std::vector<std::string> indexed;
 };
 
 template <class Record>
 Shape shapeOf(const char* table, const char* id) {
     const auto& t = Record::rowTable();
-    return Shape{table, id, t.columnList(), t.insertSQL(), t.updateSQL(), t.selectSQL("WHERE 1=0"), t.restoreSQL(),
-                 t.deleteSQL()};
+    return Shape{table,          id,
+                 t.columnList(), t.insertSQL(),
+                 t.updateSQL(),  t.selectSQL("WHERE 1=0"),
+                 t.restoreSQL(), t.deleteSQL(),
+                 t.updateSameIndexedSQL(),
+                 t.indexedColumns()};
+}
+
+// The columns the store's indexes on `table` hold.
+std::set<std::string> indexedInSchema(platform::Database& db, const std::string& table) {
+    std::set<std::string> names;
+    std::vector<std::string> indexes;
+    platform::Statement list = db.prepare("PRAGMA index_list(" + table + ")");
+    while (list.step().isRow()) indexes.push_back(list.columnText(1).value_or(""));
+    for (const auto& index : indexes) {
+        platform::Statement info = db.prepare("PRAGMA index_info(" + index + ")");
+        while (info.step().isRow())
+            if (auto name = info.columnText(2)) names.insert(*name);
+    }
+    return names;
 }
 
 TEST(RowTable, EveryRecordTableMatchesTheSchema) {
@@ -55,6 +74,13 @@ TEST(RowTable, EveryRecordTableMatchesTheSchema) {
         EXPECT_EQ(named, std::set<std::string>(schema.begin(), schema.end()));
         for (const auto* sql : {&s.insert, &s.update, &s.select, &s.restore, &s.remove})
             EXPECT_TRUE(db.prepare(*sql)) << *sql;
+        // The update that leaves indexes alone sets no column an index holds.
+        EXPECT_EQ(std::set<std::string>(s.indexed.begin(), s.indexed.end()), indexedInSchema(db, s.table));
+        if (!s.indexed.empty()) {
+            EXPECT_TRUE(db.prepare(s.updateSameIndexed)) << s.updateSameIndexed;
+            for (const auto& name : s.indexed)
+                for (const char* before : {" ", ","}) EXPECT_EQ(s.updateSameIndexed.find(before + name + "="), std::string::npos) << name;
+        }
     }
 }
 
@@ -75,6 +101,10 @@ TEST(RowTable, StatementTextsAndIndicesComeFromTheTable) {
               "INSERT OR IGNORE INTO kiv_link (from_id,to_id,diagramm_id,link_flags,out_port,in_port,points_count,points,"
               "layer,link_id)VALUES(?,?,?,?,?,?,?,?,?,?)");
     EXPECT_EQ(t.deleteSQL(), "DELETE FROM kiv_link WHERE link_id=?");
+    // Bound as the update is, each column at its own parameter.
+    EXPECT_EQ(t.updateSameIndexedSQL(),
+              "UPDATE kiv_link SET from_id=?1,to_id=?2,link_flags=?4,out_port=?5,in_port=?6,points_count=?7,points=?8,"
+              "layer=?9 where link_id=?10 AND diagramm_id IS ?3");
     EXPECT_EQ(t.idParameter(), 10);
     EXPECT_EQ(t.column("from_id"), 1);
     EXPECT_EQ(t.parameter("from_id"), 1);

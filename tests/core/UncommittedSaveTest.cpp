@@ -294,6 +294,40 @@ TEST_F(UncommittedSave, DeletesTheSaveWroteAreOwedAgainWhenItDoesNotCommit) {
     EXPECT_EQ(count(db(), "kiv_object WHERE name='N'"), 1);
 }
 
+// Rows rewritten under their own ids (a move) keep their ids when the save does not commit,
+// and owe their writes again: the file keeps the old places until the next save.
+TEST_F(UncommittedSave, RowsRewrittenInPlaceAreOwedAgainWhenItDoesNotCommit) {
+    root = kivDiagramm::diagrammWithName("Root", platform::Rect{0, 0, 2000, 1500});
+    p = makeRecord<kivProcess>("P", platform::Rect{100, 100, 150, 100});
+    n = makeRecord<kivProcess>("N", platform::Rect{400, 100, 150, 100});
+    root->addObject(p);
+    root->addObject(n);
+    link = root->linkFrom(p, n);
+    ASSERT_TRUE(delegate->save());
+    const uint64_t pID = p->kivID(), linkID = link->kivID();
+    const std::string pRow = " FROM kiv_object WHERE object_id=" + std::to_string(pID);
+    const std::string linkRow = " FROM kiv_link WHERE link_id=" + std::to_string(linkID);
+    const auto points = coretest::text(db(), "SELECT hex(points)" + linkRow);
+
+    root->sizeObject(p, platform::Rect{100, 300, 150, 100}, true);
+    ASSERT_TRUE(p->isNeedSave() && link->isNeedSave());
+    failCommitsOn(db(), {"UPDATE ON kiv_link"});
+    EXPECT_FALSE(delegate->save());
+    EXPECT_EQ(p->kivID(), pID);
+    EXPECT_EQ(link->kivID(), linkID);
+    EXPECT_TRUE(p->isNeedSave());
+    EXPECT_TRUE(link->isNeedSave());
+    EXPECT_EQ(scalar(db(), "SELECT rect_y" + pRow), 100);
+    EXPECT_EQ(text(db(), "SELECT hex(points)" + linkRow), points);
+
+    dropTriggers(db());
+    EXPECT_TRUE(delegate->save());
+    EXPECT_FALSE(p->isNeedSave());
+    EXPECT_FALSE(link->isNeedSave());
+    EXPECT_EQ(scalar(db(), "SELECT rect_y" + pRow), 300);
+    EXPECT_NE(text(db(), "SELECT hex(points)" + linkRow), points);
+}
+
 // The settings row's writer says whether the row was written.
 class SettingsWriter : public AppDelegate_Base {
 public:

@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -19,7 +17,7 @@
 #include "execution/kivTiming.h"
 #include "objects/polygon/VtxPolygon.h"
 #include "platform/graphics/RecordingContext.h"
-#include "tests/common/TestHome.h"
+#include "tests/common/CommittedText.h"
 
 namespace {
 
@@ -188,31 +186,7 @@ std::string allRegionsText() {
 }
 
 TEST(TimingRegionsReference, EveryStepAsCommitted) {
-    const std::string now = allRegionsText();
-    const auto file = plenvio_test::fixture("objects/timing-regions.txt");
-    if (std::getenv("PLENVIO_UPDATE_FIXTURES") != nullptr) {
-        std::ofstream(file) << now;
-        return;
-    }
-    std::ifstream in(file);
-    ASSERT_TRUE(in) << file;
-    std::stringstream committed;
-    committed << in.rdbuf();
-    // Compared line by line, so a failure names the case and step.
-    std::istringstream a(committed.str()), b(now);
-    std::string expectedLine, actualLine, heading;
-    int line = 0, rounded = 0;
-    while (true) {
-        const bool moreA = static_cast<bool>(std::getline(a, expectedLine));
-        const bool moreB = static_cast<bool>(std::getline(b, actualLine));
-        ++line;
-        if (!moreA && !moreB) break;
-        if (moreA && expectedLine.rfind("case ", 0) == 0) heading = expectedLine;
-        ASSERT_EQ(moreA, moreB) << "line " << line << " after " << heading;
-        ASSERT_TRUE(sameRegionLine(expectedLine, actualLine))
-            << "line " << line << " in " << heading << "\n expected: " << expectedLine << "\n actual:   " << actualLine;
-        rounded += expectedLine != actualLine;
-    }
+    const int rounded = plenvio_test::compareWithCommitted("objects/timing-regions.txt", allRegionsText(), sameRegionLine);
     // Rounding moves a corner now and then, not as a rule.
     EXPECT_LE(rounded, 8);
 }

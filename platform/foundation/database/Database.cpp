@@ -30,6 +30,17 @@ std::string immutableURI(const std::string& path) {
     return uri + "?immutable=1";
 }
 
+// SQLite keeps count of its memory under a global mutex taken on every allocation (a row
+// write makes several); nothing here asks for the count, so it is turned off before the
+// library starts. Once the library runs the call is refused and changes nothing.
+void stopMemoryCount() {
+    static const bool done = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)done;
+}
+
 }  // namespace
 
 Database::Database() : connection_(std::make_shared<detail::Connection>()) {}
@@ -51,6 +62,7 @@ SqlResult Database::open(const std::string& path, OpenMode mode) {
         return connection_->fail(SQLITE_CANTOPEN, "invalid database path");
     }
 
+    stopMemoryCount();
     sqlite3* handle = nullptr;
     int rc = SQLITE_OK;
     switch (mode) {

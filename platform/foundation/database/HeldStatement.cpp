@@ -25,7 +25,7 @@ std::vector<HeldStatement*>& holders() {
 
 }  // namespace
 
-HeldStatement::HeldStatement(std::string sql) : sql_(std::move(sql)) {
+HeldStatement::HeldStatement(std::string sql, bool keepsBindings) : sql_(std::move(sql)), keepsBindings_(keepsBindings) {
     DatabaseLock lock;
     holders().push_back(this);
 }
@@ -80,7 +80,7 @@ HeldStatement::Use::~Use() {
     if (nested_) return;  // own_ finalises itself, still under the lock
     if (holder_->statement_.isPrepared()) {
         holder_->statement_.reset();
-        holder_->statement_.clearBindings();
+        if (!holder_->keepsBindings_) holder_->statement_.clearBindings();
     }
     holder_->inUse_ = false;
 }

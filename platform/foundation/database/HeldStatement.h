@@ -1,6 +1,8 @@
 #pragma once
 // A statement kept for the life of the process: prepared on its first use, reused, reset
-// (and its bindings cleared) after each use. Class-wide row code keeps one per SQL text:
+// (and its bindings cleared, unless it is made to keep them: every use of such a statement
+// binds every parameter its text names) after each use. Class-wide row code keeps one per
+// SQL text:
 //
 //     static platform::HeldStatement select("SELECT ... WHERE object_id=?");
 //     auto use = select.use(db);               // holds the database lock
@@ -27,7 +29,7 @@ class Database;
 
 class HeldStatement {
 public:
-    explicit HeldStatement(std::string sql);
+    explicit HeldStatement(std::string sql, bool keepsBindings = false);
     ~HeldStatement();
     HeldStatement(const HeldStatement&) = delete;
     HeldStatement& operator=(const HeldStatement&) = delete;
@@ -77,6 +79,7 @@ private:
     std::string sql_;
     Statement statement_;
     bool inUse_ = false;
+    bool keepsBindings_ = false;
 };
 
 }  // namespace platform
