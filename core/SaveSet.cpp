@@ -25,6 +25,12 @@ std::vector<std::shared_ptr<T>> take(std::unordered_map<const T*, std::weak_ptr<
     return out;
 }
 
+template <class T>
+bool held(const std::unordered_map<const T*, std::weak_ptr<T>>& map, const T& record) {
+    auto it = map.find(&record);
+    return it != map.end() && it->second.lock().get() == &record;
+}
+
 }  // namespace
 
 bool SaveSet::trusted() const { return trusted_ && epoch_ == epoch().load(std::memory_order_relaxed); }
@@ -47,6 +53,10 @@ void SaveSet::add(kivLink& l) {
     if (!trusted()) return;
     links_[&l] = l.weak_from_this();
 }
+
+bool SaveSet::holds(const kivObject& o) const { return held(objects_, o); }
+
+bool SaveSet::holds(const kivLink& l) const { return held(links_, l); }
 
 std::vector<std::shared_ptr<kivObject>> SaveSet::takeObjects() { return take(objects_); }
 

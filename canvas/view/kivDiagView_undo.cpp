@@ -279,6 +279,7 @@ void kivDiagView::undoManagerDidUndo() {
     }
     sendUndoState();
     cancelCurrentModeInUndo(true);
+    checkAtRest();
 }
 
 void kivDiagView::undoManagerDidRedo() { undoManagerDidUndo(); }
