@@ -136,6 +136,9 @@ std::string kivDiagramm::verifySaveSet() const {
 }
 
 std::string kivDiagramm::verifyAtRest() {
+    // The bound keeps the checked suite as fast as an unchecked one: walking the large
+    // diagrams of the import, store and completion tests at every save, touch and undo step
+    // made it about half again as slow, and found nothing the small diagrams did not.
     if (!isCheapToVerify()) return {};
     if (auto problem = verifyIndexes(); !problem.empty()) return problem;
     return verifySaveSet();
