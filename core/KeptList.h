@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/runtime/Invariant.h"
+
 template <class T>
 class KeptList {
 public:
@@ -135,8 +137,8 @@ public:
         if (gone != 0) settle();
         return gone;
     }
-    // What breaks the invariants above, empty when none does. For tests and fuzzers, after each
-    // change; nothing else calls it.
+    // What breaks the invariants above, empty when none does. Tests and fuzzers call it after
+    // each change; the checked build after each compaction, which walks the list anyway.
     std::string verify() const {
         if (keys_.size() != slots_.size()) return "keys and slots differ in number";
         if (head_ > slots_.size()) return "the head lies past the end";
@@ -189,6 +191,7 @@ private:
         slots_.resize(write);
         keys_.resize(write);
         head_ = 0;
+        PV_CHECK_INVARIANT(verify());
     }
 
     mutable Vector slots_;

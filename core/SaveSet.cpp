@@ -25,6 +25,12 @@ std::vector<std::shared_ptr<T>> take(PointerMap<const T*, std::weak_ptr<T>>& map
     return out;
 }
 
+template <class T>
+bool held(const std::unordered_map<const T*, std::weak_ptr<T>>& map, const T& record) {
+    auto it = map.find(&record);
+    return it != map.end() && it->second.lock().get() == &record;
+}
+
 }  // namespace
 
 bool SaveSet::trusted() const { return trusted_ && epoch_ == epoch().load(std::memory_order_relaxed); }
@@ -57,6 +63,10 @@ void SaveSet::add(kivObject& o) {
 void SaveSet::add(kivLink& l) {
     if (trusted()) note(links_, l);
 }
+
+bool SaveSet::holds(const kivObject& o) const { return held(objects_, o); }
+
+bool SaveSet::holds(const kivLink& l) const { return held(links_, l); }
 
 std::vector<std::shared_ptr<kivObject>> SaveSet::takeObjects() { return take(objects_); }
 

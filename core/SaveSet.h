@@ -35,6 +35,9 @@ public:
 
     void add(kivObject& o);
     void add(kivLink& l);
+    // Whether the record is in the set (a dead one at the same address is not).
+    bool holds(const kivObject& o) const;
+    bool holds(const kivLink& l) const;
     // The records still alive, leaving the set empty.
     std::vector<std::shared_ptr<kivObject>> takeObjects();
     std::vector<std::shared_ptr<kivLink>> takeLinks();

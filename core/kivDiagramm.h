@@ -165,10 +165,20 @@ public:
     const MemberList& kivObjects() const { return kivObjects_; }
     void setKivObjects(const ObjectList& v);
     const MemberLinkList& kivLinks() const { return kivLinks_; }
-    // What the indexes kept beside the member and link lists (the lists' own keys, the index
-    // of places, the list numbers, the completion index) disagree with them on, empty when
-    // nothing does. For tests and fuzzers, after each change; nothing else calls it.
+    // What the indexes kept beside the member and link lists (the lists' own keys, the link
+    // entries and the links by their ends, the groups, the look-up by id, the index of places,
+    // the list numbers, the completion index) disagree with them on, empty when nothing does.
+    // A walk over the whole diagram: tests and fuzzers call it after each change.
     std::string verifyIndexes();
+    // What the set of unsaved records misses (core/SaveSet.h): a member or member link that a
+    // save would write and that the trusted set does not hold; empty when nothing.
+    std::string verifySaveSet() const;
+    // Both, for the checks where the diagram settles (the end of a save, of an undo step, of a
+    // touch); empty without a walk for a diagram of more than kVerifyRecordLimit members and
+    // links, whose walks would cost more than the change that asks.
+    std::string verifyAtRest();
+    static constexpr std::size_t kVerifyRecordLimit = 2000;
+    bool isCheapToVerify() const { return kivObjects_.size() + kivLinks_.size() <= kVerifyRecordLimit; }
     void setKivLinks(const LinkList& v);
     // The groups (type 303) among the objects, in the order of kivObjects.
     const ObjectList& groups() const { return groups_; }
@@ -555,6 +565,9 @@ private:
     void reserveLinks(const LinkList& coming);
     void buildIDLookup();
     void buildGUIDLookup();
+    // Parts of verifyIndexes: the link entries and end lists; the groups and the id look-up.
+    std::string verifyLinkEnds() const;
+    std::string verifyGroupsAndIDs() const;
 
     // ---- kept timing-state regions (objects/kivDiagramm_regions.cpp) ----
     // The region as kept, made again when the run state changed since; `bounds` (when asked)

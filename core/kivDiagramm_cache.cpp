@@ -18,6 +18,7 @@
 #include "core/kivLink.h"
 #include "core/kivObjectLink.h"
 #include "platform/foundation/database/Database.h"
+#include "platform/foundation/runtime/Invariant.h"
 #include "platform/foundation/runtime/NotificationQueue.h"
 #include "platform/foundation/runtime/RecordArena.h"
 #include "platform/foundation/runtime/Reset.h"
@@ -308,6 +309,7 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
     }
     // With the database lock released: the first edit finds its indexes made.
     if (isBuildEditIndexesOnLoad()) d->buildEditIndexes();
+    PV_CHECK_INVARIANT(d->verifyAtRest());
     addDiagrammToCache(d);
     return d;
 }

@@ -20,7 +20,10 @@
 // is let go before many move at once.
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "core/ListOrderIndex.h"
 #include "core/geometry/ContentExtent.h"
@@ -119,7 +122,8 @@ void kivDiagramm::setKivObjects(const ObjectList& v) {
 }
 
 std::string kivDiagramm::verifyIndexes() {
-    for (const auto& [what, problem] : {std::pair{"members", kivObjects_.verify()}, std::pair{"links", kivLinks_.verify()}})
+    for (const auto& [what, problem] : {std::pair{"members", kivObjects_.verify()}, std::pair{"links", kivLinks_.verify()},
+                                        std::pair{"link ends", verifyLinkEnds()}, std::pair{"look-ups", verifyGroupsAndIDs()}})
         if (!problem.empty()) return std::string(what) + ": " + problem;
     if (placementGrid_)
         if (auto problem = placementGrid_->verify(kivObjects_); !problem.empty()) return "places: " + problem;
@@ -127,6 +131,57 @@ std::string kivDiagramm::verifyIndexes() {
         if (auto problem = listOrder_->verify(kivObjects_); !problem.empty()) return "list numbers: " + problem;
     if (completion_)
         if (auto problem = completion_->verify(*this); !problem.empty()) return "completion: " + problem;
+    return {};
+}
+
+std::string kivDiagramm::verifyLinkEnds() const {
+    // What the entries and end lists would be if built now: each link once, at its first place.
+    std::unordered_set<const kivLink*> seen;
+    std::unordered_map<const kivObject*, std::pair<std::vector<const kivLink*>, std::vector<const kivLink*>>> want;
+    std::string problem;
+    kivLinks_.forEachWithKey([&](const std::shared_ptr<kivLink>& l, uint64_t key) {
+        if (!problem.empty() || !seen.insert(l.get()).second) return;
+        auto it = linkEntries_.find(l.get());
+        if (it == linkEntries_.end()) {
+            problem = "a link has no entry";
+        } else if (it->second.order != key) {
+            problem = "a link entry's order is not its link's key";
+        } else if (it->second.from != l->from().get() || it->second.to != l->to().get()) {
+            problem = "a link entry's ends are not its link's";
+        }
+        if (l->from()) want[l->from().get()].first.push_back(l.get());
+        if (l->to()) want[l->to().get()].second.push_back(l.get());
+    });
+    if (!problem.empty()) return problem;
+    if (seen.size() != linkEntries_.size()) return "an entry is kept for a link that left";
+    if (want.size() != ends_.size()) return "the end lists are not one per object at the end of a link";
+    auto same = [](const LinkList& have, const std::vector<const kivLink*>& links) {
+        return std::equal(have.begin(), have.end(), links.begin(), links.end(),
+                          [](const std::shared_ptr<kivLink>& a, const kivLink* b) { return a.get() == b; });
+    };
+    for (const auto& [obj, lists] : want) {
+        auto it = ends_.find(obj);
+        if (it == ends_.end()) return "an object at the end of a link has no end lists";
+        if (!same(it->second.out, lists.first)) return "an object's outgoing links are not those leaving it, in list order";
+        if (!same(it->second.in, lists.second)) return "an object's incoming links are not those entering it, in list order";
+    }
+    return {};
+}
+
+std::string kivDiagramm::verifyGroupsAndIDs() const {
+    auto group = groups_.begin();
+    for (const auto& o : kivObjects_) {
+        if (o->kivType() != ObjectTypeGroup) continue;
+        if (group == groups_.end() || *group != o) return "the groups are not the group members in list order";
+        ++group;
+    }
+    if (group != groups_.end()) return "a group is kept that is not a group member";
+    // The GUID look-up is not compared: asking a member its GUID may form it.
+    if (idLookupValid_) {
+        std::unordered_map<uint64_t, kivObject*> first;
+        for (const auto& o : kivObjects_) first.emplace(o->kivID(), o.get());
+        if (first != byID_) return "the look-up by id is not the first member of each id";
+    }
     return {};
 }
 

@@ -78,8 +78,8 @@ public:
     kivObject* firstOpenRealRun(const kivObject* except);
 
     // What breaks the invariant above against `diagram`'s members as they are now, empty when
-    // nothing does (or while not built). For tests and fuzzers, after each change; nothing
-    // else calls it.
+    // nothing does (or while not built). Tests and fuzzers call it after each change; the
+    // checked build after each refresh of a diagram cheap to walk.
     std::string verify(kivDiagramm& diagram) const;
 
 private:

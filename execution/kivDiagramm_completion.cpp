@@ -13,6 +13,7 @@
 #include "execution/kivTiming.h"
 #include "execution/kivTrigger.h"
 #include "execution/LatestDate.h"
+#include "platform/foundation/runtime/Invariant.h"
 #include "platform/foundation/runtime/Reset.h"
 
 namespace completion_check {
@@ -158,6 +159,7 @@ void kivDiagramm::checkCompleteStatus(int32_t mode, const OptString& parentConte
     if (!index.isBuilt() && !index.build(kivObjects_)) return checkCompleteStatusScan(mode, parentContext);
     auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
     index.refresh(*this);
+    if (isCheapToVerify()) PV_CHECK_INVARIANT(index.verify(*this));
     // Owned for the length of the check: a step below may change the membership.
     auto owned = [](const std::vector<kivObject*>& members) {
         std::vector<std::shared_ptr<kivObject>> out;

@@ -2,6 +2,9 @@
 // delayed change timer, the placement of the edit views and the cancelling of an edit.
 #include "canvas/view/kivDiagView.h"
 
+#include <algorithm>
+#include <string>
+
 #include "canvas/layers/kivDiagEditFrameLayer.h"
 #include "canvas/layers/kivDiagEditGuidesLayer.h"
 #include "canvas/layers/kivDiagEditLayer.h"
@@ -326,6 +329,35 @@ bool kivDiagView::isLinkInEdit(const kivLink* link) const {
     if (link == nullptr) return false;
     if (editedLink_.get() == link) return true;
     return editedSet_ && editedSet_->hasLink(link);
+}
+
+std::string kivDiagView::verifyEditState() const {
+    if ((editedObject_ ? 1 : 0) + (editedLink_ ? 1 : 0) + (editedSet_ ? 1 : 0) > 1)
+        return "more than one of object, link and selection is edited";
+    if (!editedLink_ && editedLinkPoint_ != -1) return "a link point is edited without a link";
+    const bool focusMissing = ((editMode_ == EditModeObjectSelected || editMode_ == EditModeHandleDrag) && !editedObject_) ||
+                              (editMode_ == EditModeLinkEdit && !editedLink_) ||
+                              ((editMode_ == EditModeSelectionFrame || editMode_ == EditModeSelectionMove) && !editedSet_);
+    if (focusMissing) return "edit mode " + std::to_string(editMode_) + " without what it edits";
+    if (textMode_ != TextModeNone && !(editedObject_ && textLayer_ && textLayer_->isEditing()))
+        return "a text mode without an open editor on the edited object";
+    if (isGestureStepOpen_) return "a gesture's undo step is still open";
+    std::vector<int64_t> shown;
+    for (const auto* layer : objectViews()) {
+        if (std::find(shown.begin(), shown.end(), layer->activeLayer()) != shown.end()) return "two object views show one layer";
+        shown.push_back(layer->activeLayer());
+    }
+    // What is edited belongs to the diagram shown (the diagram itself for its header's card).
+    if (!diagramm_ || !diagramm_->isCheapToVerify()) return {};
+    if (editedSet_ && editedSet_->diagramm() != diagramm_) return "the selection is of another diagram";
+    const auto& objects = diagramm_->kivObjects();
+    if (editedObject_ && editedObject_ != diagramm_ && std::find(objects.begin(), objects.end(), editedObject_) == objects.end())
+        return "the edited object is not on the diagram shown";
+    // A link being drawn joins the diagram when it reaches its target.
+    const auto& links = diagramm_->kivLinks();
+    if (editedLink_ && editMode_ != EditModeLinkDrawn && std::find(links.begin(), links.end(), editedLink_) == links.end())
+        return "the edited link is not on the diagram shown";
+    return {};
 }
 
 void kivDiagView::stopTouchTimer() {

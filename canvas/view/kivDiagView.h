@@ -8,7 +8,8 @@
 // editedLinkPoint is -1 whenever no link is edited; the object views show distinct diagram
 // layers. Edit state: the edit mode together with which of the three is present;
 // cancelCurrentMode brings any edit back to EditModeEdit (or leaves EditModeView), and
-// resetDiagramm brings the canvas to EditModeView with an empty undo history.
+// resetDiagramm brings the canvas to EditModeView with an empty undo history. The checked
+// build verifies the edit state at the end of every touch and undo step (verifyEditState).
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -116,6 +117,14 @@ public:
     void cancelCurrentModeInUndo(bool inUndo);
     bool isObjectInEdit(const kivObject* obj) const;
     bool isLinkInEdit(const kivLink* link) const;
+    // What breaks the edit state's invariants (above) between gestures, empty when nothing:
+    // the mode's focus present, the gesture's undo step closed, a text mode only with its
+    // editor open, and what is edited on the diagram shown (looked for on a diagram cheap to
+    // walk).
+    std::string verifyEditState() const;
+    // The checked build's check of the edit state and of the diagram at the end of a touch and
+    // of an undo step (platform/foundation/runtime/Invariant.h).
+    void checkAtRest() const;
     void stopTouchTimer();
     void touchTimerFire();
     void stopTextEditing();

@@ -36,6 +36,7 @@
 #include "core/kivObjectSet.h"
 #include "execution/kivProxy.h"
 #include "objects/kivGroup.h"
+#include "platform/foundation/runtime/Invariant.h"
 #include "platform/foundation/runtime/Timer.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/ui/controllers/MenuController.h"
@@ -470,10 +471,14 @@ void kivDiagView::setMoved(Point p, Point q) {
 // ---- touch end ----
 
 void kivDiagView::touchesEnded(const TouchSet& touches, const Event& event) {
-    // The gesture's undo step ends with it, whichever way the release goes.
+    // The gesture's undo step ends with it, whichever way the release goes; the canvas and
+    // its diagram are then at rest.
     struct StepEnd {
         kivDiagView& canvas;
-        ~StepEnd() { canvas.endGestureStep(); }
+        ~StepEnd() {
+            canvas.endGestureStep();
+            canvas.checkAtRest();
+        }
     } stepEnd{*this};
     const Point p = touchLocationOf(touches, this);
     previousLocation_ = p;
@@ -646,6 +651,12 @@ void kivDiagView::touchesCancelled(const TouchSet& touches, const Event& event) 
         guidesLayer_->guidesOff();
     }
     endGestureStep();
+    checkAtRest();
+}
+
+void kivDiagView::checkAtRest() const {
+    PV_CHECK_INVARIANT(verifyEditState());
+    if (diagramm_) PV_CHECK_INVARIANT(diagramm_->verifyAtRest());
 }
 
 // ---- the touch delay ----

@@ -336,6 +336,7 @@ void kivDiagView::undoManagerDidUndo() {
     }
     sendUndoState();
     cancelCurrentModeInUndo(true);
+    checkAtRest();
 }
 
 void kivDiagView::undoManagerDidRedo() { undoManagerDidUndo(); }

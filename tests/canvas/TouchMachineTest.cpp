@@ -237,6 +237,21 @@ TEST_F(TouchMachine, APressSelectsTheObjectAndATapOnEmptySpaceDeselects) {
     EXPECT_EQ(canvas->editedSet(), nullptr);
 }
 
+// The edit state's check, which the checked build runs at the end of every touch, holds
+// through a selection and its end, and names a state that no gesture may leave.
+TEST_F(TouchMachine, TheEditStateCheckNamesAStateNoGestureLeaves) {
+    EXPECT_EQ(canvas->verifyEditState(), "");
+    tap(centre(a->rect()));
+    ASSERT_EQ(canvas->editedObject(), a);
+    EXPECT_EQ(canvas->verifyEditState(), "");
+    canvas->setTextMode(TextModeName);  // and no editor open
+    EXPECT_EQ(canvas->verifyEditState(), "a text mode without an open editor on the edited object");
+    canvas->setTextMode(TextModeNone);
+    tap({800, 600});
+    EXPECT_EQ(canvas->editedObject(), nullptr);
+    EXPECT_EQ(canvas->verifyEditState(), "");
+}
+
 TEST_F(TouchMachine, ADragMovesTheObjectWithItsLinkSnapsItAndUndoesInOneStep) {
     const Rect before = a->rect();
     const auto route = ab->copy();
