@@ -26,7 +26,7 @@ std::vector<std::shared_ptr<T>> take(PointerMap<const T*, std::weak_ptr<T>>& map
 }
 
 template <class T>
-bool held(const std::unordered_map<const T*, std::weak_ptr<T>>& map, const T& record) {
+bool held(const PointerMap<const T*, std::weak_ptr<T>>& map, const T& record) {
     auto it = map.find(&record);
     return it != map.end() && it->second.lock().get() == &record;
 }
