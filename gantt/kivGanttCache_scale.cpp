@@ -380,20 +380,17 @@ void kivGanttCache::drawGraphScale(Context& ctx, int64_t, double height) {
     ctx.setLineWidth(1);
     ctx.setLineDash(0, {});
     // The column lines in one path: they never touch, so one stroke looks the same.
-    ctx.beginPath();
-    bool lines = false;
+    std::vector<std::array<double, 4>> columns;
     double boundary = startOfScale_;
     for (int i = 0; i < kScaleMaxColumns; ++i) {
         const double next = stepColumns(boundary, 1);
         if (!(next > boundary)) break;
         const double x = datePosition(next);
-        ctx.moveTo(x, 0);
-        ctx.lineTo(x, height);
-        lines = true;
+        columns.push_back({x, 0, x, height});
         if (x >= l) break;
         boundary = next;
     }
-    if (lines) ctx.stroke();
+    scaleLines(ctx, columns);
     const double today = datePosition(platform::Clock::now());
     if (today > 10 && today < l - 10) {
         kivObject::setStrokeColor(ctGanttToday, ctx);
