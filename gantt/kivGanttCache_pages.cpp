@@ -158,12 +158,16 @@ void kivGanttCache::drawGraph(Context& ctx, int64_t page, double bandTop, double
         kivObject::setStrokeColor(ctGrid, ctx);
         ctx.setLineWidth(1);
         ctx.setLineDash(0, {});
+        // One path for all the row lines: they never touch, so one stroke looks the same as one
+        // each, and a PDF page writes one operation instead of one (clipped) per row.
+        ctx.beginPath();
+        bool rowLines = false;
         for (double y = std::max(30.0, std::floor(bandTop / 30) * 30); y <= rowsHeight && y <= bandBottom + 30; y += 30) {
-            ctx.beginPath();
             ctx.moveTo(0, y);
             ctx.lineTo(scaleWidth_, y);
-            ctx.stroke();
+            rowLines = true;
         }
+        if (rowLines) ctx.stroke();
         // Every row's arrows: an arrow may cross this page although neither end is on it.
         const double pageTop = static_cast<double>(r * page) * 30;
         const bool wholePage = bandTop <= 0 && bandBottom >= rowsHeight;

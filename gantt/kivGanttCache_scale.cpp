@@ -8,8 +8,10 @@
 // the end is rounded forward by one column, and one more when that leaves under 40 points.
 // All boundaries and steps are calendar arithmetic in `gregorian`.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/kivObject.h"
 #include "gantt/kivGanttCache.h"
@@ -50,6 +52,17 @@ void scaleLine(Context& ctx, double x0, double y0, double x1, double y1) {
     ctx.beginPath();
     ctx.moveTo(x0, y0);
     ctx.lineTo(x1, y1);
+    ctx.stroke();
+}
+
+// Lines (x0, y0, x1, y1) stroked as one path.
+void scaleLines(Context& ctx, const std::vector<std::array<double, 4>>& lines) {
+    if (lines.empty()) return;
+    ctx.beginPath();
+    for (const auto& [x0, y0, x1, y1] : lines) {
+        ctx.moveTo(x0, y0);
+        ctx.lineTo(x1, y1);
+    }
     ctx.stroke();
 }
 
@@ -250,6 +263,10 @@ void kivGanttCache::drawScale(Context& ctx) {
         const int firstWeekday = gregorian_.firstWeekday();
         const auto units = CalendarUnit::Year | CalendarUnit::Month | CalendarUnit::Day | CalendarUnit::Hour |
                            CalendarUnit::Minute | CalendarUnit::Weekday | CalendarUnit::WeekOfYear;
+        // The column lines are stroked after the columns, the dividers in one path and the lines
+        // between the two rows of labels in another: they touch no label, lie over the shading
+        // as drawn one by one they would, and no two lines of one path touch.
+        std::vector<std::array<double, 4>> dividers, middles;
         double columnStart = startOfScale_, p = 0;
         for (int i = 0; i < kScaleMaxColumns; ++i) {
             const bool first = i == 0;
@@ -267,7 +284,7 @@ void kivGanttCache::drawScale(Context& ctx) {
                 scaleWeekWeekend(ctx, firstWeekday, p, x, 13, 28);
                 kivObject::setFillColor(ctBaseText, ctx);
             }
-            scaleLine(ctx, x, 12, x, 42);
+            dividers.push_back({x, 12, x, 42});
 
             std::string single, upper, lower;
             bool twoLines = false;
@@ -305,7 +322,7 @@ void kivGanttCache::drawScale(Context& ctx) {
                 default: single = scaleNumber(c.year.value_or(0)); break;
             }
             if (twoLines) {
-                scaleLine(ctx, p + 0.5, 27, x - 0.5, 27);
+                middles.push_back({p + 0.5, 27, x - 0.5, 27});
                 scaleLabel(ctx, upper, Rect{p + 2, 13, x - p - 4, 13}, 10);
                 if (scaleUnits_ == GanttScaleWeek) {
                     scaleLabel(ctx, lower, Rect{p + 3, 28, x - p - 6, 13}, 10, platform::gfx::TextAlignment::Left);
@@ -319,6 +336,8 @@ void kivGanttCache::drawScale(Context& ctx) {
             p = x;
             columnStart = columnEnd;
         }
+        scaleLines(ctx, dividers);
+        scaleLines(ctx, middles);
     }
     kivObject::setStrokeColor(ctFrame, ctx);
     ctx.setLineWidth(1.5);
@@ -360,15 +379,18 @@ void kivGanttCache::drawGraphScale(Context& ctx, int64_t, double height) {
     kivObject::setStrokeColor(ctGrid, ctx);
     ctx.setLineWidth(1);
     ctx.setLineDash(0, {});
+    // The column lines in one path: they never touch, so one stroke looks the same.
+    std::vector<std::array<double, 4>> columns;
     double boundary = startOfScale_;
     for (int i = 0; i < kScaleMaxColumns; ++i) {
         const double next = stepColumns(boundary, 1);
         if (!(next > boundary)) break;
         const double x = datePosition(next);
-        scaleLine(ctx, x, 0, x, height);
+        columns.push_back({x, 0, x, height});
         if (x >= l) break;
         boundary = next;
     }
+    scaleLines(ctx, columns);
     const double today = datePosition(platform::Clock::now());
     if (today > 10 && today < l - 10) {
         kivObject::setStrokeColor(ctGanttToday, ctx);
