@@ -303,7 +303,8 @@ TEST(RunningCopy, IdleConnectionsCannotKeepALaterStartOut) {
 }
 
 // A start hears "taken" only once the file is kept for import: killed right after, the running
-// copy's next start imports it (once).
+// copy's next start imports it (once). Where the kill met the import already under way (it may
+// have imported the file), the next start sets it aside and says so: never lost, never twice.
 TEST(RunningCopy, AHandedOverFileIsImportedEvenWhenTheCopyIsKilledRightAfter) {
     const fs::path document = plenvio_test::home() / "Shared plan.pvd";
     makeStore(document);
@@ -321,7 +322,14 @@ TEST(RunningCopy, AHandedOverFileIsImportedEvenWhenTheCopyIsKilledRightAfter) {
     const std::string imported =
         "SELECT count(*) FROM kiv_object WHERE kiv_type=1 AND name='My first diagram' AND diagramm_id IN "
         "(SELECT object_id FROM kiv_object WHERE name='Shared plan.pvd' AND diagramm_id=4)";
-    EXPECT_EQ(storeSays(imported), 1) << next.said();
+    const std::string setAside = contentsOf(plenvio_test::home() / "data" / "import-set-aside.txt");
+    if (setAside.empty()) {
+        EXPECT_EQ(storeSays(imported), 1) << next.said();
+    } else {
+        EXPECT_NE(setAside.find("Shared%20plan.pvd"), std::string::npos) << setAside;
+        EXPECT_TRUE(next.says("was under way when Plenvio last ended")) << next.said();
+        EXPECT_LE(storeSays(imported).value_or(0), 1) << next.said();
+    }
     EXPECT_EQ(contentsOf(plenvio_test::home() / "data" / "import-queue.txt"), "") << "nothing left waiting";
 }
 
