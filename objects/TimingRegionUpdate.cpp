@@ -21,6 +21,8 @@ constexpr double kRegionCell = 256;
 constexpr double kRegionSlack = 4;
 // Nearest objects wanted for the first estimate of a cell.
 constexpr std::size_t kRegionFirstNeighbours = 8;
+// A first search that ends with more than this many is crowded: only the nearest cut the estimate.
+constexpr std::size_t kRegionCrowdedRing = 2 * kRegionFirstNeighbours;
 // Cells are bucketed by the area within their reach in squares of this side; a cell whose
 // area covers more than kRegionWideBuckets of them is checked against every change instead.
 constexpr double kRegionReachBucket = 1024;
@@ -267,6 +269,9 @@ struct RegionCandidate {
     const kivObject* object;
     const platform::Rect* rect;
     double gap;
+    uint64_t order;  // ties of gap go by place, so the cutters taken do not follow history
+
+    bool nearer(const RegionCandidate& other) const { return gap < other.gap || (gap == other.gap && order < other.order); }
 };
 
 // Clips the cell with every candidate whose cut meets it: those met by the current estimate,
@@ -278,8 +283,7 @@ void regionRefine(TimingRegionCache::Cell& cell, const RegionCandidate* begin, c
     constexpr auto slack = static_cast<ClipperLib::cInt>(kRegionSlack);
     const platform::Rect& a = cell.rect;
     struct Meeting {
-        const kivObject* object;
-        double gap;
+        RegionCandidate candidate;
         ClipperLib::Path cut;
     };
     std::vector<Meeting> meeting;
@@ -288,14 +292,14 @@ void regionRefine(TimingRegionCache::Cell& cell, const RegionCandidate* begin, c
         for (const RegionCandidate* c = begin; c != end; ++c) {
             if (!shape.mayMeet(*c->rect)) continue;
             ClipperLib::Path cut = regioncuts::cutPath(W, H, a, *c->rect);
-            if (shape.meets(cut)) meeting.push_back({c->object, c->gap, std::move(cut)});
+            if (shape.meets(cut)) meeting.push_back({*c, std::move(cut)});
         }
     }
-    std::stable_sort(meeting.begin(), meeting.end(), [](const Meeting& x, const Meeting& y) { return x.gap < y.gap; });
+    std::sort(meeting.begin(), meeting.end(), [](const Meeting& x, const Meeting& y) { return x.candidate.nearer(y.candidate); });
     std::size_t batch = std::max(kRegionFirstNeighbours, cutters.size());
     while (!meeting.empty()) {
         const std::size_t taken = std::min(batch, meeting.size());
-        for (std::size_t i = 0; i < taken; ++i) cutters.push_back(meeting[i].object);
+        for (std::size_t i = 0; i < taken; ++i) cutters.push_back(meeting[i].candidate.object);
         meeting.erase(meeting.begin(), meeting.begin() + static_cast<std::ptrdiff_t>(taken));
         cell.polygons = cutBy(a, cutters);
         if (meeting.empty() || !cell.polygons || cell.polygons->empty()) return;
@@ -322,21 +326,39 @@ void regionCutInside(TimingRegionCache::Cell& cell, RegionOthers& others, double
     }
     // With every other object among the first, any new one changes what the search takes.
     cell.reach = first.size() == othersCount ? std::numeric_limits<double>::infinity() : reach;
-    std::vector<const kivObject*> cutters = first;
+    // The last ring gathered may hold many more than wanted (beside a grid, a ring takes whole
+    // rows): then the estimate is cut by the nearest alone (by gap, then place), and the rest
+    // of the ring is asked of it as the farther ones are (only what meets it is clipped with).
+    // A ring of a few more is clipped with whole: another clip would cost more than it saves.
+    std::vector<RegionCandidate> gathered;
+    gathered.reserve(first.size());
+    for (const kivObject* o : first) {
+        const RegionOthers::Item& item = others.items.at(o);
+        gathered.push_back({o, &item.rect, regionGap(a, item.rect), item.order});
+    }
+    std::sort(gathered.begin(), gathered.end(), [](const RegionCandidate& x, const RegionCandidate& y) { return x.nearer(y); });
+    const std::size_t nearest = gathered.size() > kRegionCrowdedRing ? kRegionFirstNeighbours : gathered.size();
+    std::vector<const kivObject*> cutters;
+    for (std::size_t i = 0; i < nearest; ++i) cutters.push_back(gathered[i].object);
     cell.polygons = cutBy(a, cutters);
-    if (!cell.polygons || cell.polygons->empty() || first.size() == othersCount) return;
+    if (!cell.polygons || cell.polygons->empty()) return;
+    // The nearest stay: the estimate is what their cuts left, so it cannot tell which of them
+    // matter (one may be all that removes a pocket the others enclose).
+    if (gathered.size() > nearest) {
+        regionRefine(cell, gathered.data() + nearest, gathered.data() + gathered.size(), cutters, W, H, cutBy);
+        if (!cell.polygons || cell.polygons->empty()) return;
+    }
+    if (first.size() == othersCount) return;
     const double cutReach = 2 * (regionFarthest(*cell.polygons, a) + kRegionSlack);
     cell.reach = std::max(cell.reach, cutReach);
     std::vector<const kivObject*> near = first;
     regionGather(others, a, cutReach, near);
     if (near.size() == first.size()) return;
-    // The first stay: the estimate is what their cuts left, so it cannot tell which of them
-    // matter (one may be all that removes a pocket the others enclose).
     std::vector<RegionCandidate> rest;
     rest.reserve(near.size() - first.size());
     for (std::size_t i = first.size(); i < near.size(); ++i) {
-        const platform::Rect& b = others.items.at(near[i]).rect;
-        rest.push_back({near[i], &b, regionGap(a, b)});
+        const RegionOthers::Item& item = others.items.at(near[i]);
+        rest.push_back({near[i], &item.rect, regionGap(a, item.rect), item.order});
     }
     auto begin = rest.begin();
     for (double ring = 4 * reach; begin != rest.end(); ring *= 4) {

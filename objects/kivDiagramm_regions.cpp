@@ -36,8 +36,12 @@
 // the first and some others is such an estimate too, so they are taken nearest first, a batch
 // at a time, and the rest asked again of each smaller estimate (regioncuts::CellShape rules
 // most out without their cut): what is clipped with at last is what meets the cell, not what
-// met its first estimate. The result is the same cell; only the bands, and so the rounding of
-// a crossing, may differ.
+// met its first estimate. Where the first search ends with a ring of more than twice the
+// nearest wanted (beside a grid it takes whole rows), the first estimate is cut by those
+// nearest alone (by gap, then place) and the rest of the ring is asked of it: a new cell in
+// open space beside a large diagram was clipped with all of them though most never reach it.
+// The result is the same cell; only the bands, and so the rounding of a crossing, may differ.
+// Ties of gap go by place, so a cell made again is the cell made afresh.
 #include <algorithm>
 #include <cmath>
 

@@ -18,6 +18,7 @@
 #include "objects/polygon/VtxPolygon.h"
 #include "platform/graphics/RecordingContext.h"
 #include "tests/common/CommittedText.h"
+#include "tests/common/OwnedRun.h"
 
 namespace {
 
@@ -33,13 +34,6 @@ std::shared_ptr<kivObject> placed(kivDiagramm& d, const platform::Rect& r, float
     }
     d.addObject(o, true);
     return o;
-}
-
-void setState(const std::shared_ptr<kivObject>& o, float progress) {
-    auto t = std::make_shared<kivTiming>();
-    t->setObject(o);
-    t->setProgress(progress);
-    o->setRealTiming(t);
 }
 
 // The regions of both states as text: the whole region's polygons, then what drawing fills.
@@ -96,7 +90,7 @@ std::vector<Case> cases() {
                            steps.push_back([&d, objects] { placed(d, {700, 520, 120, 90}, kRunning); });
                            steps.push_back([objects] { objects[3]->setRect(objects[3]->rect().offset(130, -70)); });
                            steps.push_back([&d, objects] { d.removeObject(objects[5]); });
-                           steps.push_back([objects] { setState(objects[7], kDone); });
+                           steps.push_back([objects] { plenvio_test::ownedRun(objects[7], kDone); });
                        }});
     }
     // A grid all done and an idle object dropped below it; then more around it.
@@ -127,7 +121,7 @@ std::vector<Case> cases() {
                            const int column = i % 25;
                            objects.push_back(placed(d, gridCell(i, 25), column < 12 ? kDone : column == 12 ? kIdle : kRunning));
                        }
-                       steps.push_back([objects] { setState(objects[13], kDone); });
+                       steps.push_back([objects] { plenvio_test::ownedRun(objects[13], kDone); });
                        steps.push_back([objects] { objects[60]->setRect(objects[60]->rect().offset(40, 55)); });
                        steps.push_back([&d, objects] { d.removeObject(objects[112]); });
                    }});

@@ -2,16 +2,19 @@
 // of done and running objects over a whole diagram.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "core/RunStateRevision.h"
 #include "core/kivDiagramm.h"
+#include "core/kivObjectSet.h"
 #include "execution/kivTiming.h"
 #include "objects/ColorIdentifiers.h"
 #include "objects/polygon/VtxClipper.h"
 #include "objects/polygon/VtxPolygon.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/RecordingContext.h"
+#include "tests/common/OwnedRun.h"
 
 namespace {
 
@@ -344,6 +347,82 @@ TEST(TimingRegions, DeletedRunsAreTheirDiagramsChange) {
     objects[25]->deleteTiming(objects[25]->realTiming());
     EXPECT_EQ(runstate::unattributed(), unattributed) << "timing deleted";
     same("timing deleted");
+}
+
+// What drawing the whole canvas fills, corner by corner.
+std::string drawnText(kivDiagramm& d) {
+    platform::gfx::RecordingContext ctx;
+    d.vorPathDraw(ctx, 0);
+    std::string out;
+    for (const auto& op : ctx.ops()) {
+        if (op.name == "moveTo") out += '\n';
+        if (op.name == "moveTo" || op.name == "lineTo")
+            out += ' ' + std::to_string(op.values[0]) + ',' + std::to_string(op.values[1]);
+    }
+    return out;
+}
+
+// Pastes beside kept cells (below a grid's last row, right of it, beside other pastes) and in
+// open space, of objects running, done and idle, some started only after the paste: every
+// cell a pasted object reaches is made again and each new one made, so the regions and what
+// is drawn equal those of a diagram made afresh.
+TEST(TimingRegions, PastesRemakeWhatAFreshDiagramMakes) {
+    kivObject::setTimingMode(0);
+    kivObject::setTacticalColoring(true);
+    auto d = kivDiagramm::diagrammWithName(std::string("V"), {0, 0, 3600, 2400});
+    std::vector<platform::Rect> grid;
+    for (int i = 0; i < 120; ++i) {
+        grid.push_back({30.0 + (i % 15) * 165, 60.0 + (i / 15) * 165, 120, 90});
+        placed(d, grid.back(), i % 3 == 0 ? 1.0f : i % 3 == 1 ? 0.5f : -1.0f);
+    }
+    auto same = [&](const std::string& what) {
+        auto fresh = freshRegionCopy(*d);
+        for (int32_t state : {1, 2})
+            EXPECT_EQ(regionPaths(d->vorAreaForTimingState(state, 0, 0)), regionPaths(fresh->vorAreaForTimingState(state, 0, 0)))
+                << what << ", state " << state;
+        EXPECT_EQ(drawnText(*d), drawnText(*fresh)) << what;
+    };
+    same("before");
+    // The largest distance along an axis from r to the nearest object of the grid.
+    auto gapToGrid = [&](const platform::Rect& r) {
+        double gap = 1e9;
+        for (const auto& g : grid)
+            gap = std::min(gap, std::max({g.minX() - r.maxX(), r.minX() - g.maxX(), g.minY() - r.maxY(), r.minY() - g.maxY()}));
+        return gap;
+    };
+    constexpr float kStartedAfter = 2.0f;  // idle when pasted, running right after
+    struct Paste {
+        const char* what;
+        platform::Point at;           // asked for: the paste takes the nearest free place
+        std::vector<float> progress;  // per object, each 130 right of the one before
+        bool beside;                  // lands within 100 of the grid, else further
+    };
+    const Paste pastes[] = {
+        {"idle, below the grid's last row", {152, 215}, {-1, -1, -1}, true},
+        {"running and done, below those", {300, 1390}, {0.5f, 1.0f, 0.5f, 0.5f}, false},
+        {"running in open space", {2900, 1900}, {0.5f, 0.5f}, false},
+        {"idle beside the open-space runs", {2750, 2150}, {-1, -1}, false},
+        {"done, then started, below the grid", {525, 555}, {1.0f, kStartedAfter, kStartedAfter}, true},
+        {"idle right of the grid", {2560, 300}, {-1, -1, -1, -1, -1}, true},
+    };
+    for (const Paste& p : pastes) {
+        kivObjectSet::ObjectList objects;
+        for (std::size_t i = 0; i < p.progress.size(); ++i) {
+            auto o = kivObject::createWithName(std::string("P"), {i * 130.0, 0, 120, 90});
+            if (p.progress[i] >= 0 && p.progress[i] <= 1) plenvio_test::ownedRun(o, p.progress[i]);
+            objects.push_back(o);
+        }
+        auto set = std::make_shared<kivObjectSet>(objects, kivObjectSet::LinkList{});
+        d->addObjectSet(*set, p.at);
+        ASSERT_EQ(objects.front()->diagramm(), d) << p.what;
+        const double gap = gapToGrid(objects.front()->rect());
+        if (p.beside) EXPECT_LE(gap, 100) << p.what;
+        else EXPECT_GE(gap, 100) << p.what;
+        for (std::size_t i = 0; i < p.progress.size(); ++i)
+            if (p.progress[i] == kStartedAfter) plenvio_test::ownedRun(objects[i], 0.5f);
+        same(p.what);
+    }
+    kivObject::setTacticalColoring(false);
 }
 
 // A canvas that grows or shrinks makes every cell again from what was kept: objects the new
