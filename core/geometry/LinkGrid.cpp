@@ -15,11 +15,6 @@ bool linkGridMeets(const platform::Rect& a, const platform::Rect& b) {
 
 }  // namespace
 
-int64_t LinkGrid::cellOf(double v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<int64_t>(std::clamp(std::floor(v / kCell), -1e9, 1e9));
-}
-
 void LinkGrid::bucket(Entry& e) {
     e.bounds = e.link->bounds().standardized();
     const platform::Rect& r = e.bounds;

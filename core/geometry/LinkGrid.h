@@ -12,6 +12,8 @@
 //   a route passes through kivLink::linkChanged, kivLink::translate or kivLink::setCount,
 //   which tell the diagram. A link whose bounds meet more than kMaxCells cells is kept in
 //   `wide_`, which every look-up visits.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -45,7 +47,11 @@ public:
 private:
     static constexpr double kCell = 256;
     static constexpr int64_t kMaxCells = 4096;
-    static int64_t cellOf(double v);
+    // Inline: a dragged selection asks it several times for every member at every move.
+    static int64_t cellOf(double v) {
+        if (std::isnan(v)) return 0;
+        return static_cast<int64_t>(std::clamp(std::floor(v / kCell), -1e9, 1e9));
+    }
     static bool hasNaN(const platform::Rect& r);
     static bool sameCells(const platform::Rect& a, const platform::Rect& b);
     static uint64_t key(int64_t cx, int64_t cy) {
