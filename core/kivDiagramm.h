@@ -187,6 +187,11 @@ public:
     const LinkList& linksTo(const kivObject* obj) const;
     // The links leaving or entering the object, each once, in the order of kivLinks.
     LinkList linksAt(const kivObject* obj) const;
+    // Counts the changes of which links leave or enter which objects: while it stays, what
+    // linksFrom and linksTo give holds the same links.
+    uint64_t linkEndsRevision() const { return linkEndsRevision_; }
+    // Whether every link leaving or entering `obj` is in `links`.
+    bool linksAllIn(const kivObject* obj, const LinkSet& links) const;
     // Told by a member link whose `from` or `to` changed, so the link index follows.
     void linkEndsChanged(kivLink& link);
     // Told by a member whose id or GUID changed: the look-ups are built again when next asked.
@@ -301,6 +306,8 @@ public:
     void memberRectChanged(kivObject& obj);
     // Told by a member link whose route changed.
     void memberLinkChanged(kivLink& link);
+    // The same, the route having had the bounds `before`.
+    void memberLinkChanged(kivLink& link, const platform::Rect& before);
     // `items` members and links are about to move together (a large selection dragged or
     // its move undone): past a quarter of the diagram, the kept reach is let go rather than
     // told of each; the next question makes it again in one pass.
@@ -321,6 +328,11 @@ public:
     bool checkNewRect(const platform::Rect& rect, const std::shared_ptr<kivObject>& skip, uint64_t mask);
     bool checkNewRect(const platform::Rect& rect, const std::shared_ptr<kivObject>& skip);
     bool checkNewRect(const platform::Rect& rect, const std::shared_ptr<kivObject>& skip, const ObjectList* skipSet);
+    // Whether `rect` keeps the size and edge limits of a place for `obj`: all that checkNewRect
+    // asks when every other member is skipped.
+    bool keepsPlaceLimits(const platform::Rect& rect, const std::shared_ptr<kivObject>& obj);
+    // Whether the distinct objects of `distinct` hold every member of the diagram.
+    bool holdsEveryMember(const ObjectList& distinct);
     // The mask a check uses: the object's layers, else the active layer's bit (0 without layers).
     uint64_t placementMask(const std::shared_ptr<kivObject>& obj) const;
     // Gives the object `rect` (a free place near it, unless fit or skipLinks is given); the
@@ -328,6 +340,10 @@ public:
     // moved with it).
     bool sizeObject(const std::shared_ptr<kivObject>& obj, const platform::Rect& rect, bool fit,
                     const LinkSet* skipLinks);
+    // The same, told whether every link at `obj` is in `skipLinks` (linksAllIn); NO is always
+    // safe, the links are then looked at one by one.
+    bool sizeObject(const std::shared_ptr<kivObject>& obj, const platform::Rect& rect, bool fit,
+                    const LinkSet* skipLinks, bool endsStay);
     platform::Rect safeRectForRect(const platform::Rect& rect);
     // Grows the canvas to hold its objects; YES when it changed.
     bool extendSize();
@@ -598,6 +614,7 @@ private:
     void runNested(std::function<void()> work);
     void runStartObjects(int32_t mode, const OptString& parentContext);
     std::unordered_map<const kivObject*, Ends> ends_;
+    uint64_t linkEndsRevision_ = 0;
     // First member per id and per GUID; each valid only while its flag is set (built on the
     // first look-up, so that a load, which looks up by id only, builds no GUID look-up).
     std::unordered_map<uint64_t, kivObject*> byID_;

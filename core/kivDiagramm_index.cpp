@@ -350,6 +350,7 @@ void dropEnd(Map& ends, const kivObject* obj, const kivLink* link, uint64_t orde
 }  // namespace
 
 void kivDiagramm::appendLink(const std::shared_ptr<kivLink>& link) {
+    ++linkEndsRevision_;
     const uint64_t key = kivLinks_.push_back(link);
     saveSet_.add(*link);
     // A link listed twice is indexed once, at its first place.
@@ -383,6 +384,7 @@ void kivDiagramm::reserveLinks(const LinkList& coming) {
 }
 
 void kivDiagramm::eraseLink(const std::shared_ptr<kivLink>& link) {
+    ++linkEndsRevision_;
     auto it = linkEntries_.find(link.get());
     if (it == linkEntries_.end()) return;
     // Each link has one entry: a list as long as the entries has no link twice, and the
@@ -399,6 +401,7 @@ void kivDiagramm::eraseLink(const std::shared_ptr<kivLink>& link) {
 }
 
 void kivDiagramm::eraseLinks(const LinkList& links) {
+    ++linkEndsRevision_;
     if (links.empty()) return;
     std::unordered_set<const kivLink*> leaving;
     leaving.reserve(links.size());
@@ -448,6 +451,7 @@ kivDiagramm::LinkList kivDiagramm::linksAt(const kivObject* obj) const {
 }
 
 void kivDiagramm::setKivLinks(const LinkList& v) {
+    ++linkEndsRevision_;
     saveSet_.distrust();
     kivLinks_.clear();
     linkGrid_.reset();
@@ -464,11 +468,20 @@ void kivDiagramm::linkEndsChanged(kivLink& link) {
     auto it = linkEntries_.find(&link);
     if (it == linkEntries_.end()) return;
     if (it->second.from == link.from().get() && it->second.to == link.to().get()) return;
+    ++linkEndsRevision_;
     if (completion_ && it->second.from) completion_->touched(it->second.from);
     const auto orderOf = [this](const kivLink* l) { return linkEntries_.at(l).order; };
     dropEnd(ends_, it->second.from, &link, it->second.order, true, orderOf);
     dropEnd(ends_, it->second.to, &link, it->second.order, false, orderOf);
     indexLinkEnds(link.shared_from_this(), it->second, false);
+}
+
+bool kivDiagramm::linksAllIn(const kivObject* obj, const LinkSet& links) const {
+    auto it = ends_.find(obj);
+    if (it == ends_.end()) return true;
+    auto in = [&links](const std::shared_ptr<kivLink>& l) { return links.count(l.get()) != 0; };
+    return std::all_of(it->second.out.begin(), it->second.out.end(), in) &&
+           std::all_of(it->second.in.begin(), it->second.in.end(), in);
 }
 
 const kivDiagramm::LinkList& kivDiagramm::linksFrom(const kivObject* obj) const {
@@ -485,6 +498,11 @@ const kivDiagramm::LinkList& kivDiagramm::linksTo(const kivObject* obj) const {
 
 void kivDiagramm::memberLinkChanged(kivLink& link) {
     if (linkGrid_) linkGrid_->moved(&link);
+    if (contentExtent_) contentExtent_->movedLink(&link, link.bounds());
+}
+
+void kivDiagramm::memberLinkChanged(kivLink& link, const platform::Rect& before) {
+    if (linkGrid_) linkGrid_->moved(&link, before);
     if (contentExtent_) contentExtent_->movedLink(&link, link.bounds());
 }
 

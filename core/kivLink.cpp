@@ -214,10 +214,12 @@ void kivLink::setLayer(uint64_t layer) {
     markUnsaved();
 }
 
-void kivLink::markUnsaved() {
+void kivLink::markUnsaved() { markUnsaved(diagramm_.lock()); }
+
+void kivLink::markUnsaved(const std::shared_ptr<kivDiagramm>& d) {
     const bool marked = isNeedSave_;
     isNeedSave_ = true;
-    if (auto d = diagramm_.lock()) {
+    if (d) {
         // Marked already, it is in the diagram's set of unsaved records (core/SaveSet.h).
         if (!marked) d->linkUnsaved(*this);
     } else if (kivID_ != 0) {
@@ -230,6 +232,22 @@ void kivLink::linkChanged() {
     markUnsaved();
     if (auto d = diagramm_.lock()) {
         d->memberLinkChanged(*this);
+        d->objectChanged();
+    }
+}
+
+void kivLink::translate(double dx, double dy) {
+    if (count_ == 0) return;
+    // The bounds it had let the diagram's index skip a link that stays within its cells.
+    const platform::Rect before = bounds();
+    for (int64_t i = 0; i < count_; ++i) {
+        points_[static_cast<size_t>(i)].point.x += dx;
+        points_[static_cast<size_t>(i)].point.y += dy;
+    }
+    const auto d = diagramm_.lock();
+    markUnsaved(d);
+    if (d) {
+        d->memberLinkChanged(*this, before);
         d->objectChanged();
     }
 }

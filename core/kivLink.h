@@ -99,6 +99,8 @@ public:
     void setLayer(uint64_t layer);
     // Marks the link dirty and its diagram changed.
     void linkChanged();
+    // Moves every point by (dx, dy), as linkChanged tells (a selection dragged whole).
+    void translate(double dx, double dy);
     void clearID();
 
     // ---- route points ----
@@ -282,6 +284,7 @@ private:
                    uint64_t outPort, uint64_t layer, bool forsedLink, const kivLinkPoint* points, int64_t count);
     // Marks the link as needing a save and tells its diagram (core/SaveSet.h).
     void markUnsaved();
+    void markUnsaved(const std::shared_ptr<kivDiagramm>& d);
 
     std::shared_ptr<kivObject> from_, to_;
     uint64_t port_ = 0, outPort_ = 0;

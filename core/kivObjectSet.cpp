@@ -90,6 +90,7 @@ kivObjectSet::kivObjectSet(ObjectList objects, LinkList links)
 kivObjectSet::~kivObjectSet() = default;
 
 void kivObjectSet::rebuildMembers() {
+    forgetStays();
     members_.clear();
     ObjectList unique;
     unique.reserve(kivObjects_.size());
@@ -159,6 +160,7 @@ void kivObjectSet::removeObject(const std::shared_ptr<kivObject>& obj) {
             }
         }
     }
+    forgetStays();
     std::erase_if(kivLinks_, [&](const std::shared_ptr<kivLink>& l) {
         if (l->from() != obj && l->to() != obj) return false;
         linkMembers_.erase(l.get());
@@ -175,6 +177,7 @@ void kivObjectSet::addLink(const std::shared_ptr<kivLink>& link) {
 }
 
 void kivObjectSet::setKivLinks(const LinkList& links) {
+    forgetStays();
     kivLinks_.clear();
     linkMembers_.clear();
     kivLinks_.reserve(links.size());
@@ -270,10 +273,14 @@ bool kivObjectSet::checkMove(double dx, double dy) {
     isWrongChanged_ = false;
     // The members are skipped by the set's own look-up.
     PlacementSession placement(*d, &kivObjects_, &members_);
+    // A set that holds the whole diagram has nothing else in its way: only the limits of a
+    // place are left to check.
+    const bool alone = d->holdsEveryMember(kivObjects_);
     std::unordered_set<const kivObject*> failing;
     ObjectList anew;
     for (const auto& o : kivObjects_) {
-        if (d->checkNewRect(o->rect().offset(dx, dy), o, &kivObjects_)) continue;
+        const platform::Rect moved = o->rect().offset(dx, dy);
+        if (alone ? d->keepsPlaceLimits(moved, o) : d->checkNewRect(moved, o, &kivObjects_)) continue;
         failing.insert(o.get());
         if (!wrongMembers_.count(o.get())) anew.push_back(o);
     }
@@ -316,18 +323,22 @@ void kivObjectSet::moveBy(double dx, double dy) {
     if (d) d->willMoveMany(kivObjects_.size() + kivLinks_.size());
     // The links between members move whole; the diagram re-routes only those that cross
     // the set's border.
-    for (const auto& l : kivLinks_) {
-        kivLinkPoint* points = l->points();
-        for (int64_t i = 0; i < l->count(); ++i) {
-            points[i].point.x += dx;
-            points[i].point.y += dy;
-        }
-        if (l->count() > 0) l->linkChanged();
+    for (const auto& l : kivLinks_) l->translate(dx, dy);
+    if (d && (staysOf_ != d.get() || staysRevision_ != d->linkEndsRevision() || stayKeys_.size() != kivObjects_.size())) {
+        stayKeys_.assign(kivObjects_.size(), nullptr);
+        stays_.assign(kivObjects_.size(), 0);
+        staysOf_ = d.get();
+        staysRevision_ = d->linkEndsRevision();
     }
-    for (const auto& o : kivObjects_) {
+    for (size_t i = 0; i < kivObjects_.size(); ++i) {
+        const auto& o = kivObjects_[i];
         const platform::Rect moved = o->rect().offset(dx, dy);
         if (d) {
-            d->sizeObject(o, moved, false, &linkMembers_);
+            if (stayKeys_[i] != o.get()) {
+                stays_[i] = d->linksAllIn(o.get(), linkMembers_) ? 1 : 0;
+                stayKeys_[i] = o.get();
+            }
+            d->sizeObject(o, moved, false, &linkMembers_, stays_[i] != 0);
         } else {
             // A detached set keeps its members with its links and frame.
             o->setRect(moved);

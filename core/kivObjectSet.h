@@ -304,4 +304,13 @@ private:
     // The objects of wrongObjects_, for look-ups that must not scan the list.
     std::unordered_set<const kivObject*> wrongMembers_;
     bool isObjectsChanged_ = false, isWrongChanged_ = false;
+    // For the member at each place of kivObjects_ (while it is still the one there), whether
+    // every diagram link at it is one of kivLinks_, as the diagram `staysOf_` said at its
+    // link revision `staysRevision_`. Only a link leaving the set (or the diagram's links
+    // changing) can turn a YES false, and each of those forgets them all.
+    std::vector<const kivObject*> stayKeys_;
+    std::vector<char> stays_;
+    const kivDiagramm* staysOf_ = nullptr;
+    uint64_t staysRevision_ = 0;
+    void forgetStays() { stayKeys_.clear(); }
 };

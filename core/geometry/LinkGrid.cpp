@@ -15,11 +15,6 @@ bool linkGridMeets(const platform::Rect& a, const platform::Rect& b) {
 
 }  // namespace
 
-int64_t LinkGrid::cellOf(double v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<int64_t>(std::clamp(std::floor(v / kCell), -1e9, 1e9));
-}
-
 void LinkGrid::bucket(Entry& e) {
     e.bounds = e.link->bounds().standardized();
     const platform::Rect& r = e.bounds;
@@ -65,15 +60,22 @@ void LinkGrid::erase(const kivLink* link) {
     entries_.erase(it);
 }
 
+bool LinkGrid::hasNaN(const platform::Rect& r) {
+    return std::isnan(r.x) || std::isnan(r.y) || std::isnan(r.width) || std::isnan(r.height);
+}
+
+bool LinkGrid::sameCells(const platform::Rect& a, const platform::Rect& b) {
+    return cellOf(a.minX()) == cellOf(b.minX()) && cellOf(a.maxX()) == cellOf(b.maxX()) &&
+           cellOf(a.minY()) == cellOf(b.minY()) && cellOf(a.maxY()) == cellOf(b.maxY());
+}
+
 void LinkGrid::moved(kivLink* link) {
     auto it = entries_.find(link);
     if (it == entries_.end()) return;
     Entry& e = it->second;
     // Within the same cells only its bounds change (a dragged selection, mostly).
     const platform::Rect b = link->bounds().standardized();
-    if (!e.wide && !std::isnan(b.x) && !std::isnan(b.y) && !std::isnan(b.width) && !std::isnan(b.height) &&
-        cellOf(e.bounds.minX()) == cellOf(b.minX()) && cellOf(e.bounds.maxX()) == cellOf(b.maxX()) &&
-        cellOf(e.bounds.minY()) == cellOf(b.minY()) && cellOf(e.bounds.maxY()) == cellOf(b.maxY())) {
+    if (!e.wide && !hasNaN(b) && sameCells(e.bounds, b)) {
         e.bounds = b;
         return;
     }
@@ -81,11 +83,22 @@ void LinkGrid::moved(kivLink* link) {
     bucket(e);
 }
 
+void LinkGrid::moved(kivLink* link, const platform::Rect& before) {
+    // Bounds of a number that meet few cells are bucketed as they are, not wide: staying in
+    // those cells leaves the entry as it is.
+    const platform::Rect a = before.standardized(), b = link->bounds().standardized();
+    if (!hasNaN(a) && !hasNaN(b) && sameCells(a, b)) {
+        const int64_t x0 = cellOf(a.minX()), x1 = cellOf(a.maxX()), y0 = cellOf(a.minY()), y1 = cellOf(a.maxY());
+        if (x1 - x0 < kMaxCells && y1 - y0 < kMaxCells && (x1 - x0 + 1) * (y1 - y0 + 1) <= kMaxCells) return;
+    }
+    moved(link);
+}
+
 std::vector<kivLink*> LinkGrid::near(const platform::Rect& rect) const {
     std::vector<const Entry*> hits;
     auto consider = [&](const kivLink* l) {
         const Entry& e = entries_.at(l);
-        if (linkGridMeets(e.bounds, rect)) hits.push_back(&e);
+        if (linkGridMeets(e.link->bounds(), rect)) hits.push_back(&e);
     };
     for (const kivLink* l : wide_) consider(l);
     const platform::Rect r = rect.standardized();
@@ -93,7 +106,7 @@ std::vector<kivLink*> LinkGrid::near(const platform::Rect& rect) const {
     if (x1 - x0 >= kMaxCells || y1 - y0 >= kMaxCells || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCells) {
         hits.clear();
         entries_.forEach([&](const kivLink*, const Entry& e) {
-            if (linkGridMeets(e.bounds, rect)) hits.push_back(&e);
+            if (linkGridMeets(e.link->bounds(), rect)) hits.push_back(&e);
         });
     } else {
         for (int64_t cx = x0; cx <= x1; ++cx) {

@@ -12,14 +12,6 @@ thread_local PlacementSession* current = nullptr;
 
 }  // namespace
 
-int64_t PlacementGrid::cellOf(double v) {
-    // Far-off coordinates share the outermost cells rather than overflow; a coordinate that
-    // is not a number goes to cell 0.
-    if (std::isnan(v)) return 0;
-    const double c = std::floor(v / kCell);
-    return static_cast<int64_t>(std::clamp(c, -1e9, 1e9));
-}
-
 void PlacementGrid::bucket(Entry& e) {
     e.bucketed = e.object->kivType() != ObjectTypeGroup;
     const platform::Rect& o = e.object->rect();

@@ -11,6 +11,8 @@
 //   every look-up visits;
 // - an entry's `taken` is the rect (grown by the margin) under which it is bucketed: the
 //   diagram re-buckets a member whenever its rect changes (kivObject::setRect tells it).
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,7 +91,11 @@ public:
     // The side of the grid's cells, and the cell of a coordinate (far-off ones share the
     // outermost cells; one that is not a number is in cell 0).
     static constexpr double kCell = 512;
-    static int64_t cellOf(double v);
+    // Inline: a dragged selection asks it several times for every member at every move.
+    static int64_t cellOf(double v) {
+        if (std::isnan(v)) return 0;
+        return static_cast<int64_t>(std::clamp(std::floor(v / kCell), -1e9, 1e9));
+    }
     // Calls f(entry) for the entries bucketed in the cell (cx, cy); forEachOutside for those
     // kept outside the cells for their vast rects (groups are in neither); f answers false to
     // stop.

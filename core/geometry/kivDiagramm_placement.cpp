@@ -19,10 +19,24 @@ constexpr double kMinWidth = 100, kMinHeight = 80, kMinX = 17, kMinTop = 42;
 constexpr double kGroupMinSide = 80, kGroupMinX = 12;
 constexpr double kGroupLabelShrink = 0.001;
 
-
-
 bool listed(const kivDiagramm::ObjectList* list, const kivObject* o) {
     return list && std::any_of(list->begin(), list->end(), [o](const auto& m) { return m.get() == o; });
+}
+
+// Whether `rect` keeps the size and edge limits of a place for `skip`; `e` becomes the area
+// that no other object may meet.
+bool limitsAllow(const platform::Rect& rect, kivObject* skip, platform::Rect& e) {
+    e = rectmath::grow(rect, kCandidateMargin);
+    if (auto* group = dynamic_cast<kivGroup*>(skip)) {
+        // A group occupies only its label box; the area may cover other objects.
+        platform::Rect g = group->rectForRect(rect);
+        if (g.height < kGroupMinSide || g.width < kGroupMinSide || g.x < kGroupMinX || g.y < kMinTop) return false;
+        e = rectmath::grow(group->labelRectForRect(g), -kGroupLabelShrink);
+        return true;
+    }
+    if (rect.height < kMinHeight) return false;
+    if (rect.width < kMinWidth || rect.x < kMinX) return false;
+    return e.y >= kMinTop;
 }
 
 }  // namespace
@@ -33,20 +47,25 @@ uint64_t kivDiagramm::placementMask(const std::shared_ptr<kivObject>& obj) const
     return layerBit(activeLayer());
 }
 
+bool kivDiagramm::holdsEveryMember(const ObjectList& distinct) {
+    const PlacementGrid& grid = placementGrid();
+    if (distinct.size() < grid.size()) return false;
+    // Distinct objects: as many of them in the grid as it has entries are all of them.
+    std::size_t held = 0;
+    for (const auto& o : distinct) held += grid.entry(o.get()) != nullptr ? 1 : 0;
+    return held == grid.size();
+}
+
+bool kivDiagramm::keepsPlaceLimits(const platform::Rect& rect, const std::shared_ptr<kivObject>& obj) {
+    platform::Rect e;
+    return limitsAllow(rect, obj.get(), e);
+}
+
 bool kivDiagramm::checkNewRect(const platform::Rect& rect, const std::shared_ptr<kivObject>& skip,
                                const ObjectList* skipSet, uint64_t mask) {
     if (!kivLayers_) mask = 0;
-    platform::Rect e = rectmath::grow(rect, kCandidateMargin);
-    if (auto* group = dynamic_cast<kivGroup*>(skip.get())) {
-        // A group occupies only its label box; the area may cover other objects.
-        platform::Rect g = group->rectForRect(rect);
-        if (g.height < kGroupMinSide || g.width < kGroupMinSide || g.x < kGroupMinX || g.y < kMinTop) return false;
-        e = rectmath::grow(group->labelRectForRect(g), -kGroupLabelShrink);
-    } else {
-        if (rect.height < kMinHeight) return false;
-        if (rect.width < kMinWidth || rect.x < kMinX) return false;
-        if (e.y < kMinTop) return false;
-    }
+    platform::Rect e;
+    if (!limitsAllow(rect, skip.get(), e)) return false;
     PlacementSession* session = PlacementSession::of(this);
     auto skipped = [&](const kivObject* o) {
         if (o == skip.get() || !o->isCommonLayersFor(mask)) return true;
@@ -87,6 +106,13 @@ bool kivDiagramm::checkNewRectPoint(const platform::Point& p, uint64_t mask) {
 
 bool kivDiagramm::sizeObject(const std::shared_ptr<kivObject>& obj, const platform::Rect& rect, bool fit,
                              const LinkSet* skipLinks) {
+    // A member whose links all move with the caller's selection (most members of a large
+    // one) has no link end to move.
+    return sizeObject(obj, rect, fit, skipLinks, obj && skipLinks && linksAllIn(obj.get(), *skipLinks));
+}
+
+bool kivDiagramm::sizeObject(const std::shared_ptr<kivObject>& obj, const platform::Rect& rect, bool fit,
+                             const LinkSet* skipLinks, bool endsStay) {
     if (!obj) return false;
     platform::Rect r = rect;
     if (!skipLinks && !fit) {
@@ -124,11 +150,8 @@ bool kivDiagramm::sizeObject(const std::shared_ptr<kivObject>& obj, const platfo
         else if (side & DirectionRight) p.y = std::min(p.y, bottom - gR);
         return p;
     };
-    // The links in skipLinks move with the caller's selection; a member whose links all do
-    // (most members of a large one) has no link end to move.
+    // The links in skipLinks move with the caller's selection.
     auto skipped = [skipLinks](const std::shared_ptr<kivLink>& l) { return skipLinks && skipLinks->count(l.get()) != 0; };
-    const LinkList &out = linksFrom(obj.get()), &in = linksTo(obj.get());
-    const bool endsStay = std::all_of(out.begin(), out.end(), skipped) && std::all_of(in.begin(), in.end(), skipped);
     for (const auto& l : endsStay ? LinkList{} : linksAt(obj.get())) {
         if (l->count() == 0) continue;
         if (skipped(l)) continue;

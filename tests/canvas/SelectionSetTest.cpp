@@ -176,6 +176,37 @@ TEST_F(SelectionSet, MoveCheckTracksTheBlockedMembers) {
     EXPECT_FALSE(set->isWrongChanged());
 }
 
+// What one move learnt of the members and their links holds only while they stay: a member
+// that comes to the diagram is in the way again, a link that comes or leaves the set moves
+// only the end at the member.
+TEST_F(SelectionSet, LaterMovesFollowTheObjectsAndLinksThatChanged) {
+    auto set = kivObjectSet::setFor(d);
+    for (const auto& o : {a, b, c}) set->addObject(o);
+    // The whole diagram: only its edges are in the way.
+    EXPECT_FALSE(set->checkMove(-100, 0));
+    EXPECT_TRUE(set->isWrong(a));
+    EXPECT_TRUE(set->checkMove(10, 0));
+    set->moveBy(10, 0);
+    EXPECT_EQ(c->rect(), (Rect{822, 112, 150, 100}));
+
+    auto e = process("E", {900, 412, 150, 100});
+    d->addObject(e);
+    auto ce = connect(d, c, e, {972, 162}, {1000, 412});
+    EXPECT_FALSE(set->checkMove(0, 300));  // c lands on e
+    EXPECT_TRUE(set->isWrong(c));
+    set->moveBy(10, 0);
+    EXPECT_EQ(ce->points()[0].point, (platform::Point{982, 162}));
+    EXPECT_EQ(ce->points()[ce->count() - 1].point, (platform::Point{1000, 412}));
+
+    set->removeObject(c);
+    EXPECT_FALSE(set->hasLink(bc.get()));
+    const platform::Point cEnd = bc->points()[bc->count() - 1].point;
+    set->moveBy(10, 0);
+    EXPECT_EQ(b->rect(), (Rect{392, 112, 150, 100}));
+    EXPECT_EQ(bc->points()[0].point, (platform::Point{542, 162}));
+    EXPECT_EQ(bc->points()[bc->count() - 1].point, cEnd);
+}
+
 TEST_F(SelectionSet, DrawsGroupAreasThenMembersThenLinks) {
     auto g = addGroup();
     auto set = kivObjectSet::setFor(d);
