@@ -367,29 +367,35 @@ void kivObjectSet::draw() {
     if (auto* ctx = platform::gfx::currentContext()) draw(*ctx);
 }
 
-void kivObjectSet::draw(platform::gfx::Context& ctx) {
-    for (const auto& o : kivObjects_) {
-        if (auto group = std::dynamic_pointer_cast<kivGroup>(o)) group->drawArea(ctx);
+namespace {
+
+// Group areas under everything, then the members, then the links: those `shown` lets through.
+template <class Shown>
+void drawMembers(platform::gfx::Context& ctx, const kivObjectSet::ObjectList& objects,
+                 const kivObjectSet::LinkList& links, Shown&& shown) {
+    for (const auto& o : objects) {
+        auto* group = dynamic_cast<kivGroup*>(o.get());
+        if (group != nullptr && shown(group->frameRect())) group->drawArea(ctx);
     }
-    for (const auto& o : kivObjects_) o->draw(ctx);
-    for (const auto& l : kivLinks_) l->draw(ctx);
+    for (const auto& o : objects)
+        if (shown(o->frameRect())) o->draw(ctx);
+    for (const auto& l : links)
+        if (shown(l->bounds())) l->draw(ctx);
+}
+
+}  // namespace
+
+void kivObjectSet::draw(platform::gfx::Context& ctx) {
+    drawMembers(ctx, kivObjects_, kivLinks_, [](const platform::Rect&) { return true; });
 }
 
 void kivObjectSet::draw(platform::gfx::Context& ctx, const platform::Rect& area, double margin) {
     const platform::Rect a{area.x - margin, area.y - margin, area.width + 2 * margin, area.height + 2 * margin};
     // Touching counts: a straight link's bounds may have no height.
-    auto meets = [&a](const platform::Rect& r) {
+    drawMembers(ctx, kivObjects_, kivLinks_, [&a](const platform::Rect& r) {
         const platform::Rect s = r.standardized();
         return s.minX() <= a.maxX() && s.maxX() >= a.minX() && s.minY() <= a.maxY() && s.maxY() >= a.minY();
-    };
-    for (const auto& o : kivObjects_) {
-        auto* group = dynamic_cast<kivGroup*>(o.get());
-        if (group != nullptr && meets(group->frameRect())) group->drawArea(ctx);
-    }
-    for (const auto& o : kivObjects_)
-        if (meets(o->frameRect())) o->draw(ctx);
-    for (const auto& l : kivLinks_)
-        if (meets(l->bounds())) l->draw(ctx);
+    });
 }
 
 // ---- identities and walks ----
