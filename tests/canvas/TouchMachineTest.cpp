@@ -102,6 +102,15 @@ public:
     }
     static Point centre(const Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
     platform::UndoManager& undo() { return *canvas->undoManager(); }
+    // One step back or forth, and what follows it in the run loop.
+    void undoStep() {
+        undo().undo();
+        host.runUntilIdle();
+    }
+    void redoStep() {
+        undo().redo();
+        host.runUntilIdle();
+    }
     bool menuShows(const std::string& title) {
         if (!MenuController::shared().isMenuVisible()) return false;
         for (const auto& item : MenuController::shared().shownItems())
@@ -297,8 +306,7 @@ TEST_F(TouchMachine, AnObjectReleasedOnAFolderMovesIntoItsDiagram) {
         EXPECT_EQ(folder->drillDown()->kivObjects().front()->name(), std::optional<std::string>("C"));
         EXPECT_EQ(undo().undoCount(), 2u);
         EXPECT_EQ(undo().undoActionName(), "drag and drill");
-        undo().undo();
-        host.runUntilIdle();
+        undoStep();
         EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 1);
         EXPECT_EQ(c->rect(), was);
         // Its link is back too, along the route it had.
@@ -308,14 +316,12 @@ TEST_F(TouchMachine, AnObjectReleasedOnAFolderMovesIntoItsDiagram) {
         // The selection before it is left, and changes nothing.
         EXPECT_EQ(undo().undoCount(), 1u);
         EXPECT_EQ(undo().undoActionName(), "editing object");
-        undo().redo();
-        host.runUntilIdle();
+        redoStep();
         EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 0);
         ASSERT_TRUE(folder->haveDrillDown());
         EXPECT_EQ(folder->drillDown()->kivObjects().size(), 1u);
-        undo().undo();
-        undo().undo();
-        host.runUntilIdle();
+        undoStep();
+        undoStep();
         EXPECT_EQ(c->rect(), was);
         EXPECT_FALSE(folder->haveDrillDown());
         EXPECT_FALSE(undo().canUndo());
@@ -949,11 +955,11 @@ TEST_F(TouchMachine, ALinkDrawnSelectedAndReshapedUndoesStepByStep) {
         host.runUntilIdle();
         EXPECT_EQ(undo().undoCount(), 2u);
         EXPECT_EQ(undo().undoActionName(), "editing link");
-        const bool shaped = link->isLinkTouched();
+        ASSERT_FALSE(link->isLinkTouched());
         const std::vector<uint8_t> route = link->packedPoints();
         tap(link->points()[0].point);
         EXPECT_EQ(undo().undoCount(), 2u);
-        EXPECT_EQ(link->isLinkTouched(), shaped);
+        EXPECT_FALSE(link->isLinkTouched());
         EXPECT_EQ(link->packedPoints(), route);
 
         // A route point dragged: a step of its own, which puts the route back.
@@ -965,15 +971,12 @@ TEST_F(TouchMachine, ALinkDrawnSelectedAndReshapedUndoesStepByStep) {
         EXPECT_TRUE(link->isLinkTouched());
         EXPECT_EQ(undo().undoCount(), 3u);
         EXPECT_EQ(undo().undoActionName(), "editing link");
-        undo().undo();
-        host.runUntilIdle();
+        undoStep();
         EXPECT_EQ(link->packedPoints(), route);
-        undo().undo();
-        host.runUntilIdle();
+        undoStep();
         EXPECT_EQ(link->packedPoints(), route);
         EXPECT_EQ(d->kivLinks().size(), links + 1);
-        undo().undo();
-        host.runUntilIdle();
+        undoStep();
         EXPECT_EQ(d->kivLinks().size(), links);
         EXPECT_FALSE(undo().canUndo());
         undo().removeAllActions();
