@@ -260,6 +260,25 @@ TEST_F(AuxPage, TheFirstTintGetsAColourAndAFifthOfOpacity) {
     EXPECT_DOUBLE_EQ(other->colorGreen(), 0.5);
 }
 
+// A tint picked on the colour page shows in the tint row as soon as the page is left.
+TEST_F(AuxPage, APickedTintShowsInItsRowWhenTheColourPageCloses) {
+    task->setColorRed(1);
+    task->setColorAlpha(0.5);
+    auto& table = open(InspectorPageAuxiliary, Idiom::Tablet, true);
+    ASSERT_EQ(page().parmSectionRows()[2], Aux::kParmTint);
+    ASSERT_TRUE(driver::tapRow(table, {2, 2}));
+    auto* colours = dynamic_cast<kivCardColorController*>(card->topViewController().get());
+    ASSERT_TRUE(colours);
+    colours->setColorName("blue", 0, 0, 1);
+    card->popViewController(false);
+    driver::settle();
+    auto tint = table.cellForRow({2, 2});
+    ASSERT_TRUE(tint);
+    auto* label = dynamic_cast<platform::ui::Label*>(tint->contentView().viewWithTag(Aux::kTintLabelTag));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), kivColorSelectionController::colorName(0, 0, 1) + " (50%)");
+}
+
 TEST_F(AuxPage, ALockedCardChangesNothing) {
     auto own = allocate(task, yard);
     task->setColorAlpha(0.4);
