@@ -8,13 +8,12 @@
 //  4. calendars, then locations, materials and work resources, merged (the newer registry
 //     record wins) and mapped by the file's GUIDs;
 //  5. the diagrams, deepest first, each drill-down found by GUID by the object that holds it;
-//  6. the root hung into a new folder of the import folder, named after the file (extension
-//     included, as a diagram archive's folder is), saved, entered into the queues.
+//  6. the root hung into a new folder of the import folder, named after the diagram (its
+//     display name), saved, entered into the queues.
 #include "exchange/kivLntArchiver.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <limits>
 #include <unordered_map>
@@ -704,10 +703,8 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
     // nowhere and stays out, unsaved.
     la::enterIntoCache(root);
 
-    // A new folder in the import folder holds the tree. It is named after the file, so that it
-    // reads as an import, not as the diagram it copies, and as a diagram archive's folder does.
-    const std::string fileName = std::filesystem::path(path_).filename().string();
-    auto folder = makeRecord<kivFolder>(fileName, importFolder->safeRectForRect(la::kFolderRect));
+    // A new folder in the import folder, named after the root, holds the tree.
+    auto folder = makeRecord<kivFolder>(root->safeName(), importFolder->safeRectForRect(la::kFolderRect));
     importFolder->addObject(folder);
     folder->save();
     importFolder->fitSize();
