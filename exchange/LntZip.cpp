@@ -199,6 +199,61 @@ bool LntZipReader::open(const std::string& path, const std::function<bool()>& ke
     return true;
 }
 
+bool LntZipReader::streamEntry(const std::string& path, const std::string& name,
+                               const std::function<bool(std::string_view)>& piece, std::string& error,
+                               const std::function<bool()>& keepGoing) {
+    platform::OutsideFile file = platform::OutsideFile::open(path, kMaxFileBytes);
+    if (!file) {
+        error = file.error();
+        return false;
+    }
+    zlib_filefunc64_def functions{};
+    fill_fopen64_filefunc(&functions);
+    functions.zopen64_file = openChecked;
+    functions.opaque = &file;
+    unzFile uf = unzOpen2_64(path.c_str(), &functions);
+    if (uf == nullptr) {
+        error = "not a zip archive";
+        return false;
+    }
+    // Case-sensitive, from the first entry: the one open() keeps of a repeated name.
+    if (unzLocateFile(uf, name.c_str(), 1) != UNZ_OK) {
+        unzClose(uf);
+        return true;  // no such entry: nothing to hand over
+    }
+    if (unzOpenCurrentFile(uf) != UNZ_OK) {
+        unzClose(uf);
+        error = "cannot open entry " + name;
+        return false;
+    }
+    std::vector<char> buffer(1u << 16);
+    bool ok = true;
+    uint64_t total = 0;
+    for (;;) {
+        if (keepGoing && !keepGoing()) {
+            error = "stopped";
+            ok = false;
+            break;
+        }
+        const int n = unzReadCurrentFile(uf, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (n < 0) {
+            error = "damaged entry " + name;
+            ok = false;
+            break;
+        }
+        total += static_cast<uint64_t>(n);
+        if (n == 0 || !piece(std::string_view(buffer.data(), static_cast<size_t>(n)))) break;
+        if (total > kMaxEntryBytes) {
+            error = "entry too large: " + name;
+            ok = false;
+            break;
+        }
+    }
+    unzCloseCurrentFile(uf);
+    unzClose(uf);
+    return ok;
+}
+
 const std::vector<uint8_t>* LntZipReader::entry(const std::string& name) const {
     auto it = entries_.find(name);
     return it == entries_.end() ? nullptr : &it->second;
