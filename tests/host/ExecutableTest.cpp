@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/foundation/files/Image.h"
+#include "tests/common/LargeDocuments.h"
 #include "tests/common/RunProgram.h"
 #include "tests/common/SharedDrillDowns.h"
 #include "tests/common/TestHome.h"
@@ -135,4 +136,42 @@ TEST(PlenvioExecutable, ASignalQuitsPromptlyAfterAnArchiveOfSharedDrillDowns) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const auto database = plenvio_test::home() / "data" / "Documents" / "kivbase.sqlite";
     EXPECT_FALSE(std::filesystem::exists(database.string() + "-wal"));
+}
+
+// A signal while a large plan is imported, once its file was read and its tree is being merged
+// and run through (each of its 100,000 tasks estimated, so the import's folder plans them all),
+// quits the application promptly: nothing of the file is kept, and it waits in the list of files
+// to import for the next start.
+TEST(PlenvioExecutable, ASignalWhileALargePlanIsImportedQuitsPromptly) {
+    const auto file = plenvio_test::home() / "plan.lnt";
+    ASSERT_TRUE(plenvio_test::writeLntFile(file, 100000, 0));
+    const auto log = plenvio_test::home() / "import.log";
+    const pid_t pid = plenvio_test::spawnProgram(plenvio_test::besideTests(PLENVIO_BIN),
+                                                 {"--headless", "--size", "320x240", file.string()}, {}, log);
+    ASSERT_GT(pid, 0);
+    bool merging = false;
+    for (int i = 0; i < 2400 && !merging; ++i) {
+        merging = readFile(log).find("its tree now joins the import folder") != std::string::npos;
+        if (!merging) usleep(50'000);
+    }
+    ASSERT_TRUE(merging) << readFile(log);
+    usleep(300'000);  // into the merge and the runs
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 200 && ended == 0; ++i) {
+        ended = waitpid(pid, &status, WNOHANG);
+        if (ended == 0) usleep(50'000);
+    }
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "still running 10 s after the signal";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const auto data = plenvio_test::home() / "data";
+    EXPECT_FALSE(std::filesystem::exists(data / "Documents" / "kivbase.sqlite-wal"));
+    EXPECT_NE(readFile(data / "import-queue.txt").find("plan.lnt"), std::string::npos);
+    EXPECT_NE(readFile(log).find("stopped"), std::string::npos) << readFile(log);
 }
