@@ -89,16 +89,22 @@ void BM_RunChainInOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_RunChainInOrder)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A new store in the emptied home, planning with the autoplanner from the pinned start.
+std::shared_ptr<AppDelegate_Base> planningStore(bench::Home& home) {
+    home.clear();
+    auto delegate = bench::openStore();
+    kivObject::setUseAutoplanner(true);
+    platform::Clock::set(kStart);
+    return delegate;
+}
+
 void BM_PlanChain(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
     bench::Home home("plenvio-plan-bench");
     double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        home.clear();
-        auto delegate = bench::openStore();
-        kivObject::setUseAutoplanner(true);
-        platform::Clock::set(kStart);
+        auto delegate = planningStore(home);
         Chain c = buildChain(objects);
         for (const auto& o : c.objects) o->setExpectedTime(kStep);
         state.ResumeTiming();
@@ -125,10 +131,7 @@ void BM_PlanUnlinkedInAFolder(benchmark::State& state) {
     double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        home.clear();
-        auto delegate = bench::openStore();
-        kivObject::setUseAutoplanner(true);
-        platform::Clock::set(kStart);
+        auto delegate = planningStore(home);
         auto holder = kivDiagramm::diagrammWithName("Holder", platform::Rect{0, 0, 2000, 2000});
         auto folder = std::dynamic_pointer_cast<kivFolder>(kivObject::kivObjectByType(ObjectTypeFolder));
         holder->addObject(folder, true);

@@ -146,9 +146,6 @@ OptDate RunTally::lastSharedDone() const { return runtally::largest(sharedDoneEn
 std::string RunTally::verify(const std::vector<kivObject*>& members, uint64_t unattributed,
                              const KindOf& kindOf) const {
     if (unattributed != unattributedSeen_) return {};
-    std::multiset<double> starts, fixedEnds, doneEnds;
-    int64_t done = 0, failed = 0;
-    std::unordered_set<kivObject*> unstarted, running;
     for (kivObject* o : members) {
         if (changed_.count(o)) continue;
         int64_t fixed = 0;
@@ -160,21 +157,12 @@ std::string RunTally::verify(const std::vector<kivObject*>& members, uint64_t un
         if (!holds) continue;
         if (!runtally::sameShare(now, *kept)) return "a member's runs changed unheard";
     }
-    for (const auto& [o, s] : shares_) {
-        runtally::insertOne(starts, s.earliestStart);
-        if (s.kind == CompletionKind::Fixed && s.fixed != 0) {
-            done += s.fixed * s.doneRuns;
-            failed += s.fixed * s.failedRuns;
-            runtally::insertOne(fixedEnds, s.lastDoneOrFailed);
-        }
-        if (s.kind == CompletionKind::Sharing) {
-            runtally::insertOne(doneEnds, s.lastDone);
-            if (!s.started && s.failedRuns > 0) unstarted.insert(const_cast<kivObject*>(o));
-        }
-        if (s.running && s.kind != CompletionKind::Skip) running.insert(const_cast<kivObject*>(o));
-    }
-    if (starts != starts_ || fixedEnds != fixedEnds_ || doneEnds != sharedDoneEnds_) return "the kept dates are not the shares'";
-    if (done != fixedDone_ || failed != fixedFailed_) return "the fixed sums are not the shares'";
-    if (unstarted != failedUnstarted_ || running != running_) return "the kept members are not the shares'";
+    // The sums made again from the shares, as they were made.
+    RunTally sums(mode_, parentContext_, unattributedSeen_);
+    for (const auto& [o, s] : shares_) sums.add(const_cast<kivObject*>(o), s);
+    if (sums.starts_ != starts_ || sums.fixedEnds_ != fixedEnds_ || sums.sharedDoneEnds_ != sharedDoneEnds_)
+        return "the kept dates are not the shares'";
+    if (sums.fixedDone_ != fixedDone_ || sums.fixedFailed_ != fixedFailed_) return "the fixed sums are not the shares'";
+    if (sums.failedUnstarted_ != failedUnstarted_ || sums.running_ != running_) return "the kept members are not the shares'";
     return {};
 }

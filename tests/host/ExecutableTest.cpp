@@ -86,6 +86,19 @@ namespace {
 // Starts `plenvio args...` without waiting; its pid, or -1.
 pid_t spawnPlenvio(const std::vector<std::string>& args) { return plenvio_test::spawnProgram(plenvio_test::besideTests(PLENVIO_BIN), args); }
 
+// Sends SIGTERM to `pid` and waits up to `seconds` for it to end (its wait status in `status`);
+// false, and the process killed, when it is still running then.
+bool endsAfterSignal(pid_t pid, int seconds, int& status) {
+    if (kill(pid, SIGTERM) != 0) return false;
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return true;
+        usleep(50'000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
+}
+
 }  // namespace
 
 // Ctrl-C or `kill` ends a running application as its own quit does: the store is saved and
@@ -119,18 +132,8 @@ TEST(PlenvioExecutable, ASignalQuitsPromptlyAfterAnArchiveOfSharedDrillDowns) {
     const pid_t pid = spawnPlenvio({"--headless", "--screenshot", shot.string(), "--size", "320x240", file.string()});
     ASSERT_GT(pid, 0);
     for (int i = 0; i < 600 && !std::filesystem::exists(shot); ++i) usleep(50'000);
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
     int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 400 && ended == 0; ++i) {
-        ended = waitpid(pid, &status, WNOHANG);
-        if (ended == 0) usleep(50'000);
-    }
-    if (ended == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "still running 20 s after the signal";
-    }
+    ASSERT_TRUE(endsAfterSignal(pid, 20, status)) << "still running 20 s after the signal";
     EXPECT_TRUE(std::filesystem::exists(shot));
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -156,18 +159,8 @@ TEST(PlenvioExecutable, ASignalWhileALargePlanIsImportedQuitsPromptly) {
     }
     ASSERT_TRUE(merging) << readFile(log);
     usleep(300'000);  // into the merge and the runs
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
     int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 200 && ended == 0; ++i) {
-        ended = waitpid(pid, &status, WNOHANG);
-        if (ended == 0) usleep(50'000);
-    }
-    if (ended == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "still running 10 s after the signal";
-    }
+    ASSERT_TRUE(endsAfterSignal(pid, 10, status)) << "still running 10 s after the signal";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const auto data = plenvio_test::home() / "data";
