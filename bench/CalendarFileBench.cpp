@@ -2,8 +2,14 @@
 // 0.2 and 4 MB): what a commit costs the caller (the run engine's posting, on the main loop),
 // against the same commit followed by waiting for the writer thread's rewrite of the whole
 // file, which is what every commit cost the main loop before the writer thread.
+// BM_CalendarOpenForeignFile: opening a file of 650,000 empty events of another program
+// (15.6 MB): the time until the reading is in, and "rss_growth_mb", what the process holds
+// more once it is (768 MB when every item was kept; the store keeps only its own).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -47,10 +53,43 @@ void commitEvents(benchmark::State& state, bool waitForFile) {
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
 
+double residentMb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+void BM_CalendarOpenForeignFile(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / "plenvio-calendar-bench-foreign";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "Calendar.ics").string();
+    {
+        std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\n";
+        for (long i = 0; i < state.range(0); ++i) text += "BEGIN:VEVENT\r\nEND:VEVENT\r\n";
+        text += "END:VCALENDAR\r\n";
+        (void)platform::AtomicFile::write(path, text);
+    }
+    double growth = 0;
+    for (auto _ : state) {
+        const double before = residentMb();
+        auto store = platform::services::IcsCalendarStore::open(path);
+        store->flush();
+        platform::RunLoop::main().runUntilIdle();
+        if (!store->isReady() || !store->loadError().empty()) state.SkipWithError("the file was not read");
+        growth = residentMb() - before;
+    }
+    state.counters["rss_growth_mb"] = growth;
+    std::filesystem::remove_all(folder);
+}
+
 void BM_CalendarCommitOnCaller(benchmark::State& state) { commitEvents(state, false); }
 void BM_CalendarCommitAndRewrite(benchmark::State& state) { commitEvents(state, true); }
 
 BENCHMARK(BM_CalendarCommitOnCaller)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CalendarOpenForeignFile)->Arg(650000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CalendarCommitAndRewrite)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
