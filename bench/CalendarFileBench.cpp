@@ -7,17 +7,17 @@
 // more once it is (768 MB when every item was kept; the store keeps only its own).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "bench/ResidentMemory.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/services/calendar/IcsCalendarStore.h"
 
 namespace {
+
+using benchmemory::residentMb;
 
 std::string calendarFileWith(long events) {
     const auto folder = std::filesystem::temp_directory_path() / ("plenvio-calendar-bench-" + std::to_string(events));
@@ -51,15 +51,6 @@ void commitEvents(benchmark::State& state, bool waitForFile) {
     store->flush();
     store.reset();
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
-}
-
-double residentMb() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
 void BM_CalendarOpenForeignFile(benchmark::State& state) {

@@ -30,6 +30,7 @@
 #include "bench/BenchStore.h"
 #include "bench/MemoryPeakProbe.h"
 #include "bench/NumberedGrid.h"
+#include "bench/ResidentMemory.h"
 #include "core/kivDiagramm.h"
 #include "platform/foundation/runtime/HugePageHeap.h"
 #include "platform/foundation/runtime/Jobs.h"
@@ -40,6 +41,8 @@ extern char** environ;
 
 namespace {
 
+using benchmemory::residentMb;
+
 constexpr const char* kProbeVariable = "PLENVIO_BENCH_MEMORY_PEAK";
 constexpr const char* kDiagramVariable = "PLENVIO_BENCH_MEMORY_PEAK_DIAGRAM";
 constexpr const char* kKeepVariable = "PLENVIO_BENCH_MEMORY_PEAK_KEEP";
@@ -48,15 +51,6 @@ constexpr std::size_t kHeapOnHugePages = std::size_t{256} << 20;
 constexpr int kGridObjects = 100000;
 constexpr int kBuffers = 12;
 constexpr std::size_t kBufferBytes = std::size_t{30} << 20;
-
-double residentMb() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
 
 // The peak of twelve buffers, each written whole; answers the resident size at its top.
 double buffersPeak() {
