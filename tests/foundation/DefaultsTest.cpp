@@ -244,6 +244,18 @@ std::string deepXmlList(int levels) {
     return out + "</dict></plist>";
 }
 
+// The group's suite in a fresh process state, its file holding `bytes` and no copy kept
+// aside under `asideSuffix` yet.
+std::shared_ptr<UserDefaults> freshSuiteHolding(const std::string& bytes, const std::string& asideSuffix) {
+    platform::resetProcessState();
+    auto suite = UserDefaults::suite(kGroup);
+    const std::string path = suite->filePath();
+    fs::create_directories(fs::path(path).parent_path());
+    fs::remove(path + asideSuffix);
+    plenvio_test::writeText(path, bytes);
+    return suite;
+}
+
 }  // namespace
 
 TEST(DefaultsTest, ADamagedFileReadsAsEmptyIsReportedAndIsKeptAsideAtTheNextWrite) {
@@ -273,12 +285,8 @@ TEST(DefaultsTest, ADamagedFileReadsAsEmptyIsReportedAndIsKeptAsideAtTheNextWrit
         {"deeply nested xml", deepXmlList(200000)},
     };
     for (const auto& c : cases) {
-        platform::resetProcessState();
-        auto suite = UserDefaults::suite(kGroup);
+        auto suite = freshSuiteHolding(c.bytes, ".damaged");
         const std::string path = suite->filePath();
-        fs::create_directories(fs::path(path).parent_path());
-        fs::remove(path + ".damaged");
-        plenvio_test::writeText(path, c.bytes);
 
         EXPECT_EQ(suite->integerForKey("focusObjectID"), 0) << c.what;
         EXPECT_FALSE(suite->lastError().empty()) << c.what;
@@ -360,12 +368,8 @@ TEST(DefaultsTest, AFileThatExpandsPastItsBoundIsNotReadAndIsKeptAsideAsTooLarge
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        platform::resetProcessState();
-        auto suite = UserDefaults::suite(kGroup);
+        auto suite = freshSuiteHolding(c.bytes, ".too-large");
         const std::string path = suite->filePath();
-        fs::create_directories(fs::path(path).parent_path());
-        fs::remove(path + ".too-large");
-        plenvio_test::writeText(path, c.bytes);
 
         EXPECT_EQ(suite->objectIsPresent("focusObjectID"), c.read);
         if (c.read) {

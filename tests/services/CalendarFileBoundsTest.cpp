@@ -12,6 +12,7 @@
 #include "platform/services/calendar/IcsCalendarStore.h"
 #include "platform/services/calendar/IcsLayout.h"
 #include "tests/foundation/FileTestSupport.h"
+#include "tests/services/ServicesTestSupport.h"
 
 using namespace platform;
 using namespace platform::services;
@@ -38,13 +39,7 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     }
 
-    static std::shared_ptr<IcsCalendarStore> openRead(const std::string& file) {
-        auto store = IcsCalendarStore::open(file);
-        store->flush();
-        RunLoop::main().runUntilIdle();
-        EXPECT_TRUE(store->isReady());
-        return store;
-    }
+    static std::shared_ptr<IcsCalendarStore> openRead(const std::string& file) { return services_test::openCalendar(file); }
 
     static std::string post(IcsCalendarStore& store, const std::string& title) {
         Event e;

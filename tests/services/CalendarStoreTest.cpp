@@ -56,14 +56,7 @@ protected:
     void SetUp() override { Clock::set(1700000000); }
     std::string path = IcsCalendarStore::defaultPath();
 
-    // Opens the store and lets its first reading arrive.
-    static std::shared_ptr<IcsCalendarStore> openRead(const std::string& file) {
-        auto store = IcsCalendarStore::open(file);
-        store->flush();
-        RunLoop::main().runUntilIdle();
-        EXPECT_TRUE(store->isReady());
-        return store;
-    }
+    static std::shared_ptr<IcsCalendarStore> openRead(const std::string& file) { return services_test::openCalendar(file); }
 };
 
 TEST_F(IcsStoreTest, FileReadBackThroughLibicalFieldByField) {
