@@ -59,7 +59,7 @@ void BM_CalendarOpenForeignFile(benchmark::State& state) {
     const std::string path = (folder / "Calendar.ics").string();
     {
         std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\n";
-        for (long i = 0; i < state.range(0); ++i) text += "BEGIN:VEVENT\r\nEND:VEVENT\r\n";
+        for (long i = 0; i < state.range(0); ++i) text += "BEGIN:VEVENT\nEND:VEVENT\n";
         text += "END:VCALENDAR\r\n";
         (void)platform::AtomicFile::write(path, text);
     }

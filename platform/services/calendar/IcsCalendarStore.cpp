@@ -1,18 +1,12 @@
 #include "platform/services/calendar/IcsCalendarStore.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <thread>
 #include <utility>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <filesystem>
 #include <vector>
@@ -94,9 +88,9 @@ struct IcsCalendarStore::Reading {
 
 // The file writer: one thread per store that applies the commits handed to it to the file,
 // in order, so posting never waits for a rewrite of the whole file, and reads the file again
-// when another program has changed it. It keeps the file as it last read or wrote it; when
-// the file is no longer that version it reads it again (handing the reading to the main
-// loop) and applies the commits to that. A commit whose write fails stays queued and goes
+// when another program has changed it. It keeps which version of the file it last read or
+// wrote, and where that text's own items lie; when the file is no longer that version it reads
+// it again (handing the reading to the main loop) and applies the commits to that. A commit whose write fails stays queued and goes
 // with the next commit, or after the next reading.
 struct IcsCalendarStore::Writer {
     using Batch = std::pair<std::uint64_t, Items>;  // a commit's generation and changes
