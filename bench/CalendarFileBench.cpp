@@ -4,14 +4,19 @@
 // file, which is what every commit cost the main loop before the writer thread.
 // BM_CalendarOpenForeignFile: opening a file of 650,000 empty events of another program
 // (15.6 MB): the time until the reading is in, and "rss_growth_mb", what the process holds
-// more once it is (768 MB when every item was kept; the store keeps only its own).
+// more once it is and the free heap was given back (718 MB when every item was kept; the
+// store keeps only its own). The first store's reading gives back all but a fraction of a MB;
+// a later store's writer thread may keep one file's text (at most the 16 MB bound) in its
+// allocator arena for reuse, so the largest growth over the runs is reported.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "bench/ResidentMemory.h"
 #include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/runtime/HugePageHeap.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/services/calendar/IcsCalendarStore.h"
 
@@ -63,14 +68,17 @@ void BM_CalendarOpenForeignFile(benchmark::State& state) {
         text += "END:VCALENDAR\r\n";
         (void)platform::AtomicFile::write(path, text);
     }
+    // Against the size before the first reading: freed memory the allocator keeps counts too.
+    const double before = residentMb();
     double growth = 0;
     for (auto _ : state) {
-        const double before = residentMb();
         auto store = platform::services::IcsCalendarStore::open(path);
         store->flush();
         platform::RunLoop::main().runUntilIdle();
         if (!store->isReady() || !store->loadError().empty()) state.SkipWithError("the file was not read");
-        growth = residentMb() - before;
+        // As the application does a second after its main loop was last busy.
+        platform::giveBackFreeHeap();
+        growth = std::max(growth, residentMb() - before);
     }
     state.counters["rss_growth_mb"] = growth;
     std::filesystem::remove_all(folder);

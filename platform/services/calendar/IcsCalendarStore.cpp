@@ -89,9 +89,10 @@ struct IcsCalendarStore::Reading {
 // The file writer: one thread per store that applies the commits handed to it to the file,
 // in order, so posting never waits for a rewrite of the whole file, and reads the file again
 // when another program has changed it. It keeps which version of the file it last read or
-// wrote, and where that text's own items lie; when the file is no longer that version it reads
-// it again (handing the reading to the main loop) and applies the commits to that. A commit whose write fails stays queued and goes
-// with the next commit, or after the next reading.
+// wrote, and where that text's own items lie; when the file is no longer that version it
+// reads it again (handing the reading to the main loop) and applies the commits to that. A
+// commit whose write fails stays queued and goes with the next commit, or after the next
+// reading.
 struct IcsCalendarStore::Writer {
     using Batch = std::pair<std::uint64_t, Items>;  // a commit's generation and changes
     // Tries of one write whose file another program keeps changing between read and replace.
@@ -223,7 +224,7 @@ struct IcsCalendarStore::Writer {
         blocked = reading->writeBlocked;
         known = true;
         if (text) *text = std::move(reading->text);
-        reading->text = {};
+        std::string().swap(reading->text);  // its buffer goes now, not with the reading
         reading->inFile = inFile;
         if (onReloaded) onReloaded(std::move(reading));
         return true;
@@ -257,7 +258,7 @@ struct IcsCalendarStore::Writer {
             if (blocked) return "The calendar file is damaged and could not be kept aside.";
             ics::Layout after = layout;
             const std::string spliced = ics::splice(text, after, changes);
-            text = {};
+            std::string().swap(text);
             std::string error;
             SharedFile::Replaced replaced = SharedFile::Replaced::Failed;
             std::string folder = std::filesystem::path(path).parent_path().string();
