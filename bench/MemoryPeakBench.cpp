@@ -33,6 +33,7 @@
 #include "bench/BenchStore.h"
 #include "bench/MemoryPeakProbe.h"
 #include "bench/NumberedGrid.h"
+#include "bench/ResidentMemory.h"
 #include "core/kivDiagramm.h"
 #include "exchange/DiagramFile.h"
 #include "exchange/DocumentLimits.h"
@@ -46,6 +47,10 @@ extern char** environ;
 
 namespace {
 
+using benchmemory::peakResidentMb;
+using benchmemory::resetPeak;
+using benchmemory::residentMb;
+
 constexpr const char* kProbeVariable = "PLENVIO_BENCH_MEMORY_PEAK";
 constexpr const char* kDiagramVariable = "PLENVIO_BENCH_MEMORY_PEAK_DIAGRAM";
 constexpr const char* kKeepVariable = "PLENVIO_BENCH_MEMORY_PEAK_KEEP";
@@ -55,35 +60,6 @@ constexpr std::size_t kHeapOnHugePages = std::size_t{256} << 20;
 constexpr int kGridObjects = 100000;
 constexpr int kBuffers = 12;
 constexpr std::size_t kBufferBytes = std::size_t{30} << 20;
-
-// The resident high-water mark since the last resetPeak(), from /proc/self/status.
-double peakResidentMb() {
-    double kb = 0;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f) != nullptr)
-            if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
-        std::fclose(f);
-    }
-    return kb / 1024;
-}
-
-// Starts the high-water mark again from the present resident size.
-bool resetPeak() {
-    FILE* f = std::fopen("/proc/self/clear_refs", "w");
-    if (f == nullptr) return false;
-    const bool ok = std::fputs("5", f) >= 0;
-    return std::fclose(f) == 0 && ok;
-}
-
-double residentMb() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
 
 // The peak of twelve buffers, each written whole; answers the resident size at its top.
 double buffersPeak() {
