@@ -31,7 +31,7 @@
 #include "exchange/DocumentLimits.h"
 #include "exchange/RegistryRecords.h"
 #include "exchange/kivLntArchiver.h"
-#include "execution/CutShort.h"
+#include "platform/foundation/runtime/CutShort.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/archives/ArchiveRecordCount.h"

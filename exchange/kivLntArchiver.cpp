@@ -31,7 +31,7 @@
 #include "exchange/LntRecordCount.h"
 #include "exchange/LntZip.h"
 #include "exchange/RegistryRecords.h"
-#include "execution/CutShort.h"
+#include "platform/foundation/runtime/CutShort.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/log/Log.h"

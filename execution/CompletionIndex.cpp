@@ -6,7 +6,6 @@
 #include "core/RunStateRevision.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
-#include "core/kivObject.h"
 #include "execution/kivProxy.h"
 #include "execution/kivTiming.h"
 

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "core/KeptList.h"
-#include "core/Vocabulary.h"
 #include "execution/RunTally.h"
 
 class kivDiagramm;

@@ -5,7 +5,7 @@
 
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
-#include "execution/CutShort.h"
+#include "platform/foundation/runtime/CutShort.h"
 #include "execution/kivProxyWatch.h"
 #include "execution/kivTiming.h"
 #include "objects/kivFolder.h"

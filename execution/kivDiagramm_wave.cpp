@@ -17,7 +17,7 @@
 
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
-#include "execution/CutShort.h"
+#include "platform/foundation/runtime/CutShort.h"
 #include "execution/kivTiming.h"
 #include "execution/kivTrigger.h"
 

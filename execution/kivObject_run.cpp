@@ -8,7 +8,6 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
-#include "core/kivObject.h"
 #include "execution/RunSteps.h"
 #include "execution/kivTiming.h"
 #include "platform/foundation/time/Clock.h"

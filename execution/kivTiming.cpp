@@ -14,7 +14,6 @@
 #include "core/SaveSet.h"
 #include "core/ValueRanges.h"
 #include "core/kivDiagramm.h"
-#include "core/kivObject.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
 #include "platform/foundation/database/Database.h"

@@ -9,7 +9,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivDiagrammStore.h"
 #include "core/kivFolderVersion.h"
-#include "execution/CutShort.h"
+#include "platform/foundation/runtime/CutShort.h"
 #include "execution/kivCompleteManager.h"
 #include "execution/kivTaskQueueManager.h"
 #include "execution/kivTiming.h"

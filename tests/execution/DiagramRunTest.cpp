@@ -1,7 +1,7 @@
 // A diagram's run start, its contexts and dates, and a diagram saved and loaded mid-run.
 #include <gtest/gtest.h>
 
-#include "execution/CutShort.h"
+#include "platform/foundation/runtime/CutShort.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "tests/execution/RunEngineFixture.h"

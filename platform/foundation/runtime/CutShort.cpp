@@ -1,4 +1,4 @@
-#include "execution/CutShort.h"
+#include "platform/foundation/runtime/CutShort.h"
 
 #include <cstdint>
 
