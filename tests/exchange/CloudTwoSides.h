@@ -173,20 +173,30 @@ protected:
         fs::copy(homeOf(side), top_ / "backup", fs::copy_options::recursive);
     }
 
-    // The side's home put back from the backup; with `keepNameFile` its side name file stays the
-    // file it was (a file system's snapshot put back keeps it).
-    void restore(int side, bool keepNameFile) {
+    enum class Restore {
+        Replacing,        // the home removed, the backup copied in its place
+        KeepingNameFile,  // the same, the side's name file left as it was (a file system's snapshot keeps it)
+        CopyingOver,      // the backup copied over the home (cp -a backup/. home/): files rewritten in place
+    };
+
+    // The side's home put back from the backup.
+    void restore(int side, Restore how) {
         quit();
+        if (how == Restore::CopyingOver) {
+            fs::copy(top_ / "backup", homeOf(side), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            return;
+        }
         fs::path nameFile;
         for (const auto& e : fs::recursive_directory_iterator(homeOf(side)))
             if (e.path().filename() == cloudstates::kSideFileName) nameFile = e.path();
         ASSERT_FALSE(nameFile.empty()) << "the side's name file";
         const fs::path relative = nameFile.lexically_relative(homeOf(side));
         const fs::path aside = top_ / "name-file-aside";
-        if (keepNameFile) fs::rename(nameFile, aside);
+        const bool keep = how == Restore::KeepingNameFile;
+        if (keep) fs::rename(nameFile, aside);
         fs::remove_all(homeOf(side));
         fs::copy(top_ / "backup", homeOf(side), fs::copy_options::recursive);
-        if (keepNameFile) fs::rename(aside, homeOf(side) / relative);
+        if (keep) fs::rename(aside, homeOf(side) / relative);
     }
 
     // `to`'s home becomes a copy of `from`'s, as a data folder copied to a second machine.
@@ -252,14 +262,24 @@ protected:
         d->objectChanged();
     }
 
-    // Renames the folder diagram's first object, whatever its name.
-    void renameTask(const std::string& to, double at) {
+    // The folder diagram's first object, the clock set to `at`; nothing when there is none.
+    std::shared_ptr<kivObject> firstTask(double at) {
         now_ = coretest::kNow + at;
         platform::Clock::set(clockNow());
-        ASSERT_TRUE(folder() && folder()->drillDown() && !folder()->drillDown()->kivObjects().empty());
-        auto task = folder()->drillDown()->kivObjects().front();
-        task->setName(to);
-        task->objectChanged();
+        auto f = folder();
+        if (!f || !f->drillDown() || f->drillDown()->kivObjects().empty()) {
+            ADD_FAILURE() << "the folder shows no object";
+            return nullptr;
+        }
+        return f->drillDown()->kivObjects().front();
+    }
+
+    // Renames the folder diagram's first object, whatever its name.
+    void renameTask(const std::string& to, double at) {
+        if (auto task = firstTask(at)) {
+            task->setName(to);
+            task->objectChanged();
+        }
     }
 
     void rename(const std::string& from, const std::string& to, double at) {
@@ -285,12 +305,10 @@ protected:
     static constexpr int64_t kBonus[kMostSides] = {30, 70, 50};
 
     void setBonus(int64_t bonus, double at) {
-        now_ = coretest::kNow + at;
-        platform::Clock::set(clockNow());
-        ASSERT_TRUE(folder() && folder()->drillDown() && !folder()->drillDown()->kivObjects().empty());
-        auto task = folder()->drillDown()->kivObjects().front();
-        task->setCompleteBonus(bonus);
-        task->objectChanged();
+        if (auto task = firstTask(at)) {
+            task->setCompleteBonus(bonus);
+            task->objectChanged();
+        }
     }
 
     // A shares a folder with one task; the other sides gather it; all have quit.

@@ -151,6 +151,7 @@ void CloudTwoSidesTest::run(const Case& c) {
             break;
         case Meeting::RestoredHome:
         case Meeting::RestoredKeepingNameFile:
+        case Meeting::RestoredOverHome:
             edits_[A] = {"A9"}, edits_[B] = {"B3"}, everywhere_ = {"A2"};
             backUp(A);
             become(A);
@@ -158,7 +159,9 @@ void CloudTwoSidesTest::run(const Case& c) {
             save();
             copier_->copy(A, B, document_);
             become(B);
-            restore(A, c.meeting == Meeting::RestoredKeepingNameFile);
+            restore(A, c.meeting == Meeting::RestoredKeepingNameFile ? Restore::KeepingNameFile
+                       : c.meeting == Meeting::RestoredOverHome       ? Restore::CopyingOver
+                                                                      : Restore::Replacing);
             become(A, false);
             edit("A9", c.aAt + 30);
             save();
@@ -292,25 +295,6 @@ void CloudTwoSidesTest::run(const Case& c) {
                 EXPECT_EQ(sharedFolderContent("Alpha"), std::vector<std::string>{"A1"});
                 EXPECT_EQ(sharedFolderContent("Gamma"), std::vector<std::string>{"G1"});
             }
-            break;
-        case Meeting::RestoredOverHome:
-            edits_[A] = {"A9"}, edits_[B] = {"B3"}, everywhere_ = {"A2"};
-            backUp(A);
-            become(A);
-            edit("A2", c.aAt);
-            save();
-            copier_->copy(A, B, document_);
-            become(B);
-            quit();
-            fs::copy(top_ / "backup", homeOf(A), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-            become(A, false);
-            edit("A9", c.aAt + 30);
-            save();
-            quit();
-            syncSettles();
-            become(B);
-            edit("B3", c.bAt + 60);
-            save();
             break;
         case Meeting::AbsentAtStart: {
             const int last = sides_ - 1;
