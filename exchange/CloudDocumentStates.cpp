@@ -446,59 +446,32 @@ bool followContainer(const std::string& identity) {
 
 namespace {
 
-// Under statesMutex(): a list of document GUIDs kept in the defaults under `key`, the newest
-// kWithdrawnKept.
-void addToList(const char* key, const std::string& guid) {
-    auto& defaults = platform::UserDefaults::standard();
-    auto list = defaults.stringArrayForKey(key).value_or(std::vector<std::string>{});
-    if (std::find(list.begin(), list.end(), guid) != list.end()) return;
-    list.push_back(guid);
-    if (list.size() > kWithdrawnKept) list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(kWithdrawnKept));
-    defaults.setObject(list, key);
-}
-
-bool isInList(const char* key, const std::string& guid) {
-    auto list = platform::UserDefaults::standard().stringArrayForKey(key);
-    return list && std::find(list->begin(), list->end(), guid) != list->end();
-}
-
-void removeFromList(const char* key, const std::string& guid) {
-    auto& defaults = platform::UserDefaults::standard();
-    auto list = defaults.stringArrayForKey(key);
-    if (!list || std::erase(*list, guid) == 0) return;
-    defaults.setObject(*list, key);
-}
+const char* listKey(Mark list) { return list == Mark::Withdrawn ? kWithdrawnKey : kStoppedHereKey; }
 
 }  // namespace
 
-void markWithdrawn(const std::string& guid) {
+void mark(Mark list, const std::string& guid) {
     std::lock_guard<std::mutex> guard(statesMutex());
-    addToList(kWithdrawnKey, guid);
+    auto& defaults = platform::UserDefaults::standard();
+    auto held = defaults.stringArrayForKey(listKey(list)).value_or(std::vector<std::string>{});
+    if (std::find(held.begin(), held.end(), guid) != held.end()) return;
+    held.push_back(guid);
+    if (held.size() > kWithdrawnKept) held.erase(held.begin(), held.end() - static_cast<std::ptrdiff_t>(kWithdrawnKept));
+    defaults.setObject(held, listKey(list));
 }
 
-bool isWithdrawn(const std::string& guid) {
+bool isMarked(Mark list, const std::string& guid) {
     std::lock_guard<std::mutex> guard(statesMutex());
-    return isInList(kWithdrawnKey, guid);
+    auto held = platform::UserDefaults::standard().stringArrayForKey(listKey(list));
+    return held && std::find(held->begin(), held->end(), guid) != held->end();
 }
 
-void forgetWithdrawn(const std::string& guid) {
+void unmark(Mark list, const std::string& guid) {
     std::lock_guard<std::mutex> guard(statesMutex());
-    removeFromList(kWithdrawnKey, guid);
-}
-
-void markStoppedHere(const std::string& guid) {
-    std::lock_guard<std::mutex> guard(statesMutex());
-    addToList(kStoppedHereKey, guid);
-}
-
-bool isStoppedHere(const std::string& guid) {
-    std::lock_guard<std::mutex> guard(statesMutex());
-    return isInList(kStoppedHereKey, guid);
-}
-
-void forgetStoppedHere(const std::string& guid) {
-    std::lock_guard<std::mutex> guard(statesMutex());
-    removeFromList(kStoppedHereKey, guid);
+    auto& defaults = platform::UserDefaults::standard();
+    auto held = defaults.stringArrayForKey(listKey(list));
+    if (!held || std::erase(*held, guid) == 0) return;
+    defaults.setObject(*held, listKey(list));
 }
 
 std::vector<std::string> changedDocuments() {

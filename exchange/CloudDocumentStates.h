@@ -178,16 +178,18 @@ void unwritten(const std::string& guid, const std::string& body);
 // documents, so they count as not exchanged there. YES when the container changed.
 bool followContainer(const std::string& identity);
 
-// Documents taken out of the container on purpose here (their folder deleted or no longer
-// shared): one that comes back is not shared here again.
-void markWithdrawn(const std::string& guid);
-bool isWithdrawn(const std::string& guid);
-void forgetWithdrawn(const std::string& guid);
-// Documents whose folder stopped sharing here because the document was gone: it shares again
-// when the document comes back, also with a body merged before.
-void markStoppedHere(const std::string& guid);
-bool isStoppedHere(const std::string& guid);
-void forgetStoppedHere(const std::string& guid);
+// Lists of documents, the newest kWithdrawnKept of each:
+enum class Mark {
+    // taken out of the container on purpose here (their folder deleted or no longer shared):
+    // one that comes back is not shared here again;
+    Withdrawn,
+    // whose folder stopped sharing here because the document was gone: it shares again when
+    // the document comes back, also with a body merged before.
+    StoppedHere,
+};
+void mark(Mark list, const std::string& guid);
+bool isMarked(Mark list, const std::string& guid);
+void unmark(Mark list, const std::string& guid);
 
 // The content of a document's tree (the diagram and the drill-downs travelling with it): equal
 // for the same state, different once the user changed it.

@@ -573,7 +573,7 @@ void kivCloudCoordinator::removeFromCloud(const std::shared_ptr<kivDiagramm>& d)
     if (!d || d->syncMode() == SyncModeNone || stoppingHere_) return;
     // Taken out on purpose, with the cloud on or off: a copy that turns up again is not
     // shared here again.
-    if (auto guid = d->kivGUID()) cloudstates::markWithdrawn(*guid);
+    if (auto guid = d->kivGUID()) cloudstates::mark(cloudstates::Mark::Withdrawn, *guid);
     if (status_ != StatusActive) return;
     if (auto url = urlFor(d)) deleteDocumentAt(*url);
 }
@@ -754,7 +754,7 @@ kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& 
     const std::string fingerprint = clouddocuments::fingerprint(bytes);
     // A document back whose folder stopped sharing here while it was gone is taken in again.
     const std::string stem = cloudcoordinator::fs::path(name).stem().string();
-    if (clouddocuments::isKnown(fingerprint) && !cloudstates::isStoppedHere(stem)) {
+    if (clouddocuments::isKnown(fingerprint) && !cloudstates::isMarked(cloudstates::Mark::StoppedHere, stem)) {
         forgetUnsettled(name);
         if (takeOutIfWithdrawn(url)) return Outcome::Merged;
         platform::log::debug("Merged already: " + platform::log::quoted(url));

@@ -95,8 +95,8 @@ std::vector<uint8_t> kivCloudCoordinator::makeDocument(const std::shared_ptr<kiv
     namespace cs = cloudstates;
     const auto guid = d->kivGUID();
     if (guid) {
-        cs::forgetWithdrawn(*guid);
-        cs::forgetStoppedHere(*guid);
+        cs::unmark(cs::Mark::Withdrawn, *guid);
+        cs::unmark(cs::Mark::StoppedHere, *guid);
     }
     // A version kept on this side goes up as it is: another side files it beside its state.
     if (mode != SyncModeVersion || !guid || isKeptOnThisSide(d)) return DiagramFile::makeData(*d, mode);

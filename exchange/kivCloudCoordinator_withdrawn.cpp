@@ -47,14 +47,15 @@ constexpr double kRetryDelay = 0.5;
 }  // namespace cloudwithdrawn
 
 bool kivCloudCoordinator::isWithdrawnHere(const OptString& guid, const OptString& ref) {
-    return (guid && cloudstates::isWithdrawn(*guid)) || (ref && cloudstates::isWithdrawn(*ref));
+    namespace cs = cloudstates;
+    return (guid && cs::isMarked(cs::Mark::Withdrawn, *guid)) || (ref && cs::isMarked(cs::Mark::Withdrawn, *ref));
 }
 
 bool kivCloudCoordinator::takeOutIfWithdrawn(const std::string& url) {
     const std::string name = std::filesystem::path(url).filename().string();
     if (!platform::hasSuffix(name, cloudwithdrawn::kDocumentSuffix)) return false;
     const std::string guid = name.substr(0, name.size() - std::string(cloudwithdrawn::kDocumentSuffix).size());
-    if (!cloudstates::isWithdrawn(guid)) return false;
+    if (!cloudstates::isMarked(cloudstates::Mark::Withdrawn, guid)) return false;
     auto local = cloudlocalcopy::localCopyOf(guid);
     if (local && local->syncMode() != SyncModeNone) return false;
     platform::log::info("A cloud document of a folder deleted here turned up again: taken out " + platform::log::quoted(url));
@@ -112,7 +113,7 @@ void kivCloudCoordinator::stopSharingGone(const std::string& guid) {
     if (!folder || (folder->drillDown() != d && folder->kivDrillDownGUID() != guid)) return;
     platform::log::info("The cloud document of " + platform::log::quoted(guid) + " is gone: the folder stops sharing here");
     // Here only: nothing is withdrawn and no document deleted (removeFromCloud asks).
-    cloudstates::markStoppedHere(guid);
+    cloudstates::mark(cloudstates::Mark::StoppedHere, guid);
     stoppingHere_ = true;
     folder->setSyncMode(SyncModeNone);
     stoppingHere_ = false;
