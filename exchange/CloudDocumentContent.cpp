@@ -8,7 +8,9 @@
 // its two ends told by what they store. A drill-down that travels in the document is told
 // under the object it belongs to; a folder's contents are documents of their own.
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <cstring>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -42,10 +44,11 @@ constexpr std::string_view kFolderIdentity[] = {"object_guid", "ref_object_guid"
 constexpr std::string_view kLinkIdentity[] = {"from_id", "to_id", "diagramm_id"};
 constexpr std::string_view kObjectLinkIdentity[] = {"ol_object_id", "linked_guid"};
 
+// The shortest text that reads back as `v`.
 std::string numberText(double v) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::string("?");
 }
 
 // A text as one field: its length first, so no text can pass for two fields.
@@ -116,62 +119,85 @@ std::string timingText(const std::shared_ptr<kivTiming>& t) {
 
 std::string linkText(kivObjectLink& l) { return rowText(kivObjectLink::rowTable(), l, kObjectLinkIdentity); }
 
+// A text, or a line of the tree, told by two hashes of other kinds (a 128-bit key): the lines
+// of a large tree are sorted and compared as keys, never joined into one text.
+struct Key {
+    uint64_t a = 0, b = 0;
+    auto operator<=>(const Key&) const = default;
+};
+
+Key keyOf(std::string_view text) {
+    uint64_t fnv = 1469598103934665603ull;  // FNV-1a
+    for (char c : text) fnv = (fnv ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return {fnv, std::hash<std::string_view>{}(text)};
+}
+
+// A line of the tree: its kind, where it is (the key of the object whose drill-down holds it)
+// and what it holds.
+Key lineKey(char kind, const Key& at, const Key& held) {
+    char bytes[1 + 4 * sizeof(uint64_t)];
+    bytes[0] = kind;
+    std::memcpy(bytes + 1, &at, sizeof at);
+    std::memcpy(bytes + 1 + sizeof at, &held, sizeof held);
+    return keyOf(std::string_view(bytes, sizeof bytes));
+}
+
 // An object's row with what hangs on it.
-std::string objectText(const std::shared_ptr<kivObject>& o) {
-    std::string line = rowText(kivObject::rowTable(), *o, o->kivType() == ObjectTypeFolder ? Skip(kFolderIdentity) : Skip(kObjectIdentity));
+Key objectKey(const std::shared_ptr<kivObject>& o) {
+    std::string line = rowText(kivObject::rowTable(), *o,
+                               o->kivType() == ObjectTypeFolder ? Skip(kFolderIdentity) : Skip(kObjectIdentity));
     line += "\tT" + timingText(o->realTiming()) + "\tP" + timingText(o->planTiming());
     std::vector<std::string> hung;
     if (const auto& list = o->assignments())
         for (const auto& a : *list) hung.push_back("A" + linkText(*a));
     if (const auto& list = o->materialUsages())
         for (const auto& u : *list) hung.push_back("M" + linkText(*u));
-    if (auto a = o->allocation()) hung.push_back("L" + linkText(*a));
+    // Its own allocation: one it takes from its group or its diagram's holder is the holder's.
+    if (auto a = o->allocation(); a && a->object() == o) hung.push_back("L" + linkText(*a));
     if (const auto& a = o->destinationAllocation()) hung.push_back("D" + linkText(*a));
     std::sort(hung.begin(), hung.end());
     for (const auto& h : hung) line += "\t" + h;
-    return line;
+    return keyOf(line);
 }
 
 // The lines of a tree's content; `at` tells the object whose drill-down `d` is.
-void addContent(const std::shared_ptr<kivDiagramm>& d, const std::string& at, std::vector<std::string>& lines,
+void addContent(const std::shared_ptr<kivDiagramm>& d, const Key& at, std::vector<Key>& lines,
                 std::unordered_set<const kivDiagramm*>& seen) {
     if (!d || !seen.insert(d.get()).second) return;
-    lines.push_back("D\t" + at + "\t" + rowText(kivObject::rowTable(), static_cast<kivObject&>(*d), kObjectIdentity));
+    lines.push_back(lineKey('D', at, keyOf(rowText(kivObject::rowTable(), static_cast<kivObject&>(*d), kObjectIdentity))));
     if (const auto& layers = d->kivLayers())
-        for (const auto& l : *layers) lines.push_back("Y\t" + at + "\t" + linkText(*l));
-    std::unordered_map<const kivObject*, std::string> texts;
+        for (const auto& l : *layers) lines.push_back(lineKey('Y', at, keyOf(linkText(*l))));
+    std::unordered_map<const kivObject*, Key> keys;
     for (const auto& o : d->kivObjects()) {
-        const std::string text = objectText(o);
-        texts.emplace(o.get(), text);
-        lines.push_back("O\t" + at + "\t" + text);
-        if (o->kivType() != ObjectTypeFolder && o->haveDrillDown()) {
-            const std::string& key = text;
-            addContent(o->drillDown(), at + "/" + clouddocuments::fingerprint(std::vector<uint8_t>(key.begin(), key.end())),
-                       lines, seen);
-        }
+        const Key key = objectKey(o);
+        keys.emplace(o.get(), key);
+        lines.push_back(lineKey('O', at, key));
+        if (o->kivType() != ObjectTypeFolder && o->haveDrillDown()) addContent(o->drillDown(), key, lines, seen);
     }
     for (const auto& l : d->kivLinks()) {
         if (!l->from() || !l->to()) continue;
         auto end = [&](const std::shared_ptr<kivObject>& o) {
-            auto known = texts.find(o.get());
-            return known != texts.end() ? known->second : objectText(o);
+            auto known = keys.find(o.get());
+            return known != keys.end() ? known->second : objectKey(o);
         };
-        lines.push_back("L\t" + at + "\t" + rowText(kivLink::rowTable(), *l, kLinkIdentity) + "\t" + end(l->from()) +
-                        "\t" + end(l->to()));
+        const Key from = end(l->from()), to = end(l->to());
+        std::string line = rowText(kivLink::rowTable(), *l, kLinkIdentity);
+        line.append(reinterpret_cast<const char*>(&from), sizeof from).append(reinterpret_cast<const char*>(&to), sizeof to);
+        lines.push_back(lineKey('L', at, keyOf(line)));
     }
 }
 
 }  // namespace
 
 std::string contentOf(const std::shared_ptr<kivDiagramm>& d) {
-    std::vector<std::string> lines;
+    std::vector<Key> lines;
     std::unordered_set<const kivDiagramm*> seen;
-    addContent(d, "", lines, seen);
+    addContent(d, Key{}, lines, seen);
     // Order-free: a diagram read back from the store may list its members in another order.
     std::sort(lines.begin(), lines.end());
-    std::string all;
-    for (const auto& l : lines) all += l + "\n";
-    return clouddocuments::fingerprint(std::vector<uint8_t>(all.begin(), all.end()));
+    std::vector<uint8_t> bytes(lines.size() * sizeof(Key));
+    if (!lines.empty()) std::memcpy(bytes.data(), lines.data(), bytes.size());
+    return clouddocuments::fingerprint(bytes);
 }
 
 }  // namespace cloudstates
