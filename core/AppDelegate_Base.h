@@ -44,6 +44,10 @@ public:
     static std::shared_ptr<AppDelegate_Base> sharedDelegate();
     // The shared instance's base GUID; nothing without a delegate or before one is set.
     static OptString kivGUID();
+    // Records made from here on take their GUIDs under a new base GUID; every record made
+    // before keeps its own (core/AppDelegate_Base_identity.cpp). NO when it cannot be stored,
+    // and then the old base stays.
+    bool renewBaseGUID();
 
     // ---- launch (the database part of the base launch) ----
     // Resets the launch state, decides the first launch and opens (creating or upgrading)

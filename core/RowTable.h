@@ -116,6 +116,7 @@ public:
     }
 
     int size() const { return static_cast<int>(columns_.size()); }
+    const char* columnName(int i) const { return columns_[static_cast<std::size_t>(i)].name; }
     // The update's parameter for the row id.
     int idParameter() const { return size() + 1; }
     // The parameter of the named column in insert and update.

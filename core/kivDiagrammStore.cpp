@@ -21,6 +21,7 @@ constexpr const char* kUsedWorkResources = "kivDiagrammStore-usedWorkResources";
 constexpr const char* kUsedLocations = "kivDiagrammStore-usedLocations";
 constexpr const char* kSyncMode = "kivDiagrammStore-syncMode";
 constexpr const char* kChangeCounts = "kivDiagrammStore-changeCounts";
+constexpr const char* kFolderGUID = "kivDiagrammStore-folderGUID";
 
 template <class T>
 void encodeSet(platform::KeyedArchiver& coder, const char* key, const RecordSet<T>& set) {
@@ -80,6 +81,7 @@ void kivDiagrammStore::encodeWithCoder(platform::KeyedArchiver& coder) const {
     ds::encodeSet(coder, ds::kUsedLocations, usedLocations_);
     coder.encodeInt32(ds::kSyncMode, syncMode_);
     if (changeCounts_) coder.encodeString(ds::kChangeCounts, *changeCounts_);
+    if (folderGUID_) coder.encodeString(ds::kFolderGUID, *folderGUID_);
 }
 
 bool kivDiagrammStore::initWithCoder(platform::KeyedUnarchiver& coder) {
@@ -94,6 +96,7 @@ bool kivDiagrammStore::initWithCoder(platform::KeyedUnarchiver& coder) {
     usedWorkResources_ = ds::decodeSet<kivWorkResource>(coder, ds::kUsedWorkResources);
     usedLocations_ = ds::decodeSet<kivLocation>(coder, ds::kUsedLocations);
     changeCounts_ = coder.decodeOptionalString(ds::kChangeCounts);
+    folderGUID_ = coder.decodeOptionalString(ds::kFolderGUID);
     coder.setDelegate(earlier);
     return !coder.failed();
 }

@@ -9,9 +9,10 @@
 // A store without a diagram writes nothing, not even its mode.
 //
 // A cloud document in versions mode also carries the change counts of the state it holds
-// ("kivDiagrammStore-changeCounts", a text; exchange/CloudDocumentStates.h says what it means):
-// added after the other keys, which keep their meaning; readers that do not know it pass it
-// over, and a document without it reads with no counts.
+// ("kivDiagrammStore-changeCounts", a text; exchange/CloudDocumentStates.h says what it means),
+// and a cloud document the GUID of the folder its diagram belongs to
+// ("kivDiagrammStore-folderGUID"): added after the other keys, which keep their meaning;
+// readers that do not know them pass them over, and a document without them reads with none.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,10 @@ public:
     // The change counts of the state a cloud document holds; nothing when it carries none.
     const OptString& changeCounts() const { return changeCounts_; }
     void setChangeCounts(const OptString& v) { changeCounts_ = v; }
+    // The GUID of the folder whose diagram (current or kept as a version) a cloud document
+    // holds; nothing when it names none (a catalog, or a document of an older installation).
+    const OptString& folderGUID() const { return folderGUID_; }
+    void setFolderGUID(const OptString& v) { folderGUID_ = v; }
     // Not archived: the stored diagram's GUID, set when a file is read.
     const OptString& rootGUID() const { return rootGUID_; }
     void setRootGUID(const OptString& v) { rootGUID_ = v; }
@@ -79,6 +84,7 @@ private:
     RecordSet<kivLocation> usedLocations_;
     int32_t syncMode_ = 0;
     OptString changeCounts_;
+    OptString folderGUID_;
     OptString rootGUID_;
     std::string readError_;
 };

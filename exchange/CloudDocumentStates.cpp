@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "exchange/CloudDocumentLedger.h"
@@ -123,6 +124,28 @@ void placeSideFile(const std::string& name) {
     else defaults.removeObjectForKey(kSidePlaceKey);
 }
 
+// The store takes a new base GUID, so that no record this side makes from now on has the GUID
+// of a record another copy of the store makes; the defaults keep the base it took. When the
+// store cannot take it, what the defaults keep tells the next start to try again.
+void renewIdentity() {
+    auto app = AppDelegate_Base::sharedDelegate();
+    if (!app || !app->baseGUID()) return;
+    auto& defaults = platform::UserDefaults::standard();
+    if (app->renewBaseGUID()) defaults.setObject(*app->baseGUID(), kSideIdentityKey);
+    else defaults.setObject(std::string(), kSideIdentityKey);
+}
+
+// At a start: a store whose base GUID is not the one this side last kept was put in place
+// from elsewhere (or did not take a new base): it takes a new one.
+void followIdentity() {
+    auto app = AppDelegate_Base::sharedDelegate();
+    if (!app || !app->baseGUID()) return;
+    auto& defaults = platform::UserDefaults::standard();
+    const auto kept = defaults.stringForKey(kSideIdentityKey);
+    if (!kept) defaults.setObject(*app->baseGUID(), kSideIdentityKey);
+    else if (*kept != *app->baseGUID()) renewIdentity();
+}
+
 // An entry of the records: GUID, counts, signature, bodies, own maximum, changed; split by tabs.
 std::vector<std::string> fields(const std::string& entry) {
     std::vector<std::string> out;
@@ -221,37 +244,15 @@ void addLines(const std::shared_ptr<kivDiagramm>& d, std::vector<std::string>& l
     }
 }
 
-std::string numberText(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
-// An object as a user sees it, without identifiers and dates.
-std::string lookOf(const std::shared_ptr<kivObject>& o) {
-    std::string line = std::to_string(o->kivType()) + "\t" + o->name().value_or("") + "\t" +
-                       o->description().value_or("") + "\t" + rectText(o->rect()) + "\t" + o->linkRef().value_or("") +
-                       "\t" + o->linkTitle().value_or("");
-    for (double v : {o->colorRed(), o->colorGreen(), o->colorBlue(), o->colorAlpha(), o->expectedTime(),
-                     o->optimisticTime(), o->pessimisticTime(), o->mostLikelyTime()})
-        line += "\t" + numberText(v);
-    return line;
-}
-
-// The lines of a tree's likeness; `at` names the object whose drill-down `d` is.
-void addLooks(const std::shared_ptr<kivDiagramm>& d, const std::string& at, std::vector<std::string>& lines,
-              std::unordered_set<const kivDiagramm*>& seen) {
-    if (!d || !seen.insert(d.get()).second) return;
-    lines.push_back("D\t" + at + "\t" + d->name().value_or("") + "\t" + d->description().value_or(""));
-    for (const auto& o : d->kivObjects()) {
-        const std::string look = lookOf(o);
-        lines.push_back("O\t" + at + "\t" + look);
-        if (o->kivType() != ObjectTypeFolder && o->haveDrillDown()) addLooks(o->drillDown(), at + "/" + look, lines, seen);
-    }
-    for (const auto& l : d->kivLinks()) {
-        if (!l->from() || !l->to()) continue;
-        lines.push_back("L\t" + at + "\t" + lookOf(l->from()) + "\t" + lookOf(l->to()));
-    }
+// A new side name, counting of its own from 1 again; the name file names it.
+std::string takeNewName() {
+    std::lock_guard<std::mutex> guard(sideMutex());
+    const std::string made = newSideName();
+    platform::UserDefaults::standard().setObject(made, kSideKey);
+    placeSideFile(made);
+    std::lock_guard<std::mutex> states(statesMutex());
+    updateAll([](Record& r) { r.ownMax = 0; });
+    return made;
 }
 
 }  // namespace
@@ -350,23 +351,37 @@ bool followHome() {
             // Kept by an installation from before the name file: it is made now.
             if (!file || file->first != name) placeSideFile(name);
             else defaults.setObject(file->second, kSidePlaceKey);
-            return false;
+        } else if (!file || file->first != name) {
+            forked = true;
+        } else if (*place != kUnstablePlace && file->second != *place) {
+            // The file that names this side is another file: a copy of the folder, or a folder
+            // whose files get new numbers at every start. Past a few starts in a row it is the
+            // latter, and the number tells nothing any more.
+            const int64_t moves = defaults.integerForKey(kSideMovesKey) + 1;
+            defaults.setInteger(moves, kSideMovesKey);
+            forked = moves < kMovesUnstable;
+            if (!forked) {
+                platform::log::warning(
+                    "The cloud side file gets a new number at every start: a copied or restored data folder is "
+                    "found by the cloud documents instead");
+                defaults.setObject(std::string(kUnstablePlace), kSidePlaceKey);
+            }
+        } else if (defaults.integerForKey(kSideMovesKey) != 0) {
+            defaults.setInteger(0, kSideMovesKey);
         }
-        forked = !file || file->first != name || file->second != *place;
     }
-    if (!forked) return false;
-    platform::log::info("This installation's data was copied or put back: it counts its cloud changes under a new name");
-    renewSide();
-    return true;
+    if (forked) {
+        platform::log::info("This installation's data was copied or put back: it counts its cloud changes under a new name");
+        renewSide();
+    } else {
+        followIdentity();
+    }
+    return forked;
 }
 
 std::string renewSide() {
-    std::lock_guard<std::mutex> guard(sideMutex());
-    const std::string made = newSideName();
-    platform::UserDefaults::standard().setObject(made, kSideKey);
-    placeSideFile(made);
-    std::lock_guard<std::mutex> states(statesMutex());
-    updateAll([](Record& r) { r.ownMax = 0; });
+    const std::string made = takeNewName();
+    renewIdentity();
     return made;
 }
 
@@ -429,28 +444,34 @@ bool followContainer(const std::string& identity) {
     return known.has_value();
 }
 
-void markWithdrawn(const std::string& guid) {
+namespace {
+
+const char* listKey(Mark list) { return list == Mark::Withdrawn ? kWithdrawnKey : kStoppedHereKey; }
+
+}  // namespace
+
+void mark(Mark list, const std::string& guid) {
     std::lock_guard<std::mutex> guard(statesMutex());
     auto& defaults = platform::UserDefaults::standard();
-    auto list = defaults.stringArrayForKey(kWithdrawnKey).value_or(std::vector<std::string>{});
-    if (std::find(list.begin(), list.end(), guid) != list.end()) return;
-    list.push_back(guid);
-    if (list.size() > kWithdrawnKept) list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(kWithdrawnKept));
-    defaults.setObject(list, kWithdrawnKey);
+    auto held = defaults.stringArrayForKey(listKey(list)).value_or(std::vector<std::string>{});
+    if (std::find(held.begin(), held.end(), guid) != held.end()) return;
+    held.push_back(guid);
+    if (held.size() > kWithdrawnKept) held.erase(held.begin(), held.end() - static_cast<std::ptrdiff_t>(kWithdrawnKept));
+    defaults.setObject(held, listKey(list));
 }
 
-bool isWithdrawn(const std::string& guid) {
+bool isMarked(Mark list, const std::string& guid) {
     std::lock_guard<std::mutex> guard(statesMutex());
-    auto list = platform::UserDefaults::standard().stringArrayForKey(kWithdrawnKey);
-    return list && std::find(list->begin(), list->end(), guid) != list->end();
+    auto held = platform::UserDefaults::standard().stringArrayForKey(listKey(list));
+    return held && std::find(held->begin(), held->end(), guid) != held->end();
 }
 
-void forgetWithdrawn(const std::string& guid) {
+void unmark(Mark list, const std::string& guid) {
     std::lock_guard<std::mutex> guard(statesMutex());
     auto& defaults = platform::UserDefaults::standard();
-    auto list = defaults.stringArrayForKey(kWithdrawnKey);
-    if (!list || std::erase(*list, guid) == 0) return;
-    defaults.setObject(*list, kWithdrawnKey);
+    auto held = defaults.stringArrayForKey(listKey(list));
+    if (!held || std::erase(*held, guid) == 0) return;
+    defaults.setObject(*held, listKey(list));
 }
 
 std::vector<std::string> changedDocuments() {
@@ -474,14 +495,23 @@ std::string signatureOf(const std::shared_ptr<kivDiagramm>& d) {
     return clouddocuments::fingerprint(std::vector<uint8_t>(all.begin(), all.end()));
 }
 
-std::string likenessOf(const std::shared_ptr<kivDiagramm>& d) {
-    std::vector<std::string> lines;
-    std::unordered_set<const kivDiagramm*> seen;
-    addLooks(d, "", lines, seen);
-    std::sort(lines.begin(), lines.end());
-    std::string all;
-    for (const auto& l : lines) all += l + "\n";
-    return clouddocuments::fingerprint(std::vector<uint8_t>(all.begin(), all.end()));
+Counts folded(const Counts& counts, const std::string& keep) {
+    Counts rest;
+    int64_t sum = 0;
+    for (const auto& [name, n] : counts) {
+        if (name == keep) continue;
+        rest.emplace(name, n);
+        sum = std::min(sum + n, kMaxCount);
+    }
+    if (rest.size() < 2) return counts;
+    // The name tells what was folded: two states folding the same counts carry the same entry.
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a
+    for (char c : text(rest)) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%016llx", kFoldPrefix, static_cast<unsigned long long>(hash));
+    Counts out{{name, sum}};
+    if (auto own = counts.find(keep); own != counts.end()) out.insert(*own);
+    return out;
 }
 
 Counts currentCounts(Record& r, const std::string& signature) {
@@ -490,12 +520,13 @@ Counts currentCounts(Record& r, const std::string& signature) {
     int64_t next = std::max(r.ownMax, countOf(r.counts, me)) + 1;
     if (next > kMaxCount) {
         // Never past the bound: the side goes on under a new name.
-        me = renewSide();
+        me = takeNewName();
         next = 1;
     }
     r.counts[me] = next;
     r.ownMax = next;
     r.signature = signature;
+    if (r.counts.size() > kFoldAbove) r.counts = folded(r.counts, me);
     return r.counts;
 }
 

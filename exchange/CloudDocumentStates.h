@@ -33,7 +33,20 @@
 //
 // Counts are bounded: a count above kMaxCount, more than kMaxSides sides or a side name that is
 // not a short word of letters, digits, "-" and "_" is refused (outOfBounds says why), so no sum
-// of counts can overflow.
+// of counts can overflow. A writer never writes what a reader refuses, whatever the history:
+//   - Folding. A state whose counts would name more than kFoldAbove sides is written with every
+//     side but the writer's own folded into one entry: its name is kFoldPrefix and a hash of
+//     the folded counts, its count their sum (at most kMaxCount). Sums stay as they were, and a
+//     state has one written form that every side reads, so every side still picks the same
+//     winner, and a state made after seeing another still has the larger sum. "Has seen" is
+//     exact between states that carry the same fold (the same sides at the same counts, all of
+//     them seen by both), and never holds between a folded entry and counts not folded the same
+//     way: there a side takes the other state as not having seen its own and keeps its own as a
+//     version. So a fold can cost a kept version where the two forms meet for the first time,
+//     never a state; and once the fold has gone round, the sides compare exactly again. Folding
+//     happens long before kMaxSides: sides pile up only where histories forked (a name is never
+//     used again once its side took a new one), and those folded are seen past by the writer.
+//   - A side's own count never passes kMaxCount: it takes a new name first.
 //
 // A side never uses a count of its own twice for two states. Its history forks when its data
 // is put back from a backup or copied to another installation: both would count on from the
@@ -42,6 +55,17 @@
 //     from a backup, is another file), or names another side;
 //   - a document carries a count of its name higher than any it used for that diagram;
 //   - a document carries its name on a state of the counts it holds, with other content.
+// With the new name the store takes a new base GUID (AppDelegate_Base::renewBaseGUID): two
+// copies of one store never make records of one GUID, and records made before keep theirs.
+// The defaults keep the base the side took ("zendrak.Plenvio:cloud_side_identity"); a store
+// found at a start with another base (a store put in place from elsewhere, or one that could
+// not take the new base) takes a new one. A data folder whose files get a new number at every
+// start (a mount without stable file numbers, a machine identifier made anew at each boot)
+// would fork at every start: after kMovesUnstable starts in a row that find the name file
+// naming this side under another number, the number is no longer asked
+// ("zendrak.Plenvio:cloud_side_moves"), and a copy or a restore that keeps the name file as it
+// is (cp -a or tar over the folder, a copying tool that leaves an unchanged file alone) is
+// found by the second rule, at the first merge of a document this side wrote after the backup.
 //
 // What each installation keeps, per document GUID, in its user defaults
 // ("zendrak.Plenvio:cloud_document_states"): the counts of its current state, a signature of
@@ -54,7 +78,9 @@
 // the machine's identifier and the file's number). The records hold for one container: the
 // identity of the container they were kept with ("zendrak.Plenvio:cloud_states_container"). A
 // side also keeps the documents it took out of the container on purpose (a shared folder
-// deleted or no longer shared here: "zendrak.Plenvio:cloud_withdrawn", the newest kWithdrawnKept).
+// deleted or no longer shared here: "zendrak.Plenvio:cloud_withdrawn", the newest kWithdrawnKept),
+// and those whose folder stopped sharing here only, the document gone
+// ("zendrak.Plenvio:cloud_stopped_here").
 //
 // Any thread; the records have their own lock and take no other.
 #include <cstdint>
@@ -73,6 +99,11 @@ inline constexpr const char* kSidePlaceKey = "zendrak.Plenvio:cloud_side_place";
 inline constexpr const char* kStatesKey = "zendrak.Plenvio:cloud_document_states";
 inline constexpr const char* kStatesContainerKey = "zendrak.Plenvio:cloud_states_container";
 inline constexpr const char* kWithdrawnKey = "zendrak.Plenvio:cloud_withdrawn";
+inline constexpr const char* kStoppedHereKey = "zendrak.Plenvio:cloud_stopped_here";
+inline constexpr const char* kSideIdentityKey = "zendrak.Plenvio:cloud_side_identity";
+inline constexpr const char* kSideMovesKey = "zendrak.Plenvio:cloud_side_moves";
+// The place kept once the name file's number is found to change at every start.
+inline constexpr const char* kUnstablePlace = "unstable";
 // The name file, in the folder of the user defaults.
 inline constexpr const char* kSideFileName = "cloud-side";
 
@@ -81,6 +112,11 @@ inline constexpr int64_t kMaxCount = 1'000'000'000;
 // Far more installations and forked histories than one diagram meets.
 inline constexpr size_t kMaxSides = 256;
 inline constexpr size_t kMaxSideName = 64;
+// A state naming more sides is written folded (above).
+inline constexpr size_t kFoldAbove = 32;
+inline constexpr const char* kFoldPrefix = "fold-";
+// Starts in a row that find the name file under another number before the number is no longer asked.
+inline constexpr int64_t kMovesUnstable = 3;
 inline constexpr size_t kWithdrawnKept = 512;
 
 // Side name -> how many states of the diagram that side wrote.
@@ -94,6 +130,9 @@ std::optional<Counts> parse(const std::string& text);
 // kMaxCount, too many sides, a side name too long or of other characters). Nothing for a text
 // within them, and for one that is no such list (damaged: it counts as none).
 std::optional<std::string> outOfBounds(const std::string& text);
+// `counts` with every side but `keep` folded into one entry (above); as they are when fewer
+// than two would fold.
+Counts folded(const Counts& counts, const std::string& keep);
 // Whether `a` has seen every state `b` counts.
 bool covers(const Counts& a, const Counts& b);
 // Whether `a` wins over `b` (the rule above); never both ways, and not for equal counts.
@@ -105,8 +144,8 @@ std::string side();
 // Checks that the name file is the one this side made (at each start): when it was copied or
 // put back, or names another side, the side takes a new name. YES when it did.
 bool followHome();
-// The side's history forked: it takes a new name, and counts of its own start again from 1.
-// Answers the new name.
+// The side's history forked: it takes a new name, and counts of its own start again from 1;
+// the store takes a new base GUID. Answers the new name.
 std::string renewSide();
 
 struct Record {
@@ -139,19 +178,26 @@ void unwritten(const std::string& guid, const std::string& body);
 // documents, so they count as not exchanged there. YES when the container changed.
 bool followContainer(const std::string& identity);
 
-// Documents taken out of the container on purpose here (their folder deleted or no longer
-// shared): one that comes back is not shared here again.
-void markWithdrawn(const std::string& guid);
-bool isWithdrawn(const std::string& guid);
-void forgetWithdrawn(const std::string& guid);
+// Lists of documents, the newest kWithdrawnKept of each:
+enum class Mark {
+    // taken out of the container on purpose here (their folder deleted or no longer shared):
+    // one that comes back is not shared here again;
+    Withdrawn,
+    // whose folder stopped sharing here because the document was gone: it shares again when
+    // the document comes back, also with a body merged before.
+    StoppedHere,
+};
+void mark(Mark list, const std::string& guid);
+bool isMarked(Mark list, const std::string& guid);
+void unmark(Mark list, const std::string& guid);
 
 // The content of a document's tree (the diagram and the drill-downs travelling with it): equal
 // for the same state, different once the user changed it.
 std::string signatureOf(const std::shared_ptr<kivDiagramm>& d);
-// What a user sees of a tree, without identifiers and dates: equal for two states a user cannot
-// tell apart (the same objects, texts, places, colours, estimates and links), so a version that
-// holds it beside an equal one is kept once.
-std::string likenessOf(const std::shared_ptr<kivDiagramm>& d);
+// What a tree stores, without identifiers, GUIDs and change dates (CloudDocumentContent.cpp):
+// equal only for two states equal in everything stored, so a state that is kept once beside an
+// equal one loses nothing.
+std::string contentOf(const std::shared_ptr<kivDiagramm>& d);
 
 // The local state as it takes part in a decision or a write: the record's counts, one more of
 // this side's own when the content changed since (kept in `r`, so a later write sends the

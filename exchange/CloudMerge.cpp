@@ -129,7 +129,7 @@ void CloudMerge::syncAsCatalogWith(kivDiagramm& diagramm, const std::shared_ptr<
         if (of->syncMode() == SyncModeNone && !(xf && xf->syncMode() != SyncModeNone)) continue;
         const OptString drillGUID = cloudmerge::drillDownGUIDOf(of);
         // A shared folder deleted here does not come back with another side's catalog.
-        if (!xf && drillGUID && cloudstates::isWithdrawn(*drillGUID)) continue;
+        if (!xf && drillGUID && cloudstates::isMarked(cloudstates::Mark::Withdrawn, *drillGUID)) continue;
         if (!xf) {
             xf = std::dynamic_pointer_cast<kivFolder>(o->clone(ObjectTypeFolder, false));
             if (!xf) continue;

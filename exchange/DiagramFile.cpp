@@ -190,6 +190,8 @@ std::vector<uint8_t> DiagramFile::makeData(kivDiagramm& diagramm, int32_t mode,
     store->setUsedLocations(locations);
     store->setSyncMode(syncMode);
     if (syncMode != SyncModeNone && changeCounts) store->setChangeCounts(changeCounts());
+    if (auto folder = diagramm.parent(); syncMode != SyncModeNone && folder && folder->kivType() == ObjectTypeFolder)
+        store->setFolderGUID(folder->kivGUID());
     return platform::KeyedArchiver::archivedData(platform::ArchiveValue(store), store.get());
 }
 

@@ -569,10 +569,11 @@ bool kivCloudCoordinator::isOwnLastWrite(const std::string& url, const std::vect
 }
 
 void kivCloudCoordinator::removeFromCloud(const std::shared_ptr<kivDiagramm>& d) {
-    if (!d || d->syncMode() == SyncModeNone) return;
+    // A folder that stops sharing because its document is gone stops here only.
+    if (!d || d->syncMode() == SyncModeNone || stoppingHere_) return;
     // Taken out on purpose, with the cloud on or off: a copy that turns up again is not
     // shared here again.
-    if (auto guid = d->kivGUID()) cloudstates::markWithdrawn(*guid);
+    if (auto guid = d->kivGUID()) cloudstates::mark(cloudstates::Mark::Withdrawn, *guid);
     if (status_ != StatusActive) return;
     if (auto url = urlFor(d)) deleteDocumentAt(*url);
 }
@@ -751,7 +752,9 @@ kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& 
         return Outcome::Refused;
     }
     const std::string fingerprint = clouddocuments::fingerprint(bytes);
-    if (clouddocuments::isKnown(fingerprint)) {
+    // A document back whose folder stopped sharing here while it was gone is taken in again.
+    const std::string stem = cloudcoordinator::fs::path(name).stem().string();
+    if (clouddocuments::isKnown(fingerprint) && !cloudstates::isMarked(cloudstates::Mark::StoppedHere, stem)) {
         forgetUnsettled(name);
         if (takeOutIfWithdrawn(url)) return Outcome::Merged;
         platform::log::debug("Merged already: " + platform::log::quoted(url));
@@ -776,7 +779,7 @@ kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& 
     }
     forgetUnsettled(name);
     if (auto why = std::exchange(refusal_, {}); !why.empty()) {
-        setAside(name, bytes, why);
+        setAside(name, bytes, why, std::exchange(refusedFolder_, {}));
         return Outcome::Refused;
     }
     if (std::exchange(takeOut_, false)) {

@@ -210,8 +210,10 @@ private:
     static std::string versionName(const std::shared_ptr<kivFolder>& folder, const char* format, const OptDate& date,
                                    bool seconds = false);
     // Keeps at most versionsCount of the folder's versions for which `kind` holds, deleting the
-    // oldest first (the rule of removeOldCloudVersions).
-    void pruneVersions(const std::shared_ptr<kivFolder>& folder, bool (kivFolderVersion::*kind)() const);
+    // oldest first (the rule of removeOldCloudVersions); `keep`, the version just kept, is never
+    // deleted.
+    void pruneVersions(const std::shared_ptr<kivFolder>& folder, bool (kivFolderVersion::*kind)() const,
+                       const std::shared_ptr<kivFolderVersion>& keep = nullptr);
 
     // ---- which state is current (kivCloudCoordinator_states.cpp) ----
     enum class Verdict {
@@ -289,8 +291,9 @@ private:
     // Whether exactly these bytes of the document `name` were found unreadable before.
     bool isSetAside(const std::string& name, const std::vector<uint8_t>& bytes);
     // Remembers the document's bytes as unreadable and reports it (once: later reads of the
-    // same bytes are skipped). The file stays where it is.
-    void setAside(const std::string& name, const std::vector<uint8_t>& bytes, const std::string& reason);
+    // same bytes are skipped), naming the folder when it is known. The file stays where it is.
+    void setAside(const std::string& name, const std::vector<uint8_t>& bytes, const std::string& reason,
+                  const std::string& folder = {});
 
     std::atomic<int32_t> status_{StatusStarting};
     std::atomic<bool> isCloudEnabled_{false};
@@ -320,8 +323,12 @@ private:
     std::vector<std::shared_ptr<kivDiagramm>> publishAfterMerge_;
     // Why the merge refused a document it read whole (set aside once the merge is done). Under lock_.
     std::string refusal_;
+    std::string refusedFolder_;  // the name of the refused document's folder. Under lock_.
     // The merge found the document withdrawn here: it is taken out of the container. Under lock_.
     bool takeOut_ = false;
+    // A folder stops sharing here only, its document gone (main loop): removeFromCloud leaves
+    // the documents and withdraws nothing.
+    bool stoppingHere_ = false;
     // The container holds the documents the states' records know (it is the one they were kept
     // with): only then does a document gone from it mean another side took it out.
     bool containerHoldsRecords_ = false;

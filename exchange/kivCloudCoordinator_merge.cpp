@@ -32,6 +32,7 @@
 namespace cloudfoldermerge {
 
 constexpr const char* kNoGUID = "The document names no diagram.";
+constexpr const char* kOtherFolder = "its diagram has the GUID of the diagram of the folder \"%@\" here.";
 // Where a placeholder folder is asked for in the shared-folders folder.
 const platform::Rect kPlaceholderRect{62, 82, 150, 120};
 // Folder change notices of a version merge come after the merge has settled.
@@ -61,9 +62,9 @@ std::shared_ptr<kivFolder> makePlaceholder(const std::shared_ptr<kivDiagramm>& i
 
 // An incoming state is here already when no folder has an empty place for it (its drill-down
 // slot or a version entry waiting for its diagram) and a folder shows or keeps a diagram that
-// looks the same: equal states are kept once, whatever their dates and GUIDs (the incoming
-// diagram is given new GUIDs when it lands beside a newer local copy), and two states with
-// one date but other content are two.
+// stores the same: equal states are kept once, whatever their dates and GUIDs (the incoming
+// diagram is given new GUIDs when it lands beside a newer local copy), and two states that
+// differ in anything stored (one date, or one field no screen shows) are two.
 bool isDuplicate(const FolderList& folders, const std::shared_ptr<kivDiagramm>& incoming, const OptString& guid) {
     for (const auto& f : folders) {
         if (f->kivDrillDownGUID() == guid && !f->haveDrillDown()) return false;
@@ -71,8 +72,8 @@ bool isDuplicate(const FolderList& folders, const std::shared_ptr<kivDiagramm>& 
         for (const auto& v : *f->versions())
             if (v->linkGUID() == guid && !v->diagramm()) return false;
     }
-    const std::string looks = cloudstates::likenessOf(incoming);
-    auto same = [&](const std::shared_ptr<kivDiagramm>& d) { return d && cloudstates::likenessOf(d) == looks; };
+    const std::string stored = cloudstates::contentOf(incoming);
+    auto same = [&](const std::shared_ptr<kivDiagramm>& d) { return d && cloudstates::contentOf(d) == stored; };
     for (const auto& f : folders) {
         if (f->haveDrillDown() && same(f->drillDown())) return true;
         if (!f->versions()) continue;
@@ -136,6 +137,18 @@ void dropPlaceholder(const std::shared_ptr<kivFolder>& placeholder, const OptStr
         holder->deleteObject(placeholder);
         holder->save();
     }
+}
+
+// Whether `local` is the diagram of the folder `folderGUID` here: a folder of that GUID shows or
+// keeps it, or it waits in a placeholder folder, or no folder holds it. Otherwise two stores
+// made one GUID for the diagrams of two folders, and the document is not this diagram's.
+bool isOfFolder(const std::shared_ptr<kivDiagramm>& local, const std::string& folderGUID) {
+    FolderList holders = foldersOf(local->kivGUID());
+    if (auto parent = std::dynamic_pointer_cast<kivFolder>(local->parent())) holders.push_back(parent);
+    if (holders.empty()) return true;
+    return std::any_of(holders.begin(), holders.end(), [&](const std::shared_ptr<kivFolder>& f) {
+        return f->kivGUID() == folderGUID || CloudMerge::isFolderFromSharedFolders(f);
+    });
 }
 
 }  // namespace cloudfoldermerge
@@ -212,6 +225,12 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, const
 
     auto local = cloudlocalcopy::localCopyOf(guid);
     if (local == incoming) local.reset();
+    if (local && store->folderGUID() && !cm::isOfFolder(local, *store->folderGUID())) {
+        auto holder = std::dynamic_pointer_cast<kivFolder>(local->parent());
+        refusal_ = platform::format(platform::localized(cm::kOtherFolder), holder ? holder->name().value_or("") : "");
+        refusedFolder_ = incoming->name().value_or("");
+        return true;
+    }
     const int32_t localMode = local ? local->syncMode() : SyncModeNone;
     const int32_t mode = cm::mergeMode(localMode, store->syncMode());
     if (local && localMode == SyncModeNone && !shareLocalFolder(local, mode)) return true;
@@ -231,6 +250,7 @@ bool kivCloudCoordinator::shareLocalFolder(const std::shared_ptr<kivDiagramm>& l
     SkipListed listed(*this, local);
     holder->setSyncMode(mode);
     holder->save();
+    if (auto guid = local->kivGUID()) cloudstates::unmark(cloudstates::Mark::StoppedHere, *guid);
     return true;
 }
 
@@ -293,6 +313,13 @@ void kivCloudCoordinator::mergeAsVersion(const kivDiagrammStore& store, const st
     if (const auto& counts = store.changeCounts()) {
         if (auto why = cloudstates::outOfBounds(*counts)) {
             refusal_ = *why;
+            // Told by the folder the user knows it as.
+            auto folder = local ? std::dynamic_pointer_cast<kivFolder>(local->parent()) : nullptr;
+            if (!folder) {
+                const auto folders = cloudfoldermerge::foldersOf(guid);
+                if (!folders.empty()) folder = folders.front();
+            }
+            refusedFolder_ = folder ? folder->name().value_or("") : incoming->name().value_or("");
             return;
         }
     }
@@ -403,7 +430,8 @@ void kivCloudCoordinator::placeInFolder(const std::shared_ptr<kivFolder>& f, con
         v->setVersionDate(incoming->objectTimestamp());
         v->setName(versionName(f, kCloudVersionNameFormat, stamp));
         f->insertVersion(v);
-        removeOldCloudVersions(f);
+        // The state just filed stays, whatever its date.
+        pruneVersions(f, &kivFolderVersion::isCloudVersion, v);
     }
     if (f->syncMode() == SyncModeNone) f->setSyncMode(incomingMode);
     f->setIsNeedSave(true);

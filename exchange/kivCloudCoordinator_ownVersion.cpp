@@ -15,16 +15,19 @@
 //   - the lack of an object or link the incoming tree has, older than the local diagram's last
 //     change (so perhaps deleted here),
 // a copy of it becomes a version of its folder, named "My version: DATE" with the date (to the
-// second) of its last change. When the counts say the local state holds another side's work
+// second) it was kept: the date of the diagram's last change may be older than the state (an
+// edit inside a drill-down leaves the diagram's own date), and the versions kept go oldest
+// first. The version just kept is never the one pruned. When the counts say the local state holds another side's work
 // the incoming state has not seen, the copy is a cloud version ("iCloud: DATE") instead. No
-// copy is made when the incoming state, or a version the folder keeps, looks the same (equal
-// states are kept once), and a name taken already gets a number after it.
+// copy is made when the incoming state, or a version the folder keeps, stores the same in
+// everything (equal states are kept once), and a name taken already gets a number after it.
 //
 // The copy has GUIDs of its own (the local copy's look-up never finds it), the document's GUID
-// as its reference GUID (another side finds the folder by it) and the local diagram's
-// timestamp. "My version" goes up once, as a document of its own without counts, right after
-// the merge: every other side files it as a cloud version of the folder, whatever order the
-// sides come online in. It is never uploaded again, and a change to it stays here.
+// as its reference GUID (another side finds the folder by it) and the date it was kept as its
+// timestamp (another side dates its cloud version by it). "My version" goes up once, as a
+// document of its own without counts, right after the merge: every other side files it as a
+// cloud version of the folder, whatever order the sides come online in. It is never uploaded
+// again, and a change to it stays here.
 // A diagram unchanged since it came in from the cloud (block-sync set) holds no work of this
 // side.
 #include <algorithm>
@@ -41,6 +44,7 @@
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
+#include "platform/foundation/time/Clock.h"
 #include "platform/foundation/time/DateFormatter.h"
 
 namespace cloudownversion {
@@ -51,16 +55,16 @@ constexpr const char* kOtherVersionName = kCloudVersionNameFormat;
 constexpr const char* kNumberedName = "%@ (%d)";
 constexpr const char* kKeptLog = "Kept this side's state of %@ as a local version";
 
-// Whether the folder shows or keeps a state that looks like `local`, or `incoming` (which is to
+// Whether the folder shows or keeps a state that stores what `local` does, or `incoming` (which is to
 // replace it) does.
-bool looksKept(const std::shared_ptr<kivFolder>& folder, const std::shared_ptr<kivDiagramm>& local,
+bool keptAlready(const std::shared_ptr<kivFolder>& folder, const std::shared_ptr<kivDiagramm>& local,
                const std::shared_ptr<kivDiagramm>& incoming) {
-    const std::string looks = cloudstates::likenessOf(local);
-    if (cloudstates::likenessOf(incoming) == looks) return true;
+    const std::string stored = cloudstates::contentOf(local);
+    if (cloudstates::contentOf(incoming) == stored) return true;
     if (!folder->versions()) return false;
     for (const auto& v : *folder->versions()) {
         auto d = v->diagramm();
-        if (d && d != local && cloudstates::likenessOf(d) == looks) return true;
+        if (d && d != local && cloudstates::contentOf(d) == stored) return true;
     }
     return false;
 }
@@ -135,28 +139,29 @@ void kivCloudCoordinator::keepOwnVersion(const std::shared_ptr<kivDiagramm>& loc
     if (!counted && (!incoming->objectTimestamp() || (stamp && !(*incoming->objectTimestamp() > *stamp)))) return;
     auto folder = std::dynamic_pointer_cast<kivFolder>(local->parent());
     if (!folder || (how == OwnWork::Compared && !ov::holdsWorkMissingFrom(local, incoming))) return;
-    if (ov::looksKept(folder, local, incoming)) return;
+    if (ov::keptAlready(folder, local, incoming)) return;
     auto copy = local->copyDiagramm();
     if (!copy) return;
     const bool own = how != OwnWork::OtherSide;
+    const double kept = platform::Clock::now();
     addToSkipList(copy);
     copy->setParent(folder);
     copy->setDiagrammID(folder->kivID());
     // Another side finds the folder by the document's GUID.
     copy->setKivRefGUID(local->kivGUID() ? local->kivGUID() : local->kivRefGUID());
     copy->setIsNeedSave(true);
-    copy->setObjectTimestamp(stamp);
+    copy->setObjectTimestamp(kept);
     copy->setIsBlockSync(true);
     copy->hierarchySave();
     auto v = kivFolderVersion::create();
     v->setDiagramm(copy);
-    v->setVersionDate(stamp);
-    v->setName(own ? versionName(folder, ov::kLocalVersionName, stamp, true)
-                   : versionName(folder, ov::kOtherVersionName, stamp));
+    v->setVersionDate(kept);
+    v->setName(own ? versionName(folder, ov::kLocalVersionName, kept, true)
+                   : versionName(folder, ov::kOtherVersionName, kept));
     folder->insertVersion(v);
     folder->save();
     removeFromSkipList(copy);
-    pruneVersions(folder, own ? &kivFolderVersion::isLocalVersion : &kivFolderVersion::isCloudVersion);
+    pruneVersions(folder, own ? &kivFolderVersion::isLocalVersion : &kivFolderVersion::isCloudVersion, v);
     platform::log::info(platform::format(ov::kKeptLog, local->kivGUID().value_or("")));
     // Still held once pruned: it goes up, so the other sides keep it too.
     if (own && v->object()) publishAfterMerge_.push_back(copy);
@@ -186,16 +191,23 @@ void kivCloudCoordinator::removeOldCloudVersions(const std::shared_ptr<kivFolder
 }
 
 void kivCloudCoordinator::pruneVersions(const std::shared_ptr<kivFolder>& folder,
-                                        bool (kivFolderVersion::*kind)() const) {
+                                        bool (kivFolderVersion::*kind)() const,
+                                        const std::shared_ptr<kivFolderVersion>& keep) {
     if (!folder || versionsCount_ < 1 || !folder->versions()) return;
     const auto& all = *folder->versions();
     if (static_cast<int64_t>(all.size()) <= versionsCount_) return;
     // Oldest first; versions without a date after every dated one, in the folder's order. The
     // first entry is the folder's current content, whatever its name.
     std::vector<std::shared_ptr<kivFolderVersion>> kept;
+    int64_t held = 0;
     for (size_t i = 1; i < all.size(); ++i) {
         const auto& v = all[i];
         if (!((*v).*kind)()) continue;
+        // Counted, never chosen.
+        if (v == keep) {
+            ++held;
+            continue;
+        }
         auto date = v->versionDate();
         if (!date) {
             kept.push_back(v);
@@ -208,7 +220,7 @@ void kivCloudCoordinator::pruneVersions(const std::shared_ptr<kivFolder>& folder
         kept.insert(at, v);
     }
     std::vector<std::shared_ptr<kivFolderVersion>> surplus;
-    for (size_t i = 0; static_cast<int64_t>(kept.size() - i) > versionsCount_ && i < kept.size(); ++i)
+    for (size_t i = 0; static_cast<int64_t>(kept.size() - i) + held > versionsCount_ && i < kept.size(); ++i)
         surplus.push_back(kept[i]);
     for (const auto& v : surplus) folder->deleteVersion(v);
 }

@@ -29,6 +29,9 @@ constexpr const char* kSetAsideKey = "zendrak.Plenvio:cloud_set_aside";
 constexpr const char* kSetAsideReport =
     "The cloud document '%@' cannot be read: %@ It is left in the cloud folder as it is, and is read again when it "
     "changes.";
+constexpr const char* kRefusedReport =
+    "The cloud document of the shared folder \"%@\" ('%@') is not taken: %@ It is left in the cloud folder as it "
+    "is, and is read again when it changes.";
 
 std::string fingerprint(const std::vector<uint8_t>& bytes) {
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -54,14 +57,16 @@ bool kivCloudCoordinator::isSetAside(const std::string& name, const std::vector<
 }
 
 void kivCloudCoordinator::setAside(const std::string& name, const std::vector<uint8_t>& bytes,
-                                   const std::string& reason) {
+                                   const std::string& reason, const std::string& folder) {
     namespace sa = cloudsetaside;
     auto& defaults = platform::UserDefaults::standard();
     auto entries = defaults.stringArrayForKey(sa::kSetAsideKey).value_or(std::vector<std::string>{});
     std::erase_if(entries, [&](const std::string& e) { return sa::entryName(e) == name; });
     entries.push_back(name + "\t" + sa::fingerprint(bytes));
     defaults.setObject(entries, sa::kSetAsideKey);
-    const std::string text = platform::format(platform::localized(sa::kSetAsideReport), name, reason);
+    const std::string text = folder.empty()
+                                 ? platform::format(platform::localized(sa::kSetAsideReport), name, reason)
+                                 : platform::format(platform::localized(sa::kRefusedReport), folder, name, reason);
     // The report goes to the log as well: once.
     AppDelegate_Base::reportShared(text);
 }

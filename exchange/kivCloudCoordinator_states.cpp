@@ -94,7 +94,10 @@ void kivCloudCoordinator::noteTaken(const std::shared_ptr<kivDiagramm>& d, const
 std::vector<uint8_t> kivCloudCoordinator::makeDocument(const std::shared_ptr<kivDiagramm>& d, int32_t mode) {
     namespace cs = cloudstates;
     const auto guid = d->kivGUID();
-    if (guid) cs::forgetWithdrawn(*guid);
+    if (guid) {
+        cs::unmark(cs::Mark::Withdrawn, *guid);
+        cs::unmark(cs::Mark::StoppedHere, *guid);
+    }
     // A version kept on this side goes up as it is: another side files it beside its state.
     if (mode != SyncModeVersion || !guid || isKeptOnThisSide(d)) return DiagramFile::makeData(*d, mode);
     cs::Record r = cs::record(*guid).value_or(cs::Record{});

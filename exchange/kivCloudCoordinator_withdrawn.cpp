@@ -1,17 +1,22 @@
 // A shared folder deleted, or no longer shared, on one side while another side works in it.
 //
-// The side that deletes it (or stops sharing it) takes the folder's documents out of the
-// container and remembers them as withdrawn (CloudDocumentStates.h). The share then ends on
-// every side, and nothing another side made is lost:
+// Only the user's own delete or unshare withdraws a folder: the side where the user did it
+// takes the folder's documents out of the container and remembers them as withdrawn
+// (CloudDocumentStates.h). The share then ends on every side, and nothing another side made is
+// lost:
 //   - a side that finds the document of a folder's current diagram gone, one it had exchanged
-//     there, stops sharing the folder and keeps it, with everything it holds, as an unshared
-//     folder (told once); a document gone only for a moment (a sync tool replacing the file)
-//     is looked for again after kStandStill seconds before the side says so;
+//     there, stops sharing the folder here and keeps it, with everything it holds, as an
+//     unshared folder (told once). It withdraws nothing and deletes no document: the document
+//     may only be missing for a while (a sync tool that has not delivered it yet, a fresh
+//     download, a folder linked anew), and when it comes back the folder shares again and takes
+//     it in. A document gone only for a moment (a sync tool replacing the file) is looked for
+//     again after kStandStill seconds before the side says so;
 //   - the withdrawing side never gets the folder back: a document of a withdrawn diagram that
 //     turns up again (another side wrote it before it learnt of the deletion, or a sync tool
 //     kept the changed file against the deletion) is not merged but taken out again, so the
 //     other side learns of it; a catalog does not bring the folder back either;
-//   - a side that shares the diagram again writes its document and forgets the withdrawal.
+//   - a side that shares the diagram again writes its document and forgets the withdrawal; the
+//     others take it back, as they stopped only here.
 #include <algorithm>
 #include <filesystem>
 
@@ -33,22 +38,24 @@ namespace cloudwithdrawn {
 
 constexpr const char* kDocumentSuffix = ".fpvn";
 constexpr const char* kStoppedSharing =
-    "The shared folder \"%@\" was deleted or is no longer shared on another installation. It is kept here with "
-    "everything it holds, no longer shared.";
+    "The shared folder \"%@\" is no longer in the cloud folder: it was deleted or is no longer shared on another "
+    "installation, or it has not arrived here yet. It is kept here with everything it holds, no longer shared, and "
+    "shares again when its document comes back.";
 // A model change that finds the model lock held by a job tries again after this many seconds.
 constexpr double kRetryDelay = 0.5;
 
 }  // namespace cloudwithdrawn
 
 bool kivCloudCoordinator::isWithdrawnHere(const OptString& guid, const OptString& ref) {
-    return (guid && cloudstates::isWithdrawn(*guid)) || (ref && cloudstates::isWithdrawn(*ref));
+    namespace cs = cloudstates;
+    return (guid && cs::isMarked(cs::Mark::Withdrawn, *guid)) || (ref && cs::isMarked(cs::Mark::Withdrawn, *ref));
 }
 
 bool kivCloudCoordinator::takeOutIfWithdrawn(const std::string& url) {
     const std::string name = std::filesystem::path(url).filename().string();
     if (!platform::hasSuffix(name, cloudwithdrawn::kDocumentSuffix)) return false;
     const std::string guid = name.substr(0, name.size() - std::string(cloudwithdrawn::kDocumentSuffix).size());
-    if (!cloudstates::isWithdrawn(guid)) return false;
+    if (!cloudstates::isMarked(cloudstates::Mark::Withdrawn, guid)) return false;
     auto local = cloudlocalcopy::localCopyOf(guid);
     if (local && local->syncMode() != SyncModeNone) return false;
     platform::log::info("A cloud document of a folder deleted here turned up again: taken out " + platform::log::quoted(url));
@@ -104,8 +111,12 @@ void kivCloudCoordinator::stopSharingGone(const std::string& guid) {
     // Only the folder's current diagram speaks for the folder: a version's document goes when
     // that version is deleted.
     if (!folder || (folder->drillDown() != d && folder->kivDrillDownGUID() != guid)) return;
-    platform::log::info("The cloud document of " + platform::log::quoted(guid) + " was taken out elsewhere: the folder stops sharing");
+    platform::log::info("The cloud document of " + platform::log::quoted(guid) + " is gone: the folder stops sharing here");
+    // Here only: nothing is withdrawn and no document deleted (removeFromCloud asks).
+    cloudstates::mark(cloudstates::Mark::StoppedHere, guid);
+    stoppingHere_ = true;
     folder->setSyncMode(SyncModeNone);
+    stoppingHere_ = false;
     folder->save();
     AppDelegate_Base::reportShared(platform::format(platform::localized(cloudwithdrawn::kStoppedSharing),
                                                     folder->name().value_or("")));

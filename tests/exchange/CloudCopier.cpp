@@ -16,7 +16,7 @@ void writeFile(const fs::path& path, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-CloudCopier::CloudCopier(fs::path first, fs::path second) : folders_{std::move(first), std::move(second)} {
+CloudCopier::CloudCopier(std::vector<fs::path> folders) : folders_(std::move(folders)) {
     for (const auto& f : folders_) fs::create_directories(f);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Stands in for a sync tool between two cloud folders in the cloud tests: it copies documents
-// from one folder to the other as such tools do — late (only when told), written under a
+// Stands in for a sync tool between cloud folders in the cloud tests: it copies documents
+// from one folder to another as such tools do — late (only when told), written under a
 // hidden name and renamed into place (perhaps with the date of the file it replaces), or
 // written in two halves with the file visible half-way — leaves conflict copies named as syncthing names them ("NAME.sync-conflict-YYYYMMDD-
 // HHMMSS-DEVICEID.fpvn") before or after the winning file is in place, and brings back a file
@@ -23,8 +23,9 @@ enum class ConflictOrder { CopyFirst, WinnerFirst };
 
 class CloudCopier {
 public:
-    // The Documents folders of the two cloud folders (0 and 1).
-    CloudCopier(std::filesystem::path first, std::filesystem::path second);
+    // The Documents folders of the cloud folders (0, 1, ...).
+    explicit CloudCopier(std::vector<std::filesystem::path> folders);
+    int count() const { return static_cast<int>(folders_.size()); }
 
     std::filesystem::path folder(int side) const { return folders_[side]; }
     std::filesystem::path document(int side, const std::string& name) const { return folders_[side] / name; }
@@ -39,7 +40,7 @@ public:
     void copy(int from, int to, const std::string& name, Arrival how = Arrival::RenamedIntoPlace);
     // Brings every document that differs (conflict copies too), in name order.
     void copyAll(int from, int to, Arrival how = Arrival::RenamedIntoPlace);
-    // Both folders changed `name`: in the folder of `side` the other folder's copy wins when
+    // Folders 0 and 1 both changed `name`: in the folder of `side` the other folder's copy wins when
     // `theirsWins`, and the losing content is kept beside it as a conflict copy (its name
     // returned); the copy appears before or after the winning file.
     std::string conflict(int side, const std::string& name, bool theirsWins, ConflictOrder order);
@@ -48,7 +49,7 @@ public:
     static std::string conflictName(const std::string& name, const std::string& device);
 
 private:
-    std::filesystem::path folders_[2];
+    std::vector<std::filesystem::path> folders_;
 };
 
 }  // namespace cloudtest

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "core/kivFolderVersion.h"
@@ -41,10 +42,11 @@ using cloudtest::CloudCopier;
 using cloudtest::ConflictOrder;
 using exchangetest::addObject;
 
-constexpr int A = 0, B = 1;
+constexpr int A = 0, B = 1, C = 2;
+constexpr int kMostSides = 3;
 // Versions of each kind a folder keeps in the rounds of conflicts.
 constexpr int64_t kVersionsKept = 5;
-const char* const kSideName[2] = {"SIDEA", "SIDEB"};
+const char* const kSideName[kMostSides] = {"SIDEA", "SIDEB", "SIDEC"};
 
 // How the sides' documents meet.
 enum class Meeting {
@@ -75,11 +77,25 @@ enum class Meeting {
     UnchangedSave,        // B, holding A's state, saves the diagram without changing it
     DeletedAgainstEdit,   // B adds B2 while A deletes the shared folder
     DeletedWhileOff,      // A deletes the shared folder; B, its cloud off, adds B2, then comes back
+    // B's home is a copy of A's: B, its cloud off, shares a new folder Gamma; A shares Alpha
+    // (with three sides, C sees both).
+    CopiedHomeSharesFolder,
+    RestoredOverHome,     // RestoredHome, the backup copied over the home (the name file rewritten in place)
+    // The last side's document is missing from its folder at its start (not delivered yet),
+    // then arrives; A adds A2 afterwards.
+    AbsentAtStart,
+    // A stops sharing the folder, the others find its document gone; A shares it again.
+    Reshared,
+    // Versions kept: 1. Task 1 has a drill-down; B, holding a version of its own already, adds
+    // an object inside the drill-down while A renames the task, neither seeing the other's edit.
+    DrillDownEditWithVersionsFull,
+    ThreeEdits,           // every side edits before seeing another's edit; then the sync tool settles
 };
 
 enum class Edit {
     Add,     // each side adds an object (A2, B2)
     Rename,  // each side renames Task 1 (Task A, Task B)
+    Bonus,   // each side sets Task 1's completion bonus (30, 70, 50)
 };
 
 struct Case {
@@ -92,6 +108,7 @@ struct Case {
     // The current diagram both sides end with; nothing: either state, so long as both agree (a
     // side whose home was copied or put back takes a name of chance).
     const char* current = "A2|Task 1";
+    int sides = 2;  // the installations sharing the folder (up to kMostSides)
 };
 
 inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -104,10 +121,21 @@ struct Entry {
     auto operator<=>(const Entry&) const = default;
 };
 
+// The objects of a diagram by name ("NAME@BONUS" with a bonus set), those inside an object's
+// drill-down as "OUTER/NAME".
+inline void addNames(const std::shared_ptr<kivDiagramm>& d, const std::string& at, std::vector<std::string>& names) {
+    if (!d) return;
+    for (const auto& o : d->kivObjects()) {
+        std::string name = at + o->name().value_or("");
+        if (o->completeBonus() != 0) name += "@" + std::to_string(o->completeBonus());
+        names.push_back(name);
+        if (o->kivType() != ObjectTypeFolder && o->haveDrillDown()) addNames(o->drillDown(), name + "/", names);
+    }
+}
+
 inline std::vector<std::string> sortedNames(const std::shared_ptr<kivDiagramm>& d) {
     std::vector<std::string> names;
-    if (d)
-        for (const auto& o : d->kivObjects()) names.push_back(o->name().value_or(""));
+    addNames(d, "", names);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -126,7 +154,7 @@ protected:
 
     fs::path cloudRoot(int side) const {
         if (shared_) return top_ / "cloud";
-        return top_ / (side == A ? "cloudA" : "cloudB");
+        return top_ / (std::string("cloud") + char('A' + side));
     }
 
     // Quits the running side (if any) and starts `side` with the cloud on.
@@ -137,7 +165,7 @@ protected:
         delegate.reset();
     }
 
-    fs::path homeOf(int side) const { return top_ / (side == A ? "a" : "b"); }
+    fs::path homeOf(int side) const { return top_ / std::string(1, char('a' + side)); }
 
     // A copy of the side's home, as a backup takes it (the side not running).
     void backUp(int side) {
@@ -145,20 +173,30 @@ protected:
         fs::copy(homeOf(side), top_ / "backup", fs::copy_options::recursive);
     }
 
-    // The side's home put back from the backup; with `keepNameFile` its side name file stays the
-    // file it was (a file system's snapshot put back keeps it).
-    void restore(int side, bool keepNameFile) {
+    enum class Restore {
+        Replacing,        // the home removed, the backup copied in its place
+        KeepingNameFile,  // the same, the side's name file left as it was (a file system's snapshot keeps it)
+        CopyingOver,      // the backup copied over the home (cp -a backup/. home/): files rewritten in place
+    };
+
+    // The side's home put back from the backup.
+    void restore(int side, Restore how) {
         quit();
+        if (how == Restore::CopyingOver) {
+            fs::copy(top_ / "backup", homeOf(side), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            return;
+        }
         fs::path nameFile;
         for (const auto& e : fs::recursive_directory_iterator(homeOf(side)))
             if (e.path().filename() == cloudstates::kSideFileName) nameFile = e.path();
         ASSERT_FALSE(nameFile.empty()) << "the side's name file";
         const fs::path relative = nameFile.lexically_relative(homeOf(side));
         const fs::path aside = top_ / "name-file-aside";
-        if (keepNameFile) fs::rename(nameFile, aside);
+        const bool keep = how == Restore::KeepingNameFile;
+        if (keep) fs::rename(nameFile, aside);
         fs::remove_all(homeOf(side));
         fs::copy(top_ / "backup", homeOf(side), fs::copy_options::recursive);
-        if (keepNameFile) fs::rename(aside, homeOf(side) / relative);
+        if (keep) fs::rename(aside, homeOf(side) / relative);
     }
 
     // `to`'s home becomes a copy of `from`'s, as a data folder copied to a second machine.
@@ -224,14 +262,24 @@ protected:
         d->objectChanged();
     }
 
-    // Renames the folder diagram's first object, whatever its name.
-    void renameTask(const std::string& to, double at) {
+    // The folder diagram's first object, the clock set to `at`; nothing when there is none.
+    std::shared_ptr<kivObject> firstTask(double at) {
         now_ = coretest::kNow + at;
         platform::Clock::set(clockNow());
-        ASSERT_TRUE(folder() && folder()->drillDown() && !folder()->drillDown()->kivObjects().empty());
-        auto task = folder()->drillDown()->kivObjects().front();
-        task->setName(to);
-        task->objectChanged();
+        auto f = folder();
+        if (!f || !f->drillDown() || f->drillDown()->kivObjects().empty()) {
+            ADD_FAILURE() << "the folder shows no object";
+            return nullptr;
+        }
+        return f->drillDown()->kivObjects().front();
+    }
+
+    // Renames the folder diagram's first object, whatever its name.
+    void renameTask(const std::string& to, double at) {
+        if (auto task = firstTask(at)) {
+            task->setName(to);
+            task->objectChanged();
+        }
     }
 
     void rename(const std::string& from, const std::string& to, double at) {
@@ -250,12 +298,24 @@ protected:
     // The edit of the case's kind that `side` makes (edits_ says what it made).
     void sideEdits(int side, double at) {
         if (edit_ == Edit::Rename) return rename("Task 1", edits_[side].front(), at);
+        if (edit_ == Edit::Bonus) return setBonus(kBonus[side], at);
         edit(edits_[side].front(), at);
     }
 
-    // A shares a folder with one task; B gathers it; both have quit.
+    static constexpr int64_t kBonus[kMostSides] = {30, 70, 50};
+
+    void setBonus(int64_t bonus, double at) {
+        if (auto task = firstTask(at)) {
+            task->setCompleteBonus(bonus);
+            task->objectChanged();
+        }
+    }
+
+    // A shares a folder with one task; the other sides gather it; all have quit.
     void start() {
-        copier_ = std::make_unique<CloudCopier>(cloudRoot(A) / "Documents", cloudRoot(B) / "Documents");
+        std::vector<fs::path> folders;
+        for (int side = 0; side < sides_; ++side) folders.push_back(cloudRoot(side) / "Documents");
+        copier_ = std::make_unique<CloudCopier>(folders);
         now_ = coretest::kNow;
         become(A);
         auto root = delegate->rootDiagramm();
@@ -269,10 +329,12 @@ protected:
         save();
         folderGUID_ = *f->kivGUID();
         document_ = *inside->kivGUID() + ".fpvn";
-        if (!shared_) copier_->copyAll(A, B);
-        become(B);
-        ASSERT_TRUE(folder() && folder()->drillDown());
-        ASSERT_EQ(sortedNames(folder()->drillDown()), std::vector<std::string>{"Task 1"});
+        for (int side = B; side < sides_; ++side) {
+            if (!shared_) copier_->copyAll(A, side);
+            become(side);
+            ASSERT_TRUE(folder() && folder()->drillDown());
+            ASSERT_EQ(sortedNames(folder()->drillDown()), std::vector<std::string>{"Task 1"});
+        }
     }
 
     // What the running side shows of the folder: the current diagram first, then each version.
@@ -324,8 +386,9 @@ protected:
         }
         // The other side's edits are here too, in the current diagram or a version, whichever
         // state won (a side whose home was copied or put back made its edits as another side).
-        auto others = edits_[1 - side];
-        others.insert(others.end(), everywhere_.begin(), everywhere_.end());
+        auto others = everywhere_;
+        for (int other = 0; other < sides_; ++other)
+            if (other != side) others.insert(others.end(), edits_[other].begin(), edits_[other].end());
         for (const auto& made : others)
             EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return holds(e, made); }))
                 << "the other side's edit " << made << " reached this side";
@@ -384,55 +447,69 @@ protected:
     void run(const Case& c);
     void runShared(const Case& c);
     void checkDeleted(const Case& c);
+    void checkShared();
+    void shareNewFolder(const std::string& name, const std::string& object, double at);
+    std::vector<std::string> sharedFolderContent(const std::string& name);
 
     // The documents a sync tool keeps in step (conflict copies are each side's own business).
     std::set<std::string> documentNames() const {
         std::set<std::string> names;
-        for (int side : {A, B})
+        for (int side = 0; side < sides_; ++side)
             for (const auto& n : copier_->names(side))
                 if (n.find("sync-conflict") == std::string::npos && n.find(' ') == std::string::npos) names.insert(n);
         return names;
     }
 
-    // The side whose copy of `name` was written last (a missing copy is the oldest).
-    int writtenLast(const std::string& name) const {
-        std::error_code ec;
-        const auto a = fs::last_write_time(copier_->document(A, name), ec);
-        if (ec) return B;
-        const auto b = fs::last_write_time(copier_->document(B, name), ec);
-        if (ec) return A;
-        return b > a ? B : A;
+    // The side whose copy of `name` was written last; nothing when no side holds it.
+    std::optional<int> writtenLast(const std::string& name) const {
+        std::optional<int> last;
+        fs::file_time_type when;
+        for (int side = 0; side < sides_; ++side) {
+            std::error_code ec;
+            const auto t = fs::last_write_time(copier_->document(side, name), ec);
+            if (ec || (last && t <= when)) continue;
+            last = side;
+            when = t;
+        }
+        return last;
     }
 
     // The sync tool settles: a document that differs goes from the folder written last to the
-    // other, and that side runs (merging it, perhaps writing its own state back), until the two
-    // folders agree; a document both folders held, gone from one, goes from the other too. In
-    // one directory, the sides run in turn until neither writes.
+    // others, and those sides run (merging it, perhaps writing their own state back), until the
+    // folders agree; a document every folder held, gone from one, goes from the others too. In
+    // one directory, the sides run in turn until none writes.
     void syncSettles() {
         for (int round = 0; round < 6; ++round) {
             if (shared_) {
                 const auto before = copier_->bytes(A, document_);
-                become(A);
-                become(B);
+                for (int side = 0; side < sides_; ++side) become(side);
                 quit();
                 if (copier_->bytes(A, document_) == before) return;
                 continue;
             }
             quit();
             std::set<int> behind;
-            for (const auto& name : documentNames()) {
-                const bool inA = fs::exists(copier_->document(A, name)), inB = fs::exists(copier_->document(B, name));
-                if (inA && inB) bothHeld_.insert(name);
-                if (inA != inB && bothHeld_.count(name)) {
-                    const int holder = inA ? A : B;
-                    copier_->remove(holder, name);
-                    behind.insert(holder);
+            const auto names = documentNames();
+            // Gone from every folder: written anew, it is a new document.
+            std::erase_if(allHeld_, [&](const std::string& n) { return !names.count(n); });
+            for (const auto& name : names) {
+                std::vector<int> holders;
+                for (int side = 0; side < sides_; ++side)
+                    if (fs::exists(copier_->document(side, name))) holders.push_back(side);
+                if (static_cast<int>(holders.size()) == sides_) allHeld_.insert(name);
+                if (static_cast<int>(holders.size()) < sides_ && allHeld_.count(name)) {
+                    for (int holder : holders) {
+                        copier_->remove(holder, name);
+                        behind.insert(holder);
+                    }
                     continue;
                 }
-                if (copier_->bytes(A, name) == copier_->bytes(B, name)) continue;
-                const int from = writtenLast(name);
-                copier_->copy(from, 1 - from, name);
-                behind.insert(1 - from);
+                const int from = *writtenLast(name);
+                for (int side = 0; side < sides_; ++side) {
+                    if (side == from || copier_->bytes(side, name) == copier_->bytes(from, name)) continue;
+                    copier_->copy(from, side, name);
+                    behind.insert(side);
+                }
             }
             if (behind.empty()) return;
             for (int side : behind) become(side);
@@ -441,8 +518,8 @@ protected:
     }
 
     void checkBoth(const Case& c) {
-        std::vector<std::string> current[2];
-        for (int side : {A, B}) {
+        std::vector<std::string> current[kMostSides];
+        for (int side = 0; side < sides_; ++side) {
             become(side);
             checkSide(side, std::string(c.name) + ", first start");
             const auto first = shown();
@@ -451,7 +528,8 @@ protected:
             checkSide(side, std::string(c.name) + ", second start");
             EXPECT_EQ(shown().size(), first.size()) << "a second start adds nothing";
         }
-        EXPECT_EQ(current[A], current[B]) << "both sides show the same current diagram";
+        for (int side = B; side < sides_; ++side)
+            EXPECT_EQ(current[side], current[A]) << "every side shows the same current diagram";
         if (!c.current) return;
         std::vector<std::string> expected;
         for (std::string_view rest = c.current; !rest.empty();) {
@@ -468,9 +546,10 @@ protected:
     double now_ = coretest::kNow;
     double bClock_ = 0;
     Edit edit_ = Edit::Add;
-    std::vector<std::string> edits_[2] = {{"A2"}, {"B2"}};
+    int sides_ = 2;
+    std::vector<std::string> edits_[kMostSides] = {{"A2"}, {"B2"}, {"C2"}};
     std::vector<std::string> everywhere_;  // edits every side holds, whoever made them
-    std::set<std::string> bothHeld_;       // documents both cloud folders held once
+    std::set<std::string> allHeld_;        // documents every cloud folder held once
     std::unique_ptr<platform::log::Capture> log_;
     std::unique_ptr<CloudCopier> copier_;
     std::string folderGUID_, document_;

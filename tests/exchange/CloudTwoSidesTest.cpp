@@ -36,7 +36,10 @@ void CloudTwoSidesTest::run(const Case& c) {
     shared_ = c.meeting == Meeting::SharedDirectory;
     bClock_ = c.bClock;
     edit_ = c.edit;
-    if (c.edit == Edit::Rename) edits_[A] = {"Task A"}, edits_[B] = {"Task B"};
+    sides_ = c.sides;
+    if (c.edit == Edit::Rename) edits_[A] = {"Task A"}, edits_[B] = {"Task B"}, edits_[C] = {"Task C"};
+    if (c.edit == Edit::Bonus)
+        for (int side = 0; side < kMostSides; ++side) edits_[side] = {"Task 1@" + std::to_string(kBonus[side])};
     start();
     if (HasFatalFailure()) return;
     if (shared_) return runShared(c);
@@ -148,6 +151,7 @@ void CloudTwoSidesTest::run(const Case& c) {
             break;
         case Meeting::RestoredHome:
         case Meeting::RestoredKeepingNameFile:
+        case Meeting::RestoredOverHome:
             edits_[A] = {"A9"}, edits_[B] = {"B3"}, everywhere_ = {"A2"};
             backUp(A);
             become(A);
@@ -155,7 +159,9 @@ void CloudTwoSidesTest::run(const Case& c) {
             save();
             copier_->copy(A, B, document_);
             become(B);
-            restore(A, c.meeting == Meeting::RestoredKeepingNameFile);
+            restore(A, c.meeting == Meeting::RestoredKeepingNameFile ? Restore::KeepingNameFile
+                       : c.meeting == Meeting::RestoredOverHome       ? Restore::CopyingOver
+                                                                      : Restore::Replacing);
             become(A, false);
             edit("A9", c.aAt + 30);
             save();
@@ -204,9 +210,12 @@ void CloudTwoSidesTest::run(const Case& c) {
             EXPECT_EQ(sortedNames(folder()->drillDown()), std::vector<std::string>{"Task 1"}) << "the document is refused";
             const auto told = reported();
             EXPECT_EQ(std::count_if(told.begin(), told.end(),
-                                    [](const std::string& t) { return t.find("change count") != std::string::npos; }),
+                                    [](const std::string& t) {
+                                        return t.find("change count") != std::string::npos &&
+                                               t.find("\"Team\"") != std::string::npos;
+                                    }),
                       1)
-                << "and the user told once why";
+                << "and the user told once why, and of which folder";
             edit("B2", c.bAt);
             save();
             break;
@@ -272,11 +281,148 @@ void CloudTwoSidesTest::run(const Case& c) {
             save();
             become(B);
             return checkDeleted(c);
+        case Meeting::CopiedHomeSharesFolder:
+            for (auto& e : edits_) e.clear();
+            copyHome(A, B);
+            become(B, false);
+            shareNewFolder("Gamma", "G1", c.bAt);
+            become(A);
+            shareNewFolder("Alpha", "A1", c.aAt);
+            syncSettles();
+            for (int side = 0; side < sides_; ++side) {
+                SCOPED_TRACE(std::string(c.name) + ", side " + kSideName[side]);
+                become(side);
+                EXPECT_EQ(sharedFolderContent("Alpha"), std::vector<std::string>{"A1"});
+                EXPECT_EQ(sharedFolderContent("Gamma"), std::vector<std::string>{"G1"});
+            }
+            break;
+        case Meeting::AbsentAtStart: {
+            const int last = sides_ - 1;
+            for (auto& e : edits_) e.clear();
+            edits_[A] = {"A2"};
+            // Not delivered yet when the side starts; then it arrives.
+            copier_->remove(last, document_);
+            become(last);
+            copier_->put(last, document_, copier_->bytes(A, document_));
+            settle();
+            EXPECT_EQ(folder()->syncMode(), SyncModeVersion) << "the folder shares again once its document is back";
+            EXPECT_TRUE(fs::exists(copier_->document(last, document_))) << "and its document stays";
+            become(A);
+            edit("A2", c.aAt);
+            save();
+            syncSettles();
+            checkBoth(c);
+            return checkShared();
+        }
+        case Meeting::Reshared:
+            for (auto& e : edits_) e.clear();
+            edits_[A] = {"A2"};
+            become(A);
+            folder()->setSyncMode(SyncModeNone);
+            save();
+            quit();
+            // The sync tool carries the deletion.
+            for (int side = B; side < sides_; ++side) copier_->remove(side, document_);
+            syncSettles();
+            for (int side = B; side < sides_; ++side) {
+                become(side);
+                EXPECT_EQ(folder()->syncMode(), SyncModeNone) << "stopped on " << kSideName[side];
+            }
+            become(A);
+            folder()->setSyncMode(SyncModeVersion);
+            edit("A2", c.aAt);
+            save();
+            syncSettles();
+            checkBoth(c);
+            return checkShared();
+        case Meeting::DrillDownEditWithVersionsFull: {
+            edits_[A] = {"Task A2"}, edits_[B] = {"Task A/Deep"};
+            for (int side : {A, B}) {
+                become(side);
+                kivCloudCoordinator::coordinator().setVersionsCount(1);
+            }
+            become(A);
+            auto inner = exchangetest::nest(folder()->drillDown()->kivObjects().front());
+            addObject(inner, ObjectTypeDataProcess, "Inner", {100, 100, 150, 120});
+            inner->objectChanged();
+            save();
+            syncSettles();
+            // B keeps a version of its own already.
+            become(A);
+            renameTask("Task A", c.aAt);
+            save();
+            become(B);
+            renameTask("Task B", c.bAt);
+            save();
+            lateCopies(Arrival::RenamedIntoPlace);
+            syncSettles();
+            // A saves three times: its state wins.
+            become(A);
+            for (int step = 0; step < 3; ++step) {
+                renameTask("Task A" + std::to_string(step), c.aAt + 100 + step);
+                save();
+            }
+            become(B);
+            now_ = coretest::kNow + c.bAt + 100;
+            platform::Clock::set(clockNow());
+            auto deep = folder()->drillDown()->kivObjects().front()->drillDown();
+            ASSERT_TRUE(deep);
+            addObject(deep, ObjectTypeDataProcess, "Deep", {300, 100, 150, 120});
+            deep->objectChanged();
+            save();
+            lateCopies(Arrival::RenamedIntoPlace);
+            break;
+        }
+        case Meeting::ThreeEdits:
+            for (int side = 0; side < sides_; ++side) {
+                become(side);
+                sideEdits(side, c.aAt + 10 * side);
+                save();
+            }
+            break;
         case Meeting::SharedDirectory:
             break;
     }
     syncSettles();
     checkBoth(c);
+}
+
+// Every side still shares the folder, and every cloud folder holds its document.
+void CloudTwoSidesTest::checkShared() {
+    for (int side = 0; side < sides_; ++side) {
+        become(side);
+        ASSERT_TRUE(folder());
+        EXPECT_EQ(folder()->syncMode(), SyncModeVersion) << kSideName[side] << " shares the folder";
+        EXPECT_TRUE(fs::exists(copier_->document(side, document_))) << kSideName[side] << " holds its document";
+    }
+}
+
+// A shares a new folder named `name` holding one object.
+void CloudTwoSidesTest::shareNewFolder(const std::string& name, const std::string& object, double at) {
+    now_ = coretest::kNow + at;
+    platform::Clock::set(clockNow());
+    auto root = delegate->rootDiagramm();
+    auto f = std::static_pointer_cast<kivFolder>(addObject(root, ObjectTypeFolder, name, {600, 300, 150, 120}));
+    root->save();
+    auto inside = exchangetest::nest(f);
+    inside->setName(name);
+    addObject(inside, ObjectTypeDataProcess, object, {100, 100, 150, 120});
+    inside->objectChanged();
+    f->setSyncMode(SyncModeVersion);
+    save();
+}
+
+// What the one folder named `name` (on the Desktop or among the shared folders) shows; "twice"
+// when two folders have the name.
+std::vector<std::string> CloudTwoSidesTest::sharedFolderContent(const std::string& name) {
+    std::vector<std::shared_ptr<kivObject>> found;
+    for (const auto& d : {delegate->rootDiagramm(), delegate->sharedFolderDiagramm()}) {
+        if (!d) continue;
+        for (const auto& o : d->kivObjects())
+            if (o->kivType() == ObjectTypeFolder && o->name() == name) found.push_back(o);
+    }
+    if (found.size() != 1) return {found.empty() ? "none" : "twice"};
+    return sortedNames(found.front()->drillDown());
 }
 
 // A deleted the shared folder, B kept adding to it: the folder is shared nowhere; B keeps
@@ -442,6 +588,10 @@ const Case kCases[] = {
     {"a document half-written a while", Meeting::HalfWrittenStays, 10, 20},
     {"the same document again", Meeting::SameDocumentAgain, 10, 20},
     // Forked histories, states alike in their counts, counts beyond reason.
+    {"a home copied, each sharing a new folder", Meeting::CopiedHomeSharesFolder, 10, 20, {}, Edit::Add, 0, "Task 1"},
+    {"a home copied, each sharing a new folder, a third side", Meeting::CopiedHomeSharesFolder, 10, 20, {}, Edit::Add,
+     0, "Task 1", 3},
+    {"a home restored by copying the backup over it", Meeting::RestoredOverHome, 10, 20, {}, Edit::Add, 0, nullptr},
     {"a home put back from a backup", Meeting::RestoredHome, 10, 20, {}, Edit::Add, 0, nullptr},
     {"a home put back keeping its name file", Meeting::RestoredKeepingNameFile, 10, 20, {}, Edit::Add, 0, nullptr},
     {"a home copied, the copy editing with the cloud off", Meeting::CopiedHome, 10, 20, {}, Edit::Add, 0, nullptr},
@@ -452,6 +602,18 @@ const Case kCases[] = {
     // A shared folder deleted on one side while the other adds to it.
     {"a delete against an edit", Meeting::DeletedAgainstEdit, 10, 20},
     {"a delete while the other side edits with the cloud off", Meeting::DeletedWhileOff, 10, 20},
+    // A document missing for a while, and a share begun again: no side ends the share for good.
+    {"a document absent at a start, then back", Meeting::AbsentAtStart, 10, 20, {}, Edit::Add, 0, "A2|Task 1"},
+    {"a document absent at a start, then back, a third side", Meeting::AbsentAtStart, 10, 20, {}, Edit::Add, 0,
+     "A2|Task 1", 3},
+    {"a share ended and begun again", Meeting::Reshared, 10, 20, {}, Edit::Add, 0, "A2|Task 1"},
+    {"a share ended and begun again, a third side", Meeting::Reshared, 10, 20, {}, Edit::Add, 0, "A2|Task 1", 3},
+    // A losing state that differs only where no screen of the canvas shows it is kept.
+    {"a losing bonus", Meeting::LateCopies, 10, 20, {}, Edit::Bonus, 0, "Task 1@30"},
+    {"a losing bonus, three sides", Meeting::ThreeEdits, 10, 20, {}, Edit::Bonus, 0, nullptr, 3},
+    // The state just kept is never the one pruned.
+    {"a losing edit inside a drill-down, versions full", Meeting::DrillDownEditWithVersionsFull, 10, 20, {}, Edit::Add,
+     0, nullptr},
 };
 
 // One test per timing, so the test processes share them out.

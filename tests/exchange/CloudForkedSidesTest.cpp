@@ -1,0 +1,109 @@
+// Sides whose history forks again and again, and documents whose identity is another folder's
+// here: the counts a writer sends stay readable, a side whose files get new numbers at every
+// start stops forking, and a document is never merged into another folder's diagram.
+#include "tests/exchange/CloudTwoSides.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "core/kivDiagrammStore.h"
+#include "exchange/DiagramFile.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
+#include "platform/foundation/files/AtomicFile.h"
+
+namespace cloudtwosidestest {
+namespace {
+
+bool anyHolds(const std::vector<std::string>& texts, const std::string& part) {
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+
+}  // namespace
+
+// 300 times B's history forks (a restore, a copy, a new name) and B writes a state: every
+// document it writes reads on A, and names a bounded number of sides.
+TEST_F(CloudTwoSidesTest, ThreeHundredForksStayReadable) {
+    start();
+    if (HasFatalFailure()) return;
+    become(B);
+    for (int fork = 0; fork < 300; ++fork) {
+        cloudstates::renewSide();
+        renameTask("F" + std::to_string(fork), 30 + fork);
+        // The document's counts are made as the save writes it.
+        delegate->save();
+    }
+    settle();
+    copier_->copy(B, A, document_);
+    become(A);
+    EXPECT_EQ(sortedNames(folder()->drillDown()), std::vector<std::string>{"F299"}) << "A takes B's last state";
+    EXPECT_EQ(reported(), std::vector<std::string>{}) << "and refuses nothing";
+    const auto held = cloudstates::record(document_.substr(0, document_.size() - 5));
+    ASSERT_TRUE(held);
+    EXPECT_LE(held->counts.size(), cloudstates::kFoldAbove + 1);
+    // The sides still decide as before: A's edit after seeing B's wins on B.
+    renameTask("A after", 400);
+    save();
+    copier_->copy(A, B, document_);
+    become(B);
+    EXPECT_EQ(sortedNames(folder()->drillDown()), std::vector<std::string>{"A after"});
+}
+
+// A data folder whose files get a new number at every start (a mount without stable file
+// numbers): the side forks at the first starts, then notices and keeps its name.
+TEST_F(CloudTwoSidesTest, ASideWhoseFilesGetNewNumbersStopsForking) {
+    start();
+    if (HasFatalFailure()) return;
+    std::set<std::string> names;
+    for (int round = 0; round < 6; ++round) {
+        quit();
+        fs::path nameFile;
+        for (const auto& e : fs::recursive_directory_iterator(homeOf(B)))
+            if (e.path().filename() == cloudstates::kSideFileName) nameFile = e.path();
+        ASSERT_FALSE(nameFile.empty());
+        // The same name in a file of another number: written beside the old one, renamed over it.
+        std::ifstream in(nameFile, std::ios::binary);
+        const std::vector<uint8_t> text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        in.close();
+        ASSERT_TRUE(platform::AtomicFile::write(nameFile.string(), text).ok());
+        become(B);
+        names.insert(cloudstates::side());
+    }
+    EXPECT_LE(names.size(), static_cast<size_t>(cloudstates::kMovesUnstable)) << "the side stopped forking";
+    // And still shares as before.
+    edit("B2", 40);
+    save();
+    copier_->copy(B, A, document_);
+    become(A);
+    EXPECT_EQ(sortedNames(folder()->drillDown()), (std::vector<std::string>{"B2", "Task 1"}));
+}
+
+// A document whose diagram has the GUID of a diagram here, but which belongs to another folder
+// (two stores made one GUID): it is not merged into that diagram, and the user is told which
+// folder's document it is.
+TEST_F(CloudTwoSidesTest, ADocumentOfAnotherFolderIsNotMergedIntoThisOne) {
+    start();
+    if (HasFatalFailure()) return;
+    become(A);
+    auto store = DiagramFile::loadDiagramFromPVNData(copier_->bytes(A, document_));
+    ASSERT_TRUE(store && store->storedDiagramm() && !store->storedDiagramm()->kivObjects().empty());
+    ASSERT_TRUE(store->folderGUID()) << "a folder's document names its folder";
+    store->storedDiagramm()->setName("Elsewhere");
+    store->storedDiagramm()->kivObjects().front()->setName("Intruder");
+    store->setChangeCounts(std::string("SIDEA=9"));
+    store->setFolderGUID(std::string("another-store-10"));
+    const auto crafted = platform::KeyedArchiver::archivedData(platform::ArchiveValue(store), store.get());
+    become(B);
+    copier_->put(B, document_, crafted);
+    settle();
+    EXPECT_EQ(sortedNames(folder()->drillDown()), std::vector<std::string>{"Task 1"}) << "Team's diagram stays";
+    EXPECT_TRUE(anyHolds(reported(), "\"Elsewhere\"")) << "the document is told by its folder";
+    // The folder's own documents still come in.
+    become(A);
+    edit("A2", 30);
+    save();
+    copier_->copy(A, B, document_);
+    become(B);
+    EXPECT_EQ(sortedNames(folder()->drillDown()), (std::vector<std::string>{"A2", "Task 1"}));
+}
+
+}  // namespace cloudtwosidestest
