@@ -376,10 +376,60 @@ std::optional<std::vector<std::string>> UserDefaults::stringArrayForKey(const st
 
 namespace {
 
-// Takes ownership of `value`.
-void setNode(plist_t root, const std::string& key, plist_t value) { plist_dict_set_item(root, key.c_str(), value); }
+// Whether two nodes hold the same value, for the kinds the setters store (read through the
+// checked accessors); any other kind never matches.
+bool sameValue(plist_t a, plist_t b) {
+    if (!a || !b || plist_get_node_type(a) != plist_get_node_type(b)) return false;
+    switch (plist_get_node_type(a)) {
+        case PLIST_BOOLEAN: {
+            uint8_t x = 0, y = 0;
+            plist_get_bool_val(a, &x);
+            plist_get_bool_val(b, &y);
+            return (x != 0) == (y != 0);
+        }
+        case PLIST_UINT: {
+            uint64_t x = 0, y = 0;
+            plist_get_uint_val(a, &x);
+            plist_get_uint_val(b, &y);
+            return x == y;
+        }
+        case PLIST_REAL: {
+            double x = 0, y = 0;
+            plist_get_real_val(a, &x);
+            plist_get_real_val(b, &y);
+            return std::memcmp(&x, &y, sizeof x) == 0;  // as written: -0 is not 0
+        }
+        case PLIST_STRING:
+        case PLIST_DATA: {
+            const bool text = plist_get_node_type(a) == PLIST_STRING;
+            uint64_t n = 0, m = 0;
+            const char* x = text ? plist_get_string_ptr(a, &n) : plist_get_data_ptr(a, &n);
+            const char* y = text ? plist_get_string_ptr(b, &m) : plist_get_data_ptr(b, &m);
+            return x && y && n == m && std::memcmp(x, y, n) == 0;
+        }
+        case PLIST_ARRAY: {
+            const uint32_t count = plist_array_get_size(a);
+            if (count != plist_array_get_size(b)) return false;
+            for (uint32_t i = 0; i < count; ++i)
+                if (!sameValue(plist_array_get_item(a, i), plist_array_get_item(b, i))) return false;
+            return true;
+        }
+        default: return false;
+    }
+}
 
 }  // namespace
+
+void UserDefaults::put(Store& store, const std::string& key, plist_t value) {
+    // A value the file already holds is not written again: a quit stores every setting, and
+    // each write waits for the disk twice. A write that failed earlier is tried again.
+    if (!store.dirty && !store.damaged && !store.tooLarge && sameValue(plist_dict_get_item(store.root, key.c_str()), value)) {
+        plist_free(value);
+        return;
+    }
+    plist_dict_set_item(store.root, key.c_str(), value);
+    changed();
+}
 
 void UserDefaults::setObject(const std::string& value, const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -391,15 +441,13 @@ void UserDefaults::setObject(const std::string& value, const std::string& key) {
         report(store.error);
         return;
     }
-    setNode(store.root, key, plist_new_string(value.c_str()));
-    changed();
+    put(store, key, plist_new_string(value.c_str()));
 }
 
 void UserDefaults::setObject(const std::vector<std::uint8_t>& value, const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return;
-    setNode(loaded().root, key, plist_new_data(reinterpret_cast<const char*>(value.data()), value.size()));
-    changed();
+    put(loaded(), key, plist_new_data(reinterpret_cast<const char*>(value.data()), value.size()));
 }
 
 void UserDefaults::setObject(const std::vector<std::string>& value, const std::string& key) {
@@ -416,29 +464,25 @@ void UserDefaults::setObject(const std::vector<std::string>& value, const std::s
             return;
         }
     }
-    setNode(store.root, key, array);
-    changed();
+    put(store, key, array);
 }
 
 void UserDefaults::setBool(bool value, const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return;
-    setNode(loaded().root, key, plist_new_bool(value ? 1 : 0));
-    changed();
+    put(loaded(), key, plist_new_bool(value ? 1 : 0));
 }
 
 void UserDefaults::setInteger(std::int64_t value, const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return;
-    setNode(loaded().root, key, plist_new_uint(static_cast<uint64_t>(value)));
-    changed();
+    put(loaded(), key, plist_new_uint(static_cast<uint64_t>(value)));
 }
 
 void UserDefaults::setDouble(double value, const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return;
-    setNode(loaded().root, key, plist_new_real(value));
-    changed();
+    put(loaded(), key, plist_new_real(value));
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key) {

@@ -79,6 +79,8 @@ private:
     bool save(Store& store); // writes the store's file; mutex_ held
     bool keepAside(Store& store);  // moves an unread file out of the way; false when it cannot
     void changed();          // after a change: save, report a failure
+    // Sets the key to `value` (taking it) and writes, unless the key holds that value already.
+    void put(Store& store, const std::string& key, void* value);  // value: a plist_t
 
     std::string relativePath_;  // under the configuration folder, resolved at each load
     mutable std::mutex mutex_;
