@@ -195,13 +195,11 @@ void BM_GanttChartDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_GanttChartDraw)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-// The whole chart as Letter PDF pages (37 rows a page) of 1,000, 10,000 and 100,000 tasks.
-// Each page should cost the same whatever the chart's length: a page draws its own rows and
-// the arrows that reach it. Target: under 2 s at 10,000, and within 12 times the 1,000.
-void BM_GanttPdf(benchmark::State& state) {
-    const auto& scene = ganttScene(state.range(0));
+// Prints the diagram's chart as PDF once an iteration, with its CPU time and size as counters.
+// A print that made no PDF fails the bench.
+void measurePdf(benchmark::State& state, const std::shared_ptr<kivDiagramm>& d) {
     kivGanttCache cache;
-    cache.setDiagramm(scene.diagram);
+    cache.setDiagramm(d);
     double cpu = 0;
     size_t bytes = 0;
     for (auto _ : state) {
@@ -209,11 +207,22 @@ void BM_GanttPdf(benchmark::State& state) {
             auto data = cache.makePDFDataLandscape(false, false);
             bytes = data ? data->size() : 0;
         });
+        if (bytes == 0) {
+            state.SkipWithError("no PDF was made");
+            break;
+        }
     }
     state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
     state.counters["kb"] = static_cast<double>(bytes) / 1024;
-    state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The whole chart as Letter PDF pages (37 rows a page) of 1,000, 10,000 and 100,000 tasks.
+// Each page should cost the same whatever the chart's length: a page draws its own rows and
+// the arrows that reach it. Target: under 2 s at 10,000, and within 12 times the 1,000.
+void BM_GanttPdf(benchmark::State& state) {
+    measurePdf(state, ganttScene(state.range(0)).diagram);
+    state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_GanttPdf)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -244,23 +253,7 @@ void BM_GanttPdfToned(benchmark::State& state) {
         state.SkipWithError("the first task is not in exactly one coloured group");
         return;
     }
-    kivGanttCache cache;
-    cache.setDiagramm(d);
-    double cpu = 0;
-    size_t bytes = 0;
-    for (auto _ : state) {
-        cpu += benchtime::cpuMsOf([&] {
-            auto data = cache.makePDFDataLandscape(false, false);
-            bytes = data ? data->size() : 0;
-        });
-        if (bytes == 0) {
-            state.SkipWithError("no PDF was made");
-            break;
-        }
-    }
-    state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
-    state.counters["kb"] = static_cast<double>(bytes) / 1024;
-    state.SetItemsProcessed(state.iterations() * n);
+    measurePdf(state, d);
 }
 BENCHMARK(BM_GanttPdfToned)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
