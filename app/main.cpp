@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
     if (!screenshot.empty()) platform::host::HeadlessHost::writeScreenshotWhenIdle(screenshot, "plenvio", &status);
     host->start();
     loop.setQuitWhenIdle(quitWhenIdle);
+    quitSignals.launched();
     loop.run();
     handOver.stopServing();
 

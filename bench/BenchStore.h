@@ -1,6 +1,7 @@
 #pragma once
 // A fresh PLENVIO_HOME for a benchmark (emptied between iterations, removed at the end) and
-// a launched base delegate over a new store in it, saving allowed.
+// a base delegate over a new store in it, saving allowed: opened bare (openStore), or launched
+// with its first content (launchStore).
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -40,6 +41,14 @@ inline std::shared_ptr<AppDelegate_Base> openStore() {
     d->beginBaseLaunch();
     d->loadState();
     d->setIsCanSave(true);
+    return d;
+}
+
+// A store launched as the application launches it: its first content, with the system folders
+// (the import folder among them), saving allowed.
+inline std::shared_ptr<AppDelegate_Base> launchStore() {
+    auto d = AppDelegate_Base::create();
+    d->applicationDidFinishLaunchingBase();
     return d;
 }
 

@@ -2,16 +2,27 @@
 // 0.2 and 4 MB): what a commit costs the caller (the run engine's posting, on the main loop),
 // against the same commit followed by waiting for the writer thread's rewrite of the whole
 // file, which is what every commit cost the main loop before the writer thread.
+// BM_CalendarOpenForeignFile: opening a file of 650,000 empty events of another program
+// (15.6 MB): the time until the reading is in, and "rss_growth_mb", what the process holds
+// more once it is and the free heap was given back (718 MB when every item was kept; the
+// store keeps only its own). The first store's reading gives back all but a fraction of a MB;
+// a later store's writer thread may keep one file's text (at most the 16 MB bound) in its
+// allocator arena for reuse, so the largest growth over the runs is reported.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "bench/ResidentMemory.h"
 #include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/runtime/HugePageHeap.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/services/calendar/IcsCalendarStore.h"
 
 namespace {
+
+using benchmemory::residentMb;
 
 std::string calendarFileWith(long events) {
     const auto folder = std::filesystem::temp_directory_path() / ("plenvio-calendar-bench-" + std::to_string(events));
@@ -47,10 +58,37 @@ void commitEvents(benchmark::State& state, bool waitForFile) {
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
 
+void BM_CalendarOpenForeignFile(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / "plenvio-calendar-bench-foreign";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "Calendar.ics").string();
+    {
+        std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\n";
+        for (long i = 0; i < state.range(0); ++i) text += "BEGIN:VEVENT\nEND:VEVENT\n";
+        text += "END:VCALENDAR\r\n";
+        (void)platform::AtomicFile::write(path, text);
+    }
+    // Against the size before the first reading: freed memory the allocator keeps counts too.
+    const double before = residentMb();
+    double growth = 0;
+    for (auto _ : state) {
+        auto store = platform::services::IcsCalendarStore::open(path);
+        store->flush();
+        platform::RunLoop::main().runUntilIdle();
+        if (!store->isReady() || !store->loadError().empty()) state.SkipWithError("the file was not read");
+        // As the application does a second after its main loop was last busy.
+        platform::giveBackFreeHeap();
+        growth = std::max(growth, residentMb() - before);
+    }
+    state.counters["rss_growth_mb"] = growth;
+    std::filesystem::remove_all(folder);
+}
+
 void BM_CalendarCommitOnCaller(benchmark::State& state) { commitEvents(state, false); }
 void BM_CalendarCommitAndRewrite(benchmark::State& state) { commitEvents(state, true); }
 
 BENCHMARK(BM_CalendarCommitOnCaller)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CalendarOpenForeignFile)->Arg(650000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CalendarCommitAndRewrite)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -39,8 +39,7 @@ constexpr int kTopObjects = 100;
 constexpr int kResources = 10;
 
 std::shared_ptr<AppDelegate_Base> launchStore() {
-    auto d = AppDelegate_Base::create();
-    d->applicationDidFinishLaunchingBase();
+    auto d = bench::launchStore();
     // Without the autoplanner the import's folder does not plan the whole tree: the plan
     // run's waves would measure the run engine, not the exchange file.
     kivObject::setUseAutoplanner(false);
@@ -120,6 +119,14 @@ std::shared_ptr<kivDiagramm> buildTree(AppDelegate_Base& app, int objectCount) {
     return top;
 }
 
+// The objects of the diagram and of every drill-down below it.
+size_t treeObjects(kivDiagramm& d) {
+    size_t n = d.kivObjects().size();
+    for (const auto& o : d.kivObjects())
+        if (auto inner = o->haveDrillDown() ? o->drillDown() : nullptr) n += treeObjects(*inner);
+    return n;
+}
+
 std::string readText(const std::string& path) {
     LntZipReader zip;
     if (!zip.open(path) || !zip.entry("export.json")) return {};
@@ -168,12 +175,19 @@ void BM_ExchangeImport(benchmark::State& state) {
         return;
     }
     const std::string text = readText(path);
+    const size_t objects = treeObjects(*tree);
     double layerMs = 0, jsonMs = 0;
     for (auto _ : state) {
+        std::shared_ptr<kivDiagramm> imported;
         layerMs += benchtime::cpuMsOf([&] {
             kivLntArchiver archiver(path, true);
-            benchmark::DoNotOptimize(archiver.importDiagram());
+            imported = archiver.importDiagram();
         });
+        if (!imported || treeObjects(*imported) != objects) {
+            state.SkipWithError("the import did not take in the tree");
+            return;
+        }
+        imported.reset();
         jsonMs += benchtime::cpuMsOf([&] {
             auto doc = nlohmann::json::parse(text);
             benchmark::DoNotOptimize(doc);

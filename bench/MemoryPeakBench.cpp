@@ -12,6 +12,9 @@
 // it gave anything back (huge pages alone), "given" as main() now sets it (huge pages, and the
 // free heap given back when the loop is idle). Target: kept under 64 MB in every case, with
 // the heap's speed kept (BM_ColdLaunch).
+// BM_MemoryRefusingImport: a file one record past the import's bound (bench/LargeImportBench.cpp)
+// handed to a launched store, which refuses it; "peak_mb" is the child's resident high-water mark
+// from just before the import to its end (target: under 100 MB), "before_mb" its size before.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -30,33 +33,33 @@
 #include "bench/BenchStore.h"
 #include "bench/MemoryPeakProbe.h"
 #include "bench/NumberedGrid.h"
+#include "bench/ResidentMemory.h"
 #include "core/kivDiagramm.h"
+#include "exchange/DiagramFile.h"
+#include "exchange/DocumentLimits.h"
 #include "platform/foundation/runtime/HugePageHeap.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/time/Clock.h"
+#include "tests/common/LargeDocuments.h"
 
 extern char** environ;
 
 namespace {
 
+using benchmemory::peakResidentMb;
+using benchmemory::resetPeak;
+using benchmemory::residentMb;
+
 constexpr const char* kProbeVariable = "PLENVIO_BENCH_MEMORY_PEAK";
 constexpr const char* kDiagramVariable = "PLENVIO_BENCH_MEMORY_PEAK_DIAGRAM";
 constexpr const char* kKeepVariable = "PLENVIO_BENCH_MEMORY_PEAK_KEEP";
+constexpr const char* kFileVariable = "PLENVIO_BENCH_MEMORY_PEAK_FILE";
 // What main() asks of the heap.
 constexpr std::size_t kHeapOnHugePages = std::size_t{256} << 20;
 constexpr int kGridObjects = 100000;
 constexpr int kBuffers = 12;
 constexpr std::size_t kBufferBytes = std::size_t{30} << 20;
-
-double residentMb() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
 
 // The peak of twelve buffers, each written whole; answers the resident size at its top.
 double buffersPeak() {
@@ -85,7 +88,8 @@ struct Measured {
     bool ok = false;
 };
 
-Measured runChild(const std::string& probe, bool keep, const std::filesystem::path& home, uint64_t diagramID) {
+Measured runChild(const std::string& probe, bool keep, const std::filesystem::path& home, uint64_t diagramID,
+                  const std::string& file = {}) {
     Measured m;
     int out[2];
     if (pipe(out) != 0) return m;
@@ -100,6 +104,7 @@ Measured runChild(const std::string& probe, bool keep, const std::filesystem::pa
     env.push_back(std::string(kProbeVariable) + "=" + probe);
     env.push_back(std::string(kDiagramVariable) + "=" + std::to_string(diagramID));
     if (keep) env.push_back(std::string(kKeepVariable) + "=1");
+    if (!file.empty()) env.push_back(std::string(kFileVariable) + "=" + file);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -149,17 +154,63 @@ BENCHMARK_CAPTURE(BM_MemoryAfterPeak, diagram_given, "diagram", false)->Unit(ben
 BENCHMARK_CAPTURE(BM_MemoryAfterPeak, weak_kept, "weak", true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_CAPTURE(BM_MemoryAfterPeak, weak_given, "weak", false)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// The refusal of a file one record past the import's bound, in a child of its own.
+void BM_MemoryRefusingImport(benchmark::State& state, bool archive) {
+    bench::Home home{"plenvio-memory-refusing-bench"};
+    const auto file = home.dir.parent_path() / (std::string("plenvio-past-the-bound-") + std::to_string(::getpid()) +
+                                                (archive ? ".pvd" : ".lnt"));
+    const auto records = static_cast<int64_t>(documentlimits::kImportedRecords) + 1;
+    const bool made = archive ? plenvio_test::writeStandInArchive(file, "kivLink", records)
+                              : plenvio_test::writeLntFile(file, 2, records - 2);
+    Measured m;
+    for (auto _ : state) {
+        m = made ? runChild("refuse", false, home.dir, 0, file.string()) : Measured{};
+        if (!m.ok) break;
+    }
+    std::filesystem::remove(file);
+    if (!m.ok) {
+        state.SkipWithError("the file was not refused for its size, or the probe did not run to its end");
+        return;
+    }
+    state.counters["before_mb"] = m.before;
+    state.counters["peak_mb"] = m.peak;
+}
+BENCHMARK_CAPTURE(BM_MemoryRefusingImport, lnt, false)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryRefusingImport, pvd, true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 }  // namespace
 
 namespace bench {
 
 bool isMemoryPeakChild() { return std::getenv(kProbeVariable) != nullptr; }
 
+// The child of BM_MemoryRefusingImport: a launched store refuses the file for its size.
+static int refuseChild(bool placed) {
+    const char* file = std::getenv(kFileVariable);
+    if (file == nullptr) return 1;
+    auto store = bench::launchStore();
+    if (placed) platform::giveBackFreeHeapWhenIdle();
+    settle();
+    const double before = residentMb();
+    if (!resetPeak()) return 1;
+    const uint64_t id = DiagramFile::importFile(file);
+    const double peak = peakResidentMb();
+    const bool refused = id == 0 && !store->reportedErrors().empty() &&
+                         store->reportedErrors().back().find("objects and links, more than an import takes") != std::string::npos;
+    if (!refused) return 1;
+    std::printf("%.1f %.1f %.1f\n", before, peak, residentMb());
+    std::fflush(stdout);
+    store.reset();
+    platform::resetProcessState();
+    return 0;
+}
+
 int runMemoryPeakChild() {
     const std::string probe = std::getenv(kProbeVariable);
     const char* idText = std::getenv(kDiagramVariable);
     const uint64_t id = idText != nullptr ? std::strtoull(idText, nullptr, 10) : 0;
     const bool placed = platform::placeHeapOnHugePages(kHeapOnHugePages);
+    if (probe == "refuse") return refuseChild(placed);
     auto store = bench::openStore();
     if (placed && std::getenv(kKeepVariable) == nullptr) platform::giveBackFreeHeapWhenIdle();
     settle();

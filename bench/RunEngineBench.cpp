@@ -3,7 +3,8 @@
 // transaction next to raw SQLite inserts of the same rows (reported as raw_cpu_ms and ratio,
 // both from process CPU time). Planning a chain of 1,000 and 10,000 one-minute steps with
 // the autoplanner, reported as process CPU time: each step's completion is checked against
-// the diagram, so a check that walked every member would make the chain quadratic.
+// the diagram, so a check that walked every member would make the chain quadratic. Planning
+// unlinked tasks in a timed folder, as an import's folder plans them.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -17,9 +18,11 @@
 #include "bench/BenchStore.h"
 #include "bench/CpuTime.h"
 #include "core/AppDelegate_Base.h"
+#include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "execution/kivTiming.h"
+#include "objects/kivFolder.h"
 #include "objects/kivProcess.h"
 #include "platform/foundation/database/Transaction.h"
 #include "platform/foundation/runtime/Reset.h"
@@ -86,16 +89,22 @@ void BM_RunChainInOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_RunChainInOrder)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A new store in the emptied home, planning with the autoplanner from the pinned start.
+std::shared_ptr<AppDelegate_Base> planningStore(bench::Home& home) {
+    home.clear();
+    auto delegate = bench::openStore();
+    kivObject::setUseAutoplanner(true);
+    platform::Clock::set(kStart);
+    return delegate;
+}
+
 void BM_PlanChain(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
     bench::Home home("plenvio-plan-bench");
     double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        home.clear();
-        auto delegate = bench::openStore();
-        kivObject::setUseAutoplanner(true);
-        platform::Clock::set(kStart);
+        auto delegate = planningStore(home);
         Chain c = buildChain(objects);
         for (const auto& o : c.objects) o->setExpectedTime(kStep);
         state.ResumeTiming();
@@ -111,6 +120,58 @@ void BM_PlanChain(benchmark::State& state) {
     state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PlanChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A plan of unlinked tasks, each estimated at a minute, timed by its folder as an import's new
+// folder times the tree it holds: every task is a start object whose plan run completes at once,
+// and each completion checks the diagram. A check that read every run under the folder made
+// this quadratic (25 s at 10,000); it should grow with the tasks (1,000, 10,000, 100,000).
+void BM_PlanUnlinkedInAFolder(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    bench::Home home("plenvio-plan-folder-bench");
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto delegate = planningStore(home);
+        auto holder = kivDiagramm::diagrammWithName("Holder", platform::Rect{0, 0, 2000, 2000});
+        auto folder = std::dynamic_pointer_cast<kivFolder>(kivObject::kivObjectByType(ObjectTypeFolder));
+        holder->addObject(folder, true);
+        auto plan = kivDiagramm::diagrammWithName("Plan", platform::Rect{0, 0, 200.0 * 100, 200.0 * (objects / 100 + 1)});
+        std::vector<std::shared_ptr<kivObject>> tasks;
+        for (int i = 0; i < objects; ++i) {
+            auto o = makeRecord<kivProcess>("Task " + std::to_string(i),
+                                            platform::Rect{22 + (i % 100) * 200.0, 62 + (i / 100) * 200.0, 150, 100});
+            o->setExpectedTime(kStep);
+            plan->addObject(o, true);
+            tasks.push_back(o);
+        }
+        {
+            // Stored first, in one transaction, as an import stores its tree: the drill-down's
+            // own save then writes nothing.
+            SaveJournal journal(delegate->database());
+            holder->save();
+            plan->save();
+            if (!journal.commit()) state.SkipWithError("the plan could not be stored");
+        }
+        state.ResumeTiming();
+        cpu += benchtime::cpuMsOf([&] { folder->addDrillDown(plan); });
+        state.PauseTiming();
+        for (const auto& o : tasks) {
+            if (o->timingState(kivTiming::kPlan, std::nullopt) != TimingStateDone) {
+                state.SkipWithError("a task of the plan did not complete");
+                break;
+            }
+        }
+        tasks.clear();
+        plan.reset();
+        folder.reset();
+        holder.reset();
+        kivDiagramm::releaseDiagramms();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = objects;
+    state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PlanUnlinkedInAFolder)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr const char* kTimingInsert =
     "INSERT INTO kiv_timing (port,out_port,timing_flags,start_date,end_date,progress,run_count,timing_object_id,mode,"

@@ -214,9 +214,9 @@ std::size_t AppDelegate_Base::reportCount() const {
 
 double AppDelegate_Base::autoSaveInterval() const {
     switch (autoSaveLevel_) {
-        case 1: return 60;
-        case 2: return 300;
-        case 3: return 600;
+        case AutoSaveEveryMinute: return 60;
+        case AutoSaveEvery5Min: return 300;
+        case AutoSaveEvery10Min: return 600;
         default: return 0;
     }
 }

@@ -147,6 +147,22 @@ enum TimeUnit : int32_t {
     TimeUnitMonth = 5,   // month
     TimeUnitYear = 6,    // year
     TimeUnitWeek = 7,    // week
+    TimeUnitQuarter = 8, // quarter (three months; a scale unit, also shown as a period)
+};
+
+// How the default time unit of new estimates is chosen (`defaultTimeUnitsPolicy`).
+enum TimeUnitsPolicy : int32_t {
+    TimeUnitsPolicyUnset = 0,     // not read yet
+    TimeUnitsPolicyFixed = 1,     // a fixed default unit
+    TimeUnitsPolicyLastUsed = 2,  // the unit the user selected last becomes the default
+};
+
+// How often autosave runs (the settings row's `autosave_level`).
+enum AutoSaveLevel : int64_t {
+    AutoSaveOff = 0,         // no autosave timer
+    AutoSaveEveryMinute = 1, // every 60 s
+    AutoSaveEvery5Min = 2,   // every 300 s
+    AutoSaveEvery10Min = 3,  // every 600 s
 };
 
 // Units of the Gantt chart's time scale (`scaleUnits`): the duration codes plus the quarter.

@@ -5,7 +5,6 @@
 #include "scheduling/calendars/kivCalendar.h"
 
 namespace {
-constexpr double kFullTime = 100.0;
 }  // namespace
 
 std::shared_ptr<kivAssignment> kivAssignment::create() { return makeObjectLink<kivAssignment>(); }

@@ -15,6 +15,8 @@ public:
     static constexpr uint64_t kOwn = 0;
     static constexpr uint64_t kFromParent = 1;
     static constexpr uint64_t kFromGroup = 2;
+    // The units of a whole resource (100 %), which the screens leave unwritten.
+    static constexpr double kFullTime = 100.0;
 
     static std::shared_ptr<kivAssignment> create();
     void init() override;

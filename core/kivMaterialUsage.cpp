@@ -232,7 +232,7 @@ void kivMaterialUsage::setPeriodUnits(int32_t unit) {
     if (unit == periodUnits()) return;
     // Between a fixed amount and a rate the totals mean something else; between two rate
     // units they stay.
-    if (unit == 0 || periodUnits() == 0) {
+    if (unit == TimeUnitNone || periodUnits() == TimeUnitNone) {
         setAmountReal(0);
         setAmountPlan(0);
         setCountReal(1);

@@ -13,6 +13,7 @@
 // Invariants: the held material is looked up again whenever `resourceID` changes; every
 // setter that changes an amount tells the owner (its materials-changed mark), so the
 // roll-up above it recomposes.
+#include "core/Vocabulary.h"
 #include "core/kivObjectLink.h"
 #include "platform/foundation/time/NumberFormatter.h"
 
@@ -83,7 +84,7 @@ public:
     // ---- period, runs and totals ----
     int32_t periodUnits() const { return static_cast<int32_t>(intParm_[1]); }
     void setPeriodUnits(int32_t unit);
-    bool isRate() const { return periodUnits() != 0; }
+    bool isRate() const { return periodUnits() != TimeUnitNone; }
     int64_t iterationRatio() const { return intParm_[2]; }
     void setIterationRatio(int64_t percent);
     int64_t countReal() const { return intParm_[3]; }

@@ -114,12 +114,12 @@ double roundHalfAway(double v) { return std::round(v); }
 
 void loadTimeUnits() {
     auto& s = switches();
-    if (s.timeUnitsPolicy != 0) return;
+    if (s.timeUnitsPolicy != TimeUnitsPolicyUnset) return;
     auto& defaults = platform::UserDefaults::standard();
     auto policy = static_cast<int32_t>(defaults.integerForKey(kDefaultTimeUnitsPolicyKey));
     auto units = static_cast<int32_t>(defaults.integerForKey(kDefaultTimeUnitsKey));
-    s.timeUnitsPolicy = policy == 0 ? 1 : policy;
-    s.timeUnits = units == 0 ? 4 : units;
+    s.timeUnitsPolicy = policy == TimeUnitsPolicyUnset ? TimeUnitsPolicyFixed : policy;
+    s.timeUnits = units == TimeUnitNone ? TimeUnitDay : units;
 }
 
 }  // namespace

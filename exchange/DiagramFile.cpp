@@ -31,11 +31,14 @@
 #include "exchange/DocumentLimits.h"
 #include "exchange/RegistryRecords.h"
 #include "exchange/kivLntArchiver.h"
+#include "execution/CutShort.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivFolder.h"
+#include "platform/foundation/archives/ArchiveRecordCount.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
 #include "platform/foundation/files/OutsideFile.h"
+#include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
@@ -62,7 +65,7 @@ constexpr const char* kNotArchive = "The file is not a readable diagram archive:
 constexpr const char* kForeignRoot = "The archive holds a \"%@\" where a diagram was expected.";
 constexpr const char* kNoDiagram = "The archive holds no diagram.";
 constexpr const char* kStopped = "The reading was stopped: the application is quitting.";
-constexpr const char* kTooManyObjects = "The diagram \"%@\" holds more than %li objects, more than an import takes.";
+constexpr const char* kTooManyRecords = "The archive holds more than %li objects and links, more than an import takes.";
 
 // Whether a reading goes on: a quit (the main loop asked to quit, the jobs shutting down)
 // stops it.
@@ -82,14 +85,20 @@ void collectArchived(const std::shared_ptr<kivDiagramm>& d, bool cloud,
 
 bool isEmpty(const auto& set) { return !set || set->empty(); }
 
-// The first diagram of the archived tree with more than `limit` objects (each diagram once).
-std::shared_ptr<kivDiagramm> diagramPast(const std::shared_ptr<kivDiagramm>& root, uint64_t limit) {
-    std::vector<kivLntArchiver::LeveledDiagram> tree;
-    std::unordered_set<const kivDiagramm*> seen;
-    collectArchived(root, false, tree, seen);
-    for (const auto& e : tree)
-        if (e.diagram->kivObjects().size() > limit) return e.diagram;
-    return nullptr;
+// The records a bound on an import counts: objects (diagrams aside) and links.
+bool isCountedRecord(std::string_view className) {
+    auto entry = platform::CodingRegistry::find(std::string(className));
+    if (!entry) return false;
+    const auto& chain = entry->chain;
+    if (std::find(chain.begin(), chain.end(), "kivLink") != chain.end()) return true;
+    return className != "kivDiagramm" && std::find(chain.begin(), chain.end(), "kivObject") != chain.end();
+}
+
+// Why an archive cannot be imported as counted against `limit`; empty when it can.
+std::string countRefusal(const platform::archive_format::RecordCount& count, uint64_t limit) {
+    if (!count.ok()) return keepImporting() ? platform::format(kNotArchive, count.error) : std::string(kStopped);
+    if (count.records > limit) return platform::format(kTooManyRecords, static_cast<int64_t>(limit));
+    return {};
 }
 
 // Takes out of the diagram cache what a failed decoding put there (decoded diagrams are
@@ -192,15 +201,27 @@ std::shared_ptr<kivDiagrammStore> DiagramFile::loadDiagramFromPVNFile(const std:
     namespace pa = pvnarchive;
     // Only a regular file, only up to the bound; a quit stops the reading.
     platform::OutsideFile file = platform::OutsideFile::open(path, documentlimits::kDiagramArchiveBytes);
+    if (file && objectLimit != 0) {
+        // Counted in place first: a file past the bound is refused without being held.
+        kivDiagrammStore::archiveClasses();  // the classes known, to be counted
+        const auto count = platform::archive_format::countRecordsInFile(file.descriptor(), file.size(),
+                                                                         pa::isCountedRecord, objectLimit, pa::keepImporting);
+        if (auto why = pa::countRefusal(count, objectLimit); !why.empty()) return pa::failedStore(why);
+    }
     std::vector<uint8_t> bytes;
     if (auto read = file.readAll(bytes, pa::keepImporting); !read)
         return pa::failedStore(platform::format(pa::kUnreadable, read.error));
-    return loadDiagramFromPVNData(bytes, objectLimit);
+    return loadDiagramFromPVNData(bytes);
 }
 
 std::shared_ptr<kivDiagrammStore> DiagramFile::loadDiagramFromPVNData(const std::vector<uint8_t>& bytes,
                                                                       uint64_t objectLimit) {
     namespace pa = pvnarchive;
+    if (objectLimit != 0) {
+        kivDiagrammStore::archiveClasses();  // the classes known, to be counted
+        const auto count = platform::archive_format::countRecords(bytes.data(), bytes.size(), pa::isCountedRecord, objectLimit);
+        if (auto why = pa::countRefusal(count, objectLimit); !why.empty()) return pa::failedStore(why);
+    }
     const size_t cachedBefore = kivDiagramm::diagrammCache().size();
     // A quit stops the decoding of a large archive too.
     auto read =
@@ -232,13 +253,6 @@ std::shared_ptr<kivDiagrammStore> DiagramFile::loadDiagramFromPVNData(const std:
     if (!diagram) {
         store->setReadError(pa::kNoDiagram);
         return store;
-    }
-    if (objectLimit != 0) {
-        if (auto large = pa::diagramPast(diagram, objectLimit)) {
-            pa::forgetDecoded(cachedBefore);
-            return pa::failedStore(platform::format(pa::kTooManyObjects, large->name().value_or(""),
-                                                    static_cast<int64_t>(objectLimit)));
-        }
     }
     store->setRootGUID(diagram->kivGUID());
     diagram->hierarchyLinkObject(diagram);
@@ -275,24 +289,34 @@ uint64_t DiagramFile::importPVNFile(const std::string& path) {
     std::optional<SaveJournal> journal;
     if (app->database().isOpen()) journal.emplace(app->database());
 
-    auto store = loadDiagramFromPVNFile(path, documentlimits::kImportedDiagramObjects);
+    auto store = loadDiagramFromPVNFile(path, documentlimits::kImportedRecords);
     auto root = store->storedDiagramm();
     if (!root) {
         AppDelegate_Base::reportShared(path + ": " + store->readError());
         return 0;
     }
+    platform::log::info("Read " + platform::log::quoted(path) + ": its tree now joins the import folder");
     const std::string fileName = std::filesystem::path(path).filename().string();
     auto folder = makeRecord<kivFolder>(fileName, importFolder->safeRectForRect(pa::kFolderRect));
     importFolder->addObject(folder);
     folder->save();
     importFolder->fitSize();
     root->clearID();
-    folder->addDrillDown(root);
+    if (pa::keepImporting()) {
+        // The runs of the new tree stop at a quit; the tree is then dropped.
+        cutshort::Scope runsMayBeCut;
+        folder->addDrillDown(root);
+    }
     // A tree read from a cloud file was kept out of the cache: now it has its place.
     std::vector<kivLntArchiver::LeveledDiagram> tree;
     std::unordered_set<const kivDiagramm*> seen;
     pa::collectArchived(root, false, tree, seen);
     for (const auto& e : tree) kivDiagramm::addDiagrammToCache(e.diagram);
+    if (!pa::keepImporting()) {
+        kivLntArchiver::dropImported(*importFolder, folder, root);
+        AppDelegate_Base::reportShared(path + ": " + pa::kStopped);
+        return 0;
+    }
     kivTaskQueueManager::queueManager().addDiagramm(root, true);
     folder->hierarchySave();
     folder->setIsNeedSave(true);

@@ -24,10 +24,11 @@ public:
     static std::vector<uint8_t> makePVNData(kivDiagramm& diagramm);
     // Reads an archive file: a store, never none; without a diagram when the file held none
     // (its readError says why). The registry records it carries are merged into the local
-    // registries and the tree names the local ones.
+    // registries and the tree names the local ones. With `objectLimit`, an archive of more
+    // objects and links than that is refused before it is read whole.
     static std::shared_ptr<kivDiagrammStore> loadDiagramFromPVNFile(const std::string& path, uint64_t objectLimit = 0);
-    // Reads a diagram archive from bytes, as loadDiagramFromPVNFile does from a file. With
-    // `objectLimit`, a tree with a diagram of more objects is refused before anything merges.
+    // Reads a diagram archive from bytes, as loadDiagramFromPVNFile does from a file, counting
+    // its objects and links against `objectLimit` as it does.
     static std::shared_ptr<kivDiagrammStore> loadDiagramFromPVNData(const std::vector<uint8_t>& bytes,
                                                                     uint64_t objectLimit = 0);
     // Imports into the import folder; the new diagram's identifier, 0 on failure.

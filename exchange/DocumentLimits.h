@@ -15,12 +15,12 @@ namespace documentlimits {
 // large as one entry of an exchange file may be.
 inline constexpr std::uint64_t kDiagramArchiveBytes = LntZipReader::kMaxEntryBytes;
 
-// The objects one diagram of an imported file may hold. The import runs the new tree under the
-// import folder, and every object whose run completes (every start object of a plan, at once)
-// has its diagram's completion checked over all the diagram's runs: that costs the square of
-// the objects, a few seconds at this many, hours at a million. A file with a larger diagram is
-// refused before anything of it is merged, with a message that says so.
-inline constexpr std::uint64_t kImportedDiagramObjects = 10000;
+// The objects and links an imported file may hold, together over all its diagrams. Every
+// diagram the program holds and writes imports again (a grid of 100,000 processes each linked to
+// two neighbours holds 300,000), while a file past it, whose records would take gigabytes, is
+// refused before anything of it is decoded or merged: a first pass counts its records, holding
+// next to nothing of the file, and stops at the bound.
+inline constexpr std::uint64_t kImportedRecords = 1000000;
 
 // The bound of a file to import, by its kind (its extension, in any case); nothing for a kind
 // the importer does not read.

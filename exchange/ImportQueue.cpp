@@ -185,8 +185,13 @@ void ImportQueue::keepUnreadList(const std::string& why) {
 
 std::string ImportQueue::setAside(const std::vector<std::string>& lines) {
     using namespace importqueue;
+    // The set-aside file holds plain file URLs, to be opened again; the mark of an import under
+    // way matters only on a line that stays in the list file.
     std::string text;
-    for (const auto& line : lines) text += line + "\n";
+    for (std::string_view line : lines) {
+        if (line.starts_with(kStartedMark)) line.remove_prefix(std::string_view(kStartedMark).size());
+        text.append(line).push_back('\n');
+    }
     const std::string path = setAsidePath();
     auto added = platform::FileManager::appendToFile(path, text);
     if (added) return platform::format(platform::localized(kListedIn), path);

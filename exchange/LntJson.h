@@ -79,10 +79,6 @@ Json jsonCollection(kivDiagramm& diagram, kivLntArchiver& archiver);
 void setupFromJsonCollection(kivDiagramm& diagram, const Json& j, kivLntArchiver& archiver);
 Json jsonCollection(const kivLink& link, const OptString& diagramGUID);
 std::shared_ptr<kivLink> linkWithJsonCollection(const Json& j);
-// How many objects a diagram's form lists, and its name (empty for none), read before any of
-// it is merged.
-size_t objectCountOf(const Json& diagram);
-std::string diagramNameOf(const Json& diagram);
 
 // ---- registries, object links and calendars ----
 Json jsonCollection(kivWorkResource& r, kivLntArchiver& archiver);

@@ -121,23 +121,30 @@ voidpf ZCALLBACK openChecked(voidpf opaque, const void*, int) {
     return f;
 }
 
-bool LntZipReader::open(const std::string& path, const std::function<bool()>& keepGoing) {
-    entries_.clear();
-    error_.clear();
-    platform::OutsideFile file = platform::OutsideFile::open(path, kMaxFileBytes);
+// The archive at `path` opened for minizip (only a regular file within the bound: minizip reads
+// its own descriptor to it); nullptr with `error` set when it cannot be.
+namespace lntzip {
+unzFile openArchive(const std::string& path, std::string& error) {
+    platform::OutsideFile file = platform::OutsideFile::open(path, LntZipReader::kMaxFileBytes);
     if (!file) {
-        error_ = file.error();
-        return false;
+        error = file.error();
+        return nullptr;
     }
     zlib_filefunc64_def functions{};
     fill_fopen64_filefunc(&functions);
     functions.zopen64_file = openChecked;
     functions.opaque = &file;
     unzFile uf = unzOpen2_64(path.c_str(), &functions);
-    if (uf == nullptr) {
-        error_ = "not a zip archive";
-        return false;
-    }
+    if (uf == nullptr) error = "not a zip archive";
+    return uf;
+}
+}  // namespace lntzip
+
+bool LntZipReader::open(const std::string& path, const std::function<bool()>& keepGoing) {
+    entries_.clear();
+    error_.clear();
+    unzFile uf = lntzip::openArchive(path, error_);
+    if (uf == nullptr) return false;
     std::map<std::string, std::vector<uint8_t>> read;
     uint64_t total = 0;
     std::string failure;
@@ -197,6 +204,49 @@ bool LntZipReader::open(const std::string& path, const std::function<bool()>& ke
     }
     entries_ = std::move(read);
     return true;
+}
+
+bool LntZipReader::streamEntry(const std::string& path, const std::string& name,
+                               const std::function<bool(std::string_view)>& piece, std::string& error,
+                               const std::function<bool()>& keepGoing) {
+    unzFile uf = lntzip::openArchive(path, error);
+    if (uf == nullptr) return false;
+    // Case-sensitive, from the first entry: the one open() keeps of a repeated name.
+    if (unzLocateFile(uf, name.c_str(), 1) != UNZ_OK) {
+        unzClose(uf);
+        return true;  // no such entry: nothing to hand over
+    }
+    if (unzOpenCurrentFile(uf) != UNZ_OK) {
+        unzClose(uf);
+        error = "cannot open entry " + name;
+        return false;
+    }
+    std::vector<char> buffer(1u << 16);
+    bool ok = true;
+    uint64_t total = 0;
+    for (;;) {
+        if (keepGoing && !keepGoing()) {
+            error = "stopped";
+            ok = false;
+            break;
+        }
+        const int n = unzReadCurrentFile(uf, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (n < 0) {
+            error = "damaged entry " + name;
+            ok = false;
+            break;
+        }
+        total += static_cast<uint64_t>(n);
+        if (n == 0 || !piece(std::string_view(buffer.data(), static_cast<size_t>(n)))) break;
+        if (total > kMaxEntryBytes) {
+            error = "entry too large: " + name;
+            ok = false;
+            break;
+        }
+    }
+    unzCloseCurrentFile(uf);
+    unzClose(uf);
+    return ok;
 }
 
 const std::vector<uint8_t>* LntZipReader::entry(const std::string& name) const {

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class LntZipWriter {
@@ -56,6 +57,12 @@ public:
     const std::string& error() const { return error_; }
     // The bytes of the entry of that name, or nothing.
     const std::vector<uint8_t>* entry(const std::string& name) const;
+    // Hands the entry of that name (the first one, as open() keeps) to `piece` in pieces,
+    // holding none of it; `piece` answers false to stop there, which is no failure. False when
+    // the archive or the entry cannot be read, or `keepGoing` stopped it: `error` says why.
+    static bool streamEntry(const std::string& path, const std::string& name,
+                            const std::function<bool(std::string_view)>& piece, std::string& error,
+                            const std::function<bool()>& keepGoing = {});
     size_t entryCount() const { return entries_.size(); }
 
 private:

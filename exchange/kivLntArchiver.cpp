@@ -8,13 +8,12 @@
 //  4. calendars, then locations, materials and work resources, merged (the newer registry
 //     record wins) and mapped by the file's GUIDs;
 //  5. the diagrams, deepest first, each drill-down found by GUID by the object that holds it;
-//  6. the root hung into a new folder of the import folder, named after the file (extension
-//     included, as a diagram archive's folder is), saved, entered into the queues.
+//  6. the root hung into a new folder of the import folder, named after the diagram (its
+//     display name), saved, entered into the queues.
 #include "exchange/kivLntArchiver.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <limits>
 #include <unordered_map>
@@ -29,10 +28,13 @@
 #include "core/kivWorkResource.h"
 #include "exchange/DocumentLimits.h"
 #include "exchange/LntJson.h"
+#include "exchange/LntRecordCount.h"
 #include "exchange/LntZip.h"
 #include "exchange/RegistryRecords.h"
+#include "execution/CutShort.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivFolder.h"
+#include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/text/Format.h"
@@ -76,7 +78,7 @@ constexpr const char* kTooDeepTree = "The exchange document's drill-downs nest m
 constexpr const char* kTooMany = "The exchange document holds more than %li elements in \"%@\".";
 constexpr const char* kDamaged = "The file is not a readable exchange file: %@";
 constexpr const char* kStopped = "The reading was stopped: the application is quitting.";
-constexpr const char* kTooManyObjects = "The exchange document's diagram \"%@\" holds more than %li objects, more than an import takes.";
+constexpr const char* kTooManyRecords = "The exchange document holds more than %li objects and links, more than an import takes.";
 
 const platform::DateFormatter& writeFormatter() {
     static const platform::DateFormatter f = [] {
@@ -141,6 +143,13 @@ int64_t drillDownHeight(const lntjson::Json& diagrams) {
 // Whether a reading goes on: a quit (the main loop asked to quit, the jobs shutting down)
 // stops it.
 bool keepReading() { return !platform::Jobs::shared().isStopping(); }
+
+// Whether the counted document is within what an import takes; else `error` says it is not.
+bool withinBound(const LntRecordCount& count, std::string& error) {
+    if (count.records() <= documentlimits::kImportedRecords) return true;
+    error = platform::format(kTooManyRecords, static_cast<int64_t>(documentlimits::kImportedRecords));
+    return false;
+}
 
 // Thrown by the parser when a quit stops the parsing of a large document.
 struct ParsingStopped {};
@@ -436,6 +445,14 @@ void kivLntArchiver::addDiagramm(const std::shared_ptr<kivDiagramm>& diagram, in
     }
 }
 
+void kivLntArchiver::dropImported(kivDiagramm& importFolder, const std::shared_ptr<kivObject>& folder,
+                                  const std::shared_ptr<kivDiagramm>& root) {
+    importFolder.removeObject(folder);
+    std::vector<LeveledDiagram> tree;
+    addDiagramm(root, 0, tree);
+    for (const auto& e : tree) kivDiagramm::removeDiagramm(e.diagram);
+}
+
 // Records get their GUIDs with their first save: the tree is saved first (in one transaction),
 // so every object, link end and drill-down is named in the file. A transient tree is not.
 void kivLntArchiver::saveForIdentity(const std::vector<LeveledDiagram>& list) {
@@ -541,6 +558,23 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDiagram() {
         error_ = lntarchiver::kOpenedForExport;
         return nullptr;
     }
+    // A first pass counts the document's records as it streams from the archive, so that a file
+    // past the bound is refused before any of it is held (exchange/DocumentLimits.h).
+    LntRecordCount count;
+    std::string streamError;
+    const bool streamed = LntZipReader::streamEntry(
+        path_, lntarchiver::kDocumentEntry,
+        [&](std::string_view piece) {
+            count.feed(piece);
+            return count.records() <= documentlimits::kImportedRecords;
+        },
+        streamError, lntarchiver::keepReading);
+    if (!streamed) {
+        error_ = !lntarchiver::keepReading() ? std::string(lntarchiver::kStopped)
+                                             : platform::format(lntarchiver::kDamaged, streamError);
+        return nullptr;
+    }
+    if (!lntarchiver::withinBound(count, error_)) return nullptr;
     reader_ = std::make_unique<LntZipReader>();
     // A quit stops the reading of a large archive rather than wait for it.
     if (!reader_->open(path_, lntarchiver::keepReading)) {
@@ -559,6 +593,9 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDiagram() {
 
 std::shared_ptr<kivDiagramm> kivLntArchiver::importText(const std::string& text) {
     error_.clear();
+    LntRecordCount count;
+    count.feed(text);
+    if (!lntarchiver::withinBound(count, error_)) return nullptr;
     return importDocument(text);
 }
 
@@ -604,13 +641,6 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
     // The model walks a tree level by level: a deeper one is refused.
     if (la::drillDownHeight(*diagrams) > kMaxNesting) {
         error_ = platform::format(la::kTooDeepTree, static_cast<int64_t>(kMaxNesting));
-        return nullptr;
-    }
-    // The run checks of a diagram cost the square of its objects (exchange/DocumentLimits.h).
-    for (const Json& d : *diagrams) {
-        if (lntjson::objectCountOf(d) <= documentlimits::kImportedDiagramObjects) continue;
-        error_ = platform::format(la::kTooManyObjects, lntjson::diagramNameOf(d),
-                                  static_cast<int64_t>(documentlimits::kImportedDiagramObjects));
         return nullptr;
     }
     const Json* calendarList = lntjson::array(doc, la::kCalendars);
@@ -704,15 +734,23 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
     // nowhere and stays out, unsaved.
     la::enterIntoCache(root);
 
-    // A new folder in the import folder holds the tree. It is named after the file, so that it
-    // reads as an import, not as the diagram it copies, and as a diagram archive's folder does.
-    const std::string fileName = std::filesystem::path(path_).filename().string();
-    auto folder = makeRecord<kivFolder>(fileName, importFolder->safeRectForRect(la::kFolderRect));
+    platform::log::info("Read " + platform::log::quoted(path_) + ": its tree now joins the import folder");
+    // A new folder in the import folder, named after the root, holds the tree.
+    auto folder = makeRecord<kivFolder>(root->safeName(), importFolder->safeRectForRect(la::kFolderRect));
     importFolder->addObject(folder);
     folder->save();
     importFolder->fitSize();
     root->clearID();
-    folder->addDrillDown(root);
+    if (la::keepReading()) {
+        // The runs of the new tree stop at a quit; the tree is then dropped.
+        cutshort::Scope runsMayBeCut;
+        folder->addDrillDown(root);
+    }
+    if (!la::keepReading()) {
+        dropImported(*importFolder, folder, root);
+        error_ = la::kStopped;
+        return nullptr;
+    }
     kivTaskQueueManager::queueManager().addDiagramm(root, true);
     folder->hierarchySave();
     folder->setIsNeedSave(true);

@@ -26,6 +26,7 @@
 #include "core/Vocabulary.h"
 
 class kivDiagramm;
+class kivObject;
 class kivCalendar;
 class kivWorkResource;
 class kivMaterialResource;
@@ -65,6 +66,11 @@ public:
     // Inserts the diagram and, recursively, its drill-downs, ordered by ascending level.
     static void addDiagramm(const std::shared_ptr<kivDiagramm>& diagram, int64_t level,
                             std::vector<LeveledDiagram>& list);
+    // An import the quit cut short, after its tree was hung into `folder` of the import folder:
+    // the folder leaves the import folder and the tree leaves the diagram cache, so nothing of
+    // it is saved (its rows go with the import's transaction, which is not committed).
+    static void dropImported(kivDiagramm& importFolder, const std::shared_ptr<kivObject>& folder,
+                             const std::shared_ptr<kivDiagramm>& root);
     // Saves the listed diagrams (each with its objects, links and layers) in one transaction,
     // so every record carries its row id and GUID; nothing when the store cannot be written.
     static void saveForIdentity(const std::vector<LeveledDiagram>& list);

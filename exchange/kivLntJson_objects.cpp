@@ -711,16 +711,6 @@ Json jsonCollection(kivDiagramm& diagram, kivLntArchiver& archiver) {
     return j;
 }
 
-size_t objectCountOf(const Json& diagram) {
-    const Json* objects = array(diagram, k::objects);
-    return objects != nullptr ? objects->size() : 0;
-}
-
-std::string diagramNameOf(const Json& diagram) {
-    const std::string* name = text(diagram, k::name);
-    return name != nullptr ? *name : std::string();
-}
-
 void setupFromJsonCollection(kivDiagramm& diagram, const Json& j, kivLntArchiver& archiver) {
     setupFromJsonCollection(static_cast<kivObject&>(diagram), j, archiver);
     diagram.setIsLoadingInProcess(true);

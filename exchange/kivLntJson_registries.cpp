@@ -311,7 +311,7 @@ std::optional<Json> jsonCollection(kivMaterialUsage& u) {
                         : u.subtype() == kivMaterialUsage::kComposed     ? rj::kItems
                                                                          : rj::kOwn;
     j[rk::usageType] = u.isProducing() ? rj::kProduction : rj::kConsuming;
-    if (u.periodUnits() != 0) j[rk::rateType] = kivLntArchiver::periodCode(u.periodUnits());
+    if (u.periodUnits() != TimeUnitNone) j[rk::rateType] = kivLntArchiver::periodCode(u.periodUnits());
     j[rk::expected] = num(u.amount());
     const std::pair<const char*, double> values[] = {{rk::optimistic, u.optimistic()},
                                                      {rk::mostLikely, u.mostLikely()},

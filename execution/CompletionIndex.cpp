@@ -38,6 +38,7 @@ void CompletionIndex::clear() {
     head_.clear();
     openReal_.clear();
     runChanged_.clear();
+    tallies_.clear();
 }
 
 bool CompletionIndex::build(const KeptList<kivObject>& members) {
@@ -127,6 +128,7 @@ void CompletionIndex::added(kivObject* obj) {
     }
     dirty_.insert(obj);
     runChanged_.insert(obj);
+    runsChanged(obj);
 }
 
 void CompletionIndex::forget(Entry& e, const kivObject* obj) {
@@ -153,6 +155,7 @@ void CompletionIndex::removed(const kivObject* obj) {
     timed_.erase(o);
     proxies_.erase(o);
     std::erase(head_, o);
+    for (auto& t : tallies_) t->removed(obj);
     entries_.erase(it);
 }
 
@@ -163,7 +166,9 @@ void CompletionIndex::touched(const kivObject* obj) {
 
 void CompletionIndex::timingsAdded(const kivObject* obj) {
     if (!built_) return;
-    if (entries_.count(obj)) timed_.insert(const_cast<kivObject*>(obj));
+    if (!entries_.count(obj)) return;
+    timed_.insert(const_cast<kivObject*>(obj));
+    runsChanged(const_cast<kivObject*>(obj));
 }
 
 CompletionIndex::Kind CompletionIndex::kindOf(const kivObject* obj) const {
@@ -173,6 +178,7 @@ CompletionIndex::Kind CompletionIndex::kindOf(const kivObject* obj) const {
 
 void CompletionIndex::classify(kivObject* obj, Entry& e) {
     forget(e, obj);
+    runsChanged(obj);  // its runs count by its kind
     if (obj->isSkipClass()) {
         e.kind = Kind::Skip;
         obj->setCompleteBonus(0);
@@ -249,24 +255,32 @@ std::vector<kivObject*> CompletionIndex::timedMembers() {
     return out;
 }
 
-std::vector<kivObject*> CompletionIndex::weighedMembers(Kind kind) {
-    const auto& byPlace = kind == Kind::Fixed ? fixed_ : sharing_;
-    std::vector<kivObject*> out;
-    if (kind != Kind::Fixed && kind != Kind::Sharing) return out;
-    if (byPlace.size() <= timed_.size()) {
-        out.reserve(byPlace.size());
-        for (const auto& [place, o] : byPlace) out.push_back(o);
-        return out;
+void CompletionIndex::runsChanged(kivObject* obj) {
+    for (auto& t : tallies_) t->changed(obj);
+}
+
+CompletionIndex::Kind CompletionIndex::countedKind(const kivObject& obj, int64_t& fixed) const {
+    const Entry& e = entries_.at(&obj);
+    fixed = e.fixed;
+    return e.kind;
+}
+
+const RunTally& CompletionIndex::runsUnder(int32_t mode, const OptString& parentContext) {
+    const std::string key = kivTiming::safeContext(parentContext);
+    auto it = std::find_if(tallies_.begin(), tallies_.end(), [&](const auto& t) { return t->isFor(mode, key); });
+    std::unique_ptr<RunTally> tally;
+    if (it != tallies_.end()) {
+        tally = std::move(*it);
+        tallies_.erase(it);
+    } else {
+        if (tallies_.size() >= kKeptTallies) tallies_.erase(tallies_.begin());
+        tally = std::make_unique<RunTally>(mode, key, runstate::unattributed());
+        tally->changedAll(timedMembers());
     }
-    std::vector<std::pair<uint64_t, kivObject*>> found;
-    for (kivObject* o : timedMembers()) {
-        const Entry& e = entries_.at(o);
-        if (e.kind == kind) found.emplace_back(e.place, o);
-    }
-    std::sort(found.begin(), found.end());
-    out.reserve(found.size());
-    for (const auto& [place, o] : found) out.push_back(o);
-    return out;
+    RunTally& runs = *tallies_.emplace_back(std::move(tally));
+    runs.update(runstate::unattributed(), [this] { return timedMembers(); },
+                [this](const kivObject& o, int64_t& fixed) { return countedKind(o, fixed); });
+    return runs;
 }
 
 bool CompletionIndex::isOpenRealRun(const kivObject& obj) {
@@ -275,8 +289,9 @@ bool CompletionIndex::isOpenRealRun(const kivObject& obj) {
 }
 
 void CompletionIndex::runStateChanged(const kivObject* obj) {
-    if (!built_) return;
-    if (entries_.count(obj)) runChanged_.insert(const_cast<kivObject*>(obj));
+    if (!built_ || !entries_.count(obj)) return;
+    runChanged_.insert(const_cast<kivObject*>(obj));
+    runsChanged(const_cast<kivObject*>(obj));
 }
 
 kivObject* CompletionIndex::firstOpenRealRun(const kivObject* except) {
@@ -348,5 +363,12 @@ std::string CompletionIndex::verify(kivDiagramm& diagram) const {
             if (!entries_.count(o)) return "a member that left is still listed";
     for (kivObject* o : head_)
         if (!entries_.count(o)) return "a member that left still holds a share";
+    std::vector<kivObject*> all;
+    all.reserve(members.size());
+    for (const auto& m : members) all.push_back(m.get());
+    for (const auto& t : tallies_) {
+        auto kindOf = [this](const kivObject& o, int64_t& fixed) { return countedKind(o, fixed); };
+        if (auto problem = t->verify(all, runstate::unattributed(), kindOf); !problem.empty()) return "runs: " + problem;
+    }
     return {};
 }

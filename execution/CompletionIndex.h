@@ -10,9 +10,10 @@
 // and the Sharing entries by place; every Sharing member outside head_ and every Skip and Plain member has weight 0;
 // timed_ holds at least every member that holds a timing. openReal_ holds by place the members
 // whose real run was open when last looked at; a member whose runs may have changed since is in
-// runChanged_, or a change of unknown object has been counted since unattributedSeen_. A member
-// listed twice cannot be described: build() then answers NO and the diagram walks its list
-// instead.
+// runChanged_, or a change of unknown object has been counted since unattributedSeen_. Each
+// tally in tallies_ holds the runs of the members as RunTally.h says, the kinds being the
+// entries'. A member listed twice cannot be described: build() then answers NO and the diagram
+// walks its list instead.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,18 +23,18 @@
 #include <vector>
 
 #include "core/KeptList.h"
+#include "core/Vocabulary.h"
+#include "execution/RunTally.h"
 
 class kivDiagramm;
 class kivObject;
 
 class CompletionIndex {
 public:
-    enum class Kind : uint8_t {
-        Skip,     // skip class: weight 0, no part in the completion
-        Fixed,    // a fixed weight of its own
-        Sharing,  // an end object (no outputs) sharing what the fixed weights leave
-        Plain,    // weight 0
-    };
+    using Kind = CompletionKind;
+    // Runs of the members are summed for this many parent contexts and modes at once; a check
+    // of another sums them anew, forgetting the one checked longest ago.
+    static constexpr size_t kKeptTallies = 4;
 
     bool isBuilt() const { return built_; }
     // Describes the members from scratch; NO when a member is listed twice. Every member is
@@ -65,14 +66,17 @@ public:
     Kind kindOf(const kivObject* obj) const;
     // The members that hold a timing (members that dropped theirs are forgotten on the way).
     std::vector<kivObject*> timedMembers();
-    // The members of `kind` (Fixed or Sharing) that may hold a timing, in list order: the
-    // kind's own list or the timed members, whichever is shorter, so a check costs what holds
-    // weight or runs, never the whole diagram. Members without a timing may be among them.
-    std::vector<kivObject*> weighedMembers(Kind kind);
+    // The Sharing members given a weight by the last assignShares, in list order (the others
+    // weigh 0).
+    const std::vector<kivObject*>& sharedHead() const { return head_; }
+    // The runs of the members under `parentContext` in `mode`, summed as they are now. The
+    // reference holds until the next call.
+    const RunTally& runsUnder(int32_t mode, const OptString& parentContext);
 
-    // ---- the open real runs, for the focus ----
+    // ---- the open real runs, for the focus, and the runs the check sums ----
     // Started, neither ended nor stopped.
     static bool isOpenRealRun(const kivObject& obj);
+    // A member's runs changed: a timing's state, dates or context, or which timings it holds.
     void runStateChanged(const kivObject* obj);
     // The first member in list order, other than `except`, with an open real run.
     kivObject* firstOpenRealRun(const kivObject* except);
@@ -96,6 +100,10 @@ private:
     // The kind member `obj` of `diagram` has now, and whether classifying it would change its
     // weight.
     static Kind kindNow(kivDiagramm& diagram, kivObject& obj, bool& setsWeight);
+    // The kind a tally counts `obj` with: its entry's.
+    Kind countedKind(const kivObject& obj, int64_t& fixed) const;
+    // Every tally is to look at `obj` again.
+    void runsChanged(kivObject* obj);
 
     bool built_ = false;
     // While the check itself sets weights, the members' reports are its own echo.
@@ -107,4 +115,6 @@ private:
     std::unordered_set<kivObject*> dirty_, timed_, proxies_, runChanged_;
     uint64_t unattributedSeen_ = 0;
     std::vector<kivObject*> head_;
+    // The sums of the runs by parent context and mode, the one checked last at the back.
+    std::vector<std::unique_ptr<RunTally>> tallies_;
 };

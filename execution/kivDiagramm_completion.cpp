@@ -146,10 +146,12 @@ std::shared_ptr<kivObject> kivDiagramm::firstOpenRealRun(const kivObject* except
     return nullptr;
 }
 
-// The kept index answers what the walk below answers, in the same order: the weights come
-// from the kinds it keeps, and only the members that weigh (Fixed, Sharing) are asked about
-// runs, so a completion in a long chain costs what weighs, not every member. The timed members
-// are gathered only where a folder's start or a lost end object needs them all.
+// The kept index answers what the walk below answers: the weights come from the kinds it keeps,
+// and the runs from its tally of this parent context and mode, which looks again only at the
+// members whose runs or kind changed since its last check. The sharing members' weights are
+// only of the first (at most 100) of them; what the others add is their runs' latest end,
+// which the tally keeps. So a check costs what changed, whatever the size of the plan; only an
+// end object that failed before it started makes it ask what the running objects still reach.
 void kivDiagramm::checkCompleteStatus(int32_t mode, const OptString& parentContext) {
     using namespace completion_check;
     if (!isNeedCheckStatus_) return;
@@ -160,23 +162,21 @@ void kivDiagramm::checkCompleteStatus(int32_t mode, const OptString& parentConte
     auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
     index.refresh(*this);
     if (isCheapToVerify()) PV_CHECK_INVARIANT(index.verify(*this));
-    // Owned for the length of the check: a step below may change the membership.
-    auto owned = [](const std::vector<kivObject*>& members) {
-        std::vector<std::shared_ptr<kivObject>> out;
-        out.reserve(members.size());
-        for (kivObject* o : members) out.push_back(o->shared_from_this());
-        return out;
-    };
+    const RunTally& runs = index.runsUnder(mode, parentContext);
     auto p = parent();
     auto parentTiming = [&] { return p ? p->timingFor(parentContext, mode) : nullptr; };
 
-    if (!isNotFolder() && p) startFolderRun(*this, owned(index.timedMembers()), mode, parentContext);
+    // A folder's run starts with the first run inside it.
+    if (!isNotFolder() && p) {
+        if (auto pt = p->timingFor(parentContext, mode)) {
+            if (auto earliest = runs.earliestStart()) pt->setStart(earliest);
+        }
+    }
 
     Tally tally;
-    for (const auto& o : owned(index.weighedMembers(CompletionIndex::Kind::Fixed))) {
-        if (o->completeBonus() == 0) continue;
-        tallyFixed(*o, o->completeBonus(), mode, parentContext, tally);
-    }
+    tally.done = runs.fixedDone();
+    tally.failed = runs.fixedFailed();
+    tally.last = runs.lastFixedEnd();
     if (tally.failed >= 100 && tally.done <= 99) {
         if (parentTiming()) {
             index.clearShares();
@@ -193,10 +193,18 @@ void kivDiagramm::checkCompleteStatus(int32_t mode, const OptString& parentConte
     const int64_t pending = std::max<int64_t>(fixed - tally.done - tally.failed, 0);
     const auto free = std::max<int64_t>(static_cast<int64_t>(100.0 - static_cast<double>(fixed)), 0);
     index.assignShares(free);
-    std::optional<std::unordered_set<const kivObject*>> influence;
-    for (const auto& o : owned(index.weighedMembers(CompletionIndex::Kind::Sharing))) {
-        tallyShare(*o, o->completeBonus(), mode, parentContext, tally, influence,
-                   [&] { return influenceOf(owned(index.timedMembers()), mode, parentContext); });
+    for (kivObject* o : index.sharedHead()) {
+        const RunTally::Share* share = runs.share(o);
+        if (share && share->doneRuns > 0) tally.done += o->completeBonus();
+    }
+    keepLater(tally.last, runs.lastSharedDone());
+    if (!runs.failedUnstarted().empty()) {
+        const auto influence = influenceOf(runs.running(), mode, parentContext);
+        for (kivObject* o : runs.failedUnstarted()) {
+            if (influence.count(o)) continue;
+            tally.lost += o->completeBonus();
+            keepLater(tally.last, runs.share(o)->lastFailed);
+        }
     }
 
     if (tally.done + pending > 99 || tally.lost < 1) {

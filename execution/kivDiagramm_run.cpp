@@ -5,6 +5,7 @@
 
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "execution/CutShort.h"
 #include "execution/kivProxyWatch.h"
 #include "execution/kivTiming.h"
 #include "objects/kivFolder.h"
@@ -156,6 +157,7 @@ void kivDiagramm::runStartObjects(int32_t mode, const OptString& parentContext) 
     const bool underFolder = p && p->kivType() == ObjectTypeFolder;
     const ObjectList objects = kivObjects_.toVector();
     for (const auto& o : objects) {
+        if (cutshort::isCut()) return;
         if (o->isSkipClass() || o->numInputs() != 0) continue;
         if (underFolder && o->timingFor(context, mode)) continue;
         o->runOn(start, mode, context);

@@ -17,6 +17,7 @@
 
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "execution/CutShort.h"
 #include "execution/kivTiming.h"
 #include "execution/kivTrigger.h"
 
@@ -80,6 +81,8 @@ void kivDiagramm::runWave(std::unique_ptr<WaveFrame> frame) {
     kivDiagramm_wave::Nesting nesting(q);
     q.stack.push_back(std::move(frame));
     while (q.stack.size() > nesting.base) {
+        // An import cut short by the quit drops its tree: what is left of its waves is let go.
+        if (cutshort::isCut()) return;
         WaveFrame& top = *q.stack.back();
         const auto owner = top.diagramm;
         if (!top.started && top.work) {

@@ -13,6 +13,7 @@
 #include "core/SaveJournal.h"
 #include "core/SaveSet.h"
 #include "core/ValueRanges.h"
+#include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
@@ -129,6 +130,7 @@ void kivTiming::setStart(const OptDate& d) {
         duration = owner ? owner->timeIntervalFrom(start_, end_) : *end_ - *start_;
     }
     start_ = d;
+    startMoved();
     markUnsaved();
     if (!d) {
         setEnd(std::nullopt);
@@ -157,7 +159,16 @@ void kivTiming::setBufferStart(const OptDate& d) {
     runStateChanged();
 }
 
-void kivTiming::setStartDirect(const OptDate& d) { start_ = d; }
+void kivTiming::setStartDirect(const OptDate& d) {
+    start_ = d;
+    startMoved();
+}
+
+void kivTiming::startMoved() const {
+    auto owner = object_.lock();
+    if (!owner) return;
+    if (auto d = owner->diagrammRef().lock()) d->memberRunStateChanged(*owner);
+}
 
 void kivTiming::setEndDirect(const OptDate& d) {
     end_ = d;

@@ -153,6 +153,9 @@ public:
 private:
     // Reported to the owner's diagram; a timing without owner counts as a change of unknown reach.
     void runStateChanged() const { runstate::changed(object_.lock().get()); }
+    // A start shows in no timing-state region: only the owner's diagram's completion check,
+    // which reads the earliest start of a folder's runs, hears of it.
+    void startMoved() const;
     std::weak_ptr<kivObject> object_;
     OptDate start_, end_;
     float progress_ = 0;

@@ -25,13 +25,13 @@ OptDate addGregorianUnits(double start, int32_t unit, long count) {
     using platform::CalendarUnit;
     const platform::Calendar calendar = platform::Calendar::gregorian();
     switch (unit) {
-        case 1: return calendar.dateByAdding(CalendarUnit::Second, count, start);
-        case 2: return calendar.dateByAdding(CalendarUnit::Minute, count, start);
-        case 3: return calendar.dateByAdding(CalendarUnit::Hour, count, start);
-        case 4: return calendar.dateByAdding(CalendarUnit::Day, count, start);
-        case 5: return calendar.dateByAdding(CalendarUnit::Month, count, start);
-        case 6: return calendar.dateByAdding(CalendarUnit::Year, count, start);
-        case 7: return calendar.dateByAdding(CalendarUnit::Day, 7 * count, start);
+        case TimeUnitSecond: return calendar.dateByAdding(CalendarUnit::Second, count, start);
+        case TimeUnitMinute: return calendar.dateByAdding(CalendarUnit::Minute, count, start);
+        case TimeUnitHour: return calendar.dateByAdding(CalendarUnit::Hour, count, start);
+        case TimeUnitDay: return calendar.dateByAdding(CalendarUnit::Day, count, start);
+        case TimeUnitMonth: return calendar.dateByAdding(CalendarUnit::Month, count, start);
+        case TimeUnitYear: return calendar.dateByAdding(CalendarUnit::Year, count, start);
+        case TimeUnitWeek: return calendar.dateByAdding(CalendarUnit::Day, 7 * count, start);
         default: return start;
     }
 }

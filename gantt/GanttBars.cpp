@@ -295,7 +295,7 @@ std::string ganttShareText(const kivAssignment& a) {
     std::string mark;
     if (a.subtype() == kivAssignment::kFromParent) mark = platform::localized("[D]");
     if (a.subtype() == kivAssignment::kFromGroup) mark = platform::localized("[G]");
-    if (a.units() == 100) return mark;
+    if (a.units() == kivAssignment::kFullTime) return mark;
     char text[64];
     std::snprintf(text, sizeof text, "%.0f%%", a.units());
     return mark.empty() ? std::string(text) : std::string(text) + " " + mark;

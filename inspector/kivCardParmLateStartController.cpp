@@ -101,10 +101,10 @@ std::shared_ptr<TableViewCell> kivCardParmLateStartController::unitsCell(TableVi
     units->removeTarget(nullptr, platform::ui::ControlEventValueChanged);
     auto h = kivDelegate();
     auto obj = h ? h->object() : nullptr;
-    const int32_t unit = obj ? obj->timeUnitType() : 0;
+    const int32_t unit = obj ? obj->timeUnitType() : TimeUnitNone;
     // Weeks (and anything unknown) have no segment: none is shown selected.
     if (unit >= cardlatestart::kFirstUnit && unit <= cardlatestart::kLastUnit) units->setSelectedSegmentIndex(unit - 1);
-    else if (unit != 0) units->setSelectedSegmentIndex(platform::ui::SegmentedControl::kNoSegment);
+    else if (unit != TimeUnitNone) units->setSelectedSegmentIndex(platform::ui::SegmentedControl::kNoSegment);
     units->addTarget(
         this, [this](platform::ui::Control& sender) { unitsChanged(static_cast<platform::ui::SegmentedControl&>(sender)); },
         platform::ui::ControlEventValueChanged);

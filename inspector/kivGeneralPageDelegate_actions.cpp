@@ -89,17 +89,6 @@ void registerFlip(platform::UndoManager* undo, const void* target, const std::st
     undo->setActionName(name);
 }
 
-// The object opens the diagram, or opens a diagram above it.
-bool isAbove(const std::shared_ptr<kivObject>& obj, std::shared_ptr<kivDiagramm> diagramm) {
-    for (int depth = 0; diagramm && depth < kMaxDepth; ++depth) {
-        if (diagramm.get() == obj.get()) return true;
-        auto parent = diagramm->parent();
-        if (!parent) return false;
-        if (parent.get() == obj.get() || (obj->kivID() != 0 && parent->kivID() == obj->kivID())) return true;
-        diagramm = parent->diagramm();
-    }
-    return false;
-}
 
 }  // namespace general_actions
 
@@ -107,7 +96,16 @@ namespace ga = general_actions;
 
 bool kivGeneralPageDelegate::isAboveDiagramm(const std::shared_ptr<kivObject>& obj,
                                              const std::shared_ptr<kivDiagramm>& diagramm) {
-    return obj && ga::isAbove(obj, diagramm);
+    if (!obj) return false;
+    auto d = diagramm;
+    for (int depth = 0; d && depth < ga::kMaxDepth; ++depth) {
+        if (d.get() == obj.get()) return true;
+        auto parent = d->parent();
+        if (!parent) return false;
+        if (parent.get() == obj.get() || (obj->kivID() != 0 && parent->kivID() == obj->kivID())) return true;
+        d = parent->diagramm();
+    }
+    return false;
 }
 
 std::array<std::string, 4> kivGeneralPageDelegate::optionTexts(kivObject& obj) {
@@ -759,7 +757,7 @@ void kivGeneralPageDelegate::moveFolder(const kivListItem& item) {
         showAlert("Can not move folder", "Diagram not found");
         return;
     }
-    if (target && ga::isAbove(obj, target)) {
+    if (target && isAboveDiagramm(obj, target)) {
         popList();
         showAlert("Can not move folder", "A folder can not be moved into its own diagrams");
         return;

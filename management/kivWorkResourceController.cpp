@@ -59,10 +59,12 @@ std::shared_ptr<TableViewCell> reuse(TableView& table, const char* id, CellStyle
     return cell;
 }
 
-// The colour picker writes into the resource through this, and the resource reacts.
+// The colour picker writes into the resource through this; the resource reacts, and the card
+// shows the colour.
 class ResourceColor : public kivColorDelegate {
 public:
-    explicit ResourceColor(std::shared_ptr<kivWorkResource> r) : r_(std::move(r)) {}
+    ResourceColor(std::shared_ptr<kivWorkResource> r, std::weak_ptr<kivWorkResourceController> card)
+        : r_(std::move(r)), card_(std::move(card)) {}
     void setColorRed(double v) override { r_->setColorRed(v); }
     void setColorGreen(double v) override { r_->setColorGreen(v); }
     void setColorBlue(double v) override { r_->setColorBlue(v); }
@@ -72,10 +74,14 @@ public:
     double colorBlue() const override { return r_->colorBlue(); }
     double colorAlpha() const override { return r_->colorAlpha(); }
     double maxColorAlpha() override { return r_->maxColorAlpha(); }
-    void colorChanged() override { r_->colorChanged(); }
+    void colorChanged() override {
+        r_->colorChanged();
+        if (auto card = card_.lock()) card->colorDidChange();
+    }
 
 private:
     std::shared_ptr<kivWorkResource> r_;
+    std::weak_ptr<kivWorkResourceController> card_;
 };
 }  // namespace work_resource_card
 
@@ -354,6 +360,10 @@ void kivWorkResourceController::commitEditingStyle(TableView& tableView, CellEdi
         tableView.reloadSections({kExceptionsSection}, platform::ui::RowAnimation::Fade);
 }
 
+void kivWorkResourceController::colorDidChange() {
+    if (isViewLoaded()) tableView().reloadRows({IndexPath{kColorSection, 0}}, platform::ui::RowAnimation::None);
+}
+
 void kivWorkResourceController::didSelectRow(TableView& tableView, const IndexPath& indexPath) {
     switch (indexPath.section) {
         case kNameSection:
@@ -363,7 +373,8 @@ void kivWorkResourceController::didSelectRow(TableView& tableView, const IndexPa
         case kAssignmentsSection: openAssignments(); break;
         case kColorSection:
             if (isCanEdit_) {
-                auto picker = std::make_shared<kivColorSelectionController>(std::make_shared<wrc::ResourceColor>(entry_));
+                auto card = std::static_pointer_cast<kivWorkResourceController>(shared_from_this());
+                auto picker = std::make_shared<kivColorSelectionController>(std::make_shared<wrc::ResourceColor>(entry_, card));
                 kivColorSelectionController::show(picker, *this, tableView.rectForRow(indexPath), view().get());
             }
             break;

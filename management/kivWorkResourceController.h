@@ -59,6 +59,9 @@ public:
     // The picker in a popover from the picture's place on a tablet, over the card on a phone.
     void openImagePicker() override;
     void editWorkResourceIcon() override { openImagePicker(); }
+    // The colour screen sent a colour: the colour row shows it at once (the screen may stay
+    // open over the card, in a popover).
+    void colorDidChange();
     void openException(const std::shared_ptr<kivCalendarException>& ex, const platform::Rect& rect);
     void addException(int32_t type);
     long exceptionCount() const;

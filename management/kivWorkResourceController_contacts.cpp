@@ -7,6 +7,7 @@
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/files/JpegDecoder.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/text/Strings.h"
 #include "platform/services/contacts/Contact.h"
 #include "platform/ui/text/TextBoundaries.h"
 
@@ -24,8 +25,11 @@ std::string trimmed(const std::string& s) {
 // The first character (grapheme) of a name, never a part of one: "小" of "小龙".
 std::string initialOf(const std::string& name) { return name.substr(0, platform::ui::text::nextCharacter(name, 0)); }
 
-// "G. M. Family" from given, middle and family names; "G." for a lone given name.
+// "G. M. Family" from given, middle and family names; "G." for a lone given name. A name in a
+// script without capital letters (王小明) takes no initials: it is kept as written.
 std::string shortNameOf(const platform::services::Contact& c) {
+    if (platform::startsWithUncasedLetter(c.givenName) || platform::startsWithUncasedLetter(c.middleName))
+        return trimmed(c.displayName());
     std::string s = c.familyName;
     if (!c.middleName.empty()) s = initialOf(c.middleName) + ". " + s;
     if (!c.givenName.empty()) s = initialOf(c.givenName) + ". " + s;

@@ -176,7 +176,7 @@ void kivListItemLayer::drawRect(platform::gfx::Context& ctx, const Rect&) {
         ctx.setStrokeColor(l::kDone);
         ctx.setFillColor(l::kDone);
         const int32_t section = kivObject::kivTypeSection(it.kivType);
-        if (section == 200 || section == 300 || section == 400) {
+        if (section == ObjectSectionResource || section == ObjectSectionLogic || section == ObjectSectionTrigger) {
             if (x2 - x1 > 11) {
                 l::disc(ctx, {x1 - 3, ym - 3, 6, 6});
                 ctx.setLineWidth(1);
@@ -290,7 +290,7 @@ void kivListItemLayer::drawAssignments(platform::gfx::Context& ctx, double y) co
                                                                        : "";
         char buf[64];
         std::string text;
-        if (e.units == 100.0f) text = tag;
+        if (e.units == static_cast<float>(kivAssignment::kFullTime)) text = tag;
         else if (!tag.empty()) { std::snprintf(buf, sizeof buf, "%.0f%% ", static_cast<double>(e.units)); text = buf + tag; }
         else { std::snprintf(buf, sizeof buf, "%.0f%%", static_cast<double>(e.units)); text = buf; }
         if (text.empty()) continue;

@@ -71,12 +71,26 @@ void kivNewProjectRootController::addNewTarget() {
         if (projectData_->projectName && !projectData_->projectName->empty()) entry->name = projectData_->projectName;
     }
     new_project_form::appendEntry(projectData_->targets, entry);
-    tableView().insertRows({IndexPath{1, static_cast<long>(projectData_->targets.size()) - 1}});
+    const IndexPath added{1, static_cast<long>(projectData_->targets.size()) - 1};
+    tableView().insertRows({added});
+    editAddedRow(added);
 }
 
 void kivNewProjectRootController::addNewResource() {
     new_project_form::appendEntry(projectData_->resources, std::make_shared<kivProjectCreateResource>());
-    tableView().insertRows({IndexPath{2, static_cast<long>(projectData_->resources.size()) - 1}});
+    const IndexPath added{2, static_cast<long>(projectData_->resources.size()) - 1};
+    tableView().insertRows({added});
+    editAddedRow(added);
+}
+
+void kivNewProjectRootController::editAddedRow(const IndexPath& p) {
+    if (!isViewLoaded()) return;
+    tableView().scrollToRow(p, platform::ui::TableScrollPosition::None, false);
+    tableView().layoutIfNeeded();
+    auto cell = tableView().cellForRow(p);
+    auto* field = cell ? dynamic_cast<platform::ui::TextField*>(cell->contentView().viewWithTag(kFieldTag)) : nullptr;
+    if (!field || !field->becomeFirstResponder()) return;
+    field->setSelectedRange({0, field->text().size()});
 }
 
 long kivNewProjectRootController::numberOfRows(TableView&, long section) {

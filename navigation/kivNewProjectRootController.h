@@ -56,6 +56,9 @@ public:
 
 private:
     bool isAddRow(const platform::ui::IndexPath& indexPath);
+    // A row just added is in edit with all its text selected, so that what is typed next
+    // names the entry (the first target comes named like the project).
+    void editAddedRow(const platform::ui::IndexPath& indexPath);
     // The name row's field, when its cell is on screen.
     platform::ui::TextField* nameField();
 

@@ -87,8 +87,8 @@ const std::vector<SwitchRow>& switchRows() {
         {3, 1, "Use Timing Keepers", [] { return kivObject::isUseTimingKeepers(); },
          [](bool v) { kivObject::setUseTimingKeepers(v); }},
         {4, 0, "Auto-numbering", [] { return kivObject::isAutoOrder(); }, [](bool v) { kivObject::setUseAutoOrder(v); }},
-        {5, 1, "Last used time units", [] { return kivObject::defaultTimeUnitsPolicy() == 2; },
-         [](bool v) { kivObject::setDefaultTimeUnitsPolicy(v ? 2 : 1); }},
+        {5, 1, "Last used time units", [] { return kivObject::defaultTimeUnitsPolicy() == TimeUnitsPolicyLastUsed; },
+         [](bool v) { kivObject::setDefaultTimeUnitsPolicy(v ? TimeUnitsPolicyLastUsed : TimeUnitsPolicyFixed); }},
         {6, 0, "Work resources", [] { return app() && app()->isGanttWRSection(); },
          [](bool v) {
              if (auto a = app()) a->setIsGanttWRSection(v);

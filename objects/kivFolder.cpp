@@ -9,6 +9,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivDiagrammStore.h"
 #include "core/kivFolderVersion.h"
+#include "execution/CutShort.h"
 #include "execution/kivCompleteManager.h"
 #include "execution/kivTaskQueueManager.h"
 #include "execution/kivTiming.h"
@@ -150,6 +151,7 @@ void kivFolder::setIsTiming(bool v) {
             d->setIsNeedCheckStatus(true);
             d->checkCompleteStatusFull();
             for (const auto& o : d->kivObjects()) {
+                if (cutshort::isCut()) break;
                 if (o->isSkipClass() || o->numInputs() != 0) continue;
                 if (planTiming_ && !o->timing(kivTiming::kPlan)) o->runOn(planTiming_->start(), kivTiming::kPlan);
                 if (realTiming_ && !o->timing(kivTiming::kReal)) o->runOn(realTiming_->start(), kivTiming::kReal);

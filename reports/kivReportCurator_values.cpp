@@ -162,7 +162,7 @@ kivReportCurator::Value kivReportCurator::field(const kivReportField& field, con
             if (!t || !t->start() || !t->end()) return std::nullopt;
             const int32_t unit = obj->timeUnitType();
             double v = t->timingInterval();
-            if (unit != 0) v /= safeRatio(unit);
+            if (unit != TimeUnitNone) v /= safeRatio(unit);
             return timeString(v, unit, format);
         }
         case ReportFieldMaterialUsed:
@@ -205,14 +205,14 @@ kivReportCurator::Value kivReportCurator::dateString(const OptDate& date, int64_
 kivReportCurator::Value kivReportCurator::timeString(double value, int32_t units, int64_t format) {
     using reportvalues::periodText;
     using reportvalues::safeRatio;
-    if (units != 0 && format == 0) return periodText(value, units);
+    if (units != TimeUnitNone && format == 0) return periodText(value, units);
     if (format == 0 || format == -1) {
-        const double seconds = format == -1 && units != 0 ? value * safeRatio(units) : value;
+        const double seconds = format == -1 && units != TimeUnitNone ? value * safeRatio(units) : value;
         const int32_t best = kivObject::bestFitUnitsForInterval(seconds);
         return periodText(seconds / safeRatio(best), best);
     }
     if (format == units) return periodText(value, units);
-    const double seconds = units != 0 ? value * safeRatio(units) : value;
+    const double seconds = units != TimeUnitNone ? value * safeRatio(units) : value;
     const int32_t unit = static_cast<int32_t>(format);
     return periodText(seconds / safeRatio(unit), unit);
 }
@@ -235,7 +235,7 @@ kivReportCurator::Value kivReportCurator::assignmentString(kivAssignment& assign
         }
         text = platform::format("%@ %@", text, letter);
     }
-    if ((format & ReportFormatUnits) && assignment.units() != 100) {
+    if ((format & ReportFormatUnits) && assignment.units() != kivAssignment::kFullTime) {
         text = platform::format(letter.empty() ? "%@ %.0f%%" : "%@%.0f%%", text, assignment.units());
     }
     return text;

@@ -148,6 +148,8 @@ void kivReportViewController::loadView() {
     reportView_ = std::make_shared<kivReportView>(Rect{{0, 0}, page}, curator());
     reportView_->setBackgroundColor(reportscreen::schemeColor(ctBaseFill));
     reportView_->setCurrentPage(currentPage_);
+    // The first appearance prepares the report: until then there is no page to show at its size.
+    reportView_->setHidden(isFirstAppearence_);
     scrollView_->addSubview(reportView_);
     root->addSubview(scrollView_);
 
@@ -245,6 +247,9 @@ void kivReportViewController::prepareReport() {
     // so a second one is queued behind it.
     auto c = curator();
     c->setIsNeedCalculate(true);
+    // The page is shown again once the screen has taken its size: pages drawn in a frame of
+    // the size before would be cut.
+    if (reportView_) reportView_->setHidden(true);
     if (!reportWaitScreen_) reportWaitScreen_ = kivWaitScreen::startWithMessage("");
     auto s = self();
     platform::Jobs::shared().submit([c] { c->prepareReport(); }, [s] { s->reportTimerCheck(); });
@@ -266,6 +271,7 @@ void kivReportViewController::reportTimerCheck() {
     if (reportView_) {
         reportView_->setFrame({{0, 0}, page});
         reportView_->setCurrentPage(1);
+        reportView_->setHidden(false);
     }
     if (scrollView_) {
         scrollView_->setContentSize(page);

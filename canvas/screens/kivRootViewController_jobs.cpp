@@ -3,6 +3,7 @@
 // it done and finishes the job here on the main thread. The screen keeps itself alive through
 // the job (the job holds it), as it would through its poll timer.
 #include <filesystem>
+#include <new>
 
 #include "canvas/screens/kivRootViewController.h"
 #include "canvas/screens/kivWaitScreen.h"
@@ -35,6 +36,8 @@ constexpr const char* kCantSaveOPML = "Can't save OPML file";
 constexpr const char* kCantSaveLNT = "Can't save LNT file";
 constexpr const char* kCantImportFile = "Can't import file";
 constexpr const char* kFileImported = "File imported";
+constexpr const char* kImportOutOfMemory = "There was not enough memory to import the file.";
+constexpr const char* kImportFailed = "The import failed: %@";
 // The file, then where its copy is: the folder holding it and its entry's name.
 constexpr const char* kImportedNote = "“%@” was imported as a copy into “%@ › %@”.";
 constexpr const char* kCSVTitle = "CSV export";
@@ -245,7 +248,18 @@ void kivRootViewController::importPVN() {
 }
 
 void kivRootViewController::importFile() {
-    if (pwString_) pwID_ = DiagramFile::importFile(*pwString_);
+    if (!pwString_) return;
+    // A failure that escapes the import (memory that ran out) still ends it, said as a failure,
+    // so that the file leaves the waiting list instead of staying marked as under way.
+    try {
+        pwID_ = DiagramFile::importFile(*pwString_);
+    } catch (const std::bad_alloc&) {
+        pwID_ = 0;
+        AppDelegate_Base::reportShared(*pwString_ + ": " + kImportOutOfMemory);
+    } catch (const std::exception& e) {
+        pwID_ = 0;
+        AppDelegate_Base::reportShared(*pwString_ + ": " + platform::format(kImportFailed, std::string(e.what())));
+    }
 }
 
 void kivRootViewController::runAnalyseAsProject() {

@@ -176,18 +176,19 @@ public:
     // Records the rectangles of the selection's members and the routes of their links (the
     // touch machine calls it when the set first moves).
     void startMoveSelection();
-    // Records the edited object's rectangle and its links' routes ("editing object"), or the
-    // edited link's route ("editing link"), once per gesture, before the first change:
-    // selecting alone records nothing, so no undo step is left that changes nothing.
+    // The step "editing object": the object's rectangle and its links' routes as they are
+    // now (selecting it records this). The step "editing link": the link's route.
+    void recordEditingObject(const std::shared_ptr<kivObject>& obj);
+    void recordEditingLink(const std::shared_ptr<kivLink>& link);
+    // The same for the edited object or link, once per gesture, before its first change: a
+    // later gesture on what is selected already is a step of its own.
     void recordObjectEdit();
     void recordLinkEdit();
-    // A gesture in an edit mode (press to release) is one undo step: the selection and moves
-    // of its first events and what its release does (a drag-and-drill) undo together.
+    // The moves and the release of a gesture in an edit mode are one undo step (a drag and
+    // the drag-and-drill its release makes undo together); what its press selected is a step
+    // of its own, as every selection is. Begun at the gesture's first move.
     void beginGestureStep();
     void endGestureStep();
-    // Whether a selection change belongs to a step: one under way that changes something, or
-    // a step being undone or redone. It leaves the step's name as it is.
-    bool isSelectionInStep() const;
     // A card page added a link / is about to delete one.
     void linkDidAdded(const std::shared_ptr<kivLink>& link);
     void linkWillDeleted(const std::shared_ptr<kivLink>& link);
@@ -199,6 +200,9 @@ public:
     // links as they are when it runs.
     struct Places;
     void undoRestorePlaces(const std::shared_ptr<const Places>& saved);
+    // Keeps dragHome_ at the first move of a gesture; registers putting it back (a drill).
+    void keepDragHome();
+    void registerUndoDragHome();
     void undoRestoreSelection(const std::shared_ptr<kivObjectSet>& set, const platform::Rect& r);
     void undoAddObject(const std::shared_ptr<kivObject>& obj);
     // undoAddObject for each of the objects, their deletion done in one pass over the diagram.
@@ -509,11 +513,16 @@ private:
     bool isRectDrag_ = false;
     bool isOrderDrag_ = false;
     bool isNewOrder_ = false;
-    // The edited object's geometry, the edited link's route or the selection's rectangles are
-    // recorded for undo in this gesture already.
+    // The edited object's geometry (by this gesture or the selection its press made), the
+    // edited link's route (changed in this gesture) or the selection's rectangles are recorded
+    // for undo already.
     bool isObjectEditRecorded_ = false;
     bool isLinkEditRecorded_ = false;
     bool isSetMoveRecorded_ = false;
+    // Where the edited object and its links' routes were when this gesture first moved it: a
+    // drag-and-drill made by its release puts them back on undo, also when the move itself
+    // is covered by the selection's step.
+    std::shared_ptr<const Places> dragHome_;
     // The gesture's undo group is open (beginGestureStep without its end yet).
     bool isGestureStepOpen_ = false;
     std::optional<double> objectSelectTime_;

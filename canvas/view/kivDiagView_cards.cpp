@@ -155,9 +155,8 @@ void kivDiagView::selectedObjectType(int32_t type) {
     sendUndoState();
     editMode_ = EditModeEdit;
     if (delegate_ != nullptr) delegate_->editModeChanged();
+    // Selecting it joins the step and names it "editing object".
     startEditObject(obj);
-    // Selecting it is part of the same step, which keeps the name of what the user did.
-    setUndoActionName("adding object");
 }
 
 void kivDiagView::transformObjectType(int32_t type) {

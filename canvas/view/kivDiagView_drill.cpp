@@ -8,8 +8,9 @@
 // - Links that crossed the set's border are re-pointed to the target as new links; a link
 //   that already ran between the target and the set is dropped, never turned into a loop.
 // - The whole move is one undo step, "drag&drill", together with the drag whose release made
-//   it (the touch machine's gesture step). Undone, it leaves the store as it was
-//   before: the moved objects and their links are back, the re-pointed links gone, a target
+//   it (the touch machine's gesture step); a selection made by the drag's press is a step of
+//   its own before it. Undone, it leaves the store as it was before the drag: the moved
+//   objects are back where the drag took them from, their links too, the re-pointed links gone, a target
 //   made for the move gone, and an existing target has lost the copies, the list numbers its
 //   members had before, and a drill-down made for the move. Redo gives the state after.
 // - The undo of what happened inside the target's drill-down finds that drill-down and the
@@ -117,6 +118,8 @@ bool kivDiagView::dragAndDrillTo(const std::shared_ptr<kivObject>& wanted) {
         if (!target) return false;
     }
     undoDragAndDrill();
+    // Run last on undo, once the objects and their links are back: where the drag took them.
+    registerUndoDragHome();
     const bool madeTarget = !wanted;
     if (madeTarget) {
         target->setRect(rectForDrillTarget(set->rect()));

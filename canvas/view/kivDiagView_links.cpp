@@ -257,6 +257,7 @@ void kivDiagView::quickLinkReleased(Point p) {
         setUndoActionName("adding link");
         sendUndoState();
         cancelCurrentMode();
+        // Selecting the link joins the step and names it "editing link".
         startEditLink(link);
         if (delegate_ != nullptr) delegate_->editModeChanged();
         return;
@@ -278,12 +279,12 @@ void kivDiagView::quickLinkReleased(Point p) {
     link->setDiagramm(diagramm_);
     link->buildLink();
     diagramm_->addNewLink(link);
-    // One step: undoing the object removes its links with it.
+    // One step: undoing the object removes its links with it. Selecting the object joins the
+    // step and names it "editing object".
     undoManager_->registerUndo(this, [this, obj] { undoAddObject(obj); });
-    cancelCurrentMode();
-    selectObject(obj);
-    // Selecting it is part of the same step, which keeps the name of what the user did.
     setUndoActionName("adding object");
     sendUndoState();
+    cancelCurrentMode();
+    selectObject(obj);
     if (delegate_ != nullptr) delegate_->editModeChanged();
 }

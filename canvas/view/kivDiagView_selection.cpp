@@ -4,13 +4,16 @@
 // Rules that hold:
 // - Only one of object, link and set is selected: selecting a link ends an object edit,
 //   selecting an object drops a set, a rubber band deselects the object.
-// - Selecting records no undo step of its own: the geometry of what is selected is recorded
-//   when it first changes (kivDiagView_undo.cpp). setSelection and removeSelection are each
-//   other's undo inside a step that changes something (a paste, a deletion, a drill), so undo
-//   puts the selection back with the objects. Showing an object found elsewhere
+// - Selecting records an undo step: "editing object" (the object's rectangle and its links'
+//   routes as they are), "editing link" (the link's route), "select" and "deselect"
+//   (setSelection and removeSelection are each other's undo). So undo finds the geometry as it
+//   was when the selection began, even when the selection is then left as it is. Selecting
+//   the object or link already selected records nothing. Showing an object found elsewhere
 //   (highliteObject) records nothing.
+// - A step's name is the one set last in its group: an edit that selects what it made names
+//   the step after the selection unless it sets its own name afterwards (a paste does).
 // - A new object lands only where the diagram's placement accepts it (snapped to the grid
-//   first); adding it is one undo step, "adding object", which removes it again.
+//   first); adding and selecting it is one undo step, which removes it again.
 #include <cmath>
 
 #include "canvas/editing/kivInsertController.h"
@@ -50,10 +53,13 @@ void kivDiagView::startEditObject(const std::shared_ptr<kivObject>& obj) {
     if (obj != editedObject_) {
         editedObject_ = obj;
         objectSelectTime_ = platform::Clock::now();
-        // Its geometry is recorded when it first changes.
         isObjectEditRecorded_ = false;
         if (obj) {
             becomeFirstResponder();
+            // Recorded now, so that an undo step exists even when the object is left as it is;
+            // a move in the same gesture is covered by it.
+            recordEditingObject(obj);
+            isObjectEditRecorded_ = true;
             if (diagramm_ && obj != diagramm_ && !obj->isInLayer(diagramm_->activeLayer())) {
                 diagramm_->setActiveLayer(obj->minLayer());
                 layersDidChanged(true);
@@ -83,11 +89,10 @@ void kivDiagView::selectObject(const std::shared_ptr<kivObject>& obj) {
 void kivDiagView::setSelection(const std::shared_ptr<kivObjectSet>& set) {
     if (!set) return;
     if (editedSet_) removeSelection();
-    if (isSelectionInStep()) {
-        undoManager_->registerUndo(this, [this] { removeSelection(); });
-        sendUndoState();
-    }
+    undoManager_->registerUndo(this, [this] { removeSelection(); });
     becomeFirstResponder();
+    setUndoActionName("select");
+    sendUndoState();
     moveOffset_ = {0, 0};
     isSetMoveRecorded_ = false;
     editedSet_ = set;
@@ -101,11 +106,10 @@ void kivDiagView::setSelection(const std::shared_ptr<kivObjectSet>& set) {
 void kivDiagView::removeSelection() {
     if (!editedSet_) return;
     auto set = editedSet_;
-    if (isSelectionInStep()) {
-        undoManager_->registerUndo(this, [this, set] { setSelection(set); });
-        sendUndoState();
-    }
+    undoManager_->registerUndo(this, [this, set] { setSelection(set); });
     becomeFirstResponder();
+    setUndoActionName("deselect");
+    sendUndoState();
     editedSet_.reset();
     editMode_ = EditModeEdit;
     moveOffset_ = {0, 0};
@@ -136,7 +140,8 @@ void kivDiagView::startEditLink(const std::shared_ptr<kivLink>& link) {
         editedLinkPoint_ = -1;
         resetLinkPortAlternatives();
         becomeFirstResponder();
-        // Its route is recorded when it first changes.
+        // Recorded now, as for an object; a later gesture that reshapes it records it again.
+        recordEditingLink(link);
         isLinkEditRecorded_ = false;
     } else {
         editMode_ = EditModeEdit;
@@ -219,13 +224,13 @@ bool kivDiagView::addNewObjectOfType(int32_t type, const Point& p) {
     diagramm_->addNewObject(obj, &numbers);
     registerUndoAddObject(obj);
     registerUndoListOrders(numbers);
+    setUndoActionName("adding object");
+    sendUndoState();
     editMode_ = EditModeObjectSelected;
     guidesLayer_->guidesOff();
     if (delegate_ != nullptr) delegate_->editModeChanged();
+    // Selecting it joins the step and names it "editing object".
     startEditObject(obj);
-    // Selecting it is part of the same step, which keeps the name of what the user did.
-    setUndoActionName("adding object");
-    sendUndoState();
     showEditMenu({{"Card", "card:"}}, obj->rect().inset(-touchmachine::kObjectMenuInset, -touchmachine::kObjectMenuInset));
     return true;
 }

@@ -11,12 +11,13 @@
 // - A moved or resized object is applied to the diagram at every move through its placement
 //   (sizeObject, fit NO), so it never overlaps another's margin and its links follow; a
 //   refused frame leaves the object where it last was while the frame follows the finger. On
-//   release it is snapped to the grid. Each gesture that changes something is one undo step
-//   (beginGestureStep at the press, endGestureStep at the release or cancel), whatever it
-//   does on the way: a press that selects and drags an object onto another, moving it down
-//   into it, is one step. What is selected is recorded at its first change ("editing object"
-//   at the object's first move or resize, "moving selection" at the set's first move); a
-//   gesture that changes nothing leaves no step.
+//   release it is snapped to the grid. A press that selects records the selection's step
+//   ("editing object", "editing link", "select", "deselect") in its own event. The moves and
+//   the release are one undo step (beginGestureStep at the first move, endGestureStep at the
+//   release or cancel), whatever they do: a drag that ends in a drag-and-drill is one step
+//   with it. On what was selected before the press, the first change records it ("editing
+//   object" at the object's first move or resize, "moving selection" at the set's first
+//   move); moves that change nothing leave no step.
 // - A cancelled touch completes nothing: no snap, no mode change.
 #include <cmath>
 
@@ -111,6 +112,7 @@ void kivDiagView::touchesBegan(const TouchSet& touches, const Event& event) {
     isObjectEditRecorded_ = false;
     isLinkEditRecorded_ = false;
     isSetMoveRecorded_ = false;
+    dragHome_.reset();
     stopTextEditing();
     stopTouchTimer();
 
@@ -139,7 +141,8 @@ void kivDiagView::touchesBegan(const TouchSet& touches, const Event& event) {
     ancorPoint_ = p;
     becomeFirstResponder();
     flashLayer_->flashAt(p);
-    beginGestureStep();
+    // A gesture whose end never came ends here, before this press records anything.
+    endGestureStep();
     editModeBegan(p, menu.isMenuVisible());
 }
 
@@ -362,6 +365,7 @@ void kivDiagView::touchesMoved(const TouchSet& touches, const Event& event) {
         return;
     }
     if (!diagramm_) return;
+    if (!isGestureStepOpen_) beginGestureStep();
     if (!isDragSignificant_ && tmc::beyond(p, ancorPoint_, tmc::kSlop)) {
         isDragSignificant_ = true;
         editLayer_->setNeedsDisplay();
@@ -426,7 +430,9 @@ void kivDiagView::objectMoved(Point p, Point q) {
         guidesLayer_->setRect(editRect_);
     }
     if (editMode_ != EditModeQuickLink) {
-        // Recorded at the first move of each gesture; a tap records nothing.
+        // Recorded at the first move of a gesture on the object selected before it (the press
+        // that selects it records it); a tap records nothing more.
+        keepDragHome();
         recordObjectEdit();
         diagramm_->sizeObject(editedObject_, editRect_, false);
     }
@@ -477,6 +483,7 @@ void kivDiagView::touchesEnded(const TouchSet& touches, const Event& event) {
         kivDiagView& canvas;
         ~StepEnd() {
             canvas.endGestureStep();
+            canvas.dragHome_.reset();
             canvas.checkAtRest();
         }
     } stepEnd{*this};
@@ -651,6 +658,7 @@ void kivDiagView::touchesCancelled(const TouchSet& touches, const Event& event) 
         guidesLayer_->guidesOff();
     }
     endGestureStep();
+    dragHome_.reset();
     checkAtRest();
 }
 

@@ -6,12 +6,14 @@
 // one step, named by the action name set last, and keeps the seven most recent steps.
 //
 // Rules that hold:
-// - One user action is one step that puts back exactly what it changed: a gesture in an edit
-//   mode (press to release) is one group however many events it spans, and a step is recorded
-//   only when something changes. Selecting an object, a link or a set records nothing by
-//   itself; the geometry is recorded at its first change (recordObjectEdit, recordLinkEdit,
-//   startMoveSelection), and a selection change is registered only inside a step under way
-//   (or while a step is undone or redone), where it puts the selection back with the rest.
+// - Every selection is a step ("editing object", "editing link", "select", "deselect"),
+//   recorded when it is made, so undo finds what is selected as it was then. The moves and the
+//   release of a gesture in an edit mode are one group however many events they span (begun
+//   at the first move); its press is an event of its own, so a selection the press made is a
+//   step before the gesture's. A later gesture on what is selected records it again at its
+//   first change (recordObjectEdit, recordLinkEdit, startMoveSelection).
+// - A drag-and-drill made by a release puts back, with its own step, everything where it was
+//   before the drag (dragHome_), also when the press selected the object.
 // - Registered closures hold the model records themselves (shared ownership), so an object
 //   or link deleted by an edit stays alive while a step can bring it back; they hold the
 //   canvas raw, which is safe because the canvas owns the manager.
@@ -136,6 +138,14 @@ std::shared_ptr<const kivDiagView::Places> placesOf(const kivDiagramm& d, const 
     return places;
 }
 
+// One object's rectangle and the links at it as they are now.
+std::shared_ptr<const kivDiagView::Places> placesOf(const kivDiagramm& d, const std::shared_ptr<kivObject>& obj) {
+    auto places = std::make_shared<kivDiagView::Places>();
+    places->objects.emplace_back(obj, obj->rect());
+    for (const auto& link : d.linksAt(obj.get())) places->links.emplace_back(link, link->route(&places->memory));
+    return places;
+}
+
 // The same objects and links as `kept`, as they are now.
 std::shared_ptr<const kivDiagView::Places> placesNow(const kivDiagView::Places& kept) {
     auto places = std::make_shared<kivDiagView::Places>();
@@ -161,6 +171,15 @@ void kivDiagView::undoRestorePlaces(const std::shared_ptr<const Places>& saved) 
         obj->objectChanged();
     }
     for (auto it = saved->links.rbegin(); it != saved->links.rend(); ++it) it->first->setupLinkFrom(it->second);
+}
+
+void kivDiagView::keepDragHome() {
+    if (!dragHome_ && diagramm_ && editedObject_ && editedObject_ != diagramm_) dragHome_ = placesOf(*diagramm_, editedObject_);
+}
+
+void kivDiagView::registerUndoDragHome() {
+    if (!dragHome_) return;
+    undoManager_->registerUndo(this, [this, saved = dragHome_] { undoRestorePlaces(saved); });
 }
 
 void kivDiagView::undoRestoreSelection(const std::shared_ptr<kivObjectSet>& set, const platform::Rect& r) {
@@ -251,26 +270,32 @@ void kivDiagView::endGestureStep() {
     undoManager_->endUndoGrouping();
 }
 
-bool kivDiagView::isSelectionInStep() const {
-    return undoManager_->isUndoing() || undoManager_->isRedoing() || undoManager_->hasOpenActions();
-}
-
-void kivDiagView::recordObjectEdit() {
-    if (isObjectEditRecorded_ || !editedObject_ || editedObject_ == diagramm_) return;
-    undoRestoreObject(editedObject_, editedObject_->rect());
-    isObjectEditRecorded_ = true;
+void kivDiagView::recordEditingObject(const std::shared_ptr<kivObject>& obj) {
+    if (!obj) return;
+    // Called directly: it registers its inverse and the routes, and leaves the rectangle.
+    undoRestoreObject(obj, obj->rect());
     setUndoActionName("editing object");
     sendUndoState();
 }
 
-void kivDiagView::recordLinkEdit() {
-    if (isLinkEditRecorded_ || !editedLink_) return;
+void kivDiagView::recordEditingLink(const std::shared_ptr<kivLink>& link) {
+    if (!link) return;
     // The route as it is now comes back on undo.
-    auto link = editedLink_;
     undoManager_->registerUndo(this, [this, link, saved = link->route()] { undoRestoreLink(link, saved); });
-    isLinkEditRecorded_ = true;
     setUndoActionName("editing link");
     sendUndoState();
+}
+
+void kivDiagView::recordObjectEdit() {
+    if (isObjectEditRecorded_ || !editedObject_ || editedObject_ == diagramm_) return;
+    recordEditingObject(editedObject_);
+    isObjectEditRecorded_ = true;
+}
+
+void kivDiagView::recordLinkEdit() {
+    if (isLinkEditRecorded_ || !editedLink_) return;
+    recordEditingLink(editedLink_);
+    isLinkEditRecorded_ = true;
 }
 
 void kivDiagView::startMoveSelection() {

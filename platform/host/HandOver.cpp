@@ -107,6 +107,9 @@ struct HandOver::Client {
     RunLoop::SourceId source = 0;
     std::shared_ptr<Timer> timeout;
     std::string message;
+    // The message passed kMaximumMessage: the rest is read and let go, so the start can end
+    // its message and hear the refusal instead of a reset connection.
+    bool tooLong = false;
 };
 
 HandOver::HandOver(std::string lockPath, std::string socketPath, std::chrono::milliseconds patience,
@@ -218,10 +221,15 @@ void HandOver::readClient(const std::shared_ptr<Client>& client) {
     for (;;) {
         ssize_t n = ::read(client->fd, buffer, sizeof buffer);
         if (n > 0) {
+            if (client->tooLong) continue;
             client->message.append(buffer, static_cast<std::size_t>(n));
             if (client->message.size() > kMaximumMessage) {
-                drop(client);
-                return;
+                if (!client->message.starts_with(kGreeting)) {
+                    drop(client);
+                    return;
+                }
+                client->tooLong = true;
+                client->message = kGreeting;
             }
             continue;
         }
@@ -238,11 +246,14 @@ void HandOver::readClient(const std::shared_ptr<Client>& client) {
 void HandOver::finish(const std::shared_ptr<Client>& client) {
     const std::string greeting = kGreeting;
     const std::string& m = client->message;
-    if (m.compare(0, greeting.size(), greeting) != 0 || (m.size() > greeting.size() && m.back() != '\0')) {
+    if (m.compare(0, greeting.size(), greeting) != 0) {
         drop(client);
         return;
     }
-    const Reply reply = take(m.substr(greeting.size()));
+    const Reply reply = client->tooLong ? refuse("a start hands over at most " + std::to_string(kMaximumMessage / 1024) + " KB")
+                        : m.size() > greeting.size() && m.back() != '\0'
+                            ? refuse("its last argument does not end with a NUL byte")
+                            : take(m.substr(greeting.size()));
     // Answered only now that the handler took the arguments in (or said why not); a start that
     // went away already is no matter.
     const std::string answer =
@@ -252,14 +263,16 @@ void HandOver::finish(const std::shared_ptr<Client>& client) {
     drop(client);
 }
 
+HandOver::Reply HandOver::refuse(const std::string& reason) {
+    log::warning("a later start was refused: " + reason);
+    return {false, reason};
+}
+
 HandOver::Reply HandOver::take(const std::string& body) {
     const auto count = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\0'));
-    if (count > kMaximumArguments) {
-        const std::string reason = "a start hands over at most " + std::to_string(kMaximumArguments) +
-                                   " arguments, not " + std::to_string(count);
-        log::warning("a later start was refused: " + reason);
-        return {false, reason};
-    }
+    if (count > kMaximumArguments)
+        return refuse("a start hands over at most " + std::to_string(kMaximumArguments) + " arguments, not " +
+                      std::to_string(count));
     std::vector<std::string> arguments;
     for (std::size_t at = 0; at < body.size();) {
         const std::size_t end = body.find('\0', at);

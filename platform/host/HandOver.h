@@ -18,10 +18,10 @@
 // handler once the message has ended and answers what the handler says: kAnswer when every
 // argument was taken in (a URL opened, a file imported or kept for import), else kRefusal and
 // the reason on one line; then it closes. A start leaves with status 0 only on kAnswer.
-// A message with more than kMaximumArguments arguments is refused without reaching the
-// handler. A message past kMaximumMessage bytes, one without the greeting, one from another
-// user, or one that does not end within kClientTimeout of its connection is dropped
-// unanswered. At most kMaximumClients connections are served at once; a newer one takes the
+// A message with more than kMaximumArguments arguments, one past kMaximumMessage bytes (read
+// to its end and let go) and one whose last argument lacks its NUL are refused without
+// reaching the handler. One without the greeting, one from another user, or one that does
+// not end within kClientTimeout of its connection is dropped unanswered. At most kMaximumClients connections are served at once; a newer one takes the
 // place of the oldest, so connections that say nothing cannot keep a start out.
 // The running copy serves on the main run loop and never blocks it (non-blocking sockets read
 // as they become readable); the arguments reach the handler there, unchecked: the caller
@@ -98,6 +98,7 @@ private:
     void readClient(const std::shared_ptr<Client>& client);
     void finish(const std::shared_ptr<Client>& client);
     Reply take(const std::string& message);
+    static Reply refuse(const std::string& reason);  // logged
     void drop(const std::shared_ptr<Client>& client);
     void watchListener();
 

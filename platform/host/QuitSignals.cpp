@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -20,7 +21,11 @@ QuitSignals::QuitSignals(std::function<void(int)> onQuit) : onQuit_(std::move(on
 
 QuitSignals::~QuitSignals() {
     // Wakes the waiting thread with one of its own signals, aimed at it alone.
-    stopping_ = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    launchEnded_.notify_all();
     pthread_kill(waiter_.native_handle(), SIGTERM);
     waiter_.join();
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
@@ -38,7 +43,26 @@ void QuitSignals::wait() {
         }
         log::info("signal " + std::to_string(signal) + " received; quitting");
         onQuit_(signal);
+        awaitLaunch(signal);
     }
+}
+
+void QuitSignals::awaitLaunch(int signal) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto grace = std::chrono::duration<double>(kLaunchGrace);
+    if (launchEnded_.wait_for(lock, grace, [this] { return launched_ || stopping_; })) return;
+    log::warning("the launch did not end within " + std::to_string(kLaunchGrace).substr(0, 3) +
+                 " s of the signal; ending now");
+    std::_Exit(128 + signal);
+}
+
+void QuitSignals::launched() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        launched_ = true;
+    }
+    launchEnded_.notify_all();
+    if (received_.load() != 0) onQuit_(received_.load());
 }
 
 }  // namespace platform::host

@@ -71,12 +71,12 @@ void kivCalendar::calculateSummaryTimes() {
 
 double kivCalendar::periodRatio(int32_t unit) {
     switch (unit) {
-        case 2: return 60;
-        case 3: return 3600;
-        case 4: return 86400;
-        case 5: return 2592000;
-        case 6: return 31536000;
-        case 7: return kWeek;
+        case TimeUnitMinute: return 60;
+        case TimeUnitHour: return 3600;
+        case TimeUnitDay: return 86400;
+        case TimeUnitMonth: return 2592000;
+        case TimeUnitYear: return 31536000;
+        case TimeUnitWeek: return kWeek;
         default: return 1;
     }
 }
@@ -84,12 +84,12 @@ double kivCalendar::periodRatio(int32_t unit) {
 double kivCalendar::workPeriodRatio(int32_t unit) const {
     if (workTimeOfWeek_ == 0) return periodRatio(unit);
     switch (unit) {
-        case 2: return 60;
-        case 3: return 3600;
-        case 4: return workTimeOfDay_;
-        case 5: return workTimeOfWeek_ * 4 * 30 / 28;
-        case 6: return workTimeOfWeek_ * 4 * 30 / 28 * 12;
-        case 7: return workTimeOfWeek_;
+        case TimeUnitMinute: return 60;
+        case TimeUnitHour: return 3600;
+        case TimeUnitDay: return workTimeOfDay_;
+        case TimeUnitMonth: return workTimeOfWeek_ * 4 * 30 / 28;
+        case TimeUnitYear: return workTimeOfWeek_ * 4 * 30 / 28 * 12;
+        case TimeUnitWeek: return workTimeOfWeek_;
         default: return 1;
     }
 }

@@ -38,7 +38,7 @@ std::optional<std::string> kivObject::dateString(const OptDate& date, bool short
 }
 
 std::string kivObject::stringForPeriod(float value, int32_t units, const kivCalendar* calendar) {
-    if (units == 0) return kNoPeriod;
+    if (units == TimeUnitNone) return kNoPeriod;
     const double v = value;
     double whole = std::floor(v);
     double frac = v - whole;
@@ -57,23 +57,25 @@ std::string kivObject::stringForPeriod(float value, int32_t units, const kivCale
     };
     Rest rest{};
     switch (units) {
-        case 2: rest = {60, 1, 0, 0}; break;
-        case 3: rest = {60, 2, 3600, 1}; break;
-        case 4: rest = {calendar ? calendar->workTimeOfDay() / 3600 : 24, 3, 0, 0}; break;
-        case 5: rest = {30, 4, 720, 3}; break;
-        case 6: rest = {12, 5, 360, 4}; break;
-        case 7: rest = {7, 4, 168, 3}; break;
-        case 8: rest = {3, 5, 90, 4}; break;
+        case TimeUnitMinute: rest = {60, TimeUnitSecond, 0, TimeUnitNone}; break;
+        case TimeUnitHour: rest = {60, TimeUnitMinute, 3600, TimeUnitSecond}; break;
+        case TimeUnitDay:
+            rest = {calendar ? calendar->workTimeOfDay() / 3600 : 24, TimeUnitHour, 0, TimeUnitNone};
+            break;
+        case TimeUnitMonth: rest = {30, TimeUnitDay, 720, TimeUnitHour}; break;
+        case TimeUnitYear: rest = {12, TimeUnitMonth, 360, TimeUnitDay}; break;
+        case TimeUnitWeek: rest = {7, TimeUnitDay, 168, TimeUnitHour}; break;
+        case TimeUnitQuarter: rest = {3, TimeUnitMonth, 90, TimeUnitDay}; break;
         default: return platform::format(kFractional, v, name(units));
     }
     double r = std::round(frac * rest.factor);
     int32_t restUnit = rest.unit;
-    if (units == 4 && r == rest.factor) {
+    if (units == TimeUnitDay && r == rest.factor) {
         // A whole working day more.
         whole += 1;
         r = 0;
     }
-    if (r == 0 && rest.fallbackUnit != 0) {
+    if (r == 0 && rest.fallbackUnit != TimeUnitNone) {
         r = std::round(frac * rest.fallbackFactor);
         restUnit = rest.fallbackUnit;
     }

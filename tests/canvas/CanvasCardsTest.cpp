@@ -199,7 +199,9 @@ TEST_F(CanvasCards, TheTypePickerMakesTheObjectOrClosesWhenNoneCanBeMade) {
     EXPECT_EQ(folder->rect(), (Rect{702, 412, 120, 100}));
     EXPECT_EQ(d->kivObjects().size(), 3u);
     EXPECT_EQ(canvas->editMode(), EditModeEdit);
-    EXPECT_EQ(canvas->undoManager()->undoActionName(), "adding object");
+    // One step: selecting the new object names it.
+    EXPECT_EQ(canvas->undoManager()->undoCount(), 1u);
+    EXPECT_EQ(canvas->undoManager()->undoActionName(), "editing object");
     canvas->undoManager()->undo();
     settle();
     EXPECT_EQ(d->kivObjects().size(), 2u);

@@ -158,7 +158,6 @@ TEST_F(CanvasUndo, EveryEditUndoesAndRedoesToTheSameRows) {
         {"edit object", "editing object",
          [](CanvasUndo& t) {
              t.canvas->selectObject(t.b);
-             t.canvas->recordObjectEdit();
              t.d->sizeObject(t.b, Rect{612, 212, 150, 100}, true);
          }},
         {"delete object with its link", "deleting object",
@@ -339,8 +338,8 @@ TEST_F(CanvasUndo, ARestoredRowWhoseIdWasTakenGetsANewOneAndItsLinksFollow) {
 
 TEST_F(CanvasUndo, KeepsTheSevenMostRecentSteps) {
     for (int i = 0; i < 8; ++i) {
+        // Selecting records the step that the resize then changes.
         canvas->selectObject(i % 2 == 0 ? a : b);
-        canvas->recordObjectEdit();
         d->sizeObject(i % 2 == 0 ? a : b, Rect{112.0 + 10 * (i + 1), 112, 150, 100}, true);
         canvas->cancelCurrentMode();
         settle();
@@ -357,36 +356,67 @@ TEST_F(CanvasUndo, KeepsTheSevenMostRecentSteps) {
     EXPECT_EQ(b->rect().x, 412);
 }
 
-// Selecting changes nothing, so it leaves no step: an undo right after it takes back the
-// last change, in one step, and leaves the selected object where it was.
-TEST_F(CanvasUndo, SelectingLeavesNoStepAndUndoTakesBackTheLastChange) {
-    const Rect was = a->rect();
-    canvas->selectObject(c);
-    canvas->deleteSelected();
-    settle();
-    ASSERT_EQ(undo().undoCount(), 1u);
-    const auto afterDeletion = rows();
-    for (const auto& select : std::vector<std::function<void()>>{
-             [&] { canvas->selectObject(a); },
-             [&] { canvas->startEditLink(ab); },
-             [&] { canvas->setSelection(selectionOf({a, b})); },
-             [&] { canvas->removeSelection(); },
-             [&] { canvas->selectAll(); },
-             [&] { canvas->cancelCurrentMode(); },
-         }) {
-        select();
+// Every selection is a step of its own, named as it was made; each is undone on its own and
+// leaves the rows and the geometry as they were, the step before it selected again.
+TEST_F(CanvasUndo, EverySelectionIsAStepOfItsOwn) {
+    struct Case {
+        const char* name;
+        // Each runs in an event of its own.
+        std::vector<std::function<void(CanvasUndo&)>> selections;
+        std::size_t steps;
+        const char* action;  // the name of the last step
+    };
+    std::shared_ptr<kivObjectSet> first;
+    const std::vector<Case> cases = {
+        {"an object", {[](CanvasUndo& t) { t.canvas->selectObject(t.a); }}, 1, "editing object"},
+        {"the same object twice",
+         {[](CanvasUndo& t) { t.canvas->selectObject(t.a); }, [](CanvasUndo& t) { t.canvas->selectObject(t.a); }},
+         1, "editing object"},
+        {"another object",
+         {[](CanvasUndo& t) { t.canvas->selectObject(t.a); }, [](CanvasUndo& t) { t.canvas->selectObject(t.b); }},
+         2, "editing object"},
+        {"a link", {[](CanvasUndo& t) { t.canvas->startEditLink(t.ab); }}, 1, "editing link"},
+        {"the same link twice",
+         {[](CanvasUndo& t) { t.canvas->startEditLink(t.ab); }, [](CanvasUndo& t) { t.canvas->startEditLink(t.ab); }},
+         1, "editing link"},
+        {"a set", {[&](CanvasUndo& t) { t.canvas->setSelection(first = t.selectionOf({t.a, t.b})); }}, 1, "select"},
+        // Dropping the first set and taking the second are one step.
+        {"a set over a set",
+         {[&](CanvasUndo& t) { t.canvas->setSelection(first = t.selectionOf({t.a, t.b})); },
+          [](CanvasUndo& t) { t.canvas->setSelection(t.selectionOf({t.b, t.c})); }},
+         2, "select"},
+        {"a set dropped",
+         {[&](CanvasUndo& t) { t.canvas->setSelection(first = t.selectionOf({t.a, t.b})); },
+          [](CanvasUndo& t) { t.canvas->removeSelection(); }},
+         2, "deselect"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        makeDiagram();
+        first.reset();
+        const auto before = rows();
+        const std::vector<Rect> places = {a->rect(), b->rect(), c->rect()};
+        for (const auto& select : k.selections) {
+            select(*this);
+            settle();
+        }
+        EXPECT_EQ(undo().undoCount(), k.steps);
+        EXPECT_EQ(undo().undoActionName(), k.action);
+        EXPECT_TRUE(screen.undoState);
+        // The last step alone: a set before it is the selection again.
+        undo().undo();
         settle();
+        EXPECT_EQ(canvas->editedSet(), k.steps > 1 ? first : nullptr);
+        while (undo().canUndo()) {
+            undo().undo();
+            settle();
+        }
+        EXPECT_EQ(canvas->editedObject(), nullptr);
+        EXPECT_EQ(canvas->editedLink(), nullptr);
+        EXPECT_EQ(canvas->editedSet(), nullptr);
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ((std::vector<Rect>{a->rect(), b->rect(), c->rect()}), places);
     }
-    EXPECT_EQ(undo().undoCount(), 1u);
-    EXPECT_EQ(undo().undoActionName(), "deleting object");
-    EXPECT_EQ(rows(), afterDeletion);
-    canvas->selectObject(a);
-    settle();
-    undo().undo();
-    settle();
-    EXPECT_EQ(d->kivObjects().size(), 3u);
-    EXPECT_EQ(a->rect(), was);
-    EXPECT_FALSE(undo().canUndo());
 }
 
 TEST_F(CanvasUndo, ObjectsThatComeBackHaveTheirRunStateCheckedAndTheListIsEmptied) {
@@ -687,15 +717,20 @@ TEST_F(CanvasUndo, TheTabletMenuUndoesAndClosesInOneTouch) {
     EXPECT_EQ(canvas->presentPopover(), nullptr);
 }
 
-TEST_F(CanvasUndo, ThePhoneUndoesAtOnceOrRedoes) {
+// The phone's undo button undoes one step at once: the deletion, not the selection before it.
+TEST_F(CanvasUndo, ThePhoneUndoesOneStepAtOnceOrRedoes) {
     Device::setIdiom(Idiom::Phone);
     canvas->selectObject(a);
+    settle();
     canvas->deleteSelected();
     settle();
+    ASSERT_EQ(undo().undoCount(), 2u);
     canvas->showUndoMenu(nullptr);
     settle();
     EXPECT_EQ(d->kivObjects().size(), 3u);
     EXPECT_EQ(canvas->presentPopover(), nullptr);
+    EXPECT_EQ(undo().undoCount(), 1u);
+    EXPECT_EQ(undo().undoActionName(), "editing object");
     // Nothing left to undo: the button redoes.
     while (undo().canUndo()) undo().undo();
     settle();

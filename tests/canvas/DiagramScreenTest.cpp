@@ -477,8 +477,8 @@ TEST_F(DiagramScreen, TheUndoMenuOnTheTablet) {
 }
 
 // After an import the diagram screen shows the copy, and a note says which file it was and
-// where the copy now is; a diagram archive and an exchange file both land in a folder of the
-// import folder named after the file, extension included.
+// where the copy now is: a folder of the import folder, named after the file (extension
+// included) for a diagram archive and after the diagram for an exchange file.
 TEST_F(DiagramScreen, AnImportShowsTheCopyWithANoteOfWhatAndWhere) {
     open();
     auto original = kivDiagramm::diagrammWithName(std::string("Sprint plan"), kivObject::defaultDiagrammRect());
@@ -498,14 +498,15 @@ TEST_F(DiagramScreen, AnImportShowsTheCopyWithANoteOfWhatAndWhere) {
         RunLoop::main().advance(1);
         driver::settle();
         const auto entry = delegate->importFolderDiagramm()->kivObjects().back();
-        EXPECT_EQ(entry->name(), name);
+        const std::string entryName = path == lnt ? "Sprint plan" : name;
+        EXPECT_EQ(entry->name(), entryName);
         ASSERT_TRUE(entry->drillDown());
         EXPECT_EQ(screen->diagramm(), entry->drillDown());
         EXPECT_EQ(screen->diagramm()->name(), "Sprint plan");
         const auto alerts = AlertController::visibleAlerts();
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0]->alertTitle(), "File imported");
-        EXPECT_EQ(alerts[0]->message(), "“" + name + "” was imported as a copy into “Import folder › " + name + "”.");
+        EXPECT_EQ(alerts[0]->message(), "“" + name + "” was imported as a copy into “Import folder › " + entryName + "”.");
         if (path == lnt) uitest::compareWithReference("import-note-tablet.png");
         alerts[0]->cancel();
         driver::settle();

@@ -382,7 +382,9 @@ public:
         return nullptr;
     }
     // The dragged objects are selected first (one object as a tap selects it, several as a
-    // set), then dropped onto the target in a later event, as a program does it.
+    // set), then dropped onto the target in a later event, as a program does it. The
+    // selection's own step is left out here (the canvas's undo tests cover it): each drag is
+    // then one step, undone to the state before it.
     void drag(const Drag& step) {
         std::vector<std::shared_ptr<kivObject>> moved;
         for (const auto& n : step.moved) moved.push_back(n == "@" ? lastMade : named(n));
@@ -394,6 +396,7 @@ public:
             target = named(step.target);
         }
         ASSERT_TRUE(step.target.empty() || target) << step.target;
+        undo().disableUndoRegistration();
         if (moved.size() == 1) {
             canvas->selectObject(moved.front());
         } else {
@@ -402,6 +405,7 @@ public:
             set->resetFrame();
             canvas->setSelection(set);
         }
+        undo().enableUndoRegistration();
         settle();
         ASSERT_TRUE(canvas->dragAndDrillTo(target));
         if (step.target.empty()) lastMade = canvas->editedObject();

@@ -102,6 +102,15 @@ public:
     }
     static Point centre(const Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
     platform::UndoManager& undo() { return *canvas->undoManager(); }
+    // One step back or forth, and what follows it in the run loop.
+    void undoStep() {
+        undo().undo();
+        host.runUntilIdle();
+    }
+    void redoStep() {
+        undo().redo();
+        host.runUntilIdle();
+    }
     bool menuShows(const std::string& title) {
         if (!MenuController::shared().isMenuVisible()) return false;
         for (const auto& item : MenuController::shared().shownItems())
@@ -220,10 +229,11 @@ TEST_F(TouchMachine, APressSelectsTheObjectAndATapOnEmptySpaceDeselects) {
     tap(centre(a->rect()));
     EXPECT_EQ(canvas->editMode(), EditModeObjectSelected);
     EXPECT_EQ(canvas->editedObject(), a);
-    // Selecting changes nothing: no undo step, and none for a second tap either.
-    EXPECT_FALSE(undo().canUndo());
+    // Selecting is a step; a second tap on the object adds none.
+    EXPECT_EQ(undo().undoCount(), 1u);
+    EXPECT_EQ(undo().undoActionName(), "editing object");
     tap(centre(a->rect()));
-    EXPECT_FALSE(undo().canUndo());
+    EXPECT_EQ(undo().undoCount(), 1u);
     // So soon it is a double tap, which opens the card; a tap outside closes it and ends the edit.
     ASSERT_TRUE(canvas->presentPopover());
     canvas->presentPopover()->dismissFromOutside();
@@ -272,45 +282,50 @@ TEST_F(TouchMachine, ADragMovesTheObjectWithItsLinkSnapsItAndUndoesInOneStep) {
     for (int64_t i = 0; i < ab->count(); ++i) EXPECT_EQ(ab->points()[i].point, route->points()[i].point) << i;
 }
 
-// Pressed, dragged and released on a folder in one gesture: one undo step puts the object back
-// where it was, nothing left to undo; redo moves it in again.
+// Pressed, dragged and released on a folder in one gesture: the press's selection is a step,
+// the drag-and-drill another, whose undo puts the object back where it was before the drag
+// and takes the drill-down made for it away; redo moves it in again. The same when the object
+// was selected by a tap before.
 TEST_F(TouchMachine, AnObjectReleasedOnAFolderMovesIntoItsDiagram) {
     auto folder = kivObject::kivObjectByType(ObjectTypeFolder);
     folder->setRect({712, 412, 150, 100});
     d->addNewObject(folder);
     host.runUntilIdle();
+    auto ca = d->linkFrom(c, a);
+    host.runUntilIdle();
     const Rect was = c->rect();
-    drag(centre(c->rect()), centre(folder->rect()));
-    EXPECT_EQ(canvas->editedObject(), folder);
-    EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 0);
-    ASSERT_TRUE(folder->drillDown());
-    ASSERT_EQ(folder->drillDown()->kivObjects().size(), 1u);
-    EXPECT_EQ(folder->drillDown()->kivObjects().front()->name(), std::optional<std::string>("C"));
-    EXPECT_EQ(undo().undoActionName(), "drag and drill");
-    EXPECT_EQ(undo().undoCount(), 1u);
-    undo().undo();
-    host.runUntilIdle();
-    EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 1);
-    EXPECT_EQ(c->rect(), was);
-    EXPECT_FALSE(undo().canUndo());
-    // The drill-down was made for the move: it goes with it.
-    EXPECT_FALSE(folder->haveDrillDown());
-    undo().redo();
-    host.runUntilIdle();
-    EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 0);
-    ASSERT_TRUE(folder->haveDrillDown());
-    EXPECT_EQ(folder->drillDown()->kivObjects().size(), 1u);
-
-    // Selected first, then dragged in a gesture of its own: the same, one step.
-    undo().undo();
-    host.runUntilIdle();
-    tap(centre(c->rect()));
-    drag(centre(c->rect()), centre(folder->rect()));
-    EXPECT_EQ(undo().undoCount(), 1u);
-    undo().undo();
-    host.runUntilIdle();
-    EXPECT_EQ(c->rect(), was);
-    EXPECT_FALSE(undo().canUndo());
+    const auto route = ca->packedPoints();
+    for (const bool tappedFirst : {false, true}) {
+        SCOPED_TRACE(tappedFirst ? "selected by a tap first" : "selected by the drag's press");
+        if (tappedFirst) tap(centre(c->rect()));
+        drag(centre(c->rect()), centre(folder->rect()));
+        EXPECT_EQ(canvas->editedObject(), folder);
+        EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 0);
+        ASSERT_TRUE(folder->drillDown());
+        ASSERT_EQ(folder->drillDown()->kivObjects().size(), 1u);
+        EXPECT_EQ(folder->drillDown()->kivObjects().front()->name(), std::optional<std::string>("C"));
+        EXPECT_EQ(undo().undoCount(), 2u);
+        EXPECT_EQ(undo().undoActionName(), "drag and drill");
+        undoStep();
+        EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 1);
+        EXPECT_EQ(c->rect(), was);
+        // Its link is back too, along the route it had.
+        EXPECT_EQ(d->linksAt(c.get()), (kivDiagramm::LinkList{ca}));
+        EXPECT_EQ(ca->packedPoints(), route);
+        EXPECT_FALSE(folder->haveDrillDown());
+        // The selection before it is left, and changes nothing.
+        EXPECT_EQ(undo().undoCount(), 1u);
+        EXPECT_EQ(undo().undoActionName(), "editing object");
+        redoStep();
+        EXPECT_EQ(std::count(d->kivObjects().begin(), d->kivObjects().end(), c), 0);
+        ASSERT_TRUE(folder->haveDrillDown());
+        EXPECT_EQ(folder->drillDown()->kivObjects().size(), 1u);
+        undoStep();
+        undoStep();
+        EXPECT_EQ(c->rect(), was);
+        EXPECT_FALSE(folder->haveDrillDown());
+        EXPECT_FALSE(undo().canUndo());
+    }
 }
 
 TEST_F(TouchMachine, EachGestureOnTheSelectedObjectIsAStepOfItsOwn) {
@@ -569,7 +584,9 @@ TEST_F(TouchMachine, APadDropAddsTheObjectSelectedWithTheCardMenuAndUndoesIt) {
     EXPECT_EQ(canvas->editedObject(), made);
     EXPECT_EQ(canvas->editMode(), EditModeObjectSelected);
     EXPECT_TRUE(menuShows("Card"));
-    EXPECT_EQ(undo().undoActionName(), "adding object");
+    // One step, named by the selection of the new object, as the name set last names it.
+    EXPECT_EQ(undo().undoCount(), 1u);
+    EXPECT_EQ(undo().undoActionName(), "editing object");
     undo().undo();
     host.runUntilIdle();
     EXPECT_EQ(d->kivObjects().size(), count);
@@ -872,8 +889,8 @@ TEST_F(TouchMachine, AQuickLinkOnFreeSpaceMakesItsTargetAndUndoesInOneStep) {
     EXPECT_EQ(canvas->editedObject(), made);
     EXPECT_EQ(d->kivLinks().back()->from(), o);
     EXPECT_EQ(d->kivLinks().back()->to(), made);
-    // Selecting the new object belongs to the step, which keeps the name of what was done.
-    EXPECT_EQ(undo().undoActionName(), "adding object");
+    // Selecting the new object belongs to the step and names it.
+    EXPECT_EQ(undo().undoActionName(), "editing object");
     undo().undo();
     host.runUntilIdle();
     EXPECT_EQ(d->kivObjects().size(), objects);
@@ -898,17 +915,26 @@ TEST_F(TouchMachine, AQuickLinkOntoAnObjectLinksAndSelectsTheLink) {
     EXPECT_EQ(link->to(), b);
     EXPECT_EQ(canvas->editMode(), EditModeLinkEdit);
     EXPECT_EQ(canvas->editedLink(), link);
+    // Adding the link and selecting it are one step, named by the selection.
+    EXPECT_EQ(undo().undoCount(), 2u);
+    EXPECT_EQ(undo().undoActionName(), "editing link");
+    undo().undo();
+    host.runUntilIdle();
+    EXPECT_EQ(d->kivLinks().size(), links);
+    EXPECT_EQ(undo().undoActionName(), "editing object");
 }
 
-// Drawing a link is one step, and looking at the link afterwards (selecting it, tapping a
-// route point) adds none: the first undo removes the link. A drag of a route point is a step
-// that puts the route back.
-TEST_F(TouchMachine, ALinkDrawnAndThenSelectedIsUndoneByOneStep) {
+// Drawing a link is a step ("adding link"; a quick link also selects it, which names its
+// step "editing link"). Selecting it later is a step that changes nothing; a tap on a route
+// point moves nothing, adds no step and leaves the link as routed, not shaped by hand. A drag
+// of a route point is a step that puts the route back.
+TEST_F(TouchMachine, ALinkDrawnSelectedAndReshapedUndoesStepByStep) {
     for (const bool quick : {false, true}) {
         SCOPED_TRACE(quick ? "quick link" : "new-link mode");
         const auto links = d->kivLinks().size();
         if (quick) {
             tap(centre(c->rect()));
+            undo().removeAllActions();
             const Rect r = c->rect();
             down({r.x + r.width + 25, r.y + 10});
             move({450, 300});
@@ -923,27 +949,34 @@ TEST_F(TouchMachine, ALinkDrawnAndThenSelectedIsUndoneByOneStep) {
         ASSERT_EQ(d->kivLinks().size(), links + 1);
         const auto link = d->kivLinks().back();
         EXPECT_EQ(undo().undoCount(), 1u);
-        EXPECT_EQ(undo().undoActionName(), "adding link");
+        EXPECT_EQ(undo().undoActionName(), quick ? "editing link" : "adding link");
         canvas->edit();
         canvas->startEditLink(link);
         host.runUntilIdle();
+        EXPECT_EQ(undo().undoCount(), 2u);
+        EXPECT_EQ(undo().undoActionName(), "editing link");
+        ASSERT_FALSE(link->isLinkTouched());
+        const std::vector<uint8_t> route = link->packedPoints();
         tap(link->points()[0].point);
-        EXPECT_EQ(undo().undoCount(), 1u);
+        EXPECT_EQ(undo().undoCount(), 2u);
+        EXPECT_FALSE(link->isLinkTouched());
+        EXPECT_EQ(link->packedPoints(), route);
 
         // A route point dragged: a step of its own, which puts the route back.
-        const std::vector<uint8_t> route = link->packedPoints();
         const int64_t last = link->count() - 1;
         const Point bend = link->points()[1].point;
         ASSERT_GT(last, 1);
         drag(bend, {bend.x + 40, bend.y});
         ASSERT_NE(link->packedPoints(), route);
-        EXPECT_EQ(undo().undoCount(), 2u);
+        EXPECT_TRUE(link->isLinkTouched());
+        EXPECT_EQ(undo().undoCount(), 3u);
         EXPECT_EQ(undo().undoActionName(), "editing link");
-        undo().undo();
-        host.runUntilIdle();
+        undoStep();
         EXPECT_EQ(link->packedPoints(), route);
-        undo().undo();
-        host.runUntilIdle();
+        undoStep();
+        EXPECT_EQ(link->packedPoints(), route);
+        EXPECT_EQ(d->kivLinks().size(), links + 1);
+        undoStep();
         EXPECT_EQ(d->kivLinks().size(), links);
         EXPECT_FALSE(undo().canUndo());
         undo().removeAllActions();

@@ -90,4 +90,30 @@ inline bool writeRunningArchive(const std::filesystem::path& path, int64_t objec
     return static_cast<bool>(out);
 }
 
+// A record that archives as a record of `className` with no keys of its own: a keyed archive of
+// many of them is written quickly and in little memory.
+class StandInRecord : public platform::Coding {
+public:
+    explicit StandInRecord(std::string className) : className_(std::move(className)) {}
+    std::string codingClassName() const override { return className_; }
+    void encodeWithCoder(platform::KeyedArchiver&) const override {}
+    bool initWithCoder(platform::KeyedUnarchiver&) override { return true; }
+
+private:
+    std::string className_;
+};
+
+// A keyed archive whose root is an array of `count` records of `className`, at `path`: a file
+// that holds that many records of the class without being a diagram.
+inline bool writeStandInArchive(const std::filesystem::path& path, const std::string& className, int64_t count) {
+    platform::ArchiveValue::Array records;
+    records.reserve(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i)
+        records.emplace_back(std::static_pointer_cast<platform::Coding>(std::make_shared<StandInRecord>(className)));
+    const auto bytes = platform::KeyedArchiver::archivedData(platform::ArchiveValue(std::move(records)));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return !bytes.empty() && static_cast<bool>(out);
+}
+
 }  // namespace plenvio_test

@@ -53,13 +53,12 @@ TEST_F(RoundTripTest, TreeAndRegistriesArriveRecordByRecordInAnotherStore) {
     }
     EXPECT_EQ(after.size(), before.size() + 8u) << "two calendars, two of each registry";
 
-    // The tree hangs in a new folder of the import folder, named after the file as a diagram
-    // archive's folder is, extension included.
+    // The tree hangs in a new folder of the import folder, named after the diagram, not the file.
     auto folderDiagram = delegate->importFolderDiagramm();
     ASSERT_FALSE(folderDiagram->kivObjects().empty());
     auto folder = folderDiagram->kivObjects().back();
     EXPECT_EQ(folder->kivType(), ObjectTypeFolder);
-    EXPECT_EQ(folder->name(), "tree.lnt");
+    EXPECT_EQ(folder->name(), "Project plan");
     ASSERT_TRUE(folder->drillDown());
     EXPECT_EQ(folder->drillDown()->name(), "Project plan");
     EXPECT_EQ(folder->drillDown()->kivID(), id);

@@ -80,7 +80,8 @@ TEST_F(ImportQueueList, AnImportUnderWayAtTheLastEndIsSetAsideAndNotRunAgain) {
               std::string::npos)
         << told;
     EXPECT_NE(told.find("They are listed in '" + setAside.string() + "' and are not imported."), std::string::npos) << told;
-    EXPECT_EQ(contentsOf(setAside), underWay + "\n");
+    // A plain file URL, to be opened again.
+    EXPECT_EQ(contentsOf(setAside), url("Under.pvd") + "\n");
     // The next start does not meet it again.
     EXPECT_EQ(contentsOf(list), url("Next.pvd") + "\n");
 }

@@ -1,7 +1,7 @@
 // Very large valid files: many links between the same two objects were each filed under their
 // ends by a walk of all the others, and each checked their target by reading all of them; a
-// diagram past the import's object limit is refused before anything merges; a quit stops the
-// reading of a large document wherever it is. The full sizes are timed in
+// file past the import's bound is refused before anything of it is decoded, while a diagram of
+// ten thousand objects imports; a quit stops the reading of a large document wherever it is. The full sizes are timed in
 // bench/LargeImportBench.cpp; here smaller files show the work as counts.
 #include <gtest/gtest.h>
 
@@ -75,24 +75,50 @@ TEST_F(LargeImportTest, ManyLinksBetweenTwoObjectsAreIndexedAndRunOnce) {
     EXPECT_LT(kivDiagramm::objectChecks() - checksBefore, 20u);
 }
 
-// A diagram with more objects than an import takes is refused with a message that says so,
-// before anything of the file is merged, from either kind of file.
-TEST_F(LargeImportTest, ADiagramPastTheObjectLimitIsRefusedAndChangesNothing) {
-    const int64_t past = static_cast<int64_t>(documentlimits::kImportedDiagramObjects) + 1;
-    const fs::path lnt = plenvio_test::home() / "objects.lnt";
-    const fs::path pvd = plenvio_test::home() / "objects.pvd";
-    ASSERT_TRUE(plenvio_test::writeLntFile(lnt, past, 0));
-    ASSERT_TRUE(plenvio_test::writeLargeArchive(pvd, past));
+// A file with more objects and links than an import takes, over all its diagrams, is refused
+// with a message that says so, before anything of it is decoded or merged, from either kind of
+// file: here a million links between two objects, and a million and one records of links.
+TEST_F(LargeImportTest, AFilePastTheBoundIsRefusedAndChangesNothing) {
+    const int64_t bound = static_cast<int64_t>(documentlimits::kImportedRecords);
+    const fs::path lnt = plenvio_test::home() / "links.lnt";
+    const fs::path pvd = plenvio_test::home() / "links.pvd";
+    ASSERT_TRUE(plenvio_test::writeLntFile(lnt, 2, bound - 1));
+    ASSERT_TRUE(plenvio_test::writeStandInArchive(pvd, "kivLink", bound + 1));
     const std::string before = storeFingerprint(*delegate);
     const size_t folders = importedFolders();
     for (const fs::path& path : {lnt, pvd}) {
         SCOPED_TRACE(path.string());
         plenvio_test::Watchdog watchdog("refusing " + path.string(), 60s);
         EXPECT_EQ(DiagramFile::importFile(path.string()), 0u);
-        EXPECT_NE(lastError().find("holds more than 10000 objects"), std::string::npos) << lastError();
+        EXPECT_NE(lastError().find("holds more than " + std::to_string(bound) + " objects and links"), std::string::npos)
+            << lastError();
     }
     EXPECT_EQ(storeFingerprint(*delegate), before);
     EXPECT_EQ(importedFolders(), folders);
+}
+
+// A diagram of more objects than one diagram of an import used to take (ten thousand), with
+// estimates, so that the import's folder runs the plan through, comes in from either kind of file.
+TEST_F(LargeImportTest, ADiagramOfTenThousandObjectsImportsWithItsPlan) {
+    const int64_t objects = 10001;
+    const fs::path lnt = plenvio_test::home() / "objects.lnt";
+    const fs::path pvd = plenvio_test::home() / "objects.pvd";
+    ASSERT_TRUE(plenvio_test::writeLntFile(lnt, objects, 0));
+    ASSERT_TRUE(plenvio_test::writeLargeArchive(pvd, objects));
+    for (const fs::path& path : {lnt, pvd}) {
+        SCOPED_TRACE(path.string());
+        uint64_t id = 0;
+        {
+            plenvio_test::Watchdog watchdog("importing " + path.string(), 120s);
+            id = DiagramFile::importFile(path.string());
+        }
+        ASSERT_NE(id, 0u) << lastError();
+        auto root = kivDiagramm::loadByID(id);
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->kivObjects().size(), static_cast<size_t>(objects));
+        auto last = root->kivObjects().back()->timing(kivTiming::kPlan);
+        EXPECT_TRUE(last && last->start());
+    }
 }
 
 // The quit comes while a large document is read: the exchange file's parser and the archive's

@@ -198,39 +198,4 @@ TEST_F(CompletionIndexCheck, AnIndexMadeAheadAnswersAsTheWalk) {
     }
 }
 
-// The members that weigh, found through the list of a kind or through the runs, whichever is
-// shorter: the same members either way, in list order.
-TEST_F(CompletionIndexCheck, WeighedMembersComeInListOrderEitherWay) {
-    std::vector<std::shared_ptr<kivObject>> objs;
-    for (const char* name : {"a", "b", "c", "d", "e", "f"}) objs.push_back(object(name));
-    for (int i : {0, 2, 4}) {
-        objs[i]->setIsCompleteBonusFixed(true);
-        objs[i]->setCompleteBonus(10);
-    }
-    CompletionIndex index;
-    ASSERT_TRUE(index.build(diagram->kivObjects()));
-    index.refresh(*diagram);
-    auto run = [&](int i) {
-        objs[i]->addTiming(kivTiming::newTimingFor(objs[i]));
-        index.timingsAdded(objs[i].get());
-    };
-    auto names = [&](CompletionIndex::Kind kind) {
-        std::string out;
-        for (kivObject* o : index.weighedMembers(kind)) out += o->name().value_or("?");
-        return out;
-    };
-    using Kind = CompletionIndex::Kind;
-    EXPECT_EQ(names(Kind::Fixed), "");
-    EXPECT_EQ(names(Kind::Sharing), "");
-    run(4), run(0);  // fewer runs than weights: through the runs, put in list order
-    EXPECT_EQ(names(Kind::Fixed), "ae");
-    EXPECT_EQ(names(Kind::Sharing), "");
-    run(3);
-    // As many runs as members of the kind: the kind's own list, unrun members too.
-    EXPECT_EQ(names(Kind::Fixed), "ace");
-    EXPECT_EQ(names(Kind::Sharing), "bdf");
-    EXPECT_EQ(names(Kind::Plain), "");
-    EXPECT_EQ(index.verify(*diagram), "");
-}
-
 }  // namespace

@@ -1,7 +1,9 @@
 // A diagram's run start, its contexts and dates, and a diagram saved and loaded mid-run.
 #include <gtest/gtest.h>
 
+#include "execution/CutShort.h"
 #include "objects/kivFolder.h"
+#include "platform/foundation/runtime/RunLoop.h"
 #include "tests/execution/RunEngineFixture.h"
 
 using namespace runtest;
@@ -73,6 +75,27 @@ TEST_F(DiagramRun, FolderDiagrams) {
     a->runOn(monday(9), kReal, std::nullopt);
     inside->diagrammRun(kReal, std::nullopt);
     EXPECT_EQ(a->realTiming()->start(), monday(9));
+}
+
+// A quit pending (as a signal leaves it) cuts short the runs started inside a scope that may be
+// cut, as an import's are, at once; a user's own runs, outside one, always run to their end.
+TEST_F(DiagramRun, AQuitCutsShortOnlyTheRunsThatMayBeCut) {
+    auto p = chain(30);
+    for (const auto& o : p) {
+        o->setTimeUnitType(TimeUnitHour);
+        o->setExpectedTimeDirect(kHour);
+    }
+    platform::RunLoop::main().quit();
+    {
+        cutshort::Scope mayBeCut;
+        diagram->diagrammRun(kPlan);
+        EXPECT_EQ(p.front()->timing(kPlan), nullptr);
+    }
+    diagram->diagrammRun(kPlan);
+    platform::RunLoop::main().run();  // the pending quit goes
+    auto last = p.back()->timing(kPlan);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->progress(), 1.0f);
 }
 
 TEST_F(DiagramRun, RunDateOfAPort) {

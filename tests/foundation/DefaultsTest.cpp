@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/archives/UserDefaults.h"
+#include "tests/common/ExpandingPlist.h"
 #include "tests/common/OddFiles.h"
 #include "tests/common/TestHome.h"
 #include "tests/foundation/FileTestSupport.h"
@@ -242,6 +244,18 @@ std::string deepXmlList(int levels) {
     return out + "</dict></plist>";
 }
 
+// The group's suite in a fresh process state, its file holding `bytes` and no copy kept
+// aside under `asideSuffix` yet.
+std::shared_ptr<UserDefaults> freshSuiteHolding(const std::string& bytes, const std::string& asideSuffix) {
+    platform::resetProcessState();
+    auto suite = UserDefaults::suite(kGroup);
+    const std::string path = suite->filePath();
+    fs::create_directories(fs::path(path).parent_path());
+    fs::remove(path + asideSuffix);
+    plenvio_test::writeText(path, bytes);
+    return suite;
+}
+
 }  // namespace
 
 TEST(DefaultsTest, ADamagedFileReadsAsEmptyIsReportedAndIsKeptAsideAtTheNextWrite) {
@@ -271,12 +285,8 @@ TEST(DefaultsTest, ADamagedFileReadsAsEmptyIsReportedAndIsKeptAsideAtTheNextWrit
         {"deeply nested xml", deepXmlList(200000)},
     };
     for (const auto& c : cases) {
-        platform::resetProcessState();
-        auto suite = UserDefaults::suite(kGroup);
+        auto suite = freshSuiteHolding(c.bytes, ".damaged");
         const std::string path = suite->filePath();
-        fs::create_directories(fs::path(path).parent_path());
-        fs::remove(path + ".damaged");
-        plenvio_test::writeText(path, c.bytes);
 
         EXPECT_EQ(suite->integerForKey("focusObjectID"), 0) << c.what;
         EXPECT_FALSE(suite->lastError().empty()) << c.what;
@@ -334,6 +344,79 @@ TEST(DefaultsTest, AFileThatIsNoRegularFileOrPastItsBoundIsNotReadAndIsKeptAside
             fs::remove(aside);
             fs::remove(aside + "-2");
         }
+    }
+}
+
+// A settings file is bounded by what it expands to, not only by its bytes: 60,000 one-byte
+// references to one array of three (60 KB) would be 240,000 values once read (2 million of
+// them, 2 MB, were 8 million nodes: ten minutes and 1.2 GB). Past kMaxValues the file is not
+// read, and the next write keeps it aside as one too large; within it, it reads.
+TEST(DefaultsTest, AFileThatExpandsPastItsBoundIsNotReadAndIsKeptAsideAsTooLarge) {
+    const std::uint32_t atBound = (UserDefaults::kMaxValues - 3) / 4;  // a dictionary, its key and array
+    std::string manyElements = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>focusObjectID</key><array>";
+    for (std::uint64_t i = 0; i + 3 < UserDefaults::kMaxValues; ++i) manyElements += "<true/>";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"shared array, at the bound", plenvio_test::expandingBinaryPlist(atBound), true},
+        {"shared array, past the bound", plenvio_test::expandingBinaryPlist(60'000), false},
+        {"xml, at the bound", manyElements + "</array></dict></plist>", true},
+        {"xml, past the bound", manyElements + "<true/></array></dict></plist>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto suite = freshSuiteHolding(c.bytes, ".too-large");
+        const std::string path = suite->filePath();
+
+        EXPECT_EQ(suite->objectIsPresent("focusObjectID"), c.read);
+        if (c.read) {
+            EXPECT_TRUE(suite->lastError().empty()) << suite->lastError();
+            continue;
+        }
+        EXPECT_NE(suite->lastError().find("expands to more than 200000 values"), std::string::npos) << suite->lastError();
+        suite->setInteger(9, "focusObjectID");
+        EXPECT_EQ(plenvio_test::readText(path + ".too-large"), c.bytes);
+        EXPECT_TRUE(suite->synchronize());
+        EXPECT_EQ(suite->integerForKey("focusObjectID"), 9);
+    }
+}
+
+// The program never writes a settings file its own reader refuses (it did write one of 34 MB,
+// which the next start moved aside with every setting in it): such a change is refused and
+// said, the file keeps its former values, and the changes after it are written.
+TEST(DefaultsTest, AChangeThatWouldMakeTheFileUnreadableIsNotWritten) {
+    struct Case {
+        const char* what;
+        std::function<void(UserDefaults&)> set;
+    };
+    const Case cases[] = {
+        {"too many values",
+         [](UserDefaults& d) { d.setObject(std::vector<std::string>(UserDefaults::kMaxValues, "x"), "big"); }},
+        {"too many bytes",
+         [](UserDefaults& d) { d.setObject(std::vector<std::uint8_t>(UserDefaults::kMaxFileBytes, 1), "big"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::resetProcessState();
+        UserDefaults& d = UserDefaults::standard();
+        d.setObject(std::string("kept"), "big");
+        const std::string before = plenvio_test::readText(d.filePath());
+
+        platform::log::Capture log;
+        c.set(d);
+        EXPECT_NE(d.lastError().find("Not written"), std::string::npos) << d.lastError();
+        EXPECT_TRUE(log.contains("would not be read again"));
+        EXPECT_EQ(plenvio_test::readText(d.filePath()), before);
+        EXPECT_EQ(d.stringForKey("big"), "kept") << "the key keeps what it held";
+
+        d.setInteger(3, "count");
+        EXPECT_TRUE(d.lastError().empty()) << d.lastError();
+        platform::resetProcessState();
+        EXPECT_EQ(UserDefaults::standard().integerForKey("count"), 3);
+        EXPECT_EQ(UserDefaults::standard().stringForKey("big"), "kept");
     }
 }
 

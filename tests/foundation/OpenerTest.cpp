@@ -104,9 +104,13 @@ TEST(OpenerTest, StartsTheProgramWithAnArgumentVector) {
     // The URL goes to the program as one argument; no shell reads it.
     Opener::setProgram("true");
     EXPECT_TRUE(Opener::openURL("https://example.com/;touch${IFS}pwned"));
-    Opener::setProgram("/nonexistent/opener");
-    platform::OpenResult failed = Opener::openURL("https://example.com");
-    EXPECT_FALSE(failed);
-    EXPECT_NE(failed.reason.find("/nonexistent/opener"), std::string::npos) << failed.reason;
+    // No opener installed: the reason says so plainly, and names what was looked for.
+    for (const char* missing : {"/nonexistent/opener", "plenvio-no-such-opener"}) {
+        Opener::setProgram(missing);
+        platform::OpenResult failed = Opener::openURL("https://example.com");
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(failed.reason,
+                  std::string("No program to open links and files is installed (“") + missing + "” was not found).");
+    }
     EXPECT_TRUE(Opener::recorded().empty());
 }

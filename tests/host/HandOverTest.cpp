@@ -98,7 +98,9 @@ TEST(HandOver, ALaterStartsArgumentsReachTheRunningCopyOnItsMainLoop) {
               HandOver::Delivery::NotListening);
 }
 
-TEST(HandOver, WhatIsNotAStartsMessageIsDroppedUnanswered) {
+// What is not a start's message is dropped unanswered; a start's message that breaks its rules
+// (too long, its last argument unended) hears the refusal, also while it is still sending.
+TEST(HandOver, MessagesOutsideTheProtocolAreDroppedOrRefused) {
     HandOver first(lockPath(), socketPath());
     ASSERT_EQ(first.claim({}), HandOver::Outcome::First);
     int calls = 0;
@@ -110,11 +112,17 @@ TEST(HandOver, WhatIsNotAStartsMessageIsDroppedUnanswered) {
     const struct {
         const char* what;
         std::string message;
+        std::string answer;
     } cases[] = {
-        {"no greeting", "plenvio://local/id:2"},
-        {"another protocol", "plenvio-handover 2\nplenvio://local/id:2"},
-        {"an argument without its end", greeting + "plenvio://local/id:2"},
-        {"too long", greeting + std::string(HandOver::kMaximumMessage, 'x') + '\0'},
+        {"no greeting", "plenvio://local/id:2", ""},
+        {"another protocol", "plenvio-handover 2\nplenvio://local/id:2", ""},
+        {"no greeting, too long", std::string(4 * HandOver::kMaximumMessage, 'x'), ""},
+        {"an argument without its end", greeting + "plenvio://local/id:2",
+         "refused its last argument does not end with a NUL byte\n"},
+        {"too long", greeting + std::string(HandOver::kMaximumMessage, 'x') + '\0',
+         "refused a start hands over at most 64 KB\n"},
+        {"far too long", greeting + std::string(16 * HandOver::kMaximumMessage, 'x') + '\0',
+         "refused a start hands over at most 64 KB\n"},
     };
     for (const auto& c : cases) {
         int fd = connectTo(socketPath());
@@ -128,7 +136,7 @@ TEST(HandOver, WhatIsNotAStartsMessageIsDroppedUnanswered) {
             ::shutdown(fd, SHUT_WR);
         });
         ASSERT_TRUE(runUntil([&] { return sent.wait_for(0s) == std::future_status::ready; })) << c.what;
-        EXPECT_EQ(answerOn(fd), "") << c.what;
+        EXPECT_EQ(answerOn(fd), c.answer) << c.what;
         ::close(fd);
     }
     EXPECT_EQ(calls, 0);

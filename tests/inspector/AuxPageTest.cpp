@@ -51,6 +51,13 @@ protected:
         return a;
     }
     Aux& page() { return dynamic_cast<Aux&>(*inspector->pageDelegate()); }
+    // What the tint row (row 2 of the parameters while editing) says, or "-" without its label
+    // and swatch.
+    static std::string tintText(platform::ui::TableView& table) {
+        auto tint = table.cellForRow({Aux::kParmSection, 2});
+        auto* label = tint ? dynamic_cast<platform::ui::Label*>(tint->contentView().viewWithTag(Aux::kTintLabelTag)) : nullptr;
+        return label && tint->contentView().viewWithTag(Aux::kSwatchTag) ? label->text() : "-";
+    }
     kivLocationCell* locationCell(platform::ui::TableView& table, long row) {
         return dynamic_cast<kivLocationCell*>(table.cellForRow({Aux::kLocationSection, row}).get());
     }
@@ -203,11 +210,7 @@ TEST_F(AuxPage, ParameterRowsInViewingAndEditingMode) {
     EXPECT_EQ(model[2].rows[0].text, "Recipe");
     EXPECT_EQ(model[2].rows[0].detail, "https://example.com/bread");
     // The tint's own label: the colour's name and the opacity in whole percent.
-    auto tint = table.cellForRow({2, 2});
-    ASSERT_TRUE(tint);
-    auto* label = dynamic_cast<platform::ui::Label*>(tint->contentView().viewWithTag(Aux::kTintLabelTag));
-    ASSERT_TRUE(label && tint->contentView().viewWithTag(Aux::kSwatchTag));
-    EXPECT_EQ(label->text(), kivColorSelectionController::colorName(1, 0, 0) + " (50%)");
+    EXPECT_EQ(tintText(table), kivColorSelectionController::colorName(1, 0, 0) + " (50%)");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(model[2].rows[static_cast<std::size_t>(i)].editingStyle, CellEditingStyle::Delete);
     EXPECT_EQ(model[2].rows[3].editingStyle, CellEditingStyle::None);
 
@@ -258,6 +261,21 @@ TEST_F(AuxPage, TheFirstTintGetsAColourAndAFifthOfOpacity) {
     EXPECT_DOUBLE_EQ(other->colorAlpha(), Aux::kFirstTintAlpha);
     EXPECT_DOUBLE_EQ(other->colorRed(), 0);
     EXPECT_DOUBLE_EQ(other->colorGreen(), 0.5);
+}
+
+// A tint picked on the colour page shows in the tint row as soon as the page is left.
+TEST_F(AuxPage, APickedTintShowsInItsRowWhenTheColourPageCloses) {
+    task->setColorRed(1);
+    task->setColorAlpha(0.5);
+    auto& table = open(InspectorPageAuxiliary, Idiom::Tablet, true);
+    ASSERT_EQ(page().parmSectionRows()[2], Aux::kParmTint);
+    ASSERT_TRUE(driver::tapRow(table, {2, 2}));
+    auto* colours = dynamic_cast<kivCardColorController*>(card->topViewController().get());
+    ASSERT_TRUE(colours);
+    colours->setColorName("blue", 0, 0, 1);
+    card->popViewController(false);
+    driver::settle();
+    EXPECT_EQ(tintText(table), kivColorSelectionController::colorName(0, 0, 1) + " (50%)");
 }
 
 TEST_F(AuxPage, ALockedCardChangesNothing) {

@@ -3,6 +3,8 @@
 // read-only cards that change nothing, and the rows shown as text again after editing.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "core/AppDelegate_Base.h"
 #include "core/kivMaterialResource.h"
 #include "core/kivWorkResource.h"
@@ -173,36 +175,45 @@ TEST_F(ResourceEditors, WorkCardSavesOnDisappearAcrossARestart) {
 }
 
 // A new work resource has no colour (alpha 0): its colour row says so instead of naming an
-// invisible "slateblue (0%)", and a colour chosen for it on the colour screen shows, at full
-// opacity.
-TEST_F(ResourceEditors, ANewWorkResourceHasNoColourUntilOneIsChosen) {
+// invisible "slateblue (0%)". A colour picked on the colour screen (at full opacity for the
+// first) shows in the row as soon as the screen closes, pushed on the phone or in a popover on
+// the tablet, and so does a colour changed later.
+TEST_F(ResourceEditors, APickedColourShowsInItsRowWhenTheColourScreenCloses) {
     namespace drv = platform::ui::driver;
-    uitest::Screen screen(platform::ui::Idiom::Phone, true);
-    auto r = kivWorkResource::create();
-    kivWorkResource::addWorkResource(r);
-    ASSERT_EQ(r->colorAlpha(), 0);
-    auto card = kivWorkResourceController::initWithWorkResource(r, true);
-    screen.show(std::make_shared<platform::ui::NavigationController>(card));
     using C = kivWorkResourceController;
-    auto colourText = [&] {
-        auto cell = card->tableView().cellForRow({C::kColorSection, 0});
-        for (auto* label : drv::findAll<platform::ui::Label>(cell.get()))
-            if (!label->text().empty()) return label->text();
-        return std::string();
-    };
-    EXPECT_EQ(colourText(), "No color");
-    ASSERT_TRUE(drv::tapRow(card->tableView(), {C::kColorSection, 0}));
-    drv::settle();
-    auto* picker = drv::findController<kivColorSelectionController>();
-    ASSERT_TRUE(picker);
-    picker->setColorName("red", 1, 0, 0);  // as a tap on the palette's red
-    EXPECT_DOUBLE_EQ(picker->alphaSlider()->value(), 1.0);
-    EXPECT_EQ(r->colorRed(), 1);
-    EXPECT_EQ(r->colorAlpha(), 1);
-    ASSERT_TRUE(drv::tapBackButton());
-    drv::settle();
-    card->tableView().reloadData();
-    EXPECT_EQ(colourText(), "red (100%)");
+    for (const auto idiom : {platform::ui::Idiom::Phone, platform::ui::Idiom::Tablet}) {
+        SCOPED_TRACE(idiom == platform::ui::Idiom::Phone ? "phone" : "tablet");
+        uitest::Screen screen(idiom, true);
+        auto r = kivWorkResource::create();
+        kivWorkResource::addWorkResource(r);
+        ASSERT_EQ(r->colorAlpha(), 0);
+        auto card = kivWorkResourceController::initWithWorkResource(r, true);
+        screen.show(std::make_shared<platform::ui::NavigationController>(card));
+        auto colourText = [&] {
+            auto cell = card->tableView().cellForRow({C::kColorSection, 0});
+            for (auto* label : drv::findAll<platform::ui::Label>(cell.get()))
+                if (!label->text().empty()) return label->text();
+            return std::string();
+        };
+        EXPECT_EQ(colourText(), "No color");
+        const std::pair<const char*, std::array<double, 3>> picks[] = {{"red", {1, 0, 0}}, {"blue", {0, 0, 1}}};
+        for (const auto& [name, rgb] : picks) {
+            ASSERT_TRUE(drv::tapRow(card->tableView(), {C::kColorSection, 0}));
+            drv::settle();
+            auto* picker = drv::findController<kivColorSelectionController>();
+            ASSERT_TRUE(picker);
+            picker->setColorName(name, rgb[0], rgb[1], rgb[2]);  // as a tap on the palette
+            EXPECT_DOUBLE_EQ(picker->alphaSlider()->value(), 1.0);
+            EXPECT_EQ(r->colorAlpha(), 1);
+            if (idiom == platform::ui::Idiom::Phone) {
+                ASSERT_TRUE(drv::tapBackButton());
+            } else {
+                ASSERT_TRUE(drv::tapOutsidePopover());
+            }
+            drv::settle();
+            EXPECT_EQ(colourText(), std::string(name) + " (100%)");
+        }
+    }
 }
 
 TEST_F(ResourceEditors, ReadOnlyCardsChangeNothing) {

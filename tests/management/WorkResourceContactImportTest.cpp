@@ -108,10 +108,12 @@ TEST_F(ContactImport, CompanyTakesTheOrganizationAndLoneNameFallsBackToShortName
     EXPECT_FALSE(lone->icon());
 }
 
-// A short name starts with the first character of each name, however many bytes it takes:
-// a CJK character, a letter with a combining accent, an emoji.
-TEST_F(ContactImport, ShortNameTakesWholeCharacters) {
-    const std::pair<const char*, const char*> cases[] = {{"小龙", "小. 李"}, {"E\u0301mile", "E\u0301. \U0001F600. Zoe"}};
+// A short name starts with the first character of each name, however many bytes it takes (a
+// letter with a combining accent, an emoji). A name in a script without capital letters
+// takes no initials: it is the name as the card writes it.
+TEST_F(ContactImport, ShortNameTakesWholeCharactersOrTheNameAsWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"E\u0301mile", "E\u0301. \U0001F600. Zoe"}, {"伟", "张伟"}, {"小龙", "小龙 李"}};
     for (const auto& [given, expected] : cases) {
         SCOPED_TRACE(given);
         auto r = fresh(0);

@@ -106,6 +106,40 @@ TEST_F(NewProjectWizard, TheFirstTargetTakesTheProjectName) {
     uitest::compareWithReference("new-project-tablet.png");
 }
 
+// An added row is in edit with its text selected: what is typed at once replaces the name
+// the first target took from the project, or names an empty entry; Return stores it.
+TEST_F(NewProjectWizard, AnAddedRowTakesWhatIsTypedAtOnce) {
+    for (const auto idiom : {platform::ui::Idiom::Tablet, platform::ui::Idiom::Phone}) {
+        SCOPED_TRACE(idiom == platform::ui::Idiom::Phone ? "phone" : "tablet");
+        open(idiom);
+        type({0, 0}, "Launch");
+        struct Step {
+            IndexPath add;
+            const char* typed;
+        };
+        for (const Step& step : {Step{{1, 0}, "Go live"}, Step{{1, 1}, "Review"}, Step{{2, 0}, "Crew"}}) {
+            ASSERT_TRUE(driver::tapRow(form->tableView(), step.add));
+            auto* f = field(step.add);
+            ASSERT_TRUE(f);
+            EXPECT_TRUE(f->isEditing());
+            EXPECT_EQ(f->selectedRange(), (platform::ui::TextRange{0, f->text().size()}));
+            if (step.add == IndexPath{1, 0})
+                uitest::compareWithReference(idiom == platform::ui::Idiom::Phone ? "new-project-added-target-phone.png"
+                                                                                 : "new-project-added-target-tablet.png");
+            ASSERT_TRUE(driver::typeText(step.typed));
+            ASSERT_TRUE(driver::pressKey(platform::ui::Key::Return));
+        }
+        const auto& data = form->projectData();
+        ASSERT_EQ(data.targets.size(), 2u);
+        EXPECT_EQ(data.targets[0]->name, std::optional<std::string>("Go live"));
+        EXPECT_EQ(data.targets[1]->name, std::optional<std::string>("Review"));
+        ASSERT_EQ(data.resources.size(), 1u);
+        EXPECT_EQ(data.resources[0]->name, std::optional<std::string>("Crew"));
+        presenter->dismissViewController(false);
+        driver::settle();
+    }
+}
+
 TEST_F(NewProjectWizard, CreateBuildsAndShowsTheNewDiagram) {
     open();
     type({0, 0}, "Harbour");

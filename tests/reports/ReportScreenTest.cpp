@@ -113,12 +113,16 @@ public:
 
 }  // namespace
 
+// The page shows only once the screen has laid it out at the prepared page's size: never
+// first in the frame of the size before (a blank 320 x 320 page, or pages cut to it).
 TEST_F(ReportScreen, FirstAppearancePreparesBehindTheWaitScreen) {
     open();
     EXPECT_EQ(screen->rootViewType(), RootViewTypeReport);
     EXPECT_TRUE(screen->isPreparing());
     EXPECT_NE(driver::find<kivWaitScreen>(), nullptr);
+    EXPECT_TRUE(screen->reportView()->isHidden());
     finishJob();
+    EXPECT_FALSE(screen->reportView()->isHidden());
     EXPECT_FALSE(screen->isPreparing());
     EXPECT_FALSE(screen->curator()->isNeedCalculate());
     ASSERT_TRUE(screen->curator()->pages());

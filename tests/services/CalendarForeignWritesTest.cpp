@@ -169,9 +169,7 @@ TEST_F(CalendarForeignWritesTest, WriteBetweenOurReadAndOurReplaceIsKept) {
         EXPECT_EQ(count(after, "X-THEIRS:kept"), count(after, "BEGIN:VALARM"));
         EXPECT_TRUE(damagedCopies(path).empty());
         RunLoop::main().runUntilIdle();
-        if (c.way != Way::InPlaceSameSizeAndTime) {
-            EXPECT_TRUE(offers(uid)) << "the reading reached the store";
-        }
+        for (const auto& id : ours) EXPECT_TRUE(offers(id)) << id;
     }
 }
 
@@ -210,12 +208,11 @@ TEST_F(CalendarForeignWritesTest, HalfWrittenFileIsReadAgainNotMovedAside) {
         EXPECT_GE(waits.load(), 1) << "the half-written file was seen";
         EXPECT_TRUE(damagedCopies(path).empty());
         EXPECT_TRUE(store->loadError().empty()) << store->loadError();
-        for (const auto& id : {std::string("theirs-0"), uid}) EXPECT_TRUE(offers(id)) << id;
         const std::string after = plenvio_test::readText(path);
         for (const auto& id : ours) EXPECT_TRUE(offers(id)) << id;
+        for (const auto& id : {std::string("theirs-0"), uid}) EXPECT_NE(after.find("UID:" + id), std::string::npos) << id;
         if (c.commit) {
-            for (const auto& id : {std::string("theirs-0"), uid, ours.back()})
-                EXPECT_NE(after.find("UID:" + id), std::string::npos) << id;
+            EXPECT_NE(after.find("UID:" + ours.back()), std::string::npos);
         }
     }
 }

@@ -23,13 +23,15 @@ TEST(CalendarReaderFuzz, MutatedCalendarsGiveIdentifiedItemsOrAReason) {
         "X-PLENVIO-CALENDAR:events\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\nTRIGGER:-PT15M\r\n"
         "END:VALARM\r\nEND:VEVENT\r\n"
         "BEGIN:VTODO\r\nUID:todo-1\r\nDTSTAMP:20231114T000000Z\r\nSUMMARY:Buy sand\r\nDTSTART;VALUE=DATE:20231116\r\n"
-        "DUE:20231117T090000\r\nSTATUS:COMPLETED\r\nCOMPLETED:20231116T120000Z\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
+        "DUE:20231117T090000\r\nSTATUS:COMPLETED\r\nCOMPLETED:20231116T120000Z\r\nX-PLENVIO-CALENDAR:reminders\r\n"
+        "END:VTODO\r\nEND:VCALENDAR\r\n",
         "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:folded-\n uid\nSUMMARY:Fol\n ded\nDTSTART:20240101\n"
-        "DURATION:PT1H\nRRULE:FREQ=DAILY;COUNT=3\nEND:VEVENT\nBEGIN:VEVENT\nSUMMARY:no uid\nEND:VEVENT\nEND:VCALENDAR\n",
+        "DURATION:PT1H\nRRULE:FREQ=DAILY;COUNT=3\nX-PLENVIO-CALENDAR:events\nEND:VEVENT\nBEGIN:VEVENT\nSUMMARY:no uid\n"
+        "x-plenvio-calendar;x=1:events\nEND:VEVENT\nEND:VCALENDAR\n",
     };
     const std::vector<std::string> tokens = {
         "\r\n", "\n", "\r", "\r\n ", ":", ";", ",", "\\", "\\n", "\"", "=", "BEGIN:VEVENT\r\n", "END:VEVENT\r\n",
-        "BEGIN:VTODO\r\n", "END:VCALENDAR\r\n", "UID:", "DTSTART:", "TZID=", "99991399T256199Z", "-P9999W",
+        "BEGIN:VTODO\r\n", "END:VCALENDAR\r\n", "X-PLENVIO-CALENDAR:events\r\n", "UID:", "DTSTART:", "TZID=", "99991399T256199Z", "-P9999W",
         std::string(1, '\0'), "\xff\xfe"};
     reader_fuzzing::Mutator mutator(0x5eed0003, seeds, tokens);
     int read = 0;

@@ -56,14 +56,7 @@ protected:
     void SetUp() override { Clock::set(1700000000); }
     std::string path = IcsCalendarStore::defaultPath();
 
-    // Opens the store and lets its first reading arrive.
-    static std::shared_ptr<IcsCalendarStore> openRead(const std::string& file) {
-        auto store = IcsCalendarStore::open(file);
-        store->flush();
-        RunLoop::main().runUntilIdle();
-        EXPECT_TRUE(store->isReady());
-        return store;
-    }
+    static std::shared_ptr<IcsCalendarStore> openRead(const std::string& file) { return services_test::openCalendar(file); }
 };
 
 TEST_F(IcsStoreTest, FileReadBackThroughLibicalFieldByField) {
@@ -178,7 +171,7 @@ TEST_F(IcsStoreTest, OutsideEditReloadsAndNotifiesAndOwnSavesKeepForeignData) {
     auto items = store->calendarItemsWithExternalIdentifier(event.eventIdentifier());
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->title, "Theirs");
-    ASSERT_EQ(store->calendarItemsWithExternalIdentifier("other-1").size(), 1u);
+    EXPECT_TRUE(store->calendarItemsWithExternalIdentifier("other-1").empty()) << "the other program's, not the store's";
 
     // Our next save changes only our fields: their alarm and their event stay.
     auto* ours = static_cast<Event*>(items[0].get());
@@ -257,7 +250,8 @@ TEST_F(IcsStoreTest, FileLargerThanTheBoundIsKeptAsideUnread) {
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n";
     for (int i = 0; text.size() <= 4096; ++i)
         text += "BEGIN:VEVENT\r\nUID:big-" + std::to_string(i) +
-                "\r\nDTSTAMP:20231114T000000Z\r\nSUMMARY:Other\r\nDTSTART:20231115T100000Z\r\nEND:VEVENT\r\n";
+                "\r\nDTSTAMP:20231114T000000Z\r\nSUMMARY:Posted\r\nDTSTART:20231115T100000Z\r\n"
+                "X-PLENVIO-CALENDAR:events\r\nEND:VEVENT\r\n";
     text += "END:VCALENDAR\r\n";
     plenvio_test::writeText(path, text);
     log::Capture capture;
@@ -308,15 +302,17 @@ TEST_F(IcsStoreTest, AFileThatIsNoRegularFileIsKeptAsideUnread) {
     }
 }
 
-// libical drops a bare carriage return when it writes a UID, so such an event could not be
-// found again after the next write: the store leaves it alone instead of offering it.
+// libical drops a bare carriage return when it writes a UID, so such an event (of the store's
+// own, its UID changed by another program) could not be found again after the next write: the
+// store leaves it alone instead of offering it.
 TEST_F(IcsStoreTest, UidsThatAWriteWouldChangeAreLeftAlone) {
     const std::string bare = "other\r2";
     plenvio_test::writeText(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
                                   "BEGIN:VEVENT\r\nUID:" + bare + "\r\nDTSTAMP:20231114T000000Z\r\nSUMMARY:Bare\r\n"
-                                  "DTSTART:20231115T100000Z\r\nEND:VEVENT\r\n"
+                                  "DTSTART:20231115T100000Z\r\nX-PLENVIO-CALENDAR:events\r\nEND:VEVENT\r\n"
                                   "BEGIN:VEVENT\r\nUID:line\\nbreak and tab\t!\r\nDTSTAMP:20231114T000000Z\r\n"
-                                  "SUMMARY:Escaped\r\nDTSTART:20231115T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+                                  "SUMMARY:Escaped\r\nDTSTART:20231115T100000Z\r\nX-PLENVIO-CALENDAR:events\r\n"
+                                  "END:VEVENT\r\nEND:VCALENDAR\r\n");
     auto store = openRead(path);
     EXPECT_TRUE(store->calendarItemsWithExternalIdentifier(bare).empty());
     const std::string escaped = "line\nbreak and tab\t!";
@@ -400,9 +396,11 @@ TEST_F(IcsStoreTest, CommitsMadeWhileAnOutsideChangeIsReadAreKept) {
     RunLoop::main().runUntilIdle();
     ChangeCounter changes(store.get());
 
+    // The other program adds an event of its own and renames ours.
     std::string text = plenvio_test::readText(path);
     text.insert(text.find("END:VCALENDAR"), "BEGIN:VEVENT\r\nUID:theirs-1\r\nDTSTAMP:20231114T000000Z\r\n"
                                              "SUMMARY:Theirs\r\nDTSTART:20231115T100000Z\r\nEND:VEVENT\r\n");
+    text.replace(text.find("SUMMARY:ours"), 12, "SUMMARY:ours there");
     ASSERT_TRUE(AtomicFile::write(path, text));
     store->reloadIfChangedOnDisk();  // as the folder watch would; the reading is under way
     Event meanwhile;
@@ -410,12 +408,15 @@ TEST_F(IcsStoreTest, CommitsMadeWhileAnOutsideChangeIsReadAreKept) {
     meanwhile.calendar = store->defaultCalendarForNewEvents();
     ASSERT_TRUE(store->saveEvent(meanwhile, Span::ThisEvent, true));
 
-    ASSERT_TRUE(services_test::runUntil([&] { return !store->calendarItemsWithExternalIdentifier("theirs-1").empty(); }));
-    EXPECT_EQ(store->calendarItemsWithExternalIdentifier(meanwhile.eventIdentifier()).size(), 1u);
-    EXPECT_EQ(store->calendarItemsWithExternalIdentifier(ours.eventIdentifier()).size(), 1u);
+    auto title = [&](const std::string& id) {
+        auto items = store->calendarItemsWithExternalIdentifier(id);
+        return items.empty() ? std::string() : items[0]->title;
+    };
+    ASSERT_TRUE(services_test::runUntil([&] { return title(ours.eventIdentifier()) == "ours there"; }));
+    EXPECT_EQ(title(meanwhile.eventIdentifier()), "meanwhile");
     ASSERT_TRUE(store->flush());
     const std::string after = plenvio_test::readText(path);
-    for (const char* title : {"SUMMARY:ours", "SUMMARY:Theirs", "SUMMARY:meanwhile"})
+    for (const char* title : {"SUMMARY:ours there", "SUMMARY:Theirs", "SUMMARY:meanwhile"})
         EXPECT_NE(after.find(title), std::string::npos) << title;
     EXPECT_GE(changes.count, 1);
 }

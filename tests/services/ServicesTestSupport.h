@@ -1,10 +1,15 @@
 #pragma once
 // Waiting for work that another thread or process hands to the main loop (a folder watch).
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/foundation/runtime/RunLoop.h"
+#include "platform/services/calendar/IcsCalendarStore.h"
 
 namespace services_test {
 
@@ -21,5 +26,14 @@ inline bool runUntil(const std::function<bool()>& done, double seconds = 5) {
 
 // Gives events already under way (a folder watch's) time to arrive.
 inline void settle() { runUntil([] { return false; }, 0.3); }
+
+// Opens the calendar file store and lets its first reading arrive.
+inline std::shared_ptr<platform::services::IcsCalendarStore> openCalendar(const std::string& file) {
+    auto store = platform::services::IcsCalendarStore::open(file);
+    store->flush();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(store->isReady());
+    return store;
+}
 
 }  // namespace services_test

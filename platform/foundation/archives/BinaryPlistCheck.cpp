@@ -11,6 +11,7 @@ namespace {
 
 // Keyed archives nest five levels (top dictionary, "$objects", a record, its array, a UID).
 constexpr std::size_t kMaxNesting = 32;
+constexpr const char* kExpandsPast = "property list expands to more than ";
 
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
     return a > UINT64_MAX - b ? UINT64_MAX : a + b;
@@ -23,7 +24,11 @@ struct Container {
 
 }  // namespace
 
-std::string checkBinaryPlistShape(const std::uint8_t* data, std::size_t size) {
+std::string expansionRefusal(std::uint64_t maxNodes) { return kExpandsPast + std::to_string(maxNodes) + " values"; }
+
+bool isExpansionRefusal(const std::string& why) { return why.starts_with(kExpandsPast); }
+
+std::string checkBinaryPlistShape(const std::uint8_t* data, std::size_t size, std::uint64_t maxNodes) {
     BinaryPlistReader reader;
     if (std::string error = reader.open(data, size); !error.empty()) return error;
     const std::uint64_t objectCount = reader.objectCount();
@@ -99,6 +104,7 @@ std::string checkBinaryPlistShape(const std::uint8_t* data, std::size_t size) {
             height[parent.index] = std::max<std::uint8_t>(height[parent.index], height[done] + 1);
         }
     }
+    if (built[topObject] > maxNodes) return expansionRefusal(maxNodes);
     // A tree builds one node per reference; allow some sharing of containers beyond that.
     if (built[topObject] > 4 * (objectsSeen + refsSeen) + 1024) return "property list expands beyond its size";
     return {};

@@ -45,7 +45,8 @@ struct UserDefaults::Store {
     std::string path;
     bool dirty = false;      // a write failed; synchronize() retries it
     bool damaged = false;    // the file on disk could not be read; kept aside at the next write
-    bool tooLarge = false;   // ... because it is past kMaxFileBytes
+    bool tooLarge = false;   // ... because it is past kMaxFileBytes or expands past kMaxValues
+    bool refused = false;    // the last write was not made: its file would not be read again
     std::string error;
     int errorCode = 0;       // the system's error number behind the last failed write
 
@@ -218,9 +219,12 @@ UserDefaults::Store& UserDefaults::loaded() {
     const auto* data = bytes.data();
     const std::size_t size = bytes.size();
     const bool binary = size >= 8 && std::memcmp(data, "bplist00", 8) == 0;
-    const std::string shape = binary ? archive_format::checkBinaryPlistShape(data, size)
-                                     : archive_format::checkXmlPlistNesting(data, size);
-    if (!shape.empty()) return fail("Cannot read " + store.path + ": " + shape);
+    const std::string shape = binary ? archive_format::checkBinaryPlistShape(data, size, kMaxValues)
+                                     : archive_format::checkXmlPlistShape(data, size, kMaxValues);
+    if (!shape.empty()) {
+        store.tooLarge = archive_format::isExpansionRefusal(shape);
+        return fail("Cannot read " + store.path + ": " + shape);
+    }
     plist_t parsed = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(data), static_cast<uint32_t>(size), &parsed);
     if (!parsed || plist_get_node_type(parsed) != PLIST_DICT) {
@@ -257,6 +261,7 @@ bool UserDefaults::save(Store& store) {
     std::filesystem::path path(store.path);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
+    store.refused = false;
     if (store.damaged && !keepAside(store)) {
         store.dirty = true;
         return false;
@@ -267,6 +272,17 @@ bool UserDefaults::save(Store& store) {
     if (!bin) {
         store.error = "Cannot write " + store.path + ": the values cannot be encoded";
         store.dirty = true;
+        return false;
+    }
+    // What the next start could not read is not written: the file on disk stays as it is.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(bin);
+    std::string refused = length > kMaxFileBytes ? "it would be larger than " + std::to_string(kMaxFileBytes >> 20) + " MB"
+                                                 : archive_format::checkBinaryPlistShape(bytes, length, kMaxValues);
+    store.refused = !refused.empty();
+    if (store.refused) {
+        plist_to_bin_free(bin);
+        store.error = "Not written: " + store.path + " would not be read again (" + refused +
+                      "); the file keeps its former values";
         return false;
     }
     FileStatus written = AtomicFile::write(store.path, std::string_view(bin, length));
@@ -287,7 +303,8 @@ void UserDefaults::changed() {
     const bool wasFailing = store_->dirty;
     if (save(*store_)) return;
     report(store_->error);
-    if (wasFailing) return;
+    // A refused value is the caller's to mend; the file itself can still be written.
+    if (wasFailing || store_->refused) return;
     // Told when the file starts failing, not at every change while it keeps failing.
     WriteFailureHandler handler;
     {
@@ -420,15 +437,26 @@ bool sameValue(plist_t a, plist_t b) {
 
 }  // namespace
 
-void UserDefaults::put(Store& store, const std::string& key, plist_t value) {
+// A value that would make the file one the reader refuses is not kept: the key keeps what it
+// held, so the settings changed after it are still written.
+void UserDefaults::put(const std::string& key, plist_t value) {
+    Store& store = loaded();
+    plist_t held = plist_dict_get_item(store.root, key.c_str());
     // A value the file already holds is not written again: a quit stores every setting, and
     // each write waits for the disk twice. A write that failed earlier is tried again.
-    if (!store.dirty && !store.damaged && !store.tooLarge && sameValue(plist_dict_get_item(store.root, key.c_str()), value)) {
+    if (!store.dirty && !store.damaged && !store.tooLarge && sameValue(held, value)) {
         plist_free(value);
         return;
     }
+    plist_t previous = held ? plist_copy(held) : nullptr;
     plist_dict_set_item(store.root, key.c_str(), value);
     changed();
+    if (!store.refused) {
+        if (previous) plist_free(previous);
+        return;
+    }
+    if (previous) plist_dict_set_item(store.root, key.c_str(), previous);
+    else plist_dict_remove_item(store.root, key.c_str());
 }
 
 void UserDefaults::setObject(const std::string& value, const std::string& key) {
@@ -441,13 +469,13 @@ void UserDefaults::setObject(const std::string& value, const std::string& key) {
         report(store.error);
         return;
     }
-    put(store, key, plist_new_string(value.c_str()));
+    put(key, plist_new_string(value.c_str()));
 }
 
 void UserDefaults::setObject(const std::vector<std::uint8_t>& value, const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return;
-    put(loaded(), key, plist_new_data(reinterpret_cast<const char*>(value.data()), value.size()));
+    put(key, plist_new_data(reinterpret_cast<const char*>(value.data()), value.size()));
 }
 
 void UserDefaults::setObject(const std::vector<std::string>& value, const std::string& key) {
@@ -464,25 +492,25 @@ void UserDefaults::setObject(const std::vector<std::string>& value, const std::s
             return;
         }
     }
-    put(store, key, array);
+    put(key, array);
 }
 
 void UserDefaults::setBool(bool value, const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return;
-    put(loaded(), key, plist_new_bool(value ? 1 : 0));
+    put(key, plist_new_bool(value ? 1 : 0));
 }
 
 void UserDefaults::setInteger(std::int64_t value, const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return;
-    put(loaded(), key, plist_new_uint(static_cast<uint64_t>(value)));
+    put(key, plist_new_uint(static_cast<uint64_t>(value)));
 }
 
 void UserDefaults::setDouble(double value, const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return;
-    put(loaded(), key, plist_new_real(value));
+    put(key, plist_new_real(value));
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key) {

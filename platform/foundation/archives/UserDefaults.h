@@ -7,9 +7,10 @@
 // resetProcessState()); so is each suite, by name.
 // Absent keys read as 0 / NO / nothing. A file that cannot be read or parsed reads as
 // empty and its error is kept in lastError() and logged, never a crash; a file is read only
-// when it is a regular file of at most kMaxFileBytes (checked before a byte is read). A file
-// that was not read is moved aside (NAME.damaged, NAME.too-large) by the next write, never
-// written over.
+// when it is a regular file of at most kMaxFileBytes (checked before a byte is read) that
+// expands to at most kMaxValues (checked before libplist builds it). A file that was not read
+// is moved aside (NAME.damaged, NAME.too-large) by the next write, never written over; a file
+// this reader would refuse is never written.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,11 @@ public:
     // The largest defaults file read. Every change rewrites the whole file, so what this
     // application writes stays far below it.
     static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{16} << 20;
+    // The most values a defaults file may expand to (each array item, dictionary key and
+    // value, every copy of a value the file refers to twice): far above what settings hold,
+    // and little enough to read in a moment. A file past it is not read, and a change that
+    // would take the file past it (or past kMaxFileBytes) is not written.
+    static constexpr std::uint64_t kMaxValues = 200'000;
 
     // The standard defaults of this process.
     static UserDefaults& standard();
@@ -79,8 +85,8 @@ private:
     bool save(Store& store); // writes the store's file; mutex_ held
     bool keepAside(Store& store);  // moves an unread file out of the way; false when it cannot
     void changed();          // after a change: save, report a failure
-    // Sets the key to `value` (taking it) and writes, unless the key holds that value already.
-    void put(Store& store, const std::string& key, void* value);  // value: a plist_t
+    // Sets `key` to `value` (a libplist node, taken) and saves; mutex_ held.
+    void put(const std::string& key, void* value);
 
     std::string relativePath_;  // under the configuration folder, resolved at each load
     mutable std::mutex mutex_;

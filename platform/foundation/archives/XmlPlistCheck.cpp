@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/foundation/archives/BinaryPlistCheck.h"
+
 namespace platform::archive_format {
 
 namespace {
@@ -11,9 +13,10 @@ constexpr std::size_t kXmlMaxNesting = 64;
 
 }  // namespace
 
-std::string checkXmlPlistNesting(const std::uint8_t* data, std::size_t size) {
+std::string checkXmlPlistShape(const std::uint8_t* data, std::size_t size, std::uint64_t maxNodes) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::size_t depth = 0;
+    std::uint64_t elements = 0;  // the <plist> element is no node
     std::size_t i = text.find('<');
     while (i != std::string_view::npos) {
         const std::string_view rest = text.substr(i);
@@ -30,8 +33,9 @@ std::string checkXmlPlistNesting(const std::uint8_t* data, std::size_t size) {
                 const char kind = rest[1];
                 if (kind == '/') {
                     if (depth > 0) --depth;
-                } else if (kind != '?' && kind != '!' && text[end - 1] != '/') {
-                    if (++depth > kXmlMaxNesting) return "property list nested too deeply";
+                } else if (kind != '?' && kind != '!') {
+                    if (++elements > maxNodes + 1) return expansionRefusal(maxNodes);
+                    if (text[end - 1] != '/' && ++depth > kXmlMaxNesting) return "property list nested too deeply";
                 }
             }
         }

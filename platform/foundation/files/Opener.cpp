@@ -71,8 +71,12 @@ std::string schemeOf(const std::string& url) {
     return lowercase(url.substr(0, colon));
 }
 
+// What a request says when the desktop's opener is not installed.
+constexpr const char* kNoOpener = "No program to open links and files is installed (“%s” was not found).";
+
 // Starts the program with its arguments (or records "program arg..."), never through a shell.
-OpenResult spawn(const std::string& program, const std::vector<std::string>& arguments) {
+// `missing`, when given, is the reason for a program that is not there.
+OpenResult spawn(const std::string& program, const std::vector<std::string>& arguments, const char* missing = nullptr) {
     {
         OpenerState& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -90,6 +94,11 @@ OpenResult spawn(const std::string& program, const std::vector<std::string>& arg
     argv.push_back(nullptr);
     pid_t pid = 0;
     int err = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (err == ENOENT && missing != nullptr) {
+        std::string reason = missing;
+        reason.replace(reason.find("%s"), 2, program);
+        return {false, reason};
+    }
     if (err != 0) return {false, "Cannot start " + program + ": " + std::strerror(err)};
     // The program may outlive the request; reap it off the caller's thread.
     std::thread([pid] {
@@ -113,7 +122,7 @@ OpenResult launch(const std::string& target) {
         }
         program = s.program;
     }
-    return spawn(program, {target});
+    return spawn(program, {target}, kNoOpener);
 }
 
 // ---- what an outside link may open ----

@@ -268,6 +268,14 @@ std::u32string folded(std::string_view s) {
 
 }  // namespace
 
+bool startsWithUncasedLetter(std::string_view s) {
+    if (s.empty()) return false;
+    const auto cp = utf8::decode(s, 0);
+    if (cp.length == 0) return false;
+    const auto c = static_cast<UChar32>(cp.value);
+    return u_isalpha(c) && !u_hasBinaryProperty(c, UCHAR_CASED);
+}
+
 std::string lowercase(std::string_view s) {
     icu::UnicodeString u = toICU(s);
     u.toLower(icu::Locale::getRoot());

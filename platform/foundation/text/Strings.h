@@ -63,6 +63,10 @@ std::string replaceAll(std::string_view text, std::string_view target, std::stri
 std::vector<std::string> split(std::string_view text, std::string_view separator);
 std::string join(const std::vector<std::string>& pieces, std::string_view separator);
 
+// Whether the text begins with a letter of a script that has no capital letters (Han, kana,
+// Hangul, Arabic, ...): a name written so takes no Western initials.
+bool startsWithUncasedLetter(std::string_view text);
+
 std::string lowercase(std::string_view text);  // Unicode, root locale
 std::string uppercase(std::string_view text);
 

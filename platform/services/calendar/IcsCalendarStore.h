@@ -1,12 +1,17 @@
 #pragma once
 // The calendar store kept in an iCalendar file (events as VEVENT, reminders as VTODO),
 // written through libical, so other calendar programs can read and edit it.
+// - The store holds only its own items: those that carry its calendar property
+//   (X-PLENVIO-CALENDAR, written on every item it saves). Everything else in the file (other
+//   programs' items, time zones) stays text that is never parsed, and every write copies it
+//   byte for byte; so what the store keeps in memory is bounded by its own items, not by the
+//   file (IcsLayout.h has the bounds of what a file may hold).
 // - Every commit rewrites the whole file atomically, on the store's writer thread: a commit
 //   changes what the store holds at once and hands its changes over, so posting never waits
 //   for the file. The writer applies them in order (a failed write is reported and tried
-//   again with the next commit or the next reading; flush() waits for it). Components and
-//   properties the store does not know (alarms, time zones, other programs' fields) are kept
-//   as they were.
+//   again with the next commit or the next reading; flush() waits for it). Properties the
+//   store does not know in its own items (alarms, other programs' fields) are kept as they
+//   were.
 // - Other programs write the file too, in place and in pieces. The file is replaced only
 //   while it is still the version the writer read (inode, size, time and a hash of its
 //   bytes, checked right before the rename); otherwise it is read again, the changes are
@@ -20,11 +25,12 @@
 // - A text that does not read as a whole calendar (half written, or just truncated) is read
 //   again once the file has stood still (SharedFile::settleInterval()). Only a file that is
 //   still unreadable then is damaged: it is moved aside (name.damaged-N.ics) and reported;
-//   the store then starts empty, so the damaged file is never overwritten. So is a file
-//   larger than maxFileBytes() (name.too-large-N.ics): it is never read into memory. An
-//   empty file that stands still is an empty calendar.
-// - An item whose UID would not survive a write byte for byte (libical drops a bare carriage
-//   return, for one) is foreign: the store does not offer it, and leaves it as it is.
+//   the store then starts empty, so the damaged file is never overwritten. A file nested
+//   too deeply is such a file. So is a file larger than maxFileBytes(), or one with more own
+//   items than the store keeps (name.too-large-N.ics): neither is read into memory. An empty
+//   file that stands still is an empty calendar.
+// - An own item whose UID would not survive a write byte for byte (libical drops a bare
+//   carriage return, for one) is foreign: the store does not offer it, and leaves it as it is.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -61,7 +67,7 @@ public:
     // Where a damaged file was moved; empty when none was.
     std::string damagedCopyPath();
 
-    // The items an iCalendar text holds, read (and written back) as the store reads and
+    // The own items an iCalendar text holds, read (and written back) as the store reads and
     // writes its file; nothing, and the reason in `error`, when the text is refused. The
     // reader's way in for the fuzz tests.
     static std::vector<std::shared_ptr<CalendarItem>> readItems(std::string_view text, std::string* error = nullptr);

@@ -1,0 +1,159 @@
+// What the calendar store takes of a file: only its own items, whatever else the file holds,
+// and nothing of a file past the bounds of what it reads (nesting, own items), which is kept
+// aside so that the next start reads on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/foundation/files/SharedFile.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/time/Clock.h"
+#include "platform/services/calendar/IcsCalendarStore.h"
+#include "platform/services/calendar/IcsLayout.h"
+#include "tests/foundation/FileTestSupport.h"
+#include "tests/services/ServicesTestSupport.h"
+
+using namespace platform;
+using namespace platform::services;
+
+namespace calendarbounds {
+
+const std::string kHead = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other program//EN\r\n";
+const std::string kEnd = "END:VCALENDAR\r\n";
+
+// `levels` components, each inside the one before, inside the calendar.
+std::string nested(std::size_t levels, const std::string& kind = "VEVENT") {
+    std::string text = kHead;
+    text.reserve(levels * (kind.size() * 2 + 14));
+    for (std::size_t i = 0; i < levels; ++i) text += "BEGIN:" + kind + "\r\n";
+    for (std::size_t i = 0; i < levels; ++i) text += "END:" + kind + "\r\n";
+    return text + kEnd;
+}
+
+class CalendarFileBounds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clock::set(1700000000);
+        SharedFile::setSettleInterval(0.05);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    }
+
+    static std::shared_ptr<IcsCalendarStore> openRead(const std::string& file) { return services_test::openCalendar(file); }
+
+    static std::string post(IcsCalendarStore& store, const std::string& title) {
+        Event e;
+        e.title = title;
+        e.startDate = 1700003600;
+        e.endDate = 1700007200;
+        e.calendar = store.defaultCalendarForNewEvents();
+        EXPECT_TRUE(store.saveEvent(e, Span::ThisEvent, true));
+        EXPECT_TRUE(store.flush());
+        return e.eventIdentifier();
+    }
+
+    std::string path = IcsCalendarStore::defaultPath();
+};
+
+// 300,000 events each inside the one before (7.8 MB) took libical 261,000 frames deep and
+// crashed every start. Now the file is refused before libical sees it, kept aside as a damaged
+// one, and the store goes on: the next start reads the file it wrote.
+TEST_F(CalendarFileBounds, ADeeplyNestedFileIsKeptAsideAndTheNextStartReadsOn) {
+    const std::string text = nested(300'000);
+    plenvio_test::writeText(path, text);
+    std::string id;
+    {
+        auto store = openRead(path);
+        EXPECT_NE(store->loadError().find("nests components more than"), std::string::npos) << store->loadError();
+        EXPECT_EQ(store->damagedCopyPath(), path + ".damaged-1.ics");
+        EXPECT_TRUE(plenvio_test::readText(store->damagedCopyPath()) == text) << "kept whole";
+        id = post(*store, "posted");
+    }
+    auto next = openRead(path);
+    EXPECT_TRUE(next->loadError().empty()) << next->loadError();
+    EXPECT_EQ(next->calendarItemsWithExternalIdentifier(id).size(), 1u);
+}
+
+// Nesting is bounded by levels, whatever the components are called: an own event with what
+// other programs put in events reads up to the bound and not one level past it.
+TEST_F(CalendarFileBounds, NestingIsReadUpToItsBoundAndNoFurther) {
+    auto ownEvent = [](std::size_t inside) {
+        std::string text = kHead + "BEGIN:VEVENT\r\nUID:own-1\r\nDTSTAMP:20231114T000000Z\r\nX-PLENVIO-CALENDAR:events\r\n";
+        for (std::size_t i = 0; i < inside; ++i) text += "BEGIN:X-PART\r\nX-N:" + std::to_string(i) + "\r\n";
+        for (std::size_t i = 0; i < inside; ++i) text += "END:X-PART\r\n";
+        return text + "END:VEVENT\r\n" + kEnd;
+    };
+    const std::size_t within = ics::kMaxNesting - 2;  // the calendar and the event are levels too
+    struct Case {
+        std::string what, text;
+        bool read;
+    };
+    const Case cases[] = {
+        {"at the bound", ownEvent(within), true},
+        {"one past it", ownEvent(within + 1), false},
+        {"other programs' components, at the bound", nested(ics::kMaxNesting - 1, "X-OTHER"), true},
+        {"other programs' components, one past it", nested(ics::kMaxNesting, "X-OTHER"), false},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto items = IcsCalendarStore::readItems(c.text, &error);
+        EXPECT_EQ(error.empty(), c.read) << c.what << ": " << error;
+        EXPECT_EQ(items.size(), c.read && c.text.find("own-1") != std::string::npos ? 1u : 0u) << c.what;
+    }
+}
+
+// The store keeps its own items only: another program's items, in whatever form it wrote them,
+// are neither held nor parsed, and a write of the store leaves every byte of them as it stood
+// (libical used to write them back its own way: escaped, upper case, with a UID added).
+TEST_F(CalendarFileBounds, OtherProgramsItemsAreNeitherHeldNorRewritten) {
+    const std::string before = kHead +
+                               "begin:vevent\nuid:theirs-1\nsummary:a, b; c\ndtstart;value=date:20231115\n"
+                               "X-THEIRS;X-P=\"x:y\":kept as it is\nend:vevent\n"
+                               "BEGIN:VTODO\r\nSUMMARY:no identifier\r\nEND:VTODO\r\n"
+                               "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
+                               "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    const std::string own = "BEGIN:VEVENT\r\nUID:own-1\r\nDTSTAMP:20231114T000000Z\r\nSUMMARY:Ours\r\n"
+                            "DTSTART;TZID=Europe/Berlin:20231115T100000\r\nDTEND:20231115T110000Z\r\n"
+                            "X-PLENVIO-CALENDAR:events\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\n"
+                            "TRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VEVENT\r\n";
+    const std::string after = "BEGIN:VEVENT\r\nUID:theirs-2\r\nSUMMARY:Later\r\nEND:VEVENT\r\n" + kEnd;
+    plenvio_test::writeText(path, before + own + after);
+
+    auto store = openRead(path);
+    EXPECT_TRUE(store->loadError().empty()) << store->loadError();
+    const auto items = store->allItems();
+    ASSERT_EQ(items.size(), 1u);
+    auto* ours = dynamic_cast<Event*>(items[0].get());
+    ASSERT_NE(ours, nullptr);
+    EXPECT_EQ(ours->startDate, 1700038800) << "its time zone is the file's";
+    ours->title = "Renamed";
+    ASSERT_TRUE(store->saveEvent(*ours, Span::ThisEvent, true));
+    const std::string added = post(*store, "New");
+
+    const std::string written = plenvio_test::readText(path);
+    EXPECT_EQ(written.substr(0, before.size()), before);
+    EXPECT_EQ(written.substr(written.size() - kEnd.size()), kEnd);
+    EXPECT_NE(written.find(after.substr(0, after.size() - kEnd.size())), std::string::npos);
+    EXPECT_NE(written.find("SUMMARY:Renamed"), std::string::npos);
+    EXPECT_NE(written.find("BEGIN:VALARM"), std::string::npos) << "our item keeps what others added to it";
+    EXPECT_NE(written.find("UID:" + added), std::string::npos);
+
+    auto again = openRead(path);
+    EXPECT_EQ(again->allItems().size(), 2u);
+}
+
+// A file with more items of the store's own than it keeps is kept aside as one too large,
+// unread: what the store holds stays bounded by what it keeps.
+TEST_F(CalendarFileBounds, MoreOwnItemsThanTheStoreKeepsIsKeptAsideAsTooLarge) {
+    std::string text = kHead;
+    for (std::size_t i = 0; i <= ics::kMaxOwnItems; ++i)
+        text += "BEGIN:VEVENT\r\nUID:" + std::to_string(i) + "\r\nX-PLENVIO-CALENDAR:events\r\nEND:VEVENT\r\n";
+    text += kEnd;
+    plenvio_test::writeText(path, text);
+    auto store = openRead(path);
+    EXPECT_NE(store->loadError().find("items of Plenvio's own"), std::string::npos) << store->loadError();
+    EXPECT_EQ(store->damagedCopyPath(), path + ".too-large-1.ics");
+    EXPECT_TRUE(store->allItems().empty());
+}
+
+}  // namespace calendarbounds
