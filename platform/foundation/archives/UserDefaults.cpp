@@ -443,8 +443,9 @@ void UserDefaults::put(const std::string& key, plist_t value) {
     Store& store = loaded();
     plist_t held = plist_dict_get_item(store.root, key.c_str());
     // A value the file already holds is not written again: a quit stores every setting, and
-    // each write waits for the disk twice. A write that failed earlier is tried again.
-    if (!store.dirty && !store.damaged && !store.tooLarge && sameValue(held, value)) {
+    // each write waits for the disk twice. After a write that failed or was refused, the next
+    // one is made, so that it is tried again and its error is cleared.
+    if (!store.dirty && !store.refused && !store.damaged && !store.tooLarge && sameValue(held, value)) {
         plist_free(value);
         return;
     }
