@@ -4,7 +4,8 @@
 // 614x4096 image. Next to the drawing, raw Cairo and Pango draw the same rectangles, paths
 // and texts (the operations of the chart's drawing, recorded once and replayed), so the ratio
 // shows what the model and the drawing layer add. Both should grow linearly with the rows.
-// The chart as PDF pages is measured too.
+// The chart as PDF pages is measured too, also as a user prints it: with a store open, the
+// settings tone the names and the bars (the default) in the colours of each task's groups.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchStore.h"
 #include "bench/BenchTiming.h"
 #include "bench/CpuTime.h"
 #include "bench/RawCairoTarget.h"
@@ -21,6 +23,7 @@
 #include "core/kivLink.h"
 #include "execution/kivTiming.h"
 #include "gantt/kivGanttCache.h"
+#include "objects/kivGroup.h"
 #include "objects/kivProcess.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/RecordingContext.h"
@@ -45,17 +48,14 @@ void drawGanttChart(platform::gfx::Context& ctx, kivGanttCache& cache) {
     ctx.restore();
 }
 
-const GanttScene& ganttScene(int64_t n) {
-    static std::map<int64_t, std::unique_ptr<GanttScene>> scenes;
-    auto& s = scenes[n];
-    if (s) return *s;
-    s = std::make_unique<GanttScene>();
-    s->diagram = kivDiagramm::diagrammWithName(std::string("Gantt"), platform::Rect{0, 0, 2000, 2000});
+// A chain of n tasks, each planned and the first half run.
+std::shared_ptr<kivDiagramm> ganttDiagram(int64_t n) {
+    auto d = kivDiagramm::diagrammWithName(std::string("Gantt"), platform::Rect{0, 0, 2000, 2000});
     std::shared_ptr<kivObject> previous;
     for (int64_t i = 0; i < n; ++i) {
         auto o = makeRecord<kivProcess>("Task " + std::to_string(i + 1),
                                         platform::Rect{static_cast<double>(i % 100) * 20, 0, 120, 80});
-        s->diagram->addObject(o);
+        d->addObject(o);
         const double start = kGanttStart + static_cast<double>(i) * 3600;
         o->setPlanTiming(bench::timing(o, kivTiming::kPlan, start, start + 8 * 3600, 0));
         if (i < n / 2) {
@@ -67,10 +67,19 @@ const GanttScene& ganttScene(int64_t n) {
             auto l = kivLink::create();
             l->setFrom(previous);
             l->setTo(o);
-            s->diagram->addLink(l);
+            d->addLink(l);
         }
         previous = o;
     }
+    return d;
+}
+
+const GanttScene& ganttScene(int64_t n) {
+    static std::map<int64_t, std::unique_ptr<GanttScene>> scenes;
+    auto& s = scenes[n];
+    if (s) return *s;
+    s = std::make_unique<GanttScene>();
+    s->diagram = ganttDiagram(n);
     kivGanttCache cache;
     cache.setDiagramm(s->diagram);
     platform::gfx::RecordingContext rec;
@@ -186,13 +195,11 @@ void BM_GanttChartDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_GanttChartDraw)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-// The whole chart as Letter PDF pages (37 rows a page) of 1,000, 10,000 and 100,000 tasks.
-// Each page should cost the same whatever the chart's length: a page draws its own rows and
-// the arrows that reach it. Target: under 2 s at 10,000, and within 12 times the 1,000.
-void BM_GanttPdf(benchmark::State& state) {
-    const auto& scene = ganttScene(state.range(0));
+// Prints the diagram's chart as PDF once an iteration, with its CPU time and size as counters.
+// A print that made no PDF fails the bench.
+void measurePdf(benchmark::State& state, const std::shared_ptr<kivDiagramm>& d) {
     kivGanttCache cache;
-    cache.setDiagramm(scene.diagram);
+    cache.setDiagramm(d);
     double cpu = 0;
     size_t bytes = 0;
     for (auto _ : state) {
@@ -200,13 +207,55 @@ void BM_GanttPdf(benchmark::State& state) {
             auto data = cache.makePDFDataLandscape(false, false);
             bytes = data ? data->size() : 0;
         });
+        if (bytes == 0) {
+            state.SkipWithError("no PDF was made");
+            break;
+        }
     }
     state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
     state.counters["kb"] = static_cast<double>(bytes) / 1024;
-    state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+// The whole chart as Letter PDF pages (37 rows a page) of 1,000, 10,000 and 100,000 tasks.
+// Each page should cost the same whatever the chart's length: a page draws its own rows and
+// the arrows that reach it. Target: under 2 s at 10,000, and within 12 times the 1,000.
+void BM_GanttPdf(benchmark::State& state) {
+    measurePdf(state, ganttScene(state.range(0)).diagram);
+    state.SetComplexityN(state.range(0));
+}
 BENCHMARK(BM_GanttPdf)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same chart printed with the user's settings, which tone every row in the colours of the
+// task and of the groups holding it: four coloured groups over parts of the chain (and one
+// without colour), the task colours left unset. The same targets.
+void BM_GanttPdfToned(benchmark::State& state) {
+    const int64_t n = state.range(0);
+    bench::Home home("plenvio-gantt-pdf-bench");
+    auto store = bench::openStore();
+    if (!store->isGanttNamesToning() || !store->isGanttDiagramToning()) {
+        state.SkipWithError("the settings do not tone the chart");
+        return;
+    }
+    auto d = ganttDiagram(n);
+    const struct {
+        double x, width, alpha;
+    } groups[] = {{0, 400, 0.3}, {300, 500, 0.2}, {1000, 400, 0.25}, {1500, 500, 0.4}, {700, 300, 0}};
+    for (const auto& g : groups) {
+        auto group = std::dynamic_pointer_cast<kivGroup>(kivObject::kivObjectByType(ObjectTypeGroup));
+        group->initWithName(std::string("Group"), platform::Rect{g.x, 0, g.width, 100});
+        group->setColorAlpha(g.alpha);
+        d->addObject(group);
+    }
+    // The first task lies in the first group: its row is striped in that group's colour.
+    const auto colours = d->kivObjects().front()->colorsArray();
+    if (!colours || colours->size() != 1) {
+        state.SkipWithError("the first task is not in exactly one coloured group");
+        return;
+    }
+    measurePdf(state, d);
+}
+BENCHMARK(BM_GanttPdfToned)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_GanttChartRawCairo(benchmark::State& state) {
     const auto& scene = ganttScene(state.range(0));

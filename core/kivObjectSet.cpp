@@ -374,6 +374,7 @@ template <class Shown>
 void drawMembers(platform::gfx::Context& ctx, const kivObjectSet::ObjectList& objects,
                  const kivObjectSet::LinkList& links, Shown&& shown) {
     for (const auto& o : objects) {
+        if (o->kivType() != ObjectTypeGroup) continue;  // only a group's class takes its code
         auto* group = dynamic_cast<kivGroup*>(o.get());
         if (group != nullptr && shown(group->frameRect())) group->drawArea(ctx);
     }

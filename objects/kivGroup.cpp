@@ -204,9 +204,7 @@ std::optional<kivGroup::ObjectList> kivGroup::kivObjects() {
     auto self = shared_from_this();
     ObjectList members;
     for (const auto& o : d->kivObjects()) {
-        if (o == self || o->kivType() == ObjectTypeGroup) continue;  // groups never contain groups
-        if (!isCommonLayers(*o) || !meets(rect_, o->rect())) continue;
-        members.push_back(o);
+        if (holds(*o)) members.push_back(o);
     }
     if (storedObjects_) {
         std::unordered_set<kivObject*> before;
@@ -226,6 +224,12 @@ std::optional<kivGroup::ObjectList> kivGroup::kivObjects() {
     }
     storedObjects_ = members;
     return members;
+}
+
+bool kivGroup::holds(const kivObject& obj) const {
+    // Groups never contain groups.
+    if (&obj == this || obj.kivType() == ObjectTypeGroup) return false;
+    return isCommonLayers(obj) && meets(rect_, obj.rect());
 }
 
 std::optional<kivGroup::ObjectList> kivGroup::kivObjectsForLayer(int64_t layer) {

@@ -59,6 +59,9 @@ public:
     // The members in diagram order; nothing without a diagram. Objects that joined or left
     // since the last ask are told so (not on the first ask).
     std::optional<ObjectList> kivObjects();
+    // Whether the group would list this object of its diagram as a member now, asked of the
+    // one object (nothing is told, nothing stored).
+    bool holds(const kivObject& obj) const;
     // The members in `layer`; layer -1 (or no member) gives the list unfiltered.
     std::optional<ObjectList> kivObjectsForLayer(int64_t layer);
     const std::optional<ObjectList>& storedObjects() const { return storedObjects_; }

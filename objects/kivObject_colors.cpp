@@ -225,14 +225,22 @@ std::optional<std::vector<platform::gfx::Color>> kivObject::colorsArray() {
     std::vector<platform::gfx::Color> colors;
     if (auto own = color()) colors.push_back(*own);
     if (auto d = diagramm()) {
-        const auto self = shared_from_this();
-        for (const auto& o : d->kivObjects()) {
+        // The diagram's groups in its order, each asked of this object alone: a Gantt row asks
+        // this twice, and a walk of every member of the diagram for each made a chart
+        // quadratic. Only a member of the group's diagram belongs to a group.
+        const kivDiagramm* askedOf = nullptr;
+        bool member = false;
+        for (const auto& o : d->groups()) {
             if (o->kivType() != ObjectTypeGroup || o->colorAlpha() == 0) continue;
-            auto group = std::dynamic_pointer_cast<kivGroup>(o);
-            if (!group) continue;
-            const auto members = group->kivObjects();
-            if (members && std::find(members->begin(), members->end(), self) != members->end())
-                colors.push_back(*group->color());
+            auto* group = dynamic_cast<kivGroup*>(o.get());
+            if (!group || !group->holds(*this)) continue;
+            const auto home = group->diagramm();
+            if (!home) continue;
+            if (home.get() != askedOf) {
+                askedOf = home.get();
+                member = home->hasMember(this);
+            }
+            if (member) colors.push_back(*group->color());
         }
     }
     if (colors.empty()) return std::nullopt;

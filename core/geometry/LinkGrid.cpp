@@ -87,9 +87,12 @@ void LinkGrid::moved(kivLink* link, const platform::Rect& before) {
     // Bounds of a number that meet few cells are bucketed as they are, not wide: staying in
     // those cells leaves the entry as it is.
     const platform::Rect a = before.standardized(), b = link->bounds().standardized();
-    if (!hasNaN(a) && !hasNaN(b) && sameCells(a, b)) {
+    if (!hasNaN(a) && !hasNaN(b)) {
+        // Each edge's cell worked out once: a dragged selection asks this of every link.
         const int64_t x0 = cellOf(a.minX()), x1 = cellOf(a.maxX()), y0 = cellOf(a.minY()), y1 = cellOf(a.maxY());
-        if (x1 - x0 < kMaxCells && y1 - y0 < kMaxCells && (x1 - x0 + 1) * (y1 - y0 + 1) <= kMaxCells) return;
+        if (x0 == cellOf(b.minX()) && x1 == cellOf(b.maxX()) && y0 == cellOf(b.minY()) && y1 == cellOf(b.maxY()) &&
+            x1 - x0 < kMaxCells && y1 - y0 < kMaxCells && (x1 - x0 + 1) * (y1 - y0 + 1) <= kMaxCells)
+            return;
     }
     moved(link);
 }

@@ -27,7 +27,10 @@ bool listed(const kivDiagramm::ObjectList* list, const kivObject* o) {
 // that no other object may meet.
 bool limitsAllow(const platform::Rect& rect, kivObject* skip, platform::Rect& e) {
     e = rectmath::grow(rect, kCandidateMargin);
-    if (auto* group = dynamic_cast<kivGroup*>(skip)) {
+    // Only a group's class takes the group's code: the code spares the cast for every other
+    // member of a dragged selection.
+    auto* group = skip && skip->kivType() == ObjectTypeGroup ? dynamic_cast<kivGroup*>(skip) : nullptr;
+    if (group) {
         // A group occupies only its label box; the area may cover other objects.
         platform::Rect g = group->rectForRect(rect);
         if (g.height < kGroupMinSide || g.width < kGroupMinSide || g.x < kGroupMinX || g.y < kMinTop) return false;

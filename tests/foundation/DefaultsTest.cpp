@@ -471,6 +471,57 @@ TEST(DefaultsTest, AFailedWriteIsReportedKeepsTheOldFileAndIsRetriedBySynchroniz
     EXPECT_EQ(UserDefaults::standard().integerForKey("count"), 2);
 }
 
+// Setting what the file holds writes nothing (a quit stores every setting, and each write
+// waits for the disk), so what another process wrote meanwhile stays; any change, and the
+// retry of a write that failed, still writes.
+TEST(DefaultsTest, AValueTheFileHoldsIsNotWrittenAgain) {
+    UserDefaults& d = UserDefaults::standard();
+    const auto setAll = [&d](int64_t n) {
+        d.setObject(std::string("Plan — Ü"), "text");
+        d.setBool(n % 2 == 0, "flag");
+        d.setInteger(n, "count");
+        d.setDouble(2.5, "real");
+        d.setObject(pngLike(300), "data");
+        d.setObject(std::vector<std::string>{"a", "b c"}, "list");
+    };
+    setAll(2);
+    int writes = 0;
+    platform::AtomicFile::setFaultHook([&writes](platform::AtomicFile::Stage s) {
+        if (s == platform::AtomicFile::Stage::BeforeRename) ++writes;
+        return false;
+    });
+    setAll(2);
+    EXPECT_EQ(writes, 0);
+    d.setDouble(-0.0, "zero");
+    d.setDouble(0.0, "zero");  // written as another value
+    d.setObject(std::vector<std::string>{"a", "b"}, "list");
+    d.setObject(std::string("Plan"), "text");
+    EXPECT_EQ(writes, 4);
+
+    // Another process changes the file; setting a value it holds leaves that change alone.
+    ASSERT_TRUE(inChildProcess([] {
+        UserDefaults::standard().setInteger(7, "theirs");
+        return true;
+    }));
+    d.setInteger(2, "count");
+    EXPECT_EQ(writes, 4);
+    platform::AtomicFile::setFaultHook(nullptr);
+    platform::resetProcessState();
+    EXPECT_EQ(UserDefaults::standard().integerForKey("theirs"), 7);
+
+    // A write that failed is tried again by the same value.
+    UserDefaults& e = UserDefaults::standard();
+    platform::AtomicFile::setFaultHook([](platform::AtomicFile::Stage s) {
+        return s == platform::AtomicFile::Stage::BeforeRename;
+    });
+    e.setInteger(3, "count");
+    platform::AtomicFile::setFaultHook(nullptr);
+    e.setInteger(3, "count");
+    EXPECT_TRUE(e.lastError().empty()) << e.lastError();
+    platform::resetProcessState();
+    EXPECT_EQ(UserDefaults::standard().integerForKey("count"), 3);
+}
+
 TEST(DefaultsTest, TheResetForgetsTheStandardDefaultsAndTheirHome) {
     UserDefaults& d = UserDefaults::standard();
     d.setInteger(5, "zendrak.Plenvio:default_time_units");

@@ -2,6 +2,10 @@
 // the mixed fill colour, the outline of the area and the placement check of a group.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "core/kivAssignment.h"
 #include "core/kivDiagramm.h"
 #include "core/kivWorkResource.h"
@@ -132,6 +136,53 @@ TEST_F(Groups, MembershipAndItsMessages) {
     d->deleteObject(outside);
     EXPECT_TRUE(g->kivObjects()->empty());
     (void)other;
+}
+
+// An object's colours (a Gantt row's stripes): its own, then those of the coloured groups
+// holding it now, in the diagram's order of the groups, whatever order they were made in.
+TEST_F(Groups, ColoursOfAnObjectAreThoseOfTheGroupsHoldingItInDiagramOrder) {
+    using platform::gfx::Color;
+    auto o = object({150, 150, 100, 80});
+    o->setColorRed(1), o->setColorAlpha(0.5);
+    auto second = group({300, 100, 300, 300});
+    auto first = group({100, 100, 400, 300});
+    auto clear = group({100, 100, 200, 200});  // no alpha: adds nothing
+    clear->setColorAlpha(0);
+    auto layered = group({100, 100, 200, 200});
+    layered->setLayers(kivObject::layerBit(4));  // shares no layer with the object
+    // The list order: first before second.
+    d->setKivObjects(kivDiagramm::ObjectList{o, first, clear, layered, second});
+    const std::vector<std::pair<double, double>> groupsTints = {{0.2, 0.3}, {0.6, 0.7}};
+    first->setColorGreen(groupsTints[0].first), first->setColorAlpha(groupsTints[0].second);
+    second->setColorGreen(groupsTints[1].first), second->setColorAlpha(groupsTints[1].second);
+    auto colours = [&] { return o->colorsArray().value_or(std::vector<Color>{}); };
+    const Color own = *o->color(), one = *first->color(), two = *second->color();
+
+    struct Case {
+        std::string what;
+        std::function<void()> change;
+        std::vector<Color> expected;
+    };
+    const std::vector<Case> cases = {
+        {"inside the first only", [] {}, {own, one}},
+        {"moved into both", [&] { o->setRect({320, 150, 100, 80}); }, {own, one, two}},
+        {"the second takes no colour", [&] { second->setColorAlpha(0); }, {own, one}},
+        {"the second coloured again", [&] { second->setColorAlpha(0.7); }, {own, one, two}},
+        {"its own colour gone", [&] { o->setColorAlpha(0); }, {one, two}},
+        {"moved into the second only", [&] { o->setRect({520, 300, 60, 60}); }, {two}},
+        {"the second left the diagram", [&] { d->deleteObject(second); }, {}},
+        {"back in the first, then out of the diagram", [&] {
+             o->setRect({150, 150, 100, 80});
+             ASSERT_EQ(colours(), (std::vector<Color>{one}));
+             d->deleteObject(o);
+         }, {}},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_EQ(colours(), c.expected) << c.what;
+    }
+    // A group is never held by a group.
+    EXPECT_EQ(first->colorsArray().value_or(std::vector<Color>{}), (std::vector<Color>{one}));
 }
 
 TEST_F(Groups, MixedFillColour) {

@@ -391,11 +391,64 @@ std::optional<std::vector<std::string>> UserDefaults::stringArrayForKey(const st
     return out;
 }
 
+namespace {
+
+// Whether two nodes hold the same value, for the kinds the setters store (read through the
+// checked accessors); any other kind never matches.
+bool sameValue(plist_t a, plist_t b) {
+    if (!a || !b || plist_get_node_type(a) != plist_get_node_type(b)) return false;
+    switch (plist_get_node_type(a)) {
+        case PLIST_BOOLEAN: {
+            uint8_t x = 0, y = 0;
+            plist_get_bool_val(a, &x);
+            plist_get_bool_val(b, &y);
+            return (x != 0) == (y != 0);
+        }
+        case PLIST_UINT: {
+            uint64_t x = 0, y = 0;
+            plist_get_uint_val(a, &x);
+            plist_get_uint_val(b, &y);
+            return x == y;
+        }
+        case PLIST_REAL: {
+            double x = 0, y = 0;
+            plist_get_real_val(a, &x);
+            plist_get_real_val(b, &y);
+            return std::memcmp(&x, &y, sizeof x) == 0;  // as written: -0 is not 0
+        }
+        case PLIST_STRING:
+        case PLIST_DATA: {
+            const bool text = plist_get_node_type(a) == PLIST_STRING;
+            uint64_t n = 0, m = 0;
+            const char* x = text ? plist_get_string_ptr(a, &n) : plist_get_data_ptr(a, &n);
+            const char* y = text ? plist_get_string_ptr(b, &m) : plist_get_data_ptr(b, &m);
+            return x && y && n == m && std::memcmp(x, y, n) == 0;
+        }
+        case PLIST_ARRAY: {
+            const uint32_t count = plist_array_get_size(a);
+            if (count != plist_array_get_size(b)) return false;
+            for (uint32_t i = 0; i < count; ++i)
+                if (!sameValue(plist_array_get_item(a, i), plist_array_get_item(b, i))) return false;
+            return true;
+        }
+        default: return false;
+    }
+}
+
+}  // namespace
+
 // A value that would make the file one the reader refuses is not kept: the key keeps what it
 // held, so the settings changed after it are still written.
 void UserDefaults::put(const std::string& key, plist_t value) {
     Store& store = loaded();
     plist_t held = plist_dict_get_item(store.root, key.c_str());
+    // A value the file already holds is not written again: a quit stores every setting, and
+    // each write waits for the disk twice. After a write that failed or was refused, the next
+    // one is made, so that it is tried again and its error is cleared.
+    if (!store.dirty && !store.refused && !store.damaged && !store.tooLarge && sameValue(held, value)) {
+        plist_free(value);
+        return;
+    }
     plist_t previous = held ? plist_copy(held) : nullptr;
     plist_dict_set_item(store.root, key.c_str(), value);
     changed();
