@@ -203,6 +203,11 @@ bool AppDelegate_Base::save(bool tellFailure) {
     return saved;
 }
 
+bool AppDelegate_Base::saveShared() {
+    auto d = sharedDelegate();
+    return !d || d->save();
+}
+
 platform::SqlResult AppDelegate_Base::lastStoreFailure() const {
     return platform::SqlResult::failure(database_.lastErrorCode(), database_.lastErrorCode(), database_.lastErrorMessage());
 }

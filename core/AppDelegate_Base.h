@@ -100,6 +100,10 @@ public:
     // it once, with the reason and how many changes are not in the file, unless `tellFailure`
     // is NO. The reason stays in lastSaveFailure().
     bool save(bool tellFailure = true);
+    // The way an edit or a screen saves at once: save() of the shared delegate, so every
+    // record goes into one transaction, a failure is told once and the cloud hears of it.
+    // Without a delegate there is no store: nothing is written (YES).
+    static bool saveShared();
     // Why the last save left changes unwritten, in plain words; empty after a complete save.
     const std::string& lastSaveFailure() const { return lastSaveFailure_; }
     // What a write that left changes out of the file tells: `cause` (the failure the store

@@ -79,8 +79,9 @@ void runDeletes(std::vector<RowDelete> rows, bool withMoves = false) {
     }
     all.insert(all.end(), rows.begin(), rows.end());
     if (all.empty()) return;
-    // A save's transaction that the store refused, or lost: its commit tells why, once.
-    if (!SaveJournal::canWrite()) {
+    // A save's transaction that the store refused, or lost: its commit tells why, once. A store
+    // opened read-only was told of when it was found.
+    if (!rowsupport::canWrite()) {
         for (const RowDelete& d : all) owe(d);
         return;
     }

@@ -290,7 +290,8 @@ void kivObject::save() {
     const uint64_t planID = planTiming_ ? planTiming_->kivID() : 0;
     if (kivID_ != 0 && !isNeedSave_ && (realID != timingID_ || planID != planTimingID_)) {
         isNeedSave_ = true;
-        save();
+        // The row alone: what a diagram or a folder saves besides is being saved now.
+        kivObject::save();
     }
 }
 
