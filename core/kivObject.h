@@ -268,6 +268,10 @@ public:
     static std::shared_ptr<kivObject> objectByID(uint64_t id);
     static void deleteObjectByID(uint64_t id);
     virtual void deleteFromBase();
+    // A deleted object that comes back (an undone delete or cut) takes back the delete of its
+    // row while that is not written yet, so no later run of deletes removes the row of a
+    // living object; YES when it did (the row is in the file and the object's).
+    bool takeBackRowDelete();
 
     // ---- archive coding (core/kivObject_coding.cpp) ----
     std::string codingClassName() const override { return "kivObject"; }
