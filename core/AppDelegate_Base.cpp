@@ -154,7 +154,7 @@ std::string AppDelegate_Base::unsavedMessage(const platform::SqlResult& cause) {
                            errortext::changes(UnsavedChanges::collect().total(), true));
 }
 
-bool AppDelegate_Base::save(bool tellFailure) {
+bool AppDelegate_Base::saveWith(const std::function<void()>& also, bool tellFailure) {
     if (!isCanSave_) {
         // The launch is not done: what it made is its own to write.
         if (autoSaveTimer_) autoSaveTimer_->setFireDate(platform::Clock::now() + kRefusedSaveDelay);
@@ -176,6 +176,7 @@ bool AppDelegate_Base::save(bool tellFailure) {
         HeldReports held(*this);
         SaveJournal journal(database_);
         RowDeleteBatch::writeOwed();
+        if (also) also();
         kivDiagramm::saveDiagramms();
         storedReports().save();
         failure = journal.commit();
@@ -203,9 +204,9 @@ bool AppDelegate_Base::save(bool tellFailure) {
     return saved;
 }
 
-bool AppDelegate_Base::saveShared() {
+bool AppDelegate_Base::saveShared(const std::function<void()>& also) {
     auto d = sharedDelegate();
-    return !d || d->save();
+    return !d || d->saveWith(also, true);
 }
 
 platform::SqlResult AppDelegate_Base::lastStoreFailure() const {
