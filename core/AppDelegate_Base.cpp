@@ -114,6 +114,7 @@ void AppDelegate_Base::beginBaseLaunch() {
     isGanttWRSection_ = isGanttMRSection_ = isGanttLocationSection_ = true;
     isCalendarPostInited_ = false;
     storeFaultReported_ = false;
+    isStoreDamageKnown_ = false;
     calendarEventTitleTemplate_ = kLaunchTitleTemplate;
     calendarEventNotesTemplate_ = kLaunchNotesTemplate;
 

@@ -173,7 +173,8 @@ public:
     // the records their ids and reach no file).
     bool canWriteRows() const { return !isReadOnly() || isStoreInMemory_; }
     // Damage found while reading (a step that says the file is damaged): reported, the
-    // store kept from being written from now on and a copy of the file kept aside, once.
+    // store kept from being written from now on and a copy of the file kept aside, once a
+    // start (later reads of damaged pages, or of damage found at open, add nothing).
     void storeDamaged(const std::string& message);
     // A fault of the whole store (damaged, newer, unreadable, in a folder that cannot be
     // written) is told once, in plain words; its details (the database's own texts) go to the
@@ -318,6 +319,7 @@ protected:
     OptString kivGUID_;
     OptString readOnlyReason_;
     bool storeFaultReported_ = false;
+    bool isStoreDamageKnown_ = false;  // damage told this start: later reads of it say nothing
     bool isStoreInMemory_ = false;
     int64_t storedDataVersion_ = 0;
 
