@@ -193,3 +193,12 @@ std::size_t RowDeleteBatch::owedCount() {
     platform::DatabaseLock lock;
     return lists().owed.size() + lists().moves.size();
 }
+
+std::vector<uint64_t> RowDeleteBatch::owedIDs(const platform::HeldStatement& held) {
+    platform::DatabaseLock lock;
+    std::vector<uint64_t> ids;
+    for (const auto* list : {&lists().owed, &lists().moves})
+        for (const RowDelete& d : *list)
+            if (d.statement == &held) ids.push_back(d.id);
+    return ids;
+}

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/RowDeleteBatch.h"
 #include "core/RowSupport.h"
@@ -92,6 +93,8 @@ public:
     // Drops the delete of row `id` while it is not written yet; NO when none was pending
     // (RowDeleteBatch::forget).
     bool forgetDelete(uint64_t id) { return RowDeleteBatch::forget(delete_, id); }
+    // The rows whose deletes are owed or held (RowDeleteBatch::owedIDs).
+    std::vector<uint64_t> owedDeletes() const { return RowDeleteBatch::owedIDs(delete_); }
 
 private:
     // Every write binds every parameter its statement names: the bindings need no clearing.

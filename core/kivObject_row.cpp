@@ -452,6 +452,8 @@ std::shared_ptr<kivObject> kivObject::objectByID(uint64_t id) {
 
 void kivObject::deleteObjectByID(uint64_t id) { objectWriter().deleteRow(id); }
 
+std::vector<uint64_t> kivObject::owedRowDeletes() { return objectWriter().owedDeletes(); }
+
 bool kivObject::takeBackRowDelete() {
     if (kivID_ == 0 || !isTemporaryID_ || isTransientObject_) return false;
     if (!objectWriter().forgetDelete(kivID_)) return false;

@@ -9,6 +9,7 @@
 
 #include "canvas/view/kivDiagView.h"
 #include "core/SaveSet.h"
+#include "core/UnsavedChanges.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "objects/kivProcess.h"
@@ -135,6 +136,23 @@ TEST_F(MoveOnAFullDisk, TheCutAndItsPasteAreInTheFileTogetherOrNotAtAll) {
     delegate->clearReportedErrors();
     ASSERT_TRUE(delegate->save());
     EXPECT_EQ(inFile("1"), 3);
+}
+
+// A cut whose paste never came, with a quit that cannot save: what the quit lists names the
+// cut objects, whose rows the file keeps, so the user knows they come back at the next start.
+TEST_F(MoveOnAFullDisk, AQuitAfterACutNamesTheObjectsThatComeBack) {
+    canvas->setSelection(canvastest::selectionOf(d, {a, b}));
+    canvas->cut();
+    platform::RunLoop::main().runUntilIdle();
+    disk->setFull(true);
+    EXPECT_FALSE(delegate->save());
+    const UnsavedChanges lost = UnsavedChanges::collect(true);
+    const std::string comeBack = "deleted objects the database file still holds, which come back at the next start: ";
+    std::string named;
+    for (const auto& l : lost.lines)
+        if (l.rfind(comeBack, 0) == 0) named = l.substr(comeBack.size());
+    EXPECT_TRUE(named == "\"A\", \"B\"" || named == "\"B\", \"A\"") << named;
+    EXPECT_EQ(inFile("name IN ('A','B')"), 2);
 }
 
 // An object deleted and brought back by undo while the disk fills and empties, and another
