@@ -30,6 +30,7 @@
 #include "bench/BenchStore.h"
 #include "bench/MemoryPeakProbe.h"
 #include "bench/NumberedGrid.h"
+#include "bench/ResidentSize.h"
 #include "core/kivDiagramm.h"
 #include "platform/foundation/runtime/HugePageHeap.h"
 #include "platform/foundation/runtime/Jobs.h"
@@ -49,15 +50,6 @@ constexpr int kGridObjects = 100000;
 constexpr int kBuffers = 12;
 constexpr std::size_t kBufferBytes = std::size_t{30} << 20;
 
-double residentMb() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
-
 // The peak of twelve buffers, each written whole; answers the resident size at its top.
 double buffersPeak() {
     std::vector<void*> buffers;
@@ -68,7 +60,7 @@ double buffersPeak() {
         benchmark::DoNotOptimize(b);
         buffers.push_back(b);
     }
-    const double peak = residentMb();
+    const double peak = bench::residentMb();
     for (void* b : buffers) std::free(b);
     return peak;
 }
@@ -163,7 +155,7 @@ int runMemoryPeakChild() {
     auto store = bench::openStore();
     if (placed && std::getenv(kKeepVariable) == nullptr) platform::giveBackFreeHeapWhenIdle();
     settle();
-    const double before = residentMb();
+    const double before = bench::residentMb();
     double peak = 0;
     std::weak_ptr<kivObject> held;
     if (probe == "buffers") {
@@ -175,7 +167,7 @@ int runMemoryPeakChild() {
         auto d = kivDiagramm::loadByID(id);
         if (!d || d->kivObjects().size() != static_cast<size_t>(kGridObjects)) return 1;
         settle();
-        peak = residentMb();
+        peak = bench::residentMb();
         if (probe == "weak") held = d->kivObjects()[kGridObjects / 2];
         d.reset();
         kivDiagramm::releaseDiagramms();
@@ -184,7 +176,7 @@ int runMemoryPeakChild() {
         return 1;
     }
     settle();
-    const double after = residentMb();
+    const double after = bench::residentMb();
     std::printf("%.1f %.1f %.1f\n", before, peak, after);
     std::fflush(stdout);
     store.reset();

@@ -14,14 +14,13 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "bench/BenchStore.h"
 #include "bench/NumberedGrid.h"
+#include "bench/ResidentSize.h"
 #include "bench/ScreenFrames.h"
 #include "canvas/screens/kivDiagViewController.h"
 #include "canvas/view/kivDiagView.h"
@@ -41,15 +40,6 @@ constexpr int kCycles = 4;
 std::size_t heapInUse() {
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
-}
-
-double residentMb() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
 void BM_UndoneDeleteMemory(benchmark::State& state) {
@@ -105,12 +95,12 @@ void BM_UndoneDeleteMemory(benchmark::State& state) {
             if (cycle == 0) {
                 afterFirst = heapInUse();
                 arenasAfterFirst = RecordArena::live();
-                residentAfterFirst = residentMb();
+                residentAfterFirst = bench::residentMb();
             }
         }
         const double grown = static_cast<double>(heapInUse()) - static_cast<double>(afterFirst);
         kept = grown / (kCycles - 1) / n;
-        keptResident = residentMb() - residentAfterFirst;
+        keptResident = bench::residentMb() - residentAfterFirst;
         keptArenas = static_cast<double>(RecordArena::live()) - static_cast<double>(arenasAfterFirst);
         store.reset();
         platform::resetProcessState();

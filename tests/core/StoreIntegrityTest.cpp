@@ -160,23 +160,25 @@ TEST(KilledProcess, ItsStoreOpensNormallyWithWhatItCommitted) {
     EXPECT_EQ(scalar(d->database(), "SELECT count(*) FROM kiv_object WHERE name='Last edit'"), 1);
 }
 
-TEST(DamagedStore, IsFoundAtOpenKeptAsideAndNeverWritten) {
-    makeStore(200);
-    const fs::path file = AppDelegate_Base::applicationDatabase();
-    ASSERT_FALSE(fs::exists(file.string() + "-wal") && fs::file_size(file.string() + "-wal") > 0);
+// A sync tool's damage: the middle of the objects' first page overwritten.
+void damageObjectsPage(const fs::path& file) {
     int64_t page = 0, root = 0;
     withFile([&](platform::Database& db) {
         page = *scalar(db, "PRAGMA page_size");
         root = *scalar(db, "SELECT rootpage FROM sqlite_master WHERE name='kiv_object'");
     });
     platform::resetProcessState();
-    {
-        // A sync tool's damage: the middle of the objects' first page overwritten.
-        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp((root - 1) * page + 16);
-        const std::string junk(static_cast<size_t>(page / 2), '\x5a');
-        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-    }
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp((root - 1) * page + 16);
+    const std::string junk(static_cast<size_t>(page / 2), '\x5a');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+TEST(DamagedStore, IsFoundAtOpenKeptAsideAndNeverWritten) {
+    makeStore(200);
+    const fs::path file = AppDelegate_Base::applicationDatabase();
+    ASSERT_FALSE(fs::exists(file.string() + "-wal") && fs::file_size(file.string() + "-wal") > 0);
+    damageObjectsPage(file);
     const std::string damaged = bytesOf(file);
 
     auto d = launchStore();
@@ -213,20 +215,7 @@ TEST(DamagedStore, EachStartTellsItOnceAndTheFileIsCopiedOnce) {
         const char* told;
     };
     const Case cases[] = {
-        {"damaged middle pages",
-         [](const fs::path& file) {
-             int64_t page = 0, root = 0;
-             withFile([&](platform::Database& db) {
-                 page = *scalar(db, "PRAGMA page_size");
-                 root = *scalar(db, "SELECT rootpage FROM sqlite_master WHERE name='kiv_object'");
-             });
-             platform::resetProcessState();
-             std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-             f.seekp((root - 1) * page + 16);
-             const std::string junk(static_cast<size_t>(page / 2), '\x5a');
-             f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-         },
-         "The database file is damaged."},
+        {"damaged middle pages", damageObjectsPage, "The database file is damaged."},
         {"not a database",
          [](const fs::path& file) {
              platform::resetProcessState();

@@ -102,6 +102,16 @@ protected:
         coretest::assignNew(*n, "Bob", 40);
     }
 
+    // Root holds new P and N, with a link P -> N.
+    void buildLinkedPair() {
+        root = kivDiagramm::diagrammWithName("Root", platform::Rect{0, 0, 2000, 1500});
+        p = makeRecord<kivProcess>("P", platform::Rect{100, 100, 150, 100});
+        n = makeRecord<kivProcess>("N", platform::Rect{400, 100, 150, 100});
+        root->addObject(p);
+        root->addObject(n);
+        link = root->linkFrom(p, n);
+    }
+
     // Every record has a row that says what the record says, and no row is there twice.
     void expectFileMatchesRecords() {
         for (const auto& o : {std::static_pointer_cast<kivObject>(root), p, n, std::static_pointer_cast<kivObject>(sub), c}) {
@@ -297,12 +307,7 @@ TEST_F(UncommittedSave, DeletesTheSaveWroteAreOwedAgainWhenItDoesNotCommit) {
 // Rows rewritten under their own ids (a move) keep their ids when the save does not commit,
 // and owe their writes again: the file keeps the old places until the next save.
 TEST_F(UncommittedSave, RowsRewrittenInPlaceAreOwedAgainWhenItDoesNotCommit) {
-    root = kivDiagramm::diagrammWithName("Root", platform::Rect{0, 0, 2000, 1500});
-    p = makeRecord<kivProcess>("P", platform::Rect{100, 100, 150, 100});
-    n = makeRecord<kivProcess>("N", platform::Rect{400, 100, 150, 100});
-    root->addObject(p);
-    root->addObject(n);
-    link = root->linkFrom(p, n);
+    buildLinkedPair();
     ASSERT_TRUE(delegate->save());
     const uint64_t pID = p->kivID(), linkID = link->kivID();
     const std::string pRow = " FROM kiv_object WHERE object_id=" + std::to_string(pID);
@@ -332,12 +337,7 @@ TEST_F(UncommittedSave, RowsRewrittenInPlaceAreOwedAgainWhenItDoesNotCommit) {
 // finds no row to update writes each again under its id, never counting the empty update as
 // written; one that does not commit leaves them missing and owed, and the next writes them.
 TEST_F(UncommittedSave, RowsFoundMissingAreWrittenAgainUnderTheirIds) {
-    root = kivDiagramm::diagrammWithName("Root", platform::Rect{0, 0, 2000, 1500});
-    p = makeRecord<kivProcess>("P", platform::Rect{100, 100, 150, 100});
-    n = makeRecord<kivProcess>("N", platform::Rect{400, 100, 150, 100});
-    root->addObject(p);
-    root->addObject(n);
-    link = root->linkFrom(p, n);
+    buildLinkedPair();
     pUsage = coretest::use(*p, coretest::newMaterial("Flour"), 2);
     ASSERT_TRUE(delegate->save());
     const uint64_t pID = p->kivID(), linkID = link->kivID(), usageID = pUsage->kivID();
