@@ -114,6 +114,7 @@ void AppDelegate_Base::beginBaseLaunch() {
     isGanttWRSection_ = isGanttMRSection_ = isGanttLocationSection_ = true;
     isCalendarPostInited_ = false;
     storeFaultReported_ = false;
+    isStoreDamageKnown_ = false;
     calendarEventTitleTemplate_ = kLaunchTitleTemplate;
     calendarEventNotesTemplate_ = kLaunchNotesTemplate;
 
@@ -154,7 +155,7 @@ std::string AppDelegate_Base::unsavedMessage(const platform::SqlResult& cause) {
                            errortext::changes(UnsavedChanges::collect().total(), true));
 }
 
-bool AppDelegate_Base::save(bool tellFailure) {
+bool AppDelegate_Base::saveWith(const std::function<void()>& also, bool tellFailure) {
     if (!isCanSave_) {
         // The launch is not done: what it made is its own to write.
         if (autoSaveTimer_) autoSaveTimer_->setFireDate(platform::Clock::now() + kRefusedSaveDelay);
@@ -176,6 +177,7 @@ bool AppDelegate_Base::save(bool tellFailure) {
         HeldReports held(*this);
         SaveJournal journal(database_);
         RowDeleteBatch::writeOwed();
+        if (also) also();
         kivDiagramm::saveDiagramms();
         storedReports().save();
         failure = journal.commit();
@@ -201,6 +203,11 @@ bool AppDelegate_Base::save(bool tellFailure) {
     }
     startAutosave();
     return saved;
+}
+
+bool AppDelegate_Base::saveShared(const std::function<void()>& also) {
+    auto d = sharedDelegate();
+    return !d || d->saveWith(also, true);
 }
 
 platform::SqlResult AppDelegate_Base::lastStoreFailure() const {

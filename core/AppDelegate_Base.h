@@ -9,6 +9,7 @@
 // - Every database statement runs under the process-wide recursive database lock.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,7 +104,13 @@ public:
     // reported on its own but shown to nobody; a save that leaves changes unwritten then tells
     // it once, with the reason and how many changes are not in the file, unless `tellFailure`
     // is NO. The reason stays in lastSaveFailure().
-    bool save(bool tellFailure = true);
+    bool save(bool tellFailure = true) { return saveWith(nullptr, tellFailure); }
+    // The way an edit or a screen saves at once: save() of the shared delegate, so every
+    // record goes into one transaction, a failure is told once and the cloud hears of it.
+    // `also` writes first, in the same transaction, what the cached diagrams do not reach (a
+    // tree of drill-downs taken back by an undo). Without a delegate there is no store:
+    // nothing is written (YES).
+    static bool saveShared(const std::function<void()>& also = nullptr);
     // Why the last save left changes unwritten, in plain words; empty after a complete save.
     const std::string& lastSaveFailure() const { return lastSaveFailure_; }
     // What a write that left changes out of the file tells: `cause` (the failure the store
@@ -170,7 +177,8 @@ public:
     // the records their ids and reach no file).
     bool canWriteRows() const { return !isReadOnly() || isStoreInMemory_; }
     // Damage found while reading (a step that says the file is damaged): reported, the
-    // store kept from being written from now on and a copy of the file kept aside, once.
+    // store kept from being written from now on and a copy of the file kept aside, once a
+    // start (later reads of damaged pages, or of damage found at open, add nothing).
     void storeDamaged(const std::string& message);
     // A fault of the whole store (damaged, newer, unreadable, in a folder that cannot be
     // written) is told once, in plain words; its details (the database's own texts) go to the
@@ -259,6 +267,8 @@ public:
     void setStartDiagramm(const std::shared_ptr<kivDiagramm>& d) { startDiagramm_ = d; }
 
 protected:
+    // save(), with `also` written first inside its transaction.
+    bool saveWith(const std::function<void()>& also, bool tellFailure);
     enum class RowWrite { NotPrepared, Failed, Written };
     // Writes the settings row; `dataVersion` is 18 except inside the upgrade chain, and a
     // higher version found in the file is kept. Only "done" is Written.
@@ -313,6 +323,7 @@ protected:
     OptString kivGUID_;
     OptString readOnlyReason_;
     bool storeFaultReported_ = false;
+    bool isStoreDamageKnown_ = false;  // damage told this start: later reads of it say nothing
     bool isStoreInMemory_ = false;
     int64_t storedDataVersion_ = 0;
 

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -229,11 +230,12 @@ bool AppDelegate_Base::checkExistingStore(const std::string& path) {
     // one can, and reading the log back writes nothing into the file.
     if (!r) r = database_.open(path);
     if (!r) {
-        // A file that is no database any more (a sync tool's damage) is kept as it was.
+        // A file that is no database any more (a sync tool's damage) is kept as it was; an
+        // empty store in memory stands in, so the launch has something to show and no save
+        // tries the file (nor fails on it again and again).
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) {
-            reportStoreFault(errortext::make(errortext::kStoreUnreadable, keepDamagedCopy()),
-                             errortext::make(errortext::kExecute, r.message()));
+            openEmptyStoreInMemory(errortext::make(errortext::kStoreUnreadable, r.message(), keepDamagedCopy()));
         } else {
             ReportError(errortext::make(errortext::kExecute, r.message()));
         }
@@ -259,6 +261,7 @@ bool AppDelegate_Base::checkExistingStore(const std::string& path) {
         }
     }
     if (!damage.empty()) {
+        isStoreDamageKnown_ = true;
         database_.exec(kQueryOnly);
         std::string copy = keepDamagedCopy();
         readOnlyReason_ = errortext::make(errortext::kStoreDamaged, copy);
@@ -287,8 +290,50 @@ bool AppDelegate_Base::checkExistingStore(const std::string& path) {
     return true;
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file's size and change time, and its log's (an empty or missing log counts as none).
+struct FileMark {
+    std::uintmax_t size = 0, logSize = 0;
+    fs::file_time_type changed{}, logChanged{};
+    bool operator==(const FileMark&) const = default;
+};
+
+std::optional<FileMark> markOf(const fs::path& file) {
+    std::error_code ec;
+    FileMark m;
+    m.size = fs::file_size(file, ec);
+    if (ec) return std::nullopt;
+    m.changed = fs::last_write_time(file, ec);
+    if (ec) return std::nullopt;
+    const fs::path log = file.string() + kWalSuffix;
+    if (fs::exists(log, ec) && (m.logSize = fs::file_size(log, ec)) > 0 && !ec) m.logChanged = fs::last_write_time(log, ec);
+    if (ec) m.logSize = 0;
+    return m;
+}
+
+std::string firstPage(const fs::path& file) {
+    constexpr std::size_t kPage = 4096;
+    std::string bytes(kPage, '\0');
+    std::ifstream in(file, std::ios::binary);
+    in.read(bytes.data(), static_cast<std::streamsize>(kPage));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+// Whether `copy` is a copy kept of `source` as it is now. A kept copy takes its source's change
+// times, so the same sizes and times and the same first page (the header SQLite changes with
+// every write) mean the same file; nothing past a page is read.
+bool isKeptCopyOf(const fs::path& copy, const fs::path& source) {
+    auto a = markOf(copy), b = markOf(source);
+    return a && b && *a == *b && firstPage(copy) == firstPage(source);
+}
+
+}  // namespace
+
 std::string AppDelegate_Base::keepDamagedCopy() {
-    namespace fs = std::filesystem;
     platform::DatabaseLock lock;  // nothing of ours writes the file during the copy
     const fs::path source(applicationDatabase());
     std::error_code ec;
@@ -296,21 +341,30 @@ std::string AppDelegate_Base::keepDamagedCopy() {
     for (int64_t n = 1;; ++n) {
         copy = source.parent_path() / platform::format(kDamagedCopyName, n);
         if (!fs::exists(copy, ec)) break;
+        // Kept at an earlier start: one copy for one damaged file.
+        if (isKeptCopyOf(copy, source)) return copy.string();
     }
+    const std::string log = source.string() + kWalSuffix, copyLog = copy.string() + kWalSuffix;
     fs::copy_file(source, copy, ec);
     // An empty log (a reader's) holds nothing worth keeping.
-    if (!ec && fs::exists(source.string() + kWalSuffix) && fs::file_size(source.string() + kWalSuffix, ec) > 0) {
-        fs::copy_file(source.string() + kWalSuffix, copy.string() + kWalSuffix, ec);
+    if (!ec && fs::exists(log) && fs::file_size(log, ec) > 0) {
+        fs::copy_file(log, copyLog, ec);
+        if (!ec) fs::last_write_time(copyLog, fs::last_write_time(log, ec), ec);
     }
+    if (!ec) fs::last_write_time(copy, fs::last_write_time(source, ec), ec);
     if (ec) {
         std::error_code ignored;
         fs::remove(copy, ignored);
+        fs::remove(copyLog, ignored);
         return errortext::make(errortext::kNoCopyKept, ec.message());
     }
     return copy.string();
 }
 
 void AppDelegate_Base::storeDamaged(const std::string& message) {
+    // Every later read of a damaged page fails the same way and says nothing new.
+    if (isStoreDamageKnown_) return;
+    isStoreDamageKnown_ = true;
     // The database's own text is a detail: logged and kept, never shown on its own.
     AppDelegate_Base::ReportError(errortext::make(errortext::kRead, message));
     if (isReadOnly()) return;

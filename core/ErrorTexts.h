@@ -41,7 +41,8 @@ inline constexpr const char* kStoreDamaged =
     "The database file is damaged. It is opened read-only, so nothing is saved into it; a copy of the damaged file "
     "was kept as '%s'.";
 inline constexpr const char* kStoreUnreadable =
-    "The database file cannot be opened. It is left as it is, and nothing is saved into it; a copy was kept as '%s'.";
+    "The database file cannot be opened (%s). It is left as it is, and nothing is saved into it; a copy was kept as "
+    "'%s'.";
 inline constexpr const char* kStoreNewer =
     "The database file was written by a newer version of Plenvio (data version %li, this version knows %li). It is "
     "opened read-only, so nothing is saved into it; update Plenvio to edit it.";

@@ -79,8 +79,9 @@ void runDeletes(std::vector<RowDelete> rows, bool withMoves = false) {
     }
     all.insert(all.end(), rows.begin(), rows.end());
     if (all.empty()) return;
-    // A save's transaction that the store refused, or lost: its commit tells why, once.
-    if (!SaveJournal::canWrite()) {
+    // A save's transaction that the store refused, or lost: its commit tells why, once. A store
+    // opened read-only was told of when it was found.
+    if (!rowsupport::canWrite()) {
         for (const RowDelete& d : all) owe(d);
         return;
     }
@@ -191,4 +192,13 @@ bool RowDeleteBatch::forget(platform::HeldStatement& held, uint64_t id) {
 std::size_t RowDeleteBatch::owedCount() {
     platform::DatabaseLock lock;
     return lists().owed.size() + lists().moves.size();
+}
+
+std::vector<uint64_t> RowDeleteBatch::owedIDs(const platform::HeldStatement& held) {
+    platform::DatabaseLock lock;
+    std::vector<uint64_t> ids;
+    for (const auto* list : {&lists().owed, &lists().moves})
+        for (const RowDelete& d : *list)
+            if (d.statement == &held) ids.push_back(d.id);
+    return ids;
 }

@@ -35,6 +35,7 @@
 // lock is held while a batch is open.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 class HeldStatement;
@@ -66,6 +67,8 @@ public:
     static bool forget(platform::HeldStatement& held, uint64_t id);
     // How many deletes are owed or held.
     static std::size_t owedCount();
+    // The row ids of the deletes by `held` that are owed or held, oldest first.
+    static std::vector<uint64_t> owedIDs(const platform::HeldStatement& held);
 
 private:
     bool move_;

@@ -21,8 +21,9 @@ SaveJournal::SaveJournal(platform::Database& db) : db_(db), outer_(openJournal) 
     transaction_.emplace(db_, true);
     if (transaction_->active()) {
         openJournal = this;
-    } else if (transaction_->beginResult().isBusy()) {
-        // Open but without a transaction: canWrite() says no to every write until the end.
+    } else if (transaction_->beginResult().isPassing()) {
+        // The store refuses for now (another connection holds it, it is read-only): open but
+        // without a transaction, canWrite() says no to every write until the end.
         refused_ = transaction_->beginResult();
         openJournal = this;
     }

@@ -16,11 +16,11 @@
 // A write the data refuses (a constraint, a trigger) is reported on its own and the rest
 // commits.
 //
-// The transaction takes the write lock as it begins. When another connection holds the file,
-// the begin fails after one wait: the journal then writes nothing (every record stays marked,
-// nothing is reported row by row) and its commit gives that failure when a write was held
-// back, so the caller tells it once and the next save tries again. A journal that had
-// nothing to write succeeds.
+// The transaction takes the write lock as it begins. When the store refuses the begin for now
+// (another connection holds the file, after one wait; the store is read-only), the journal
+// then writes nothing (every record stays marked, nothing is reported row by row) and its
+// commit gives that failure when a write was held back, so the caller tells it once and the
+// next save tries again. A journal that had nothing to write succeeds.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,7 +65,7 @@ private:
 
     platform::Database& db_;
     std::optional<platform::Transaction> transaction_;
-    std::optional<platform::SqlResult> refused_;  // the begin's failure on a busy file
+    std::optional<platform::SqlResult> refused_;  // the begin's refusal for now
     std::optional<platform::SqlResult> storeRefusal_;  // a write's passing failure
     platform::SqlResult firstFailure_ = platform::SqlResult::success();
     SaveJournal* outer_ = nullptr;

@@ -1,5 +1,6 @@
 #include "core/UnsavedChanges.h"
 
+#include "core/AppDelegate_Base.h"
 #include "core/RowDeleteBatch.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivDiagramm.h"
@@ -12,14 +13,42 @@ constexpr const char* kDiagramLine =
     "diagram \"%@\" (id %li): %li new objects, %li changed objects, %li links, %li layers, %li runs, assignments, "
     "allocations, material usages and versions of objects: %@";
 constexpr const char* kDeletesLine = "%li row deletes (objects, links and what hangs on them deleted since the last save)";
+// The objects of those deletes (a cut, a delete): their rows stay in the file.
+constexpr const char* kComeBackLine = "deleted objects the database file still holds, which come back at the next start: %@";
+constexpr const char* kMoreNames = ", and %li more";
+constexpr const char* kNameOfRow = "SELECT name FROM kiv_object WHERE object_id=?";
+// Names listed in one line; the rest are counted.
+constexpr std::size_t kMostNames = 100;
 constexpr const char* kUnnamed = "(unnamed)";
 
 // A record a save would write: its row is missing, taken back, or behind the record.
 bool objectUnsaved(const kivObject& o) { return o.isNeedSave() || o.kivID() == 0 || o.isTemporaryID(); }
 
-std::string nameOf(const kivObject& o) {
-    if (o.name() && !o.name()->empty()) return "\"" + *o.name() + "\"";
-    return kUnnamed;
+std::string quoted(const OptString& name) { return name && !name->empty() ? "\"" + *name + "\"" : kUnnamed; }
+
+std::string nameOf(const kivObject& o) { return quoted(o.name()); }
+
+// The names the file holds for the object rows whose deletes are owed, as one list.
+std::string namesComingBack(const std::vector<uint64_t>& ids) {
+    auto app = AppDelegate_Base::sharedDelegate();
+    if (!app || !app->database().isOpen()) return {};
+    std::string names;
+    std::size_t listed = 0;
+    platform::DatabaseLock lock;
+    platform::Statement st = app->database().prepare(kNameOfRow);
+    if (!st) return {};
+    for (uint64_t id : ids) {
+        if (listed == kMostNames) {
+            names += platform::format(kMoreNames, static_cast<int64_t>(ids.size() - listed));
+            break;
+        }
+        st.reset();
+        st.bindInt64(1, static_cast<int64_t>(id));
+        if (!st.step().isRow()) continue;  // gone already: nothing comes back
+        names += (names.empty() ? "" : ", ") + quoted(st.columnText(0));
+        ++listed;
+    }
+    return names;
 }
 
 }  // namespace
@@ -58,6 +87,10 @@ UnsavedChanges UnsavedChanges::collect(bool withLines) {
         }
     }
     u.deletes = static_cast<int64_t>(RowDeleteBatch::owedCount());
-    if (withLines && u.deletes > 0) u.lines.push_back(platform::format(kDeletesLine, u.deletes));
+    if (withLines && u.deletes > 0) {
+        u.lines.push_back(platform::format(kDeletesLine, u.deletes));
+        if (std::string names = namesComingBack(kivObject::owedRowDeletes()); !names.empty())
+            u.lines.push_back(platform::format(kComeBackLine, names));
+    }
     return u;
 }

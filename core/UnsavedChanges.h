@@ -17,7 +17,8 @@ struct UnsavedChanges {
     int64_t deletes = 0;
     // With `withLines`: one line per diagram holding unsaved records (its name and id, the
     // counts, the names of the objects owing their row or a record on it), then one for the
-    // owed deletes.
+    // owed deletes and one naming the deleted objects whose rows the file still holds (they
+    // come back at the next start).
     std::vector<std::string> lines;
 
     int64_t total() const { return newObjects + changedObjects + links + layers + records + deletes; }

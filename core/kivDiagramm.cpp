@@ -124,6 +124,7 @@ void kivDiagramm::restoreObject(const std::shared_ptr<kivObject>& obj) { addMemb
 
 void kivDiagramm::addMember(const std::shared_ptr<kivObject>& obj, bool isLoad, bool restoring) {
     if (!obj) return;
+    obj->takeBackRowDelete();
     appendMember(obj);
     obj->setDiagramm(std::static_pointer_cast<kivDiagramm>(shared_from_this()));
     // The containing diagram's own id, so a lazy diagram load finds this diagram.

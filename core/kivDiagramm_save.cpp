@@ -1,7 +1,8 @@
 // Saving and deleting a whole diagram, and the look-ups a diagram answers.
 //
 // Save order: a new parent first, then the diagram's row, then the parent again (so it
-// stores the new drill-down id), then groups, objects, links and layers. Of the members and
+// stores the new drill-down id), then groups, objects, links and layers. A save that reaches
+// the diagram again through its parent returns at once (core/SaveUnderWay.h). Of the members and
 // links, a save writes those its set of unsaved records holds, in list order; where the set
 // is not trusted it asks every one (core/SaveSet.h). The checked build verifies the indexes
 // and that set at the end of every save (verifyAtRest).
@@ -13,6 +14,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/DiagramSharing.h"
 #include "core/ListOrderIndex.h"
+#include "core/SaveUnderWay.h"
 #include "core/TreeWalk.h"
 #include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramLayer.h"
@@ -41,6 +43,9 @@ bool present(const OptString& s) { return s && !s->empty(); }
 
 void kivDiagramm::save() {
     if (isTransientObject_) return;
+    // Reached again through its parent or a version of it: the save under way writes it.
+    SaveUnderWay underWay(this);
+    if (!underWay) return;
     bool neededSave = isNeedSave_;
     bool hadID = kivID_ != 0;
     auto p = parent();

@@ -105,14 +105,23 @@ std::string kivFolderVersion::safeName() const {
 
 void kivFolderVersion::prepareToSave() {
     if (!diagramm_) return;
-    // A diagram that got its row after the version was made is recorded now.
-    linkID_ = diagramm_->kivID();
-    linkGUID_ = diagramm_->kivGUID();
+    // A diagram that got its row after the version was made is recorded now, and the row
+    // written again when it named the diagram otherwise.
+    const uint64_t id = diagramm_->kivID();
+    auto guid = diagramm_->kivGUID();
+    if (linkID_ != id || linkGUID_ != guid) isNeedSave_ = true;
+    linkID_ = id;
+    linkGUID_ = std::move(guid);
 }
 
 void kivFolderVersion::save() {
-    // A diagram without a row gets one first, so the version's row names it.
-    if (diagramm_ && diagramm_->kivID() == 0) diagramm_->save();
+    // A diagram without a row gets one first, so the version's row names it. While it has
+    // none (the store refused it, or its save is under way) the version stays owed: its row
+    // would name no diagram.
+    if (diagramm_ && diagramm_->kivID() == 0) {
+        diagramm_->save();
+        if (diagramm_->kivID() == 0) return;
+    }
     kivObjectLink::save();
     if (diagramm_) diagramm_->save();
 }

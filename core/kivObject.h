@@ -268,6 +268,13 @@ public:
     static std::shared_ptr<kivObject> objectByID(uint64_t id);
     static void deleteObjectByID(uint64_t id);
     virtual void deleteFromBase();
+    // A deleted object that comes back (an undone delete or cut) takes back the delete of its
+    // row while that is not written yet, so no later run of deletes removes the row of a
+    // living object; YES when it did (the row is in the file and the object's).
+    bool takeBackRowDelete();
+    // The ids of object rows whose deletes are owed to a later write: the file still holds
+    // them, so those objects come back at the next start unless a save writes the deletes.
+    static std::vector<uint64_t> owedRowDeletes();
 
     // ---- archive coding (core/kivObject_coding.cpp) ----
     std::string codingClassName() const override { return "kivObject"; }

@@ -32,9 +32,8 @@ namespace {
 constexpr const char* kDuplicateGUID = "GUID Have dublicates: %@";
 constexpr const char* kDuplicateChosen = "D ID: %li";
 
-// Restores: a row deleted while its object stayed in memory is written again under its id.
 RowWriter<kivObject>& objectWriter() {
-    static RowWriter<kivObject> writer(kivObject::rowTable(), {.restores = true});
+    static RowWriter<kivObject> writer(kivObject::rowTable());
     return writer;
 }
 platform::HeldStatement& selectByIDStatement() {
@@ -223,11 +222,10 @@ void kivObject::save() {
 
         // Its delete was not written yet (held for a paste, or refused by the store): the row
         // is still there and still the object's, so it is written in place.
-        if (restore && objectWriter().forgetDelete(kivID_)) {
-            restore = false;
-            isTemporaryID_ = false;
-        }
+        if (restore && takeBackRowDelete()) restore = false;
         const bool update = kivID_ != 0 && !restore;
+        // Before this write the row was not in the file (deleted, or never written).
+        bool notInFile = isTemporaryID_ || kivID_ == 0;
         std::optional<uint64_t> id;
         if (restore) {
             id = objectWriter().restore(*this, kivID_);
@@ -236,11 +234,15 @@ void kivObject::save() {
             if (*id == 0) id.reset();
         }
         if (!id) {
-            bool refused = false;
-            id = objectWriter().write(*this, update ? kivID_ : 0, [&refused](std::optional<uint64_t> got) {
-                refused = !got;
-                return got;
-            });
+            bool refused = false, rowWasMissing = false;
+            id = objectWriter().write(
+                *this, update ? kivID_ : 0,
+                [&refused](std::optional<uint64_t> got) {
+                    refused = !got;
+                    return got;
+                },
+                &rowWasMissing);
+            notInFile = notInFile || rowWasMissing;
             if (!id) {
                 // A refused insert (not one that never prepared) lets go of the timing rows.
                 if (!update && refused) {
@@ -257,12 +259,13 @@ void kivObject::save() {
                     for (const auto& u : *materialUsages_) u->setKivObjectID(*id);
             }
         }
-        // Undone when the save's transaction does not commit: the row is then not in the file.
-        // A row rewritten under its own id leaves the id, the GUID and the flags as they were.
-        if (update && *id == kivID_) {
+        // Undone when the save's transaction does not commit: the row is then as it was before.
+        // A row rewritten under its own id leaves the id, the GUID and the flags as they were;
+        // one that was not in the file is not there again.
+        if (update && *id == kivID_ && !notInFile) {
             SaveJournal::rememberRewrite(weak_from_this(), [](void* self) { static_cast<kivObject*>(self)->markUnsaved(); });
         } else {
-            SaveJournal::remember([weak = weak_from_this(), oldID = kivID_, temporary = isTemporaryID_, guid = kivGUID_] {
+            SaveJournal::remember([weak = weak_from_this(), oldID = kivID_, temporary = notInFile && kivID_ != 0, guid = kivGUID_] {
                 if (auto self = weak.lock()) {
                     self->kivID_ = oldID;
                     self->isTemporaryID_ = temporary;
@@ -290,7 +293,8 @@ void kivObject::save() {
     const uint64_t planID = planTiming_ ? planTiming_->kivID() : 0;
     if (kivID_ != 0 && !isNeedSave_ && (realID != timingID_ || planID != planTimingID_)) {
         isNeedSave_ = true;
-        save();
+        // The row alone: what a diagram or a folder saves besides is being saved now.
+        kivObject::save();
     }
 }
 
@@ -448,6 +452,16 @@ std::shared_ptr<kivObject> kivObject::objectByID(uint64_t id) {
 
 void kivObject::deleteObjectByID(uint64_t id) { objectWriter().deleteRow(id); }
 
+std::vector<uint64_t> kivObject::owedRowDeletes() { return objectWriter().owedDeletes(); }
+
+bool kivObject::takeBackRowDelete() {
+    if (kivID_ == 0 || !isTemporaryID_ || isTransientObject_) return false;
+    if (!objectWriter().forgetDelete(kivID_)) return false;
+    // The delete was never written: the row is in the file, and the object's.
+    isTemporaryID_ = false;
+    return true;
+}
+
 void kivObject::deleteFromBase() {
     auto self = shared_from_this();
     setIsCalendarPost(false);
@@ -464,7 +478,9 @@ void kivObject::deleteFromBase() {
     if (isHaveProxy_) {
         if (auto* watch = kivProxyWatch::proxyWatch()) watch->removeObject(self);
     }
-    if (kivID_ != 0) {
+    // A row deleted already (its object came back by an undo and is deleted again before a
+    // save) is not the object's to delete: its id may name another row by now.
+    if (kivID_ != 0 && !isTemporaryID_) {
         deleteObjectByID(kivID_);
         isTemporaryID_ = true;
         // Still a member (its diagram's rows go with it), it would be written again.

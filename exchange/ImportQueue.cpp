@@ -25,10 +25,16 @@ constexpr const char* kUnderWay =
     "The import of %@ was under way when Plenvio last ended, so it is not started again; if it is not in the import "
     "folder, open the file again.";
 constexpr const char* kBeyondLimit = "%li more files were waiting to be imported than the %li that may wait at once.";
+constexpr const char* kOneBeyondLimit = "1 more file was waiting to be imported than the %li that may wait at once.";
 constexpr const char* kNoFile = "%li lines of the list of files to import name no file on this machine.";
+constexpr const char* kOneNoFile = "1 line of the list of files to import names no file on this machine.";
 constexpr const char* kListedIn = "They are listed in '%@' and are not imported.";
+constexpr const char* kOneListedIn = "It is listed in '%@' and is not imported.";
 constexpr const char* kNotListed =
     "They could not be listed in '%@' (%@), so they stay in the list of files to import and are set aside again at the "
+    "next start.";
+constexpr const char* kOneNotListed =
+    "It could not be listed in '%@' (%@), so it stays in the list of files to import and is set aside again at the "
     "next start.";
 constexpr const char* kUnreadKept =
     "The list of files to import was not read (%@). It was kept as '%@', and the files in it are not imported.";
@@ -143,10 +149,17 @@ void ImportQueue::open(bool keepsList) {
     std::string message;
     auto say = [&message](const std::string& sentence) { message += (message.empty() ? "" : " ") + sentence; };
     for (const auto& path : underWay) say(platform::format(platform::localized(kUnderWay), shown(path)));
-    if (!beyond.empty())
+    if (beyond.size() == 1) {
+        say(platform::format(platform::localized(kOneBeyondLimit), static_cast<int64_t>(kMaximumWaiting)));
+    } else if (!beyond.empty()) {
         say(platform::format(platform::localized(kBeyondLimit), static_cast<int64_t>(beyond.size()),
                              static_cast<int64_t>(kMaximumWaiting)));
-    if (!noFile.empty()) say(platform::format(platform::localized(kNoFile), static_cast<int64_t>(noFile.size())));
+    }
+    if (noFile.size() == 1) {
+        say(platform::localized(kOneNoFile));
+    } else if (!noFile.empty()) {
+        say(platform::format(platform::localized(kNoFile), static_cast<int64_t>(noFile.size())));
+    }
     // An import under way keeps its mark: were its line kept in the list, it must not start.
     std::vector<std::string> lines;
     for (const auto& path : underWay) lines.push_back(kStartedMark + lineOf(path));
@@ -194,9 +207,10 @@ std::string ImportQueue::setAside(const std::vector<std::string>& lines) {
     }
     const std::string path = setAsidePath();
     auto added = platform::FileManager::appendToFile(path, text);
-    if (added) return platform::format(platform::localized(kListedIn), path);
+    const bool one = lines.size() == 1;
+    if (added) return platform::format(platform::localized(one ? kOneListedIn : kListedIn), path);
     unsetAside_.insert(unsetAside_.end(), lines.begin(), lines.end());
-    return platform::format(platform::localized(kNotListed), path, platform::log::escaped(added.error));
+    return platform::format(platform::localized(one ? kOneNotListed : kNotListed), path, platform::log::escaped(added.error));
 }
 
 platform::FileStatus ImportQueue::take(const std::string& path) {

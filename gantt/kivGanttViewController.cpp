@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "canvas/screens/ScreenArtwork.h"
+#include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "execution/kivCompleteManager.h"
@@ -286,7 +287,7 @@ void kivGanttViewController::updateDiagrammView(bool reload) {
 
 void kivGanttViewController::showThisDiagramm(const std::shared_ptr<kivDiagramm>& d) {
     if (!d) return;
-    if (diagramm()) diagramm()->save();
+    AppDelegate_Base::saveShared();
     setDiagramm(d);
     focusItem_.reset();
     ganttCache_->setDiagramm(d);

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "core/AppDelegate_Base.h"
 #include "core/Vocabulary.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
@@ -85,7 +86,7 @@ namespace cardobjectlink {
 // that a link copied at once leads back to it. 0 when it cannot be saved (a transient record,
 // a store that refuses the write): no link then names it by id.
 uint64_t idFor(const std::shared_ptr<kivObject>& obj) {
-    if (obj->kivID() == 0) obj->save();
+    if (obj->kivID() == 0) AppDelegate_Base::saveShared([&obj] { obj->save(); });
     return obj->kivID();
 }
 

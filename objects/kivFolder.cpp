@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/AppDelegate_Base.h"
 #include "core/DiagramSharing.h"
 #include "core/OrderedLinks.h"
+#include "core/SaveUnderWay.h"
 #include "core/TreeWalk.h"
 #include "core/kivDiagramm.h"
 #include "core/kivDiagrammStore.h"
@@ -222,10 +224,11 @@ std::shared_ptr<kivFolderVersion> kivFolder::addVersion() {
         copy->setDiagrammID(kivID_);
         copy->setKivRefGUID(kivRefGUID());
         copy->setIsNeedSave(true);
-        copy->save();
     }
-    save();
-    kivDiagramm::saveDiagramms();
+    setIsNeedSave(true);
+    // The copy, the folder and every cached diagram, in one transaction: a store that refuses
+    // them leaves them all owed, told once.
+    AppDelegate_Base::saveShared();
     return v;
 }
 
@@ -377,6 +380,9 @@ std::shared_ptr<kivDiagramm> kivFolder::diagrammForVersion(int64_t index) {
 // ---- persistence ----
 
 void kivFolder::save() {
+    // Reached again through a version's diagram: the save under way writes it.
+    SaveUnderWay underWay(this);
+    if (!underWay) return;
     kivObject::save();
     if (!versions_) return;
     for (const auto& v : *versions_) v->save();

@@ -127,7 +127,7 @@ void kivDiagViewController::showChecklist() {
 
 std::shared_ptr<kivDiagView> kivDiagViewController::beginCanvasSwitch(const std::shared_ptr<kivDiagramm>& target) {
     view()->setUserInteractionEnabled(false);
-    if (diagramm()) diagramm()->save();
+    AppDelegate_Base::saveShared();
     setDiagramm(target);
     updateDiagrammProgress();
     auto delegate = AppDelegate_Base::sharedDelegate();

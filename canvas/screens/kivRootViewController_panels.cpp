@@ -67,8 +67,7 @@ void kivRootViewController::openOptions() {
 }
 
 void kivRootViewController::openList() {
-    if (diagramm_) diagramm_->save();
-    if (auto delegate = AppDelegate_Base::sharedDelegate()) delegate->save();
+    AppDelegate_Base::saveShared();
     if (auto list = kivListNavController::initListWithDelegate(selfOf(this))) {
         list->setModalPresentationStyle(platform::ui::ModalPresentationStyle::FullScreen);
         presentViewController(list, true);
@@ -76,8 +75,7 @@ void kivRootViewController::openList() {
 }
 
 void kivRootViewController::openQueues() {
-    if (diagramm_) diagramm_->save();
-    if (auto delegate = AppDelegate_Base::sharedDelegate()) delegate->save();
+    AppDelegate_Base::saveShared();
     if (auto queues = kivQueuesController::initWithDelegate(selfOf(this))) {
         queues->setModalPresentationStyle(platform::ui::ModalPresentationStyle::FullScreen);
         presentViewController(queues, true);

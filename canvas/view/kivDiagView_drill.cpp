@@ -24,6 +24,7 @@
 #include "canvas/layers/kivDiagEditFrameLayer.h"
 #include "canvas/view/kivDiagView.h"
 #include "canvas/view/kivDiagViewDelegate.h"
+#include "core/AppDelegate_Base.h"
 #include "core/RowDeleteBatch.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -301,8 +302,8 @@ void kivDiagView::undoDeleteDrillDown(const std::shared_ptr<kivObject>& target, 
     // Its rows were deleted with it: written again under their ids.
     for (const auto& o : inner->kivObjects()) o->setIsNeedSave(true);
     for (const auto& l : inner->kivLinks()) l->setIsNeedSave(true);
-    inner->hierarchySave();
     target->setIsNeedSave(true);
+    AppDelegate_Base::saveShared([&inner] { inner->hierarchySave(); });
     drillTargetChanged(target, inner);
 }
 

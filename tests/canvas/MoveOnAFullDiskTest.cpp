@@ -9,6 +9,7 @@
 
 #include "canvas/view/kivDiagView.h"
 #include "core/SaveSet.h"
+#include "core/UnsavedChanges.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "objects/kivProcess.h"
@@ -20,7 +21,10 @@
 #include "tests/canvas/QuietDiagViewDelegate.h"
 #include "tests/canvas/SelectionOf.h"
 #include "tests/common/FaultyDisk.h"
+#include "tests/common/StoreWriter.h"
+#include "tests/common/StoreWriter.h"
 #include "tests/core/CoreTestSupport.h"
+#include "tests/core/HangingRows.h"
 
 using platform::Rect;
 
@@ -66,6 +70,38 @@ protected:
             .value_or(-1);
     }
 
+    void deleteSelected(std::initializer_list<std::shared_ptr<kivObject>> objects) {
+        canvas->setSelection(canvastest::selectionOf(d, objects));
+        canvas->deleteSelected();
+        platform::RunLoop::main().runUntilIdle();
+    }
+    void undo() {
+        canvas->undoManager()->undo();
+        platform::RunLoop::main().runUntilIdle();
+    }
+    // The file holds the diagram as memory holds it: each member and link once, under its id,
+    // with what hangs on it, and no row naming a row that is gone.
+    void expectFileHoldsTheDiagram() {
+        platform::Database& db = delegate->database();
+        const std::string inD = " WHERE diagramm_id=" + std::to_string(d->kivID());
+        EXPECT_EQ(coretest::scalar(db, "SELECT count(*) FROM kiv_object" + inD), static_cast<int64_t>(d->kivObjects().size()));
+        for (const auto& o : d->kivObjects()) {
+            EXPECT_EQ(coretest::text(db, "SELECT name FROM kiv_object WHERE object_id=" + std::to_string(o->kivID())), o->name())
+                << o->name().value_or("");
+            coretest::expectHangingRowsOf(db, *o);
+        }
+        EXPECT_EQ(coretest::scalar(db, "SELECT count(*) FROM kiv_link" + inD), static_cast<int64_t>(d->kivLinks().size()));
+        for (const auto& l : d->kivLinks()) {
+            const std::string row = " FROM kiv_link WHERE link_id=" + std::to_string(l->kivID());
+            EXPECT_EQ(coretest::scalar(db, "SELECT from_id" + row), static_cast<int64_t>(l->from()->kivID()));
+            EXPECT_EQ(coretest::scalar(db, "SELECT to_id" + row), static_cast<int64_t>(l->to()->kivID()));
+        }
+        const std::string objects = " IN (SELECT object_id FROM kiv_object)";
+        EXPECT_EQ(coretest::scalar(db, "SELECT count(*) FROM kiv_link WHERE from_id NOT" + objects + " OR to_id NOT" + objects), 0);
+        EXPECT_EQ(coretest::scalar(db, "SELECT count(*) FROM kiv_timing WHERE timing_object_id NOT" + objects), 0);
+        EXPECT_EQ(coretest::scalar(db, "SELECT count(*) FROM kiv_object_link WHERE ol_object_id NOT" + objects), 0);
+    }
+
     std::optional<plenvio_test::FaultyDisk> disk;
     std::shared_ptr<AppDelegate_Base> delegate;
     canvastest::QuietDiagViewDelegate screen;
@@ -100,4 +136,50 @@ TEST_F(MoveOnAFullDisk, TheCutAndItsPasteAreInTheFileTogetherOrNotAtAll) {
     delegate->clearReportedErrors();
     ASSERT_TRUE(delegate->save());
     EXPECT_EQ(inFile("1"), 3);
+}
+
+// A cut whose paste never came, with a quit that cannot save: what the quit lists names the
+// cut objects, whose rows the file keeps, so the user knows they come back at the next start.
+TEST_F(MoveOnAFullDisk, AQuitAfterACutNamesTheObjectsThatComeBack) {
+    canvas->setSelection(canvastest::selectionOf(d, {a, b}));
+    canvas->cut();
+    platform::RunLoop::main().runUntilIdle();
+    disk->setFull(true);
+    EXPECT_FALSE(delegate->save());
+    const UnsavedChanges lost = UnsavedChanges::collect(true);
+    const std::string comeBack = "deleted objects the database file still holds, which come back at the next start: ";
+    std::string named;
+    for (const auto& l : lost.lines)
+        if (l.rfind(comeBack, 0) == 0) named = l.substr(comeBack.size());
+    EXPECT_TRUE(named == "\"A\", \"B\"" || named == "\"B\", \"A\"") << named;
+    EXPECT_EQ(inFile("name IN ('A','B')"), 2);
+}
+
+// An object deleted and brought back by undo while the disk fills and empties, and another
+// program holds the store a while, keeps its row whatever order the deletes owed meanwhile are
+// written in.
+TEST_F(MoveOnAFullDisk, AnUndoneDeleteKeepsItsRowWhateverDeletesAreWrittenMeanwhile) {
+    coretest::use(*a, coretest::newMaterial("Flour"), 2);
+    a->runOn(platform::Clock::now(), kivTiming::kReal);
+    ASSERT_TRUE(delegate->save());
+
+    disk->setFull(true);
+    deleteSelected({a});  // A's row delete is owed
+    undo();
+    disk->setFull(false);
+    deleteSelected({c});  // a run of deletes: the owed ones go first
+    {
+        delegate->database().setBusyWait(0.2, 1.0);
+        plenvio_test::StoreWriter other(delegate->database().path());
+        ASSERT_TRUE(other.held());
+        deleteSelected({a});  // owed again
+        undo();
+        EXPECT_FALSE(delegate->save());
+    }
+
+    delegate->clearReportedErrors();
+    EXPECT_TRUE(delegate->save());
+    EXPECT_TRUE(delegate->reportedErrors().empty()) << delegate->reportedErrors().front();
+    ASSERT_EQ(d->kivObjects().size(), 2u);
+    expectFileHoldsTheDiagram();
 }

@@ -160,23 +160,25 @@ TEST(KilledProcess, ItsStoreOpensNormallyWithWhatItCommitted) {
     EXPECT_EQ(scalar(d->database(), "SELECT count(*) FROM kiv_object WHERE name='Last edit'"), 1);
 }
 
-TEST(DamagedStore, IsFoundAtOpenKeptAsideAndNeverWritten) {
-    makeStore(200);
-    const fs::path file = AppDelegate_Base::applicationDatabase();
-    ASSERT_FALSE(fs::exists(file.string() + "-wal") && fs::file_size(file.string() + "-wal") > 0);
+// A sync tool's damage: the middle of the objects' first page overwritten.
+void damageObjectsPage(const fs::path& file) {
     int64_t page = 0, root = 0;
     withFile([&](platform::Database& db) {
         page = *scalar(db, "PRAGMA page_size");
         root = *scalar(db, "SELECT rootpage FROM sqlite_master WHERE name='kiv_object'");
     });
     platform::resetProcessState();
-    {
-        // A sync tool's damage: the middle of the objects' first page overwritten.
-        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp((root - 1) * page + 16);
-        const std::string junk(static_cast<size_t>(page / 2), '\x5a');
-        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-    }
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp((root - 1) * page + 16);
+    const std::string junk(static_cast<size_t>(page / 2), '\x5a');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+TEST(DamagedStore, IsFoundAtOpenKeptAsideAndNeverWritten) {
+    makeStore(200);
+    const fs::path file = AppDelegate_Base::applicationDatabase();
+    ASSERT_FALSE(fs::exists(file.string() + "-wal") && fs::file_size(file.string() + "-wal") > 0);
+    damageObjectsPage(file);
     const std::string damaged = bytesOf(file);
 
     auto d = launchStore();
@@ -202,6 +204,64 @@ TEST(DamagedStore, IsFoundAtOpenKeptAsideAndNeverWritten) {
     d.reset();
     platform::resetProcessState();
     EXPECT_EQ(bytesOf(file), damaged);
+}
+
+// A whole launch over a damaged store, three times: one copy kept of the one damaged file,
+// and each start tells what is wrong once, in plain words, and no failed save after it.
+TEST(DamagedStore, EachStartTellsItOnceAndTheFileIsCopiedOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> damage;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"damaged middle pages", damageObjectsPage, "The database file is damaged."},
+        {"not a database",
+         [](const fs::path& file) {
+             platform::resetProcessState();
+             std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
+         },
+         "file is not a database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::resetProcessState();
+        fs::remove_all(fs::path(AppDelegate_Base::applicationDatabase()).parent_path());
+        makeStore(200);
+        const fs::path file = AppDelegate_Base::applicationDatabase();
+        c.damage(file);
+        const std::string damaged = bytesOf(file);
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE(start);
+            platform::Clock::set(coretest::kNow);
+            auto d = AppDelegate_Base::create();
+            d->applicationDidFinishLaunchingBase();
+            d->save();
+            d->saveState();
+            d->applicationWillTerminate();
+            ASSERT_TRUE(d->isReadOnly());
+            const auto& told = d->reportedErrors();
+            ASSERT_FALSE(told.empty());
+            EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
+            int reads = 0, faults = 0;
+            for (const auto& m : told) {
+                EXPECT_EQ(m.find("Failed to save changes"), std::string::npos) << m;
+                if (m.find("nothing is saved into it") != std::string::npos) ++faults;
+                if (m.rfind("Failed to read from the database", 0) == 0) ++reads;
+            }
+            EXPECT_EQ(faults, 1);
+            EXPECT_LE(reads, 1);
+            d.reset();
+            platform::resetProcessState();
+        }
+        std::vector<std::string> copies;
+        for (const auto& e : fs::directory_iterator(file.parent_path()))
+            if (e.path().filename().string().rfind("kivbase-damaged-", 0) == 0 && e.path().extension() == ".sqlite")
+                copies.push_back(e.path().filename().string());
+        EXPECT_EQ(copies, std::vector<std::string>{"kivbase-damaged-1.sqlite"});
+        EXPECT_EQ(bytesOf(file.parent_path() / "kivbase-damaged-1.sqlite"), damaged);
+        EXPECT_EQ(bytesOf(file), damaged);
+    }
 }
 
 TEST(DamagedStore, AStepThatFailsWhileLoadingStopsTheWrites) {

@@ -102,6 +102,16 @@ protected:
         coretest::assignNew(*n, "Bob", 40);
     }
 
+    // Root holds new P and N, with a link P -> N.
+    void buildLinkedPair() {
+        root = kivDiagramm::diagrammWithName("Root", platform::Rect{0, 0, 2000, 1500});
+        p = makeRecord<kivProcess>("P", platform::Rect{100, 100, 150, 100});
+        n = makeRecord<kivProcess>("N", platform::Rect{400, 100, 150, 100});
+        root->addObject(p);
+        root->addObject(n);
+        link = root->linkFrom(p, n);
+    }
+
     // Every record has a row that says what the record says, and no row is there twice.
     void expectFileMatchesRecords() {
         for (const auto& o : {std::static_pointer_cast<kivObject>(root), p, n, std::static_pointer_cast<kivObject>(sub), c}) {
@@ -297,12 +307,7 @@ TEST_F(UncommittedSave, DeletesTheSaveWroteAreOwedAgainWhenItDoesNotCommit) {
 // Rows rewritten under their own ids (a move) keep their ids when the save does not commit,
 // and owe their writes again: the file keeps the old places until the next save.
 TEST_F(UncommittedSave, RowsRewrittenInPlaceAreOwedAgainWhenItDoesNotCommit) {
-    root = kivDiagramm::diagrammWithName("Root", platform::Rect{0, 0, 2000, 1500});
-    p = makeRecord<kivProcess>("P", platform::Rect{100, 100, 150, 100});
-    n = makeRecord<kivProcess>("N", platform::Rect{400, 100, 150, 100});
-    root->addObject(p);
-    root->addObject(n);
-    link = root->linkFrom(p, n);
+    buildLinkedPair();
     ASSERT_TRUE(delegate->save());
     const uint64_t pID = p->kivID(), linkID = link->kivID();
     const std::string pRow = " FROM kiv_object WHERE object_id=" + std::to_string(pID);
@@ -326,6 +331,43 @@ TEST_F(UncommittedSave, RowsRewrittenInPlaceAreOwedAgainWhenItDoesNotCommit) {
     EXPECT_FALSE(link->isNeedSave());
     EXPECT_EQ(scalar(db(), "SELECT rect_y" + pRow), 300);
     EXPECT_NE(text(db(), "SELECT hex(points)" + linkRow), points);
+}
+
+// Rows deleted while their records lived on (a delete written behind them): the save that
+// finds no row to update writes each again under its id, never counting the empty update as
+// written; one that does not commit leaves them missing and owed, and the next writes them.
+TEST_F(UncommittedSave, RowsFoundMissingAreWrittenAgainUnderTheirIds) {
+    buildLinkedPair();
+    pUsage = coretest::use(*p, coretest::newMaterial("Flour"), 2);
+    ASSERT_TRUE(delegate->save());
+    const uint64_t pID = p->kivID(), linkID = link->kivID(), usageID = pUsage->kivID();
+    const std::string pRow = " FROM kiv_object WHERE object_id=" + std::to_string(pID);
+    const std::string linkRow = " FROM kiv_link WHERE link_id=" + std::to_string(linkID);
+    const std::string usageRow = " FROM kiv_object_link WHERE object_link_id=" + std::to_string(usageID);
+    for (const auto& row : {pRow, linkRow, usageRow}) exec(db(), "DELETE" + row);
+    p->setName("P edited");
+    p->setIsNeedSave(true);
+    link->setLayer(3);
+    pUsage->setAmount(5);
+
+    failCommitsOn(db(), {"INSERT ON kiv_object"});
+    EXPECT_FALSE(delegate->save());
+    EXPECT_EQ(p->kivID(), pID);
+    EXPECT_TRUE(p->isTemporaryID()) << "not in the file";
+    EXPECT_TRUE(p->isNeedSave());
+    EXPECT_TRUE(link->isNeedSave());
+    EXPECT_TRUE(pUsage->isNeedSave());
+    for (const auto& row : {pRow, linkRow, usageRow}) EXPECT_EQ(scalar(db(), "SELECT count(*)" + row), 0) << row;
+
+    dropTriggers(db());
+    EXPECT_TRUE(delegate->save());
+    EXPECT_EQ(p->kivID(), pID);
+    EXPECT_EQ(link->kivID(), linkID);
+    EXPECT_EQ(pUsage->kivID(), usageID);
+    EXPECT_FALSE(p->isTemporaryID());
+    EXPECT_EQ(text(db(), "SELECT name" + pRow), "P edited");
+    EXPECT_EQ(scalar(db(), "SELECT layer" + linkRow), 3);
+    EXPECT_EQ(scalar(db(), "SELECT ol_float_parm" + usageRow), 5);
 }
 
 // The settings row's writer says whether the row was written.

@@ -17,6 +17,7 @@
 #include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/services/cloud/FolderCloudContainer.h"
+#include "tests/common/LockHolder.h"
 #include "tests/exchange/ExchangeTestSupport.h"
 
 namespace cloudolderdocumentstest {
@@ -80,12 +81,7 @@ class CloudOlderDocumentsTest : public exchangetest::ExchangeTest {
 protected:
     void SetUp() override {
         ExchangeTest::SetUp();
-        const auto shared = plenvio_test::home() / "cloud";
-        fs::create_directories(shared);
-        kivCloudCoordinator::setContainerForTesting(platform::services::FolderCloudContainer::make(shared.string()));
-        kivCloudCoordinator::coordinator().setIsCloudEnabled(true);
-        settle();
-        ASSERT_EQ(kivCloudCoordinator::cloudStatus(), kivCloudCoordinator::StatusActive);
+        joinCloud();
         auto root = delegate->rootDiagramm();
         folder = std::static_pointer_cast<kivFolder>(addObject(root, ObjectTypeFolder, "Team", {300, 300, 150, 120}));
         root->save();
@@ -95,7 +91,17 @@ protected:
         inside->objectChanged();
         folder->setSyncMode(2);
         saveAll();
-        document = (shared / "Documents" / (*inside->kivGUID() + ".fpvn")).string();
+        document = (shared() / "Documents" / (*inside->kivGUID() + ".fpvn")).string();
+    }
+
+    static fs::path shared() { return plenvio_test::home() / "cloud"; }
+
+    void joinCloud() {
+        fs::create_directories(shared());
+        kivCloudCoordinator::setContainerForTesting(platform::services::FolderCloudContainer::make(shared().string()));
+        kivCloudCoordinator::coordinator().setIsCloudEnabled(true);
+        settle();
+        ASSERT_EQ(kivCloudCoordinator::cloudStatus(), kivCloudCoordinator::StatusActive);
     }
 
     void settle() {
@@ -166,6 +172,49 @@ TEST_F(CloudOlderDocumentsTest, ADocumentWithoutCountsIsDecidedByItsDate) {
     arrives(newer);
     EXPECT_EQ(current(), "Newer");
     EXPECT_EQ(versions(&kivFolderVersion::isLocalVersion), std::vector<std::string>{"Mine again"});
+}
+
+// A merge while another copy holds the store (so this one opened it read-only): the newer
+// document replaces the diagram, and this side's unsaved edit is kept as "My version" in
+// memory, owed to the store, never written into the file.
+TEST_F(CloudOlderDocumentsTest, OnAReadOnlyStoreMyVersionIsKeptInMemoryAndTheFileLeftAlone) {
+    const auto newer = olderForm("Newer", 40);
+    rename("Mine", 20);
+    saveAll();
+    const std::string folderGUID = folder->kivGUID().value_or("");
+    folder.reset();
+    delegate->applicationWillTerminate();
+    delegate.reset();
+    platform::resetProcessState();
+
+    plenvio_test::LockHolder other(AppDelegate_Base::applicationDatabaseLock());
+    ASSERT_TRUE(other.held());
+    launch();
+    ASSERT_TRUE(delegate->isReadOnly());
+    const fs::path store = AppDelegate_Base::applicationDatabase();
+    const auto before = platform::FileManager::contents(store.string(), std::size_t{1} << 30);
+    ASSERT_TRUE(before);
+    joinCloud();
+    for (const auto& o : delegate->rootDiagramm()->kivObjects())
+        if (o->kivGUID() == folderGUID) folder = std::dynamic_pointer_cast<kivFolder>(o);
+    ASSERT_NE(folder, nullptr);
+    ASSERT_EQ(current(), "Mine");
+
+    rename("Mine again", 30);
+    arrives(newer);
+    EXPECT_EQ(current(), "Newer");
+    EXPECT_EQ(versions(&kivFolderVersion::isLocalVersion), std::vector<std::string>{"Mine again"});
+    for (const auto& v : *folder->versions()) {
+        if (!v->isLocalVersion()) continue;
+        // Owed: neither the version nor its diagram took a row.
+        EXPECT_EQ(v->kivID(), 0u);
+        EXPECT_EQ(v->loadedDiagramm()->kivID(), 0u);
+        EXPECT_TRUE(v->isNeedSave());
+    }
+    delegate->save();
+    const auto after = platform::FileManager::contents(store.string(), std::size_t{1} << 30);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(*after.value == *before.value);
 }
 
 }  // namespace cloudolderdocumentstest

@@ -79,7 +79,8 @@ TEST_F(ImportQueueList, AnImportUnderWayAtTheLastEndIsSetAsideAndNotRunAgain) {
     EXPECT_NE(told.find("The import of \"Under.pvd\" was under way when Plenvio last ended, so it is not started again"),
               std::string::npos)
         << told;
-    EXPECT_NE(told.find("They are listed in '" + setAside.string() + "' and are not imported."), std::string::npos) << told;
+    // One import set aside: told in the singular.
+    EXPECT_NE(told.find("It is listed in '" + setAside.string() + "' and is not imported."), std::string::npos) << told;
     // A plain file URL, to be opened again.
     EXPECT_EQ(contentsOf(setAside), url("Under.pvd") + "\n");
     // The next start does not meet it again.
