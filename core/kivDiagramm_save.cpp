@@ -2,7 +2,7 @@
 //
 // Save order: a new parent first, then the diagram's row, then the parent again (so it
 // stores the new drill-down id), then groups, objects, links and layers. A save that reaches
-// the diagram again through its parent returns at once (core/SaveUnderWay.h). Of the members and
+// the diagram again through its parent returns at once (a ReentryGuard). Of the members and
 // links, a save writes those its set of unsaved records holds, in list order; where the set
 // is not trusted it asks every one (core/SaveSet.h). The checked build verifies the indexes
 // and that set at the end of every save (verifyAtRest).
@@ -14,7 +14,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/DiagramSharing.h"
 #include "core/ListOrderIndex.h"
-#include "core/SaveUnderWay.h"
+#include "platform/foundation/runtime/ReentryGuard.h"
 #include "core/TreeWalk.h"
 #include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramLayer.h"
@@ -44,7 +44,7 @@ bool present(const OptString& s) { return s && !s->empty(); }
 void kivDiagramm::save() {
     if (isTransientObject_) return;
     // Reached again through its parent or a version of it: the save under way writes it.
-    SaveUnderWay underWay(this);
+    platform::ReentryGuard underWay(this);
     if (!underWay) return;
     bool neededSave = isNeedSave_;
     bool hadID = kivID_ != 0;

@@ -6,7 +6,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/DiagramSharing.h"
 #include "core/OrderedLinks.h"
-#include "core/SaveUnderWay.h"
+#include "platform/foundation/runtime/ReentryGuard.h"
 #include "core/TreeWalk.h"
 #include "core/kivDiagramm.h"
 #include "core/kivDiagrammStore.h"
@@ -381,7 +381,7 @@ std::shared_ptr<kivDiagramm> kivFolder::diagrammForVersion(int64_t index) {
 
 void kivFolder::save() {
     // Reached again through a version's diagram: the save under way writes it.
-    SaveUnderWay underWay(this);
+    platform::ReentryGuard underWay(this);
     if (!underWay) return;
     kivObject::save();
     if (!versions_) return;

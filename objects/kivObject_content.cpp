@@ -11,7 +11,6 @@
 
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
-#include "core/kivObject.h"
 #include "execution/kivTiming.h"
 #include "objects/ColorIdentifiers.h"
 #include "objects/PathPainting.h"
