@@ -6,7 +6,8 @@
 // after the last cycle less after the first, per object and cycle (the first cycle fills the
 // caches that stay: statements, fonts, the style tables); "kept_resident_mb" the resident size
 // after the last cycle less after the first, "kept_arenas" the load blocks still alive (each
-// diagram load places its records in one block, freed with its last record). Target: under
+// diagram load places its records in one block, freed with its last record; a block that a
+// surviving record keeps alive keeps only the pages of its survivors resident). Target: under
 // 16 bytes, no resident growth past noise and no block kept (flat: a closed diagram leaves
 // nothing behind whatever was undone on it). Every cycle checks that
 // the undo brought every object back and that the save wrote everything, so a cycle that did

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <array>
 #include <memory>
 #include <memory_resource>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/runtime/RecordArena.h"
@@ -119,4 +123,115 @@ TEST(RecordArena, MemoryGivenBackIsNeverHandedOutAgain) {
     EXPECT_TRUE(__asan_address_is_poisoned(static_cast<char*>(second) + 48));
 #endif
     arena->deallocate(second, 48, 8);
+}
+
+namespace {
+
+// Whether each of the arena's pages from `first` on (`count` of them) is resident.
+std::vector<bool> residentPages(const void* first, size_t count) {
+    const size_t systemPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t perPage = platform::RecordArena::kPageStep / systemPage;
+    std::vector<unsigned char> in(count * perPage);
+    if (mincore(const_cast<void*>(first), count * platform::RecordArena::kPageStep, in.data()) != 0) return {};
+    std::vector<bool> pages(count, false);
+    for (size_t i = 0; i < in.size(); ++i)
+        if (in[i] & 1) pages[i / perPage] = true;
+    return pages;
+}
+
+struct Piece {
+    std::array<unsigned char, 1000> bytes;
+};
+
+}  // namespace
+
+// Pages whose records are all gone go back to the system while the block lives on; a survivor
+// keeps its own page (and one a piece spans keeps both), readable and intact; the page the top
+// lies in is kept, since records are still placed there.
+TEST(RecordArena, EmptyPagesBelowTheTopGoBack) {
+    constexpr size_t kPage = platform::RecordArena::kPageStep;
+    auto arena = platform::RecordArena::create(8 * kPage);
+    ASSERT_TRUE(arena);
+    std::vector<std::shared_ptr<Piece>> records;
+    // Fills about six pages, each record written, so every page is resident.
+    while (arena->used() < 6 * kPage - 500) {
+        auto r = platform::makeSharedIn<Piece>(arena.get());
+        r->bytes.fill(static_cast<unsigned char>(records.size()));
+        records.push_back(std::move(r));
+    }
+    auto* base = reinterpret_cast<const std::byte*>(records.front().get());
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(base) % kPage, 0u);
+    auto pageOf = [&](const void* p) { return static_cast<size_t>(static_cast<const std::byte*>(p) - base) / kPage; };
+    const size_t top = pageOf(base + arena->used());
+    ASSERT_EQ(residentPages(base, top + 1), std::vector<bool>(top + 1, true));
+
+    // Survivors: one inside page 1, one across the border of pages 3 and 4.
+    size_t inside = 0, across = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const void* first = records[i].get();
+        const void* last = &records[i]->bytes.back();
+        if (pageOf(first) == 1 && pageOf(last) == 1 && inside == 0) inside = i;
+        if (pageOf(first) == 3 && pageOf(last) == 4) across = i;
+    }
+    ASSERT_NE(inside, 0u);
+    ASSERT_NE(across, 0u);
+    std::vector<std::shared_ptr<Piece>> kept{records[inside], records[across]};
+    std::weak_ptr<Piece> last = records.back();
+    records.clear();
+    EXPECT_TRUE(last.expired());
+
+    std::vector<bool> expected(top + 1, false);
+    expected[1] = expected[3] = expected[4] = true;
+    expected[top] = true;
+    EXPECT_EQ(residentPages(base, top + 1), expected);
+    const size_t index[] = {inside, across};
+    for (size_t k = 0; k < 2; ++k)
+        for (unsigned char b : kept[k]->bytes) ASSERT_EQ(b, static_cast<unsigned char>(index[k])) << "survivor " << k;
+
+    kept.clear();
+    expected[1] = expected[3] = expected[4] = false;
+    EXPECT_EQ(residentPages(base, top + 1), expected) << "the survivors' pages go with them";
+}
+
+// Threads placing and dropping records at once: no page that still holds a record is given
+// back (every survivor reads what was written), and every page left empty below the top is,
+// whichever thread emptied it or moved the top past it.
+TEST(RecordArena, PagesGoBackRightlyWhileThreadsRace) {
+    constexpr size_t kPage = platform::RecordArena::kPageStep;
+    constexpr int kThreads = 4, kEach = 800, kKeepEvery = 97;
+    auto arena = platform::RecordArena::create(64 * kPage);
+    ASSERT_TRUE(arena);
+    // The block's first record, which also marks where its pages start.
+    const auto first = platform::makeSharedIn<Piece>(arena.get());
+    auto* base = reinterpret_cast<const std::byte*>(first.get());
+    std::vector<std::vector<std::shared_ptr<Piece>>> kept(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                auto r = platform::makeSharedIn<Piece>(arena.get());
+                r->bytes.fill(static_cast<unsigned char>(t * 31 + i));
+                if (i % kKeepEvery == 0) kept[static_cast<size_t>(t)].push_back(std::move(r));
+            }
+        });
+    for (auto& th : threads) th.join();
+
+    const size_t below = arena->used() / kPage;  // pages wholly below the top
+    ASSERT_GT(below, 30u);
+    std::vector<bool> held(below, false);
+    held[0] = true;
+    for (int t = 0; t < kThreads; ++t)
+        for (size_t k = 0; k < kept[static_cast<size_t>(t)].size(); ++k) {
+            const Piece& r = *kept[static_cast<size_t>(t)][k];
+            ASSERT_TRUE(arena->owns(&r));
+            const auto value = static_cast<unsigned char>(t * 31 + static_cast<int>(k) * kKeepEvery);
+            for (unsigned char b : r.bytes) ASSERT_EQ(b, value) << "a kept record's page was given back";
+            for (const void* p : {static_cast<const void*>(&r.bytes.front()), static_cast<const void*>(&r.bytes.back())}) {
+                const size_t page = static_cast<size_t>(static_cast<const std::byte*>(p) - base) / kPage;
+                if (page < below) held[page] = true;
+            }
+        }
+    const std::vector<bool> resident = residentPages(base, below);
+    ASSERT_EQ(resident.size(), below);
+    for (size_t page = 0; page < below; ++page) EXPECT_EQ(resident[page], held[page]) << "page " << page;
 }

@@ -1,6 +1,7 @@
 #include "platform/foundation/runtime/RecordArena.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <new>
 #include <system_error>
@@ -22,8 +23,11 @@ namespace platform {
 namespace {
 
 constexpr size_t kHugePage = RecordArena::kBlockStep;
-// Alignment of the block's start; a piece asking more goes to the heap.
+constexpr size_t kPage = RecordArena::kPageStep;
+// The most a piece may ask for alignment; a piece asking more goes to the heap.
 constexpr size_t kBlockAlignment = 64;
+// Alignment of a block taken from the heap: on a page boundary, so its pages can be given back.
+constexpr size_t kHeapBlockAlignment = kPage;
 #if defined(RECORD_ARENA_ASAN)
 // Poisoned bytes after each piece, so that an overrun lands on poison.
 constexpr size_t kGap = 32;
@@ -82,7 +86,7 @@ std::shared_ptr<RecordArena> RecordArena::create(size_t bytes) {
     }
 #endif
     // From the heap: under the sanitizers, so that the leak checker scans the records in it.
-    auto* base = static_cast<std::byte*>(::operator new(size, std::align_val_t{kBlockAlignment}, std::nothrow));
+    auto* base = static_cast<std::byte*>(::operator new(size, std::align_val_t{kHeapBlockAlignment}, std::nothrow));
     if (base == nullptr) return nullptr;
     poison(base, size);
     return std::shared_ptr<RecordArena>(new RecordArena(nullptr, 0, base, size));
@@ -91,6 +95,11 @@ std::shared_ptr<RecordArena> RecordArena::create(size_t bytes) {
 RecordArena::RecordArena(void* mapping, size_t mappingSize, std::byte* base, size_t size)
     : mapping_(mapping), mappingSize_(mappingSize), base_(base), size_(size) {
     liveBlocks.fetch_add(1, std::memory_order_relaxed);
+    // Pages are given back only where the system's pages tile ours.
+    const long systemPage = sysconf(_SC_PAGESIZE);
+    if (systemPage > 0 && kPage % static_cast<size_t>(systemPage) == 0 && size_ % kPage == 0 &&
+        reinterpret_cast<uintptr_t>(base_) % kPage == 0)
+        pieces_ = std::make_unique<std::atomic<uint32_t>[]>(size_ / kPage);
 }
 
 size_t RecordArena::live() { return liveBlocks.load(std::memory_order_relaxed); }
@@ -102,7 +111,7 @@ RecordArena::~RecordArena() {
         munmap(mapping_, mappingSize_);
     } else {
         unpoison(base_, size_);
-        ::operator delete(base_, std::align_val_t{kBlockAlignment});
+        ::operator delete(base_, std::align_val_t{kHeapBlockAlignment});
     }
 }
 
@@ -111,19 +120,45 @@ bool RecordArena::owns(const void* p) const {
     return b >= base_ && b < base_ + size_;
 }
 
+// The counts and the top are read and written in one total order (sequentially consistent):
+// of a thread emptying a page and one moving the top past it, at least one sees the other's
+// step and gives the page back.
+void RecordArena::hold(size_t start, size_t end) {
+    if (!pieces_ || end == start) return;
+    for (size_t page = start / kPage; page <= (end - 1) / kPage; ++page) pieces_[page].fetch_add(1);
+}
+
+void RecordArena::letGo(size_t start, size_t end) {
+    if (!pieces_ || end == start) return;
+    for (size_t page = start / kPage; page <= (end - 1) / kPage; ++page)
+        if (pieces_[page].fetch_sub(1) == 1) giveBackIfEmpty(page);
+}
+
+void RecordArena::giveBackIfEmpty(size_t page) {
+    if (pieces_[page].load() != 0 || (page + 1) * kPage > next_.load()) return;
+    // Nothing lies in the page and nothing will: its contents need not survive.
+    madvise(base_ + page * kPage, kPage, MADV_DONTNEED);
+}
+
 void* RecordArena::do_allocate(size_t bytes, size_t alignment) {
     if (alignment <= kBlockAlignment) {
         // Whole words, as the sanitizer poisons them.
         const size_t step = std::max(alignment, alignof(std::max_align_t));
-        size_t at = next_.load(std::memory_order_relaxed);
+        size_t at = next_.load();
         for (;;) {
             const size_t start = roundUp(at, step);
             const size_t end = start + bytes + kGap;
             if (end > size_ || end < start) break;
-            if (next_.compare_exchange_weak(at, end, std::memory_order_relaxed)) {
+            // Counted before the top passes it, so that its pages are never taken for empty.
+            hold(start, end);
+            if (next_.compare_exchange_weak(at, end)) {
+                // A page the top passed holding only the alignment before this piece.
+                if (pieces_)
+                    for (size_t page = at / kPage; (page + 1) * kPage <= start; ++page) giveBackIfEmpty(page);
                 unpoison(base_ + start, bytes);
                 return base_ + start;
             }
+            letGo(start, end);
         }
     }
     return ::operator new(bytes, std::align_val_t{alignment});
@@ -132,6 +167,8 @@ void* RecordArena::do_allocate(size_t bytes, size_t alignment) {
 void RecordArena::do_deallocate(void* p, size_t bytes, size_t alignment) {
     if (owns(p)) {
         poison(p, bytes);
+        const size_t start = static_cast<size_t>(static_cast<std::byte*>(p) - base_);
+        letGo(start, start + bytes + kGap);
         return;
     }
     // Unsized: clang declares the sized form only with -fsized-deallocation, and the size is a

@@ -12,11 +12,19 @@
 // - Memory handed back inside the block is never handed out again (the block only grows
 //   toward its end); under AddressSanitizer it is poisoned at once, with a poisoned gap after
 //   each piece, so a use after free or an overrun is caught as on the ordinary heap.
+// - The block is counted in pages of kPageStep: each page counts the pieces that touch it (a
+//   piece spanning pages counts on each, its gap included), counted before the top passes the
+//   piece. A page wholly below the top whose count is zero holds nothing and never will again,
+//   so its memory goes back to the system (MADV_DONTNEED; a huge page around it is split) as
+//   its last piece goes, or as the top passes it when only alignment lay there. A record that outlives the rest of its load
+//   (a task the queues hold) keeps its page resident, not the block; the address space goes
+//   with the block as before. Giving a page back twice (two threads racing to it) is harmless.
 // - A request that no longer fits goes to the ordinary heap and returns there.
 // - Pieces are taken with one atomic step: a record may be made or released on any thread.
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <memory_resource>
 #include <new>
@@ -28,6 +36,8 @@ class RecordArena : public std::pmr::memory_resource, public std::enable_shared_
 public:
     // Blocks are taken in whole steps (a huge page).
     static constexpr size_t kBlockStep = size_t{2} << 20;
+    // Pages are counted and given back in these steps (a multiple of the system's page).
+    static constexpr size_t kPageStep = size_t{64} << 10;
     // An arena of at least `bytes`; none (a null pointer) for 0 bytes.
     static std::shared_ptr<RecordArena> create(size_t bytes);
     ~RecordArena() override;
@@ -44,6 +54,12 @@ public:
 
 private:
     RecordArena(void* mapping, size_t mappingSize, std::byte* base, size_t size);
+    // Counts a piece [start, end) of the block on the pages it touches, or lets go of it,
+    // giving back a page it leaves empty below the top.
+    void hold(size_t start, size_t end);
+    void letGo(size_t start, size_t end);
+    // Gives back page `page` when nothing lies in it and the top has passed it.
+    void giveBackIfEmpty(size_t page);
     void* do_allocate(size_t bytes, size_t alignment) override;
     void do_deallocate(void* p, size_t bytes, size_t alignment) override;
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
@@ -53,6 +69,8 @@ private:
     std::byte* base_;
     size_t size_;
     std::atomic<size_t> next_{0};
+    // Pieces touching each page of kPageStep; none when pages cannot be given back.
+    std::unique_ptr<std::atomic<uint32_t>[]> pieces_;
     // Faults the mapped block in while the first records are made (joined before unmapping).
     std::thread prefault_;
 };
