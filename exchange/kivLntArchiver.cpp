@@ -81,25 +81,22 @@ constexpr const char* kDamaged = "The file is not a readable exchange file: %@";
 constexpr const char* kStopped = "The reading was stopped: the application is quitting.";
 constexpr const char* kTooManyRecords = "The exchange document holds more than %li objects and links, more than an import takes.";
 
+// The file's dates: Gregorian, in UTC, in the POSIX locale.
+platform::DateFormatter utcFormatter(const char* pattern) {
+    auto d = platform::DateFormatter::withPattern(pattern);
+    d.setLocale(kPosixLocale);
+    d.setTimeZone(kUTC);
+    d.setGregorian(true);
+    return d;
+}
+
 const platform::DateFormatter& writeFormatter() {
-    static const platform::DateFormatter f = [] {
-        auto d = platform::DateFormatter::withPattern(kWritePattern);
-        d.setLocale(kPosixLocale);
-        d.setTimeZone(kUTC);
-        d.setGregorian(true);
-        return d;
-    }();
+    static const platform::DateFormatter f = utcFormatter(kWritePattern);
     return f;
 }
 
 const platform::DateFormatter& readFormatter() {
-    static const platform::DateFormatter f = [] {
-        auto d = platform::DateFormatter::withPattern(kReadPattern);
-        d.setLocale(kPosixLocale);
-        d.setTimeZone(kUTC);
-        d.setGregorian(true);
-        return d;
-    }();
+    static const platform::DateFormatter f = utcFormatter(kReadPattern);
     return f;
 }
 
