@@ -13,6 +13,7 @@
 #include "exchange/kivLntArchiver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -80,19 +81,52 @@ constexpr const char* kDamaged = "The file is not a readable exchange file: %@";
 constexpr const char* kStopped = "The reading was stopped: the application is quitting.";
 constexpr const char* kTooManyRecords = "The exchange document holds more than %li objects and links, more than an import takes.";
 
+// The file's dates: Gregorian, in UTC, in the POSIX locale.
+platform::DateFormatter utcFormatter(const char* pattern) {
+    auto d = platform::DateFormatter::withPattern(pattern);
+    d.setLocale(kPosixLocale);
+    d.setTimeZone(kUTC);
+    d.setGregorian(true);
+    return d;
+}
+
 const platform::DateFormatter& writeFormatter() {
-    static const platform::DateFormatter f = [] {
-        auto d = platform::DateFormatter::withPattern(kWritePattern);
-        d.setLocale(kPosixLocale);
-        d.setTimeZone(kUTC);
-        d.setGregorian(true);
-        return d;
-    }();
+    static const platform::DateFormatter f = utcFormatter(kWritePattern);
     return f;
 }
 
+const platform::DateFormatter& readFormatter() {
+    static const platform::DateFormatter f = utcFormatter(kReadPattern);
+    return f;
+}
+
+// The instant of a text exactly in the written form ("2023-11-14T22:13:20.250Z", a valid
+// Gregorian date after the calendar's Julian change, 1583 and later), as the formatter would
+// read it; nothing for any other text, which the formatter then reads.
+std::optional<double> writtenFormInstant(std::string_view t) {
+    constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd.dddZ";
+    if (t.size() != kShape.size()) return std::nullopt;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const bool digit = t[i] >= '0' && t[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : t[i] != kShape[i]) return std::nullopt;
+    }
+    auto field = [t](size_t at, size_t length) {
+        int v = 0;
+        for (size_t i = at; i < at + length; ++i) v = v * 10 + (t[i] - '0');
+        return v;
+    };
+    const int year = field(0, 4), month = field(5, 2), day = field(8, 2);
+    const int hour = field(11, 2), minute = field(14, 2), second = field(17, 2), milli = field(20, 3);
+    const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                                           std::chrono::day{static_cast<unsigned>(day)}};
+    if (year < 1583 || !date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    const int64_t days = std::chrono::sys_days(date).time_since_epoch().count();
+    const int64_t ms = ((days * 24 + hour) * 60 + minute) * 60000 + int64_t{second} * 1000 + milli;
+    return static_cast<double>(ms) / 1000.0;
+}
+
 // The deepest nesting of arrays and objects, strings skipped; stops counting past `limit`.
-bool nestingWithin(const std::string& text, int limit) {
+bool nestingWithin(std::string_view text, int limit) {
     int depth = 0;
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -326,11 +360,9 @@ std::string kivLntArchiver::getISO8601String(const OptDate& date) {
 }
 
 OptDate kivLntArchiver::getDateFromISO8601String(const std::string& text) {
-    auto f = platform::DateFormatter::withPattern(lntarchiver::kReadPattern);
-    f.setLocale(lntarchiver::kPosixLocale);
-    f.setTimeZone(lntarchiver::kUTC);
-    f.setGregorian(true);
-    return f.parse(text);
+    // The form this program writes is read directly: a file holds one or two per object.
+    if (auto instant = lntarchiver::writtenFormInstant(text)) return instant;
+    return lntarchiver::readFormatter().parse(text);
 }
 
 int64_t kivLntArchiver::periodCode(int32_t unit) {
@@ -588,7 +620,8 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDiagram() {
         error_ = lntarchiver::kNoDocument;
         return nullptr;
     }
-    return importDocument(std::string(bytes->begin(), bytes->end()));
+    // Parsed where the archive holds it: a copy would double the document in memory.
+    return importDocument(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 std::shared_ptr<kivDiagramm> kivLntArchiver::importText(const std::string& text) {
@@ -599,7 +632,7 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importText(const std::string& text)
     return importDocument(text);
 }
 
-std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& text) {
+std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(std::string_view text) {
     using lntjson::Json;
     namespace la = lntarchiver;
     if (text.empty()) {
@@ -613,7 +646,7 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
     Json doc;
     try {
         la::StoppableParser parser(doc);
-        Json::sax_parse(text, &parser);
+        Json::sax_parse(text.begin(), text.end(), &parser);
     } catch (const Json::exception& e) {
         error_ = platform::format(la::kNotJSON, std::string(e.what()));
         return nullptr;
@@ -733,6 +766,10 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(const std::string& t
     // The tree enters the diagram cache; a diagram that no object of the tree took hangs
     // nowhere and stays out, unsaved.
     la::enterIntoCache(root);
+    // The document and the archive's entries are done with: the saves below reuse their memory
+    // instead of taking fresh pages. (`text` may lie in the archive's entries.)
+    doc = nullptr;
+    reader_.reset();
 
     platform::log::info("Read " + platform::log::quoted(path_) + ": its tree now joins the import folder");
     // A new folder in the import folder, named after the root, holds the tree.

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -105,7 +106,7 @@ public:
     std::shared_ptr<kivDiagramm> importText(const std::string& text);
 
 private:
-    std::shared_ptr<kivDiagramm> importDocument(const std::string& text);
+    std::shared_ptr<kivDiagramm> importDocument(std::string_view text);
     void clearAttachments();
 
     std::string path_;

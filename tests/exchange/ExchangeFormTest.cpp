@@ -46,6 +46,26 @@ TEST(ExchangeEncodingTest, DatesInUTCWithMilliseconds) {
     EXPECT_EQ(kivLntArchiver::getISO8601String(std::nullopt), "2020-09-13T12:26:40.000Z");
 }
 
+// The written form ("...Z") is read without the formatter; it must name the instant the
+// formatter gives for the same time written with an offset ("...+0000"), invalid dates and
+// the Julian years before the calendar's change included.
+TEST(ExchangeEncodingTest, WrittenDatesReadAsTheFormatterReadsThem) {
+    for (const char* time : {"1970-01-01T00:00:00.000", "1969-12-31T23:59:59.999", "2000-02-29T12:00:00.001",
+                             "1900-02-28T23:59:59.000", "1583-01-01T00:00:00.000", "1582-10-04T10:00:00.000",
+                             "1500-03-01T00:00:00.000", "9999-12-31T23:59:59.999", "2024-12-31T00:00:60.000",
+                             "2023-02-29T10:00:00.000", "2100-02-29T10:00:00.000", "2023-13-01T10:00:00.000",
+                             "2023-04-31T10:00:00.000", "2023-11-14T24:00:00.000", "2023-11-14T10:60:00.000",
+                             "0000-01-01T00:00:00.000", "2023-11-14T22:13:20.25"}) {
+        const std::string t(time);
+        EXPECT_EQ(kivLntArchiver::getDateFromISO8601String(t + "Z"), kivLntArchiver::getDateFromISO8601String(t + "+0000"))
+            << t;
+    }
+    for (double instant : {-1e10, -0.001, 0.0, 951825600.125, 1700000000.999, 2.5e11}) {
+        EXPECT_EQ(kivLntArchiver::getDateFromISO8601String(kivLntArchiver::getISO8601String(instant)), instant)
+            << instant;
+    }
+}
+
 TEST(ExchangeEncodingTest, RectanglesColoursAndTimesOfDay) {
     EXPECT_EQ(lntjson::rectArray(platform::Rect{22, 32, 0, 40}).dump(), "[10,20,null,40]");
     EXPECT_EQ(lntjson::arrayRect(Json::parse("[10,20,null,40]")), (platform::Rect{22, 32, 0, 40}));
