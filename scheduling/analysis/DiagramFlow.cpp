@@ -18,22 +18,37 @@ DiagramFlow::DiagramFlow(kivDiagramm& d) {
         type_.push_back(o->kivType());
     }
 
-    // One read of each link: its ends' nodes and its flag, then the ends counted per node.
-    struct Link {
+    // One read of each link: its ends' nodes and its flag, then the ends counted per node and
+    // sorted into place. An end outside the diagram keeps its object aside (seldom any).
+    constexpr int kNull = -1, kOutside = -2;
+    struct Ends {
+        int from, to;
+    };
+    struct Outside {
+        size_t link;
         kivObject* from;
         kivObject* to;
-        int fromNode, toNode;
-        bool emergency;
     };
-    std::vector<Link> links;
-    links.reserve(d.kivLinks().size());
+    const size_t linkCount = d.kivLinks().size();
+    std::vector<Ends> ends;
+    ends.reserve(linkCount);
+    std::vector<bool> emergency;
+    emergency.reserve(linkCount);
+    std::vector<Outside> outside;
     firstIn_.assign(n + 1, 0);
     firstOut_.assign(n + 1, 0);
+    auto nodeOrOutside = [this](kivObject* o) {
+        if (!o) return kNull;
+        const int node = nodeOf(o);
+        return node >= 0 ? node : kOutside;
+    };
     for (const auto& l : d.kivLinks()) {
         kivObject* from = l->from().get();
         kivObject* to = l->to().get();
-        const int f = from ? nodeOf(from) : -1, t = to ? nodeOf(to) : -1;
-        links.push_back(Link{from, to, f, t, l->isEmergencyLink()});
+        const int f = nodeOrOutside(from), t = nodeOrOutside(to);
+        if (f == kOutside || t == kOutside) outside.push_back(Outside{ends.size(), from, to});
+        ends.push_back(Ends{f, t});
+        emergency.push_back(l->isEmergencyLink());
         if (f >= 0) ++firstOut_[static_cast<size_t>(f) + 1];
         if (t >= 0) ++firstIn_[static_cast<size_t>(t) + 1];
     }
@@ -44,13 +59,22 @@ DiagramFlow::DiagramFlow(kivDiagramm& d) {
     ins_.resize(static_cast<size_t>(firstIn_[n]));
     outs_.resize(static_cast<size_t>(firstOut_[n]));
     std::vector<int> nextIn(firstIn_.begin(), firstIn_.end() - 1), nextOut(firstOut_.begin(), firstOut_.end() - 1);
-    auto end = [this](kivObject* other, int node, bool emergency) {
-        const bool otherSkip = other != nullptr && (node >= 0 ? isSkip(node) : other->isSkipClass());
-        return End{other, node, emergency, otherSkip};
+    auto end = [this](kivObject* aside, int node, bool isEmergency) {
+        if (node >= 0) return End{objects_[static_cast<size_t>(node)], node, isEmergency, isSkip(node)};
+        return End{aside, -1, isEmergency, aside != nullptr && aside->isSkipClass()};
     };
-    for (const Link& l : links) {
-        if (l.toNode >= 0) ins_[static_cast<size_t>(nextIn[static_cast<size_t>(l.toNode)]++)] = end(l.from, l.fromNode, l.emergency);
-        if (l.fromNode >= 0) outs_[static_cast<size_t>(nextOut[static_cast<size_t>(l.fromNode)]++)] = end(l.to, l.toNode, l.emergency);
+    auto nextOutside = outside.begin();
+    for (size_t i = 0; i < ends.size(); ++i) {
+        const auto [f, t] = ends[i];
+        kivObject* fromAside = nullptr;
+        kivObject* toAside = nullptr;
+        if (nextOutside != outside.end() && nextOutside->link == i) {
+            fromAside = nextOutside->from;
+            toAside = nextOutside->to;
+            ++nextOutside;
+        }
+        if (t >= 0) ins_[static_cast<size_t>(nextIn[static_cast<size_t>(t)]++)] = end(fromAside, f, emergency[i]);
+        if (f >= 0) outs_[static_cast<size_t>(nextOut[static_cast<size_t>(f)]++)] = end(toAside, t, emergency[i]);
     }
 }
 

@@ -5,6 +5,7 @@
 // Every walk keeps the stored order of objects and links, and that order decides all ties.
 // The analysis starts from a clean slate, so running it twice gives the same marks.
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <unordered_map>
@@ -100,10 +101,18 @@ void sizeFeedingChain(const kivDiagramm::ObjectList& chain, int32_t diagramUnit)
 // A start object whose link into the chain wants a feeding buffer.
 bool isFeeder(kivObject* from) { return from && !from->isTOCCriticalPath() && !from->isSkipClass() && !isBuffer(*from); }
 
-// The links' analysis marks as they stood before the analysis, by place in the link list.
-// The walks set and clear the marks freely; only a link whose marks end up different from
-// these needs its row written again, so only that one is marked for a save.
-using LinkMarks = std::vector<std::pair<const kivLink*, uint8_t>>;
+// The analysis marks of links: each link that had some before the analysis, with them, and
+// each link the walks set a mark on. The walks clear and set marks freely; only a link whose
+// marks end up different needs its row written again, so only that one is marked for a save.
+// Both lists hold the few links of chains, not every link of the diagram.
+struct LinkMarks {
+    std::vector<std::pair<kivLink*, uint8_t>> before;  // by address, once each
+    std::vector<kivLink*> set;
+};
+
+bool byLink(const std::pair<kivLink*, uint8_t>& a, const std::pair<kivLink*, uint8_t>& b) {
+    return std::less<const kivLink*>{}(a.first, b.first);
+}
 
 uint8_t marksOf(const kivLink& l) { return static_cast<uint8_t>((l.isTOCCriticalPath() ? 1 : 0) | (l.isTOCNeedBuffer() ? 2 : 0)); }
 
@@ -116,31 +125,34 @@ LinkMarks clearMarks(kivDiagramm& d) {
         o->setLateStartTime(0.0);
         o->setIsNeedSave(true);
     }
-    LinkMarks before;
-    before.reserve(d.kivLinks().size());
+    LinkMarks marks;
     for (const auto& l : d.kivLinks()) {
-        before.emplace_back(l.get(), marksOf(*l));
+        const uint8_t m = marksOf(*l);
+        if (m == 0) continue;
+        marks.before.emplace_back(l.get(), m);
         l->setIsTOCCriticalPath(false);
         l->setIsTOCNeedBuffer(false);
     }
-    return before;
+    std::sort(marks.before.begin(), marks.before.end(), byLink);
+    return marks;
 }
 
-// Marks for a save the links whose analysis marks changed (and any link the list did not
-// hold in that place before, which the analysis does not do, but costs nothing to allow).
-void markChangedLinks(kivDiagramm& d, const LinkMarks& before) {
-    size_t i = 0;
-    for (const auto& l : d.kivLinks()) {
-        if (i >= before.size() || before[i].first != l.get() || before[i].second != marksOf(*l)) l->setIsNeedSave(true);
-        ++i;
+void markChangedLinks(const LinkMarks& marks) {
+    for (const auto& [l, m] : marks.before)
+        if (marksOf(*l) != m) l->setIsNeedSave(true);
+    for (kivLink* l : marks.set) {
+        auto it = std::lower_bound(marks.before.begin(), marks.before.end(), std::make_pair(l, uint8_t{0}), byLink);
+        const bool had = it != marks.before.end() && it->first == l;
+        if (!had && marksOf(*l) != 0) l->setIsNeedSave(true);
     }
 }
 
 // The links from feeders into a chain object want a feeding buffer.
-void markFeedingLinks(kivDiagramm& d, const kivObject* o) {
+void markFeedingLinks(kivDiagramm& d, const kivObject* o, LinkMarks& marks) {
     for (const auto& l : d.linksTo(o)) {
         if (l->isEmergencyLink() || l->forsedLink() || !isFeeder(l->from().get())) continue;
         l->setIsTOCNeedBuffer(true);
+        marks.set.push_back(l.get());
     }
 }
 
@@ -151,7 +163,7 @@ struct ChainSums {
 };
 
 // 5. Walk of the chain: starts, sums, buffer sizes and hints.
-ChainSums walkChain(kivDiagramm& d, const kivDiagramm::ObjectList& chain, bool nested) {
+ChainSums walkChain(kivDiagramm& d, const kivDiagramm::ObjectList& chain, bool nested, LinkMarks& marks) {
     ChainSums sums;
     double start = 0, buffered = 0;
     bool hintOnLink = false;
@@ -188,9 +200,10 @@ ChainSums walkChain(kivDiagramm& d, const kivDiagramm::ObjectList& chain, bool n
                 if (l->isEmergencyLink() || l->to() != next) continue;
                 l->setIsTOCCriticalPath(true);
                 l->setIsTOCNeedBuffer(hint);
+                marks.set.push_back(l.get());
             }
         }
-        markFeedingLinks(d, o.get());
+        markFeedingLinks(d, o.get(), marks);
         start += length;
     }
     sums.length = start;
@@ -334,7 +347,7 @@ void kivDiagramm::tocAnalyseAsProject() {
 }
 
 void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
-    const LinkMarks linkMarks = clearMarks(*this);
+    LinkMarks linkMarks = clearMarks(*this);
 
     // 2, 3. Every object needs an estimate.
     tocCheckET();
@@ -346,7 +359,7 @@ void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
             parentObject->setMostLikelyTimeDirect(kUndefined);
             parentObject->setExpectedTimeDirect(kUndefined);
         }
-        markChangedLinks(*this, linkMarks);
+        markChangedLinks(linkMarks);
         shiftToMilestones(nested);
         return;
     }
@@ -369,7 +382,7 @@ void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
         onChain[static_cast<size_t>(flow->nodeOf(o.get()))] = 1;
     }
 
-    const ChainSums sums = walkChain(*this, chain, nested);
+    const ChainSums sums = walkChain(*this, chain, nested, linkMarks);
     setEstimates(*this, parentObject, sums);
     sizeFeedingBuffers(*this, flow, onChain, forwardSearch.graph().length);
 
@@ -393,7 +406,7 @@ void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
     visited.clear();
     if (!nested) runAllPlanWithCrtPath(chain, &visited);
     setIsSyncPlan(true);
-    markChangedLinks(*this, linkMarks);
+    markChangedLinks(linkMarks);
     shiftToMilestones(nested);
 }
 
