@@ -14,6 +14,9 @@
 // the ends are sorted into place by counting: the records are read in the order they were
 // made, and no per-object look-up of the diagram's link index is made. The links of an
 // object listed twice are kept once, under its first node.
+//
+// The large lists a flow lets go are kept for the next flow taken on the same thread: the
+// first touch of fresh memory costs an analysis of a large diagram more than its walks.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -34,6 +37,7 @@ public:
     };
 
     explicit DiagramFlow(kivDiagramm& d);
+    ~DiagramFlow();
     DiagramFlow(const DiagramFlow&) = delete;
     DiagramFlow& operator=(const DiagramFlow&) = delete;
 
