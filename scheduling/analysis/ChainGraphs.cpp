@@ -7,17 +7,23 @@
 
 namespace {
 
+std::vector<double> lengthsOf(const DiagramFlow& flow) {
+    std::vector<double> length(static_cast<size_t>(flow.size()), 0.0);
+    for (int i = 0; i < flow.size(); ++i) {
+        // Skipped objects are never reached; asking them for an estimate could only change them.
+        if (!flow.isSkip(i)) length[static_cast<size_t>(i)] = flow.object(i)->expectedTimeRPT();
+    }
+    return length;
+}
+
 // The graph over the flow's nodes; `edgesOf(node, add)` gives the node's successors in edge
 // order.
 template <class Edges>
-ChainGraph chainGraph(std::shared_ptr<const DiagramFlow> flow, Edges&& edgesOf) {
+ChainGraph chainGraph(std::shared_ptr<const DiagramFlow> flow, std::vector<double> length, Edges&& edgesOf) {
     ChainGraph g;
     const int n = flow->size();
-    g.graph.length.assign(static_cast<size_t>(n), 0.0);
-    for (int i = 0; i < n; ++i) {
-        // Skipped objects are never reached; asking them for an estimate could only change them.
-        if (!flow->isSkip(i)) g.graph.length[static_cast<size_t>(i)] = flow->object(i)->expectedTimeRPT();
-    }
+    g.graph.length = std::move(length);
+    g.graph.edges.reserve(static_cast<size_t>(n));
     g.graph.first.reserve(static_cast<size_t>(n) + 1);
     for (int i = 0; i < n; ++i) {
         edgesOf(i, [&g](int node) {
@@ -33,16 +39,18 @@ ChainGraph chainGraph(std::shared_ptr<const DiagramFlow> flow, Edges&& edgesOf) 
 
 ChainGraph forwardChainGraph(std::shared_ptr<const DiagramFlow> flow) {
     const DiagramFlow& f = *flow;
-    return chainGraph(std::move(flow), [&f](int i, const auto& add) {
+    std::vector<double> length = lengthsOf(f);
+    return chainGraph(std::move(flow), std::move(length), [&f](int i, const auto& add) {
         for (const DiagramFlow::End& e : f.linksFrom(i)) {
             if (f.isFlow(i, e) && !e.emergency) add(e.node);
         }
     });
 }
 
-ChainGraph feedingChainGraph(std::shared_ptr<const DiagramFlow> flow, const std::vector<char>& onChain) {
+ChainGraph feedingChainGraph(std::shared_ptr<const DiagramFlow> flow, const std::vector<char>& onChain,
+                              std::vector<double> length) {
     const DiagramFlow& f = *flow;
-    return chainGraph(std::move(flow), [&f, &onChain](int i, const auto& add) {
+    return chainGraph(std::move(flow), std::move(length), [&f, &onChain](int i, const auto& add) {
         for (const DiagramFlow::End& e : f.linksTo(i)) {
             // A source outside the diagram has no node: no edge, whatever its marks.
             if (!f.isFlow(i, e) || e.emergency || e.node < 0 || onChain[static_cast<size_t>(e.node)]) continue;
@@ -57,5 +65,6 @@ ChainGraph feedingChainGraph(kivDiagramm& d) {
     auto flow = std::make_shared<const DiagramFlow>(d);
     std::vector<char> onChain(static_cast<size_t>(flow->size()));
     for (int i = 0; i < flow->size(); ++i) onChain[static_cast<size_t>(i)] = flow->object(i)->isTOCCriticalPath() ? 1 : 0;
-    return feedingChainGraph(std::move(flow), onChain);
+    std::vector<double> length = lengthsOf(*flow);
+    return feedingChainGraph(std::move(flow), onChain, std::move(length));
 }

@@ -24,6 +24,9 @@ struct ChainGraph {
 ChainGraph forwardChainGraph(kivDiagramm& d);
 ChainGraph feedingChainGraph(kivDiagramm& d);
 // The same over links already taken; `onChain` marks the nodes of the critical chain (what
-// the objects' isTOCCriticalPath says while the analysis runs).
+// the objects' isTOCCriticalPath says while the analysis runs). The feeding graph takes its
+// node lengths from the caller: a feeding chain never enters the critical chain, so the
+// lengths of a forward graph taken before the chain's buffers were sized serve.
 ChainGraph forwardChainGraph(std::shared_ptr<const DiagramFlow> flow);
-ChainGraph feedingChainGraph(std::shared_ptr<const DiagramFlow> flow, const std::vector<char>& onChain);
+ChainGraph feedingChainGraph(std::shared_ptr<const DiagramFlow> flow, const std::vector<char>& onChain,
+                             std::vector<double> length);

@@ -5,10 +5,18 @@
 //
 // Node i is the i-th place of the object list in stored order (an object listed twice has two
 // nodes; looking it up gives its first). Each node has every link that ends at its object and
-// every link that starts from it, in the order kivDiagramm::linksTo and linksFrom give them,
-// with the other end and the two flags the walks ask of a link. Valid while the diagram's
-// objects and links stay as they were; whether an object is skip-class and whether a link is
-// an emergency link do not change during an analysis.
+// every link that starts from it, in the order kivDiagramm::linksTo and linksFrom give them
+// (the order of the link list), with the other end and the two flags the walks ask of a link.
+// Valid while the diagram's objects and links stay as they were; whether an object is
+// skip-class and whether a link is an emergency link do not change during an analysis.
+//
+// It is taken in one pass over the objects and one over the links, both in list order, and
+// the ends are sorted into place by counting: the records are read in the order they were
+// made, and no per-object look-up of the diagram's link index is made. The links of an
+// object listed twice are kept once, under its first node.
+//
+// The large lists a flow lets go are kept for the next flow taken on the same thread: the
+// first touch of fresh memory costs an analysis of a large diagram more than its walks.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -29,6 +37,7 @@ public:
     };
 
     explicit DiagramFlow(kivDiagramm& d);
+    ~DiagramFlow();
     DiagramFlow(const DiagramFlow&) = delete;
     DiagramFlow& operator=(const DiagramFlow&) = delete;
 
@@ -43,8 +52,8 @@ public:
     int firstOf(int node) const { return first_[static_cast<size_t>(node)]; }
     bool isSkip(int node) const { return skip_[static_cast<size_t>(node)] != 0; }
     int32_t type(int node) const { return type_[static_cast<size_t>(node)]; }
-    std::span<const End> linksTo(int node) const { return span(ins_, firstIn_, node); }
-    std::span<const End> linksFrom(int node) const { return span(outs_, firstOut_, node); }
+    std::span<const End> linksTo(int node) const { return span(ins_, firstIn_, firstOf(node)); }
+    std::span<const End> linksFrom(int node) const { return span(outs_, firstOut_, firstOf(node)); }
     // Whether the node's inputs() or outputs() hold the link: neither end is skip-class.
     bool isFlow(int node, const End& end) const { return !isSkip(node) && !end.otherSkip; }
     // The node's inputs() as counted by numInputs().
@@ -61,7 +70,8 @@ private:
     std::vector<int> first_;
     std::vector<char> skip_;
     std::vector<int32_t> type_;
-    // Node i's links are ins_[firstIn_[i]] up to ins_[firstIn_[i + 1]], and so for outs_.
+    // Node i's links are ins_[firstIn_[i]] up to ins_[firstIn_[i + 1]], and so for outs_; a
+    // node that is not its object's first has none of its own.
     std::vector<int> firstIn_, firstOut_;
     std::vector<End> ins_, outs_;
 };

@@ -5,6 +5,7 @@
 // Every walk keeps the stored order of objects and links, and that order decides all ties.
 // The analysis starts from a clean slate, so running it twice gives the same marks.
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <unordered_map>
@@ -100,8 +101,23 @@ void sizeFeedingChain(const kivDiagramm::ObjectList& chain, int32_t diagramUnit)
 // A start object whose link into the chain wants a feeding buffer.
 bool isFeeder(kivObject* from) { return from && !from->isTOCCriticalPath() && !from->isSkipClass() && !isBuffer(*from); }
 
+// The analysis marks of links: each link that had some before the analysis, with them, and
+// each link the walks set a mark on. The walks clear and set marks freely; only a link whose
+// marks end up different needs its row written again, so only that one is marked for a save.
+// Both lists hold the few links of chains, not every link of the diagram.
+struct LinkMarks {
+    std::vector<std::pair<kivLink*, uint8_t>> before;  // by address, once each
+    std::vector<kivLink*> set;
+};
+
+bool byLink(const std::pair<kivLink*, uint8_t>& a, const std::pair<kivLink*, uint8_t>& b) {
+    return std::less<const kivLink*>{}(a.first, b.first);
+}
+
+uint8_t marksOf(const kivLink& l) { return static_cast<uint8_t>((l.isTOCCriticalPath() ? 1 : 0) | (l.isTOCNeedBuffer() ? 2 : 0)); }
+
 // 1. A clean slate: no marks, no starts.
-void clearMarks(kivDiagramm& d) {
+LinkMarks clearMarks(kivDiagramm& d) {
     for (const auto& o : d.kivObjects()) {
         o->setIsTOCCriticalPath(false);
         o->setIsTOCNeedBuffer(false);
@@ -109,19 +125,34 @@ void clearMarks(kivDiagramm& d) {
         o->setLateStartTime(0.0);
         o->setIsNeedSave(true);
     }
+    LinkMarks marks;
     for (const auto& l : d.kivLinks()) {
+        const uint8_t m = marksOf(*l);
+        if (m == 0) continue;
+        marks.before.emplace_back(l.get(), m);
         l->setIsTOCCriticalPath(false);
         l->setIsTOCNeedBuffer(false);
-        l->setIsNeedSave(true);
+    }
+    std::sort(marks.before.begin(), marks.before.end(), byLink);
+    return marks;
+}
+
+void markChangedLinks(const LinkMarks& marks) {
+    for (const auto& [l, m] : marks.before)
+        if (marksOf(*l) != m) l->setIsNeedSave(true);
+    for (kivLink* l : marks.set) {
+        auto it = std::lower_bound(marks.before.begin(), marks.before.end(), std::make_pair(l, uint8_t{0}), byLink);
+        const bool had = it != marks.before.end() && it->first == l;
+        if (!had && marksOf(*l) != 0) l->setIsNeedSave(true);
     }
 }
 
 // The links from feeders into a chain object want a feeding buffer.
-void markFeedingLinks(kivDiagramm& d, const kivObject* o) {
+void markFeedingLinks(kivDiagramm& d, const kivObject* o, LinkMarks& marks) {
     for (const auto& l : d.linksTo(o)) {
         if (l->isEmergencyLink() || l->forsedLink() || !isFeeder(l->from().get())) continue;
         l->setIsTOCNeedBuffer(true);
-        l->setIsNeedSave(true);
+        marks.set.push_back(l.get());
     }
 }
 
@@ -132,7 +163,7 @@ struct ChainSums {
 };
 
 // 5. Walk of the chain: starts, sums, buffer sizes and hints.
-ChainSums walkChain(kivDiagramm& d, const kivDiagramm::ObjectList& chain, bool nested) {
+ChainSums walkChain(kivDiagramm& d, const kivDiagramm::ObjectList& chain, bool nested, LinkMarks& marks) {
     ChainSums sums;
     double start = 0, buffered = 0;
     bool hintOnLink = false;
@@ -169,10 +200,10 @@ ChainSums walkChain(kivDiagramm& d, const kivDiagramm::ObjectList& chain, bool n
                 if (l->isEmergencyLink() || l->to() != next) continue;
                 l->setIsTOCCriticalPath(true);
                 l->setIsTOCNeedBuffer(hint);
-                l->setIsNeedSave(true);
+                marks.set.push_back(l.get());
             }
         }
-        markFeedingLinks(d, o.get());
+        markFeedingLinks(d, o.get(), marks);
         start += length;
     }
     sums.length = start;
@@ -194,8 +225,9 @@ void setEstimates(kivDiagramm& d, const std::shared_ptr<kivObject>& parentObject
 }
 
 // 7. Feeding buffers, each with the buffers behind it.
-void sizeFeedingBuffers(kivDiagramm& d, const std::shared_ptr<const DiagramFlow>& flow, const std::vector<char>& onChain) {
-    ChainGraph feeding = feedingChainGraph(flow, onChain);
+void sizeFeedingBuffers(kivDiagramm& d, const std::shared_ptr<const DiagramFlow>& flow, const std::vector<char>& onChain,
+                        std::vector<double> length) {
+    ChainGraph feeding = feedingChainGraph(flow, onChain, std::move(length));
     LongestChain feedingSearch(std::move(feeding.graph), LongestChain::Search::Fast);
     for (int i = 0; i < feeding.size(); ++i) {
         if (flow->type(i) != ObjectTypeTimeBuffer || onChain[static_cast<size_t>(flow->firstOf(i))]) continue;
@@ -208,39 +240,33 @@ void sizeFeedingBuffers(kivDiagramm& d, const std::shared_ptr<const DiagramFlow>
 
 // Successors before predecessors, over the links the reverse wave follows; nothing when they
 // run in a cycle. Each object counts once (at its first node), its predecessors in link order.
-std::optional<std::vector<int>> successorsFirst(const kivDiagramm& d, const DiagramFlow& flow, const std::vector<char>& onChain) {
+std::optional<std::vector<int>> successorsFirst(const DiagramFlow& flow, const std::vector<char>& onChain) {
     const auto n = static_cast<size_t>(flow.size());
-    // The links followed, as (from, to) nodes, and each object's predecessors in one list.
-    std::vector<std::pair<int, int>> followed;
-    followed.reserve(d.kivLinks().size());
-    std::vector<int> pending(n, 0), firstPred(n + 1, 0);
-    for (const auto& l : d.kivLinks()) {
-        kivObject* from = l->from().get();
-        const kivObject* to = l->to().get();
-        if (l->isEmergencyLink() || !from || from == to) continue;
-        const int f = flow.nodeOf(from), t = flow.nodeOf(to);
-        if (f < 0 || t < 0 || onChain[static_cast<size_t>(f)] || flow.isSkip(f)) continue;
-        followed.emplace_back(f, t);
-        ++pending[static_cast<size_t>(f)];
-        ++firstPred[static_cast<size_t>(t) + 1];
+    // A link is followed from a source in the diagram that is neither on the chain nor
+    // skip-class, and not from an object to itself.
+    auto followed = [&flow, &onChain](int to, const DiagramFlow::End& e) {
+        return !e.emergency && e.other && e.other != flow.object(to) && e.node >= 0 &&
+               !onChain[static_cast<size_t>(e.node)] && !flow.isSkip(e.node);
+    };
+    std::vector<int> pending(n, 0);
+    for (int t = 0; t < flow.size(); ++t) {
+        if (flow.firstOf(t) != t) continue;
+        for (const DiagramFlow::End& e : flow.linksTo(t))
+            if (followed(t, e)) ++pending[static_cast<size_t>(e.node)];
     }
-    for (size_t i = 1; i < firstPred.size(); ++i) firstPred[i] += firstPred[i - 1];
-    std::vector<int> preds(followed.size()), fill(firstPred.begin(), firstPred.end() - 1);
-    for (const auto& [from, to] : followed) preds[static_cast<size_t>(fill[static_cast<size_t>(to)]++)] = from;
 
     std::vector<int> ready, order;
     order.reserve(n);
     for (int i = 0; i < flow.size(); ++i) {
-        const int first = flow.nodeOf(flow.object(i));
+        const int first = flow.firstOf(i);
         if (pending[static_cast<size_t>(first)] == 0) ready.push_back(first);
     }
     while (!ready.empty()) {
         const int t = ready.back();
         ready.pop_back();
         order.push_back(t);
-        for (int k = firstPred[static_cast<size_t>(t)]; k < firstPred[static_cast<size_t>(t) + 1]; ++k) {
-            const int f = preds[static_cast<size_t>(k)];
-            if (--pending[static_cast<size_t>(f)] == 0) ready.push_back(f);
+        for (const DiagramFlow::End& e : flow.linksTo(t)) {
+            if (followed(t, e) && --pending[static_cast<size_t>(e.node)] == 0) ready.push_back(e.node);
         }
     }
     if (order.size() != n) return std::nullopt;
@@ -249,7 +275,7 @@ std::optional<std::vector<int>> successorsFirst(const kivDiagramm& d, const Diag
 
 // 9. Reverse wave: non-critical predecessors start early enough for their successors.
 void reverseWave(kivDiagramm& d, const DiagramFlow& flow, const std::vector<char>& onChain, kivDiagramm::ObjectSet& visited) {
-    const auto order = successorsFirst(d, flow, onChain);
+    const auto order = successorsFirst(flow, onChain);
     if (!order) {
         for (const auto& o : d.kivObjects()) d.reverseWaveFromObject(o, &visited);
         return;
@@ -321,7 +347,7 @@ void kivDiagramm::tocAnalyseAsProject() {
 }
 
 void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
-    clearMarks(*this);
+    LinkMarks linkMarks = clearMarks(*this);
 
     // 2, 3. Every object needs an estimate.
     tocCheckET();
@@ -333,6 +359,7 @@ void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
             parentObject->setMostLikelyTimeDirect(kUndefined);
             parentObject->setExpectedTimeDirect(kUndefined);
         }
+        markChangedLinks(linkMarks);
         shiftToMilestones(nested);
         return;
     }
@@ -355,9 +382,9 @@ void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
         onChain[static_cast<size_t>(flow->nodeOf(o.get()))] = 1;
     }
 
-    const ChainSums sums = walkChain(*this, chain, nested);
+    const ChainSums sums = walkChain(*this, chain, nested, linkMarks);
     setEstimates(*this, parentObject, sums);
-    sizeFeedingBuffers(*this, flow, onChain);
+    sizeFeedingBuffers(*this, flow, onChain, forwardSearch.graph().length);
 
     // 8. As late as possible.
     for (const auto& o : kivObjects_) {
@@ -379,6 +406,7 @@ void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
     visited.clear();
     if (!nested) runAllPlanWithCrtPath(chain, &visited);
     setIsSyncPlan(true);
+    markChangedLinks(linkMarks);
     shiftToMilestones(nested);
 }
 

@@ -5,6 +5,8 @@
 
 namespace {
 
+using coretest::scalar;
+
 using analysistest::AnalysisTest;
 using analysistest::kHour;
 using analysistest::kPlan;
@@ -328,6 +330,53 @@ TEST_F(ProjectAnalysisTest, RunningTwiceGivesTheSameMarksAndTimes) {
     EXPECT_EQ(marked(&kivObject::isTOCCriticalPath), critical);
     EXPECT_EQ(f->expectedStartTime(), fStart);
     EXPECT_EQ(f->lateStartTime(), fLate);
+}
+
+// Each link's stored flags agree with its marks after every analysis and save, while a link
+// whose marks stayed is left out of the save.
+TEST_F(ProjectAnalysisTest, OnlyLinksWhoseMarksChangedAreSavedAgain) {
+    auto a = task("A", 3), b = task("B", 3), c = task("C", 3), f = task("F", 1), g = task("G", 1), h = task("H", 1);
+    auto ab = link(a, b), bc = link(b, c), fb = link(f, b), gc = link(g, c), hf = link(h, f);
+    auto stored = [this](const std::shared_ptr<kivLink>& l) {
+        return scalar(db(), "SELECT link_flags FROM kiv_link WHERE link_id=" + std::to_string(l->kivID()));
+    };
+    auto unsaved = [&] {
+        std::string out;
+        for (const auto& l : {ab, bc, fb, gc, hf}) {
+            if (l->isNeedSave()) out += (out.empty() ? "" : " ") + l->from()->name().value_or("?");
+        }
+        return out;
+    };
+    auto saveAndCompare = [&] {
+        diagram->save();
+        for (const auto& l : {ab, bc, fb, gc, hf}) {
+            SCOPED_TRACE(l->from()->name().value_or("?"));
+            EXPECT_FALSE(l->isNeedSave());
+            EXPECT_EQ(stored(l), static_cast<int64_t>(l->flags()));
+        }
+    };
+    diagram->tocAnalyseAsProject();
+    ASSERT_EQ(markedLinks(&kivLink::isTOCCriticalPath), "A>B B>C");
+    ASSERT_EQ(markedLinks(&kivLink::isTOCNeedBuffer), "F>B G>C");
+    saveAndCompare();
+
+    diagram->tocAnalyseAsProject();
+    EXPECT_EQ(unsaved(), "");
+    saveAndCompare();
+
+    // F outgrows A: the chain runs H, F, B, C and A feeds B; nothing changes after B.
+    estimate(f, 5);
+    diagram->tocAnalyseAsProject();
+    ASSERT_EQ(markedLinks(&kivLink::isTOCCriticalPath), "B>C F>B H>F");
+    EXPECT_EQ(unsaved(), "A F H");
+    saveAndCompare();
+
+    // An object without an estimate: every mark goes.
+    object("N");
+    diagram->tocAnalyseAsProject();
+    ASSERT_TRUE(diagram->isTOCNoETWarn());
+    EXPECT_EQ(unsaved(), "A B F G H");
+    saveAndCompare();
 }
 
 TEST_F(ProjectAnalysisTest, ClearingMarksKeepsTheMaterialsMark) {
