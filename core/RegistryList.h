@@ -224,8 +224,8 @@ bool RegistryEntry<T>::takeNewer(const RegistryEntry& other) {
     if (other.shortName_) shortName_ = other.shortName_;
     if (other.key_) key_ = other.key_;
     if (other.icon_) icon_ = other.icon_;
-    setIsNeedSave(true);
-    timestamp_ = other.timestamp_;  // the taken fields keep the other's stamp
+    timestamp_ = other.timestamp_;
+    markUnsaved();
     isNeedUpdate_ = false;
     return true;
 }
