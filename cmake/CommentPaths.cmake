@@ -14,7 +14,8 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/comment-paths.checked
   DEPENDS ${PROJECT_SOURCE_DIR}/.ci/comment-paths ${commented_files} ${PROJECT_SOURCE_DIR}/Makefile
           ${PROJECT_SOURCE_DIR}/CMakeLists.txt ${PROJECT_SOURCE_DIR}/.ci/run ${PROJECT_SOURCE_DIR}/.ci/layers
-          ${PROJECT_SOURCE_DIR}/.ci/bare-codes ${PROJECT_SOURCE_DIR}/.ci/csource.py
+          ${PROJECT_SOURCE_DIR}/.ci/bare-codes ${PROJECT_SOURCE_DIR}/.ci/change-marks
+          ${PROJECT_SOURCE_DIR}/.ci/csource.py
   COMMENT "Checking that every path a comment names exists"
   VERBATIM)
 add_custom_target(plenvio_comment_paths ALL DEPENDS ${PROJECT_BINARY_DIR}/comment-paths.checked)

@@ -9,7 +9,8 @@
 //   failed load) until the process state is reset. Entries are shared, never copied.
 // - `kivID` is 0 until the first insert; a failed insert gives no id, and an insert whose
 //   transaction does not commit gives its id back (SaveJournal).
-// - `setIsNeedSave(true)` stamps the timestamp.
+// - `setIsNeedSave(true)` stamps the timestamp; `markUnsaved` marks without a stamp (a
+//   calendar setting, or fields taken with the other entry's stamp).
 // - A merge takes the other entry's fields only when the other is newer.
 #include <cstdint>
 #include <memory>
@@ -94,6 +95,8 @@ protected:
     static const RegistryKind kKind;
 
     RegistryEntry() { registerCodingClass(); }
+    // Owed to the file, the timestamp kept.
+    void markUnsaved() { isNeedSave_ = true; }
 
     // ---- the registry ----
     static const List& entries();

@@ -67,16 +67,15 @@ void kivAssignment::setGroupId(uint64_t id) {
     if (id == groupId()) return;
     intParm_[1] = static_cast<int64_t>(id);
     if (id != 0) subtype_ = kFromGroup;
-    isNeedSave_ = true;
-    noteOwner();
+    // The owner's list of assignments is the same: only this row changes.
+    kivObjectLink::setIsNeedSave(true);
 }
 
 void kivAssignment::setGroup(const std::shared_ptr<kivObject>& group) {
     group_ = group;
     if (group) subtype_ = kFromGroup;
     intParm_[1] = group ? static_cast<int64_t>(group->kivID()) : 0;
-    isNeedSave_ = true;
-    noteOwner();
+    kivObjectLink::setIsNeedSave(true);
 }
 
 bool kivAssignment::isFromGroup(const std::shared_ptr<kivObject>& object) const {

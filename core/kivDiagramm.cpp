@@ -78,7 +78,7 @@ void kivDiagramm::setIsSyncPlan(bool v) {
 void kivDiagramm::setIsSyncPlanStep(bool v, TreeWalk& walk) {
     if (!walk.firstVisit(this)) return;
     isStartDateFixed_ = v;
-    isNeedSave_ = true;
+    markUnsaved();
     for (const auto& o : kivObjects_) {
         if (auto dd = o->drillDown()) walk.then([dd, v](TreeWalk& w) { dd->setIsSyncPlanStep(v, w); });
     }
@@ -89,22 +89,22 @@ void kivDiagramm::setIsSyncPlanStep(bool v, TreeWalk& walk) {
 
 void kivDiagramm::setActiveLayer(int64_t v) {
     layers_ = static_cast<uint64_t>(v);
-    isNeedSave_ = true;
+    markUnsaved();
 }
 
 void kivDiagramm::setChecklistNumber(int64_t v) {
     altCount_ = static_cast<uint64_t>(v);
-    isNeedSave_ = true;
+    markUnsaved();
 }
 
 void kivDiagramm::setGanttPortraitNamesWidth(double v) {
     numberParm1_ = v;
-    isNeedSave_ = true;
+    markUnsaved();
 }
 
 void kivDiagramm::setGanttLandscapeNamesWidth(double v) {
     numberParm2_ = v;
-    isNeedSave_ = true;
+    markUnsaved();
 }
 
 // ---- members ----

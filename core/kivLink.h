@@ -97,7 +97,8 @@ public:
     void setIsEmergencyLink(bool v);
     void setForsedLink(bool v);
     void setLayer(uint64_t layer);
-    // Marks the link dirty and its diagram changed.
+    // What a change of the route or the ends calls: setIsNeedSave(true), the diagram's link
+    // indexes told of the new route, and the diagram marked changed (objectChanged).
     void linkChanged();
     // Moves every point by (dx, dy), as linkChanged tells (a selection dragged whole).
     void translate(double dx, double dy);
@@ -262,6 +263,8 @@ public:
     void setDiagrammID(uint64_t v) { diagrammID_ = v; }
     uint64_t layer() const { return layer_; }
     bool isNeedSave() const { return isNeedSave_; }
+    // How a change of the link is marked (the flag and its diagram's save set, through
+    // markUnsaved); false is the save's. The diagram is not told: linkChanged also tells it.
     void setIsNeedSave(bool v) {
         if (v) {
             markUnsaved();
@@ -282,7 +285,8 @@ private:
     // setupLinkFrom's work, for a link or a kept route.
     void takeRoute(const std::shared_ptr<kivObject>& from, const std::shared_ptr<kivObject>& to, uint64_t port,
                    uint64_t outPort, uint64_t layer, bool forsedLink, const kivLinkPoint* points, int64_t count);
-    // Marks the link as needing a save and tells its diagram (core/SaveSet.h).
+    // setIsNeedSave(true)'s work: the flag and the diagram's save set (core/SaveSet.h); with
+    // `d`, for a link being added to d.
     void markUnsaved();
     void markUnsaved(const std::shared_ptr<kivDiagramm>& d);
 

@@ -290,6 +290,20 @@ public:
     virtual void clearWeakLinks();
 
     // ---- change tracking (core/kivObject_changes.cpp) ----
+    // setIsNeedSave(true) is how a change of the object is marked: the object joins its
+    // diagram's save set (what the next save writes), the edit is counted (runstate), and the
+    // first mark after a save stamps the object and marks its diagram (objectChanged), which
+    // lets the diagram's cloud document be written again. A record marked already only joins
+    // the save set again (a drag marks every member at every move). No mark registers undo:
+    // the screen that makes the edit does (editText does both for the texts).
+    // setIsNeedSave(false) is the save's: the row is written. Only these functions write the
+    // flag (.ci/change-marks checks it); the other names do something different:
+    //   objectChanged   marks as above and always renews the stamp and the diagram's mark
+    //                   (a diagram's also lets a blocked sync run again);
+    //   timingChanged   objectChanged plus the timing stamp (a folder's own row is unchanged);
+    //   parmChanged     objectChanged plus the parameter stamp;
+    //   markUnsaved     (protected) owed to the file without being an edit: no stamp, the
+    //                   diagram not told (a diagram's own fields, which every save writes).
     bool isNeedSave() const { return isNeedSave_; }
     void setIsNeedSave(bool v);
     // Tells the containing diagram that the object, or a timing or object link it holds, may
@@ -1057,9 +1071,11 @@ protected:
     void encodeFields(platform::KeyedArchiver& coder);
     // Carries this object's finished runs into an empty new drill-down as a keeper object.
     void addTimingKeeper(const std::shared_ptr<kivDiagramm>& d);
-    // Records a change: marks the record, stamps it and marks its diagram.
+    // What objectChanged does: marks the record, counts the edit, stamps it and marks its
+    // diagram.
     void recordChange();
-    // Marks the record as needing a save, without a stamp (noteUnsaved).
+    // Owed to the file without being an edit: the flag, the edit count and the save set, no
+    // stamp, the diagram not told.
     void markUnsaved();
 
     int32_t kivType_ = 0;

@@ -59,6 +59,9 @@ public:
 
     // ---- overridable operations ----
     virtual void prepareToSave() {}
+    // How a change of the record is marked: the flag and the owner's diagram's save set (the
+    // owner writes its object links); false is the save's. An assignment also tells its owner
+    // that its assignments changed.
     virtual void setIsNeedSave(bool v);
     virtual void save();
     virtual void deleteFromBase();

@@ -8,6 +8,9 @@
 //   without a diagram makes every diagram's next save ask all of its members.
 // - A diagram's own row and its layers are written by each of its saves, so a diagram never
 //   joins a save set.
+// - The need-save flag is written here, by a record's first state and by its save, nowhere
+//   else (.ci/change-marks): every change goes through setIsNeedSave or a name that calls it
+//   or recordChange (core/kivObject.h says what each adds).
 #include "core/kivObject.h"
 
 #include "core/RunStateRevision.h"

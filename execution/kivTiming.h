@@ -125,6 +125,8 @@ public:
     uint64_t kivObjectID() const { return kivObjectID_; }
     void setKivObjectID(uint64_t v) { kivObjectID_ = v; }
     bool isNeedSave() const { return isNeedSave_; }
+    // How a change of the run is marked: the flag and the owner's diagram's save set; false is
+    // the save's. markUnsaved also counts the edit (a run changed by the engine).
     void setIsNeedSave(bool v) {
         isNeedSave_ = v;
         if (v) noteOwner();

@@ -61,7 +61,9 @@ void kivGroup::setDiagramm(const std::shared_ptr<kivDiagramm>& d) {
 void kivGroup::setAltCount(uint64_t v) {
     if (v == altCount_) return;
     altCount_ = v;
-    markNeedSave();
+    // A shape change, owed to the file at once; the gesture or card that makes it reports the
+    // change once it ends (objectChanged), not at every move.
+    markUnsaved();
     layoutGroup();
 }
 
@@ -69,7 +71,7 @@ void kivGroup::setLabelWidth(double v) {
     if (v == numberParm1_) return;
     numberParm1_ = std::max(v, kMinLabelWidth);
     if (numberParm1_ > rect_.width - 2 * kLabelMargin) numberParm1_ = rect_.width - 2 * kLabelMargin;
-    markNeedSave();
+    markUnsaved();
 }
 
 void kivGroup::setLabelHeight(double v) {
@@ -78,7 +80,7 @@ void kivGroup::setLabelHeight(double v) {
     // A lane's label strip is not bound by the group's height.
     if (altCount_ == ModeBox && numberParm2_ > rect_.height - 2 * kLabelMargin)
         numberParm2_ = rect_.height - 2 * kLabelMargin;
-    markNeedSave();
+    markUnsaved();
 }
 
 void kivGroup::fitLabelToGird() {
@@ -96,7 +98,7 @@ void kivGroup::applyRect(const platform::Rect& r) {
     if (r == rect_) return;
     rect_ = rectForRect(r);
     resetGroup();
-    markNeedSave();
+    markUnsaved();
 }
 
 // ---- geometry ----

@@ -104,7 +104,6 @@ public:
 private:
     // The content rectangle inside a label rectangle.
     platform::Rect contentRectInLabel(const platform::Rect& label) const;
-    void markNeedSave() { markUnsaved(); }
     // The stored member list, else a fresh computation.
     ObjectList membersForPropagation();
 

@@ -26,7 +26,7 @@ public:
 
     // Writes the list (and the style in use) when it changed since the last save.
     void save();
-    void stylesDidChanged() { isNeedSave_ = true; }
+    void stylesDidChanged() { setIsNeedSave(true); }
     // A standard style sets the scheme and drops any user style; a user style is used and
     // remembered at once; nothing drops the style in use.
     void use(const std::shared_ptr<kivStyle>& style);

@@ -39,12 +39,12 @@ void kivReportDescription::addFieldOfType(int32_t type) {
     auto field = std::make_shared<kivReportField>();
     field->setFieldType(type);
     fields_.push_back(std::move(field));
-    isNeedSave_ = true;
+    setIsNeedSave(true);
 }
 
 void kivReportDescription::removeFieldOfType(int32_t type) {
     auto it = std::find_if(fields_.begin(), fields_.end(), [type](const auto& f) { return f->fieldType() == type; });
     if (it == fields_.end()) return;
     fields_.erase(it);
-    isNeedSave_ = true;
+    setIsNeedSave(true);
 }

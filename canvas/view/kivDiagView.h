@@ -461,7 +461,9 @@ private:
     void startPressAction(const touchmachine::Transition& row, platform::Point p, bool menuVisible,
                           const PressTarget& hit);
     void objectMoved(platform::Point p, platform::Point q);
-    void setMoved(platform::Point p, platform::Point q);
+    // The finger moved from q to p over the selection: it drags the set (recording the move's
+    // undo step at the first accepted move) or resizes its frame.
+    void selectionTouchMoved(platform::Point p, platform::Point q);
     void editModeEnded(platform::Point p);
     // mode 9: the link or object under the finger becomes the candidate.
     void pickDeleteCandidate(const std::shared_ptr<kivLink>& link, const std::shared_ptr<kivObject>& obj);

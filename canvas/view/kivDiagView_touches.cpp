@@ -390,7 +390,7 @@ void kivDiagView::touchesMoved(const TouchSet& touches, const Event& event) {
         guidesLayer_->setRect(editRect_);
     }
     if (editedObject_) objectMoved(p, q);
-    if (editedSet_) setMoved(p, q);
+    if (editedSet_) selectionTouchMoved(p, q);
 }
 
 void kivDiagView::objectMoved(Point p, Point q) {
@@ -440,7 +440,7 @@ void kivDiagView::objectMoved(Point p, Point q) {
     if (group != nullptr) editLayer_->setNeedsDisplay();
 }
 
-void kivDiagView::setMoved(Point p, Point q) {
+void kivDiagView::selectionTouchMoved(Point p, Point q) {
     if (editMode_ == EditModeSelectionMove) {
         const double dx = p.x - q.x, dy = p.y - q.y;
         if (tmc::beyond(p, q, tmc::kTapSlop)) isSelectionTouch_ = false;
