@@ -16,11 +16,11 @@ constexpr double kGridReach = 1e11;
 bool onGrid(double v) { return std::isfinite(v) && std::fabs(v) < kGridReach; }
 
 // A member's centre, as the walk works it out.
-void centreOf(const kivObject& obj, double& cx, double& cy) {
-    const platform::Rect& r = obj.rect();
+void centreOf(const platform::Rect& r, double& cx, double& cy) {
     cx = r.x + r.width * 0.5;
     cy = r.y + r.height * 0.5;
 }
+void centreOf(const kivObject& obj, double& cx, double& cy) { centreOf(obj.rect(), cx, cy); }
 
 }  // namespace
 
@@ -132,6 +132,16 @@ void ListOrderIndex::numberChanged(kivObject* obj, uint64_t key, int64_t old) {
     if (old == obj->listOrder()) return;
     if (old != 0) drop(old, key);
     if (obj->listOrder() != 0) take(rowOf(obj, key, obj->listOrder()));
+}
+
+bool ListOrderIndex::keepsCell(const platform::Rect& before, const platform::Rect& after) {
+    double bx = 0, by = 0, ax = 0, ay = 0;
+    centreOf(before, bx, by);
+    centreOf(after, ax, ay);
+    const bool wasOn = onGrid(bx) && onGrid(by), isOn = onGrid(ax) && onGrid(ay);
+    // Off the grid, a row records no cell.
+    if (wasOn != isOn) return false;
+    return !isOn || (PlacementGrid::cellOf(bx) == PlacementGrid::cellOf(ax) && PlacementGrid::cellOf(by) == PlacementGrid::cellOf(ay));
 }
 
 void ListOrderIndex::moved(kivObject* obj, uint64_t key) {

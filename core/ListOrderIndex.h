@@ -30,6 +30,7 @@
 
 #include "core/KeptList.h"
 #include "core/NumberRows.h"
+#include "platform/foundation/geometry/Geometry.h"
 
 class kivObject;
 class PlacementGrid;
@@ -48,6 +49,9 @@ public:
     void numberChanged(kivObject* obj, uint64_t key, int64_t old);
     // A member's rect changed.
     void moved(kivObject* obj, uint64_t key);
+    // Whether a member's rect may change from `before` to `after` untold: its centre stays in
+    // its cell (or off the grid), so moved() would change nothing.
+    static bool keepsCell(const platform::Rect& before, const platform::Rect& after);
 
     // ---- questions ----
     std::size_t numberedCount() const { return rows_.size(); }

@@ -302,12 +302,12 @@ public:
     // compare a load and its first edits without.
     static bool isBuildEditIndexesOnLoad();
     static void setBuildEditIndexesOnLoad(bool v);
-    // Told by a member whose rect changed.
-    void memberRectChanged(kivObject& obj);
+    // Told by a member whose rect changed from `old`.
+    void memberRectChanged(kivObject& obj, const platform::Rect& old);
     // Told by a member link whose route changed.
     void memberLinkChanged(kivLink& link);
-    // The same, the route having had the bounds `before`.
-    void memberLinkChanged(kivLink& link, const platform::Rect& before);
+    // The same, the route having had the bounds `before` and now `after` (its bounds()).
+    void memberLinkChanged(kivLink& link, const platform::Rect& before, const platform::Rect& after);
     // `items` members and links are about to move together (a large selection dragged or
     // its move undone): past a quarter of the diagram, the kept reach is let go rather than
     // told of each; the next question makes it again in one pass.
@@ -319,6 +319,11 @@ public:
     // The links whose bounds meet `rect`, each once, in the order of kivLinks; NO when the
     // index cannot answer (a link listed twice).
     bool linksNear(const platform::Rect& rect, std::vector<kivLink*>& out);
+    // Whether `link` is in kivLinks.
+    bool hasLink(const kivLink* link) const { return linkEntries_.count(link) != 0; }
+    // Counts the changes of which objects are members: while it and linkEndsRevision stay,
+    // the members and links are those they were.
+    uint64_t membersRevision() const { return membersRevision_; }
 
     // ---- placement checks (canvas) ----
     // YES when `rect` is a free place for an object in the layers of `mask`, skipping `skip`
@@ -615,6 +620,7 @@ private:
     void runStartObjects(int32_t mode, const OptString& parentContext);
     std::unordered_map<const kivObject*, Ends> ends_;
     uint64_t linkEndsRevision_ = 0;
+    uint64_t membersRevision_ = 0;
     // First member per id and per GUID; each valid only while its flag is set (built on the
     // first look-up, so that a load, which looks up by id only, builds no GUID look-up).
     std::unordered_map<uint64_t, kivObject*> byID_;

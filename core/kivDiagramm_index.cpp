@@ -41,6 +41,7 @@ const kivDiagramm::LinkList kNoLinks;
 }  // namespace
 
 void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
+    ++membersRevision_;
     const uint64_t key = kivObjects_.push_back(obj);
     saveSet_.add(*obj);
     markTimingRegions(obj.get());
@@ -66,6 +67,7 @@ void kivDiagramm::eraseMember(const std::shared_ptr<kivObject>& obj) {
     const PlacementGrid::Entry* place = placementGrid_ ? placementGrid_->entry(obj.get()) : nullptr;
     const bool single = place && placementGrid_->size() == kivObjects_.size();
     if (!(single ? kivObjects_.eraseKey(place->order, obj.get()) : kivObjects_.eraseValue(obj.get()))) return;
+    ++membersRevision_;
     markTimingRegions(obj.get());
     if (obj->kivType() == ObjectTypeGroup) groups_.erase(std::remove(groups_.begin(), groups_.end(), obj), groups_.end());
     if (listOrder_ && place) listOrder_->removed(obj.get(), place->order);
@@ -89,6 +91,7 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
         gone = kivObjects_.eraseIf(leaving);
     }
     if (gone == 0) return;
+    ++membersRevision_;
     for (const kivObject* m : members) markTimingRegions(m);
     std::erase_if(groups_, leaving);
     for (const kivObject* m : members) {
@@ -106,6 +109,7 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
 void kivDiagramm::setKivObjects(const ObjectList& v) {
     // Members may come without a way back to this diagram: the next save asks them all.
     saveSet_.distrust();
+    ++membersRevision_;
     kivObjects_.clear();
     // Only this diagram's regions show its members: they are made again.
     timingRegions_.reset();
@@ -248,10 +252,15 @@ ListOrderIndex* kivDiagramm::listOrderIndex() {
     return listOrder_.get();
 }
 
-void kivDiagramm::memberRectChanged(kivObject& obj) {
+void kivDiagramm::memberRectChanged(kivObject& obj, const platform::Rect& old) {
     markTimingRegions(&obj, true);
-    const PlacementGrid::Entry* place = placementGrid_ ? placementGrid_->moved(&obj) : nullptr;
-    if (listOrder_ && obj.listOrder() != 0 && place) listOrder_->moved(&obj, place->order);
+    // A member that stays within its cells (most of a dragged selection) is not looked up:
+    // neither index has anything to change for it.
+    const bool numbered = listOrder_ && obj.listOrder() != 0 && !ListOrderIndex::keepsCell(old, obj.rect());
+    if (placementGrid_ && (numbered || !placementGrid_->keepsCells(obj, old))) {
+        const PlacementGrid::Entry* place = placementGrid_->moved(&obj);
+        if (numbered && place) listOrder_->moved(&obj, place->order);
+    }
     if (contentExtent_) contentExtent_->movedObject(&obj, obj.rect());
 }
 
@@ -501,9 +510,9 @@ void kivDiagramm::memberLinkChanged(kivLink& link) {
     if (contentExtent_) contentExtent_->movedLink(&link, link.bounds());
 }
 
-void kivDiagramm::memberLinkChanged(kivLink& link, const platform::Rect& before) {
-    if (linkGrid_) linkGrid_->moved(&link, before);
-    if (contentExtent_) contentExtent_->movedLink(&link, link.bounds());
+void kivDiagramm::memberLinkChanged(kivLink& link, const platform::Rect& before, const platform::Rect& after) {
+    if (linkGrid_) linkGrid_->moved(&link, before, after);
+    if (contentExtent_) contentExtent_->movedLink(&link, after);
 }
 
 bool kivDiagramm::objectsNear(const platform::Rect& rect, std::vector<kivObject*>& out) {

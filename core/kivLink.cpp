@@ -236,22 +236,6 @@ void kivLink::linkChanged() {
     }
 }
 
-void kivLink::translate(double dx, double dy) {
-    if (count_ == 0) return;
-    // The bounds it had let the diagram's index skip a link that stays within its cells.
-    const platform::Rect before = bounds();
-    for (int64_t i = 0; i < count_; ++i) {
-        points_[static_cast<size_t>(i)].point.x += dx;
-        points_[static_cast<size_t>(i)].point.y += dy;
-    }
-    const auto d = diagramm_.lock();
-    markUnsaved(d);
-    if (d) {
-        d->memberLinkChanged(*this, before);
-        d->objectChanged();
-    }
-}
-
 void kivLink::clearID() {
     kivFromID_ = 0;
     kivToID_ = 0;

@@ -1,6 +1,8 @@
 // Measures of a link along its route, and its class from the classes of its ends.
+#include <algorithm>
 #include <cmath>
 
+#include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObject.h"
 #include "platform/foundation/text/Localization.h"
@@ -58,19 +60,55 @@ platform::Point kivLink::moveFromEnd(float d) const {
     return points_[static_cast<size_t>(count_ - 2)].point;
 }
 
-platform::Rect kivLink::bounds() const {
-    if (count_ == 0) return {};
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (int64_t i = 0; i < count_; ++i) {
-        const auto& p = points_[static_cast<size_t>(i)].point;
-        const float grow = i == 0 ? 9.0f : 3.0f;
+namespace {
+
+// A route's bounds, gathered point by point in single precision: the first point grown by 9,
+// the others by 3.
+class RouteBounds {
+public:
+    void add(const platform::Point& p) {
+        const float grow = any_ ? 3.0f : 9.0f;
         const float px = static_cast<float>(p.x), py = static_cast<float>(p.y);
-        if (i == 0) {
-            x0 = px - grow; y0 = py - grow; x1 = px + grow; y1 = py + grow;
-            continue;
+        if (!any_) {
+            any_ = true;
+            x0_ = px - grow, y0_ = py - grow, x1_ = px + grow, y1_ = py + grow;
+            return;
         }
-        x0 = std::min(x0, px - grow); y0 = std::min(y0, py - grow);
-        x1 = std::max(x1, px + grow); y1 = std::max(y1, py + grow);
+        x0_ = std::min(x0_, px - grow), y0_ = std::min(y0_, py - grow);
+        x1_ = std::max(x1_, px + grow), y1_ = std::max(y1_, py + grow);
     }
-    return platform::Rect{x0, y0, x1 - x0, y1 - y0};
+    platform::Rect rect() const { return any_ ? platform::Rect{x0_, y0_, x1_ - x0_, y1_ - y0_} : platform::Rect{}; }
+
+private:
+    bool any_ = false;
+    float x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
+};
+
+}  // namespace
+
+platform::Rect kivLink::bounds() const {
+    RouteBounds b;
+    for (int64_t i = 0; i < count_; ++i) b.add(points_[static_cast<size_t>(i)].point);
+    return b.rect();
+}
+
+void kivLink::translate(double dx, double dy) {
+    if (count_ == 0) return;
+    // The bounds before and after, gathered in the pass that moves the points: the diagram's
+    // index leaves a link that stays within its cells as it is (a dragged selection moves
+    // every link at every move).
+    RouteBounds before, after;
+    for (int64_t i = 0; i < count_; ++i) {
+        platform::Point& p = points_[static_cast<size_t>(i)].point;
+        before.add(p);
+        p.x += dx;
+        p.y += dy;
+        after.add(p);
+    }
+    const auto d = diagramm_.lock();
+    markUnsaved(d);
+    if (d) {
+        d->memberLinkChanged(*this, before.rect(), after.rect());
+        d->objectChanged();
+    }
 }

@@ -69,7 +69,7 @@ void kivObject::setRect(const platform::Rect& r) {
     const platform::Rect old = rect_;
     applyRect(r);
     if (rect_ == old) return;
-    if (auto d = diagramm_.lock()) d->memberRectChanged(*this);
+    if (auto d = diagramm_.lock()) d->memberRectChanged(*this, old);
 }
 
 void kivObject::identityChanged() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <type_traits>
 
 #include "core/TreeWalk.h"
 #include "core/geometry/PlacementGrid.h"
@@ -305,7 +306,6 @@ bool kivObjectSet::checkMove(double dx, double dy) {
     return failing.empty();
 }
 
-bool kivObjectSet::isWrong(const std::shared_ptr<kivObject>& obj) const { return wrongMembers_.count(obj.get()) != 0; }
 
 void kivObjectSet::setWrongObjects(const std::optional<ObjectList>& v) {
     wrongObjects_ = v;
@@ -370,12 +370,11 @@ void kivObjectSet::draw() {
 namespace {
 
 // Group areas under everything, then the members, then the links: those `shown` lets through.
-template <class Shown>
-void drawMembers(platform::gfx::Context& ctx, const kivObjectSet::ObjectList& objects,
-                 const kivObjectSet::LinkList& links, Shown&& shown) {
+template <class Objects, class Links, class Shown>
+void drawMembers(platform::gfx::Context& ctx, const Objects& objects, const Links& links, Shown&& shown) {
     for (const auto& o : objects) {
         if (o->kivType() != ObjectTypeGroup) continue;  // only a group's class takes its code
-        auto* group = dynamic_cast<kivGroup*>(o.get());
+        auto* group = dynamic_cast<kivGroup*>(&*o);
         if (group != nullptr && shown(group->frameRect())) group->drawArea(ctx);
     }
     for (const auto& o : objects)
@@ -393,10 +392,88 @@ void kivObjectSet::draw(platform::gfx::Context& ctx) {
 void kivObjectSet::draw(platform::gfx::Context& ctx, const platform::Rect& area, double margin) {
     const platform::Rect a{area.x - margin, area.y - margin, area.width + 2 * margin, area.height + 2 * margin};
     // Touching counts: a straight link's bounds may have no height.
-    drawMembers(ctx, kivObjects_, kivLinks_, [&a](const platform::Rect& r) {
+    auto shown = [&a](const platform::Rect& r) {
         const platform::Rect s = r.standardized();
         return s.minX() <= a.maxX() && s.maxX() >= a.minX() && s.minY() <= a.maxY() && s.maxY() >= a.minY();
-    });
+    };
+    std::vector<kivObject*> objects;
+    std::vector<kivLink*> links;
+    if (near(a.standardized(), objects, links)) {
+        drawMembers(ctx, objects, links, shown);
+    } else {
+        drawMembers(ctx, kivObjects_, kivLinks_, shown);
+    }
+}
+
+struct kivObjectSet::Places {
+    PointerMap<const kivObject*, std::size_t> objects;
+    PointerMap<const kivLink*, std::size_t> links;
+    const kivDiagramm* diagram = nullptr;
+    uint64_t members = 0, linkEnds = 0;
+    bool ours = false;  // every member and link is the diagram's
+};
+
+bool kivObjectSet::placesFor(kivDiagramm& d, bool afresh) {
+    if (!afresh && places_ && places_->diagram == &d && places_->members == d.membersRevision() &&
+        places_->linkEnds == d.linkEndsRevision() && places_->objects.size() == kivObjects_.size() &&
+        places_->links.size() == kivLinks_.size())
+        return places_->ours;
+    if (!places_) places_ = std::make_unique<Places>();
+    Places& p = *places_;
+    p.objects.clear();
+    p.links.clear();
+    p.objects.reserve(kivObjects_.size());
+    p.links.reserve(kivLinks_.size());
+    p.ours = true;
+    for (std::size_t i = 0; i < kivObjects_.size(); ++i) {
+        p.objects.try_emplace(kivObjects_[i].get(), i);
+        p.ours = p.ours && d.hasMember(kivObjects_[i].get());
+    }
+    for (std::size_t i = 0; i < kivLinks_.size(); ++i) {
+        p.links.try_emplace(kivLinks_[i].get(), i);
+        p.ours = p.ours && d.hasLink(kivLinks_[i].get());
+    }
+    p.diagram = &d;
+    p.members = d.membersRevision();
+    p.linkEnds = d.linkEndsRevision();
+    return p.ours;
+}
+
+bool kivObjectSet::near(const platform::Rect& area, std::vector<kivObject*>& objects, std::vector<kivLink*>& links) {
+    objects.clear();
+    links.clear();
+    auto d = diagramm_.lock();
+    if (!d) return false;
+    std::vector<kivObject*> nearObjects;
+    std::vector<kivLink*> nearLinks;
+    if (!d->objectsNear(area, nearObjects) || !d->linksNear(area, nearLinks)) return false;
+    // The candidates that are the set's, in the set's order; NO when a place no longer holds
+    // what it names.
+    auto inOrder = [](const auto& candidates, auto isIn, const auto& placeOf, const auto& list, auto& out) {
+        std::vector<std::pair<std::size_t, std::remove_cvref_t<decltype(candidates.front())>>> found;
+        for (auto* c : candidates) {
+            if (!isIn(c)) continue;
+            auto it = placeOf.find(c);
+            if (it == placeOf.end() || list[it->second].get() != c) return false;
+            found.emplace_back(it->second, c);
+        }
+        std::sort(found.begin(), found.end());
+        out.reserve(found.size());
+        for (const auto& [place, c] : found) out.push_back(c);
+        return true;
+    };
+    // After a change the places are made again, once.
+    for (bool afresh : {false, true}) {
+        if (!placesFor(*d, afresh)) break;
+        objects.clear();
+        links.clear();
+        if (inOrder(nearObjects, [this](const kivObject* o) { return isMember(o); }, places_->objects, kivObjects_, objects) &&
+            inOrder(nearLinks, [this](const kivLink* l) { return hasLink(l); }, places_->links, kivLinks_, links))
+            return true;
+    }
+    objects.clear();
+    links.clear();
+    return false;
 }
 
 // ---- identities and walks ----

@@ -106,7 +106,8 @@ public:
     // YES when every member, moved by the offset, passes its diagram's placement check; the
     // failing members go to `wrongObjects`. A set without diagram always passes.
     bool checkMove(double dx, double dy);
-    bool isWrong(const std::shared_ptr<kivObject>& obj) const;
+    bool isWrong(const std::shared_ptr<kivObject>& obj) const { return isWrong(obj.get()); }
+    bool isWrong(const kivObject* obj) const { return wrongMembers_.count(obj) != 0; }
     // Moves links and members by the offset through the diagram's placement.
     void moveBy(double dx, double dy);
     // Moves the set so that its rectangle's origin lies on the grid.
@@ -122,6 +123,11 @@ public:
     // The same, leaving out what does not meet `area` (a group's area or a member by its
     // frame, a link by its bounds, each grown by `margin` for what is drawn around it).
     void draw(platform::gfx::Context& ctx, const platform::Rect& area, double margin);
+    // What drawing an area looks at: the members whose frame and the links whose bounds may
+    // meet `area` (the others do not), each once, in the set's order, found through the
+    // diagram's indexes rather than a walk of the set. NO when those cannot answer for the
+    // set (a detached set, a member or link that is not the diagram's): the caller walks it.
+    bool near(const platform::Rect& area, std::vector<kivObject*>& objects, std::vector<kivLink*>& links);
 
     // ---- identities and walks over the members' trees ----
     void clearID() { clearIDFull(true); }
@@ -313,4 +319,11 @@ private:
     const kivDiagramm* staysOf_ = nullptr;
     uint64_t staysRevision_ = 0;
     void forgetStays() { stayKeys_.clear(); }
+    // Where each member and link stands in kivObjects_ and kivLinks_, for near(). Made when
+    // asked after a change: it holds while the lists keep their lengths, every place looked
+    // up still holds what it names, and the diagram's members and links stay as they were.
+    struct Places;
+    std::unique_ptr<Places> places_;
+    // Brings places_ up to date; NO when a member or link is not the diagram's.
+    bool placesFor(kivDiagramm& d, bool afresh);
 };

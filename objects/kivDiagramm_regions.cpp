@@ -136,6 +136,13 @@ void kivDiagramm::markTimingRegions(const kivObject* obj, bool moved) {
     runstate::bump();
     if (!timingRegions_ || !obj) return;
     for (auto& e : timingRegions_->entries) {
+        // While nothing is in the entry's state, its update drops reports of moves alone and
+        // compares every member at the next one that may make a cell (TimingRegionUpdate::run):
+        // a move is that mark at once, with no look-up (a dragged selection moves every member).
+        if (moved && e.order.empty() && e.cells.empty()) {
+            e.othersBehind = true;
+            continue;
+        }
         auto [it, added] = e.reported.try_emplace(obj, moved);
         if (!added) it->second = it->second && moved;
     }

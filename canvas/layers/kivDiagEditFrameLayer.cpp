@@ -329,7 +329,15 @@ void kivDiagEditFrameLayer::drawEditedSet(platform::gfx::Context& ctx, const Rec
     ctx.strokeRect(R);
     ctx.setLineWidth(2);
     ctx.setFillColor(ep::wrongRed());
-    for (const auto& o : set->kivObjects()) {
+    // What may meet the area: in the set's place, grown by an outline's or a bend's 5 pt (and
+    // a point for the rounding of the offset).
+    std::vector<kivObject*> objects;
+    std::vector<kivLink*> links;
+    if (!set->near(ep::grownBy(Rect{area.x - off.width, area.y - off.height, area.width, area.height}, 6), objects, links)) {
+        for (const auto& o : set->kivObjects()) objects.push_back(o.get());
+        for (const auto& l : set->kivLinks()) links.push_back(l.get());
+    }
+    for (kivObject* o : objects) {
         Rect r = ep::grownBy(o->rect(), 5);
         r.x += off.width;
         r.y += off.height;
@@ -338,7 +346,7 @@ void kivDiagEditFrameLayer::drawEditedSet(platform::gfx::Context& ctx, const Rec
         ctx.strokeRect(r);
     }
     ctx.beginPath();
-    for (const auto& l : set->kivLinks()) {
+    for (kivLink* l : links) {
         const kivLinkPoint* pts = l->points();
         if (pts == nullptr || l->count() < 3) continue;
         for (int64_t i = 1; i + 1 < l->count(); ++i) {

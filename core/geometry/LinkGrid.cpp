@@ -16,7 +16,6 @@ bool linkGridMeets(const platform::Rect& a, const platform::Rect& b) {
 }  // namespace
 
 void LinkGrid::bucket(Entry& e) {
-    e.bounds = e.link->bounds().standardized();
     const platform::Rect& r = e.bounds;
     const int64_t x0 = cellOf(r.minX()), x1 = cellOf(r.maxX()), y0 = cellOf(r.minY()), y1 = cellOf(r.maxY());
     e.wide = x1 - x0 >= kMaxCells || y1 - y0 >= kMaxCells || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCells ||
@@ -50,6 +49,7 @@ void LinkGrid::unbucket(const Entry& e) {
 void LinkGrid::insert(kivLink* link, uint64_t order) {
     auto [it, added] = entries_.try_emplace(link, Entry{link, {}, order, false});
     if (!added) return;
+    it->second.bounds = link->bounds().standardized();
     bucket(it->second);
 }
 
@@ -71,22 +71,24 @@ bool LinkGrid::sameCells(const platform::Rect& a, const platform::Rect& b) {
 
 void LinkGrid::moved(kivLink* link) {
     auto it = entries_.find(link);
-    if (it == entries_.end()) return;
-    Entry& e = it->second;
+    if (it != entries_.end()) moved(it->second, link->bounds().standardized());
+}
+
+void LinkGrid::moved(Entry& e, const platform::Rect& bounds) {
     // Within the same cells only its bounds change (a dragged selection, mostly).
-    const platform::Rect b = link->bounds().standardized();
-    if (!e.wide && !hasNaN(b) && sameCells(e.bounds, b)) {
-        e.bounds = b;
+    if (!e.wide && !hasNaN(bounds) && sameCells(e.bounds, bounds)) {
+        e.bounds = bounds;
         return;
     }
     unbucket(e);
+    e.bounds = bounds;
     bucket(e);
 }
 
-void LinkGrid::moved(kivLink* link, const platform::Rect& before) {
+void LinkGrid::moved(kivLink* link, const platform::Rect& before, const platform::Rect& after) {
     // Bounds of a number that meet few cells are bucketed as they are, not wide: staying in
     // those cells leaves the entry as it is.
-    const platform::Rect a = before.standardized(), b = link->bounds().standardized();
+    const platform::Rect a = before.standardized(), b = after.standardized();
     if (!hasNaN(a) && !hasNaN(b)) {
         // Each edge's cell worked out once: a dragged selection asks this of every link.
         const int64_t x0 = cellOf(a.minX()), x1 = cellOf(a.maxX()), y0 = cellOf(a.minY()), y1 = cellOf(a.maxY());
@@ -94,7 +96,8 @@ void LinkGrid::moved(kivLink* link, const platform::Rect& before) {
             x1 - x0 < kMaxCells && y1 - y0 < kMaxCells && (x1 - x0 + 1) * (y1 - y0 + 1) <= kMaxCells)
             return;
     }
-    moved(link);
+    auto it = entries_.find(link);
+    if (it != entries_.end()) moved(it->second, b);
 }
 
 std::vector<kivLink*> LinkGrid::near(const platform::Rect& rect) const {

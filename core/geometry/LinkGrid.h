@@ -36,9 +36,9 @@ public:
     void erase(const kivLink* link);
     // The link's route changed: it goes to the cells of its current bounds.
     void moved(kivLink* link);
-    // The same for a link whose bounds were `before`: one that stays within the cells of
-    // those is not looked up.
-    void moved(kivLink* link, const platform::Rect& before);
+    // The same for a link whose bounds were `before` and are now `after` (its bounds()): one
+    // that stays within the cells of those is not looked up.
+    void moved(kivLink* link, const platform::Rect& before, const platform::Rect& after);
     std::size_t size() const { return entries_.size(); }
 
     // The links whose bounds meet `rect` (edges touching count), each once, by order.
@@ -54,6 +54,7 @@ private:
     }
     static bool hasNaN(const platform::Rect& r);
     static bool sameCells(const platform::Rect& a, const platform::Rect& b);
+    void moved(Entry& e, const platform::Rect& bounds);
     static uint64_t key(int64_t cx, int64_t cy) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
     }

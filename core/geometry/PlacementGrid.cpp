@@ -14,9 +14,7 @@ thread_local PlacementSession* current = nullptr;
 
 void PlacementGrid::bucket(Entry& e) {
     e.bucketed = e.object->kivType() != ObjectTypeGroup;
-    const platform::Rect& o = e.object->rect();
-    e.taken = e.bucketed ? platform::Rect{o.x - margin_, o.y - margin_, o.width + 2 * margin_, o.height + 2 * margin_}
-                         : platform::Rect{};
+    e.taken = e.bucketed ? takenBy(e.object->rect()) : platform::Rect{};
     e.wide = false;
     if (!e.bucketed) return;
     const platform::Rect& r = e.taken;
@@ -83,8 +81,7 @@ const PlacementGrid::Entry* PlacementGrid::moved(kivObject* object) {
     auto it = entries_.find(object);
     if (it == entries_.end()) return nullptr;
     Entry& e = it->second;
-    const platform::Rect& r = object->rect();
-    const platform::Rect taken{r.x - margin_, r.y - margin_, r.width + 2 * margin_, r.height + 2 * margin_};
+    const platform::Rect taken = takenBy(object->rect());
     const bool bucketed = object->kivType() != ObjectTypeGroup;
     if (e.bucketed == bucketed && (!e.bucketed || e.taken == taken)) return &e;
     // Within the same cells only its rectangle changes (a dragged selection, mostly).
@@ -97,6 +94,14 @@ const PlacementGrid::Entry* PlacementGrid::moved(kivObject* object) {
     unbucket(e);
     bucket(e);
     return &e;
+}
+
+bool PlacementGrid::keepsCells(const kivObject& object, const platform::Rect& before) const {
+    if (object.kivType() == ObjectTypeGroup) return true;
+    const platform::Rect was = takenBy(before), now = takenBy(object.rect());
+    const int64_t x0 = cellOf(was.minX()), x1 = cellOf(was.maxX()), y0 = cellOf(was.minY()), y1 = cellOf(was.maxY());
+    return x0 == cellOf(now.minX()) && x1 == cellOf(now.maxX()) && y0 == cellOf(now.minY()) && y1 == cellOf(now.maxY()) &&
+           !spansTooMany(x0, x1, y0, y1);
 }
 
 const PlacementGrid::Entry* PlacementGrid::entry(const kivObject* object) const {
@@ -115,7 +120,8 @@ std::string PlacementGrid::verify(const KeptList<kivObject>& members) const {
             differs = "a member has no entry";
         } else if (it->second.order != want.order) {
             differs = "an entry's order is not its member's key";
-        } else if (it->second.bucketed != want.bucketed || it->second.wide != want.wide || !(it->second.taken == want.taken)) {
+        } else if (it->second.bucketed != want.bucketed || it->second.wide != want.wide) {
+            // Where it is bucketed is compared below, cell by cell.
             differs = "an entry is not bucketed under its member's rect";
         }
     });

@@ -9,8 +9,10 @@
 //   and are looked at one by one from the diagram's group list; a member whose rect meets
 //   more than kMaxCells cells (a damaged or vast rect) is kept in `wide_` instead, which
 //   every look-up visits;
-// - an entry's `taken` is the rect (grown by the margin) under which it is bucketed: the
-//   diagram re-buckets a member whenever its rect changes (kivObject::setRect tells it).
+// - an entry's `taken` is the rect (grown by the margin) under which it was last bucketed,
+//   and the member's current rect, grown so, meets the same cells: the diagram re-buckets a
+//   member whenever its rect changes (kivObject::setRect tells it), unless keepsCells says
+//   that the change leaves its cells as they were.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -53,6 +55,10 @@ public:
     // The member's rect changed: it goes to the cells of its current rect. Its entry, or
     // nullptr for an object that is not a member.
     const Entry* moved(kivObject* object);
+    // Whether a member whose rect changed from `before` is still bucketed as it should be
+    // without a move: a group (never bucketed), or one whose rect, grown by the margin, meets
+    // the same cells as before, and few of them. It does not look the member up.
+    bool keepsCells(const kivObject& object, const platform::Rect& before) const;
     // The member's place in the list, or nullptr for an object that is not a member. An entry's
     // address, here and from moved(), holds until the next insertion or erasure.
     const Entry* entry(const kivObject* object) const;
@@ -119,6 +125,10 @@ private:
     }
     static uint64_t key(int64_t cx, int64_t cy) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+    }
+    // The place a rect takes: grown by the margin.
+    platform::Rect takenBy(const platform::Rect& r) const {
+        return {r.x - margin_, r.y - margin_, r.width + 2 * margin_, r.height + 2 * margin_};
     }
     void bucket(Entry& e);
     void unbucket(const Entry& e);

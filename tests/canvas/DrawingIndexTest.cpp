@@ -3,11 +3,13 @@
 // line jumps found through them equal those a scan of the whole diagram finds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "core/kivObjectSet.h"
 #include "objects/kivGroup.h"
 #include "objects/kivProcess.h"
 #include "tests/canvas/RouteCheck.h"
@@ -125,6 +127,86 @@ TEST(DrawingIndex, RoutesAndJumpsEqualTheScannedOnes) {
     }
     EXPECT_GT(detours, 5u);  // the routes did go around objects
     EXPECT_GT(jumps, 5u);    // and crossed each other
+}
+
+// Members and links moved in steps smaller than a cell (a dragged selection) and across cell
+// borders keep every index as one built afresh would be: places, list numbers, links near.
+TEST(DrawingIndex, SmallStepsAcrossCellsKeepTheIndexes) {
+    DrawingIndexScene s(31, false);
+    auto& d = *s.diagram;
+    for (size_t i = 0; i < s.objects.size(); ++i) s.objects[i]->setListOrder(static_cast<int64_t>(i % 40 + 1));
+    d.prepareEditIndexes();
+    std::vector<kivLink*> links;
+    ASSERT_TRUE(d.linksNear(Rect{0, 0, 1, 1}, links));  // the link index lives from here on
+    for (int step = 0; step < 90; ++step) {
+        // To and fro, so some centres and edges cross a border and come back.
+        const double dx = step < 60 ? 7 : -7, dy = step % 2 == 0 ? 5 : -3;
+        for (size_t i = 0; i < s.objects.size(); i += 2) s.objects[i]->setRect(s.objects[i]->rect().offset(dx, dy));
+        for (size_t i = 0; i < s.links.size(); i += 2) s.links[i]->translate(dx, dy);
+        ASSERT_EQ(d.verifyIndexes(), "") << "step " << step;
+    }
+    const Rect r{400, 300, 900, 700};
+    std::vector<kivObject*> objects, meeting, answered;
+    ASSERT_TRUE(d.objectsNear(r, objects));
+    for (const auto& o : d.kivObjects())
+        if (indexTouches(o->rect(), r)) meeting.push_back(o.get());
+    std::copy_if(objects.begin(), objects.end(), std::back_inserter(answered),
+                 [&](kivObject* o) { return indexTouches(o->rect(), r); });
+    EXPECT_EQ(answered, meeting);
+    std::vector<kivLink*> scanned;
+    ASSERT_TRUE(d.linksNear(r, links));
+    for (const auto& l : d.kivLinks())
+        if (indexTouches(l->bounds(), r)) scanned.push_back(l.get());
+    EXPECT_EQ(links, scanned);
+}
+
+// A selection answers what may meet an area as a walk of it does, in its own order (not the
+// diagram's), through changes of its members, its diagram and its place; it leaves the walk
+// to its caller where a member is not the diagram's.
+TEST(DrawingIndex, SelectionNearAnswersAsAWalkInItsOrder) {
+    DrawingIndexScene s(47, false);
+    auto& d = *s.diagram;
+    auto set = kivObjectSet::setFor(s.diagram);
+    // Members added back to front: the set's order is not the diagram's.
+    for (size_t i = s.objects.size(); i-- > 0;)
+        if (i % 3 != 0) set->addObject(s.objects[i]);
+    ASSERT_GT(set->kivLinks().size(), 10u);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> x(-100, 2600), y(-100, 2000), w(0, 900);
+    auto check = [&](const char* when) {
+        for (int i = 0; i < 30; ++i) {
+            const Rect r{x(rng), y(rng), w(rng), w(rng)};
+            std::vector<kivObject*> objects, walked, answered;
+            std::vector<kivLink*> links, walkedLinks;
+            ASSERT_TRUE(set->near(r, objects, links)) << when;
+            for (const auto& o : set->kivObjects())
+                if (indexTouches(o->frameRect(), r)) walked.push_back(o.get());
+            std::copy_if(objects.begin(), objects.end(), std::back_inserter(answered),
+                         [&](kivObject* o) { return indexTouches(o->frameRect(), r); });
+            EXPECT_EQ(answered, walked) << when;
+            for (kivObject* o : objects) EXPECT_TRUE(set->isMember(o)) << when;
+            for (const auto& l : set->kivLinks())
+                if (indexTouches(l->bounds(), r)) walkedLinks.push_back(l.get());
+            EXPECT_EQ(links, walkedLinks) << when;
+        }
+    };
+    check("selected");
+    for (int step = 0; step < 12; ++step) set->moveBy(step < 8 ? 45 : -30, 20);
+    check("dragged");
+    const auto leaving = set->kivObjects()[3];
+    set->removeObject(leaving);
+    set->addObject(s.objects[0]);
+    const auto outside = std::find_if(s.links.begin(), s.links.end(), [&](const auto& l) { return !set->hasLink(l.get()); });
+    ASSERT_NE(outside, s.links.end());
+    d.deleteLink(*outside);
+    d.addObject(makeRecord<kivProcess>("New", Rect{900, 900, 200, 150}), true);
+    check("edited");
+    // A member the diagram does not hold: the set cannot answer through its indexes.
+    set->addObject(makeRecord<kivProcess>("Stray", Rect{100, 100, 120, 80}));
+    std::vector<kivObject*> objects;
+    std::vector<kivLink*> links;
+    EXPECT_FALSE(set->near(Rect{0, 0, 3000, 3000}, objects, links));
+    EXPECT_FALSE(kivObjectSet::setFor(nullptr)->near(Rect{0, 0, 10, 10}, objects, links));
 }
 
 }  // namespace

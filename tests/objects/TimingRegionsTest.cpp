@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 
 #include "core/RunStateRevision.h"
 #include "core/kivDiagramm.h"
@@ -228,6 +229,35 @@ TEST(TimingRegions, KeptRegionFollowsChanges) {
     check("left the layer");
     d->setRect({0, 0, 1400, 900});
     check("canvas grown");
+}
+
+// Members dragged while no member is in a state leave that state's kept region nothing to
+// list; the first change that puts one in it, alone or among more moves, finds the region a
+// plain one is.
+TEST(TimingRegions, MovesWhileAStateIsEmptyAreCaughtUp) {
+    kivObject::setTimingMode(0);
+    auto d = canvas();
+    std::vector<std::shared_ptr<kivObject>> objects;
+    for (int i = 0; i < 6; ++i) objects.push_back(placed(d, {40.0 + i * 150, 200, 100, 60}, i % 2 == 0 ? 0.5f : -1));
+    auto check = [&](const std::string& what) {
+        for (int32_t state : {1, 2})
+            EXPECT_EQ(regionPaths(d->vorAreaForTimingState(state, 0, 0)), regionPaths(plainTimingRegion(*d, state, 0, 0))) << what;
+    };
+    check("first");
+    for (int step = 0; step < 5; ++step) {
+        for (const auto& o : objects) o->setRect(o->rect().offset(7, step % 2 == 0 ? 40 : -25));
+        check("dragged " + std::to_string(step));
+    }
+    // Every other state in turn gets its first member, among the moves of a drag.
+    for (float progress : {1.0f, 0.5f}) {
+        for (const auto& o : objects) o->setRect(o->rect().offset(-7, 30));
+        auto t = std::make_shared<kivTiming>();
+        t->setObject(objects[1]);
+        t->setProgress(progress);
+        objects[1]->setRealTiming(t);
+        for (const auto& o : objects) o->setRect(o->rect().offset(-7, 30));
+        check("entered at " + std::to_string(progress));
+    }
 }
 
 // Drawing a part of the canvas paints it as drawing the whole canvas does.
