@@ -1,6 +1,7 @@
 #include "core/RowDeleteBatch.h"
 
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/RowSupport.h"
 #include "core/SaveJournal.h"
 #include "platform/foundation/database/Database.h"
+#include "platform/foundation/runtime/Invariant.h"
 #include "platform/foundation/runtime/Reset.h"
 
 namespace {
@@ -66,7 +68,7 @@ void owe(const RowDelete& d) {
 // The owed deletes first (with `withMoves` the held ones of moves too), then `rows`: together
 // in one transaction when there are several, else (or when that fails) one by one. See the
 // header for what a failure does.
-void runDeletes(std::vector<RowDelete> rows, bool withMoves = false) {
+void writeDeletes(std::vector<RowDelete> rows, bool withMoves) {
     platform::DatabaseLock lock;
     platform::Database* db = rowsupport::database();
     // A closed store: the process is ending (its close ran the waiting deletes) or resetting.
@@ -139,6 +141,12 @@ void runDeletes(std::vector<RowDelete> rows, bool withMoves = false) {
     db->deferSyncs(false);
 }
 
+void runDeletes(std::vector<RowDelete> rows, bool withMoves = false) {
+    platform::DatabaseLock lock;
+    writeDeletes(std::move(rows), withMoves);
+    PV_CHECK_INVARIANT(RowDeleteBatch::verify());
+}
+
 void runWaiting() {
     platform::DatabaseLock lock;
     std::vector<RowDelete> rows = std::move(lists().waiting);
@@ -186,6 +194,7 @@ bool RowDeleteBatch::forget(platform::HeldStatement& held, uint64_t id) {
     for (auto* list : {&lists().waiting, &lists().owed, &lists().moves}) {
         found = std::erase_if(*list, [&](const RowDelete& d) { return d.statement == &held && d.id == id; }) > 0 || found;
     }
+    PV_CHECK_INVARIANT(verify());
     return found;
 }
 
@@ -201,4 +210,20 @@ std::vector<uint64_t> RowDeleteBatch::owedIDs(const platform::HeldStatement& hel
         for (const RowDelete& d : *list)
             if (d.statement == &held) ids.push_back(d.id);
     return ids;
+}
+
+std::string RowDeleteBatch::verify() {
+    platform::DatabaseLock lock;
+    std::set<std::pair<const platform::HeldStatement*, uint64_t>> seen;
+    for (const auto& [what, list] : {std::pair{"waiting", &lists().waiting}, std::pair{"owed", &lists().owed},
+                                     std::pair{"held", &lists().moves}}) {
+        for (const RowDelete& d : *list) {
+            if (d.statement == nullptr) return std::string("a ") + what + " delete names no statement";
+            if (d.id == 0) return std::string("a ") + what + " delete of row 0";
+            if (d.move != (list == &lists().moves)) return std::string("a ") + what + " delete in the wrong list";
+            if (!seen.emplace(d.statement, d.id).second)
+                return std::string("the delete of row ") + std::to_string(d.id) + " is pending twice (again " + what + ")";
+        }
+    }
+    return {};
 }

@@ -35,6 +35,7 @@
 // lock is held while a batch is open.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -69,6 +70,12 @@ public:
     static std::size_t owedCount();
     // The row ids of the deletes by `held` that are owed or held, oldest first.
     static std::vector<uint64_t> owedIDs(const platform::HeldStatement& held);
+    // What breaks the lists of deletes not written yet (waiting, owed and held), empty when
+    // nothing does: each names a statement and a row (never row 0), and no row's delete is in
+    // them twice, as a second delete of the same row would find it gone or, worse, the row of
+    // a record that took the id since. Checked where the lists settle: after each run of
+    // deletes and each forget.
+    static std::string verify();
 
 private:
     bool move_;

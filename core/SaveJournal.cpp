@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/SaveSet.h"
+#include "platform/foundation/runtime/Invariant.h"
 
 namespace {
 
@@ -37,13 +38,16 @@ SaveJournal::~SaveJournal() {
         transaction_->rollback();
         undo();
     }
+    PV_CHECK_INVARIANT(verify());
 }
 
 platform::SqlResult SaveJournal::commit() {
+    PV_CHECK_INVARIANT(verify());
     if (joined_ || finished_ || !transaction_) return platform::SqlResult::success();
     if (refused_) {
         finished_ = true;
         if (openJournal == this) openJournal = outer_;
+        PV_CHECK_INVARIANT(verify());
         // Nothing was written; it is a failure only when something was to be written.
         return heldBack_ ? *refused_ : platform::SqlResult::success();
     }
@@ -72,6 +76,7 @@ platform::SqlResult SaveJournal::commit() {
     if (!result) undo();
     undos_.clear();
     rewrites_.clear();
+    PV_CHECK_INVARIANT(verify());
     return result;
 }
 
@@ -105,4 +110,19 @@ void SaveJournal::undo() {
     for (auto& [record, mark] : rewrites_)
         if (auto r = record.lock()) mark(r.get());
     rewrites_.clear();
+}
+
+std::string SaveJournal::verify() const {
+    const bool keeps = !undos_.empty() || !rewrites_.empty();
+    if (joined_ && (transaction_ || outer_ == nullptr)) return "a joined journal has a transaction of its own or none to join";
+    if (openJournal == this && (joined_ || finished_ || outer_ != nullptr || !(refused_ || transaction_->active())))
+        return "the thread's open journal is joined, finished, nested or without its transaction";
+    if (keeps && openJournal != this) return "undos kept by a journal that is not the thread's open one";
+    if (keeps && refused_) return "undos kept though the store refused the transaction";
+    if (storeRefusal_ && firstFailure_) return "a write the store refused is not the journal's first failure";
+    // A record may be rewritten twice (marked again within the same save, to name rows written
+    // after it): marking it again commutes, so both entries stand.
+    for (const auto& rewrite : rewrites_)
+        if (rewrite.second == nullptr) return "a rewrite without a way to mark its record";
+    return {};
 }

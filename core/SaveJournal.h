@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,13 @@ public:
     // A write inside the thread's open journal failed with `r` (already reported or owed by
     // the writer). A refusal for now keeps the journal from committing.
     static void writeFailed(const platform::SqlResult& r);
+
+    // What breaks the undo list against the journal's state, empty when nothing does: undos
+    // are kept only by the thread's open journal (never by one that joined another, finished,
+    // or writes without a transaction), none while the store refused the begin (nothing could
+    // be written), each rewrite has a way to mark its record, and a store's refusal is also
+    // the first failure. Checked as the saves end (commit) and after a rollback.
+    std::string verify() const;
 
 private:
     void undo();

@@ -19,6 +19,7 @@
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/Invariant.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/ModelLock.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
@@ -189,8 +190,7 @@ kivCloudCoordinator::kivCloudCoordinator() = default;
 
 kivCloudCoordinator::~kivCloudCoordinator() {
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
-    if (metadataSearch_) metadataSearch_->stop();
-    metadataSearch_.reset();
+    endSearch();
     unregisterPresenter();
     stopWorker();
 }
@@ -297,6 +297,7 @@ void kivCloudCoordinator::containerFound(const std::optional<std::string>& url) 
         }
     }
     iCloudPost();
+    PV_CHECK_INVARIANT(verify(true));
 }
 
 std::optional<std::string> kivCloudCoordinator::ubiquityContainer() const {
@@ -324,15 +325,14 @@ void kivCloudCoordinator::haltCloud(int32_t code) {
         syncList_.clear();
     }
     isNeedFullCloudSync_ = true;
-    if (status_ != StatusActive) return;
-    status_ = code;
-    // Nothing is merged any more: the presenter goes, and a running search with it.
-    unregisterPresenter();
-    if (metadataSearch_) {
-        metadataSearch_->stop();
-        metadataSearch_.reset();
+    if (status_ == StatusActive) {
+        status_ = code;
+        // Nothing is merged any more: the presenter goes, and a running search with it.
+        unregisterPresenter();
+        endSearch();
+        iCloudPost();
     }
-    iCloudPost();
+    PV_CHECK_INVARIANT(verify(true));
 }
 
 void kivCloudCoordinator::stopCloud(int32_t code) {
@@ -341,6 +341,7 @@ void kivCloudCoordinator::stopCloud(int32_t code) {
         iCloudToken_.reset();
         platform::UserDefaults::standard().removeObjectForKey(kCloudTokenKey);
     }
+    PV_CHECK_INVARIANT(verify(true));
 }
 
 void kivCloudCoordinator::activateFilePresenting() {
@@ -471,6 +472,7 @@ void kivCloudCoordinator::syncDiagrams() {
     }
     for (const auto& d : copy)
         if (!isWrittenAlready(d)) saveDiagrammToCloud(d);
+    PV_CHECK_INVARIANT(verify(true));
 }
 
 void kivCloudCoordinator::syncAllDiagrams() {
@@ -615,11 +617,15 @@ void kivCloudCoordinator::initiateSearch() {
                                                  query.get(),
                                                  [this](const platform::Notification&) { initalGatherComplete(); }));
     metadataSearch_ = query;
-    if (!query->start()) {
-        for (auto token : queryObservers_) center.removeObserver(token);
-        queryObservers_.clear();
-        metadataSearch_.reset();
-    }
+    if (!query->start()) endSearch();
+}
+
+void kivCloudCoordinator::endSearch() {
+    if (metadataSearch_) metadataSearch_->stop();
+    metadataSearch_.reset();
+    // Observers of a query that is gone would answer the next one made at its address.
+    for (auto token : queryObservers_) platform::NotificationCenter::defaultCenter().removeObserver(token);
+    queryObservers_.clear();
 }
 
 void kivCloudCoordinator::initalGatherComplete() {
@@ -627,9 +633,7 @@ void kivCloudCoordinator::initalGatherComplete() {
     if (!query) return;
     query->stop();
     const auto results = query->results();
-    for (auto token : queryObservers_) platform::NotificationCenter::defaultCenter().removeObserver(token);
-    queryObservers_.clear();
-    metadataSearch_.reset();
+    endSearch();
     // The Desktop's catalog first: the shared folders exist before their contents arrive, so
     // no content waits in a placeholder folder only to be moved once the catalog comes.
     std::vector<platform::services::CloudItem> ordered;
@@ -729,6 +733,7 @@ void kivCloudCoordinator::mergeOnMain(const std::string& url, std::vector<uint8_
                 case Outcome::NotWhole: readAgainLater(url, after); break;
                 case Outcome::Refused: break;
             }
+            PV_CHECK_INVARIANT(verify(true));
         },
         cloudcoordinator::kMergeRetryDelay);
 }
@@ -740,6 +745,7 @@ void kivCloudCoordinator::updateFolderFrom(const std::string& url) {
 
 void kivCloudCoordinator::updateFolderFrom(const std::string& url, const std::vector<uint8_t>& bytes) {
     mergeIfNew(url, bytes);
+    PV_CHECK_INVARIANT(verify(true));
 }
 
 kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& url, const std::vector<uint8_t>& bytes) {

@@ -145,6 +145,12 @@ public:
     void updateFolderFrom(const std::string& url, const std::vector<uint8_t>& bytes);
     void removeOldCloudVersions(const std::shared_ptr<kivFolder>& folder);
 
+    // ---- invariants (kivCloudCoordinator_verify.cpp) ----
+    // What breaks the status machine above, or the upload and skip lists, empty when nothing
+    // does. Main thread. `atRest`: no merge and no document build is under way, so the skip
+    // list and what a merge hands on to its end are empty too.
+    std::string verify(bool atRest) const;
+
     // ---- for tests ----
     // Main thread: waits until the worker thread has nothing queued or running, then lets
     // the main loop handle what the worker handed it.
@@ -163,6 +169,8 @@ private:
     void workerMain();
     void stopWorker();
     void containerFound(const std::optional<std::string>& url);
+    // Stops the search over the container, if one runs, and lets go of its observers.
+    void endSearch();
     void unregisterPresenter();
     void writeDocument(const std::shared_ptr<kivDiagramm>& d, std::vector<uint8_t> bytes);
     void deleteDocumentAt(const std::string& url);
@@ -303,12 +311,12 @@ private:
     bool observingIdentity_ = false;
 
     mutable std::recursive_mutex lock_;  // the coordinator lock
-    std::mutex listLock_;                // guards syncList_
+    mutable std::mutex listLock_;        // guards syncList_
     std::vector<std::shared_ptr<kivDiagramm>> syncList_;
     // The skip list has its own lock: saves ask it while holding the database lock, and the
     // coordinator lock is held while writing to the database, so asking under the coordinator
     // lock would take the two in both orders.
-    std::mutex skipLock_;
+    mutable std::mutex skipLock_;
     std::vector<std::shared_ptr<kivDiagramm>> skipSyncList_;  // under skipLock_
     // This side's last write of each document, by file name: the file's date after the write
     // and the fingerprint of the bytes written. Under lock_.
