@@ -1,6 +1,7 @@
 #include "execution/kivTaskQueue.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
@@ -22,6 +23,9 @@ constexpr const char* kTasks = "%li tasks in queue";
 constexpr int64_t kNormalizeRoom = 900;
 
 bool knownType(int64_t type) { return type >= kivTaskQueue::kToDo && type <= kivTaskQueue::kDeferred; }
+
+// The stored row a record stands for, or 0 (not written yet, or deleted: a temporary id).
+uint64_t rowOf(const kivObject& o) { return o.kivID() != 0 && !o.isTemporaryID() ? o.kivID() : 0; }
 
 }  // namespace
 
@@ -49,20 +53,73 @@ std::string kivTaskQueue::queueStatus() const {
     return platform::format(platform::localized(kTasks), static_cast<long>(tasks_.size()));
 }
 
+void kivTaskQueue::file(const kivObject* obj) const {
+    const uint64_t row = rowOf(*obj);
+    if (row == 0) return;
+    auto [it, fresh] = rows_.try_emplace(row, obj);
+    if (!fresh && it->second != obj) {
+        // Another member holds the row while it still has it: this one stays unfiled.
+        if (rowOf(*it->second) == row) return;
+        const kivObject* moved = it->second;
+        it->second = obj;
+        members_[moved] = 0;
+        unfiled_.insert(moved);
+    }
+    members_[obj] = row;
+    unfiled_.erase(obj);
+}
+
+void kivTaskQueue::enter(const kivObject* obj) {
+    members_.emplace(obj, 0);
+    unfiled_.insert(obj);
+    file(obj);
+}
+
+void kivTaskQueue::leave(const kivObject* obj) {
+    auto m = members_.find(obj);
+    if (m == members_.end()) return;
+    if (auto it = rows_.find(m->second); it != rows_.end() && it->second == obj) rows_.erase(it);
+    unfiled_.erase(obj);
+    members_.erase(m);
+}
+
+const kivObject* kivTaskQueue::heldRecord(const kivObject* obj) const {
+    if (obj == nullptr) return nullptr;
+    if (members_.contains(obj)) return obj;
+    const uint64_t row = rowOf(*obj);
+    if (row == 0) return nullptr;
+    if (auto it = rows_.find(row); it != rows_.end()) {
+        if (rowOf(*it->second) == row) return it->second;
+        // Its record has another row by now: filed again below.
+        const kivObject* moved = it->second;
+        rows_.erase(it);
+        members_[moved] = 0;
+        unfiled_.insert(moved);
+    }
+    // A miss: the members that gained a row since they were queued are filed first.
+    const std::vector<const kivObject*> pending(unfiled_.begin(), unfiled_.end());
+    for (const kivObject* o : pending) file(o);
+    auto it = rows_.find(row);
+    return it == rows_.end() ? nullptr : it->second;
+}
+
 std::ptrdiff_t kivTaskQueue::indexOf(const std::shared_ptr<kivObject>& obj) const {
-    if (!obj || !members_.contains(obj.get())) return -1;
-    // The tasks are ordered by number: look where the object's number sorts first, then, should
+    const kivObject* held = heldRecord(obj.get());
+    if (held == nullptr) return -1;
+    // The tasks are ordered by number: look where the record's number sorts first, then, should
     // the order ever not hold, everywhere.
-    const int64_t priority = obj->realQueuePriority();
+    const int64_t priority = held->realQueuePriority();
     auto it = std::lower_bound(tasks_.begin(), tasks_.end(), priority,
                                [](const auto& task, int64_t p) { return task->realQueuePriority() < p; });
     for (; it != tasks_.end() && (*it)->realQueuePriority() == priority; ++it)
-        if (*it == obj) return it - tasks_.begin();
-    it = std::find(tasks_.begin(), tasks_.end(), obj);
+        if (it->get() == held) return it - tasks_.begin();
+    it = std::find_if(tasks_.begin(), tasks_.end(), [held](const auto& task) { return task.get() == held; });
     return it == tasks_.end() ? -1 : it - tasks_.begin();
 }
 
-bool kivTaskQueue::containsObject(const std::shared_ptr<kivObject>& obj) const { return obj && indexOf(obj) >= 0; }
+bool kivTaskQueue::containsObject(const std::shared_ptr<kivObject>& obj) const {
+    return heldRecord(obj.get()) != nullptr;
+}
 
 void kivTaskQueue::focusOnHead() {
     if (queueType_ == kToDo && !tasks_.empty()) kivObject::setFocusObject(tasks_.front());
@@ -73,10 +130,27 @@ void kivTaskQueue::keepInBand() {
     if (tasks_.back()->realQueuePriority() >= (queueType_ + 1) * kBand) resetPriority();
 }
 
-void kivTaskQueue::addObject(const std::shared_ptr<kivObject>& obj) {
-    if (!obj) return;
+bool kivTaskQueue::addObject(const std::shared_ptr<kivObject>& obj) {
+    if (!obj) return false;
+    if (const kivObject* held = heldRecord(obj.get())) {
+        if (held == obj.get()) return false;
+        // A newer record of a queued row: it takes the older one's place and number, which
+        // the older one may have changed since the row was read.
+        const std::ptrdiff_t i = indexOf(obj);
+        if (i < 0) return false;
+        obj->resetQueuePriority(tasks_[i]->queuePriority());
+        tasks_[i] = obj;
+        leave(held);
+        enter(obj.get());
+        if (taskList_) {
+            auto isHeld = [held](const auto& t) { return t.get() == held; };
+            std::replace_if(taskList_->begin(), taskList_->end(), isHeld, obj);
+        }
+        if (i == 0) focusOnHead();
+        return true;
+    }
     const int64_t priority = obj->realQueuePriority();
-    if (queueTypeForPriority(priority) != queueType_ || containsObject(obj)) return;
+    if (queueTypeForPriority(priority) != queueType_) return false;
     if (queueType_ == kToDo) kivObject::setFocusObject(obj);
     // A task without a number of its own is new: it queues behind the others. One with a
     // number (kept from an earlier run, or given by a move) takes its place by that number.
@@ -85,34 +159,38 @@ void kivTaskQueue::addObject(const std::shared_ptr<kivObject>& obj) {
             if ((*it)->realQueuePriority() >= priority) {
                 settled_ = std::min(settled_, static_cast<std::size_t>(it - tasks_.begin()));
                 tasks_.insert(it, obj);
-                members_.insert(obj.get());
+                enter(obj.get());
                 normalizePriority();
                 keepInBand();
-                return;
+                return true;
             }
         }
     } else {
         obj->resetQueuePriority(tasks_.empty() ? queueType_ * kBand + 1 : tasks_.back()->realQueuePriority() + 1);
     }
     tasks_.push_back(obj);
-    members_.insert(obj.get());
+    enter(obj.get());
     keepInBand();
     resetTaskList();
+    return true;
 }
 
 bool kivTaskQueue::removeObject(const std::shared_ptr<kivObject>& obj) {
     const std::ptrdiff_t i = indexOf(obj);
     if (i < 0) return false;
     settled_ = std::min(settled_, static_cast<std::size_t>(i));
+    const auto task = tasks_[i];
     tasks_.erase(tasks_.begin() + i);
-    members_.erase(obj.get());
-    if (taskList_) std::erase(*taskList_, obj);
+    leave(task.get());
+    if (taskList_) std::erase(*taskList_, task);
     return true;
 }
 
 void kivTaskQueue::removeAllTasks() {
     tasks_.clear();
     members_.clear();
+    rows_.clear();
+    unfiled_.clear();
     settled_ = 0;
     resetTaskList();
 }
@@ -121,8 +199,9 @@ void kivTaskQueue::upObject(const std::shared_ptr<kivObject>& obj) {
     const std::ptrdiff_t i = indexOf(obj);
     if (i <= 0) return;
     auto before = tasks_[i - 1];
-    const int64_t mine = obj->realQueuePriority();
-    obj->resetQueuePriority(before->realQueuePriority());
+    const auto& task = tasks_[i];
+    const int64_t mine = task->realQueuePriority();
+    task->resetQueuePriority(before->realQueuePriority());
     before->resetQueuePriority(mine);
     std::swap(tasks_[i - 1], tasks_[i]);
     if (i == 1) focusOnHead();
@@ -133,8 +212,9 @@ void kivTaskQueue::downObject(const std::shared_ptr<kivObject>& obj) {
     const std::ptrdiff_t i = indexOf(obj);
     if (i < 0 || i + 1 >= static_cast<std::ptrdiff_t>(tasks_.size())) return;
     auto after = tasks_[i + 1];
-    const int64_t mine = obj->realQueuePriority();
-    obj->resetQueuePriority(after->realQueuePriority());
+    const auto& task = tasks_[i];
+    const int64_t mine = task->realQueuePriority();
+    task->resetQueuePriority(after->realQueuePriority());
     after->resetQueuePriority(mine);
     std::swap(tasks_[i], tasks_[i + 1]);
     if (i == 0) focusOnHead();
@@ -144,10 +224,11 @@ void kivTaskQueue::downObject(const std::shared_ptr<kivObject>& obj) {
 void kivTaskQueue::toTopObject(const std::shared_ptr<kivObject>& obj) {
     const std::ptrdiff_t i = indexOf(obj);
     if (i <= 0) return;
-    obj->resetQueuePriority(tasks_.front()->realQueuePriority());
+    const auto task = tasks_[i];
+    task->resetQueuePriority(tasks_.front()->realQueuePriority());
     settled_ = 0;
     tasks_.erase(tasks_.begin() + i);
-    tasks_.insert(tasks_.begin(), obj);
+    tasks_.insert(tasks_.begin(), task);
     normalizePriority();
     keepInBand();
 }
@@ -155,10 +236,11 @@ void kivTaskQueue::toTopObject(const std::shared_ptr<kivObject>& obj) {
 void kivTaskQueue::toBottomObject(const std::shared_ptr<kivObject>& obj) {
     const std::ptrdiff_t i = indexOf(obj);
     if (i < 0 || i + 1 >= static_cast<std::ptrdiff_t>(tasks_.size())) return;
-    obj->resetQueuePriority(tasks_.back()->realQueuePriority() + 1);
+    const auto task = tasks_[i];
+    task->resetQueuePriority(tasks_.back()->realQueuePriority() + 1);
     settled_ = std::min(settled_, static_cast<std::size_t>(i));
     tasks_.erase(tasks_.begin() + i);
-    tasks_.push_back(obj);
+    tasks_.push_back(task);
     normalizePriority();
     keepInBand();
 }

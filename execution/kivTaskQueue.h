@@ -1,19 +1,27 @@
 #pragma once
 // One task queue: the running objects of one priority band, in priority order.
-// Invariants: `tasks` holds each object once, only objects whose effective priority
+// Invariants: `tasks` holds each task once, only objects whose effective priority
 // (`realQueuePriority`) routes to this queue, ordered by that priority; a change to the
 // tasks drops the filtered view, which is rebuilt when next asked for. The first task of the
 // To Do queue is the focus object whenever that queue is renumbered or its head changes.
+// A task is its row: a record with a stored row (a non-zero id that is not temporary) stands
+// for that row, and a newer record of a queued row (its diagram released and loaded again)
+// takes the older record's place and number instead of queueing a second time; every look-up
+// (contains, remove, moves) answers for the row. Records without a row are told apart by
+// pointer.
 // `settled_` counts the leading tasks known to hold type * 1000 + 1 + their index, what a
 // renumbering gives them; only the queue writes its tasks' numbers while they are queued, so
 // a renumbering starts there, and a full queue that only grows at its end renumbers nothing.
-// `members_` holds exactly the objects in `tasks_`.
+// `members_` holds exactly the objects in `tasks_`, each with the row it is filed under:
+// `rows_` maps that row back to it, or, filed under 0, it is in `unfiled_` (a record gains its
+// row at its first save, unseen by the queue: the unfiled are filed at the next look-up by row).
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -47,8 +55,9 @@ public:
     const ObjectList& tasks() const { return tasks_; }
     bool containsObject(const std::shared_ptr<kivObject>& obj) const;
 
-    void addObject(const std::shared_ptr<kivObject>& obj);
-    // Whether the object was queued here (and so left).
+    // Whether the queue changed: the object was queued, or took the place of its row's record.
+    bool addObject(const std::shared_ptr<kivObject>& obj);
+    // Whether the object (or its row) was queued here, and so left.
     bool removeObject(const std::shared_ptr<kivObject>& obj);
     // Empties the queue; the tasks keep their numbers.
     void removeAllTasks();
@@ -69,8 +78,14 @@ public:
     bool hasTaskList() const { return taskList_.has_value(); }
 
 private:
-    // Index of the object in `tasks`, or -1.
+    // The queued record standing for the object: itself, or the record of its row; else none.
+    const kivObject* heldRecord(const kivObject* obj) const;
+    // Index of the object's record in `tasks`, or -1.
     std::ptrdiff_t indexOf(const std::shared_ptr<kivObject>& obj) const;
+    void enter(const kivObject* obj);
+    void leave(const kivObject* obj);
+    // Files a member under its row when it has one that no other member holds; else unfiled.
+    void file(const kivObject* obj) const;
     // Renumbers the queue when its last number has left the band, which would send the
     // task to another queue at the next start.
     void keepInBand();
@@ -78,7 +93,10 @@ private:
 
     int64_t queueType_;
     ObjectList tasks_;
-    std::unordered_set<const kivObject*> members_;  // what `tasks_` holds, for look-ups
+    // What `tasks_` holds -> the row it is filed under; filed lazily by `heldRecord`, a look-up.
+    mutable std::unordered_map<const kivObject*, uint64_t> members_;
+    mutable std::unordered_map<uint64_t, const kivObject*> rows_;
+    mutable std::unordered_set<const kivObject*> unfiled_;
     std::size_t settled_ = 0;
     std::optional<ObjectList> taskList_;
 };

@@ -111,9 +111,15 @@ bool kivTaskQueueManager::isQueued(const std::shared_ptr<kivObject>& obj) const 
     return false;
 }
 
+kivTaskQueueManager::QueuePtr kivTaskQueueManager::queueFor(const std::shared_ptr<kivObject>& obj) const {
+    for (const auto& q : queues_)
+        if (q->containsObject(obj)) return q;
+    return queueForPriority(obj->realQueuePriority());
+}
+
 void kivTaskQueueManager::addObject(const std::shared_ptr<kivObject>& obj, bool post) {
     if (!obj) return;
-    auto queue = queueForPriority(obj->realQueuePriority());
+    auto queue = queueFor(obj);
     queue->addObject(obj);
     if (post) queueChangedPost(queue.get());
 }
@@ -129,7 +135,7 @@ void kivTaskQueueManager::removeObject(const std::shared_ptr<kivObject>& obj) {
 
 void kivTaskQueueManager::setupPriority(int64_t priority, const std::shared_ptr<kivObject>& obj) {
     if (!obj || obj->queuePriority() == priority) return;
-    auto from = queueForPriority(obj->queuePriority());
+    auto from = queueFor(obj);
     auto to = queueForPriority(priority);
     from->removeObject(obj);
     obj->resetQueuePriority(priority);
@@ -159,11 +165,8 @@ void kivTaskQueueManager::addDiagramm(const std::shared_ptr<kivDiagramm>& d, boo
     kivDiagramm::ObjectList running;
     d->addActiveObjectsTo(running, withFolders);
     bool added = false;
-    for (const auto& o : running) {
-        if (isQueued(o)) continue;
-        addObject(o, false);
-        added = added || isQueued(o);
-    }
+    // One already queued is passed over; a newer record of a queued row takes its place.
+    for (const auto& o : running) added = queueFor(o)->addObject(o) || added;
     if (added) queueChangedPost(nullptr);
 }
 

@@ -2,7 +2,8 @@
 // The single task-queue manager: the four queues of the objects running for real, filled at
 // creation from the root diagram and every folder's diagram, kept up to date as objects start
 // and stop, and the filter (a work resource, the focus diagram) of what the queues show.
-// Invariant: an object is in at most one queue, the one its effective priority routes to.
+// Invariant: an object, or a row (see kivTaskQueue), is in at most one queue, the one its
+// effective priority routes to; a newer record of a queued row goes to its older record's queue.
 // Every change is announced with TaskQueueNotification, posted when the run loop is idle.
 #include <cstdint>
 #include <memory>
@@ -71,6 +72,8 @@ public:
 
 private:
     kivTaskQueueManager();
+    // The queue holding the object or its row, else the one its priority routes to.
+    QueuePtr queueFor(const std::shared_ptr<kivObject>& obj) const;
 
     QueuePtr queues_[4];
     std::shared_ptr<kivWorkResource> filterResource_;

@@ -464,5 +464,51 @@ TEST_F(TaskQueueTest, FolderDiagramsComeAndGo) {
     EXPECT_EQ(names(m.queueActive()), (Names{"A", "B"}));
 }
 
+// A diagram released and loaded again brings new records of the same rows, while the queues
+// still hold the records of the first load: a queue knows a stored task by its row, so the
+// live record takes the old one's place and number, wherever that one was queued.
+TEST_F(TaskQueueTest, AReloadedDiagramsTasksAreQueuedOnceByTheirRows) {
+    auto contents = folderIn(diagram, "Projects");
+    auto a = object("A", kProcessType, contents), b = object("B", kProcessType, contents);
+    auto c = object("C", kProcessType, contents);
+    for (const auto& o : {a, b, c}) start(o);
+    diagram->hierarchySave();
+    auto& m = manager();
+    // Moved after the save: the stored row still routes B to the Active queue.
+    m.moveToNextQueue(b);
+    const uint64_t contentsID = contents->kivID();
+    ASSERT_NE(contentsID, 0u);
+    const std::weak_ptr<kivObject> firstA = a;
+    a.reset(), b.reset(), c.reset(), contents.reset(), diagram.reset();
+
+    auto member = [](const std::shared_ptr<kivDiagramm>& d, const std::string& name) {
+        for (const auto& o : d->kivObjects())
+            if (o->name() == name) return o;
+        return std::shared_ptr<kivObject>();
+    };
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        kivDiagramm::releaseDiagramms();
+        auto again = kivDiagramm::loadByID(contentsID);
+        ASSERT_NE(again, nullptr);
+        // What a folder's return to this version does.
+        m.addFolderDiagramm(again);
+        EXPECT_EQ(names(m.queueActive()), (Names{"A", "C"})) << cycle;
+        EXPECT_EQ(numbers(m.queueActive()), (Numbers{1001, 1003})) << cycle;
+        EXPECT_EQ(names(m.queueWaiting()), (Names{"B"})) << cycle;
+        EXPECT_EQ(numbers(m.queueWaiting()), (Numbers{2001})) << cycle;
+        for (const char* name : {"A", "B", "C"}) EXPECT_TRUE(m.isQueued(member(again, name))) << name << cycle;
+        EXPECT_TRUE(firstA.expired()) << "the queue lets go of the first load's record";
+    }
+
+    // A record that was never queued itself still takes its row out of the queue.
+    kivDiagramm::releaseDiagramms();
+    auto last = kivDiagramm::loadByID(contentsID);
+    ASSERT_NE(last, nullptr);
+    complete(member(last, "C"));
+    EXPECT_EQ(names(m.queueActive()), (Names{"A"}));
+    member(last, "B")->removeFromTaskQueue();
+    EXPECT_TRUE(m.queueWaiting()->tasks().empty());
+}
+
 }  // namespace
 }  // namespace runtest
