@@ -24,6 +24,7 @@
 #include "bench/BenchStore.h"
 #include "bench/CpuTime.h"
 #include "bench/NumberedGrid.h"
+#include "bench/ResidentMemory.h"
 #include "core/kivDiagramm.h"
 #include "exchange/DiagramFile.h"
 #include "exchange/DocumentLimits.h"
@@ -224,13 +225,19 @@ void BM_RefuseImportPastTheBound(benchmark::State& state, bool archive) {
         return archive ? plenvio_test::writeStandInArchive(p, "kivLink", links + 2)
                        : plenvio_test::writeLntFile(p, 2, links);
     });
+    // Resident memory while refusing: the launched store and what the refusal reads of the file.
+    benchmemory::resetPeak();
+    const double before = benchmemory::residentMb();
     const auto ms = timeImports(state, path, [](uint64_t id, AppDelegate_Base& store) -> std::string {
         const std::string why = lastReport(store);
         if (id != 0 || why.find("objects and links, more than an import takes") == std::string::npos)
             return "not refused for its size: " + why;
         return {};
     });
-    if (ms) state.counters["cpu_ms"] = *ms;
+    if (!ms) return;
+    state.counters["cpu_ms"] = *ms;
+    state.counters["peak_resident_mb"] = benchmemory::peakResidentMb();
+    state.counters["added_resident_mb"] = benchmemory::peakResidentMb() - before;
 }
 BENCHMARK_CAPTURE(BM_RefuseImportPastTheBound, lnt, false)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_RefuseImportPastTheBound, pvd, true)->Unit(benchmark::kMillisecond)->Iterations(1);
