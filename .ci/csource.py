@@ -1,5 +1,11 @@
 """The parts of a C or C++ source the checks under .ci/ read: its comments and its string and
-character literals, told apart from the code between them the same way for every check."""
+character literals, told apart from the code between them the same way for every check, and
+which sources of the product the checks read."""
+
+import os
+
+C_LIKE = (".h", ".hpp", ".cpp", ".cc", ".c")
+SKIPPED_TOPS = {"tests", "bench", "build", "cmake"}
 
 
 def digit_separator(text, i):
@@ -74,3 +80,25 @@ def code(text):
         at = end
     out.append(text[at:])
     return "".join(out)
+
+
+def product_sources(root):
+    """The C and C++ sources of the product's folders below root (every top folder but tests/,
+    bench/, build/, cmake/ and the hidden ones), relative to root, in order."""
+    for top in sorted(os.listdir(root)):
+        if top in SKIPPED_TOPS or top.startswith(".") or not os.path.isdir(os.path.join(root, top)):
+            continue
+        for folder, dirs, files in os.walk(os.path.join(root, top)):
+            dirs[:] = sorted(d for d in dirs if not d.startswith("."))
+            for name in sorted(files):
+                if name.endswith(C_LIKE):
+                    yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
+def findings(root, findings_in):
+    """What findings_in(path, text) reports over every product source below root."""
+    out = []
+    for path in product_sources(root):
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            out.extend(findings_in(path, f.read()))
+    return out
