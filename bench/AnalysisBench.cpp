@@ -8,6 +8,9 @@
 // 10,000 and 100,000 processes of 1-8 hours, each linked to its right and lower neighbour).
 // Target: as linear as its work, 100,000 within 12 times the 10,000.
 //
+// BM_WalkMembers: one walk over the grid's members reading one field of each (the floor of any
+// pass over a diagram's objects, see below).
+//
 // BM_ChainSearch*: the critical-chain search on a wide diagram (layers of 4 objects, each
 // linked to all 4 of the next) of 20, 40 and 80 objects, once by the fast search and once by
 // plain enumeration of every simple path. The enumeration enters 4 (4^L - 1) / 3 objects
@@ -135,6 +138,33 @@ void BM_AnalyseGrid(benchmark::State& state) {
     state.counters["cpu_ms"] = perIteration;
 }
 BENCHMARK(BM_AnalyseGrid)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One walk over the members of the numbered grid that reads one field of each: what any pass
+// of the analysis over a diagram's objects costs at least. Its growth from 10,000 to 100,000
+// objects is the memory's alone (the records of the first fit in the processor's cache, those
+// of the second do not), and bounds what the analysis's growth can come down to.
+void BM_WalkMembers(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    bench::Home home("plenvio-walk-bench");
+    auto delegate = bench::openStore();
+    std::vector<std::shared_ptr<kivObject>> objects;
+    auto d = bench::buildNumberedGrid(n, objects);
+    objects.clear();
+    double cpu = 0;
+    int64_t processes = 0;
+    for (auto _ : state) {
+        processes = 0;
+        cpu += benchtime::cpuMsOf([&] {
+            d->kivObjects().walk([&](kivObject& o) { processes += o.kivType() == ObjectTypeCommonProcess ? 1 : 0; });
+        });
+        if (processes != n) state.SkipWithError("the walk did not reach every process");
+    }
+    d.reset();
+    kivDiagramm::releaseDiagramms();
+    state.counters["objects"] = n;
+    state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WalkMembers)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Objects the plain enumeration enters from all starts of a wide diagram.
 double enumerationSteps(int objects) {

@@ -13,7 +13,8 @@
 // the key of the item it held); slots before head_ are holes, the last slot is not a hole;
 // live_ counts the slots that are not holes; nextKey_ is greater than every key handed out.
 // A change of the list (and operator[] while it has holes) invalidates iterators and
-// references, as a change of a vector does.
+// references, as a change of a vector does. While a walk (walk()) is on, the holes are not
+// closed and what leaves the list waits in walking_.parked, alive, until the last walk ends.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "platform/foundation/runtime/Invariant.h"
+#include "platform/foundation/runtime/Prefetch.h"
 
 template <class T>
 class KeptList {
@@ -72,8 +74,15 @@ public:
     const value_type& back() const { return slots_.back(); }
     // The item at place `i`; with holes before it, they are closed first.
     const value_type& operator[](std::size_t i) const {
-        if (live_ != slots_.size()) compact();
-        return slots_[i];
+        if (live_ == slots_.size()) return slots_[i];
+        if (walking_.walks == 0) {
+            compact();
+            return slots_[i];
+        }
+        // A walk reads the slots by place: they stay where they are until it ends.
+        auto it = begin();
+        std::advance(it, static_cast<std::ptrdiff_t>(i));
+        return *it;
     }
     // A copy in order.
     Vector toVector() const { return Vector(begin(), end()); }
@@ -89,6 +98,7 @@ public:
         keys_.reserve(n);
     }
     void clear() {
+        if (walking_.walks != 0) park(head_, slots_.size());
         slots_.clear();
         keys_.clear();
         head_ = live_ = 0;
@@ -115,7 +125,7 @@ public:
         bool found = false;
         for (std::size_t i = head_; i < slots_.size(); ++i) {
             if (slots_[i] && slots_[i].get() == item) {
-                slots_[i].reset();
+                release(i);
                 --live_;
                 found = true;
             }
@@ -129,7 +139,7 @@ public:
         std::size_t gone = 0;
         for (std::size_t i = head_; i < slots_.size(); ++i) {
             if (slots_[i] && leaving(slots_[i])) {
-                slots_[i].reset();
+                release(i);
                 ++gone;
             }
         }
@@ -153,6 +163,33 @@ public:
         if (live != live_) return "the item count is not the items'";
         return {};
     }
+    // Calls f(record) for every item the list holds when the walk begins, in order, as a walk
+    // of a copy would, without copying the list. f may change the list: an item appended
+    // meanwhile is not visited, nor is one erased before its turn, and every item erased while
+    // a walk is on (the one in hand too) stays alive until the last walk ends. The records a
+    // few places ahead are asked for while f works (their first lines: records keep what such
+    // walks read at their front).
+    template <class F>
+    void walk(F&& f) const {
+        walk([](const T* next) { platform::prefetch::record(next, kWalkLines); }, std::forward<F>(f));
+    }
+    // The same, calling ahead(record) for the record a few places ahead of f's: ahead asks for
+    // what f will read (and does not read the record itself).
+    template <class Ahead, class F>
+    void walk(Ahead&& ahead, F&& f) const {
+        const uint64_t bound = nextKey_;
+        ++walking_.walks;
+        struct Ended {
+            const KeptList* list;
+            ~Ended() { list->walkEnded(); }
+        } ended{this};
+        std::size_t next = head_;
+        for (std::size_t i = head_; i < slots_.size() && keys_[i] < bound; ++i) {
+            for (const std::size_t to = std::min(i + platform::prefetch::kAhead, slots_.size()); next < to; ++next)
+                if (const T* record = slots_[next].get()) ahead(record);
+            if (T* item = slots_[i].get()) f(*item);
+        }
+    }
     // Calls f(item, key) for every item, in order.
     template <class F>
     void forEachWithKey(F f) const {
@@ -162,9 +199,28 @@ public:
 
 private:
     void hole(std::size_t at) {
-        slots_[at].reset();
+        release(at);
         --live_;
         settle();
+    }
+    // Empties a slot; while a walk is on, its item waits, parked, for the walk to end.
+    void release(std::size_t at) {
+        if (walking_.walks != 0)
+            walking_.parked.push_back(std::move(slots_[at]));
+        else
+            slots_[at].reset();
+    }
+    void park(std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            if (slots_[i]) walking_.parked.push_back(std::move(slots_[i]));
+    }
+    void walkEnded() const {
+        if (--walking_.walks != 0) return;
+        // The parked items may hold lists of their own that walk on: let them go last.
+        Vector gone = std::move(walking_.parked);
+        walking_.parked.clear();
+        const std::size_t holes = slots_.size() - live_;
+        if (holes > 64 && holes * 4 > slots_.size()) compact();
     }
     // Trims the holes at both ends; closes the rest once they are a quarter of the list.
     void settle() {
@@ -175,7 +231,7 @@ private:
         while (head_ < slots_.size() && !slots_[head_]) ++head_;
         if (slots_.empty()) head_ = 0;
         const std::size_t holes = slots_.size() - live_;
-        if (holes > 64 && holes * 4 > slots_.size()) compact();
+        if (walking_.walks == 0 && holes > 64 && holes * 4 > slots_.size()) compact();
     }
     // Changes no item's place in the order, so the readers may close the holes too.
     void compact() const {
@@ -199,4 +255,16 @@ private:
     mutable std::size_t head_ = 0;
     std::size_t live_ = 0;
     uint64_t nextKey_ = 0;
+    // Walks under way, and the items erased while they are. A copy of the list is not
+    // walked; a list is replaced by clear() and push_back, never assigned, while it is.
+    struct WalkState {
+        int walks = 0;
+        Vector parked;
+        WalkState() = default;
+        WalkState(const WalkState&) {}
+        WalkState& operator=(const WalkState&) { return *this; }
+    };
+    mutable WalkState walking_;
+    // The lines of each record a walk asks for ahead of it.
+    static constexpr int kWalkLines = static_cast<int>(std::min<std::size_t>(sizeof(T), 320) / 64);
 };

@@ -54,6 +54,17 @@ public:
         slotCount_ = 0;
         size_ = 0;
     }
+    // Empty, keeping the table: a map refilled with as many entries again touches no fresh
+    // memory.
+    void clearKeepingRoom() {
+        for (std::size_t i = 0; i < slotCount_; ++i) slots_[i] = Entry{};
+        size_ = 0;
+    }
+    // Starts reading the slot where a look-up of `key` begins. A walk that knows its keys some
+    // steps ahead overlaps its look-ups in a table larger than the cache.
+    void prefetch(K key) const {
+        if (slotCount_ != 0) __builtin_prefetch(&slots_[home(key)]);
+    }
 
     iterator end() { return nullptr; }
     const_iterator end() const { return nullptr; }

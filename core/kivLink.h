@@ -290,13 +290,15 @@ private:
     void markUnsaved();
     void markUnsaved(const std::shared_ptr<kivDiagramm>& d);
 
+    // The ends and the flags first: what a walk over every link of a large diagram reads,
+    // in the record's first cache line.
     std::shared_ptr<kivObject> from_, to_;
+    bool forsedLink_ = false, isTOCCriticalPath_ = false, isTOCNeedBuffer_ = false, isLinkTouched_ = false,
+         isEmergencyLink_ = false;
     uint64_t port_ = 0, outPort_ = 0;
     std::pmr::vector<kivLinkPoint> points_;  // size() is the capacity
     int64_t count_ = 0;
     std::weak_ptr<kivDiagramm> diagramm_;
-    bool forsedLink_ = false, isTOCCriticalPath_ = false, isTOCNeedBuffer_ = false, isLinkTouched_ = false,
-         isEmergencyLink_ = false;
     uint64_t kivID_ = 0, kivToID_ = 0, kivFromID_ = 0, diagrammID_ = 0, layer_ = 0;
     bool isNeedSave_ = false, isNeedLink_ = false;
     // The ends as an imported file names them, until they are joined; only imported links

@@ -793,7 +793,7 @@ public:
     OptString stringFromPattern(const OptString& pattern);
     virtual void extendCanvasWidthAt(double x, double amount);
     virtual void extendCanvasHeightAt(double y, double amount);
-    std::shared_ptr<kivCalendar> actualCalendar();
+    const std::shared_ptr<kivCalendar>& actualCalendar();
 
     // ---- calendars of an object ----
     // The own calendar is looked up by `calendarID` on first use; the effective calendar is
@@ -1078,34 +1078,47 @@ protected:
     // stamp, the diagram not told.
     void markUnsaved();
 
+    // What the walks over every member of a diagram read (an analysis, a run, a save, the
+    // marks): together at the front, so that a walk over a large diagram, which finds few of
+    // its records in the cache, touches few lines of each.
     int32_t kivType_ = 0;
-    SeldomSet<RareFields> rare_;
-    OptString kivGUID_, name_, description_;
-    platform::Rect rect_{};
-    int64_t completeBonus_ = 0;
+    int32_t timeUnitType_ = 0;
     bool isCompleteBonusFixed_ = false, isSystemObject_ = false, isHiddenOrLocked_ = false,
          isCalendarPost_ = false, isRemindersPost_ = false, isStartDateFixed_ = false,
          isHaveProxy_ = false, isTOCNoETWarn_ = false, isTOCCriticalPath_ = false,
          isTOCNeedBuffer_ = false, isExpandedInGantt_ = false, isFlagA_ = false, isFlagB_ = false,
          isFlagC_ = false, isPreview_ = false;
+    bool isTemporaryID_ = false, isTransientObject_ = false, isNeedSave_ = false,
+         isNeedLink_ = false;
+    bool isLoadingInProcess_ = false;
+    bool isHaveRealCycles_ = false, isHavePlanCycles_ = false;
+    bool isActualCalendarValid_ = false;
+    bool isAssignmentsChanghed_ = false, isAllocationsChanghed_ = false;
+    double expectedTime_ = 0, optimisticTime_ = 0, pessimisticTime_ = 0, mostLikelyTime_ = 0;
+    double lateStartTime_ = 0, expectedStartTime_ = 0;
+    std::shared_ptr<kivTiming> realTiming_, planTiming_;
+    std::weak_ptr<kivDiagramm> diagramm_;
+    std::shared_ptr<kivDiagramm> drillDown_;
+    uint64_t kivID_ = 0, timingID_ = 0, planTimingID_ = 0, diagrammID_ = 0, drillDownID_ = 0,
+             calendarID_ = 0;
+    // calendars of an object
+    std::shared_ptr<kivCalendar> calendar_, actualCalendar_;
+    // What asking for the calendar checks first.
+    std::shared_ptr<platform::Timer> objectValidatorTimer_;
+    std::optional<TimingList> kivTimings_;
+
+    SeldomSet<RareFields> rare_;
+    OptString kivGUID_, name_, description_;
+    platform::Rect rect_{};
+    int64_t completeBonus_ = 0;
     uint64_t altCount_ = 0;
     int32_t objectPeriodType_ = 0;
     float objectPeriodLenght_ = 0;
-    int32_t timeUnitType_ = 0;
-    double expectedTime_ = 0, optimisticTime_ = 0, pessimisticTime_ = 0, mostLikelyTime_ = 0;
-    double lateStartTime_ = 0, expectedStartTime_ = 0;
     int64_t listOrder_ = 0;
     uint64_t layers_ = 0;
     int32_t flowMode_ = 0;
     float gR_ = 0, gH_ = 0;
-    std::shared_ptr<kivTiming> realTiming_, planTiming_;
-    std::weak_ptr<kivDiagramm> diagramm_;
-    std::shared_ptr<kivDiagramm> drillDown_;
     std::weak_ptr<kivObject> parent_;
-    uint64_t kivID_ = 0, timingID_ = 0, planTimingID_ = 0, diagrammID_ = 0, drillDownID_ = 0,
-             calendarID_ = 0;
-    bool isTemporaryID_ = false, isTransientObject_ = false, isNeedSave_ = false,
-         isNeedLink_ = false;
     double numberParm1_ = 0, numberParm2_ = 0;
     double colorRed_ = 0, colorGreen_ = 0, colorBlue_ = 0, colorAlpha_ = 0;
     int64_t nameFontSize_ = 0, descriptionFontSize_ = 0, descriptionLabelFontSize_ = 0;
@@ -1114,16 +1127,8 @@ protected:
     OptDate objectTimestamp_;
     std::weak_ptr<kivObject> sourceObject_;
     int64_t sourceObjectID_ = 0;
-    bool isLoadingInProcess_ = false;
-    bool isHaveRealCycles_ = false, isHavePlanCycles_ = false;
-    std::optional<TimingList> kivTimings_;
-    // calendars of an object
-    std::shared_ptr<kivCalendar> calendar_, actualCalendar_;
-    bool isActualCalendarValid_ = false;
     // groups, assignments and allocations
     std::optional<AssignmentList> assignments_;
-    bool isAssignmentsChanghed_ = false, isAllocationsChanghed_ = false;
-    std::shared_ptr<platform::Timer> objectValidatorTimer_;
     std::shared_ptr<kivAllocation> allocation_, destinationAllocation_;
     // material usages
     std::optional<MaterialUsageList> materialUsages_;

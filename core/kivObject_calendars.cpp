@@ -55,7 +55,7 @@ void kivObject::setCalendar(const std::shared_ptr<kivCalendar>& calendar) {
     }
 }
 
-std::shared_ptr<kivCalendar> kivObject::actualCalendar() {
+const std::shared_ptr<kivCalendar>& kivObject::actualCalendar() {
     if (!actualCalendar_) {
         if (!isActualCalendarValid_) checkActualCalendar();
         validateObject();
@@ -143,34 +143,34 @@ void kivObject::resetActualCalendar() {
 }
 
 OptDate kivObject::validateAsStart(const OptDate& date) {
-    auto c = actualCalendar();
+    const auto& c = actualCalendar();
     return c ? c->validateAsStart(date) : date;
 }
 
 OptDate kivObject::validateAsEnd(const OptDate& date) {
-    auto c = actualCalendar();
+    const auto& c = actualCalendar();
     return c ? c->validateAsEnd(date) : date;
 }
 
 double kivObject::dateByAddingTo(double date, double interval) {
-    auto c = actualCalendar();
+    const auto& c = actualCalendar();
     return c ? c->dateByAddingTo(date, interval) : date + interval;
 }
 
 double kivObject::timeIntervalFrom(const OptDate& from, const OptDate& to) {
-    auto c = actualCalendar();
+    const auto& c = actualCalendar();
     if (c) return c->workTimeIntervalFrom(from, to);
     if (!from || !to) return 0;
     return *to - *from;
 }
 
 double kivObject::nativeTimeFor(double work) {
-    auto c = actualCalendar();
+    const auto& c = actualCalendar();
     return c ? c->timeFromWork(work) : work;
 }
 
 double kivObject::workTimeFor(double time) {
-    auto c = actualCalendar();
+    const auto& c = actualCalendar();
     return c ? c->workFromTime(time) : time;
 }
 

@@ -85,10 +85,9 @@ void kivDiagramm::diagrammRollback(int32_t mode) {
 }
 
 void kivDiagramm::forceSyncPlan() {
-    const ObjectList objects = kivObjects_.toVector();
-    for (const auto& o : objects) {
-        if (!o->isSkipClass()) o->syncTimings();
-    }
+    kivObjects_.walk([](kivObject& o) {
+        if (!o.isSkipClass()) o.syncTimings();
+    });
 }
 
 bool kivDiagramm::isHaveTimings() {

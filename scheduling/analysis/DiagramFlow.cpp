@@ -2,12 +2,14 @@
 
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
+#include "platform/foundation/runtime/Prefetch.h"
 
 namespace {
 
 // Per thread, the lists of the last flow let go (capacity only) and the ends of links as the
 // flow reads them.
 struct Spare {
+    PointerMap<const kivObject*, int> index;
     std::vector<DiagramFlow::End> ins, outs;
     std::vector<int> firstIn, firstOut, first;
     std::vector<kivObject*> objects;
@@ -16,8 +18,15 @@ struct Spare {
 struct LinkEnds {
     int from, to;
 };
+struct LinkRead {
+    kivObject* from;
+    kivObject* to;
+    bool emergency;
+};
 thread_local Spare spare;
 thread_local std::vector<LinkEnds> linkEnds;
+thread_local std::vector<LinkRead> linkReads;
+constexpr size_t kAhead = platform::prefetch::kAhead;
 
 template <class T>
 void takeSpare(std::vector<T>& to, std::vector<T>& from) {
@@ -38,17 +47,24 @@ DiagramFlow::DiagramFlow(kivDiagramm& d) {
     takeSpare(objects_, spare.objects);
     takeSpare(first_, spare.first);
     takeSpare(type_, spare.type);
+    index_ = std::move(spare.index);
+    index_.clearKeepingRoom();
     objects_.reserve(n);
     index_.reserve(n);
     first_.reserve(n);
     skip_.reserve(n);
     type_.reserve(n);
-    for (const auto& o : objects) {
-        first_.push_back(index_.try_emplace(o.get(), static_cast<int>(objects_.size())).first->second);
-        objects_.push_back(o.get());
-        skip_.push_back(o->isSkipClass() ? 1 : 0);
-        type_.push_back(o->kivType());
-    }
+    objects.walk(
+        [this](const kivObject* o) {
+            platform::prefetch::record(o, 1);
+            index_.prefetch(o);
+        },
+        [this](kivObject& o) {
+            first_.push_back(index_.try_emplace(&o, static_cast<int>(objects_.size())).first->second);
+            objects_.push_back(&o);
+            skip_.push_back(o.isSkipClass() ? 1 : 0);
+            type_.push_back(o.kivType());
+        });
 
     // One read of each link: its ends' nodes and its flag, then the ends counted per node and
     // sorted into place. An end outside the diagram keeps its object aside (seldom any).
@@ -62,8 +78,6 @@ DiagramFlow::DiagramFlow(kivDiagramm& d) {
     std::vector<LinkEnds>& ends = linkEnds;
     ends.clear();
     ends.reserve(linkCount);
-    std::vector<bool> emergency;
-    emergency.reserve(linkCount);
     std::vector<Outside> outside;
     takeSpare(ins_, spare.ins);
     takeSpare(outs_, spare.outs);
@@ -78,13 +92,25 @@ DiagramFlow::DiagramFlow(kivDiagramm& d) {
         const int node = nodeOf(o);
         return node >= 0 ? node : kOutside;
     };
-    for (const auto& l : d.kivLinks()) {
-        kivObject* from = l->from().get();
-        kivObject* to = l->to().get();
+    // The links' ends first, then their nodes: each of the two walks reads ahead of itself
+    // (the link records, then the index's slots), which in a diagram larger than the cache
+    // overlaps what would be one wait for memory after another.
+    std::vector<LinkRead>& reads = linkReads;
+    reads.clear();
+    reads.reserve(linkCount);
+    d.kivLinks().walk(
+        [](const kivLink* l) { platform::prefetch::record(l, 1); },
+        [&reads](kivLink& l) { reads.push_back(LinkRead{l.from().get(), l.to().get(), l.isEmergencyLink()}); });
+    for (size_t i = 0; i < reads.size(); ++i) {
+        if (i + kAhead < reads.size()) {
+            index_.prefetch(reads[i + kAhead].from);
+            index_.prefetch(reads[i + kAhead].to);
+        }
+        kivObject* from = reads[i].from;
+        kivObject* to = reads[i].to;
         const int f = nodeOrOutside(from), t = nodeOrOutside(to);
         if (f == kOutside || t == kOutside) outside.push_back(Outside{ends.size(), from, to});
         ends.push_back(LinkEnds{f, t});
-        emergency.push_back(l->isEmergencyLink());
         if (f >= 0) ++firstOut_[static_cast<size_t>(f) + 2];
         if (t >= 0) ++firstIn_[static_cast<size_t>(t) + 2];
     }
@@ -108,14 +134,15 @@ DiagramFlow::DiagramFlow(kivDiagramm& d) {
             toAside = nextOutside->to;
             ++nextOutside;
         }
-        if (t >= 0) ins_[static_cast<size_t>(firstIn_[static_cast<size_t>(t) + 1]++)] = end(fromAside, f, emergency[i]);
-        if (f >= 0) outs_[static_cast<size_t>(firstOut_[static_cast<size_t>(f) + 1]++)] = end(toAside, t, emergency[i]);
+        if (t >= 0) ins_[static_cast<size_t>(firstIn_[static_cast<size_t>(t) + 1]++)] = end(fromAside, f, reads[i].emergency);
+        if (f >= 0) outs_[static_cast<size_t>(firstOut_[static_cast<size_t>(f) + 1]++)] = end(toAside, t, reads[i].emergency);
     }
     firstIn_.pop_back();
     firstOut_.pop_back();
 }
 
 DiagramFlow::~DiagramFlow() {
+    if (index_.size() >= spare.index.size()) spare.index = std::move(index_);
     giveSpare(ins_, spare.ins);
     giveSpare(outs_, spare.outs);
     giveSpare(firstIn_, spare.firstIn);

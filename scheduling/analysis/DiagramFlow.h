@@ -15,8 +15,10 @@
 // made, and no per-object look-up of the diagram's link index is made. The links of an
 // object listed twice are kept once, under its first node.
 //
-// The large lists a flow lets go are kept for the next flow taken on the same thread: the
-// first touch of fresh memory costs an analysis of a large diagram more than its walks.
+// The large lists a flow lets go, its index among them, are kept for the next flow taken on
+// the same thread: the first touch of fresh memory costs an analysis of a large diagram more
+// than its walks. The walks ask for the records, and the index's slots, a few places ahead of
+// the one in hand, so that in a diagram larger than the cache their waits for memory overlap.
 #include <cstdint>
 #include <memory>
 #include <span>

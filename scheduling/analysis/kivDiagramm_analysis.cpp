@@ -414,21 +414,20 @@ void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
 
 void kivDiagramm::tocCheckET() {
     setIsTOCNoETWarn(false);
-    const ObjectList objects = kivObjects_.toVector();
-    for (const auto& o : objects) {
-        if (o->isSkipClass() || isBuffer(*o)) continue;
-        if (o->haveDrillDown()) {
-            if (auto d = o->drillDown()) d->tocAnalyseAsProjectAs(true);
+    kivObjects_.walk([this](kivObject& o) {
+        if (o.isSkipClass() || isBuffer(o)) return;
+        if (o.haveDrillDown()) {
+            if (auto d = o.drillDown()) d->tocAnalyseAsProjectAs(true);
         }
-        o->reverseExpectedTime();
-        if (!o->isHaveExpectedTime()) {
-            o->setIsTOCNoETWarn(true);
+        o.reverseExpectedTime();
+        if (!o.isHaveExpectedTime()) {
+            o.setIsTOCNoETWarn(true);
             setIsTOCNoETWarn(true);
         } else {
-            o->setIsTOCNoETWarn(false);
+            o.setIsTOCNoETWarn(false);
         }
-        o->setIsNeedSave(true);
-    }
+        o.setIsNeedSave(true);
+    });
 }
 
 // ---- chains ----
@@ -514,51 +513,50 @@ void kivDiagramm::runAllPlanWithCrtPath(const std::optional<ObjectList>& givenCh
     const int32_t plan = kivTiming::kPlan;
     for (bool completed = true; completed;) {
         completed = false;
-        const ObjectList objects = kivObjects_.toVector();
-        for (const auto& o : objects) {
-            const int32_t type = o->kivType();
-            if (o->isSkipClass() || type == ObjectTypeProxy || (type == ObjectTypeTrigger && o->altCount() != 1) ||
-                done.count(o.get()))
-                continue;
-            auto t = o->timingFor(std::nullopt, plan);
-            if (isBuffer(*o)) {
-                if (!t || !t->start()) continue;
-                o->setEndDate(o->dateByAddingTo(*t->start(), o->expectedTimeR()), plan, std::nullopt);
-                o->setObjectDate(t->end());
-                o->setIsNeedSave(true);
-                waveFromObject(o, nullptr, plan, std::nullopt);
-                done.insert(o.get());
-                continue;
+        kivObjects_.walk([&](kivObject& o) {
+            const int32_t type = o.kivType();
+            if (o.isSkipClass() || type == ObjectTypeProxy || (type == ObjectTypeTrigger && o.altCount() != 1) ||
+                done.count(&o))
+                return;
+            auto t = o.timingFor(std::nullopt, plan);
+            if (isBuffer(o)) {
+                if (!t || !t->start()) return;
+                o.setEndDate(o.dateByAddingTo(*t->start(), o.expectedTimeR()), plan, std::nullopt);
+                o.setObjectDate(t->end());
+                o.setIsNeedSave(true);
+                waveFromObject(o.shared_from_this(), nullptr, plan, std::nullopt);
+                done.insert(&o);
+                return;
             }
-            if (!t || t->isStopped()) continue;
-            const double duration = o->expectedTimeR();
+            if (!t || t->isStopped()) return;
+            const double duration = o.expectedTimeR();
             int64_t port = t->outPort();
-            if (auto it = onChain.find(o.get()); it != onChain.end() && it->second + 1 < chain.size()) {
+            if (auto it = onChain.find(&o); it != onChain.end() && it->second + 1 < chain.size()) {
                 const auto& next = chain[it->second + 1];
-                for (const auto& l : linksFrom(o.get())) {
+                for (const auto& l : linksFrom(&o)) {
                     if (l->to() != next) continue;
                     port = static_cast<int64_t>(l->outPort());
                     break;
                 }
             }
-            if (o->haveDrillDown()) {
-                if (auto d = o->drillDown()) d->runAllPlanWithCrtPath(std::nullopt, &done);
+            if (o.haveDrillDown()) {
+                if (auto d = o.drillDown()) d->runAllPlanWithCrtPath(std::nullopt, &done);
             } else if (t->end()) {
                 if (t->timingInterval() != duration || t->outPort() != port) {
                     t->setOutPort(port);
-                    if (t->start()) o->setEndDate(o->dateByAddingTo(*t->start(), duration), plan, std::nullopt);
-                    waveFromObject(o, nullptr, plan, std::nullopt);
+                    if (t->start()) o.setEndDate(o.dateByAddingTo(*t->start(), duration), plan, std::nullopt);
+                    waveFromObject(o.shared_from_this(), nullptr, plan, std::nullopt);
                 }
             } else {
                 t->setOutPort(port);
                 OptDate end;
-                if (t->start()) end = o->dateByAddingTo(*t->start(), duration);
-                o->setProgress(1.0f, end, plan, std::nullopt);
+                if (t->start()) end = o.dateByAddingTo(*t->start(), duration);
+                o.setProgress(1.0f, end, plan, std::nullopt);
                 completed = true;
-                waveFromObject(o, nullptr, plan, std::nullopt);
+                waveFromObject(o.shared_from_this(), nullptr, plan, std::nullopt);
             }
-            done.insert(o.get());
-        }
+            done.insert(&o);
+        });
     }
 }
 

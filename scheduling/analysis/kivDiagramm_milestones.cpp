@@ -83,14 +83,13 @@ void kivDiagramm::shiftToMilestones(bool nested) {
 
 double kivDiagramm::criticalPathMilesoneShift() {
     double result = kNoMilestone;
-    const ObjectList objects = kivObjects_.toVector();
-    for (const auto& o : objects) {
-        if (!o->isTOCCriticalPath() || o->isSkipClass()) continue;
-        if (o->haveDrillDown()) {
-            if (auto d = o->drillDown()) result = larger(result, d->criticalPathMilesoneShift());
+    kivObjects_.walk([&result](kivObject& o) {
+        if (!o.isTOCCriticalPath() || o.isSkipClass()) return;
+        if (o.haveDrillDown()) {
+            if (auto d = o.drillDown()) result = larger(result, d->criticalPathMilesoneShift());
         }
-        result = larger(result, milestoneDeviation(*o));
-    }
+        result = larger(result, milestoneDeviation(o));
+    });
     return result;
 }
 
@@ -98,25 +97,24 @@ double kivDiagramm::supplayPathMilesoneShift() {
     double result = kNoMilestone;
     ObjectList starts;
     starts.reserve(10);
-    const ObjectList objects = kivObjects_.toVector();
-    for (const auto& x : objects) {
-        if (x->isSkipClass()) continue;
+    kivObjects_.walk([&](kivObject& x) {
+        if (x.isSkipClass()) return;
         double v = kNoMilestone;
-        if (x->haveDrillDown()) {
-            if (auto d = x->drillDown()) v = d->supplayPathMilesoneShift();
-            if (x->isTOCCriticalPath() && v != kNoMilestone) result = larger(result, v);
+        if (x.haveDrillDown()) {
+            if (auto d = x.drillDown()) v = d->supplayPathMilesoneShift();
+            if (x.isTOCCriticalPath() && v != kNoMilestone) result = larger(result, v);
         }
-        v = larger(v, milestoneDeviation(*x));
-        if (v == kNoMilestone) continue;
+        v = larger(v, milestoneDeviation(x));
+        if (v == kNoMilestone) return;
         starts.clear();
-        if (v < 0 && collectStartSupplayObjectsFor(x, starts) && !starts.empty()) {
+        if (v < 0 && collectStartSupplayObjectsFor(x.shared_from_this(), starts) && !starts.empty()) {
             double available = -1;
             for (const auto& s : starts) {
                 const double slack = s->nativeTimeFor(s->lateStartTime());
                 if (available < 0 || slack < available) available = slack;
             }
             if (available > 0) {
-                const double need = -x->nativeTimeFor(v);
+                const double need = -x.nativeTimeFor(v);
                 double used;
                 if (available < need) {
                     v += available;
@@ -129,7 +127,7 @@ double kivDiagramm::supplayPathMilesoneShift() {
             }
         }
         result = larger(result, v);
-    }
+    });
     return result;
 }
 
@@ -139,28 +137,27 @@ bool kivDiagramm::collectStartSupplayObjectsFor(const std::shared_ptr<kivObject>
 }
 
 void kivDiagramm::shiftStartFor(double seconds) {
-    const ObjectList objects = kivObjects_.toVector();
-    for (const auto& o : objects) {
-        if (o->isSkipClass()) continue;
+    kivObjects_.walk([&](kivObject& o) {
+        if (o.isSkipClass()) return;
         bool hasInput = false;
-        for (const auto& l : linksTo(o.get())) {
+        for (const auto& l : linksTo(&o)) {
             if (!l->isEmergencyLink() && l->from() && !l->from()->isSkipClass()) {
                 hasInput = true;
                 break;
             }
         }
-        if (hasInput) continue;
-        const double work = o->workTimeFor(seconds);
-        auto plan = o->stdPlanTiming();
-        auto real = o->stdRealTiming();
+        if (hasInput) return;
+        const double work = o.workTimeFor(seconds);
+        auto plan = o.stdPlanTiming();
+        auto real = o.stdRealTiming();
         const bool realOpen = real && real->start() && !real->end();
         if (plan) {
-            if (!plan->start()) continue;
-            const double start = o->dateByAddingTo(*plan->start(), work);
-            o->setStartDate(start, true, kivTiming::kPlan, std::nullopt);
-            if (realOpen) o->setStartDate(start, true, kivTiming::kReal, std::nullopt);
+            if (!plan->start()) return;
+            const double start = o.dateByAddingTo(*plan->start(), work);
+            o.setStartDate(start, true, kivTiming::kPlan, std::nullopt);
+            if (realOpen) o.setStartDate(start, true, kivTiming::kReal, std::nullopt);
         } else if (realOpen) {
-            o->setStartDate(o->dateByAddingTo(*real->start(), work), true, kivTiming::kReal, std::nullopt);
+            o.setStartDate(o.dateByAddingTo(*real->start(), work), true, kivTiming::kReal, std::nullopt);
         }
-    }
+    });
 }

@@ -34,20 +34,30 @@ using Ptr = std::shared_ptr<Item>;
     return ::testing::AssertionSuccess();
 }
 
+// A list and the vector it must read as, appended to together.
+struct Mirrored {
+    KeptList<Item> list;
+    std::vector<Ptr> expected;
+    std::unordered_map<const Item*, uint64_t> keys;
+    int next = 0;
+
+    void append() {
+        auto p = std::make_shared<Item>(Item{next++});
+        keys[p.get()] = list.push_back(p);
+        expected.push_back(p);
+    }
+};
+
 TEST(KeptList, ReadsAsAVectorThroughRandomChanges) {
     for (uint32_t seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
-        KeptList<Item> list;
-        std::vector<Ptr> expected;
-        std::unordered_map<const Item*, uint64_t> keys;
-        int next = 0;
+        Mirrored m;
+        auto& [list, expected, keys, next] = m;
         for (int step = 0; step < 4000; ++step) {
             const uint32_t op = rng() % 16;
             if (op < 7 || expected.empty()) {
-                auto p = std::make_shared<Item>(Item{next++});
-                keys[p.get()] = list.push_back(p);
-                expected.push_back(p);
+                m.append();
             } else if (op < 13) {
                 // Mostly from the middle; now and then the first or the last.
                 const std::size_t at = op == 7 ? 0 : op == 8 ? expected.size() - 1 : rng() % expected.size();
@@ -100,6 +110,97 @@ TEST(KeptList, AKeyErasesOnlyTheItemThatTookIt) {
     list.clear();
     EXPECT_TRUE(readsAs(list, {}));
     EXPECT_GT(list.push_back(b), kb);
+}
+
+// A walk gives what a walk of a copy taken at its start gives, while its calls change the
+// list: appends, erasures by key, by value and in passes, and a nested walk. An item
+// erased while walks are on lives until the last one ends, and the holes close only then.
+TEST(KeptList, AWalkReadsAsACopyWhileItsCallsChangeTheList) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        Mirrored m;
+        auto& [list, expected, keys, next] = m;
+        for (int i = 0; i < 400; ++i) m.append();
+        const std::vector<Ptr> atStart = expected;
+        std::vector<std::weak_ptr<Item>> erasedDuringWalk;
+        std::vector<const Item*> visited, nested;
+        std::unordered_map<const Item*, bool> gone;
+        list.walk([&](Item& item) {
+            visited.push_back(&item);
+            EXPECT_FALSE(gone[&item]) << "an item erased before its turn was visited";
+            const uint32_t op = rng() % 10;
+            if (op < 3) {
+                m.append();
+            } else if (op < 6 && !expected.empty()) {
+                const Ptr p = expected[rng() % expected.size()];
+                erasedDuringWalk.push_back(p);
+                gone[p.get()] = true;
+                if (op == 5)
+                    list.eraseValue(p.get());
+                else
+                    list.eraseKey(keys.at(p.get()), p.get());
+                std::erase(expected, p);
+            } else if (op == 6 && nested.empty()) {
+                list.walk([&](Item& inner) { nested.push_back(&inner); });
+            } else if (op == 7) {
+                const int id = item.id;
+                const auto before = expected.size();
+                std::erase_if(expected, [&](const Ptr& p) {
+                    if (p->id % 50 != id % 50 || p.get() == &item) return false;
+                    erasedDuringWalk.push_back(p);
+                    return gone[p.get()] = true;
+                });
+                EXPECT_EQ(list.eraseIf([&](const Ptr& p) { return p->id % 50 == id % 50 && p.get() != &item; }),
+                          before - expected.size());
+            }
+            // The item in hand and every erased one are still alive, whatever left the list.
+            EXPECT_GE(item.id, 0);
+            for (const auto& w : erasedDuringWalk) EXPECT_FALSE(w.expired());
+            // Places still read right while the holes stay open.
+            if (!expected.empty()) {
+                EXPECT_EQ(list[expected.size() / 2], expected[expected.size() / 2]);
+            }
+        });
+        std::vector<const Item*> want;
+        for (const auto& p : atStart)
+            if (std::find(visited.begin(), visited.end(), p.get()) != visited.end() || !gone[p.get()]) want.push_back(p.get());
+        EXPECT_EQ(visited, want);
+        ASSERT_TRUE(readsAs(list, expected));
+        EXPECT_EQ(list.verify(), "");
+        // Once the walk has ended, what left the list is let go.
+        expected.clear();
+        for (const auto& w : erasedDuringWalk) {
+            if (std::find_if(atStart.begin(), atStart.end(), [&](const Ptr& p) { return p == w.lock(); }) == atStart.end()) {
+                EXPECT_TRUE(w.expired());
+            }
+        }
+    }
+}
+
+// The list replaced while it is walked: the walk ends with the items it had, none of the
+// new ones, and the old ones live until then.
+TEST(KeptList, AWalkEndsOnAListClearedUnderIt) {
+    KeptList<Item> list;
+    std::vector<std::weak_ptr<Item>> old;
+    for (int i = 0; i < 5; ++i) {
+        auto p = std::make_shared<Item>(Item{i});
+        old.push_back(p);
+        list.push_back(std::move(p));
+    }
+    std::vector<int> visited;
+    list.walk([&](Item& item) {
+        visited.push_back(item.id);
+        if (item.id == 1) {
+            list.clear();
+            list.push_back(std::make_shared<Item>(Item{100}));
+        }
+        EXPECT_EQ(item.id, visited.back());
+    });
+    EXPECT_EQ(visited, (std::vector<int>{0, 1}));
+    for (const auto& w : old) EXPECT_TRUE(w.expired());
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.front()->id, 100);
 }
 
 }  // namespace
