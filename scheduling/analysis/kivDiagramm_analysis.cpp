@@ -273,38 +273,97 @@ std::optional<std::vector<int>> successorsFirst(const DiagramFlow& flow, const s
     return order;
 }
 
+// The expected starts of the walks below, by first node, kept apart from the objects until the
+// late starts write them back: the walks then read two arrays instead of the records of every
+// predecessor. Only the analysis reads an object's expected start.
+struct Starts {
+    std::vector<double> start;
+    const std::vector<double>& length;  // the forward graph's: expectedTimeRPT of each node
+
+    // What expectedTimeRT answers for a node that is not skip-class: a buffer's sized estimate,
+    // else its length (the two agree for every other kind of object).
+    double rt(const DiagramFlow& flow, int node) const {
+        return flow.type(node) == ObjectTypeTimeBuffer ? flow.object(node)->expectedTimeRT()
+                                                       : length[static_cast<size_t>(node)];
+    }
+    // Into the objects not on the chain (the walk of the chain set those on it), or back.
+    void write(const DiagramFlow& flow, const std::vector<char>& onChain) const {
+        for (int i = 0; i < flow.size(); ++i)
+            if (flow.firstOf(i) == i && !onChain[static_cast<size_t>(i)]) flow.object(i)->setExpectedStartTime(start[static_cast<size_t>(i)]);
+    }
+    void read(const DiagramFlow& flow) {
+        for (int i = 0; i < flow.size(); ++i)
+            if (flow.firstOf(i) == i) start[static_cast<size_t>(i)] = flow.object(i)->expectedStartTime();
+    }
+};
+
+// 8. As late as possible: what has no start yet ends with the project. Before, only the chain's
+// objects have one (the clean slate cleared every start, the walk of the chain set theirs).
+Starts asLateAsPossible(const DiagramFlow& flow, const std::vector<char>& onChain, const std::vector<double>& length,
+                        double projectLength) {
+    Starts s{std::vector<double>(static_cast<size_t>(flow.size()), kUndefined), length};
+    for (int i = 0; i < flow.size(); ++i) {
+        if (flow.firstOf(i) != i) continue;
+        const auto at = static_cast<size_t>(i);
+        if (onChain[at]) {
+            kivObject* o = flow.object(i);
+            if (o->expectedStartTime() == kUndefined) o->setExpectedStartTime(projectLength - o->expectedTimeRPT());
+            s.start[at] = o->expectedStartTime();
+        } else {
+            // The forward graph did not ask a skip-class object for its length.
+            s.start[at] = projectLength - (flow.isSkip(i) ? flow.object(i)->expectedTimeRPT() : length[at]);
+        }
+    }
+    return s;
+}
+
 // 9. Reverse wave: non-critical predecessors start early enough for their successors.
-void reverseWave(kivDiagramm& d, const DiagramFlow& flow, const std::vector<char>& onChain, kivDiagramm::ObjectSet& visited) {
+void reverseWave(kivDiagramm& d, const DiagramFlow& flow, const std::vector<char>& onChain, Starts& starts,
+                 kivDiagramm::ObjectSet& visited) {
     const auto order = successorsFirst(flow, onChain);
     if (!order) {
+        starts.write(flow, onChain);
         for (const auto& o : d.kivObjects()) d.reverseWaveFromObject(o, &visited);
+        starts.read(flow);
         return;
     }
     // Each object is final when its turn comes, so one relaxation per link reaches what the
     // recursive wave reaches.
+    std::vector<double>& start = starts.start;
     for (int node : *order) {
         const kivObject* t = flow.object(node);
-        const double tStart = t->expectedStartTime();
+        const double tStart = start[static_cast<size_t>(node)];
         for (const DiagramFlow::End& e : flow.linksTo(node)) {
             kivObject* f = e.other;
             if (e.emergency || !f || f == t || (e.node >= 0 ? onChain[static_cast<size_t>(e.node)] != 0 : f->isTOCCriticalPath()) ||
                 (e.node >= 0 ? flow.isSkip(e.node) : f->isSkipClass()))
                 continue;
-            const double candidate = std::max(tStart - f->expectedTimeRT(), 0.0);
-            if (candidate < f->expectedStartTime()) f->setExpectedStartTime(candidate);
+            if (e.node < 0) {
+                // A predecessor outside the diagram keeps its start in its record.
+                const double candidate = std::max(tStart - f->expectedTimeRT(), 0.0);
+                if (candidate < f->expectedStartTime()) f->setExpectedStartTime(candidate);
+                continue;
+            }
+            const double candidate = std::max(tStart - starts.rt(flow, e.node), 0.0);
+            double& fStart = start[static_cast<size_t>(e.node)];
+            if (candidate < fStart) fStart = candidate;
         }
     }
 }
 
 // 11. Late starts of objects that hang only on the critical chain; one with no input at all
 // starts its plan with the project.
-void setLateStarts(const DiagramFlow& flow, const std::vector<char>& onChain, const OptDate& projectStart) {
+// Each object not on the chain takes its expected start back first.
+void setLateStarts(const DiagramFlow& flow, const std::vector<char>& onChain, const Starts& starts,
+                   const OptDate& projectStart) {
     auto critical = [&](const DiagramFlow::End& e) {
         return e.node >= 0 ? onChain[static_cast<size_t>(e.node)] != 0 : e.other->isTOCCriticalPath();
     };
     for (int i = 0; i < flow.size(); ++i) {
-        if (onChain[static_cast<size_t>(flow.firstOf(i))] || flow.isSkip(i)) continue;
         kivObject* o = flow.object(i);
+        const int first = flow.firstOf(i);
+        if (first == i && !onChain[static_cast<size_t>(i)]) o->setExpectedStartTime(starts.start[static_cast<size_t>(i)]);
+        if (onChain[static_cast<size_t>(first)] || flow.isSkip(i)) continue;
         double latestEnd = 0;
         bool offChain = false;
         for (const DiagramFlow::End& e : flow.linksTo(i)) {
@@ -386,21 +445,17 @@ void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
     setEstimates(*this, parentObject, sums);
     sizeFeedingBuffers(*this, flow, onChain, forwardSearch.graph().length);
 
-    // 8. As late as possible.
-    for (const auto& o : kivObjects_) {
-        if (o->expectedStartTime() == kUndefined) o->setExpectedStartTime(sums.length - o->expectedTimeRPT());
-    }
-
+    Starts starts = asLateAsPossible(*flow, onChain, forwardSearch.graph().length, sums.length);
     ObjectSet visited;
     visited.reserve(10);
-    reverseWave(*this, *flow, onChain, visited);
+    reverseWave(*this, *flow, onChain, starts, visited);
 
     // 10. The project start.
     OptDate projectStart;
     if (!chain.empty()) {
         if (auto plan = chain.front()->stdPlanTiming()) projectStart = plan->start();
     }
-    setLateStarts(*flow, onChain, projectStart);
+    setLateStarts(*flow, onChain, starts, projectStart);
 
     // 12, 13. The plan along the chain, then the milestones.
     visited.clear();
