@@ -5,11 +5,14 @@
 // the layer before, the rest are random links between neighbouring layers; 2% buffers).
 //
 // BM_AnalyseGrid: the whole analysis of the numbered grid of bench/NumberedGrid.h (1,000,
-// 10,000 and 100,000 processes of 1-8 hours, each linked to its right and lower neighbour).
-// Target: as linear as its work, 100,000 within 12 times the 10,000.
+// 10,000, 100,000 and 200,000 processes of 1-8 hours, each linked to its right and lower
+// neighbour). Target: as linear as its work, 100,000 within 12 times the 10,000. The records of
+// 10,000 objects stay in the processor's cache and those of 100,000 do not, so that step also
+// measures the cache (see BM_WalkMembers); from 100,000 to 200,000 both sizes wait for memory
+// alike, and the step shows the growth of the work alone.
 //
 // BM_WalkMembers: one walk over the grid's members reading one field of each (the floor of any
-// pass over a diagram's objects, see below).
+// pass over a diagram's objects, see below), at 10,000, 100,000 and 200,000.
 //
 // BM_ChainSearch*: the critical-chain search on a wide diagram (layers of 4 objects, each
 // linked to all 4 of the next) of 20, 40 and 80 objects, once by the fast search and once by
@@ -137,7 +140,7 @@ void BM_AnalyseGrid(benchmark::State& state) {
     state.counters["chain"] = static_cast<double>(chain);
     state.counters["cpu_ms"] = perIteration;
 }
-BENCHMARK(BM_AnalyseGrid)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AnalyseGrid)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One walk over the members of the numbered grid that reads one field of each: what any pass
 // of the analysis over a diagram's objects costs at least. Its growth from 10,000 to 100,000
@@ -164,7 +167,7 @@ void BM_WalkMembers(benchmark::State& state) {
     state.counters["objects"] = n;
     state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_WalkMembers)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WalkMembers)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Objects the plain enumeration enters from all starts of a wide diagram.
 double enumerationSteps(int objects) {
