@@ -100,7 +100,10 @@ DiagramFlow::DiagramFlow(kivDiagramm& d) {
     reads.reserve(linkCount);
     d.kivLinks().walk(
         [](const kivLink* l) { platform::prefetch::record(l, 1); },
-        [&reads](kivLink& l) { reads.push_back(LinkRead{l.from().get(), l.to().get(), l.isEmergencyLink()}); });
+        [this, &reads](kivLink& l) {
+            reads.push_back(LinkRead{l.from().get(), l.to().get(), l.isEmergencyLink()});
+            if (l.isHaveTOCMark()) marked_.push_back(&l);
+        });
     for (size_t i = 0; i < reads.size(); ++i) {
         if (i + kAhead < reads.size()) {
             index_.prefetch(reads[i + kAhead].from);

@@ -27,6 +27,7 @@
 #include "core/PointerMap.h"
 
 class kivDiagramm;
+class kivLink;
 class kivObject;
 
 class DiagramFlow {
@@ -60,6 +61,10 @@ public:
     bool isFlow(int node, const End& end) const { return !isSkip(node) && !end.otherSkip; }
     // The node's inputs() as counted by numInputs().
     int numInputs(int node) const;
+    // The links that carried an analysis mark when the flow was taken, in list order: the walk
+    // that reads every link for the flow finds them, so that clearing the marks needs no walk
+    // of its own.
+    const std::vector<kivLink*>& markedLinks() const { return marked_; }
 
 private:
     static std::span<const End> span(const std::vector<End>& ends, const std::vector<int>& first, int node) {
@@ -76,4 +81,5 @@ private:
     // node that is not its object's first has none of its own.
     std::vector<int> firstIn_, firstOut_;
     std::vector<End> ins_, outs_;
+    std::vector<kivLink*> marked_;
 };

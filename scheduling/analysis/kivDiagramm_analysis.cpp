@@ -116,20 +116,26 @@ bool byLink(const std::pair<kivLink*, uint8_t>& a, const std::pair<kivLink*, uin
 
 uint8_t marksOf(const kivLink& l) { return static_cast<uint8_t>((l.isTOCCriticalPath() ? 1 : 0) | (l.isTOCNeedBuffer() ? 2 : 0)); }
 
-// 1. A clean slate: no marks, no starts.
-LinkMarks clearMarks(kivDiagramm& d) {
-    for (const auto& o : d.kivObjects()) {
-        o->setIsTOCCriticalPath(false);
-        o->setIsTOCNeedBuffer(false);
-        o->setExpectedStartTime(kUndefined);
-        o->setLateStartTime(0.0);
-        o->setIsNeedSave(true);
-    }
+// 1. A clean slate: no marks, no starts. The links' marks are cleared where the analysis first
+// reads the links (clearLinkMarks); nothing reads a link's marks before.
+void clearObjectMarks(kivDiagramm& d) {
+    d.kivObjects().walk([](kivObject& o) {
+        o.setIsTOCCriticalPath(false);
+        o.setIsTOCNeedBuffer(false);
+        o.setExpectedStartTime(kUndefined);
+        o.setLateStartTime(0.0);
+        o.setIsNeedSave(true);
+    });
+}
+
+// Clears the marks of `links` (pointers or shared pointers to links), answering what they were.
+template <class Links>
+LinkMarks clearLinkMarks(const Links& links) {
     LinkMarks marks;
-    for (const auto& l : d.kivLinks()) {
+    for (const auto& l : links) {
         const uint8_t m = marksOf(*l);
         if (m == 0) continue;
-        marks.before.emplace_back(l.get(), m);
+        marks.before.emplace_back(&*l, m);
         l->setIsTOCCriticalPath(false);
         l->setIsTOCNeedBuffer(false);
     }
@@ -406,7 +412,7 @@ void kivDiagramm::tocAnalyseAsProject() {
 }
 
 void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
-    LinkMarks linkMarks = clearMarks(*this);
+    clearObjectMarks(*this);
 
     // 2, 3. Every object needs an estimate.
     tocCheckET();
@@ -418,7 +424,7 @@ void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
             parentObject->setMostLikelyTimeDirect(kUndefined);
             parentObject->setExpectedTimeDirect(kUndefined);
         }
-        markChangedLinks(linkMarks);
+        markChangedLinks(clearLinkMarks(kivLinks_));
         shiftToMilestones(nested);
         return;
     }
@@ -429,6 +435,7 @@ void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
     setIsNeedSave(true);
     // The links as the walks below read them, taken once.
     const auto flow = std::make_shared<const DiagramFlow>(*this);
+    LinkMarks linkMarks = clearLinkMarks(flow->markedLinks());
     ChainGraph forward = forwardChainGraph(flow);
     LongestChain forwardSearch(std::move(forward.graph), LongestChain::Search::Fast);
     const std::optional<ObjectList> found = findChain(forward, forwardSearch);
