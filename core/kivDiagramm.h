@@ -462,15 +462,19 @@ public:
     void reverseWaveFromObject(const std::shared_ptr<kivObject>& obj, ObjectSet* exclude);
     // Lays planned timings through the diagram along the chain (found when not given).
     void runAllPlanWithCrtPath(const std::optional<ObjectList>& chain, ObjectSet* ex);
-    // The largest milestone deviation on the critical chain, off it; -1.0 for none.
+    // The largest milestone deviation on the critical chain, off it; -1.0 for none. The first
+    // reads the members that carry the critical mark, or the given ones when the caller knows
+    // them (as the analysis does: its chain).
     double criticalPathMilesoneShift();
+    double criticalPathMilesoneShift(const ObjectList& critical);
     double supplayPathMilesoneShift();
     // Gathers into `set` the start objects of the feeding chains of obj; NO when one of them
     // has no slack left.
     bool collectStartSupplayObjectsFor(const std::shared_ptr<kivObject>& obj, ObjectList& set);
     // Moves the planned (and unfinished real) start of every start object by `seconds`.
     void shiftStartFor(double seconds);
-    void shiftToMilestones(bool nested);
+    // The shifts by the milestones after an analysis that marked `chain` critical.
+    void shiftToMilestones(bool nested, const ObjectList& chain);
     // Whether any object or link carries an analysis mark; the diagram's own flags do not
     // count (its buffer flag holds the materials mark).
     bool isHaveTOCMark() override;

@@ -118,13 +118,56 @@ uint8_t marksOf(const kivLink& l) { return static_cast<uint8_t>((l.isTOCCritical
 
 // 1. A clean slate: no marks, no starts. The links' marks are cleared where the analysis first
 // reads the links (clearLinkMarks); nothing reads a link's marks before.
-void clearObjectMarks(kivDiagramm& d) {
-    d.kivObjects().walk([](kivObject& o) {
-        o.setIsTOCCriticalPath(false);
-        o.setIsTOCNeedBuffer(false);
-        o.setExpectedStartTime(kUndefined);
-        o.setLateStartTime(0.0);
-        o.setIsNeedSave(true);
+void clearMarks(kivObject& o) {
+    o.setIsTOCCriticalPath(false);
+    o.setIsTOCNeedBuffer(false);
+    o.setExpectedStartTime(kUndefined);
+    o.setLateStartTime(0.0);
+    o.setIsNeedSave(true);
+}
+
+// Whether checking the object's estimate analyses its drill-down first.
+bool analysesDrillDown(kivObject& o) { return !o.isSkipClass() && !isBuffer(o) && o.haveDrillDown(); }
+
+// 2, 3. Every object needs an estimate: one made from a finished run, else a warning on the
+// object and the diagram. A drill-down is analysed first and carries its estimates up.
+void checkEstimate(kivDiagramm& d, kivObject& o) {
+    if (o.isSkipClass() || isBuffer(o)) return;
+    if (o.haveDrillDown()) {
+        if (auto inner = o.drillDown()) inner->tocAnalyseAsProjectAs(true);
+    }
+    o.reverseExpectedTime();
+    if (!o.isHaveExpectedTime()) {
+        o.setIsTOCNoETWarn(true);
+        d.setIsTOCNoETWarn(true);
+    } else {
+        o.setIsTOCNoETWarn(false);
+    }
+    o.setIsNeedSave(true);
+}
+
+// 1-3 in one walk, as the clean slate of every object and then the check of every object would
+// give them: an object's check reads nothing but the object, so it may follow its own clearing
+// at once. The analysis of a drill-down does read other objects (links may leave a diagram), so
+// from the first object that has one on, the checks wait until every object is clear.
+void clearAndCheck(kivDiagramm& d) {
+    d.setIsTOCNoETWarn(false);
+    size_t checked = 0;
+    bool waiting = false;
+    d.kivObjects().walk([&](kivObject& o) {
+        clearMarks(o);
+        if (waiting) return;
+        if (analysesDrillDown(o)) {
+            waiting = true;
+            return;
+        }
+        checkEstimate(d, o);
+        ++checked;
+    });
+    if (!waiting) return;
+    size_t place = 0;
+    d.kivObjects().walk([&](kivObject& o) {
+        if (place++ >= checked) checkEstimate(d, o);
     });
 }
 
@@ -412,10 +455,7 @@ void kivDiagramm::tocAnalyseAsProject() {
 }
 
 void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
-    clearObjectMarks(*this);
-
-    // 2, 3. Every object needs an estimate.
-    tocCheckET();
+    clearAndCheck(*this);
     auto parentObject = parent();
     if (isTOCNoETWarn()) {
         if (parentObject) {
@@ -425,7 +465,7 @@ void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
             parentObject->setExpectedTimeDirect(kUndefined);
         }
         markChangedLinks(clearLinkMarks(kivLinks_));
-        shiftToMilestones(nested);
+        shiftToMilestones(nested, {});
         return;
     }
 
@@ -469,27 +509,14 @@ void kivDiagramm::tocAnalyseAsProjectAs(bool nested) {
     if (!nested) runAllPlanWithCrtPath(chain, &visited);
     setIsSyncPlan(true);
     markChangedLinks(linkMarks);
-    shiftToMilestones(nested);
+    shiftToMilestones(nested, chain);
 }
 
 // ---- expected-time check ----
 
 void kivDiagramm::tocCheckET() {
     setIsTOCNoETWarn(false);
-    kivObjects_.walk([this](kivObject& o) {
-        if (o.isSkipClass() || isBuffer(o)) return;
-        if (o.haveDrillDown()) {
-            if (auto d = o.drillDown()) d->tocAnalyseAsProjectAs(true);
-        }
-        o.reverseExpectedTime();
-        if (!o.isHaveExpectedTime()) {
-            o.setIsTOCNoETWarn(true);
-            setIsTOCNoETWarn(true);
-        } else {
-            o.setIsTOCNoETWarn(false);
-        }
-        o.setIsNeedSave(true);
-    });
+    kivObjects_.walk([this](kivObject& o) { checkEstimate(*this, o); });
 }
 
 // ---- chains ----

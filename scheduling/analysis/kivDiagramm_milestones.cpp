@@ -56,12 +56,12 @@ bool collectStarts(kivDiagramm& d, const std::shared_ptr<kivObject>& obj, kivDia
 
 }  // namespace
 
-void kivDiagramm::shiftToMilestones(bool nested) {
+void kivDiagramm::shiftToMilestones(bool nested, const ObjectList& chain) {
     if (nested) return;
     const bool topLevel = !isNotFolder();
     double cs = kNoMilestone;
     if (topLevel) {
-        cs = criticalPathMilesoneShift();
+        cs = criticalPathMilesoneShift(chain);
         if (cs != 0 && cs != kNoMilestone) {
             if (cs < 0) {
                 shiftStartFor(cs - kNudge);
@@ -81,15 +81,29 @@ void kivDiagramm::shiftToMilestones(bool nested) {
     }
 }
 
+namespace {
+
+// What a critical object adds to the critical chain's deviation: its drill-down's, and its own.
+// The larger of deviations does not depend on their order, nor on meeting one twice.
+double criticalDeviation(kivObject& o, double result) {
+    if (!o.isTOCCriticalPath() || o.isSkipClass()) return result;
+    if (o.haveDrillDown()) {
+        if (auto d = o.drillDown()) result = larger(result, d->criticalPathMilesoneShift());
+    }
+    return larger(result, milestoneDeviation(o));
+}
+
+}  // namespace
+
 double kivDiagramm::criticalPathMilesoneShift() {
     double result = kNoMilestone;
-    kivObjects_.walk([&result](kivObject& o) {
-        if (!o.isTOCCriticalPath() || o.isSkipClass()) return;
-        if (o.haveDrillDown()) {
-            if (auto d = o.drillDown()) result = larger(result, d->criticalPathMilesoneShift());
-        }
-        result = larger(result, milestoneDeviation(o));
-    });
+    kivObjects_.walk([&result](kivObject& o) { result = criticalDeviation(o, result); });
+    return result;
+}
+
+double kivDiagramm::criticalPathMilesoneShift(const ObjectList& critical) {
+    double result = kNoMilestone;
+    for (const auto& o : critical) result = criticalDeviation(*o, result);
     return result;
 }
 

@@ -3,7 +3,8 @@
 // and the diagram's estimates) and compared by digest with what the analysis gave before its
 // walks were made to grow linearly with the diagram. The diagrams are random (made from the
 // raw output of a seeded Mersenne Twister, which the standard fixes), acyclic or with cycles,
-// with buffers, documents, comments, emergency and forced links and a plan start, and a grid.
+// with buffers, documents, comments, emergency and forced links and a plan start, a grid, and
+// drill-downs joined to their parent diagram by links that leave a diagram, analysed twice.
 #include <cstdio>
 #include <random>
 
@@ -75,7 +76,50 @@ protected:
         plan(objects.front(), monday(9));
     }
 
-    std::string results() const {
+    // Two members with drill-downs among tasks, each drill-down with a chain of its own; links
+    // from the parent diagram into a drill-down and from a drill-down back out, so that an
+    // analysis of a drill-down reads and writes objects of the parent diagram.
+    std::vector<std::shared_ptr<kivDiagramm>> nested() {
+        auto a = task("A", 2, 1);
+        auto p = object("P");
+        auto b = task("B", 3, 1);
+        auto c = task("C", 1);
+        auto e = object("E");
+        auto f = task("F", 5, 2);
+        auto g = task("G", 1, 1);
+        link(a, p);
+        link(p, b);
+        link(b, c);
+        link(a, e);
+        link(e, f);
+        link(f, c);
+        link(g, c);
+        auto inP = drillDown(p);
+        auto x = task("X", 2, 1, runtest::kProcessType, inP);
+        auto y = task("Y", 1, 0, runtest::kProcessType, inP);
+        auto z = task("Z", 4, 1, runtest::kProcessType, inP);
+        link(x, y);
+        link(x, z);
+        link(y, g);  // out to the parent diagram
+        link(a, z);  // in from the parent diagram, kept by the parent
+        // In from an object of the parent's chain that follows P there, kept by the drill-down.
+        auto fromChain = kivLink::create();
+        fromChain->setFrom(f);
+        fromChain->setTo(z);
+        inP->addLink(fromChain);
+        auto inE = drillDown(e);
+        auto u = task("U", 3, 1, runtest::kProcessType, inE);
+        auto v = task("V", 2, 0, runtest::kProcessType, inE);
+        link(u, v);
+        link(v, b);
+        link(c, u);
+        plan(a, monday(9));
+        return {inP, inE};
+    }
+
+    std::string results() const { return resultsOf(*diagram); }
+    static std::string resultsOf(kivDiagramm& d) {
+        kivDiagramm* diagram = &d;
         std::string out = "diagram " + number(diagram->expectedTime()) + " " + number(diagram->optimisticTime()) +
                           " " + number(diagram->pessimisticTime()) + " " + number(diagram->mostLikelyTime()) +
                           (diagram->isTOCNoETWarn() ? " noET" : "") + "\n";
@@ -102,7 +146,7 @@ protected:
 TEST_F(AnalysisResults, SameAsBefore) {
     struct Case {
         const char* name;
-        int seed;  // 0: the grid
+        int seed;  // 0: the grid; -1: drill-downs
         int count;
         bool acyclic;
         uint64_t expected;
@@ -115,19 +159,31 @@ TEST_F(AnalysisResults, SameAsBefore) {
         {"cycles 14", 6, 14, false, 0xc9a8bb8dd3cf160eULL},
         {"cycles 20", 7, 20, false, 0x73c7812775caed27ULL},
         {"grid 12x10", 0, 120, true, 0xc50be55898128d99ULL},
+        {"drill-downs", -1, 0, true, 0x98b13e5645d90cacULL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         std::mt19937 rng(static_cast<uint32_t>(c.seed));
-        if (c.seed == 0) {
-            grid(c.count / 10, 10);
+        std::string text;
+        if (c.seed == -1) {
+            const auto drillDowns = nested();
+            // The second analysis starts from the marks and starts of the first.
+            for (int run = 0; run < 2; ++run) {
+                diagram->tocAnalyseAsProject();
+                text += results();
+                for (const auto& d : drillDowns) text += resultsOf(*d);
+            }
         } else {
-            randomDiagram(rng, c.count, c.acyclic);
+            if (c.seed == 0) {
+                grid(c.count / 10, 10);
+            } else {
+                randomDiagram(rng, c.count, c.acyclic);
+            }
+            diagram->tocAnalyseAsProject();
+            text = results();
         }
-        diagram->tocAnalyseAsProject();
-        const std::string text = results();
         EXPECT_EQ(digest(text), c.expected) << text;
     }
 }
