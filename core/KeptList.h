@@ -219,8 +219,7 @@ private:
         // The parked items may hold lists of their own that walk on: let them go last.
         Vector gone = std::move(walking_.parked);
         walking_.parked.clear();
-        const std::size_t holes = slots_.size() - live_;
-        if (holes > 64 && holes * 4 > slots_.size()) compact();
+        closeHolesIfMany();
     }
     // Trims the holes at both ends; closes the rest once they are a quarter of the list.
     void settle() {
@@ -230,8 +229,12 @@ private:
         }
         while (head_ < slots_.size() && !slots_[head_]) ++head_;
         if (slots_.empty()) head_ = 0;
+        if (walking_.walks == 0) closeHolesIfMany();
+    }
+    // Closes the holes once there are more than a few and they are a quarter of the list.
+    void closeHolesIfMany() const {
         const std::size_t holes = slots_.size() - live_;
-        if (walking_.walks == 0 && holes > 64 && holes * 4 > slots_.size()) compact();
+        if (holes > 64 && holes * 4 > slots_.size()) compact();
     }
     // Changes no item's place in the order, so the readers may close the holes too.
     void compact() const {

@@ -306,7 +306,6 @@ bool kivObjectSet::checkMove(double dx, double dy) {
     return failing.empty();
 }
 
-
 void kivObjectSet::setWrongObjects(const std::optional<ObjectList>& v) {
     wrongObjects_ = v;
     rebuildWrongMembers();

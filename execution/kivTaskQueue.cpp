@@ -60,18 +60,20 @@ void kivTaskQueue::file(const kivObject* obj) const {
     if (!fresh && it->second != obj) {
         // Another member holds the row while it still has it: this one stays unfiled.
         if (rowOf(*it->second) == row) return;
-        const kivObject* moved = it->second;
+        unfile(it->second);
         it->second = obj;
-        members_[moved] = 0;
-        unfiled_.insert(moved);
     }
     members_[obj] = row;
     unfiled_.erase(obj);
 }
 
-void kivTaskQueue::enter(const kivObject* obj) {
-    members_.emplace(obj, 0);
+void kivTaskQueue::unfile(const kivObject* obj) const {
+    members_[obj] = 0;
     unfiled_.insert(obj);
+}
+
+void kivTaskQueue::enter(const kivObject* obj) {
+    unfile(obj);
     file(obj);
 }
 
@@ -91,10 +93,8 @@ const kivObject* kivTaskQueue::heldRecord(const kivObject* obj) const {
     if (auto it = rows_.find(row); it != rows_.end()) {
         if (rowOf(*it->second) == row) return it->second;
         // Its record has another row by now: filed again below.
-        const kivObject* moved = it->second;
+        unfile(it->second);
         rows_.erase(it);
-        members_[moved] = 0;
-        unfiled_.insert(moved);
     }
     // A miss: the members that gained a row since they were queued are filed first.
     const std::vector<const kivObject*> pending(unfiled_.begin(), unfiled_.end());

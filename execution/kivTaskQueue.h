@@ -86,6 +86,8 @@ private:
     void leave(const kivObject* obj);
     // Files a member under its row when it has one that no other member holds; else unfiled.
     void file(const kivObject* obj) const;
+    // Files a member under no row (its row is another member's, or it has a new one).
+    void unfile(const kivObject* obj) const;
     // Renumbers the queue when its last number has left the band, which would send the
     // task to another queue at the next start.
     void keepInBand();

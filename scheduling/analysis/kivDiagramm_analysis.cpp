@@ -126,13 +126,16 @@ void clearMarks(kivObject& o) {
     o.setIsNeedSave(true);
 }
 
+// Whether the object's estimate is checked: a buffer's is sized by the analysis.
+bool needsEstimate(kivObject& o) { return !o.isSkipClass() && !isBuffer(o); }
+
 // Whether checking the object's estimate analyses its drill-down first.
-bool analysesDrillDown(kivObject& o) { return !o.isSkipClass() && !isBuffer(o) && o.haveDrillDown(); }
+bool analysesDrillDown(kivObject& o) { return needsEstimate(o) && o.haveDrillDown(); }
 
 // 2, 3. Every object needs an estimate: one made from a finished run, else a warning on the
 // object and the diagram. A drill-down is analysed first and carries its estimates up.
 void checkEstimate(kivDiagramm& d, kivObject& o) {
-    if (o.isSkipClass() || isBuffer(o)) return;
+    if (!needsEstimate(o)) return;
     if (o.haveDrillDown()) {
         if (auto inner = o.drillDown()) inner->tocAnalyseAsProjectAs(true);
     }

@@ -16,9 +16,10 @@
 //   piece spanning pages counts on each, its gap included), counted before the top passes the
 //   piece. A page wholly below the top whose count is zero holds nothing and never will again,
 //   so its memory goes back to the system (MADV_DONTNEED; a huge page around it is split) as
-//   its last piece goes, or as the top passes it when only alignment lay there. A record that outlives the rest of its load
-//   (a task the queues hold) keeps its page resident, not the block; the address space goes
-//   with the block as before. Giving a page back twice (two threads racing to it) is harmless.
+//   its last piece goes, or as the top passes it when only alignment lay there. A record that
+//   outlives the rest of its load (a task the queues hold) keeps its page resident, not the
+//   block; the address space goes with the block as before. Giving a page back twice (two
+//   threads racing to it) is harmless.
 // - A request that no longer fits goes to the ordinary heap and returns there.
 // - Pieces are taken with one atomic step: a record may be made or released on any thread.
 #include <algorithm>
