@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "execution/kivCompleteManager.h"
+#include "tests/common/StoreWriter.h"
 #include "tests/scheduling/AnalysisTestSupport.h"
 
 namespace {
@@ -372,11 +373,30 @@ TEST_F(ProjectAnalysisTest, OnlyLinksWhoseMarksChangedAreSavedAgain) {
     saveAndCompare();
 
     // An object without an estimate: every mark goes.
-    object("N");
+    auto n = object("N");
     diagram->tocAnalyseAsProject();
     ASSERT_TRUE(diagram->isTOCNoETWarn());
     EXPECT_EQ(unsaved(), "A B F G H");
     saveAndCompare();
+
+    // Another program holds the store: the links the analysis changed stay owed, a save that
+    // cannot write them says so, and the next one writes them.
+    estimate(n, 1);
+    {
+        plenvio_test::StoreWriter other(AppDelegate_Base::applicationDatabase());
+        ASSERT_TRUE(other.held());
+        db().setBusyWait(0.05);
+        delegate->clearReportedErrors();
+        diagram->tocAnalyseAsProject();
+        ASSERT_EQ(markedLinks(&kivLink::isTOCCriticalPath), "B>C F>B H>F");
+        EXPECT_EQ(unsaved(), "A B F G H");
+        EXPECT_FALSE(delegate->save());
+        EXPECT_FALSE(delegate->reportedErrors().empty());
+        EXPECT_EQ(unsaved(), "A B F G H");
+    }
+    delegate->clearReportedErrors();
+    saveAndCompare();
+    EXPECT_TRUE(delegate->reportedErrors().empty()) << delegate->reportedErrors().front();
 }
 
 TEST_F(ProjectAnalysisTest, ClearingMarksKeepsTheMaterialsMark) {
