@@ -56,7 +56,12 @@ void kivDiagramm::hierarchyFindCopyStep(const std::shared_ptr<kivObject>& source
 
 void kivDiagramm::hierarchyLinkObjectStep(const std::shared_ptr<kivObject>& root, TreeWalk& walk) {
     if (!walk.firstVisit(this)) return;
-    for (const auto& o : kivObjects()) walk.then([o, &root](TreeWalk& w) { o->hierarchyLinkObjectStep(root, w); });
+    for (const auto& o : kivObjects()) {
+        // A proxy looks through the whole tree for its master: one that a damaged archive's
+        // lists name many times is linked once.
+        if (o->kivType() == ObjectTypeProxy && !walk.firstVisit(o.get())) continue;
+        walk.then([o, &root](TreeWalk& w) { o->hierarchyLinkObjectStep(root, w); });
+    }
 }
 
 void kivDiagramm::clearIDFullStep(bool full, TreeWalk& walk) {
