@@ -337,7 +337,7 @@ uint64_t DiagramFile::importFile(const std::string& path, uint64_t objectLimit) 
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (extension == pa::kPVDExtension) return importPVNFile(path, objectLimit);
     if (extension != pa::kLNTExtension) return 0;
-    kivLntArchiver archiver(path, true);
+    kivLntArchiver archiver(path, true, objectLimit);
     auto root = archiver.importDiagram();
     if (!root) {
         AppDelegate_Base::reportShared(path + ": " + archiver.errorMessage());

@@ -12,6 +12,9 @@
 //   booleans as 0/1, and values outside what the model holds are clamped.
 // - Calendars, then locations, materials and work resources are merged before the diagrams
 //   are read, so that objects find the local record that stands for each GUID of the file.
+// - The objects and links of all diagrams are bounded together: counted as the document streams
+//   from the archive (opened once), and again by the parser as it builds the document, which
+//   stops at the bound.
 // - Counts are bounded (kMaxRecords per registry list and for the calendars, kMaxDiagrams),
 //   so that the merges, whose look-ups are linear, stay bounded too; so is the nesting of
 //   drill-downs (kMaxNesting), which the model's tree walks descend level by level.
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "core/Vocabulary.h"
+#include "exchange/DocumentLimits.h"
 
 class kivDiagramm;
 class kivObject;
@@ -51,7 +55,9 @@ public:
     };
 
     // initWithURL:import: opens the file at `path` for reading (`import`) or creates it anew.
-    kivLntArchiver(const std::string& path, bool import);
+    // An import takes a document of at most `recordLimit` objects and links over all its
+    // diagrams.
+    kivLntArchiver(const std::string& path, bool import, uint64_t recordLimit = documentlimits::kImportedRecords);
     ~kivLntArchiver();
     kivLntArchiver(const kivLntArchiver&) = delete;
     kivLntArchiver& operator=(const kivLntArchiver&) = delete;
@@ -111,6 +117,7 @@ private:
 
     std::string path_;
     bool isImport_;
+    uint64_t recordLimit_;
     std::unique_ptr<LntZipWriter> writer_;
     std::unique_ptr<LntZipReader> reader_;
     std::vector<std::vector<uint8_t>> filesData_;
