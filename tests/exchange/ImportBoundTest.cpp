@@ -164,7 +164,7 @@ TEST_F(ImportBoundTest, EachFileIsRefusedOrImportedWithinTheBound) {
         {"five records with a second class key", "second-class-key-5.pvd", archive(plenvio_test::repeatedClassKeyArchive(5)), 5},
         {"one record named ten times", "one-record-named-ten-times.pvd", archive(plenvio_test::sharedRecordArchive(10)), -1},
         {"one record named five times", "one-record-named-five-times.pvd", archive(plenvio_test::sharedRecordArchive(5)), 5},
-        {"a proxy named twenty times among five more", "shared-proxies.pvd", archive(plenvio_test::sharedProxyArchive(20, 5)), -1},
+        {"a proxy named twenty times among two more", "shared-proxies.pvd", archive(plenvio_test::sharedProxyArchive(20, 2)), -1},
         {"ten links after a byte-order mark", "byte-order-mark.lnt", document(bom + plenvio_test::lntDocument(2, 10)), -1},
         {"five records after a byte-order mark", "byte-order-mark-5.lnt", document(bom + plenvio_test::lntDocument(3, 2)), 5},
     };
@@ -182,10 +182,13 @@ TEST_F(ImportBoundTest, EachFileIsRefusedOrImportedWithinTheBound) {
         const size_t reported = delegate->reportedErrors().size();
         const uint64_t id = DiagramFile::importFile(path, kBound);
         if (c.records < 0) {
-            EXPECT_EQ(id, 0u);
-            ASSERT_GT(delegate->reportedErrors().size(), reported);
-            EXPECT_NE(delegate->reportedErrors().back().find("more than 5 objects and links"), std::string::npos)
-                << delegate->reportedErrors().back();
+            EXPECT_EQ(id, 0u) << "imported";
+            if (delegate->reportedErrors().size() == reported) {
+                ADD_FAILURE() << "refused without a reason";
+            } else {
+                EXPECT_NE(delegate->reportedErrors().back().find("more than 5 objects and links"), std::string::npos)
+                    << delegate->reportedErrors().back();
+            }
             continue;
         }
         ASSERT_NE(id, 0u) << (delegate->reportedErrors().empty() ? "" : delegate->reportedErrors().back());
