@@ -11,15 +11,16 @@
 // a store without a diagram and its reason, leaving nothing behind (diagrams decoded before the
 // fault leave the cache again). The bound is kept by the decoder: each reference to an object or
 // a link counts as it is decoded, so one record named from many places counts at each, and a
-// list past the bound is refused before its items are built. The decoded tree is linked (proxies
-// find their masters) in a walk that a quit cuts short. Then each registry of the store is
-// merged into the local one and
-// the whole old-to-new identifier map is built first; the tree's references are rewritten once
-// through it. A reference to a record the file does not carry named a record of the writing
+// list past the bound is refused before its items are built. A quit stops the decoding and each
+// long step after it (the link walk, where proxies find their masters, and the rewriting of
+// references), and the tree is dropped. Then each registry of the store is merged into the
+// local one and the whole old-to-new identifier map is built first; the tree's references are
+// rewritten once through it. A reference to a record the file does not carry named a record of the writing
 // store that was gone already: it is dropped rather than left to name an unrelated local one.
 //
 // Importing: nothing is created until the file gave a diagram; every row the import writes
-// (registry records, the folder and the tree) goes in one transaction.
+// (registry records, the folder and the tree) goes in one transaction, which a quit during the
+// import's long steps leaves uncommitted (kivLntArchiver::hangImported).
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -37,7 +38,6 @@
 #include "exchange/RegistryRecords.h"
 #include "exchange/kivLntArchiver.h"
 #include "platform/foundation/runtime/CutShort.h"
-#include "execution/kivTaskQueueManager.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
@@ -108,6 +108,12 @@ void forgetDecoded(size_t cachedBefore) {
     for (const auto& d : added) {
         if (d->isTransientObject()) kivDiagramm::removeDiagramm(d);
     }
+}
+
+// Rewrites the tree's references of one kind through the map, in a walk a quit cuts short.
+void replaceIDs(kivDiagramm& diagram, int32_t kind, const RegistryIDMap& map) {
+    cutshort::Scope mayBeCut;
+    diagram.hierarchyReplaceIDs(kind, map);
 }
 
 std::shared_ptr<kivDiagrammStore> failedStore(const std::string& reason) {
@@ -210,9 +216,13 @@ std::shared_ptr<kivDiagrammStore> DiagramFile::loadDiagramFromPVNData(const std:
                                                                       uint64_t objectLimit) {
     namespace pa = pvnarchive;
     const size_t cachedBefore = kivDiagramm::diagrammCache().size();
-    // A quit stops the decoding of a large archive too.
-    auto read = platform::KeyedUnarchiver::unarchivedValue(bytes, kivDiagrammStore::archiveClasses(), nullptr,
-                                                           pa::keepImporting, {pa::isCountedRecord, objectLimit});
+    // A quit stops the decoding of a large archive, and each long step after it (the tree is
+    // then dropped).
+    auto read = [&] {
+        cutshort::Scope decodingMayBeCut;
+        return platform::KeyedUnarchiver::unarchivedValue(bytes, kivDiagrammStore::archiveClasses(), nullptr,
+                                                          pa::keepImporting, {pa::isCountedRecord, objectLimit});
+    }();
     if (!read) {
         pa::forgetDecoded(cachedBefore);
         if (!pa::keepImporting()) return pa::failedStore(pa::kStopped);
@@ -245,7 +255,7 @@ std::shared_ptr<kivDiagrammStore> DiagramFile::loadDiagramFromPVNData(const std:
     }
     store->setRootGUID(diagram->kivGUID());
     {
-        // Proxies look for their masters through the tree: a long walk, which a quit cuts short.
+        // Proxies look for their masters through the tree: a long walk.
         cutshort::Scope linkingMayBeCut;
         diagram->hierarchyLinkObject(diagram);
     }
@@ -256,19 +266,25 @@ std::shared_ptr<kivDiagrammStore> DiagramFile::loadDiagramFromPVNData(const std:
 
     // Calendars first: the work resources name theirs by identifier too.
     const RegistryIDMap calendars = pa::mergeCalendars(store->usedCalendars(), diagram->name().value_or(""));
-    diagram->hierarchyReplaceIDs(pa::kCalendarKind, calendars);
+    pa::replaceIDs(*diagram, pa::kCalendarKind, calendars);
     if (const auto& people = store->usedWorkResources()) {
         for (const auto& r : *people) r->setCalendarID(calendars(r->calendarID()));
     }
     const RegistryIDMap locations =
         pa::mergeRegistry(store->usedLocations(), &kivLocation::equalLocation, &kivLocation::addLocation);
-    diagram->hierarchyReplaceIDs(pa::kLocationKind, locations);
+    pa::replaceIDs(*diagram, pa::kLocationKind, locations);
     const RegistryIDMap materials = pa::mergeRegistry(store->usedMaterialResources(), &kivMaterialResource::equalResource,
                                                       &kivMaterialResource::addMtResource);
-    diagram->hierarchyReplaceIDs(pa::kMaterialResourceKind, materials);
+    pa::replaceIDs(*diagram, pa::kMaterialResourceKind, materials);
     const RegistryIDMap people = pa::mergeRegistry(store->usedWorkResources(), &kivWorkResource::equalResource,
                                                    &kivWorkResource::addWorkResource);
-    diagram->hierarchyReplaceIDs(pa::kWorkResourceKind, people);
+    pa::replaceIDs(*diagram, pa::kWorkResourceKind, people);
+    // A rewriting cut short: the merged registry records stay (as after a stop between the
+    // diagrams of an exchange file), the tree is dropped.
+    if (!pa::keepImporting()) {
+        pa::forgetDecoded(cachedBefore);
+        return pa::failedStore(pa::kStopped);
+    }
     return store;
 }
 
@@ -298,27 +314,15 @@ uint64_t DiagramFile::importPVNFile(const std::string& path, uint64_t objectLimi
     importFolder->addObject(folder);
     folder->save();
     importFolder->fitSize();
-    root->clearID();
-    if (pa::keepImporting()) {
-        // The runs of the new tree stop at a quit; the tree is then dropped.
-        cutshort::Scope runsMayBeCut;
-        folder->addDrillDown(root);
-    }
     // A tree read from a cloud file was kept out of the cache: now it has its place.
     std::vector<kivLntArchiver::LeveledDiagram> tree;
     std::unordered_set<const kivDiagramm*> seen;
     pa::collectArchived(root, false, tree, seen);
     for (const auto& e : tree) kivDiagramm::addDiagrammToCache(e.diagram);
-    if (!pa::keepImporting()) {
-        kivLntArchiver::dropImported(*importFolder, folder, root);
+    if (!kivLntArchiver::hangImported(*importFolder, folder, root)) {
         AppDelegate_Base::reportShared(path + ": " + pa::kStopped);
         return 0;
     }
-    kivTaskQueueManager::queueManager().addDiagramm(root, true);
-    folder->hierarchySave();
-    folder->setIsNeedSave(true);
-    folder->save();
-    importFolder->save();
     if (journal) {
         // Not committed: the records keep their need to be saved and the next save writes them.
         if (auto done = journal->commit(); !done) {

@@ -31,8 +31,8 @@ public:
     // Reads a diagram archive from bytes, as loadDiagramFromPVNFile does from a file.
     static std::shared_ptr<kivDiagrammStore> loadDiagramFromPVNData(const std::vector<uint8_t>& bytes,
                                                                     uint64_t objectLimit = 0);
-    // Imports into the import folder a file of at most `objectLimit` objects and links; the new
-    // diagram's identifier, 0 on failure.
+    // Imports into the import folder a file of at most `objectLimit` objects and links (0: any
+    // number); the new diagram's identifier, 0 on failure.
     static uint64_t importPVNFile(const std::string& path, uint64_t objectLimit = documentlimits::kImportedRecords);
     static uint64_t importFile(const std::string& path, uint64_t objectLimit = documentlimits::kImportedRecords);
 };

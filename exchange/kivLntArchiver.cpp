@@ -14,6 +14,8 @@
 //  5. the diagrams, deepest first, each drill-down found by GUID by the object that holds it;
 //  6. the root hung into a new folder of the import folder, named after the diagram (its
 //     display name), saved, entered into the queues.
+// A quit stops steps 2, 5 and 6 within each long one (a large diagram, the tree's new
+// identities, its runs, its rows): nothing is committed and the tree is dropped.
 #include "exchange/kivLntArchiver.h"
 
 #include <algorithm>
@@ -368,7 +370,9 @@ void readColor(const Json& v, double& red, double& green, double& blue, double& 
 // ---- the archiver ----
 
 kivLntArchiver::kivLntArchiver(const std::string& path, bool import, uint64_t recordLimit)
-    : path_(path), isImport_(import), recordLimit_(recordLimit) {
+    : path_(path),
+      isImport_(import),
+      recordLimit_(recordLimit == 0 ? std::numeric_limits<uint64_t>::max() : recordLimit) {
     // The archive is opened when it is used: an import reads and checks it whole first.
 }
 
@@ -508,6 +512,31 @@ void kivLntArchiver::dropImported(kivDiagramm& importFolder, const std::shared_p
     std::vector<LeveledDiagram> tree;
     addDiagramm(root, 0, tree);
     for (const auto& e : tree) kivDiagramm::removeDiagramm(e.diagram);
+}
+
+bool kivLntArchiver::hangImported(kivDiagramm& importFolder, const std::shared_ptr<kivObject>& folder,
+                                  const std::shared_ptr<kivDiagramm>& root) {
+    namespace la = lntarchiver;
+    {
+        // New identities, the runs of the new tree, its rows: a quit cuts each short.
+        cutshort::Scope mayBeCut;
+        root->clearID();
+        if (la::keepReading()) folder->addDrillDown(root);
+        if (la::keepReading()) {
+            kivTaskQueueManager::queueManager().addDiagramm(root, true);
+            folder->hierarchySave();
+        }
+    }
+    if (!la::keepReading()) {
+        // What was saved goes with the import's transaction, which is not committed.
+        kivTaskQueueManager::queueManager().removeDiagramm(root, true);
+        dropImported(importFolder, folder, root);
+        return false;
+    }
+    folder->setIsNeedSave(true);
+    folder->save();
+    importFolder.save();
+    return true;
 }
 
 // Records get their GUIDs with their first save: the tree is saved first (in one transaction),
@@ -771,16 +800,20 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(std::string_view tex
     // Diagrams, last to first: every drill-down is read before the object that holds it.
     std::shared_ptr<kivDiagramm> root;
     for (auto it = diagrams->rbegin(); it != diagrams->rend(); ++it) {
+        if (!it->is_object()) continue;
+        auto d = kivDiagramm::diagrammWithName(std::nullopt, platform::Rect{});
+        {
+            // A quit cuts a large diagram short too.
+            cutshort::Scope readingMayBeCut;
+            lntjson::setupFromJsonCollection(*d, *it, *this);
+        }
+        diagrams_.push_back(d);
         // A quit stops the reading between diagrams; what was read leaves the cache again.
         if (!la::keepReading()) {
-            for (const auto& d : diagrams_) kivDiagramm::removeDiagramm(d);
+            for (const auto& read : diagrams_) kivDiagramm::removeDiagramm(read);
             error_ = la::kStopped;
             return nullptr;
         }
-        if (!it->is_object()) continue;
-        auto d = kivDiagramm::diagrammWithName(std::nullopt, platform::Rect{});
-        lntjson::setupFromJsonCollection(*d, *it, *this);
-        diagrams_.push_back(d);
         if (auto guid = d->kivGUID()) diagramsByGUID_.emplace(*guid, d);
         if (std::next(it) == diagrams->rend()) root = d;
     }
@@ -798,22 +831,10 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(std::string_view tex
     importFolder->addObject(folder);
     folder->save();
     importFolder->fitSize();
-    root->clearID();
-    if (la::keepReading()) {
-        // The runs of the new tree stop at a quit; the tree is then dropped.
-        cutshort::Scope runsMayBeCut;
-        folder->addDrillDown(root);
-    }
-    if (!la::keepReading()) {
-        dropImported(*importFolder, folder, root);
+    if (!hangImported(*importFolder, folder, root)) {
         error_ = la::kStopped;
         return nullptr;
     }
-    kivTaskQueueManager::queueManager().addDiagramm(root, true);
-    folder->hierarchySave();
-    folder->setIsNeedSave(true);
-    folder->save();
-    importFolder->save();
     if (journal) {
         // Not committed: the records keep their need to be saved and the next save writes them.
         if (auto done = journal->commit(); !done) {

@@ -56,7 +56,7 @@ public:
 
     // initWithURL:import: opens the file at `path` for reading (`import`) or creates it anew.
     // An import takes a document of at most `recordLimit` objects and links over all its
-    // diagrams.
+    // diagrams (0: any number).
     kivLntArchiver(const std::string& path, bool import, uint64_t recordLimit = documentlimits::kImportedRecords);
     ~kivLntArchiver();
     kivLntArchiver(const kivLntArchiver&) = delete;
@@ -77,6 +77,12 @@ public:
     // the folder leaves the import folder and the tree leaves the diagram cache, so nothing of
     // it is saved (its rows go with the import's transaction, which is not committed).
     static void dropImported(kivDiagramm& importFolder, const std::shared_ptr<kivObject>& folder,
+                             const std::shared_ptr<kivDiagramm>& root);
+    // The end of either import, once its tree is read and `folder` is new in the import folder:
+    // the tree takes new identities, becomes the folder's drill-down (its runs start), enters the
+    // task queues and is saved, with the folder and the import folder. Each long step stops at a
+    // quit; false then, and the tree is dropped (dropImported) and out of the queues.
+    static bool hangImported(kivDiagramm& importFolder, const std::shared_ptr<kivObject>& folder,
                              const std::shared_ptr<kivDiagramm>& root);
     // Saves the listed diagrams (each with its objects, links and layers) in one transaction,
     // so every record carries its row id and GUID; nothing when the store cannot be written.
