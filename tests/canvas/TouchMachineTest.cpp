@@ -584,12 +584,14 @@ TEST_F(TouchMachine, APadDropAddsTheObjectSelectedWithTheCardMenuAndUndoesIt) {
     EXPECT_EQ(canvas->editedObject(), made);
     EXPECT_EQ(canvas->editMode(), EditModeObjectSelected);
     EXPECT_TRUE(menuShows("Card"));
-    // One step, named by the selection of the new object, as the name set last names it.
+    // One step, the new object's selection in it, named for what it does.
     EXPECT_EQ(undo().undoCount(), 1u);
-    EXPECT_EQ(undo().undoActionName(), "editing object");
+    EXPECT_EQ(undo().undoActionName(), "adding object");
     undo().undo();
     host.runUntilIdle();
     EXPECT_EQ(d->kivObjects().size(), count);
+    EXPECT_EQ(canvas->editedObject(), nullptr);
+    EXPECT_FALSE(undo().canUndo());
 
     // Over an object nothing is made.
     EXPECT_FALSE(canvas->addNewObjectOfType(ObjectTypeCommonProcess, centre(b->rect())));
@@ -889,12 +891,15 @@ TEST_F(TouchMachine, AQuickLinkOnFreeSpaceMakesItsTargetAndUndoesInOneStep) {
     EXPECT_EQ(canvas->editedObject(), made);
     EXPECT_EQ(d->kivLinks().back()->from(), o);
     EXPECT_EQ(d->kivLinks().back()->to(), made);
-    // Selecting the new object belongs to the step and names it.
-    EXPECT_EQ(undo().undoActionName(), "editing object");
+    // Selecting the new object belongs to the step, which keeps the creation's name.
+    EXPECT_EQ(undo().undoActionName(), "adding object");
+    const auto steps = undo().undoCount();
     undo().undo();
     host.runUntilIdle();
     EXPECT_EQ(d->kivObjects().size(), objects);
     EXPECT_EQ(d->kivLinks().size(), links);
+    EXPECT_EQ(canvas->editedObject(), nullptr);
+    EXPECT_EQ(undo().undoCount(), steps - 1);
 }
 
 // A quick link released on another object links to it and selects the new link.
