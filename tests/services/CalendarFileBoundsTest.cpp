@@ -1,11 +1,12 @@
 // What the calendar store takes of a file: only its own items, whatever else the file holds,
 // and nothing of a file past the bounds of what it reads (nesting, own items), which is kept
 // aside so that the next start reads on. What libical reads is never kept aside: an own item
-// it cannot read stays in the file as text.
+// it cannot read, or one past the bounds of one item, stays in the file as text.
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -13,10 +14,12 @@
 
 #include "platform/foundation/files/SharedFile.h"
 #include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/text/CharacterRules.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/services/calendar/IcsCalendarStore.h"
 #include "platform/services/calendar/IcsLayout.h"
 #include "platform/foundation/log/Log.h"
+#include "tests/common/Watchdog.h"
 #include "tests/foundation/FileTestSupport.h"
 #include "tests/services/ServicesTestSupport.h"
 
@@ -262,6 +265,70 @@ TEST_F(CalendarFileBounds, WhatLibicalReadsIsReadAndEveryOtherItemStaysInTheFile
         auto again = openRead(path);
         EXPECT_EQ(idsOf(*again), (std::set<std::string>{"own-1", added}));
     }
+}
+
+// One own item is bounded before libical sees it: one with 3,000,000 parameters (12 MB) kept
+// libical busy for minutes at every start. Past the bounds of one item it stays in the file
+// as text, said once in the log, and the rest of the file is read at once.
+TEST_F(CalendarFileBounds, AnOwnItemPastTheBoundsOfOneItemIsLeftAsText) {
+    std::string parameters = "X-A";
+    for (int i = 0; i < 3'000'000; ++i) parameters += ";P=1";
+    std::string properties;
+    for (std::size_t i = 0; i <= ics::kMaxItemProperties; ++i) properties += "X-A:1\r\n";
+    std::string bytes;
+    const std::string line = "X-B:" + std::string(ics::kMaxItemLineBytes - 8, 'b') + "\r\n";
+    while (bytes.size() <= ics::kMaxItemBytes) bytes += line;
+    struct Case {
+        std::string what, extra;
+    };
+    const Case cases[] = {
+        {"parameters", parameters + ":v\r\n"},
+        {"a long line", "DESCRIPTION:" + std::string(ics::kMaxItemLineBytes, 'd') + "\r\n"},
+        {"properties", properties},
+        {"bytes", bytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        const std::string big = ownEvent("big", c.extra);
+        plenvio_test::writeText(path, kHead + kTheirs + big + ownEvent("own-1") + kEnd);
+
+        log::Capture log;
+        std::shared_ptr<IcsCalendarStore> store;
+        {
+            plenvio_test::Watchdog watchdog("reading a large own item", std::chrono::seconds(60));
+            store = openRead(path);
+        }
+        EXPECT_TRUE(store->loadError().empty()) << store->loadError();
+        EXPECT_EQ(idsOf(*store), std::set<std::string>{"own-1"});
+        post(*store, "New");
+        const auto said = log.entries();
+        EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                                [](const auto& e) { return e.message.find("larger than it reads") != std::string::npos; }),
+                  1);
+        const std::string written = plenvio_test::readText(path);
+        const std::size_t at = written.find("BEGIN:VEVENT\r\nUID:big");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_TRUE(written.compare(at, big.size(), big) == 0) << "kept as it stood";
+    }
+}
+
+// Whatever texts the store is given, what it writes of an own item stays within the bounds it
+// reads: a note of a megabyte is cut, and the item reads back.
+TEST_F(CalendarFileBounds, AnItemWithLongTextsIsWrittenWithinWhatTheStoreReads) {
+    auto store = openRead(path);
+    Event e;
+    e.title = std::string(std::size_t{1} << 20, 't');
+    e.notes = std::string(std::size_t{1} << 20, ',');  // escaped, each takes two bytes
+    e.calendar = store->defaultCalendarForNewEvents();
+    ASSERT_TRUE(store->saveEvent(e, Span::ThisEvent, true));
+    ASSERT_TRUE(store->flush());
+    auto again = openRead(path);
+    const auto items = again->calendarItemsWithExternalIdentifier(e.eventIdentifier());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->notes.size(), kMaxIcalendarTextBytes);
+    EXPECT_EQ(items[0]->title.size(), kMaxIcalendarTextBytes);
 }
 
 }  // namespace calendarbounds

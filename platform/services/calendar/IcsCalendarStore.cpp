@@ -385,6 +385,13 @@ std::unique_ptr<IcsCalendarStore::Reading> IcsCalendarStore::read(const std::str
             if (left.unreadable > 0)
                 r->leftAlone.push_back(std::to_string(left.unreadable) +
                                        " items of Plenvio's own cannot be read; they are left in the file as they are.");
+            if (layout.ownPastBounds > 0)
+                r->leftAlone.push_back(std::to_string(layout.ownPastBounds) + " items of Plenvio's own are larger than " +
+                                       "it reads (" + std::to_string(ics::kMaxItemBytes >> 20) + " MB, lines of " +
+                                       std::to_string(ics::kMaxItemLineBytes >> 10) + " KB, " +
+                                       std::to_string(ics::kMaxItemProperties) + " lines and " +
+                                       std::to_string(ics::kMaxItemParameters) +
+                                       " parameters each); they are left in the file as they are.");
             r->items = std::move(items);
             r->text = std::move(file.bytes);
             r->layout = std::move(layout);

@@ -30,8 +30,9 @@
 //   items than the store keeps (name.too-large-N.ics): neither is read into memory. An empty
 //   file that stands still is an empty calendar. What libical reads is never refused for its
 //   form (IcsLayout.h): several calendars, carriage returns alone, lines outside them.
-// - An own item that libical cannot read, or whose UID would not survive a write byte for
-//   byte (libical drops a bare carriage return, for one) is left alone: the store does not offer it, leaves it in the file as
+// - An own item that libical cannot read, that is past the bounds of one item (IcsLayout.h),
+//   or whose UID would not survive a write byte for byte (libical drops a bare carriage
+//   return, for one) is left alone: the store does not offer it, leaves it in the file as
 //   it is, and says so once in the log; the rest of the file is read.
 #include <atomic>
 #include <cstddef>

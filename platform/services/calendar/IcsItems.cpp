@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/foundation/text/CharacterRules.h"
 #include "platform/foundation/time/Calendar.h"
 
 namespace platform::services::ics {
@@ -165,10 +166,12 @@ void fill(icalcomponent* c, const CalendarItem& item) {
     double modified = item.lastModifiedDate.value_or(0);
     icalcomponent_add_property(c, icalproperty_new_dtstamp(utcTime(modified)));
     icalcomponent_add_property(c, icalproperty_new_lastmodified(utcTime(modified)));
-    icalcomponent_add_property(c, icalproperty_new_summary(item.title.c_str()));
-    if (!item.notes.empty()) icalcomponent_add_property(c, icalproperty_new_description(item.notes.c_str()));
-    if (item.location) icalcomponent_add_property(c, icalproperty_new_location(item.location->c_str()));
-    if (item.url) icalcomponent_add_property(c, icalproperty_new_url(item.url->c_str()));
+    // Cut, so that the item stays within what the store reads (IcsLayout.h).
+    auto cut = [](const std::string& s) { return std::string(utf8Head(s, kMaxIcalendarTextBytes)); };
+    icalcomponent_add_property(c, icalproperty_new_summary(cut(item.title).c_str()));
+    if (!item.notes.empty()) icalcomponent_add_property(c, icalproperty_new_description(cut(item.notes).c_str()));
+    if (item.location) icalcomponent_add_property(c, icalproperty_new_location(cut(*item.location).c_str()));
+    if (item.url) icalcomponent_add_property(c, icalproperty_new_url(cut(*item.url).c_str()));
     if (item.calendar) {
         icalproperty* p = icalproperty_new_x(item.calendar->identifier.c_str());
         icalproperty_set_x_name(p, std::string(kOwnProperty).c_str());

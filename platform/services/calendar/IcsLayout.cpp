@@ -25,11 +25,14 @@ std::string_view trimmed(std::string_view s) {
     return s.substr(from, s.find_last_not_of(" \t") + 1 - from);
 }
 
-// One content line, unfolded (its continuation lines joined) up to kHeadBytes.
+// One content line, unfolded (its continuation lines joined) up to kHeadBytes, with what
+// libical's work on it grows with: its longest physical line and its parameters.
 struct Line {
     std::size_t begin = 0;  // first byte of the line
     std::string head;
     std::string name;  // upper case, up to the first ':' or ';', blanks cut
+    std::size_t longest = 0;     // bytes of its longest physical line
+    std::size_t parameters = 0;  // ';' before the ':' that starts the value
 
     // After the first ':', blanks cut.
     std::string value() const {
@@ -49,8 +52,10 @@ public:
         if (at_ >= text_.size()) return false;
         line.begin = at_;
         line.head.clear();
+        line.longest = line.parameters = 0;
+        inValue_ = quoted_ = false;
         take(line, physical());
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) take(line, physical().substr(1));
+        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) take(line, physical().substr(1), 1);
         const std::string_view head(line.head);
         line.name = upper(trimmed(head.substr(0, head.find_first_of(":;"))));
         return true;
@@ -72,18 +77,48 @@ private:
         at_ = found == std::string_view::npos ? text_.size() : found + 1;
         return content;
     }
-    // `part` of a physical line.
-    static void take(Line& line, std::string_view part) {
+    // `part` of a physical line (`dropped` bytes of it before `part`, the fold's blank).
+    void take(Line& line, std::string_view part, std::size_t dropped = 0) {
+        line.longest = std::max(line.longest, part.size() + dropped);
         for (std::size_t i = 0; i < part.size() && line.head.size() < kHeadBytes; ++i)
             if (part[i] != '\r') line.head += part[i];  // libical drops it
+        // Every ';' before the value counts, quoted or not: libical's parameters are no more.
+        for (std::size_t i = inValue_ ? std::string_view::npos : part.find_first_of(";:\"");
+             i != std::string_view::npos; i = part.find_first_of(";:\"", i + 1)) {
+            if (part[i] == ';') {
+                ++line.parameters;
+            } else if (part[i] == '"') {
+                quoted_ = !quoted_;
+            } else if (!quoted_) {
+                inValue_ = true;
+                break;
+            }
+        }
     }
 
     std::string_view text_;
     std::size_t crFrom_;
     std::size_t at_ = 0;
+    bool inValue_ = false, quoted_ = false;  // of the line being read
 };
 
 bool isItem(const std::string& kind) { return kind == "VEVENT" || kind == "VTODO"; }
+
+// What one top-level component holds, against the bounds of one item.
+struct Extent {
+    std::size_t longest = 0, properties = 0, parameters = 0;
+
+    void add(const Line& line, bool isBlank) {
+        longest = std::max(longest, line.longest);
+        if (isBlank) return;  // libical passes over it
+        ++properties;
+        parameters += line.parameters;
+    }
+    bool within(std::size_t bytes) const {
+        return bytes <= kMaxItemBytes && longest <= kMaxItemLineBytes && properties <= kMaxItemProperties &&
+               parameters <= kMaxItemParameters;
+    }
+};
 
 }  // namespace
 
@@ -110,10 +145,13 @@ Layout scan(std::string_view text) {
     Piece top;  // the top-level component of a calendar being read
     std::string topKind;
     bool topOwn = false;
+    Extent extent;
     Lines lines(text);
     Line line;
     while (lines.next(line)) {
-        if (blank(line.head)) continue;
+        const bool isBlank = blank(line.head);
+        if (depth >= 2 && inCalendar) extent.add(line, isBlank);
+        if (isBlank) continue;
         if (line.name == "BEGIN") {
             if (depth >= kMaxNesting)
                 return refuse("The calendar file nests components more than " + std::to_string(kMaxNesting) +
@@ -126,6 +164,8 @@ Layout scan(std::string_view text) {
                 top = Piece{line.begin, 0, {}, calendars - 1, kind == "VTODO"};
                 topKind = kind;
                 topOwn = false;
+                extent = Extent{};
+                extent.add(line, false);
             }
             ++depth;
             continue;
@@ -143,15 +183,19 @@ Layout scan(std::string_view text) {
                 firstEnded = true;
             } else if (depth == 1 && inCalendar) {
                 top.end = lines.after();
+                const bool within = extent.within(top.end - top.begin);
                 if (topOwn && isItem(topKind)) {
-                    if (layout.own.size() >= kMaxOwnItems) {
+                    if (!within) {
+                        ++layout.ownPastBounds;
+                    } else if (layout.own.size() >= kMaxOwnItems) {
                         refuse("The calendar file holds more than " + std::to_string(kMaxOwnItems) +
                                " items of Plenvio's own.");
                         layout.tooManyOwn = true;
                         return layout;
+                    } else {
+                        layout.own.push_back(std::move(top));
                     }
-                    layout.own.push_back(std::move(top));
-                } else if (topKind == "VTIMEZONE") {
+                } else if (topKind == "VTIMEZONE" && within) {
                     layout.timeZones.push_back(std::move(top));
                 }
             }

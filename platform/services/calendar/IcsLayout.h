@@ -12,9 +12,11 @@
 //   inside "END:VCALENDAR") has not ended yet. Anything else is refused with the reason, and
 //   nothing of it reaches libical, which recurses per level of nesting.
 // - Only the store's own items (events and to-dos of a VCALENDAR carrying its calendar
-//   property directly) are parsed further, at most kMaxOwnItems of them; every other
-//   component (another program's, time zones...) stays text, copied unchanged when the file
-//   is written. So what the store keeps of a file is bounded by its own items.
+//   property directly) are parsed further, at most kMaxOwnItems of them, and only those
+//   within the bounds of one item (kMaxItem*): libical's work grows with the square of a
+//   line's length and of one property's parameters. An own item past them stays text, as
+//   every other component (another program's, time zones...) does: copied unchanged when the
+//   file is written. So what the store keeps of a file is bounded by its own items.
 // - The scan is one pass over the bytes and keeps, apart from the own items and the time
 //   zones, nothing per line or component.
 #include <cstddef>
@@ -30,6 +32,14 @@ namespace platform::services::ics {
 inline constexpr std::size_t kMaxNesting = 16;
 // Items of the store's own in one file: far more than a life of posted runs.
 inline constexpr std::size_t kMaxOwnItems = 100'000;
+// One component handed to libical (an own item, or a time zone it names): its bytes, its
+// longest line as stored (libical folds its lines at 75 bytes), its content lines and the
+// parameters of all its lines. Far above any posted item (whose texts are cut to
+// kMaxIcalendarTextBytes); at them libical reads an item within a few tenths of a second.
+inline constexpr std::size_t kMaxItemBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kMaxItemLineBytes = std::size_t{64} << 10;
+inline constexpr std::size_t kMaxItemProperties = 10'000;
+inline constexpr std::size_t kMaxItemParameters = 1'000;
 
 // The property that marks an item as the store's own (its value names the item's calendar).
 inline constexpr std::string_view kOwnProperty = "X-PLENVIO-CALENDAR";
@@ -47,6 +57,7 @@ struct Layout {
     std::size_t calendarEnd = 0;   // where the first calendar's END line starts: new items go there
     // Where the lines that end in a carriage return alone begin: after the last line feed.
     std::size_t crFrom = 0;
+    std::size_t ownPastBounds = 0; // own items past kMaxItem*, left as text
     std::string error;             // why the text is not a calendar; empty when it is
     bool tooManyOwn = false;       // refused for the count of own items, not for its form
 };
