@@ -13,6 +13,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "exchange/CloudDocumentLedger.h"
+#include "exchange/CloudPublishedMark.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
@@ -373,10 +374,16 @@ bool followHome() {
     if (forked) {
         platform::log::info("This installation's data was copied or put back: it counts its cloud changes under a new name");
         renewSide();
-    } else {
-        followIdentity();
+        return true;
     }
-    return forked;
+    followIdentity();
+    // Put back in place, the name file as it was: the cloud folder tells.
+    switch (cloudmark::follow()) {
+        case cloudmark::Found::Nothing: return false;
+        case cloudmark::Found::StoreBehind: renewIdentity(); return false;
+        case cloudmark::Found::HomeBehind: renewSide(); return true;
+    }
+    return false;
 }
 
 std::string renewSide() {

@@ -54,7 +54,11 @@
 //   - its name file beside the user defaults is not the one it made (a copy, or a file put back
 //     from a backup, is another file), or names another side;
 //   - a document carries a count of its name higher than any it used for that diagram;
-//   - a document carries its name on a state of the counts it holds, with other content.
+//   - a document carries its name on a state of the counts it holds, with other content;
+//   - a document it never exchanged carries its name, or a GUID its store made: the store gave
+//     that GUID again (kivCloudCoordinator_states.cpp);
+//   - at a start, the cloud folder says that its store published identities it no longer holds,
+//     and its user defaults were put back with it (CloudPublishedMark.h).
 // With the new name the store takes a new base GUID (AppDelegate_Base::renewBaseGUID): two
 // copies of one store never make records of one GUID, and records made before keep theirs.
 // The defaults keep the base the side took ("zendrak.Plenvio:cloud_side_identity"); a store
@@ -63,9 +67,11 @@
 // start (a mount without stable file numbers, a machine identifier made anew at each boot)
 // would fork at every start: after kMovesUnstable starts in a row that find the name file
 // naming this side under another number, the number is no longer asked
-// ("zendrak.Plenvio:cloud_side_moves"), and a copy or a restore that keeps the name file as it
-// is (cp -a or tar over the folder, a copying tool that leaves an unchanged file alone) is
-// found by the second rule, at the first merge of a document this side wrote after the backup.
+// ("zendrak.Plenvio:cloud_side_moves"). A copy or a restore that keeps the name file as it is
+// (cp -a or tar over the folder, a copying tool that leaves an unchanged file alone) is found at
+// the start by the cloud folder's note of the identities published (the last rule), and where
+// that note went back too (a cloud folder inside the data folder), by the documents: at the
+// first merge of one this side wrote or made after the backup.
 //
 // What each installation keeps, per document GUID, in its user defaults
 // ("zendrak.Plenvio:cloud_document_states"): the counts of its current state, a signature of
@@ -142,7 +148,9 @@ int64_t countOf(const Counts& counts, const std::string& side);
 // This installation's side name.
 std::string side();
 // Checks that the name file is the one this side made (at each start): when it was copied or
-// put back, or names another side, the side takes a new name. YES when it did.
+// put back, or names another side, the side takes a new name; so it does when the cloud folder
+// says the data folder was put back, and a store that lost identities it published takes a new
+// base. YES when the side took a new name.
 bool followHome();
 // The side's history forked: it takes a new name, and counts of its own start again from 1;
 // the store takes a new base GUID. Answers the new name.

@@ -50,6 +50,8 @@
 #include <vector>
 
 #include "core/Vocabulary.h"
+#include "exchange/CloudDocumentStates.h"
+#include "exchange/CloudPublishedMark.h"
 #include "platform/services/cloud/IdentityToken.h"
 
 class kivDiagramm;
@@ -59,6 +61,7 @@ class kivDiagrammStore;
 namespace platform {
 struct Notification;
 }
+
 namespace platform::services {
 class CloudContainer;
 class MetadataQuery;
@@ -172,7 +175,9 @@ private:
     // Stops the search over the container, if one runs, and lets go of its observers.
     void endSearch();
     void unregisterPresenter();
-    void writeDocument(const std::shared_ptr<kivDiagramm>& d, std::vector<uint8_t> bytes);
+    // `mark`: the identities the store has given, noted in the cloud folder before the document.
+    void writeDocument(const std::shared_ptr<kivDiagramm>& d, std::vector<uint8_t> bytes,
+                       std::optional<cloudmark::Mark> mark);
     void deleteDocumentAt(const std::string& url);
     void removeGainedVersion(const platform::services::FileVersion& version);
     // Reads a reported document and merges it on the main loop; `afterMerge` runs there once
@@ -236,6 +241,10 @@ private:
     // `body`: the fingerprint of the incoming document (noted when it holds the local state).
     Verdict judgeIncoming(const std::shared_ptr<kivDiagramm>& local, const std::shared_ptr<kivDiagramm>& incoming,
                           const OptString& counts, const std::string& body);
+    // Whether a document of `guid` with the counts `theirs`, which this side never exchanged
+    // (`held`: its record, without counts), carries this side's name or a GUID its store made.
+    static bool isOwnUnknown(const std::string& guid, const cloudstates::Counts& theirs,
+                             const std::optional<cloudstates::Record>& held);
     // `d` became the current diagram of its document from an incoming body.
     void noteTaken(const std::shared_ptr<kivDiagramm>& d, const OptString& counts, const std::string& body);
 

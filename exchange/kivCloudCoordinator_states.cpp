@@ -5,6 +5,7 @@
 // making of a document's bytes.
 #include <algorithm>
 
+#include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "core/kivFolderVersion.h"
 #include "exchange/CloudDocumentLedger.h"
@@ -37,14 +38,25 @@ kivCloudCoordinator::Verdict kivCloudCoordinator::judgeIncoming(const std::share
     const auto theirs = counts ? cs::parse(*counts) : std::nullopt;
     auto held = guid ? cs::record(*guid) : std::nullopt;
     const std::string signature = cs::signatureOf(local);
-    // A state of an older installation, or a local one from before counts were kept. What the
-    // record tells still counts: an edit made here since the last write or merge is this
-    // side's own work, whatever the other side's tree holds.
-    if (!theirs || theirs->empty() || !held || held->counts.empty()) {
+    std::string me = cs::side();
+    const bool counted = theirs && !theirs->empty();
+    if (counted && (!held || held->counts.empty()) && isOwnUnknown(guid.value_or(""), *theirs, held)) {
+        // Another installation published this side's identity: this one's data was put back (or
+        // copied) where nothing told at its start, and its store gave the GUID again. Both
+        // states count as made without seeing each other, this side's under a new name (and the
+        // store under a new base), so that the one the counts pick is current on every side and
+        // the other is kept as a version.
+        platform::log::info("A cloud document this side never exchanged carries its name or GUID: a new name is taken");
+        me = cs::renewSide();
+        if (!held) held.emplace();
+        held->ownMax = 0;
+    } else if (!counted || !held || held->counts.empty()) {
+        // A state of an older installation, or a local one from before counts were kept. What
+        // the record tells still counts: an edit made here since the last write or merge is
+        // this side's own work, whatever the other side's tree holds.
         const bool changedHere = held && !held->signature.empty() && held->signature != signature;
         return changedHere ? Verdict::ByDatesChangedHere : Verdict::ByDates;
     }
-    std::string me = cs::side();
     // A count of this side's name it never used for the diagram: another installation counts
     // under the name (a copy of this one, or this one before its data was put back). Counted on
     // from here, this side's next state would carry counts that state has.
@@ -78,6 +90,15 @@ kivCloudCoordinator::Verdict kivCloudCoordinator::judgeIncoming(const std::share
     return cs::covers(*theirs, mine) ? Verdict::Take : Verdict::TakeKeepingOther;
 }
 
+bool kivCloudCoordinator::isOwnUnknown(const std::string& guid, const cloudstates::Counts& theirs,
+                                       const std::optional<cloudstates::Record>& held) {
+    // Counts under this side's name that it never wrote or took.
+    if (cloudstates::countOf(theirs, cloudstates::side()) > 0) return true;
+    // A GUID this store made, of a diagram it never exchanged.
+    const OptString base = AppDelegate_Base::kivGUID();
+    return base && platform::hasPrefix(guid, *base + "-") && (!held || held->bodies.empty());
+}
+
 void kivCloudCoordinator::noteTaken(const std::shared_ptr<kivDiagramm>& d, const OptString& counts,
                                     const std::string& body) {
     namespace cs = cloudstates;
@@ -97,6 +118,11 @@ std::vector<uint8_t> kivCloudCoordinator::makeDocument(const std::shared_ptr<kiv
     if (guid) {
         cs::unmark(cs::Mark::Withdrawn, *guid);
         cs::unmark(cs::Mark::StoppedHere, *guid);
+    }
+    // A catalog carries no counts: written, it is owed no more.
+    if (auto held = mode == SyncModeCatalog && guid ? cs::record(*guid) : std::nullopt; held && held->changed) {
+        held->changed = false;
+        cs::setRecord(*guid, *held);
     }
     // A version kept on this side goes up as it is: another side files it beside its state.
     if (mode != SyncModeVersion || !guid || isKeptOnThisSide(d)) return DiagramFile::makeData(*d, mode);
@@ -141,7 +167,7 @@ bool kivCloudCoordinator::isWrittenAlready(const std::shared_ptr<kivDiagramm>& d
 void kivCloudCoordinator::queueChangedDocuments() {
     for (const auto& guid : cloudstates::changedDocuments()) {
         auto d = cloudlocalcopy::localCopyOf(guid);
-        if (!d || d->syncMode() != SyncModeVersion || isInSkipList(d.get()) || isKeptOnThisSide(d)) continue;
+        if (!d || d->syncMode() == SyncModeNone || isInSkipList(d.get()) || isKeptOnThisSide(d)) continue;
         std::lock_guard<std::mutex> guard(listLock_);
         if (std::find(syncList_.begin(), syncList_.end(), d) == syncList_.end()) syncList_.push_back(d);
     }
