@@ -238,15 +238,17 @@ private:
         ByDates,          // no counts on one side: the change dates decide, as before
         ByDatesChangedHere,  // ... and the local state changed since its last write or merge
     };
-    // `body`: the fingerprint of the incoming document (noted when it holds the local state).
+    // `counts`, `seen`: the document's change counts and the counts they fold; `body`: the
+    // fingerprint of the incoming document (noted when it holds the local state).
     Verdict judgeIncoming(const std::shared_ptr<kivDiagramm>& local, const std::shared_ptr<kivDiagramm>& incoming,
-                          const OptString& counts, const std::string& body);
+                          const OptString& counts, const OptString& seen, const std::string& body);
     // Whether a document of `guid` with the counts `theirs`, which this side never exchanged
     // (`held`: its record, without counts), carries this side's name or a GUID its store made.
     static bool isOwnUnknown(const std::string& guid, const cloudstates::Counts& theirs,
                              const std::optional<cloudstates::Record>& held);
     // `d` became the current diagram of its document from an incoming body.
-    void noteTaken(const std::shared_ptr<kivDiagramm>& d, const OptString& counts, const std::string& body);
+    void noteTaken(const std::shared_ptr<kivDiagramm>& d, const OptString& counts, const OptString& seen,
+                   const std::string& body);
 
     // ---- the steps of mergeDocument (kivCloudCoordinator_merge.cpp) ----
     class SkipListed;  // a diagram in the skip list while the guard lives
