@@ -294,6 +294,9 @@ private:
     void documentGone(const std::string& url);
     // Main loop: the folder of the document `guid` stops sharing when the document is still gone.
     void stopSharingGone(const std::string& guid);
+    // `folder` shares again, its document `guid` back: when it had stopped here because the
+    // document was gone, that is forgotten and the user told.
+    void followReturn(const std::shared_ptr<kivFolder>& folder, const OptString& guid);
 
     // ---- documents not whole yet (kivCloudCoordinator_setAside.cpp) ----
     // Seconds a document must stand still (unreadable, or gone) before the side acts on it:

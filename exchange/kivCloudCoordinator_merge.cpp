@@ -250,7 +250,7 @@ bool kivCloudCoordinator::shareLocalFolder(const std::shared_ptr<kivDiagramm>& l
     SkipListed listed(*this, local);
     holder->setSyncMode(mode);
     holder->save();
-    if (auto guid = local->kivGUID()) cloudstates::unmark(cloudstates::Mark::StoppedHere, *guid);
+    followReturn(holder, local->kivGUID());
     return true;
 }
 

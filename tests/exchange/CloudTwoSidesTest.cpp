@@ -311,6 +311,16 @@ void CloudTwoSidesTest::run(const Case& c) {
             settle();
             EXPECT_EQ(folder()->syncMode(), SyncModeVersion) << "the folder shares again once its document is back";
             EXPECT_TRUE(fs::exists(copier_->document(last, document_))) << "and its document stays";
+            // Delivered once more, it changes nothing and says nothing again.
+            copier_->put(last, document_, copier_->bytes(A, document_));
+            settle();
+            for (const char* said : {"is no longer in the cloud folder", "is shared again"}) {
+                const auto told = reported();
+                EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                                        [&](const std::string& t) { return t.find(said) != std::string::npos; }),
+                          1)
+                    << "the user is told once that the folder " << said;
+            }
             become(A);
             edit("A2", c.aAt);
             save();
