@@ -494,7 +494,16 @@ void CloudTwoSidesTest::restoredSharesFolder(const Case& c) {
     for (auto& e : edits_) e.clear();
     backUp(A);
     become(A);
-    shareNewFolder("Alpha", "AlphaOnly", c.aAt);
+    // Two states of Alpha: its counts go past the one Beta's first write takes.
+    shareNewFolder("Alpha", "Alpha1", c.aAt);
+    now_ = coretest::kNow + c.aAt + 5;
+    platform::Clock::set(clockNow());
+    for (const auto& o : delegate->rootDiagramm()->kivObjects()) {
+        if (o->name() != "Alpha" || !o->haveDrillDown()) continue;
+        addObject(o->drillDown(), ObjectTypeDataProcess, "AlphaOnly", {300, 100, 150, 120});
+        o->drillDown()->objectChanged();
+    }
+    save();
     syncSettles();
     restore(A, Restore::CopyingOver);
     become(A, false);
@@ -505,10 +514,10 @@ void CloudTwoSidesTest::restoredSharesFolder(const Case& c) {
         SCOPED_TRACE(std::string(c.name) + ", side " + sideName(side));
         become(side);
         if (!cloudInHome_) {
-            EXPECT_EQ(sharedFolderContent("Alpha"), std::vector<std::string>{"AlphaOnly"});
+            EXPECT_EQ(sharedFolderContent("Alpha"), (std::vector<std::string>{"Alpha1", "AlphaOnly"}));
             EXPECT_EQ(sharedFolderContent("Beta"), std::vector<std::string>{"BetaOnly"});
         }
-        for (const char* made : {"AlphaOnly", "BetaOnly"}) {
+        for (const char* made : {"Alpha1", "AlphaOnly", "BetaOnly"}) {
             const auto places = placesOf(made);
             EXPECT_FALSE(places.empty()) << made << " is here";
             if (side == A) {
