@@ -61,7 +61,6 @@ class kivDiagrammStore;
 namespace platform {
 struct Notification;
 }
-
 namespace platform::services {
 class CloudContainer;
 class MetadataQuery;
