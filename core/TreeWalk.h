@@ -10,11 +10,18 @@
 // Each diagram is walked once: a diagram's step first asks firstVisit(), and a diagram met
 // again (several folders show one diagram; a damaged archive reaches one from many places)
 // is left alone the second time. Without that, two folders a level drilling into one diagram
-// make 2^levels paths of a tree of a few records.
+// make 2^levels paths of a tree of a few records. The link walk takes a proxy (whose link looks
+// through the tree for its master) once the same way, as one record may stand many times in a
+// damaged archive's lists.
+//
+// Inside a cutshort::Scope (an import reading a file), a quit ends the walk as stop() does; the
+// caller then drops what it walked.
 #include <functional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "platform/foundation/runtime/CutShort.h"
 
 class TreeWalk {
 public:
@@ -29,14 +36,15 @@ public:
 
     void then(Step step) { scheduled_.push_back(std::move(step)); }
     void stop() { stopped_ = true; }
-    // Whether the walk meets `node` (a diagram) for the first time; later calls answer false.
+    // Whether the walk meets `node` (a diagram, a proxy) for the first time; later calls answer
+    // false.
     bool firstVisit(const void* node) { return visited_.insert(node).second; }
 
 private:
     TreeWalk() = default;
 
     void drain() {
-        while (!pending_.empty() && !stopped_) {
+        while (!pending_.empty() && !stopped_ && !cutshort::isCut()) {
             Step step = std::move(pending_.back());
             pending_.pop_back();
             step(*this);

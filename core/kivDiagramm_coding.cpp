@@ -9,6 +9,7 @@
 #include "core/kivLink.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
+#include "platform/foundation/runtime/CutShort.h"
 
 namespace {
 constexpr const char* kObjectsKey = "kivDiagramm-kivObjects";
@@ -31,7 +32,14 @@ bool kivDiagramm::initWithCoder(platform::KeyedUnarchiver& coder) {
     setKivObjects(coder.decodeObjects<kivObject>(kObjectsKey).value_or(ObjectList{}));
     const LinkList links = coder.decodeObjects<kivLink>(kLinksKey).value_or(LinkList{});
     // Each link finds its ends before it joins, so that joining indexes it once.
-    for (const auto& l : links) relinkLink(l);
+    for (const auto& l : links) {
+        // An import's reading cut short by a quit: the tree is dropped.
+        if (cutshort::isCut()) {
+            coder.failWithError("stopped");
+            return false;
+        }
+        relinkLink(l);
+    }
     setKivLinks(links);
     setKivLayers(coder.decodeObjects<kivDiagramLayer>(kLayersKey));
     for (const auto& o : kivObjects()) o->setDiagramm(self);

@@ -7,6 +7,7 @@
 #include "core/kivLocation.h"
 #include "core/kivMaterialResource.h"
 #include "core/kivWorkResource.h"
+#include "platform/foundation/runtime/CutShort.h"
 #include "scheduling/calendars/kivCalendar.h"
 
 void kivDiagramm::hierarchySaveStep(TreeWalk& walk) {
@@ -17,7 +18,10 @@ void kivDiagramm::hierarchySaveStep(TreeWalk& walk) {
     // Links between objects that only now got their rows (a transient tree) are written now;
     // a link already stored writes nothing.
     walk.then([self = shared_from_this()](TreeWalk&) {
-        for (const auto& l : std::static_pointer_cast<kivDiagramm>(self)->kivLinks()) l->save();
+        for (const auto& l : std::static_pointer_cast<kivDiagramm>(self)->kivLinks()) {
+            if (cutshort::isCut()) break;
+            l->save();
+        }
     });
 }
 
@@ -56,7 +60,12 @@ void kivDiagramm::hierarchyFindCopyStep(const std::shared_ptr<kivObject>& source
 
 void kivDiagramm::hierarchyLinkObjectStep(const std::shared_ptr<kivObject>& root, TreeWalk& walk) {
     if (!walk.firstVisit(this)) return;
-    for (const auto& o : kivObjects()) walk.then([o, &root](TreeWalk& w) { o->hierarchyLinkObjectStep(root, w); });
+    for (const auto& o : kivObjects()) {
+        // A proxy looks through the whole tree for its master: one that a damaged archive's
+        // lists name many times is linked once.
+        if (o->kivType() == ObjectTypeProxy && !walk.firstVisit(o.get())) continue;
+        walk.then([o, &root](TreeWalk& w) { o->hierarchyLinkObjectStep(root, w); });
+    }
 }
 
 void kivDiagramm::clearIDFullStep(bool full, TreeWalk& walk) {
@@ -66,6 +75,7 @@ void kivDiagramm::clearIDFullStep(bool full, TreeWalk& walk) {
         // A reset link must insert a row of its own too: the end ids alone would leave its row
         // id, and its next save would move the original row.
         for (const auto& l : self->kivLinks()) {
+            if (cutshort::isCut()) break;
             l->clearID();
             l->setKivID(0);
             l->setIsNeedSave(true);

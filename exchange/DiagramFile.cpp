@@ -5,16 +5,22 @@
 // the root is the bare diagram for a file that uses no calendar or registry record, otherwise a
 // diagram store with the records the whole tree uses (materials too, as the exchange file does).
 //
-// Reading (loadDiagramFromPVNFile): only the classes of a diagram archive are allowed, and a
-// file that is not one, is damaged, or whose root is neither a diagram nor a store gives a store
-// without a diagram and its reason, leaving nothing behind (diagrams decoded before the fault
-// leave the cache again). Then each registry of the store is merged into the local one and
-// the whole old-to-new identifier map is built first; the tree's references are rewritten once
-// through it. A reference to a record the file does not carry named a record of the writing
+// Reading (loadDiagramFromPVNFile): the file is read once, whole, and decoded from those bytes.
+// Only the classes of a diagram archive are allowed, and a file that is not one, is damaged,
+// goes past the bound on objects and links, or whose root is neither a diagram nor a store gives
+// a store without a diagram and its reason, leaving nothing behind (diagrams decoded before the
+// fault leave the cache again). The bound is kept by the decoder: each reference to an object or
+// a link counts as it is decoded, so one record named from many places counts at each, and a
+// list past the bound is refused before its items are built. A quit stops the decoding and each
+// long step after it (the link walk, where proxies find their masters, and the rewriting of
+// references), and the tree is dropped. Then each registry of the store is merged into the
+// local one and the whole old-to-new identifier map is built first; the tree's references are
+// rewritten once through it. A reference to a record the file does not carry named a record of the writing
 // store that was gone already: it is dropped rather than left to name an unrelated local one.
 //
 // Importing: nothing is created until the file gave a diagram; every row the import writes
-// (registry records, the folder and the tree) goes in one transaction.
+// (registry records, the folder and the tree) goes in one transaction, which a quit during the
+// import's long steps leaves uncommitted (kivLntArchiver::hangImported).
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -32,9 +38,7 @@
 #include "exchange/RegistryRecords.h"
 #include "exchange/kivLntArchiver.h"
 #include "platform/foundation/runtime/CutShort.h"
-#include "execution/kivTaskQueueManager.h"
 #include "objects/kivFolder.h"
-#include "platform/foundation/archives/ArchiveRecordCount.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
 #include "platform/foundation/files/OutsideFile.h"
@@ -94,13 +98,6 @@ bool isCountedRecord(std::string_view className) {
     return className != "kivDiagramm" && std::find(chain.begin(), chain.end(), "kivObject") != chain.end();
 }
 
-// Why an archive cannot be imported as counted against `limit`; empty when it can.
-std::string countRefusal(const platform::archive_format::RecordCount& count, uint64_t limit) {
-    if (!count.ok()) return keepImporting() ? platform::format(kNotArchive, count.error) : std::string(kStopped);
-    if (count.records > limit) return platform::format(kTooManyRecords, static_cast<int64_t>(limit));
-    return {};
-}
-
 // Takes out of the diagram cache what a failed decoding put there (decoded diagrams are
 // transient, and the cache only grows at its end while decoding).
 void forgetDecoded(size_t cachedBefore) {
@@ -111,6 +108,12 @@ void forgetDecoded(size_t cachedBefore) {
     for (const auto& d : added) {
         if (d->isTransientObject()) kivDiagramm::removeDiagramm(d);
     }
+}
+
+// Rewrites the tree's references of one kind through the map, in a walk a quit cuts short.
+void replaceIDs(kivDiagramm& diagram, int32_t kind, const RegistryIDMap& map) {
+    cutshort::Scope mayBeCut;
+    diagram.hierarchyReplaceIDs(kind, map);
 }
 
 std::shared_ptr<kivDiagrammStore> failedStore(const std::string& reason) {
@@ -201,36 +204,30 @@ std::vector<uint8_t> DiagramFile::makePVNData(kivDiagramm& diagramm) { return ma
 
 std::shared_ptr<kivDiagrammStore> DiagramFile::loadDiagramFromPVNFile(const std::string& path, uint64_t objectLimit) {
     namespace pa = pvnarchive;
-    // Only a regular file, only up to the bound; a quit stops the reading.
+    // Only a regular file, only up to its size bound, read once; a quit stops the reading.
     platform::OutsideFile file = platform::OutsideFile::open(path, documentlimits::kDiagramArchiveBytes);
-    if (file && objectLimit != 0) {
-        // Counted in place first: a file past the bound is refused without being held.
-        kivDiagrammStore::archiveClasses();  // the classes known, to be counted
-        const auto count = platform::archive_format::countRecordsInFile(file.descriptor(), file.size(),
-                                                                         pa::isCountedRecord, objectLimit, pa::keepImporting);
-        if (auto why = pa::countRefusal(count, objectLimit); !why.empty()) return pa::failedStore(why);
-    }
     std::vector<uint8_t> bytes;
     if (auto read = file.readAll(bytes, pa::keepImporting); !read)
         return pa::failedStore(platform::format(pa::kUnreadable, read.error));
-    return loadDiagramFromPVNData(bytes);
+    return loadDiagramFromPVNData(bytes, objectLimit);
 }
 
 std::shared_ptr<kivDiagrammStore> DiagramFile::loadDiagramFromPVNData(const std::vector<uint8_t>& bytes,
                                                                       uint64_t objectLimit) {
     namespace pa = pvnarchive;
-    if (objectLimit != 0) {
-        kivDiagrammStore::archiveClasses();  // the classes known, to be counted
-        const auto count = platform::archive_format::countRecords(bytes.data(), bytes.size(), pa::isCountedRecord, objectLimit);
-        if (auto why = pa::countRefusal(count, objectLimit); !why.empty()) return pa::failedStore(why);
-    }
     const size_t cachedBefore = kivDiagramm::diagrammCache().size();
-    // A quit stops the decoding of a large archive too.
-    auto read =
-        platform::KeyedUnarchiver::unarchivedValue(bytes, kivDiagrammStore::archiveClasses(), nullptr, pa::keepImporting);
+    // A quit stops the decoding of a large archive, and each long step after it (the tree is
+    // then dropped).
+    auto read = [&] {
+        cutshort::Scope decodingMayBeCut;
+        return platform::KeyedUnarchiver::unarchivedValue(bytes, kivDiagrammStore::archiveClasses(), nullptr,
+                                                          pa::keepImporting, {pa::isCountedRecord, objectLimit});
+    }();
     if (!read) {
         pa::forgetDecoded(cachedBefore);
         if (!pa::keepImporting()) return pa::failedStore(pa::kStopped);
+        if (read.error() == platform::KeyedUnarchiver::kPastRecordBound)
+            return pa::failedStore(platform::format(pa::kTooManyRecords, static_cast<int64_t>(objectLimit)));
         return pa::failedStore(platform::format(pa::kNotArchive, read.error()));
     }
     // A quit during the decoding: nothing of the file reaches the registries.
@@ -257,29 +254,43 @@ std::shared_ptr<kivDiagrammStore> DiagramFile::loadDiagramFromPVNData(const std:
         return store;
     }
     store->setRootGUID(diagram->kivGUID());
-    diagram->hierarchyLinkObject(diagram);
+    {
+        // Proxies look for their masters through the tree: a long walk.
+        cutshort::Scope linkingMayBeCut;
+        diagram->hierarchyLinkObject(diagram);
+    }
+    if (!pa::keepImporting()) {
+        pa::forgetDecoded(cachedBefore);
+        return pa::failedStore(pa::kStopped);
+    }
 
     // Calendars first: the work resources name theirs by identifier too.
     const RegistryIDMap calendars = pa::mergeCalendars(store->usedCalendars(), diagram->name().value_or(""));
-    diagram->hierarchyReplaceIDs(pa::kCalendarKind, calendars);
+    pa::replaceIDs(*diagram, pa::kCalendarKind, calendars);
     if (const auto& people = store->usedWorkResources()) {
         for (const auto& r : *people) r->setCalendarID(calendars(r->calendarID()));
     }
     const RegistryIDMap locations =
         pa::mergeRegistry(store->usedLocations(), &kivLocation::equalLocation, &kivLocation::addLocation);
-    diagram->hierarchyReplaceIDs(pa::kLocationKind, locations);
+    pa::replaceIDs(*diagram, pa::kLocationKind, locations);
     const RegistryIDMap materials = pa::mergeRegistry(store->usedMaterialResources(), &kivMaterialResource::equalResource,
                                                       &kivMaterialResource::addMtResource);
-    diagram->hierarchyReplaceIDs(pa::kMaterialResourceKind, materials);
+    pa::replaceIDs(*diagram, pa::kMaterialResourceKind, materials);
     const RegistryIDMap people = pa::mergeRegistry(store->usedWorkResources(), &kivWorkResource::equalResource,
                                                    &kivWorkResource::addWorkResource);
-    diagram->hierarchyReplaceIDs(pa::kWorkResourceKind, people);
+    pa::replaceIDs(*diagram, pa::kWorkResourceKind, people);
+    // A rewriting cut short: the merged registry records stay (as after a stop between the
+    // diagrams of an exchange file), the tree is dropped.
+    if (!pa::keepImporting()) {
+        pa::forgetDecoded(cachedBefore);
+        return pa::failedStore(pa::kStopped);
+    }
     return store;
 }
 
 // ---- imports ----
 
-uint64_t DiagramFile::importPVNFile(const std::string& path) {
+uint64_t DiagramFile::importPVNFile(const std::string& path, uint64_t objectLimit) {
     namespace pa = pvnarchive;
     auto app = AppDelegate_Base::sharedDelegate();
     auto importFolder = app ? app->importFolderDiagramm() : nullptr;
@@ -291,7 +302,7 @@ uint64_t DiagramFile::importPVNFile(const std::string& path) {
     std::optional<SaveJournal> journal;
     if (app->database().isOpen()) journal.emplace(app->database());
 
-    auto store = loadDiagramFromPVNFile(path, documentlimits::kImportedRecords);
+    auto store = loadDiagramFromPVNFile(path, objectLimit);
     auto root = store->storedDiagramm();
     if (!root) {
         AppDelegate_Base::reportShared(path + ": " + store->readError());
@@ -303,27 +314,15 @@ uint64_t DiagramFile::importPVNFile(const std::string& path) {
     importFolder->addObject(folder);
     folder->save();
     importFolder->fitSize();
-    root->clearID();
-    if (pa::keepImporting()) {
-        // The runs of the new tree stop at a quit; the tree is then dropped.
-        cutshort::Scope runsMayBeCut;
-        folder->addDrillDown(root);
-    }
     // A tree read from a cloud file was kept out of the cache: now it has its place.
     std::vector<kivLntArchiver::LeveledDiagram> tree;
     std::unordered_set<const kivDiagramm*> seen;
     pa::collectArchived(root, false, tree, seen);
     for (const auto& e : tree) kivDiagramm::addDiagrammToCache(e.diagram);
-    if (!pa::keepImporting()) {
-        kivLntArchiver::dropImported(*importFolder, folder, root);
+    if (!kivLntArchiver::hangImported(*importFolder, folder, root)) {
         AppDelegate_Base::reportShared(path + ": " + pa::kStopped);
         return 0;
     }
-    kivTaskQueueManager::queueManager().addDiagramm(root, true);
-    folder->hierarchySave();
-    folder->setIsNeedSave(true);
-    folder->save();
-    importFolder->save();
     if (journal) {
         // Not committed: the records keep their need to be saved and the next save writes them.
         if (auto done = journal->commit(); !done) {
@@ -334,15 +333,15 @@ uint64_t DiagramFile::importPVNFile(const std::string& path) {
     return root->kivID();
 }
 
-uint64_t DiagramFile::importFile(const std::string& path) {
+uint64_t DiagramFile::importFile(const std::string& path, uint64_t objectLimit) {
     namespace pa = pvnarchive;
     std::string extension = std::filesystem::path(path).extension().string();
     if (!extension.empty()) extension.erase(0, 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == pa::kPVDExtension) return importPVNFile(path);
+    if (extension == pa::kPVDExtension) return importPVNFile(path, objectLimit);
     if (extension != pa::kLNTExtension) return 0;
-    kivLntArchiver archiver(path, true);
+    kivLntArchiver archiver(path, true, objectLimit);
     auto root = archiver.importDiagram();
     if (!root) {
         AppDelegate_Base::reportShared(path + ": " + archiver.errorMessage());

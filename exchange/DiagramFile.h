@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Vocabulary.h"
+#include "exchange/DocumentLimits.h"
 
 class kivDiagramm;
 class kivDiagrammStore;
@@ -22,16 +23,16 @@ public:
     static std::vector<uint8_t> makeData(kivDiagramm& diagramm, int32_t mode,
                                          const std::function<void(kivDiagrammStore&)>& addCounts);
     static std::vector<uint8_t> makePVNData(kivDiagramm& diagramm);
-    // Reads an archive file: a store, never none; without a diagram when the file held none
-    // (its readError says why). The registry records it carries are merged into the local
-    // registries and the tree names the local ones. With `objectLimit`, an archive of more
-    // objects and links than that is refused before it is read whole.
+    // Reads an archive file (once, whole): a store, never none; without a diagram when the file
+    // held none (its readError says why). The registry records it carries are merged into the
+    // local registries and the tree names the local ones. With `objectLimit`, the decoding stops
+    // at the first reference to an object or a link past that many, and the file is refused.
     static std::shared_ptr<kivDiagrammStore> loadDiagramFromPVNFile(const std::string& path, uint64_t objectLimit = 0);
-    // Reads a diagram archive from bytes, as loadDiagramFromPVNFile does from a file, counting
-    // its objects and links against `objectLimit` as it does.
+    // Reads a diagram archive from bytes, as loadDiagramFromPVNFile does from a file.
     static std::shared_ptr<kivDiagrammStore> loadDiagramFromPVNData(const std::vector<uint8_t>& bytes,
                                                                     uint64_t objectLimit = 0);
-    // Imports into the import folder; the new diagram's identifier, 0 on failure.
-    static uint64_t importPVNFile(const std::string& path);
-    static uint64_t importFile(const std::string& path);
+    // Imports into the import folder a file of at most `objectLimit` objects and links (0: any
+    // number); the new diagram's identifier, 0 on failure.
+    static uint64_t importPVNFile(const std::string& path, uint64_t objectLimit = documentlimits::kImportedRecords);
+    static uint64_t importFile(const std::string& path, uint64_t objectLimit = documentlimits::kImportedRecords);
 };

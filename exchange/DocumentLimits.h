@@ -18,8 +18,12 @@ inline constexpr std::uint64_t kDiagramArchiveBytes = LntZipReader::kMaxEntryByt
 // The objects and links an imported file may hold, together over all its diagrams. Every
 // diagram the program holds and writes imports again (a grid of 100,000 processes each linked to
 // two neighbours holds 300,000), while a file past it, whose records would take gigabytes, is
-// refused before anything of it is decoded or merged: a first pass counts its records, holding
-// next to nothing of the file, and stops at the bound.
+// refused before anything is merged. The reader that decodes keeps the bound, on the bytes of
+// its one reading of the file: each object and link counts as it is decoded (a record named
+// from many places counts at each), and the decoding stops at the bound. So that such a file is
+// refused quickly and in little memory, an archive's list is counted whole before its items
+// are built, and an exchange document is counted as it streams from the archive, before it is
+// held.
 inline constexpr std::uint64_t kImportedRecords = 1000000;
 
 // The bound of a file to import, by its kind (its extension, in any case); nothing for a kind

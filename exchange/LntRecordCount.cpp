@@ -1,39 +1,53 @@
-// Counting the objects and links of an exchange document as its text streams in (see
-// LntRecordCount.h). One pass over the bytes, a frame per open container: the top object, the
-// "diagrams" array in it, each diagram object, and the "objects" and "links" arrays of a
-// diagram, whose elements are counted where they start.
+// Counting the objects and links of an exchange document (see LntRecordCount.h). A frame per
+// open container: the top object, the "diagrams" array in it, each diagram object, and the
+// "objects" and "links" arrays of a diagram, whose elements are counted where they start. The
+// text's reading keeps only its state between pieces: where it is (between tokens, in a
+// string, an escape or a scalar) and the key being read.
 #include "exchange/LntRecordCount.h"
 
 namespace lntrecordcount {
 
-constexpr const char* kDiagrams = "diagrams";
-constexpr const char* kObjects = "objects";
-constexpr const char* kLinks = "links";
-// Keys longer than this are none of the above.
-constexpr std::size_t kLongestKey = 16;
+// The longest name the rules look for; a key longer than this is none of them.
+constexpr std::size_t kLongestName = 8;
+constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The character a one-letter escape stands for; the letter itself for one JSON does not have
+// (the parser refuses the text).
+unsigned char escaped(unsigned char c) {
+    switch (c) {
+        case 'b': return '\b';
+        case 'f': return '\f';
+        case 'n': return '\n';
+        case 'r': return '\r';
+        case 't': return '\t';
+        default: return c;
+    }
+}
+
+int hexValue(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 
 }  // namespace lntrecordcount
 
 void LntRecordCount::valueStarts() {
-    if (stack_.empty()) return;
-    Frame& f = stack_.back();
-    if (!f.expectsValue) return;
-    f.expectsValue = false;
-    if (f.role == Role::Counted) ++records_;
+    if (!stack_.empty() && stack_.back().role == Role::Counted) ++records_;
 }
 
-void LntRecordCount::open(bool isObject) {
-    namespace rc = lntrecordcount;
+void LntRecordCount::startContainer(bool isObject) {
     Role role = Role::Other;
     if (stack_.empty()) {
         role = isObject ? Role::Top : Role::Other;
     } else {
         const Frame& parent = stack_.back();
-        if (parent.role == Role::Top && !isObject && keyIs(parent, rc::kDiagrams)) role = Role::Diagrams;
+        if (parent.role == Role::Top && !isObject && parent.key == Name::Diagrams) role = Role::Diagrams;
         if (parent.role == Role::Diagrams && isObject) role = Role::Diagram;
-        if (parent.role == Role::Diagram && !isObject && (keyIs(parent, rc::kObjects) || keyIs(parent, rc::kLinks)))
+        if (parent.role == Role::Diagram && !isObject && (parent.key == Name::Objects || parent.key == Name::Links))
             role = Role::Counted;
     }
     valueStarts();
@@ -41,36 +55,98 @@ void LntRecordCount::open(bool isObject) {
     f.isObject = isObject;
     f.role = role;
     f.expectsValue = !isObject;
-    stack_.push_back(std::move(f));
+    stack_.push_back(f);
 }
+
+void LntRecordCount::endContainer() {
+    if (!stack_.empty()) stack_.pop_back();
+}
+
+void LntRecordCount::key(std::string_view name) {
+    if (stack_.empty()) return;
+    Name& key = stack_.back().key;
+    key = name == "diagrams" ? Name::Diagrams : name == "objects" ? Name::Objects : name == "links" ? Name::Links : Name::Other;
+}
+
+void LntRecordCount::scalar() { valueStarts(); }
+
+void LntRecordCount::keyCharacter(std::uint32_t c) {
+    if (c >= 0x80) {
+        keyOutside_ = true;
+    } else if (keyRead_.size() <= lntrecordcount::kLongestName) {
+        keyRead_.push_back(static_cast<char>(c));
+    }
+}
+
+void LntRecordCount::keyEnds() { key(keyOutside_ ? std::string_view() : std::string_view(keyRead_)); }
 
 void LntRecordCount::feed(std::string_view piece) {
     namespace rc = lntrecordcount;
-    for (const char c : piece) {
-        if (inString_) {
-            if (escape_) {
-                escape_ = false;
-            } else if (c == '\\') {
-                escape_ = true;
-                if (stringIsKey_) stack_.back().keyEscaped = true;
-            } else if (c == '"') {
-                inString_ = false;
-            } else if (stringIsKey_ && stack_.back().key.size() <= rc::kLongestKey) {
-                stack_.back().key.push_back(c);
+    for (const char byte : piece) {
+        const auto c = static_cast<unsigned char>(byte);
+        switch (text_) {
+            case Text::Start:
+                // A byte-order mark before the document is skipped, as the parser skips it.
+                if (markSeen_ < sizeof rc::kByteOrderMark && c == rc::kByteOrderMark[markSeen_]) {
+                    if (++markSeen_ == sizeof rc::kByteOrderMark) text_ = Text::Between;
+                    continue;
+                }
+                text_ = Text::Between;
+                break;
+            case Text::String:
+                if (c == '\\') {
+                    text_ = Text::Escape;
+                } else if (c == '"') {
+                    text_ = Text::Between;
+                    if (stringIsKey_) keyEnds();
+                } else if (stringIsKey_) {
+                    keyCharacter(c);
+                }
+                continue;
+            case Text::Escape:
+                if (c == 'u') {
+                    text_ = Text::Unicode;
+                    unicode_ = 0;
+                    unicodeDigits_ = 0;
+                } else {
+                    text_ = Text::String;
+                    if (stringIsKey_) keyCharacter(rc::escaped(c));
+                }
+                continue;
+            case Text::Unicode: {
+                const int digit = rc::hexValue(c);
+                unicode_ = unicode_ * 16 + static_cast<std::uint32_t>(digit < 0 ? 0 : digit);
+                if (digit < 0 || ++unicodeDigits_ == 4) {
+                    text_ = Text::String;
+                    if (stringIsKey_) keyCharacter(digit < 0 ? 0x80 : unicode_);
+                }
+                continue;
             }
-            continue;
-        }
-        if (inScalar_) {
-            if (c != ',' && c != ']' && c != '}' && !rc::isSpace(c)) continue;
-            inScalar_ = false;
+            case Text::Scalar:
+                if (c != ',' && c != ']' && c != '}' && !rc::isSpace(c)) continue;
+                text_ = Text::Between;
+                break;
+            case Text::Between:
+                break;
         }
         if (rc::isSpace(c)) continue;
+        // A value starts where one is expected (an element, a member's value, the top); a
+        // bracket or text elsewhere is malformed and counts nothing.
+        const bool isValue = stack_.empty() || stack_.back().expectsValue;
+        const bool startsValue = c != '}' && c != ']' && c != ':' && c != ',';
+        if (isValue && startsValue && !stack_.empty()) stack_.back().expectsValue = false;
         switch (c) {
-            case '{': open(true); break;
-            case '[': open(false); break;
+            case '{':
+            case '[':
+                if (!isValue) {
+                    stack_.push_back(Frame{c == '{', Role::Other, Name::Other, c == '['});
+                } else {
+                    startContainer(c == '{');
+                }
+                break;
             case '}':
             case ']':
-                if (!stack_.empty()) stack_.pop_back();
+                endContainer();
                 break;
             case ':':
                 if (!stack_.empty()) stack_.back().expectsValue = true;
@@ -79,18 +155,15 @@ void LntRecordCount::feed(std::string_view piece) {
                 if (!stack_.empty()) stack_.back().expectsValue = !stack_.back().isObject;
                 break;
             case '"':
-                inString_ = true;
-                stringIsKey_ = !stack_.empty() && stack_.back().isObject && !stack_.back().expectsValue;
-                if (stringIsKey_) {
-                    stack_.back().key.clear();
-                    stack_.back().keyEscaped = false;
-                } else {
-                    valueStarts();
-                }
+                text_ = Text::String;
+                stringIsKey_ = !isValue && stack_.back().isObject;
+                keyRead_.clear();
+                keyOutside_ = false;
+                if (isValue) scalar();
                 break;
             default:
-                inScalar_ = true;
-                valueStarts();
+                text_ = Text::Scalar;
+                if (isValue) scalar();
                 break;
         }
     }

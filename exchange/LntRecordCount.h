@@ -1,10 +1,16 @@
 #pragma once
-// How many objects and links an exchange document lists over all its diagrams, counted from
-// its text in pieces as it streams in, before anything of it is parsed: the elements of every
-// "objects" and "links" array of every element of the top "diagrams" array. A key written with
-// escapes may be any of these, so its array counts too, and so do repeated keys: the count
-// never falls below what the reader takes. Text that is not JSON is counted as far as it goes;
-// the reader refuses it later.
+// How many objects and links an exchange document lists over all its diagrams: the elements of
+// every "objects" and "links" array of every element of the top "diagrams" array, each counted
+// where it starts (a repeated key's arrays each count, as the parser meets them all).
+//
+// One set of rules, told the document's events by either of the two readings of its bytes:
+// - the parser that builds the document calls the events itself as it meets them, so what it
+//   builds is counted as it is built (kivLntArchiver stops it at the bound);
+// - feed() reads the text in pieces as it streams from the archive, holding next to nothing,
+//   and makes the same events the parser would of a document the parser reads: a byte-order
+//   mark at the start is skipped and keys are read with their escapes, so for valid JSON the
+//   two counts are equal. Text that is not JSON is counted as far as it goes (the parser
+//   refuses it).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,26 +19,46 @@
 
 class LntRecordCount {
 public:
+    // ---- the parser's events ----
+    void startContainer(bool isObject);
+    void endContainer();
+    // A member's name, escapes read.
+    void key(std::string_view name);
+    // A value that is no container starts.
+    void scalar();
+
+    // ---- the text, in pieces ----
     void feed(std::string_view piece);
+
     std::uint64_t records() const { return records_; }
 
 private:
     // What a container is to the count.
     enum class Role : std::uint8_t { Other, Top, Diagrams, Diagram, Counted };
+    // The names the rules look for; Other for every other name.
+    enum class Name : std::uint8_t { Other, Diagrams, Objects, Links };
     struct Frame {
         bool isObject = false;
         Role role = Role::Other;
-        bool expectsValue = false;  // the next value starts an element or a member's value
-        std::string key;            // the member whose value comes next (objects)
-        bool keyEscaped = false;
+        Name key = Name::Other;     // the member whose value comes next (objects)
+        bool expectsValue = false;  // the text's next value is an element or a member's value
     };
-
-    void open(bool isObject);
     // A value starts at the top of the stack: an element of a counted array counts.
     void valueStarts();
-    bool keyIs(const Frame& f, std::string_view name) const { return f.keyEscaped || f.key == name; }
+    // The text's key is over: its name, read so far, is told.
+    void keyEnds();
+    void keyCharacter(std::uint32_t c);
 
     std::vector<Frame> stack_;
     std::uint64_t records_ = 0;
-    bool inString_ = false, escape_ = false, stringIsKey_ = false, inScalar_ = false;
+
+    // The text's reading state between pieces.
+    enum class Text : std::uint8_t { Start, Between, String, Escape, Unicode, Scalar };
+    Text text_ = Text::Start;
+    std::size_t markSeen_ = 0;  // bytes of a byte-order mark met at the start
+    bool stringIsKey_ = false;
+    std::string keyRead_;       // the key's characters (up to a few more than any name looked for)
+    bool keyOutside_ = false;   // the key holds a character outside ASCII: none of the names
+    std::uint32_t unicode_ = 0;  // a \u escape's value
+    int unicodeDigits_ = 0;
 };

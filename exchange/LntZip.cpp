@@ -124,6 +124,8 @@ voidpf ZCALLBACK openChecked(voidpf opaque, const void*, int) {
 // The archive at `path` opened for minizip (only a regular file within the bound: minizip reads
 // its own descriptor to it); nullptr with `error` set when it cannot be.
 namespace lntzip {
+
+constexpr size_t kLookPiece = 1u << 16;
 unzFile openArchive(const std::string& path, std::string& error) {
     platform::OutsideFile file = platform::OutsideFile::open(path, LntZipReader::kMaxFileBytes);
     if (!file) {
@@ -138,13 +140,54 @@ unzFile openArchive(const std::string& path, std::string& error) {
     if (uf == nullptr) error = "not a zip archive";
     return uf;
 }
+
+// Hands the look's entry to it in pieces; why the archive is not read further, empty when it is.
+std::string stream(unzFile uf, const LntZipReader::Look& look, const std::function<bool()>& keepGoing) {
+    // Case-sensitive, from the first entry: the one open() keeps of a repeated name.
+    if (unzLocateFile(uf, look.entry.c_str(), 1) != UNZ_OK) return {};  // no such entry: nothing to hand
+    if (unzOpenCurrentFile(uf) != UNZ_OK) return "cannot open entry " + look.entry;
+    std::vector<char> buffer(kLookPiece);
+    std::string failure;
+    uint64_t total = 0;
+    for (;;) {
+        if (keepGoing && !keepGoing()) {
+            failure = "stopped";
+            break;
+        }
+        const int n = unzReadCurrentFile(uf, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (n < 0) {
+            failure = "damaged entry " + look.entry;
+            break;
+        }
+        total += static_cast<uint64_t>(n);
+        if (n == 0) break;
+        if (total > LntZipReader::kMaxEntryBytes) {
+            failure = "entry too large: " + look.entry;
+            break;
+        }
+        if (!look.piece(std::string_view(buffer.data(), static_cast<size_t>(n)))) {
+            failure = "refused";
+            break;
+        }
+    }
+    unzCloseCurrentFile(uf);
+    return failure;
+}
+
 }  // namespace lntzip
 
-bool LntZipReader::open(const std::string& path, const std::function<bool()>& keepGoing) {
+bool LntZipReader::open(const std::string& path, const std::function<bool()>& keepGoing, const Look* look) {
     entries_.clear();
     error_.clear();
     unzFile uf = lntzip::openArchive(path, error_);
     if (uf == nullptr) return false;
+    if (look) {
+        if (std::string refused = lntzip::stream(uf, *look, keepGoing); !refused.empty()) {
+            unzClose(uf);
+            error_ = refused;
+            return false;
+        }
+    }
     std::map<std::string, std::vector<uint8_t>> read;
     uint64_t total = 0;
     std::string failure;
@@ -204,49 +247,6 @@ bool LntZipReader::open(const std::string& path, const std::function<bool()>& ke
     }
     entries_ = std::move(read);
     return true;
-}
-
-bool LntZipReader::streamEntry(const std::string& path, const std::string& name,
-                               const std::function<bool(std::string_view)>& piece, std::string& error,
-                               const std::function<bool()>& keepGoing) {
-    unzFile uf = lntzip::openArchive(path, error);
-    if (uf == nullptr) return false;
-    // Case-sensitive, from the first entry: the one open() keeps of a repeated name.
-    if (unzLocateFile(uf, name.c_str(), 1) != UNZ_OK) {
-        unzClose(uf);
-        return true;  // no such entry: nothing to hand over
-    }
-    if (unzOpenCurrentFile(uf) != UNZ_OK) {
-        unzClose(uf);
-        error = "cannot open entry " + name;
-        return false;
-    }
-    std::vector<char> buffer(1u << 16);
-    bool ok = true;
-    uint64_t total = 0;
-    for (;;) {
-        if (keepGoing && !keepGoing()) {
-            error = "stopped";
-            ok = false;
-            break;
-        }
-        const int n = unzReadCurrentFile(uf, buffer.data(), static_cast<unsigned>(buffer.size()));
-        if (n < 0) {
-            error = "damaged entry " + name;
-            ok = false;
-            break;
-        }
-        total += static_cast<uint64_t>(n);
-        if (n == 0 || !piece(std::string_view(buffer.data(), static_cast<size_t>(n)))) break;
-        if (total > kMaxEntryBytes) {
-            error = "entry too large: " + name;
-            ok = false;
-            break;
-        }
-    }
-    unzCloseCurrentFile(uf);
-    unzClose(uf);
-    return ok;
 }
 
 const std::vector<uint8_t>* LntZipReader::entry(const std::string& name) const {

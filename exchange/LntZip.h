@@ -4,9 +4,10 @@
 // Writing: entries go to a temporary file beside the target, each deflated at level 9 with
 // the current date; `finish` closes the archive and renames it over the target, so a failed
 // export leaves an earlier file of that name as it was.
-// Reading: `open` reads every entry whole and checks it (CRC, declared sizes, the bounds
-// below) before anything is handed out, so a damaged or truncated archive is refused at once
-// and a later look-up cannot fail half-way.
+// Reading: `open` opens the file once; it may first stream one entry to a look (which may
+// refuse the archive), then reads every entry whole and checks it (CRC, declared sizes, the
+// bounds below) before anything is handed out, so a damaged or truncated archive is refused at
+// once and a later look-up cannot fail half-way.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -50,19 +51,22 @@ public:
     // The largest archive file read: every entry stored uncompressed, with room for headers.
     static constexpr uint64_t kMaxFileBytes = kMaxTotalBytes + (64ull << 20);
 
-    // Reads the archive at `path` (only a regular file, at most kMaxFileBytes); on failure
-    // `error()` says why and no entry is held. `keepGoing`, when given, is asked between
-    // pieces: false stops the reading (a failure).
-    bool open(const std::string& path, const std::function<bool()>& keepGoing = {});
+    // What open() hands of one entry as it streams, before any entry is read whole: `piece`
+    // gets the entry of that name (the first one, as open() keeps) in pieces, and answers
+    // false to refuse the archive there.
+    struct Look {
+        std::string entry;
+        std::function<bool(std::string_view)> piece;
+    };
+
+    // Reads the archive at `path` (only a regular file, at most kMaxFileBytes, opened once):
+    // the look's entry, streamed to it holding none of it, then every entry whole. On failure
+    // `error()` says why ("refused" when the look refused) and no entry is held. `keepGoing`,
+    // when given, is asked between pieces: false stops the reading (a failure).
+    bool open(const std::string& path, const std::function<bool()>& keepGoing = {}, const Look* look = nullptr);
     const std::string& error() const { return error_; }
     // The bytes of the entry of that name, or nothing.
     const std::vector<uint8_t>* entry(const std::string& name) const;
-    // Hands the entry of that name (the first one, as open() keeps) to `piece` in pieces,
-    // holding none of it; `piece` answers false to stop there, which is no failure. False when
-    // the archive or the entry cannot be read, or `keepGoing` stopped it: `error` says why.
-    static bool streamEntry(const std::string& path, const std::string& name,
-                            const std::function<bool(std::string_view)>& piece, std::string& error,
-                            const std::function<bool()>& keepGoing = {});
     size_t entryCount() const { return entries_.size(); }
 
 private:

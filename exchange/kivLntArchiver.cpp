@@ -1,15 +1,21 @@
 // The exchange file: container, value encodings, the export walk and the import merge.
 //
 // Import order (nothing is merged until steps 1-3 passed):
-//  1. the container: every entry read whole and checked (LntZipReader);
-//  2. "export.json": bounded nesting, valid JSON, an object whose "diagrams" is a non-empty
-//     array with an object first (the root);
+//  1. the container, opened once: "export.json" streamed through a count of its objects and
+//     links (a document past the bound is refused before it is held), then every entry read
+//     whole and checked (LntZipReader);
+//  2. "export.json": bounded nesting, valid JSON whose objects and links the parser counts
+//     again as it builds them (it stops at the bound, so what it builds is within it whatever
+//     became of the file), an object whose "diagrams" is a non-empty array with an object first
+//     (the root);
 //  3. the import folder's diagram exists;
 //  4. calendars, then locations, materials and work resources, merged (the newer registry
 //     record wins) and mapped by the file's GUIDs;
 //  5. the diagrams, deepest first, each drill-down found by GUID by the object that holds it;
 //  6. the root hung into a new folder of the import folder, named after the diagram (its
 //     display name), saved, entered into the queues.
+// A quit stops steps 2, 5 and 6 within each long one (a large diagram, the tree's new
+// identities, its runs, its rows): nothing is committed and the tree is dropped.
 #include "exchange/kivLntArchiver.h"
 
 #include <algorithm>
@@ -178,39 +184,59 @@ int64_t drillDownHeight(const lntjson::Json& diagrams) {
 // stops it.
 bool keepReading() { return !platform::Jobs::shared().isStopping(); }
 
-// Whether the counted document is within what an import takes; else `error` says it is not.
-bool withinBound(const LntRecordCount& count, std::string& error) {
-    if (count.records() <= documentlimits::kImportedRecords) return true;
-    error = platform::format(kTooManyRecords, static_cast<int64_t>(documentlimits::kImportedRecords));
-    return false;
-}
-
 // Thrown by the parser when a quit stops the parsing of a large document.
 struct ParsingStopped {};
+// Thrown by the parser at the first object or link past the bound.
+struct PastTheBound {};
 // The parser looks at the quit once every so many of its events.
 constexpr uint64_t kParseEventsBetweenLooks = 4096;
 
-// The document parser that builds the JSON tree, looking at the quit as it goes. (The tree
-// parser's callback form cannot serve: it searches a container again at the end of each of
-// its elements, which made an array of a million links a million searches of it.)
-class StoppableParser : public nlohmann::detail::json_sax_dom_parser<lntjson::Json> {
+// The document parser that builds the JSON tree, counting its objects and links as it meets
+// them and looking at the quit as it goes. (The tree parser's callback form cannot serve: it
+// searches a container again at the end of each of its elements, which made an array of a
+// million links a million searches of it.)
+class DocumentParser : public nlohmann::detail::json_sax_dom_parser<lntjson::Json> {
 public:
     using Base = nlohmann::detail::json_sax_dom_parser<lntjson::Json>;
-    explicit StoppableParser(lntjson::Json& root) : Base(root, true) {}
-    bool null() { return look() && Base::null(); }
-    bool boolean(bool v) { return look() && Base::boolean(v); }
-    bool number_integer(number_integer_t v) { return look() && Base::number_integer(v); }
-    bool number_unsigned(number_unsigned_t v) { return look() && Base::number_unsigned(v); }
-    bool number_float(number_float_t v, const string_t& s) { return look() && Base::number_float(v, s); }
-    bool string(string_t& v) { return look() && Base::string(v); }
-    bool start_object(std::size_t n) { return look() && Base::start_object(n); }
-    bool start_array(std::size_t n) { return look() && Base::start_array(n); }
+    DocumentParser(lntjson::Json& root, uint64_t recordLimit) : Base(root, true), limit_(recordLimit) {}
+    bool null() { return scalar() && Base::null(); }
+    bool boolean(bool v) { return scalar() && Base::boolean(v); }
+    bool number_integer(number_integer_t v) { return scalar() && Base::number_integer(v); }
+    bool number_unsigned(number_unsigned_t v) { return scalar() && Base::number_unsigned(v); }
+    bool number_float(number_float_t v, const string_t& s) { return scalar() && Base::number_float(v, s); }
+    bool string(string_t& v) { return scalar() && Base::string(v); }
+    bool start_object(std::size_t n) { return starts(true) && Base::start_object(n); }
+    bool start_array(std::size_t n) { return starts(false) && Base::start_array(n); }
+    bool end_object() {
+        count_.endContainer();
+        return Base::end_object();
+    }
+    bool end_array() {
+        count_.endContainer();
+        return Base::end_array();
+    }
+    bool key(string_t& name) {
+        count_.key(name);
+        return Base::key(name);
+    }
 
 private:
-    bool look() {
+    bool scalar() {
+        count_.scalar();
+        return looked();
+    }
+    bool starts(bool isObject) {
+        count_.startContainer(isObject);
+        return looked();
+    }
+    // Past the bound before anything more is built; the quit now and then.
+    bool looked() {
+        if (count_.records() > limit_) throw PastTheBound{};
         if (++events_ % kParseEventsBetweenLooks == 0 && !keepReading()) throw ParsingStopped{};
         return true;
     }
+    LntRecordCount count_;
+    uint64_t limit_;
     uint64_t events_ = 0;
 };
 
@@ -343,7 +369,10 @@ void readColor(const Json& v, double& red, double& green, double& blue, double& 
 
 // ---- the archiver ----
 
-kivLntArchiver::kivLntArchiver(const std::string& path, bool import) : path_(path), isImport_(import) {
+kivLntArchiver::kivLntArchiver(const std::string& path, bool import, uint64_t recordLimit)
+    : path_(path),
+      isImport_(import),
+      recordLimit_(recordLimit == 0 ? std::numeric_limits<uint64_t>::max() : recordLimit) {
     // The archive is opened when it is used: an import reads and checks it whole first.
 }
 
@@ -485,6 +514,31 @@ void kivLntArchiver::dropImported(kivDiagramm& importFolder, const std::shared_p
     for (const auto& e : tree) kivDiagramm::removeDiagramm(e.diagram);
 }
 
+bool kivLntArchiver::hangImported(kivDiagramm& importFolder, const std::shared_ptr<kivObject>& folder,
+                                  const std::shared_ptr<kivDiagramm>& root) {
+    namespace la = lntarchiver;
+    {
+        // New identities, the runs of the new tree, its rows: a quit cuts each short.
+        cutshort::Scope mayBeCut;
+        root->clearID();
+        if (la::keepReading()) folder->addDrillDown(root);
+        if (la::keepReading()) {
+            kivTaskQueueManager::queueManager().addDiagramm(root, true);
+            folder->hierarchySave();
+        }
+    }
+    if (!la::keepReading()) {
+        // What was saved goes with the import's transaction, which is not committed.
+        kivTaskQueueManager::queueManager().removeDiagramm(root, true);
+        dropImported(importFolder, folder, root);
+        return false;
+    }
+    folder->setIsNeedSave(true);
+    folder->save();
+    importFolder.save();
+    return true;
+}
+
 // Records get their GUIDs with their first save: the tree is saved first (in one transaction),
 // so every object, link end and drill-down is named in the file. A transient tree is not.
 void kivLntArchiver::saveForIdentity(const std::vector<LeveledDiagram>& list) {
@@ -590,28 +644,24 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDiagram() {
         error_ = lntarchiver::kOpenedForExport;
         return nullptr;
     }
-    // A first pass counts the document's records as it streams from the archive, so that a file
-    // past the bound is refused before any of it is held (exchange/DocumentLimits.h).
+    // The archive is opened once. Its document is counted as it streams, so that a file past the
+    // bound is refused before any of it is held (exchange/DocumentLimits.h); the parser counts
+    // again what it builds.
     LntRecordCount count;
-    std::string streamError;
-    const bool streamed = LntZipReader::streamEntry(
-        path_, lntarchiver::kDocumentEntry,
-        [&](std::string_view piece) {
-            count.feed(piece);
-            return count.records() <= documentlimits::kImportedRecords;
-        },
-        streamError, lntarchiver::keepReading);
-    if (!streamed) {
-        error_ = !lntarchiver::keepReading() ? std::string(lntarchiver::kStopped)
-                                             : platform::format(lntarchiver::kDamaged, streamError);
-        return nullptr;
-    }
-    if (!lntarchiver::withinBound(count, error_)) return nullptr;
+    const LntZipReader::Look look{lntarchiver::kDocumentEntry, [&](std::string_view piece) {
+                                      count.feed(piece);
+                                      return count.records() <= recordLimit_;
+                                  }};
     reader_ = std::make_unique<LntZipReader>();
     // A quit stops the reading of a large archive rather than wait for it.
-    if (!reader_->open(path_, lntarchiver::keepReading)) {
-        error_ = !lntarchiver::keepReading() ? std::string(lntarchiver::kStopped)
-                                             : platform::format(lntarchiver::kDamaged, reader_->error());
+    if (!reader_->open(path_, lntarchiver::keepReading, &look)) {
+        if (!lntarchiver::keepReading()) {
+            error_ = lntarchiver::kStopped;
+        } else if (count.records() > recordLimit_) {
+            error_ = platform::format(lntarchiver::kTooManyRecords, static_cast<int64_t>(recordLimit_));
+        } else {
+            error_ = platform::format(lntarchiver::kDamaged, reader_->error());
+        }
         reader_.reset();
         return nullptr;
     }
@@ -626,9 +676,6 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDiagram() {
 
 std::shared_ptr<kivDiagramm> kivLntArchiver::importText(const std::string& text) {
     error_.clear();
-    LntRecordCount count;
-    count.feed(text);
-    if (!lntarchiver::withinBound(count, error_)) return nullptr;
     return importDocument(text);
 }
 
@@ -645,13 +692,16 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(std::string_view tex
     }
     Json doc;
     try {
-        la::StoppableParser parser(doc);
+        la::DocumentParser parser(doc, recordLimit_);
         Json::sax_parse(text.begin(), text.end(), &parser);
     } catch (const Json::exception& e) {
         error_ = platform::format(la::kNotJSON, std::string(e.what()));
         return nullptr;
     } catch (const la::ParsingStopped&) {
         error_ = la::kStopped;
+        return nullptr;
+    } catch (const la::PastTheBound&) {
+        error_ = platform::format(la::kTooManyRecords, static_cast<int64_t>(recordLimit_));
         return nullptr;
     }
     if (!doc.is_object()) {
@@ -750,16 +800,20 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(std::string_view tex
     // Diagrams, last to first: every drill-down is read before the object that holds it.
     std::shared_ptr<kivDiagramm> root;
     for (auto it = diagrams->rbegin(); it != diagrams->rend(); ++it) {
+        if (!it->is_object()) continue;
+        auto d = kivDiagramm::diagrammWithName(std::nullopt, platform::Rect{});
+        {
+            // A quit cuts a large diagram short too.
+            cutshort::Scope readingMayBeCut;
+            lntjson::setupFromJsonCollection(*d, *it, *this);
+        }
+        diagrams_.push_back(d);
         // A quit stops the reading between diagrams; what was read leaves the cache again.
         if (!la::keepReading()) {
-            for (const auto& d : diagrams_) kivDiagramm::removeDiagramm(d);
+            for (const auto& read : diagrams_) kivDiagramm::removeDiagramm(read);
             error_ = la::kStopped;
             return nullptr;
         }
-        if (!it->is_object()) continue;
-        auto d = kivDiagramm::diagrammWithName(std::nullopt, platform::Rect{});
-        lntjson::setupFromJsonCollection(*d, *it, *this);
-        diagrams_.push_back(d);
         if (auto guid = d->kivGUID()) diagramsByGUID_.emplace(*guid, d);
         if (std::next(it) == diagrams->rend()) root = d;
     }
@@ -777,22 +831,10 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(std::string_view tex
     importFolder->addObject(folder);
     folder->save();
     importFolder->fitSize();
-    root->clearID();
-    if (la::keepReading()) {
-        // The runs of the new tree stop at a quit; the tree is then dropped.
-        cutshort::Scope runsMayBeCut;
-        folder->addDrillDown(root);
-    }
-    if (!la::keepReading()) {
-        dropImported(*importFolder, folder, root);
+    if (!hangImported(*importFolder, folder, root)) {
         error_ = la::kStopped;
         return nullptr;
     }
-    kivTaskQueueManager::queueManager().addDiagramm(root, true);
-    folder->hierarchySave();
-    folder->setIsNeedSave(true);
-    folder->save();
-    importFolder->save();
     if (journal) {
         // Not committed: the records keep their need to be saved and the next save writes them.
         if (auto done = journal->commit(); !done) {

@@ -12,6 +12,9 @@
 //   booleans as 0/1, and values outside what the model holds are clamped.
 // - Calendars, then locations, materials and work resources are merged before the diagrams
 //   are read, so that objects find the local record that stands for each GUID of the file.
+// - The objects and links of all diagrams are bounded together: counted as the document streams
+//   from the archive (opened once), and again by the parser as it builds the document, which
+//   stops at the bound.
 // - Counts are bounded (kMaxRecords per registry list and for the calendars, kMaxDiagrams),
 //   so that the merges, whose look-ups are linear, stay bounded too; so is the nesting of
 //   drill-downs (kMaxNesting), which the model's tree walks descend level by level.
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "core/Vocabulary.h"
+#include "exchange/DocumentLimits.h"
 
 class kivDiagramm;
 class kivObject;
@@ -51,7 +55,9 @@ public:
     };
 
     // initWithURL:import: opens the file at `path` for reading (`import`) or creates it anew.
-    kivLntArchiver(const std::string& path, bool import);
+    // An import takes a document of at most `recordLimit` objects and links over all its
+    // diagrams (0: any number).
+    kivLntArchiver(const std::string& path, bool import, uint64_t recordLimit = documentlimits::kImportedRecords);
     ~kivLntArchiver();
     kivLntArchiver(const kivLntArchiver&) = delete;
     kivLntArchiver& operator=(const kivLntArchiver&) = delete;
@@ -71,6 +77,12 @@ public:
     // the folder leaves the import folder and the tree leaves the diagram cache, so nothing of
     // it is saved (its rows go with the import's transaction, which is not committed).
     static void dropImported(kivDiagramm& importFolder, const std::shared_ptr<kivObject>& folder,
+                             const std::shared_ptr<kivDiagramm>& root);
+    // The end of either import, once its tree is read and `folder` is new in the import folder:
+    // the tree takes new identities, becomes the folder's drill-down (its runs start), enters the
+    // task queues and is saved, with the folder and the import folder. Each long step stops at a
+    // quit; false then, and the tree is dropped (dropImported) and out of the queues.
+    static bool hangImported(kivDiagramm& importFolder, const std::shared_ptr<kivObject>& folder,
                              const std::shared_ptr<kivDiagramm>& root);
     // Saves the listed diagrams (each with its objects, links and layers) in one transaction,
     // so every record carries its row id and GUID; nothing when the store cannot be written.
@@ -111,6 +123,7 @@ private:
 
     std::string path_;
     bool isImport_;
+    uint64_t recordLimit_;
     std::unique_ptr<LntZipWriter> writer_;
     std::unique_ptr<LntZipReader> reader_;
     std::vector<std::vector<uint8_t>> filesData_;

@@ -24,6 +24,7 @@
 #include "objects/kivFolder.h"
 #include "objects/kivGroup.h"
 #include "platform/foundation/files/Image.h"
+#include "platform/foundation/runtime/CutShort.h"
 #include "platform/foundation/time/Clock.h"
 #include "scheduling/calendars/kivCalendar.h"
 
@@ -723,6 +724,7 @@ void setupFromJsonCollection(kivDiagramm& diagram, const Json& j, kivLntArchiver
     if (const Json* objects = array(j, k::objects)) {
         diagram.setKivObjects({});
         for (const Json& e : *objects) {
+            if (cutshort::isCut()) break;  // the import drops the tree
             if (!e.is_object()) continue;
             if (auto o = objectFromJsonCollection(e, archiver)) diagram.addObject(o, true);
         }
@@ -730,6 +732,7 @@ void setupFromJsonCollection(kivDiagramm& diagram, const Json& j, kivLntArchiver
     if (const Json* links = array(j, k::links)) {
         diagram.setKivLinks({});
         for (const Json& e : *links) {
+            if (cutshort::isCut()) break;
             if (!e.is_object()) continue;
             auto link = linkWithJsonCollection(e);
             // A link whose end matches no object of this diagram is dropped.

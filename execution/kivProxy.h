@@ -3,6 +3,8 @@
 // the master's id; the master itself is looked up on first use. Proxies join flows across
 // diagrams: a master starts no earlier than its proxies with inputs are reached, and each such
 // proxy completes when its master is done (kivProxyWatch keeps the pairs).
+#include <atomic>
+
 #include "core/kivObject.h"
 
 class kivProxy : public kivObject {
@@ -61,4 +63,6 @@ private:
     platform::Rect fullContentRectFor(const platform::Rect& r);
 
     std::weak_ptr<kivObject> master_;
+    // A look at the watch is scheduled on the main thread and has not run yet.
+    std::atomic<bool> watchAsked_{false};
 };

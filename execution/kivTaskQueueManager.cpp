@@ -170,10 +170,10 @@ void kivTaskQueueManager::addDiagramm(const std::shared_ptr<kivDiagramm>& d, boo
     if (added) queueChangedPost(nullptr);
 }
 
-void kivTaskQueueManager::removeFolderDiagramm(const std::shared_ptr<kivDiagramm>& d) {
+void kivTaskQueueManager::removeDiagramm(const std::shared_ptr<kivDiagramm>& d, bool withFolders) {
     if (!d) return;
     kivDiagramm::ObjectList running;
-    d->addActiveObjectsTo(running);
+    d->addActiveObjectsTo(running, withFolders);
     for (const auto& o : running) removeObject(o);
 }
 

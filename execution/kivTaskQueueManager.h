@@ -54,7 +54,9 @@ public:
 
     void addFolderDiagramm(const std::shared_ptr<kivDiagramm>& d) { addDiagramm(d, false); }
     void addDiagramm(const std::shared_ptr<kivDiagramm>& d, bool withFolders);
-    void removeFolderDiagramm(const std::shared_ptr<kivDiagramm>& d);
+    void removeFolderDiagramm(const std::shared_ptr<kivDiagramm>& d) { removeDiagramm(d, false); }
+    // Takes out what addDiagramm put in (an import dropped at a quit).
+    void removeDiagramm(const std::shared_ptr<kivDiagramm>& d, bool withFolders);
     // Empties the queues and fills them again from the store's running objects.
     void setupTasks();
     // Drops the filtered view of every queue.

@@ -1,16 +1,23 @@
-// What an import takes, counted before a file is decoded: the objects and links over all its
-// diagrams, from an exchange document's text as it streams and from a diagram archive in place.
-// The counts are exact for what the program writes, never below what the readers take for
-// anything else; and the program's own export of a plan comes back as it was exported.
+// What an import takes: the objects and links over all its diagrams, counted by the reader that
+// decodes them, on the bytes it decodes (an exchange document also as it streams, with the
+// parser's own events). The counts are exact for what the program writes and keep the bound for
+// anything else (records with a second class key, one record named many times, a byte-order
+// mark, a file rewritten while it is read); and the program's own export of a plan comes back
+// as it was exported.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "exchange/DiagramFile.h"
 #include "exchange/LntJson.h"
 #include "exchange/LntRecordCount.h"
 #include "objects/kivFolder.h"
+#include "tests/common/LargeDocuments.h"
+#include "tests/common/RewriteOnAccess.h"
+#include "tests/common/SharedRecordFiles.h"
+#include "tests/exchange/ArchiveBytes.h"
 #include "tests/exchange/ExchangeTestSupport.h"
 
 namespace exchangetest {
@@ -21,6 +28,41 @@ uint64_t countedText(std::string_view text, size_t piece) {
     for (size_t at = 0; at < text.size(); at += piece) count.feed(text.substr(at, piece));
     return count.records();
 }
+
+// The same rules told the parser's events, as the importer's parser tells them.
+struct ParsedCount : nlohmann::json_sax<lntjson::Json> {
+    LntRecordCount count;
+    bool null() override { return scalar(); }
+    bool boolean(bool) override { return scalar(); }
+    bool number_integer(number_integer_t) override { return scalar(); }
+    bool number_unsigned(number_unsigned_t) override { return scalar(); }
+    bool number_float(number_float_t, const string_t&) override { return scalar(); }
+    bool string(string_t&) override { return scalar(); }
+    bool binary(binary_t&) override { return scalar(); }
+    bool start_object(std::size_t) override { return starts(true); }
+    bool end_object() override { return ends(); }
+    bool start_array(std::size_t) override { return starts(false); }
+    bool end_array() override { return ends(); }
+    bool key(string_t& name) override {
+        count.key(name);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool scalar() {
+        count.scalar();
+        return true;
+    }
+    bool starts(bool isObject) {
+        count.startContainer(isObject);
+        return true;
+    }
+    bool ends() {
+        count.endContainer();
+        return true;
+    }
+};
 
 TEST(LntRecordCount, CountsTheObjectsAndLinksOfEveryDiagramWhateverThePieces) {
     struct Case {
@@ -40,12 +82,22 @@ TEST(LntRecordCount, CountsTheObjectsAndLinksOfEveryDiagramWhateverThePieces) {
         {R"({"diagrams":[{"obj\u0065cts":[{},{}]}]})", 2},
         {R"({"diagrams":[{"links":[{}],"links":[{},{}]}]})", 3},
         {R"(  { "diagrams" : [ { "objects" : [ { } , { } ] } ] } )", 2},
+        // A key that only begins like one of the names, escaped or not, is another name.
+        {R"({"diagrams":[{"objects ":[{},{}],"link":[{}],"objectsX":[{}]}]})", 0},
+        {R"({"diagrams":[{"objects":[{},{}],""links":[{}]}]})", 2},
+        // A byte-order mark before the document, as the parser skips it.
+        {"\xEF\xBB\xBF{\"diagrams\":[{\"links\":[{},{},{}]}]}", 3},
         {"", 0},
         {"[[[[", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);
         for (size_t piece : {size_t{1}, size_t{3}, size_t{1} << 20}) EXPECT_EQ(countedText(c.document, piece), c.records);
+        // Of a document the parser reads, its own events give the same count.
+        ParsedCount parsed;
+        if (lntjson::Json::sax_parse(std::string_view(c.document), &parsed)) {
+            EXPECT_EQ(parsed.count.records(), c.records);
+        }
     }
 }
 
@@ -88,6 +140,103 @@ TEST_F(ImportBoundTest, TheCountsOfTheProgramsOwnFilesAreExact) {
         if (d.contains("links")) listed += d["links"].size();
     }
     EXPECT_EQ(countedText(*text, 4096), listed);
+}
+
+// Each file refused by a bound of five, or imported within it: the reader counts the class it
+// decodes, every naming of a record, and the objects of a document after a byte-order mark.
+TEST_F(ImportBoundTest, EachFileIsRefusedOrImportedWithinTheBound) {
+    constexpr uint64_t kBound = 5;
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<bool(const std::string& path)> write;
+        int64_t records;  // what the import holds; -1: refused
+    };
+    auto archive = [](std::vector<uint8_t> bytes) {
+        return [bytes](const std::string& path) { return plenvio_test::writeBytes(path, bytes); };
+    };
+    auto document = [](std::string text) {
+        return [text](const std::string& path) { return plenvio_test::writeExchangeText(path, text); };
+    };
+    const Case cases[] = {
+        {"ten records with a second class key", "second-class-key.pvd", archive(plenvio_test::repeatedClassKeyArchive(10)), -1},
+        {"five records with a second class key", "second-class-key-5.pvd", archive(plenvio_test::repeatedClassKeyArchive(5)), 5},
+        {"one record named ten times", "one-record-named-ten-times.pvd", archive(plenvio_test::sharedRecordArchive(10)), -1},
+        {"one record named five times", "one-record-named-five-times.pvd", archive(plenvio_test::sharedRecordArchive(5)), 5},
+        {"a proxy named twenty times among two more", "shared-proxies.pvd", archive(plenvio_test::sharedProxyArchive(20, 2)), -1},
+        {"ten links after a byte-order mark", "byte-order-mark.lnt", document(bom + plenvio_test::lntDocument(2, 10)), -1},
+        {"five records after a byte-order mark", "byte-order-mark-5.lnt", document(bom + plenvio_test::lntDocument(3, 2)), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = lntPath(c.name);
+        ASSERT_TRUE(c.write(path));
+        // The shapes past the bound are seeds of the fuzzers of both readers.
+        if (c.records < 0) {
+            std::ifstream in(path, std::ios::binary);
+            const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+            keepFuzzSeed(std::string_view(c.name).ends_with(".pvd") ? "ArchiveReaderFuzzer" : "ExchangeFileFuzzer", c.name,
+                         bytes);
+        }
+        const size_t reported = delegate->reportedErrors().size();
+        const uint64_t id = DiagramFile::importFile(path, kBound);
+        if (c.records < 0) {
+            EXPECT_EQ(id, 0u) << "imported";
+            if (delegate->reportedErrors().size() == reported) {
+                ADD_FAILURE() << "refused without a reason";
+            } else {
+                EXPECT_NE(delegate->reportedErrors().back().find("more than 5 objects and links"), std::string::npos)
+                    << delegate->reportedErrors().back();
+            }
+            continue;
+        }
+        ASSERT_NE(id, 0u) << (delegate->reportedErrors().empty() ? "" : delegate->reportedErrors().back());
+        auto root = kivDiagramm::loadByID(id);
+        ASSERT_TRUE(root);
+        EXPECT_LE(root->kivObjects().size() + root->kivLinks().size(), static_cast<size_t>(c.records));
+    }
+}
+
+// A file rewritten in place while it is read (as a sync tool rewrites one), past the bound
+// after the reader first met it within: at the second opening of an exchange file, at the
+// second read of an archive. What is imported is within the bound, or the file is refused.
+TEST_F(ImportBoundTest, AFileRewrittenWhileItIsReadIsNotDecodedUncounted) {
+    constexpr uint64_t kBound = 5;
+    const std::string small = lntPath("small.lnt"), large = lntPath("large.lnt");
+    ASSERT_TRUE(plenvio_test::writeLntFile(small, 3, 0));
+    ASSERT_TRUE(plenvio_test::writeLntFile(large, 12, 0));
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto bytesOf = [](const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); };
+    struct Case {
+        const char* name;
+        std::string first, then;
+        plenvio_test::RewriteOnAccess::At at;
+    };
+    const Case cases[] = {
+        {"rewritten.lnt", read(small), read(large), plenvio_test::RewriteOnAccess::At::Open},
+        {"rewritten.pvd", bytesOf(plenvio_test::sharedRecordArchive(3)), bytesOf(plenvio_test::sharedRecordArchive(12)),
+         plenvio_test::RewriteOnAccess::At::Read},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = lntPath(c.name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.first;
+        plenvio_test::RewriteOnAccess rewrite(path, c.at, 2, c.then);
+        if (!rewrite.available()) GTEST_SKIP() << "fanotify is not available here";
+        const size_t reported = delegate->reportedErrors().size();
+        const uint64_t id = DiagramFile::importFile(path, kBound);
+        if (id == 0) {
+            ASSERT_GT(delegate->reportedErrors().size(), reported);
+            continue;
+        }
+        auto root = kivDiagramm::loadByID(id);
+        ASSERT_TRUE(root);
+        EXPECT_LE(root->kivObjects().size() + root->kivLinks().size(), static_cast<size_t>(kBound));
+    }
 }
 
 // ---- the program's own export comes back as it was ----

@@ -459,12 +459,13 @@ TEST_F(ArchiveGraph, ADecodingStopsWhenToldNotToGoOn) {
     ASSERT_FALSE(stopped.ok());
     EXPECT_EQ(stopped.error(), "stopped");
     EXPECT_EQ(asked, 3);
-    // Going on, the same bytes decode whole, asked once per few hundred records.
+    // Going on, the same bytes decode whole, asked once per few hundred references to records
+    // (each node is met once as a child and once more as its children's parent).
     asked = 0;
     auto whole = KeyedUnarchiver::unarchivedValue(data, kAllowed, nullptr, [&asked] {
         ++asked;
         return true;
     });
     ASSERT_TRUE(whole.ok()) << whole.error();
-    EXPECT_EQ(asked, static_cast<int>(2001 / KeyedUnarchiver::kKeepGoingRecords));
+    EXPECT_EQ(asked, static_cast<int>((2001 + 2000) / KeyedUnarchiver::kKeepGoingRecords));
 }

@@ -17,6 +17,7 @@
 #include "tests/common/ExpandingPlist.h"
 #include "tests/common/RunProgram.h"
 #include "tests/common/SharedDrillDowns.h"
+#include "tests/common/SharedRecordFiles.h"
 #include "tests/common/TestHome.h"
 
 namespace {
@@ -169,6 +170,37 @@ TEST(PlenvioExecutable, ASignalWhileALargePlanIsImportedQuitsPromptly) {
     EXPECT_FALSE(std::filesystem::exists(data / "Documents" / "kivbase.sqlite-wal"));
     EXPECT_NE(readFile(data / "import-queue.txt").find("plan.lnt"), std::string::npos);
     EXPECT_NE(readFile(log).find("stopped"), std::string::npos) << readFile(log);
+}
+
+// A signal while an archive is imported whose object list names one proxy 200,000 times among
+// 2,000 more proxies of a master listed last (each proxy's link looks for its master through the
+// whole list): the application ends promptly whatever step of the import it meets, and the
+// file waits in the list of files to import for the next start. Each step looks at the quit
+// well within 2 s (0.2-0.9 s here on a loaded machine); the test allows 5 s so that a run beside
+// the windowed tests does not fail it, where an import that ignores the quit goes on past 20 s.
+TEST(PlenvioExecutable, ASignalDuringAnImportOfSharedReferencesIsAnsweredPromptly) {
+    const auto file = plenvio_test::home() / "shared-proxy.pvd";
+    ASSERT_TRUE(plenvio_test::writeBytes(file, plenvio_test::sharedProxyArchive(200000, 2000)));
+    const auto errors = plenvio_test::home() / "stderr.txt";
+    const auto queue = plenvio_test::home() / "data" / "import-queue.txt";
+    // The sanitizers' leak check as the process ends takes over a second of its own: not part
+    // of the answer to the signal.
+    const pid_t pid = plenvio_test::spawnProgram(plenvio_test::besideTests(PLENVIO_BIN),
+                                                 {"--headless", "--size", "320x240", file.string()},
+                                                 {"ASAN_OPTIONS=detect_leaks=0"}, errors);
+    ASSERT_GT(pid, 0);
+    bool started = false;
+    for (int i = 0; i < 1200 && !started; ++i) {
+        started = readFile(queue).find("started ") != std::string::npos;
+        if (!started) usleep(50'000);
+    }
+    ASSERT_TRUE(started) << readFile(errors);
+    usleep(1'500'000);  // into the reading and the linking of the tree
+    int status = 0;
+    ASSERT_TRUE(endsAfterSignal(pid, 5, status)) << "still running 5 s after the signal\n" << readFile(errors);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(readFile(queue).find("shared-proxy.pvd"), std::string::npos) << readFile(errors);
 }
 
 // A 2 MB settings file whose array holds 2 million references to one array of three: libplist

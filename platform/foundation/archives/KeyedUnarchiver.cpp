@@ -76,6 +76,7 @@ struct KeyedUnarchiver::Impl {
         ClassKind kind = ClassKind::Record;
         bool lookedUp = false;  // the registry consulted (record classes only)
         bool allowed = false;
+        std::int8_t counted = -1;  // under a record bound: whether it counts; -1 not asked yet
         std::shared_ptr<const CodingRegistry::Entry> entry;
     };
     // A dictionary whose keys are being read, and where its next key is likely to stand.
@@ -102,6 +103,8 @@ struct KeyedUnarchiver::Impl {
     std::size_t depth = 0;
     std::uint64_t nodeBudget = 0;  // values rebuilt
     std::uint64_t byteBudget = 0;  // bytes of text and data copied
+    RecordBound bound;
+    std::uint64_t referencesCounted = 0;  // references to counted records met
 
     explicit Impl(KeyedUnarchiver& o) : owner(o) {}
 
@@ -300,7 +303,8 @@ struct KeyedUnarchiver::Impl {
     }
 
     // A value written in a record's key: inline, or a UID to an entry of "$objects".
-    ArchiveValue valueOf(const PlistObject& o, bool weak) {
+    // `countedAlready`: the reference was counted against the record bound (a list's item).
+    ArchiveValue valueOf(const PlistObject& o, bool weak, bool countedAlready = false) {
         if (failed()) return {};
         if (o.kind != PlistKind::Uid) return inlineValue(o);
         std::uint64_t index = 0;
@@ -308,7 +312,7 @@ struct KeyedUnarchiver::Impl {
         if (!objectOf(objectAt(o, &index), object)) return {};
         if (!spend(0)) return {};
         if (object.kind != PlistKind::Dictionary) return inlineValue(object);
-        return recordValue(index, object, weak);
+        return recordValue(index, object, weak, countedAlready);
     }
 
     ArchiveValue valueOfNode(PlistIndex node, bool weak) {
@@ -317,8 +321,10 @@ struct KeyedUnarchiver::Impl {
         return valueOf(o, weak);
     }
 
-    // The class record a record names through "$class", read once per archive.
-    ClassRecord* classOf(const PlistObject& record) {
+    // The class record a record names through "$class", read once per archive. Every reading
+    // of a record's class comes here, so the record bound counts the class that is decoded.
+    // `again`: the name counts against the budget as if read again (not when only counting).
+    ClassRecord* classOf(const PlistObject& record, bool again = true) {
         PlistObject ref;
         std::uint64_t hint = record.count - 1;  // the archiver writes "$class" last
         if (!objectOf(field(record, kClassKey, hint), ref) || ref.kind != PlistKind::Uid) {
@@ -330,7 +336,7 @@ struct KeyedUnarchiver::Impl {
         if (failed()) return nullptr;
         if (node != kNoNode && slotOf[index] != 0 && slots[slotOf[index] - 1].classRead != 0) {
             ClassRecord& known = classRecords[slots[slotOf[index] - 1].classRead - 1];
-            return spend(known.name.size()) ? &known : nullptr;  // as reading the name again would
+            return !again || spend(known.name.size()) ? &known : nullptr;  // as reading the name again would
         }
         PlistObject classRecord;
         std::string name;
@@ -355,9 +361,52 @@ struct KeyedUnarchiver::Impl {
         ~DepthGuard() { --impl.depth; }
     };
 
-    ArchiveValue recordValue(std::uint64_t index, const PlistObject& record, bool weak) {
+    // Counts one reference to a record of the class against the bound; false (failing the
+    // archive) one past it.
+    bool count(ClassRecord& cls) {
+        if (bound.limit == 0) return true;
+        if (cls.counted < 0) cls.counted = bound.counts && bound.counts(cls.name) ? 1 : 0;
+        if (cls.counted == 0 || ++referencesCounted <= bound.limit) return true;
+        referencesCounted = bound.limit + 1;
+        fail(kPastRecordBound);
+        return false;
+    }
+
+    // Item `i` of a container's list, which must be a reference; false (failing the archive)
+    // when it is not.
+    bool itemAt(const PlistObject& array, std::uint64_t i, PlistObject& item) {
+        if (!objectOf(plist.item(array, i), item)) {
+            if (!failed()) fail(kDamagedPlist);
+            return false;
+        }
+        if (item.kind != PlistKind::Uid) {
+            fail("archive holds a container item that is not a reference");
+            return false;
+        }
+        return true;
+    }
+
+    // Counts the references of a list's items to records, before any item is decoded. Checks
+    // each item as decoding it would; false (failing the archive) for a damaged one.
+    bool countItems(const PlistObject& array) {
+        for (std::uint64_t i = 0; i < array.count; ++i) {
+            PlistObject item, target;
+            if (!itemAt(array, i, item)) return false;
+            if (!objectOf(objectAt(item), target)) {
+                if (failed()) return false;
+                continue;  // "$null"
+            }
+            if (target.kind != PlistKind::Dictionary) continue;
+            ClassRecord* cls = classOf(target, false);
+            if (!cls || !count(*cls)) return false;
+        }
+        return true;
+    }
+
+    ArchiveValue recordValue(std::uint64_t index, const PlistObject& record, bool weak, bool countedAlready) {
         ClassRecord* classRecord = classOf(record);
         if (!classRecord) return {};
+        if (!countedAlready && !count(*classRecord)) return {};
         DepthGuard depthGuard(*this);
         if (!depthGuard.ok) return {};
         if (classRecord->kind == ClassKind::Record) return customRecord(index, record, *classRecord, weak);
@@ -380,18 +429,13 @@ struct KeyedUnarchiver::Impl {
             if (!failed()) fail(std::string("archive holds a container without \"") + name + "\"");
             return false;
         }
+        const bool itemsCounted = bound.limit != 0;
+        if (itemsCounted && !countItems(array)) return false;
         out.reserve(std::min<std::uint64_t>(array.count, 4096));
         for (std::uint64_t i = 0; i < array.count; ++i) {
             PlistObject item;
-            if (!objectOf(plist.item(array, i), item)) {
-                if (!failed()) fail(kDamagedPlist);
-                return false;
-            }
-            if (item.kind != PlistKind::Uid) {
-                fail("archive holds a container item that is not a reference");
-                return false;
-            }
-            out.push_back(valueOf(item, false));
+            if (!itemAt(array, i, item)) return false;
+            out.push_back(valueOf(item, false, itemsCounted));
             if (failed()) return false;
         }
         return true;
@@ -489,6 +533,10 @@ struct KeyedUnarchiver::Impl {
     }
 
     ArchiveValue customRecord(std::uint64_t index, const PlistObject& record, ClassRecord& cls, bool weak) {
+        if (++owner.recordsMet_ % kKeepGoingRecords == 0 && owner.keepGoing_ && !owner.keepGoing_()) {
+            fail("stopped");
+            return {};
+        }
         Slot& entry = slot(index);
         if (entry.state == State::Done) return entry.record ? ArchiveValue(entry.record) : ArchiveValue();
         if (entry.state == State::InProgress) {
@@ -507,10 +555,6 @@ struct KeyedUnarchiver::Impl {
         }
         if (!cls.allowed) {
             fail("archive holds a record of class \"" + cls.name + "\", which is not allowed here");
-            return {};
-        }
-        if (++owner.recordsBegun_ % kKeepGoingRecords == 0 && owner.keepGoing_ && !owner.keepGoing_()) {
-            fail("stopped");
             return {};
         }
         std::shared_ptr<Coding> object = cls.entry->factory ? cls.entry->factory() : nullptr;
@@ -604,15 +648,20 @@ KeyedUnarchiver::~KeyedUnarchiver() = default;
 ArchiveResult<ArchiveValue> KeyedUnarchiver::unarchivedValue(const std::vector<std::uint8_t>& data,
                                                              std::vector<std::string> allowedClasses,
                                                              CoderDelegate* delegate,
-                                                             std::function<bool()> keepGoing) {
+                                                             std::function<bool()> keepGoing, RecordBound bound) {
     KeyedUnarchiver coder(data, std::move(allowedClasses));
     coder.setDelegate(delegate);
     coder.setKeepGoing(std::move(keepGoing));
+    coder.setRecordBound(std::move(bound));
     ArchiveValue root = coder.decodeValue(kRootKey);
     coder.finishDecoding();
     if (coder.failed()) return ArchiveResult<ArchiveValue>::failure(coder.error());
     return ArchiveResult<ArchiveValue>::success(std::move(root));
 }
+
+void KeyedUnarchiver::setRecordBound(RecordBound bound) { impl_->bound = std::move(bound); }
+
+std::uint64_t KeyedUnarchiver::recordsCounted() const { return impl_->referencesCounted; }
 
 void KeyedUnarchiver::failWithError(const std::string& message) {
     if (error_.empty()) error_ = message.empty() ? std::string("damaged archive") : message;

@@ -14,6 +14,10 @@
 // - Record classes must be registered in CodingRegistry and allowed by the caller (the
 //   class or one of its registered ancestors is in the allowed list); the platform's value
 //   classes (strings, numbers, data, dates, UUIDs, arrays, sets, dictionaries) always are.
+// - With a record bound, every reference to a record of a counted class that the decoding
+//   meets counts, as it meets it (a record referred to from many places counts at each), and
+//   the decoding stops one past the bound. The class is the one the decoding reads from the
+//   record's "$class", so no record is decoded without being counted.
 // One thread uses an unarchiver at a time; each thread may have its own.
 #include <cstdint>
 #include <functional>
@@ -30,6 +34,14 @@
 
 namespace platform {
 
+// How many records of some classes one decoding may meet (see the invariants above). The
+// references a list holds are counted together, before any of its items is decoded, so a list
+// past the bound is refused without building what it names.
+struct ArchiveRecordBound {
+    std::function<bool(std::string_view className)> counts;  // the classes counted
+    std::uint64_t limit = 0;                                  // 0: no bound
+};
+
 class KeyedUnarchiver {
 public:
     // Opens the archive; failed() tells whether the bytes are a keyed archive at all. The
@@ -41,11 +53,16 @@ public:
     KeyedUnarchiver(const KeyedUnarchiver&) = delete;
     KeyedUnarchiver& operator=(const KeyedUnarchiver&) = delete;
 
+    using RecordBound = ArchiveRecordBound;
+    // The error of an archive that went past its record bound.
+    static constexpr const char* kPastRecordBound = "archive holds more records than its bound";
+
     // The "root" value of an archive.
     static ArchiveResult<ArchiveValue> unarchivedValue(const std::vector<std::uint8_t>& data,
                                                        std::vector<std::string> allowedClasses,
                                                        CoderDelegate* delegate = nullptr,
-                                                       std::function<bool()> keepGoing = {});
+                                                       std::function<bool()> keepGoing = {},
+                                                       RecordBound bound = {});
     // The "root" record as a T; a root of another kind or class is an error, a null root
     // (or a record that decoded as nothing) gives nullptr.
     template <class T>
@@ -69,10 +86,15 @@ public:
     // may set it while it decodes, and the records decoded after that see the new one.
     void setDelegate(CoderDelegate* delegate) { delegate_ = delegate; }
     CoderDelegate* delegate() const { return delegate_; }
-    // Asked every kKeepGoingRecords records: NO fails the archive ("stopped"), so that a quit
-    // need not wait for a large one to be decoded.
+    // Asked every kKeepGoingRecords references to records (a record named again counts too):
+    // NO fails the archive ("stopped"), so that a quit need not wait for a large one to be
+    // decoded.
     static constexpr std::uint64_t kKeepGoingRecords = 256;
     void setKeepGoing(std::function<bool()> keepGoing) { keepGoing_ = std::move(keepGoing); }
+    // Set before anything is decoded.
+    void setRecordBound(RecordBound bound);
+    // The references to counted records met so far (one past the limit at most).
+    std::uint64_t recordsCounted() const;
 
     // Keys of the record being decoded (or of "$top" outside any record). A missing key
     // reads as 0, NO, empty or null; a key holding a value of another kind fails the archive.
@@ -148,7 +170,7 @@ private:
     std::string error_;
     CoderDelegate* delegate_ = nullptr;
     std::function<bool()> keepGoing_;
-    std::uint64_t recordsBegun_ = 0;
+    std::uint64_t recordsMet_ = 0;
 };
 
 }  // namespace platform
