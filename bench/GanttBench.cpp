@@ -10,8 +10,11 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,23 +198,32 @@ void BM_GanttChartDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_GanttChartDraw)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+// With PLENVIO_BENCH_PDF_DIR set, each PDF bench leaves its last document there, named after
+// the bench and its size (GanttPdf_10000.pdf), so that two builds' pages can be compared.
+void keepPdf(const std::string& name, int64_t n, const std::vector<uint8_t>& pdf) {
+    const char* dir = std::getenv("PLENVIO_BENCH_PDF_DIR");
+    if (!dir) return;
+    std::ofstream out(std::string(dir) + "/" + name + "_" + std::to_string(n) + ".pdf", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+}
+
 // Prints the diagram's chart as PDF once an iteration, with its CPU time and size as counters.
 // A print that made no PDF fails the bench.
-void measurePdf(benchmark::State& state, const std::shared_ptr<kivDiagramm>& d) {
+void measurePdf(benchmark::State& state, const std::string& name, const std::shared_ptr<kivDiagramm>& d) {
     kivGanttCache cache;
     cache.setDiagramm(d);
     double cpu = 0;
-    size_t bytes = 0;
+    std::optional<std::vector<uint8_t>> data;
     for (auto _ : state) {
-        cpu += benchtime::cpuMsOf([&] {
-            auto data = cache.makePDFDataLandscape(false, false);
-            bytes = data ? data->size() : 0;
-        });
-        if (bytes == 0) {
+        data.reset();
+        cpu += benchtime::cpuMsOf([&] { data = cache.makePDFDataLandscape(false, false); });
+        if (!data || data->empty()) {
             state.SkipWithError("no PDF was made");
             break;
         }
     }
+    const size_t bytes = data ? data->size() : 0;
+    if (data) keepPdf(name, state.range(0), *data);
     state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
     state.counters["kb"] = static_cast<double>(bytes) / 1024;
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -221,7 +233,7 @@ void measurePdf(benchmark::State& state, const std::shared_ptr<kivDiagramm>& d) 
 // Each page should cost the same whatever the chart's length: a page draws its own rows and
 // the arrows that reach it. Target: under 2 s at 10,000, and within 12 times the 1,000.
 void BM_GanttPdf(benchmark::State& state) {
-    measurePdf(state, ganttScene(state.range(0)).diagram);
+    measurePdf(state, "GanttPdf", ganttScene(state.range(0)).diagram);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_GanttPdf)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -253,7 +265,7 @@ void BM_GanttPdfToned(benchmark::State& state) {
         state.SkipWithError("the first task is not in exactly one coloured group");
         return;
     }
-    measurePdf(state, d);
+    measurePdf(state, "GanttPdfToned", d);
 }
 BENCHMARK(BM_GanttPdfToned)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -285,10 +285,12 @@ void CairoContext::fill(FillRule rule) {
     cairo_new_path(cr_);
 }
 
+void CairoContext::strokeKeepingPath(cairo_t* cr) { cairo_stroke_preserve(cr); }
+
 void CairoContext::stroke() {
     setSourceColor(state().stroke);
     Rect extents = hasShadow() ? userStrokeExtents(cr_) : Rect{};
-    withShadow(extents, [](cairo_t* cr) { cairo_stroke_preserve(cr); });
+    withShadow(extents, [this](cairo_t* cr) { strokeKeepingPath(cr); });
     cairo_new_path(cr_);
 }
 
@@ -304,7 +306,7 @@ void CairoContext::fillStroke(FillRule rule) {
         cairo_pattern_t* fillSource = cairo_pattern_reference(cairo_get_source(cr));
         fillWithAlpha(cr, alpha, pattern);
         cairo_set_source_rgba(cr, strokeColor.r, strokeColor.g, strokeColor.b, strokeColor.a);
-        cairo_stroke_preserve(cr);
+        strokeKeepingPath(cr);
         cairo_set_source(cr, fillSource);
         cairo_pattern_destroy(fillSource);
     });

@@ -82,6 +82,8 @@ public:
     double backingScale() const override { return backingScale_; }
 
 protected:
+    // Strokes the current path of `cr` (this context's or a shadow mask's) and keeps it.
+    virtual void strokeKeepingPath(_cairo* cr);
     // Depth of save() calls; restoreToDepth undoes the ones above `depth`.
     std::size_t saveDepth() const;
     void restoreToDepth(std::size_t depth);

@@ -3,6 +3,8 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <cmath>
+
 #include "platform/foundation/log/Log.h"
 #include "platform/graphics/TextLayout.h"
 
@@ -87,6 +89,33 @@ const std::vector<std::uint8_t>& PdfContext::finish() {
         }
     }
     return *bytes_;
+}
+
+// Cairo writes a stroke made under a scaling transform as "q 1 0 0 1 0 0 cm … Q" around its
+// path: six numbers and two operators more on every stroke of a page drawn at a scale (the
+// printed Gantt chart draws at 2/3). The path is held in device space already, and under a
+// uniform scale s without rotation the pen is the same circle and the dashes the same
+// lengths when width, dashes and phase are taken times s at the identity transform, so the
+// stroke is made there and writes the same path, width and dashes without the wrapper.
+void PdfContext::strokeKeepingPath(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double s = std::fabs(m.xx);
+    if (cr != cairo() || m.xy != 0 || m.yx != 0 || std::fabs(m.yy) != s || s == 1 || s == 0) {
+        CairoContext::strokeKeepingPath(cr);
+        return;
+    }
+    std::vector<double> dashes(static_cast<std::size_t>(cairo_get_dash_count(cr)));
+    double phase = 0;
+    if (!dashes.empty()) cairo_get_dash(cr, dashes.data(), &phase);
+    for (double& d : dashes) d *= s;
+    const double width = cairo_get_line_width(cr) * s;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_line_width(cr, width);
+    if (!dashes.empty()) cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), phase * s);
+    cairo_stroke_preserve(cr);
+    cairo_restore(cr);
 }
 
 Rect PdfContext::pdfRect(const Rect& r) const {

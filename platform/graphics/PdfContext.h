@@ -30,6 +30,9 @@ public:
     void addLinkToDestination(const Rect& r, const std::string& name) override;
     void addDestination(const std::string& name, Point at) override;
 
+protected:
+    void strokeKeepingPath(_cairo* cr) override;
+
 private:
     // `r` through the transform, in the open page's bottom-up space.
     Rect pdfRect(const Rect& r) const;

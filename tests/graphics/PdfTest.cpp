@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <poppler.h>
 
+#include <cairo-pdf.h>
+
 #include <cmath>
+#include <functional>
 
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/PdfContext.h"
@@ -53,6 +56,58 @@ std::vector<Link> pageLinks(const PdfDocument& doc, int index) {
     g_object_unref(page);
     std::sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.rect.y < b.rect.y; });
     return links;
+}
+
+cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// One page of `size` drawn by `draw`: through the PDF context, or (the reference) through a
+// plain cairo context over cairo's own PDF surface, which writes each operation as cairo has it.
+std::vector<std::uint8_t> onePage(Size size, const std::function<void(Context&)>& draw, bool reference) {
+    if (!reference) {
+        PdfContext pdf(Rect{0, 0, size.width, size.height});
+        pdf.beginPage();
+        draw(pdf);
+        pdf.endPage();
+        return pdf.finish();
+    }
+    std::vector<std::uint8_t> bytes;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendTo, &bytes, size.width, size.height);
+    cairo_t* cr = cairo_create(surface);
+    {
+        CairoContext ctx(cr);
+        draw(ctx);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    return bytes;
+}
+
+// The largest difference of a colour channel between the first pages of two documents, drawn
+// by poppler at three pixels a point.
+int largestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, Size size) {
+    auto first = PdfDocument::fromData(a), second = PdfDocument::fromData(b);
+    if (!first || !second) return 256;
+    ImageContext one(size, 3, true), other(size, 3, true);
+    first->drawPage(0, one, Rect{0, 0, size.width, size.height});
+    second->drawPage(0, other, Rect{0, 0, size.width, size.height});
+    int most = 0;
+    for (int y = 0; y < one.pixelHeight(); ++y)
+        for (int x = 0; x < one.pixelWidth(); ++x) {
+            const Rgba8 p = one.pixel(x, y), q = other.pixel(x, y);
+            most = std::max({most, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+        }
+    return most;
+}
+
+int count(const std::string& text, const std::string& word) {
+    int n = 0;
+    for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
 }
 
 void expectRectNear(const Rect& a, const Rect& b, double tol = 0.5) {
@@ -109,6 +164,59 @@ TEST(Pdf, TwoPagesWithTextLinksAndDestinationsReadBack) {
     EXPECT_NEAR(dest->top, 200 - 50, 0.5);  // PDF space: from the bottom
     poppler_dest_free(dest);
     EXPECT_EQ(poppler_document_find_dest(doc->popplerDocument(), "missing"), nullptr);
+}
+
+// Strokes under a transform look on the page as cairo draws them itself: width, dashes, caps
+// and joins, plain or with a fill, under uniform scales (which the PDF context writes without
+// the transform cairo puts around each stroke), mirrored ones, rotations and uneven scales.
+TEST(Pdf, StrokesUnderATransformLookAsCairoDrawsThem) {
+    const Size size{120, 90};
+    auto shape = [](Context& c) {
+        c.beginPath();
+        c.moveTo(20, 20);
+        c.lineTo(90, 30);
+        c.addArc(70, 70, 25, 0, 2.5, 0);
+        c.lineTo(15, 60);
+    };
+    auto dashed = [&](Context& c) {
+        c.setLineWidth(4);
+        c.setLineDash(3, {9, 4, 2, 4});
+        c.setLineCap(LineCap::Round);
+        c.setLineJoin(LineJoin::Round);
+        c.setStrokeColor(Color::rgba(0.8, 0.1, 0.2));
+        shape(c);
+        c.stroke();
+    };
+    const struct {
+        const char* what;
+        std::function<void(Context&)> draw;
+        int wrappers;  // the "q … cm" cairo would write around the strokes
+    } cases[] = {
+        {"a third smaller", [&](Context& c) { c.scale(2.0 / 3, 2.0 / 3); dashed(c); }, 0},
+        {"twice as large, moved", [&](Context& c) { c.translate(-30, -20); c.scale(1.5, 1.5); dashed(c); }, 0},
+        {"mirrored", [&](Context& c) { c.translate(0, 90); c.scale(0.8, -0.8); dashed(c); }, 0},
+        {"rotated", [&](Context& c) { c.translate(40, -10); c.rotate(0.4); c.scale(0.7, 0.7); dashed(c); }, 1},
+        {"squeezed", [&](Context& c) { c.scale(1, 0.5); dashed(c); }, 1},
+        {"filled and stroked, faint",
+         [&](Context& c) {
+             c.scale(0.75, 0.75);
+             c.setAlpha(0.6);
+             c.setLineWidth(3);
+             c.setFillColor(Color::rgba(0.2, 0.4, 0.9));
+             c.setStrokeColor(Color::rgba(0.1, 0.1, 0.1));
+             shape(c);
+             c.closePath();
+             c.fillStroke();
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        const auto made = onePage(size, c.draw, false), reference = onePage(size, c.draw, true);
+        EXPECT_EQ(pdfcheck::problems(made), std::vector<std::string>{}) << c.what;
+        EXPECT_LE(largestDifference(made, reference, size), 2) << c.what;
+        // The page's own transform (y up) and the wrappers left.
+        EXPECT_EQ(count(pdfcheck::Document(made).contents(0), " cm"), 1 + c.wrappers) << c.what;
+    }
 }
 
 TEST(Pdf, DrawingOutsideAPageIsDropped) {
