@@ -156,6 +156,13 @@ std::string AppDelegate_Base::unsavedMessage(const platform::SqlResult& cause) {
 }
 
 bool AppDelegate_Base::saveWith(const std::function<void()>& also, bool tellFailure) {
+    if (SaveJournal::isOpen()) {
+        // Inside a transaction already (the settings' save, an import): the rows join it, and
+        // its owner commits them and tells the outcome. Nothing is in the file before that.
+        if (also) also();
+        kivDiagramm::saveDiagramms();
+        return false;
+    }
     if (!isCanSave_) {
         // The launch is not done: what it made is its own to write.
         if (autoSaveTimer_) autoSaveTimer_->setFireDate(platform::Clock::now() + kRefusedSaveDelay);

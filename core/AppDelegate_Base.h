@@ -105,11 +105,13 @@ public:
     // it once, with the reason and how many changes are not in the file, unless `tellFailure`
     // is NO. The reason stays in lastSaveFailure().
     bool save(bool tellFailure = true) { return saveWith(nullptr, tellFailure); }
-    // The way an edit or a screen saves at once: save() of the shared delegate, so every
-    // record goes into one transaction, a failure is told once and the cloud hears of it.
+    // The way an edit, a screen or a registry saves at once: save() of the shared delegate, so
+    // every record goes into one transaction, a failure is told once and the cloud hears of it.
     // `also` writes first, in the same transaction, what the cached diagrams do not reach (a
-    // tree of drill-downs taken back by an undo). Without a delegate there is no store:
-    // nothing is written (YES).
+    // tree of drill-downs taken back by an undo, the calendars' blob). Called while a
+    // transaction is open on the thread, it writes into that one, whose owner commits and
+    // tells the outcome (NO: nothing is in the file yet). Without a delegate there is no
+    // store: nothing is written (YES).
     static bool saveShared(const std::function<void()>& also = nullptr);
     // Why the last save left changes unwritten, in plain words; empty after a complete save.
     const std::string& lastSaveFailure() const { return lastSaveFailure_; }
