@@ -304,6 +304,10 @@ protected:
     std::size_t reportCount() const;
     // The last failure the store gave (a committed save whose rows were refused tells this one).
     platform::SqlResult lastStoreFailure() const;
+    // Saves until no change of the cached diagrams is owed, while each save writes some of
+    // what the one before left; NO when one failed or left as much owed as the one before
+    // (lastSaveFailure says why).
+    bool saveUntilNothingOwed();
     // Set when the user chose to quit without the changes a failing save left.
     bool quitWithoutUnsaved_ = false;
 
@@ -314,6 +318,9 @@ protected:
     std::vector<std::string> reportedErrors_;
     std::atomic<std::thread::id> reportsHeldBy_{};
     std::string lastSaveFailure_;
+    // Whether the last failed save may succeed when tried again unchanged (a store busy or full
+    // may take writes a moment later); a quit tries again only then.
+    bool lastSaveMayPass_ = true;
 
     int64_t startDiagrammID_ = 0;
     int64_t rootViewTypeToOpen_ = 0;

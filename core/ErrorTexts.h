@@ -82,6 +82,8 @@ inline constexpr const char* kReasonFolderReadOnly = "the folder is read-only";
 inline constexpr const char* kReasonFileReadOnly = "the database file is read-only";
 inline constexpr const char* kReasonDiskError = "the disk reported an error";
 inline constexpr const char* kReasonNoMemory = "the computer is out of memory";
+// A save whose own work kept marking records again (edits made while it ran), past its passes.
+inline constexpr const char* kReasonEditedWhileSaving = "changes kept being made while saving";
 
 // The plain reason of a database failure; the database's own text for one it does not name.
 inline std::string reason(const platform::SqlResult& r) {

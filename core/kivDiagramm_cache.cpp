@@ -30,6 +30,9 @@ constexpr const char* kByDiagram = "WHERE diagramm_id=?";
 constexpr const char* kObjectsByDiagram = "WHERE diagramm_id=? ORDER BY object_id";
 
 constexpr const char* kCacheResetKey = "kivDiagramm.cache";
+// Passes a save makes at the most when the work of each asks for another (an edit made inside
+// a save, each time anew); what the last leaves is still owed.
+constexpr int kMostSavePasses = 8;
 
 constexpr const char* kCountObjects = "SELECT count(*),min(object_id),max(object_id) FROM kiv_object WHERE diagramm_id=?";
 constexpr const char* kCountLinks = "SELECT count(*) FROM kiv_link WHERE diagramm_id=?";
@@ -134,6 +137,29 @@ private:
     std::vector<Entry> entries_;
 };
 
+// One walk of the saves over the cache. A save may change the cache (a version's copy joins it,
+// a deleted diagram leaves): each pass walks what is cached as it begins, then what joined
+// meanwhile, each diagram once, and passes over one that left before its turn.
+struct SaveWalk {
+    bool again = false;
+
+    void pass() {
+        std::unordered_set<const kivDiagramm*> saved;
+        std::vector<std::shared_ptr<kivDiagramm>> held;  // so that no address is reused meanwhile
+        for (;;) {
+            std::vector<std::shared_ptr<kivDiagramm>> todo;
+            for (const auto& d : kivDiagramm::diagrammCache())
+                if (!saved.count(d.get())) todo.push_back(d);
+            if (todo.empty()) return;
+            for (const auto& d : todo) {
+                saved.insert(d.get());
+                held.push_back(d);
+                if (state().members.count(d.get()) && !d->isTransientObject()) d->save();
+            }
+        }
+    }
+};
+
 }  // namespace
 
 std::vector<std::shared_ptr<kivDiagramm>>& kivDiagramm::diagrammCache() {
@@ -199,13 +225,22 @@ void kivDiagramm::removeDiagramm(const std::shared_ptr<kivDiagramm>& d) {
     s.byIDValid = false;
 }
 
-void kivDiagramm::saveDiagramms() {
-    auto& cache = diagrammCache();
-    // By index, reading the length anew: diagrams added while saving are saved too.
-    for (size_t i = 0; i < cache.size(); ++i) {
-        auto d = cache[i];
-        if (!d->isTransientObject()) d->save();
+bool kivDiagramm::saveDiagramms() {
+    thread_local SaveWalk* underWay = nullptr;
+    if (underWay != nullptr) {
+        // A save asked for by the work of the walk under way: that walk passes once more.
+        underWay->again = true;
+        return false;
     }
+    SaveWalk walk;
+    underWay = &walk;
+    int passes = 0;
+    do {
+        walk.again = false;
+        walk.pass();
+    } while (walk.again && ++passes < kMostSavePasses);
+    underWay = nullptr;
+    return !walk.again;
 }
 
 void kivDiagramm::releaseDiagramms() {

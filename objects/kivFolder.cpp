@@ -384,8 +384,16 @@ void kivFolder::save() {
     platform::ReentryGuard underWay(this);
     if (!underWay) return;
     kivObject::save();
-    if (!versions_) return;
-    for (const auto& v : *versions_) v->save();
+    const bool written = !isNeedSave();
+    // A version's save may change the list (a version taken, or deleted, from inside it): by
+    // index, the length read anew, each version held while it saves.
+    for (size_t i = 0; versions_ && i < versions_->size(); ++i) {
+        const auto v = (*versions_)[i];
+        v->save();
+    }
+    // Marked again meanwhile (a version's new diagram is its drill-down, a version was taken):
+    // the row once more, alone.
+    if (written && isNeedSave()) kivObject::save();
 }
 
 int64_t kivFolder::unsavedRowCount() const {
