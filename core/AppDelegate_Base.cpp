@@ -171,9 +171,18 @@ bool AppDelegate_Base::saveWith(const std::function<void()>& also, bool tellFail
         return true;
     }
     if (isReadOnly()) {
-        // The reason was shown when the store was found; the records stay marked.
+        // Nothing reaches the file; the records stay marked. With nothing to keep, nothing is
+        // lost; otherwise the save says so, every time, and what the quit would lose.
         startAutosave();
-        return true;
+        const int64_t owed = UnsavedChanges::collect().total();
+        if (owed == 0) {
+            lastSaveFailure_.clear();
+            return true;
+        }
+        lastSaveFailure_ = readOnlyCause_;
+        lastSaveMayPass_ = false;
+        if (tellFailure) tellWorkNotKept(owed);
+        return false;
     }
     platform::SqlResult failure = platform::SqlResult::success();
     platform::SqlResult rowFailure = platform::SqlResult::success();
@@ -221,6 +230,16 @@ bool AppDelegate_Base::saveWith(const std::function<void()>& also, bool tellFail
     }
     startAutosave();
     return saved;
+}
+
+void AppDelegate_Base::tellWorkNotKept(int64_t owed) {
+    const std::string message = errortext::make(errortext::kWorkNotKept, errortext::changes(owed, true), readOnlyCause_);
+    // Logged and kept each time; shown once a start (the store's fault was shown at the start,
+    // and the window marks the store read-only meanwhile).
+    ReportError(message);
+    if (isWorkNotKeptShown_) return;
+    isWorkNotKeptShown_ = true;
+    showToUser(message);
 }
 
 bool AppDelegate_Base::saveShared(const std::function<void()>& also) {
