@@ -12,6 +12,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
+#include "core/ReleasedRecords.h"
 #include "core/RowTable.h"
 #include "core/RowSupport.h"
 #include "core/kivDiagramm.h"
@@ -246,6 +247,15 @@ bool kivDiagramm::saveDiagramms() {
 void kivDiagramm::releaseDiagramms() {
     state().forgetIndex();
     auto list = std::move(state().list);
+    // What else holds a record of these diagrams (a queue its tasks, a version its diagram, a
+    // screen what it shows) keeps it, and the next load of its row hands that one out again.
+    if (list) {
+        for (const auto& d : *list) {
+            releasedrecords::keep(*d);
+            for (const auto& o : d->kivObjects())
+                if (o) releasedrecords::keep(*o);
+        }
+    }
     list.reset();
 }
 
@@ -272,6 +282,11 @@ bool kivDiagramm::isGrid() {
 std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
     if (id == 0) return nullptr;
     if (auto cached = diagrammFromCacheByID(id)) return cached;
+    // A record of it outlived the cache's hold (a version, a screen): that one, not a second.
+    if (auto kept = std::dynamic_pointer_cast<kivDiagramm>(releasedrecords::take(id, true))) {
+        addDiagrammToCache(kept);
+        return kept;
+    }
     auto d = std::dynamic_pointer_cast<kivDiagramm>(kivObject::loadByID(id));
     if (!d || d->kivType() != ObjectTypeDiagram) return nullptr;
 
@@ -288,6 +303,10 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
         const auto arena = size.arena();
         LoadedMembers members;
         members.reserve(size.members);
+        // Members whose records outlived an earlier load of this diagram (a queue holds them):
+        // they are taken back as they are, with what hangs on them.
+        std::unordered_set<uint64_t> takenBack;
+        const bool anyKept = releasedrecords::any();
         {
             auto use = selectObjectsStatement().use(db);
             if (!use) {
@@ -304,7 +323,15 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
                     own.clear();
                     for (; nextTiming < timings.size() && timings[nextTiming].owner == rowID; ++nextTiming)
                         own.push_back(std::move(timings[nextTiming].timing));
-                    if (auto obj = kivObject::loadFrom(&*use, false, &own, arena.get())) {
+                    std::shared_ptr<kivObject> obj;
+                    if (anyKept) {
+                        obj = releasedrecords::take(rowID, false);
+                        // Only one whose diagram is gone: a live diagram's member stays its own.
+                        if (obj && obj->diagrammRef().lock()) obj.reset();
+                        if (obj) takenBack.insert(rowID);
+                    }
+                    if (!obj) obj = kivObject::loadFrom(&*use, false, &own, arena.get());
+                    if (obj) {
                         d->addObject(obj, true);
                         members.add(obj);
                     }
@@ -313,8 +340,8 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
             }
         }
         // One query for the object links of all the objects, not one per object.
-        kivObjectLink::loadDiagramObjectLinks(id, size.owners, [&members](uint64_t owner, const std::shared_ptr<kivObjectLink>& link) {
-            if (owner == 0) return;
+        kivObjectLink::loadDiagramObjectLinks(id, size.owners, [&members, &takenBack](uint64_t owner, const std::shared_ptr<kivObjectLink>& link) {
+            if (owner == 0 || (!takenBack.empty() && takenBack.count(owner))) return;
             if (const auto& o = members.find(owner)) o->loadObjectLink(link);
         });
         {

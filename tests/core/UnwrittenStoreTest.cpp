@@ -25,7 +25,7 @@
 #include "platform/ui/views/Window.h"
 #include "tests/core/CoreTestSupport.h"
 
-namespace {
+namespace unwrittenstoretest {
 
 namespace fs = std::filesystem;
 using platform::ui::AlertController;
@@ -61,8 +61,6 @@ bool showsMark(const platform::ui::View& window) {
     }
     return false;
 }
-
-}  // namespace
 
 TEST(UnwrittenStore, WorkOnAStoreThatIsNotADatabaseIsNeverSaidToBeSaved) {
     const fs::path file = AppDelegate_Base::applicationDatabase();
@@ -152,3 +150,5 @@ TEST(UnwrittenStore, AStoreFoundEmptyWhereAStoreWasIsToldOnce) {
         }
     }
 }
+
+}  // namespace unwrittenstoretest

@@ -13,7 +13,7 @@
 #include "platform/foundation/runtime/Reset.h"
 #include "tests/core/CoreTestSupport.h"
 
-namespace {
+namespace folderversionduringsavetest {
 
 // A member whose save, once, takes a version of the folder: reached from inside a save.
 struct TakesAVersion : kivProcess {
@@ -34,7 +34,6 @@ std::shared_ptr<AppDelegate_Base> launch() {
     return d;
 }
 
-}  // namespace
 
 TEST(FolderVersionDuringSave, AVersionTakenInsideTheQuitsSaveComesBackAfterARestart) {
     // Versions before: a few, and as many as the list holds before it must grow.
@@ -94,3 +93,5 @@ TEST(FolderVersionDuringSave, AVersionTakenInsideTheQuitsSaveComesBackAfterARest
         platform::resetProcessState();
     }
 }
+
+}  // namespace folderversionduringsavetest
