@@ -1,6 +1,6 @@
-# Checks of the product's own sources (.ci/bare-codes, .ci/change-marks): every build runs each
-# again when a source or header of the product changes, and a finding fails the build with its
-# FILE:LINE.
+# Checks of the product's own sources (.ci/bare-codes, .ci/change-marks, .ci/readme-functions):
+# every build runs each again when a source or header of the product (or a further file given
+# after the comment) changes, and a finding fails the build with its FILE:LINE.
 function(plenvio_source_check name comment)
   set(checked_files)
   foreach(dir platform ${PLENVIO_SUBSYSTEMS} app widget resources)
@@ -14,7 +14,7 @@ function(plenvio_source_check name comment)
     OUTPUT ${PROJECT_BINARY_DIR}/${name}.checked
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/.ci/${name} --root ${PROJECT_SOURCE_DIR}
     COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/${name}.checked
-    DEPENDS ${PROJECT_SOURCE_DIR}/.ci/${name} ${PROJECT_SOURCE_DIR}/.ci/csource.py ${checked_files}
+    DEPENDS ${PROJECT_SOURCE_DIR}/.ci/${name} ${PROJECT_SOURCE_DIR}/.ci/csource.py ${checked_files} ${ARGN}
     COMMENT "${comment}"
     VERBATIM)
   add_custom_target(plenvio_${target} ALL DEPENDS ${PROJECT_BINARY_DIR}/${name}.checked)
@@ -24,3 +24,6 @@ endfunction()
 plenvio_source_check(bare-codes "Checking that no mode, type or state is compared as a bare number")
 # A record's need-save flag written only by its change bookkeeping, first state and save.
 plenvio_source_check(change-marks "Checking that the need-save flag is written only where changes are marked")
+# Every function the README places in a file defined in that file.
+plenvio_source_check(readme-functions "Checking that the README's functions are where it says"
+  ${PROJECT_SOURCE_DIR}/README.md)

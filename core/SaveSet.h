@@ -2,19 +2,20 @@
 // The members and links of one diagram that may hold something the store has not got, so
 // that a save writes those instead of asking every record of the diagram.
 //
-// Invariant: while the set is trusted, every member and member link of its diagram that a
-// save would write is in it (a record in it may need nothing; that costs one call). Each
-// record that needs writing enters through its own mark (kivObject::noteUnsaved, the marks of
-// timings, object links and links) and through joining the diagram; a record leaves only
-// after a save that found nothing more to write in it. So a member or link marked again
-// while its mark stands is in the set already, and its marks may skip the note.
-//
-// Where that cannot be kept the set is not trusted, and the diagram's next save asks every
-// record, as it would without a set, and starts the set over from what that walk left:
-// - a set starts untrusted (a loaded or decoded diagram was filled without marks);
-// - a mark whose record names no diagram or owner, a group's new row id (assignments name
-//   it), a whole new member list, and a save that did not complete make every set untrusted
-//   (distrustAll). Marks in an untrusted set are not kept: the walk will find them.
+// Invariants, numbered so that a check's answer can name the one that broke
+// (kivDiagramm::verifySaveSet answers "D10 (S1): ..."):
+// S1 while the set is trusted, every member and member link of its diagram that a save would
+//    write is in it (a record in it may need nothing; that costs one call).
+// S2 a record that needs writing enters through its own mark (kivObject::noteUnsaved, the marks
+//    of timings, object links and links) and through joining the diagram; it leaves only after
+//    a save that found nothing more to write in it. So a member or link marked again while its
+//    mark stands is in the set already, and its marks may skip the note.
+// S3 where S1 cannot be kept the set is not trusted, and the diagram's next save asks every
+//    record, as it would without a set, and starts the set over from what that walk left:
+//    - a set starts untrusted (a loaded or decoded diagram was filled without marks);
+//    - a mark whose record names no diagram or owner, a group's new row id (assignments name
+//      it), a whole new member list, and a save that did not complete make every set untrusted
+//      (distrustAll). Marks in an untrusted set are not kept: the walk will find them.
 #include <cstdint>
 #include <memory>
 #include <vector>

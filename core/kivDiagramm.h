@@ -171,11 +171,12 @@ public:
     const MemberLinkList& kivLinks() const { return kivLinks_; }
     // What the indexes kept beside the member and link lists (the lists' own keys, the link
     // entries and the links by their ends, the groups, the look-up by id, the index of places,
-    // the list numbers, the completion index) disagree with them on, empty when nothing does.
+    // the list numbers, the completion index) disagree with them on, empty when nothing does;
+    // an answer starts with the number of the rule broken (D1-D9, core/kivDiagramm_index.cpp).
     // A walk over the whole diagram: tests and fuzzers call it after each change.
     std::string verifyIndexes();
     // What the set of unsaved records misses (core/SaveSet.h): a member or member link that a
-    // save would write and that the trusted set does not hold; empty when nothing.
+    // save would write and that the trusted set does not hold (rule D10, S1); empty when nothing.
     std::string verifySaveSet() const;
     // Both, for the checks where the diagram settles (the end of a save, of an undo step, of a
     // touch); empty without a walk for a diagram of more than kVerifyRecordLimit members and
@@ -578,7 +579,8 @@ private:
         LinkList out, in;
     };
     // Every change of kivObjects_ and kivLinks_ goes through these, so the indexes below
-    // always describe the lists.
+    // always describe the lists: the rules D1-D10 at the top of core/kivDiagramm_index.cpp,
+    // whose numbers start the answers of verifyIndexes() and verifyAtRest().
     void appendMember(const std::shared_ptr<kivObject>& obj);
     void eraseMember(const std::shared_ptr<kivObject>& obj);
     void appendLink(const std::shared_ptr<kivLink>& link);

@@ -3,21 +3,30 @@
 // walks, the look-ups, the placement checks and the hit tests cost no scan of the whole
 // diagram.
 //
-// Invariant: groups_, linkEntries_ and ends_ always describe kivObjects_ and kivLinks_, since
-// every change of the two lists and of a member link's ends passes through here; a link
-// entry's order is the link's key in kivLinks_, which finds the link's place when it is
-// erased; a list of ends_ keeps the order of kivLinks_ and no empty entry stays in ends_.
-// byID_ and byGUID_ hold the first member per key while idLookupValid_ and guidLookupValid_;
-// a change of membership or of a member's id or GUID clears both flags and the next look-up
-// of each kind builds its map again. Once built, placementGrid_ follows every change of
-// membership and of a member's rect (see core/geometry/PlacementGrid.h), a member's order there
-// being its key in kivObjects_, which finds its place when it is erased; completion_ hears
-// of every member that comes or goes and of every source whose outputs change (see
-// execution/CompletionIndex.h); listOrder_, which lives only while placementGrid_ does and
-// never while a member is listed twice, of every member that comes, goes, moves or changes
-// its number (see core/ListOrderIndex.h); and contentExtent_ of every member and link
-// that comes, goes, moves or is routed again (see core/geometry/ContentExtent.h), unless it
-// is let go before many move at once.
+// Invariants, numbered so that verifyIndexes() and verifyAtRest() start their answer with the
+// one that broke. Every change of kivObjects_ and kivLinks_ and of a member link's ends passes
+// through here, so that:
+// D1 kivObjects_ and kivLinks_ keep their own rules (core/KeptList.h).
+// D2 groups_ holds the group members, in list order, and nothing else.
+// D3 linkEntries_ holds one entry per link of kivLinks_ and no other; an entry's order is the
+//    link's key in kivLinks_ (which finds the link's place when it is erased) and its ends are
+//    the link's.
+// D4 ends_ holds, for each object at the end of a link, the links leaving it and those entering
+//    it, each list in the order of kivLinks_; no empty entry stays in ends_.
+// D5 byID_ and byGUID_ hold the first member per key while idLookupValid_ and guidLookupValid_;
+//    a change of membership or of a member's id or GUID clears both flags and the next look-up
+//    of each kind builds its map again.
+// D6 once built, placementGrid_ follows every change of membership and of a member's rect (see
+//    core/geometry/PlacementGrid.h), a member's order there being its key in kivObjects_.
+// D7 listOrder_, which lives only while placementGrid_ does and never while a member is listed
+//    twice, hears of every member that comes, goes, moves or changes its number (see
+//    core/ListOrderIndex.h).
+// D8 completion_ hears of every member that comes or goes and of every source whose outputs
+//    change (see execution/CompletionIndex.h).
+// D9 contentExtent_ hears of every member and link that comes, goes, moves or is routed again
+//    (see core/geometry/ContentExtent.h), unless it is let go before many move at once.
+// D10 while the diagram's save set is trusted, every member and link that a save would write is
+//    in it (core/SaveSet.h, S1); verifyAtRest checks it (core/kivDiagramm_save.cpp).
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -126,15 +135,17 @@ void kivDiagramm::setKivObjects(const ObjectList& v) {
 }
 
 std::string kivDiagramm::verifyIndexes() {
-    for (const auto& [what, problem] : {std::pair{"members", kivObjects_.verify()}, std::pair{"links", kivLinks_.verify()},
-                                        std::pair{"link ends", verifyLinkEnds()}, std::pair{"look-ups", verifyGroupsAndIDs()}})
-        if (!problem.empty()) return std::string(what) + ": " + problem;
+    for (const auto& [what, problem] : {std::pair{"D1 members: ", kivObjects_.verify()}, std::pair{"D1 links: ", kivLinks_.verify()}})
+        if (!problem.empty()) return what + problem;
+    // These answer with their own rule's number.
+    for (const auto& problem : {verifyLinkEnds(), verifyGroupsAndIDs()})
+        if (!problem.empty()) return problem;
     if (placementGrid_)
-        if (auto problem = placementGrid_->verify(kivObjects_); !problem.empty()) return "places: " + problem;
+        if (auto problem = placementGrid_->verify(kivObjects_); !problem.empty()) return "D6 places: " + problem;
     if (listOrder_)
-        if (auto problem = listOrder_->verify(kivObjects_); !problem.empty()) return "list numbers: " + problem;
+        if (auto problem = listOrder_->verify(kivObjects_); !problem.empty()) return "D7 list numbers: " + problem;
     if (completion_)
-        if (auto problem = completion_->verify(*this); !problem.empty()) return "completion: " + problem;
+        if (auto problem = completion_->verify(*this); !problem.empty()) return "D8 completion: " + problem;
     return {};
 }
 
@@ -147,27 +158,27 @@ std::string kivDiagramm::verifyLinkEnds() const {
         if (!problem.empty() || !seen.insert(l.get()).second) return;
         auto it = linkEntries_.find(l.get());
         if (it == linkEntries_.end()) {
-            problem = "a link has no entry";
+            problem = "D3: a link has no entry";
         } else if (it->second.order != key) {
-            problem = "a link entry's order is not its link's key";
+            problem = "D3: a link entry's order is not its link's key";
         } else if (it->second.from != l->from().get() || it->second.to != l->to().get()) {
-            problem = "a link entry's ends are not its link's";
+            problem = "D3: a link entry's ends are not its link's";
         }
         if (l->from()) want[l->from().get()].first.push_back(l.get());
         if (l->to()) want[l->to().get()].second.push_back(l.get());
     });
     if (!problem.empty()) return problem;
-    if (seen.size() != linkEntries_.size()) return "an entry is kept for a link that left";
-    if (want.size() != ends_.size()) return "the end lists are not one per object at the end of a link";
+    if (seen.size() != linkEntries_.size()) return "D3: an entry is kept for a link that left";
+    if (want.size() != ends_.size()) return "D4: the end lists are not one per object at the end of a link";
     auto same = [](const LinkList& have, const std::vector<const kivLink*>& links) {
         return std::equal(have.begin(), have.end(), links.begin(), links.end(),
                           [](const std::shared_ptr<kivLink>& a, const kivLink* b) { return a.get() == b; });
     };
     for (const auto& [obj, lists] : want) {
         auto it = ends_.find(obj);
-        if (it == ends_.end()) return "an object at the end of a link has no end lists";
-        if (!same(it->second.out, lists.first)) return "an object's outgoing links are not those leaving it, in list order";
-        if (!same(it->second.in, lists.second)) return "an object's incoming links are not those entering it, in list order";
+        if (it == ends_.end()) return "D4: an object at the end of a link has no end lists";
+        if (!same(it->second.out, lists.first)) return "D4: an object's outgoing links are not those leaving it, in list order";
+        if (!same(it->second.in, lists.second)) return "D4: an object's incoming links are not those entering it, in list order";
     }
     return {};
 }
@@ -176,15 +187,15 @@ std::string kivDiagramm::verifyGroupsAndIDs() const {
     auto group = groups_.begin();
     for (const auto& o : kivObjects_) {
         if (o->kivType() != ObjectTypeGroup) continue;
-        if (group == groups_.end() || *group != o) return "the groups are not the group members in list order";
+        if (group == groups_.end() || *group != o) return "D2: the groups are not the group members in list order";
         ++group;
     }
-    if (group != groups_.end()) return "a group is kept that is not a group member";
+    if (group != groups_.end()) return "D2: a group is kept that is not a group member";
     // The GUID look-up is not compared: asking a member its GUID may form it.
     if (idLookupValid_) {
         std::unordered_map<uint64_t, kivObject*> first;
         for (const auto& o : kivObjects_) first.emplace(o->kivID(), o.get());
-        if (first != byID_) return "the look-up by id is not the first member of each id";
+        if (first != byID_) return "D5: the look-up by id is not the first member of each id";
     }
     return {};
 }

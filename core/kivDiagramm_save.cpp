@@ -133,10 +133,10 @@ std::string kivDiagramm::verifySaveSet() const {
     // What saveAllMembers would write, or keep for the next save.
     for (const auto& o : kivObjects_)
         if (o->hasUnsavedRows() && !saveSet_.holds(*o))
-            return "member " + std::to_string(o->kivID()) + " needs a save and is not among the unsaved records";
+            return "D10 (S1): member " + std::to_string(o->kivID()) + " needs a save and is not among the unsaved records";
     for (const auto& l : kivLinks_)
         if (l->isNeedSave() && !saveSet_.holds(*l))
-            return "link " + std::to_string(l->kivID()) + " needs a save and is not among the unsaved records";
+            return "D10 (S1): link " + std::to_string(l->kivID()) + " needs a save and is not among the unsaved records";
     return {};
 }
 

@@ -317,7 +317,7 @@ kivObject* CompletionIndex::firstOpenRealRun(const kivObject* except) {
 std::string CompletionIndex::verify(kivDiagramm& diagram) const {
     if (!built_) return {};
     const auto& members = diagram.kivObjects();
-    if (entries_.size() != members.size()) return "the entries are not one per member";
+    if (entries_.size() != members.size()) return "C1: the entries are not one per member";
     std::map<uint64_t, kivObject*> fixed, sharing;
     int64_t fixedSum = 0;
     bool first = true;
@@ -326,14 +326,14 @@ std::string CompletionIndex::verify(kivDiagramm& diagram) const {
     for (const auto& m : members) {
         kivObject* o = m.get();
         auto it = entries_.find(o);
-        if (it == entries_.end()) return "a member has no entry";
+        if (it == entries_.end()) return "C1: a member has no entry";
         const Entry& e = it->second;
-        if (!first && e.place <= lastPlace) return "places do not increase along the members";
+        if (!first && e.place <= lastPlace) return "C1: places do not increase along the members";
         first = false;
         lastPlace = e.place;
         if (e.isProxy != (dynamic_cast<kivProxy*>(o) != nullptr) || e.isProxy != (proxies_.count(o) != 0))
-            return "a proxy is not known as one";
-        if (holdsTiming(*o) && !timed_.count(o)) return "a member holding a timing is not among the timed";
+            return "C1: a proxy is not known as one";
+        if (holdsTiming(*o) && !timed_.count(o)) return "C5: a member holding a timing is not among the timed";
         if (e.kind == Kind::Fixed) {
             fixed.emplace(e.place, o);
             fixedSum += e.fixed;
@@ -341,33 +341,33 @@ std::string CompletionIndex::verify(kivDiagramm& diagram) const {
             sharing.emplace(e.place, o);
         }
         if (runsKnown && !runChanged_.count(o) && isOpenRealRun(*o) != (openReal_.count(e.place) != 0))
-            return "an open real run is not the one last looked at";
+            return "C6: an open real run is not the one last looked at";
         if (dirty_.count(o) || e.isProxy) continue;
         // A member nobody told of a change has the kind and the weight the check gave it.
         bool setsWeight = false;
         const Kind now = kindNow(diagram, *o, setsWeight);
-        if (now != e.kind) return "a member's kind changed unheard";
-        if (e.kind == Kind::Fixed && e.fixed != o->completeBonus()) return "a fixed weight changed unheard";
+        if (now != e.kind) return "C2: a member's kind changed unheard";
+        if (e.kind == Kind::Fixed && e.fixed != o->completeBonus()) return "C2: a fixed weight changed unheard";
         const bool inHead = std::find(head_.begin(), head_.end(), o) != head_.end();
         if (o->completeBonus() != 0 && e.kind != Kind::Fixed && !(e.kind == Kind::Sharing && inHead))
-            return "a member without a share holds a weight";
+            return "C4: a member without a share holds a weight";
     }
-    if (fixed != fixed_ || sharing != sharing_) return "the Fixed and Sharing lists are not the entries'";
-    if (fixedSum != fixedSum_) return "the fixed sum is not the fixed weights'";
+    if (fixed != fixed_ || sharing != sharing_) return "C3: the Fixed and Sharing lists are not the entries'";
+    if (fixedSum != fixedSum_) return "C3: the fixed sum is not the fixed weights'";
     for (const auto& [place, o] : openReal_)
         if (auto it = entries_.find(o); it == entries_.end() || it->second.place != place)
-            return "an open real run is held under another place";
+            return "C6: an open real run is held under another place";
     for (const auto* set : {&dirty_, &timed_, &runChanged_})
         for (kivObject* o : *set)
-            if (!entries_.count(o)) return "a member that left is still listed";
+            if (!entries_.count(o)) return "C7: a member that left is still listed";
     for (kivObject* o : head_)
-        if (!entries_.count(o)) return "a member that left still holds a share";
+        if (!entries_.count(o)) return "C4: a member that left still holds a share";
     std::vector<kivObject*> all;
     all.reserve(members.size());
     for (const auto& m : members) all.push_back(m.get());
     for (const auto& t : tallies_) {
         auto kindOf = [this](const kivObject& o, int64_t& fixed) { return countedKind(o, fixed); };
-        if (auto problem = t->verify(all, runstate::unattributed(), kindOf); !problem.empty()) return "runs: " + problem;
+        if (auto problem = t->verify(all, runstate::unattributed(), kindOf); !problem.empty()) return "C8: runs: " + problem;
     }
     return {};
 }

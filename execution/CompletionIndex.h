@@ -3,17 +3,25 @@
 // index functions and by the members themselves, so that a check after an edit costs what the
 // edit touched instead of a walk over the whole diagram.
 //
-// Invariant (while built): every member has one entry holding its place (increasing along
-// kivObjects) and its kind as of its last refresh; a member whose kind may have changed since
-// is in dirty_, and every proxy (whose skip class follows its master) is refreshed by every
-// check. fixedSum_ is the sum of the Fixed entries' weights; fixed_ and sharing_ hold the Fixed
-// and the Sharing entries by place; every Sharing member outside head_ and every Skip and Plain member has weight 0;
-// timed_ holds at least every member that holds a timing. openReal_ holds by place the members
-// whose real run was open when last looked at; a member whose runs may have changed since is in
-// runChanged_, or a change of unknown object has been counted since unattributedSeen_. Each
-// tally in tallies_ holds the runs of the members as RunTally.h says, the kinds being the
-// entries'. A member listed twice cannot be described: build() then answers NO and the diagram
-// walks its list instead.
+// Invariants while built, numbered so that verify()'s answer starts with the one that broke:
+// C1 every member has one entry, holding its place (increasing along kivObjects) and whether
+//    it is a proxy; proxies_ holds exactly the proxies, which every check refreshes (a proxy's
+//    skip class follows its master).
+// C2 a member's entry holds its kind as of its last refresh; a member whose kind or weight may
+//    have changed since is in dirty_.
+// C3 fixedSum_ is the sum of the Fixed entries' weights; fixed_ and sharing_ hold the Fixed and
+//    the Sharing entries by place.
+// C4 every Sharing member outside head_ and every Skip and Plain member has weight 0; head_
+//    holds only members.
+// C5 timed_ holds at least every member that holds a timing.
+// C6 openReal_ holds by place the members whose real run was open when last looked at; a member
+//    whose runs may have changed since is in runChanged_, or a change of unknown object has
+//    been counted since unattributedSeen_.
+// C7 dirty_, timed_ and runChanged_ hold only members.
+// C8 each tally in tallies_ holds the runs of the members as execution/RunTally.h says, the
+//    kinds being the entries'.
+// A member listed twice cannot be described: build() then answers NO and the diagram walks its
+// list instead.
 #include <cstdint>
 #include <map>
 #include <memory>

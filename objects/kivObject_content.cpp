@@ -66,7 +66,10 @@ struct Cursor {
     LazyFonts fonts;
     int dropped = 0;
 
-    Size text(const std::string& str, const Rect& r, const Font& f) { return ctx.drawText(str, r, f, ctx.fillColor()); }
+    Size text(const std::string& str, const Rect& r, const Font& f,
+              platform::gfx::LineBreakMode mode = platform::gfx::LineBreakMode::WordWrap) {
+        return ctx.drawText(str, r, f, ctx.fillColor(), platform::gfx::TextAlignment::Left, mode);
+    }
     void advance(double by) {
         y += by;
         h -= by;
@@ -126,10 +129,11 @@ void drawDrillDownMarker(Context& ctx, double mx, double my, bool versions) {
     ctx.restore();
 }
 
-// 3. The name; the rectangle it took, if any.
+// 3. The name; the rectangle it took, if any. A name cut by the room left (a running object's
+// timing strip takes some) ends in an ellipsis, so it is not taken for a shorter name.
 std::optional<Rect> layOutName(Cursor& c, const OptString& name, const Font& font, double width, bool drill) {
     double nh = 0;
-    if (hasText(name)) nh = c.text(*name, Rect{c.x, c.y, width, c.h}, font).height;
+    if (hasText(name)) nh = c.text(*name, Rect{c.x, c.y, width, c.h}, font, platform::gfx::LineBreakMode::TruncateTail).height;
     if (drill) nh = std::max(nh, 19.0);
     if (nh == 0) return std::nullopt;
     const Rect r{c.x, c.y, width, nh};

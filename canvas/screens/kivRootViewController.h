@@ -224,7 +224,8 @@ protected:
 private:
     // Closes the options panel (or a modal screen) the way the job's kind asks.
     void clearWayForJob(bool isSend);
-    // Starts the job unless one runs; `parameters` stores its arguments first.
+    // Starts the job unless one runs: clears the way for it, then marks the job under way
+    // (dataFor_) and shows the wait screen; answers NO when a job runs already.
     bool startJob(int32_t code, bool isSend);
     void runProducer(int32_t code);
     void runFinisher(int32_t code);

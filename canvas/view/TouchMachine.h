@@ -7,10 +7,11 @@
 // selection-set handles 1-5, inside the set, the selected object's handles 1-5 then its label
 // handle (a group) or link handle (any other object), the touched link, the touched object
 // (its drill-down mark, the selected object itself or another), empty space. Exactly one row
-// of kTouchTransitions then matches (mode, whether a set exists, gesture, target); its action
-// runs and the mode becomes the row's `next` (kModeKept leaves the mode as the action set
-// it). No row means the touch does nothing. A touch end is classified and looked up the
-// same way, so every gesture comes back to a resting mode through a row of the table.
+// of kTouchTable (canvas/view/TouchMachine.cpp) then matches (mode, whether a set exists,
+// gesture, target); its action runs and the mode becomes the row's `next` (kModeKept leaves
+// the mode as the action set it). No row means the touch does nothing. A touch end is
+// classified and looked up the same way, so every gesture comes back to a resting mode
+// through a row of the table.
 //
 // The numbers of the machine (slop, times, handle squares, minimum size) are the constants
 // below; nothing else in the handlers is a bare threshold.

@@ -303,7 +303,9 @@ void kivDiagView::cancelCurrentModeInUndo(bool inUndo) {
     pointedObject_.reset();
     stopTextEditing();
     if (editedObject_) {
-        if (diagramm_) diagramm_->fitToGird(editedObject_);
+        // An undo or redo step has put back what it recorded: a snap now would change it again.
+        if (inUndo) unsettledObject_.reset();
+        else settleObject(editedObject_);
         editedObject_.reset();
     }
     if (!inUndo && editedSet_) removeSelection();
@@ -317,6 +319,17 @@ void kivDiagView::cancelCurrentModeInUndo(bool inUndo) {
     updateObjectsLayers();
     if (delegate_ != nullptr) delegate_->objectEditingDone();
     if (editMode_ != EditModeView) editMode_ = EditModeEdit;
+}
+
+void kivDiagView::settleObject(const std::shared_ptr<kivObject>& obj) {
+    if (!obj || !diagramm_) return;
+    // Tidying the links re-routes a hand-drawn one whose last run is short (a detour round the
+    // object) and snaps its bends: only a move gives a reason to. A diagram only goes back to
+    // its origin.
+    const bool moved = unsettledObject_.lock() == obj;
+    if (!moved && obj->kivType() != ObjectTypeDiagram && kivObject::fitRectToGird(obj->rect()) == obj->rect()) return;
+    if (moved) unsettledObject_.reset();
+    diagramm_->fitToGird(obj);
 }
 
 bool kivDiagView::isObjectInEdit(const kivObject* obj) const {

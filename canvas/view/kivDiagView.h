@@ -115,6 +115,10 @@ public:
     void fitEditLayers();
     void cancelCurrentMode() { cancelCurrentModeInUndo(false); }
     void cancelCurrentModeInUndo(bool inUndo);
+    // Snaps the object to the grid and tidies the ends of its links, when a gesture moved or
+    // resized it since it was last snapped or it lies off the grid; an object left where it
+    // was keeps the routes of its links as they are.
+    void settleObject(const std::shared_ptr<kivObject>& obj);
     bool isObjectInEdit(const kivObject* obj) const;
     bool isLinkInEdit(const kivLink* link) const;
     // What breaks the edit state's invariants (above) between gestures, empty when nothing:
@@ -525,6 +529,9 @@ private:
     // drag-and-drill made by its release puts them back on undo, also when the move itself
     // is covered by the selection's step.
     std::shared_ptr<const Places> dragHome_;
+    // The object a gesture moved or resized that no snap has settled yet (a cancelled drag
+    // leaves it so).
+    std::weak_ptr<kivObject> unsettledObject_;
     // The gesture's undo group is open (beginGestureStep without its end yet).
     bool isGestureStepOpen_ = false;
     std::optional<double> objectSelectTime_;

@@ -151,12 +151,12 @@ void kivDiagView::selectedObjectType(int32_t type) {
     diagramm_->addNewObject(obj, &numbers);
     registerUndoAddObject(obj);
     registerUndoListOrders(numbers);
-    setUndoActionName("adding object");
-    sendUndoState();
     editMode_ = EditModeEdit;
     if (delegate_ != nullptr) delegate_->editModeChanged();
-    // Selecting it joins the step and names it "editing object".
+    // Selecting it joins the step, which keeps the creation's name.
     startEditObject(obj);
+    setUndoActionName("adding object");
+    sendUndoState();
 }
 
 void kivDiagView::transformObjectType(int32_t type) {

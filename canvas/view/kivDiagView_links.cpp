@@ -280,11 +280,11 @@ void kivDiagView::quickLinkReleased(Point p) {
     link->buildLink();
     diagramm_->addNewLink(link);
     // One step: undoing the object removes its links with it. Selecting the object joins the
-    // step and names it "editing object".
+    // step, which keeps the creation's name.
     undoManager_->registerUndo(this, [this, obj] { undoAddObject(obj); });
-    setUndoActionName("adding object");
-    sendUndoState();
     cancelCurrentMode();
     selectObject(obj);
+    setUndoActionName("adding object");
+    sendUndoState();
     if (delegate_ != nullptr) delegate_->editModeChanged();
 }

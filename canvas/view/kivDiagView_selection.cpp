@@ -10,10 +10,11 @@
 //   was when the selection began, even when the selection is then left as it is. Selecting
 //   the object or link already selected records nothing. Showing an object found elsewhere
 //   (highliteObject) records nothing.
-// - A step's name is the one set last in its group: an edit that selects what it made names
-//   the step after the selection unless it sets its own name afterwards (a paste does).
+// - A step's name is the one set last in its group. An edit that selects what it made names
+//   its step after the selection it makes: "adding object" for a new object, "paste objects"
+//   for a paste; the selection belongs to that step.
 // - A new object lands only where the diagram's placement accepts it (snapped to the grid
-//   first); adding and selecting it is one undo step, which removes it again.
+//   first); adding and selecting it is one undo step, "adding object", which removes it again.
 #include <cmath>
 
 #include "canvas/editing/kivInsertController.h"
@@ -224,13 +225,13 @@ bool kivDiagView::addNewObjectOfType(int32_t type, const Point& p) {
     diagramm_->addNewObject(obj, &numbers);
     registerUndoAddObject(obj);
     registerUndoListOrders(numbers);
-    setUndoActionName("adding object");
-    sendUndoState();
     editMode_ = EditModeObjectSelected;
     guidesLayer_->guidesOff();
     if (delegate_ != nullptr) delegate_->editModeChanged();
-    // Selecting it joins the step and names it "editing object".
+    // Selecting it joins the step, which keeps the creation's name.
     startEditObject(obj);
+    setUndoActionName("adding object");
+    sendUndoState();
     showEditMenu({{"Card", "card:"}}, obj->rect().inset(-touchmachine::kObjectMenuInset, -touchmachine::kObjectMenuInset));
     return true;
 }

@@ -11,7 +11,8 @@
 // - A moved or resized object is applied to the diagram at every move through its placement
 //   (sizeObject, fit NO), so it never overlaps another's margin and its links follow; a
 //   refused frame leaves the object where it last was while the frame follows the finger. On
-//   release it is snapped to the grid. A press that selects records the selection's step
+//   release it is snapped to the grid; a tap that moved nothing snaps nothing, so the routes
+//   of its links stay as they were drawn. A press that selects records the selection's step
 //   ("editing object", "editing link", "select", "deselect") in its own event. The moves and
 //   the release are one undo step (beginGestureStep at the first move, endGestureStep at the
 //   release or cancel), whatever they do: a drag that ends in a drag-and-drill is one step
@@ -435,6 +436,7 @@ void kivDiagView::objectMoved(Point p, Point q) {
         keepDragHome();
         recordObjectEdit();
         diagramm_->sizeObject(editedObject_, editRect_, false);
+        unsettledObject_ = editedObject_;
     }
     fitEditLayers();
     if (group != nullptr) editLayer_->setNeedsDisplay();
@@ -572,9 +574,10 @@ void kivDiagView::editModeEnded(Point p) {
         case tmc::Action::SettleObject: {
             editMode_ = EditModeObjectSelected;
             auto obj = editedObject_;
-            // A tap on an object off the grid snaps it: that is a change too.
+            // A tap on an object off the grid snaps it: that is a change too. A tap on one on
+            // the grid changes nothing, the routes of its links included.
             if (kivObject::fitRectToGird(obj->rect()) != obj->rect()) recordObjectEdit();
-            diagramm_->fitToGird(obj);
+            settleObject(obj);
             editRect_ = obj->rect();
             fitEditLayers();
             editLayer_->setNeedsDisplay();

@@ -199,12 +199,13 @@ TEST_F(CanvasCards, TheTypePickerMakesTheObjectOrClosesWhenNoneCanBeMade) {
     EXPECT_EQ(folder->rect(), (Rect{702, 412, 120, 100}));
     EXPECT_EQ(d->kivObjects().size(), 3u);
     EXPECT_EQ(canvas->editMode(), EditModeEdit);
-    // One step: selecting the new object names it.
+    // One step, the new object's selection in it, named for what it does.
     EXPECT_EQ(canvas->undoManager()->undoCount(), 1u);
-    EXPECT_EQ(canvas->undoManager()->undoActionName(), "editing object");
+    EXPECT_EQ(canvas->undoManager()->undoActionName(), "adding object");
     canvas->undoManager()->undo();
     settle();
     EXPECT_EQ(d->kivObjects().size(), 2u);
+    EXPECT_EQ(canvas->editedObject(), nullptr);
 
     // An empty selection frame's "New object": mode 3 and the card's type picker; closing
     // the card without a choice goes back to mode 1.

@@ -584,12 +584,14 @@ TEST_F(TouchMachine, APadDropAddsTheObjectSelectedWithTheCardMenuAndUndoesIt) {
     EXPECT_EQ(canvas->editedObject(), made);
     EXPECT_EQ(canvas->editMode(), EditModeObjectSelected);
     EXPECT_TRUE(menuShows("Card"));
-    // One step, named by the selection of the new object, as the name set last names it.
+    // One step, the new object's selection in it, named for what it does.
     EXPECT_EQ(undo().undoCount(), 1u);
-    EXPECT_EQ(undo().undoActionName(), "editing object");
+    EXPECT_EQ(undo().undoActionName(), "adding object");
     undo().undo();
     host.runUntilIdle();
     EXPECT_EQ(d->kivObjects().size(), count);
+    EXPECT_EQ(canvas->editedObject(), nullptr);
+    EXPECT_FALSE(undo().canUndo());
 
     // Over an object nothing is made.
     EXPECT_FALSE(canvas->addNewObjectOfType(ObjectTypeCommonProcess, centre(b->rect())));
@@ -889,12 +891,15 @@ TEST_F(TouchMachine, AQuickLinkOnFreeSpaceMakesItsTargetAndUndoesInOneStep) {
     EXPECT_EQ(canvas->editedObject(), made);
     EXPECT_EQ(d->kivLinks().back()->from(), o);
     EXPECT_EQ(d->kivLinks().back()->to(), made);
-    // Selecting the new object belongs to the step and names it.
-    EXPECT_EQ(undo().undoActionName(), "editing object");
+    // Selecting the new object belongs to the step, which keeps the creation's name.
+    EXPECT_EQ(undo().undoActionName(), "adding object");
+    const auto steps = undo().undoCount();
     undo().undo();
     host.runUntilIdle();
     EXPECT_EQ(d->kivObjects().size(), objects);
     EXPECT_EQ(d->kivLinks().size(), links);
+    EXPECT_EQ(canvas->editedObject(), nullptr);
+    EXPECT_EQ(undo().undoCount(), steps - 1);
 }
 
 // A quick link released on another object links to it and selects the new link.
@@ -1064,4 +1069,100 @@ TEST_F(TouchMachine, ScreenshotsOfAnEditedObjectALinkBeingDrawnAndGuides) {
     shot = window->snapshot();
     shot.writeToFile(::testing::TempDir() + "guides.png");
     EXPECT_EQ(canvas->guidesLayer()->xGuides()[0], 112);
+}
+
+
+// Links drawn by hand in the new-link mode: a press by the source's edge, then each corner in
+// turn (moved to, let go, pressed again), and the last let go over the target. A tap on an
+// object at either end of them, or on one they run through, moves nothing: every route stays
+// as drawn (a short last run into a port gets no detour round the target), nothing is owed to
+// the store, the switch to the view mode keeps them too, and undoing the tap's selection
+// finds them as they were. A tap on an object off the grid snaps it, which moves its links'
+// ends; undoing it puts the object and every route back.
+TEST_F(TouchMachine, ATapOnAnObjectKeepsTheRoutesDrawnByHand) {
+    auto drawn = [&](const std::vector<Point>& path) {
+        canvas->newLink();
+        down(path.front());
+        for (size_t i = 1; i < path.size(); ++i) {
+            move(path[i]);
+            up(path[i]);
+            if (i + 1 < path.size()) down(path[i]);
+        }
+        canvas->edit();
+        return d->kivLinks().back();
+    };
+    // Up from C through A, along above it and down into B's top.
+    auto through = drawn({{187, 420}, {192, 62}, {482, 62}, {482, 150}});
+    // Out of C's right side, round B on its right and into B's top.
+    auto around = drawn({{255, 462}, {652, 462}, {652, 72}, {522, 72}, {522, 150}});
+    // Down from A, right, up and 10 points into B's left side (the run in is short).
+    auto toPort = drawn({{142, 205}, {142, 302}, {402, 302}, {402, 192}, {480, 192}});
+    ASSERT_EQ(d->kivLinks().size(), 4u);
+    const auto crosses = [](const kivLink& l, const Rect& r) {
+        for (int64_t i = 0; i + 1 < l.count(); ++i) {
+            const Point p = l.points()[i].point, q = l.points()[i + 1].point;
+            const Rect seg{std::min(p.x, q.x), std::min(p.y, q.y), std::abs(q.x - p.x), std::abs(q.y - p.y)};
+            if (seg.x < r.x + r.width && r.x < seg.x + seg.width && seg.y < r.y + r.height && r.y < seg.y + seg.height)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_EQ(through->from(), c);
+    ASSERT_EQ(through->to(), b);
+    ASSERT_TRUE(crosses(*through, a->rect()));
+    ASSERT_EQ(around->to(), b);
+    ASSERT_EQ(around->count(), 5);
+    ASSERT_EQ(toPort->from(), a);
+    ASSERT_EQ(toPort->to(), b);
+    const Point end = toPort->points()[toPort->count() - 1].point, last = toPort->points()[toPort->count() - 2].point;
+    ASSERT_EQ(end.x, b->rect().x);
+    ASSERT_LT(end.x - last.x, 19);
+
+    const auto routes = [&] {
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& l : d->kivLinks()) out.push_back(l->packedPoints());
+        return out;
+    };
+    const auto drawnRoutes = routes();
+    struct Case {
+        const char* name;
+        std::shared_ptr<kivObject> tapped;
+        Point at;  // clear of the links
+    };
+    for (const Case& k : {Case{"the target of all three", b, {540, 190}}, Case{"a source, run through by another", a, {150, 150}},
+                          Case{"a source of two", c, {150, 480}}}) {
+        SCOPED_TRACE(k.name);
+        undo().removeAllActions();
+        d->save();
+        const Rect place = k.tapped->rect();
+        tap(k.at);
+        ASSERT_EQ(canvas->editedObject(), k.tapped);
+        EXPECT_EQ(k.tapped->rect(), place);
+        EXPECT_EQ(routes(), drawnRoutes);
+        for (const auto& l : d->kivLinks()) EXPECT_FALSE(l->isNeedSave());
+        EXPECT_FALSE(k.tapped->isNeedSave());
+        ASSERT_EQ(undo().undoCount(), 1u);
+        EXPECT_EQ(undo().undoActionName(), "editing object");
+        undoStep();
+        EXPECT_EQ(canvas->editedObject(), nullptr);
+        EXPECT_EQ(routes(), drawnRoutes);
+        // Selected again, then the view mode: still as drawn.
+        tap(k.at);
+        canvas->view();
+        EXPECT_EQ(routes(), drawnRoutes);
+        canvas->edit();
+    }
+
+    // Off the grid: the tap snaps B (a move), its links' ends follow; undo puts all back.
+    undo().removeAllActions();
+    b->setRect(b->rect().offset(3, 4));
+    d->save();
+    const Rect offGrid = b->rect();
+    const auto offGridRoutes = routes();
+    tap({543, 194});
+    ASSERT_EQ(b->rect(), kivObject::fitRectToGird(offGrid));
+    ASSERT_NE(routes(), offGridRoutes);
+    undoStep();
+    EXPECT_EQ(b->rect(), offGrid);
+    EXPECT_EQ(routes(), offGridRoutes);
 }

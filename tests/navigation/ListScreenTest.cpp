@@ -86,12 +86,17 @@ protected:
         ui.reset();
     }
 
-    void put(int64_t id, int64_t d, int64_t dd, const std::string& name, const std::string& desc, double x) {
+    void put(int64_t id, int64_t d, int64_t dd, const std::string& name, const std::string& desc, double x,
+             int32_t type = ObjectTypeDataProcess) {
         coretest::exec(app->database(),
                        "INSERT INTO kiv_object(object_id,kiv_type,diagramm_id,name,description,drilldown_id,rect_x,"
                        "rect_y,timing,plan_timing,object_flags) VALUES(" +
-                           std::to_string(id) + ",101," + std::to_string(d) + ",'" + name + "','" + desc + "'," +
+                           std::to_string(id) + "," + std::to_string(type) + "," + std::to_string(d) + ",'" + name + "','" + desc + "'," +
                            std::to_string(dd) + "," + std::to_string(x) + ",0,0,0,0)");
+    }
+    void putUnnamed() {
+        put(17, 1, 0, "", "", 700, ObjectTypeTrigger);
+        put(18, 1, 0, "", "", 800, ObjectTypeFolder);
     }
     void timing(int64_t objectID, bool plan, double start, double end, double progress) {
         const int64_t id = 100 + objectID * 2 + (plan ? 1 : 0);
@@ -316,14 +321,17 @@ TEST_F(ListScreen, AssignmentsModeIsTitledByTheResourceAndFiltersBrief) {
     EXPECT_EQ(unknown.title(), "Assignments");
 }
 
+// With an unnamed trigger and folder at the bottom, each shown by its type's name.
 TEST_F(ListScreen, LooksOnTheTablet) {
     start(Idiom::Tablet);
+    putUnnamed();
     present(kivListController::kModeDiagramm);
     uitest::compareWithReference("outline-list-tablet.png");
 }
 
 TEST_F(ListScreen, LooksOnThePhone) {
     start(Idiom::Phone);
+    putUnnamed();
     present(kivListController::kModeDiagramm);
     uitest::compareWithReference("outline-list-phone.png");
 }

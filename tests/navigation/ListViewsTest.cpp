@@ -110,6 +110,25 @@ TEST_F(ListViewsTest, RowWithoutItemDrawsNothingAndLabelsFollowTheIndent) {
     EXPECT_DOUBLE_EQ(v->nameLabel()->frame().width, 400 - 50 - 32);
 }
 
+// A row without a name shows its type's name in grey; a named row its name in black.
+TEST_F(ListViewsTest, AnUnnamedRowReadsAsItsType) {
+    struct Case {
+        int32_t type;
+        std::string name;
+        std::string shown;
+        bool grey;
+    };
+    for (const auto& k : {Case{ObjectTypeTrigger, "", "Trigger", true}, Case{ObjectTypeFolder, "", "Folder", true},
+                          Case{ObjectTypeTrigger, "Wait", "Wait", false}}) {
+        auto it = std::make_shared<kivListItem>();
+        it->kivType = k.type;
+        it->name = k.name;
+        auto v = row(it);
+        EXPECT_EQ(v->nameLabel()->text(), k.shown);
+        EXPECT_EQ(v->nameLabel()->textColor() != platform::gfx::Color::black(), k.grey) << k.shown;
+    }
+}
+
 TEST_F(ListViewsTest, ScaleUnitsFollowTheRange) {
     struct Case {
         double seconds;

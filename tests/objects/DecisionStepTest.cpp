@@ -8,6 +8,7 @@
 #include "objects/kivDecisionStep.h"
 #include "objects/kivProcess.h"
 #include "platform/graphics/RecordingContext.h"
+#include "platform/graphics/Text.h"
 
 using platform::Rect;
 using platform::gfx::RecordingContext;
@@ -138,6 +139,27 @@ TEST(DecisionStep, DrawsTheStripAndTheChosenCell) {
     RecordingContext other;
     s->draw(other, Rect{0, 0, 200, 100.5});
     for (const auto& op : other.ops("drawText")) EXPECT_NE(op.text, "Yes");
+}
+
+// "Order OK?" takes two lines at this width. At rest both fit; while the step runs, its timing
+// strip leaves one line, and the name is cut there with an ellipsis, not shown as "Order".
+TEST(DecisionStep, ARunningStepsCutNameEndsInAnEllipsis) {
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "running" : "at rest");
+        auto s = makeRecord<kivDecisionStep>("Order OK?", Rect{0, 0, 120, 100});
+        if (running) s->setRealTiming(std::make_shared<kivTiming>());
+        RecordingContext ctx;
+        s->draw(ctx);
+        std::optional<platform::gfx::RecordedOp> name;
+        for (const auto& op : ctx.ops("drawText"))
+            if (op.text == "Order OK?") name = op;
+        ASSERT_TRUE(name);
+        const double width = name->values[2], room = name->values[3], drawn = name->values[8];
+        const double whole = platform::gfx::measureText("Order OK?", s->nameFont(), {width, 0}).height;
+        EXPECT_EQ(name->values[6], static_cast<double>(platform::gfx::LineBreakMode::TruncateTail));
+        EXPECT_LE(drawn, room);
+        EXPECT_EQ(drawn < whole, running) << drawn << " of " << whole;
+    }
 }
 
 TEST(DecisionStep, TransformedStepGetsYesAndNo) {

@@ -210,3 +210,33 @@ TEST_F(SendAndLoad, LooksRightOnTheTablet) {
     auto screen = show<kivReportViewController>();
     uitest::compareWithReference("send-and-load-tablet.png");
 }
+
+
+// On the phone, upright, each row's subtitle shows whole; the exchange file's keeps its blue.
+TEST_F(SendAndLoad, OnThePhoneEverySubtitleFits) {
+    ui = std::make_unique<uitest::Screen>(Idiom::Phone, true);
+    show<kivRootViewController>();
+    for (long section = 0; section < page->tableView().numberOfSections(); ++section) {
+        for (long row = 0; row < page->tableView().numberOfRows(section); ++row) {
+            const IndexPath at{section, row};
+            page->tableView().scrollToRow(at, TableScrollPosition::Middle, false);
+            driver::settle();
+            auto cell = page->tableView().cellForRow(at);
+            ASSERT_TRUE(cell);
+            const Label* detail = cell->detailTextLabel();
+            if (detail == nullptr || detail->text().empty()) continue;
+            SCOPED_TRACE(detail->text());
+            EXPECT_LE(platform::gfx::measureText(detail->text(), detail->font()).width, detail->frame().width);
+            if (cell->textLabel().text() == "Make LNT file") {
+                EXPECT_EQ(detail->textColor(), platform::gfx::Color::rgba(0.2, 0.6, 1.0));
+            }
+        }
+    }
+}
+
+TEST_F(SendAndLoad, LooksRightOnThePhone) {
+    ui = std::make_unique<uitest::Screen>(Idiom::Phone, true);
+    show<kivRootViewController>();
+    page->tableView().scrollToRow(IndexPath{2, 2}, TableScrollPosition::Bottom, false);
+    uitest::compareWithReference("send-and-load-phone.png");
+}
