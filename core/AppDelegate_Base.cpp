@@ -233,7 +233,8 @@ bool AppDelegate_Base::saveWith(const std::function<void()>& also, bool tellFail
 }
 
 void AppDelegate_Base::tellWorkNotKept(int64_t owed) {
-    const std::string message = errortext::make(errortext::kWorkNotKept, errortext::changes(owed, true), readOnlyCause_);
+    const std::string message =
+        errortext::make(errortext::kWorkNotKept, errortext::changes(owed, true), readOnlyCause_);
     // Logged and kept each time; shown once a start (the store's fault was shown at the start,
     // and the window marks the store read-only meanwhile).
     ReportError(message);

@@ -308,6 +308,9 @@ protected:
     void tellWorkNotKept(int64_t owed);
     // Shows the message to the user, whatever was shown before; only logged here.
     virtual void showToUser(const std::string&) {}
+    // The store is not written from now on (at the start, or on damage found later, on any
+    // thread): screens may say so.
+    virtual void storeTurnedReadOnly() {}
     // Steps of the upgrade chain from `from` (0..17) on.
     void runUpgradeSteps(int64_t from);
     // The data version a file has reached by the columns and tables it has (for a file that

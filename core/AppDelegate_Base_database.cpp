@@ -224,6 +224,7 @@ void AppDelegate_Base::setReadOnly(const std::string& reason, const char* cause,
     readOnlyReason_ = reason;
     readOnlyCause_ = platform::localized(cause);
     reportStoreFault(reason, details);
+    storeTurnedReadOnly();
 }
 
 void AppDelegate_Base::reportStoreFault(const std::string& plain, const std::string& details) {
@@ -278,7 +279,8 @@ bool AppDelegate_Base::checkExistingStore(const std::string& path) {
         isStoreDamageKnown_ = true;
         database_.exec(kQueryOnly);
         std::string copy = keepDamagedCopy();
-        setReadOnly(errortext::make(errortext::kStoreDamaged, copy), errortext::kCauseDamaged, "integrity check: " + damage);
+        setReadOnly(errortext::make(errortext::kStoreDamaged, copy), errortext::kCauseDamaged,
+                    "integrity check: " + damage);
         return false;
     }
 
@@ -294,7 +296,8 @@ bool AppDelegate_Base::checkExistingStore(const std::string& path) {
     }
     if (storedDataVersion_ > schema::kCurrentDataVersion) {
         database_.exec(kQueryOnly);
-        setReadOnly(errortext::make(errortext::kStoreNewer, storedDataVersion_, static_cast<int64_t>(schema::kCurrentDataVersion)),
+        setReadOnly(errortext::make(errortext::kStoreNewer, storedDataVersion_,
+                                    static_cast<int64_t>(schema::kCurrentDataVersion)),
                     errortext::kCauseNewer);
         return false;
     }

@@ -304,9 +304,18 @@ void AppDelegate_Shared::indicateSavingProcess() {
         [view](bool) { view->removeFromSuperview(); });
 }
 
+void AppDelegate_Shared::storeTurnedReadOnly() {
+    // Damage may be found while a job reads: the window is changed on the main thread.
+    std::weak_ptr<AppDelegate_Base> weak = weak_from_this();
+    platform::RunLoop::main().dispatch([weak] {
+        if (auto self = std::dynamic_pointer_cast<AppDelegate_Shared>(weak.lock())) self->markReadOnlyStore();
+    });
+}
+
 void AppDelegate_Shared::markReadOnlyStore() {
     if (!window_ || readOnlyMark_) return;
-    readOnlyMark_ = std::make_shared<platform::ui::Label>(platform::Rect{0, 0, window_->bounds().width, kReadOnlyMarkHeight});
+    const platform::Rect strip{0, 0, window_->bounds().width, kReadOnlyMarkHeight};
+    readOnlyMark_ = std::make_shared<platform::ui::Label>(strip);
     readOnlyMark_->setAutoresizingMask(platform::ui::FlexibleWidth);
     readOnlyMark_->setBackgroundColor(platform::gfx::Color::rgba(1, 0.23, 0.19));
     readOnlyMark_->setTextColor(platform::gfx::Color::white(1));

@@ -53,6 +53,7 @@ public:
     void ReportError(const std::string& message) override;
     // An alert with the message, even after the store's fault was shown.
     void showToUser(const std::string& message) override;
+    void storeTurnedReadOnly() override;
 
     void applicationWillResignActive() override;
     void applicationDidBecomeActive() override;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "core/UnsavedChanges.h"
 #include "core/kivDiagramm.h"
@@ -149,6 +150,27 @@ TEST(UnwrittenStore, AStoreFoundEmptyWhereAStoreWasIsToldOnce) {
             platform::resetProcessState();
         }
     }
+}
+
+// Damage found while Plenvio runs, by a job's read on another thread: the window marks the
+// store read-only from then on, as it does for a store found so at the start.
+TEST(UnwrittenStore, DamageFoundWhileRunningMarksTheWindow) {
+    platform::resetProcessState();
+    fs::remove_all(fs::path(AppDelegate_Base::applicationDatabase()).parent_path());
+    auto window = std::make_shared<platform::ui::Window>(platform::Rect{0, 0, 1024, 768});
+    auto d = launch(window);
+    ASSERT_FALSE(d->isReadOnly());
+    EXPECT_FALSE(showsMark(*window));
+
+    std::thread reader([&d] { d->storeDamaged("database disk image is malformed"); });
+    reader.join();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(d->isReadOnly());
+    EXPECT_TRUE(showsMark(*window));
+    for (const auto& alert : AlertController::visibleAlerts()) alert->cancel();
+    window.reset();
+    d.reset();
+    platform::resetProcessState();
 }
 
 }  // namespace unwrittenstoretest
