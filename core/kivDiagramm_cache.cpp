@@ -2,9 +2,11 @@
 // with its objects and links.
 //
 // Invariant: while cached, a diagram is the one instance for its id; the cache holds the
-// diagrams strongly, without limit or eviction, until they are removed or released. `members`
-// holds exactly the diagrams of `list`; `byID` lists, while `byIDValid`, the cached diagrams
-// of each id in the order of `list`.
+// diagrams strongly, without limit or eviction, until they are removed or released. A record
+// of a released diagram that something else still holds (the diagram, or a member) is the one
+// a later load of its row hands out (core/ReleasedRecords.h), so no row has two live records.
+// `members` holds exactly the diagrams of `list`; `byID` lists, while `byIDValid`, the cached
+// diagrams of each id in the order of `list`.
 #include <algorithm>
 #include <array>
 #include <unordered_map>
@@ -140,24 +142,32 @@ private:
 
 // One walk of the saves over the cache. A save may change the cache (a version's copy joins it,
 // a deleted diagram leaves): each pass walks what is cached as it begins, then what joined
-// meanwhile, each diagram once, and passes over one that left before its turn.
+// meanwhile, each diagram once, and passes over one that left before its turn. A diagram
+// marked again after its turn (a change made by a later diagram's save: a member edited, a
+// version deleted) makes the walk pass once more, as does a save asked for from inside.
 struct SaveWalk {
     bool again = false;
 
     void pass() {
         std::unordered_set<const kivDiagramm*> saved;
         std::vector<std::shared_ptr<kivDiagramm>> held;  // so that no address is reused meanwhile
+        auto walked = [](const std::shared_ptr<kivDiagramm>& d) {
+            return state().members.count(d.get()) && !d->isTransientObject();
+        };
         for (;;) {
             std::vector<std::shared_ptr<kivDiagramm>> todo;
             for (const auto& d : kivDiagramm::diagrammCache())
                 if (!saved.count(d.get())) todo.push_back(d);
-            if (todo.empty()) return;
+            if (todo.empty()) break;
             for (const auto& d : todo) {
                 saved.insert(d.get());
                 held.push_back(d);
-                if (state().members.count(d.get()) && !d->isTransientObject()) d->save();
+                if (walked(d)) d->save();
             }
         }
+        // A member's mark reaches its diagram too (kivObject::recordChange).
+        for (const auto& d : held)
+            if (walked(d) && d->isNeedSave()) again = true;
     }
 };
 
@@ -235,12 +245,15 @@ bool kivDiagramm::saveDiagramms() {
     }
     SaveWalk walk;
     underWay = &walk;
+    struct Done {
+        SaveWalk*& slot;
+        ~Done() { slot = nullptr; }
+    } done{underWay};
     int passes = 0;
     do {
         walk.again = false;
         walk.pass();
     } while (walk.again && ++passes < kMostSavePasses);
-    underWay = nullptr;
     return !walk.again;
 }
 
@@ -340,10 +353,11 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
             }
         }
         // One query for the object links of all the objects, not one per object.
-        kivObjectLink::loadDiagramObjectLinks(id, size.owners, [&members, &takenBack](uint64_t owner, const std::shared_ptr<kivObjectLink>& link) {
+        auto loadLink = [&members, &takenBack](uint64_t owner, const std::shared_ptr<kivObjectLink>& link) {
             if (owner == 0 || (!takenBack.empty() && takenBack.count(owner))) return;
             if (const auto& o = members.find(owner)) o->loadObjectLink(link);
-        });
+        };
+        kivObjectLink::loadDiagramObjectLinks(id, size.owners, loadLink);
         {
             auto use = selectLinksStatement().use(db);
             if (!use) {

@@ -34,6 +34,18 @@ std::shared_ptr<AppDelegate_Base> launch() {
     return d;
 }
 
+// A member whose save, once, deletes a version of the folder.
+struct DeletesAVersion : kivProcess {
+    std::weak_ptr<kivFolder> folder;
+    std::weak_ptr<kivFolderVersion> victim;
+    void save() override {
+        kivProcess::save();
+        auto f = folder.lock();
+        auto v = victim.lock();
+        folder.reset();
+        if (f && v) f->deleteVersion(v);
+    }
+};
 
 TEST(FolderVersionDuringSave, AVersionTakenInsideTheQuitsSaveComesBackAfterARestart) {
     // Versions before: a few, and as many as the list holds before it must grow.
@@ -92,6 +104,40 @@ TEST(FolderVersionDuringSave, AVersionTakenInsideTheQuitsSaveComesBackAfterARest
         app.reset();
         platform::resetProcessState();
     }
+}
+
+// A version deleted from inside the folder's walk of its versions, before the one being saved:
+// the versions after it are still saved by that walk, and the deleted one is not written back.
+TEST(FolderVersionDuringSave, AVersionDeletedInsideTheWalkLeavesNoneAfterItUnsaved) {
+    auto app = launch();
+    auto folder = makeRecord<kivFolder>(std::string("Projects"), platform::Rect{300, 300, 150, 120});
+    app->rootDiagramm()->addObject(folder);
+    folder->addDrillDownUsing(0);
+    ASSERT_NE(folder->drillDown(), nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_NE(folder->addVersion(), nullptr);
+    const auto list = *folder->versions();  // the contents, then the three taken
+    ASSERT_EQ(list.size(), 4u);
+    auto deleter = makeRecord<DeletesAVersion>(std::string("Deleter"), platform::Rect{100, 100, 150, 100});
+    list[2]->diagramm()->addObject(deleter);
+    ASSERT_TRUE(app->save());
+
+    deleter->folder = folder;
+    deleter->victim = list[1];
+    deleter->setName(std::string("Deleter renamed"));
+    list[3]->setName(std::string("Third renamed"));
+    folder->setIsNeedSave(true);
+    EXPECT_TRUE(app->save());
+    ASSERT_EQ(*folder->versions(), (kivFolder::VersionList{list[0], list[2], list[3]}));
+    EXPECT_FALSE(list[3]->isNeedSave()) << "the version after the deleted one was passed over";
+    EXPECT_EQ(UnsavedChanges::collect().total(), 0) << ::testing::PrintToString(UnsavedChanges::collect(true).lines);
+    auto& db = app->database();
+    EXPECT_EQ(coretest::text(db, "SELECT ol_string FROM kiv_object_link WHERE object_link_id=" + std::to_string(list[3]->kivID())),
+              "Third renamed");
+    EXPECT_EQ(coretest::scalar(db, "SELECT count(*) FROM kiv_object_link WHERE link_type=2 AND ol_object_id=" +
+                                       std::to_string(folder->kivID())),
+              3);
+    app.reset();
+    platform::resetProcessState();
 }
 
 }  // namespace folderversionduringsavetest
