@@ -2,7 +2,9 @@
 // The records of diagrams the cache let go of (releaseDiagramms) while something else may still
 // hold them: a task queue its tasks, a folder version its diagram, a screen what it shows. A
 // load of such a row hands out that record again instead of a second one, so there is one live
-// record per stored row, and what is done through any holder reaches the store.
+// record per stored row, and what is done through any holder reaches the store. A kept diagram
+// changed before any load (through a member a queue holds, say) joins the cache again then,
+// and is no longer kept (kivObject::noteUnsaved, kivDiagramm::addDiagrammToCache).
 //
 // Invariant: each entry names a live record by the row it had when it was kept (the record
 // knows that row, and its destructor takes the entry out); an entry is handed out only while

@@ -196,6 +196,11 @@ void kivDiagramm::addDiagrammToCache(const std::shared_ptr<kivDiagramm>& d) {
     auto& cache = diagrammCache();
     CacheState& s = state();
     if (!s.members.insert(d.get()).second) return;
+    // Kept since a release (core/ReleasedRecords.h): cached again, it is no longer handed out.
+    if (d->keptRow() != 0) {
+        releasedrecords::forget(*d, d->keptRow());
+        d->setKeptRow(0);
+    }
     cache.push_back(d);
     if (s.byIDValid) s.byID[d->kivID()].push_back(d.get());
 }

@@ -510,9 +510,10 @@ TEST_F(TaskQueueTest, AReloadedDiagramsTasksAreQueuedOnceByTheirRows) {
     EXPECT_TRUE(m.queueWaiting()->tasks().empty());
 }
 
-// Three times the diagram is released and loaded again, and work is done through the records
-// the queues hold (progress, a move to the next queue): a save writes it, so the store holds
-// what memory shows, and there is one record of each row.
+// Four times the diagram is released and loaded again, and work is done through the records
+// the queues hold (progress, a move to the next queue), before the load or with the diagram not
+// loaded yet: a save writes it, so the store holds what memory shows, and there is one record
+// of each row.
 TEST_F(TaskQueueTest, WorkThroughTheQueuedRecordsReachesTheStoreAcrossReloads) {
     auto contents = folderIn(diagram, "Projects");
     for (int i = 0; i < 6; ++i) start(object("T" + std::to_string(i), kProcessType, contents));
@@ -522,16 +523,20 @@ TEST_F(TaskQueueTest, WorkThroughTheQueuedRecordsReachesTheStoreAcrossReloads) {
     contents.reset();
     auto stored = [this](const std::string& sql) { return coretest::scalar(db(), sql).value_or(-1); };
 
-    for (int cycle = 0; cycle < 3; ++cycle) {
+    for (int cycle = 0; cycle < 4; ++cycle) {
         SCOPED_TRACE(cycle);
+        // Odd cycles work through the queues' records before anything loads the diagram again.
+        const bool loadFirst = cycle % 2 == 0;
         kivDiagramm::releaseDiagramms();
-        auto again = kivDiagramm::loadByID(contentsID);
-        ASSERT_NE(again, nullptr);
+        std::shared_ptr<kivDiagramm> again;
+        if (loadFirst) again = kivDiagramm::loadByID(contentsID);
         auto active = m.queueActive()->tasks();
         ASSERT_GE(active.size(), 2u);
-        active.front()->setProgress(0.77f, now(), kReal, std::nullopt);
         m.moveToNextQueue(active.back());
+        active.front()->setProgress(0.77f, now(), kReal, std::nullopt);
         ASSERT_TRUE(delegate->save());
+        if (!loadFirst) again = kivDiagramm::loadByID(contentsID);
+        ASSERT_NE(again, nullptr);
 
         size_t queued = 0;
         for (const auto& q : {m.queueToDo(), m.queueActive(), m.queueWaiting(), m.queueDeferred()}) {
