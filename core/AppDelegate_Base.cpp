@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -156,19 +157,37 @@ std::string AppDelegate_Base::unsavedMessage(const platform::SqlResult& cause) {
 }
 
 bool AppDelegate_Base::saveWith(const std::function<void()>& also, bool tellFailure) {
+    if (SaveJournal::isOpen()) {
+        // Inside a transaction already (the settings' save, an import, a save whose work asked
+        // for a save): the rows join it, and its owner commits them and tells the outcome. A
+        // save does not call itself: inside one, the walk under way passes once more instead.
+        if (also) also();
+        kivDiagramm::saveDiagramms();
+        return false;
+    }
     if (!isCanSave_) {
         // The launch is not done: what it made is its own to write.
         if (autoSaveTimer_) autoSaveTimer_->setFireDate(platform::Clock::now() + kRefusedSaveDelay);
         return true;
     }
     if (isReadOnly()) {
-        // The reason was shown when the store was found; the records stay marked.
+        // Nothing reaches the file; the records stay marked. With nothing to keep, nothing is
+        // lost; otherwise the save says so, every time, and what the quit would lose.
         startAutosave();
-        return true;
+        const int64_t owed = UnsavedChanges::collect().total();
+        if (owed == 0) {
+            lastSaveFailure_.clear();
+            return true;
+        }
+        lastSaveFailure_ = readOnlyCause_;
+        lastSaveMayPass_ = false;
+        if (tellFailure) tellWorkNotKept(owed);
+        return false;
     }
     platform::SqlResult failure = platform::SqlResult::success();
     platform::SqlResult rowFailure = platform::SqlResult::success();
     bool rowsFailed = false;
+    bool walked = false;
     {
         // One transaction for all rows; a row's failure is reported on its own, and the save
         // tells the outcome once. A transaction that does not commit hands every record its
@@ -178,7 +197,7 @@ bool AppDelegate_Base::saveWith(const std::function<void()>& also, bool tellFail
         SaveJournal journal(database_);
         RowDeleteBatch::writeOwed();
         if (also) also();
-        kivDiagramm::saveDiagramms();
+        walked = kivDiagramm::saveDiagramms();
         storedReports().save();
         failure = journal.commit();
         rowFailure = journal.firstFailure();
@@ -188,7 +207,8 @@ bool AppDelegate_Base::saveWith(const std::function<void()>& also, bool tellFail
     // save brings them there. A failed sync stays owed to the next save.
     if (auto r = database_.syncLog(); !r) platform::log::error("syncing the store's log: " + r.message());
     diagramSharing().saveCompleted();
-    const bool saved = failure && !rowsFailed && RowDeleteBatch::owedCount() == 0;
+    // A walk whose work kept asking for more leaves that owed, though the store took every write.
+    const bool saved = failure && !rowsFailed && walked && RowDeleteBatch::owedCount() == 0;
     if (saved) {
         lastSaveFailure_.clear();
         indicateSavingProcess();
@@ -197,12 +217,30 @@ bool AppDelegate_Base::saveWith(const std::function<void()>& also, bool tellFail
         SaveSet::distrustAll();
         // Committed, but a row or a delete was refused: the first refused write says why (the
         // connection's last failure may be a harmless one of a later statement).
-        if (failure) failure = rowFailure ? lastStoreFailure() : rowFailure;
+        lastSaveMayPass_ = true;
+        if (failure && !rowsFailed && !walked) {
+            failure = platform::SqlResult::failure(SQLITE_ERROR, SQLITE_ERROR,
+                                                   platform::localized(errortext::kReasonEditedWhileSaving));
+            lastSaveMayPass_ = false;
+        } else if (failure) {
+            failure = rowFailure ? lastStoreFailure() : rowFailure;
+        }
         lastSaveFailure_ = errortext::reason(failure);
         if (tellFailure) ReportError(unsavedMessage(failure));
     }
     startAutosave();
     return saved;
+}
+
+void AppDelegate_Base::tellWorkNotKept(int64_t owed) {
+    const std::string message =
+        errortext::make(errortext::kWorkNotKept, errortext::changes(owed, true), readOnlyCause_);
+    // Logged and kept each time; shown once a start (the store's fault was shown at the start,
+    // and the window marks the store read-only meanwhile).
+    ReportError(message);
+    if (isWorkNotKeptShown_) return;
+    isWorkNotKeptShown_ = true;
+    showToUser(message);
 }
 
 bool AppDelegate_Base::saveShared(const std::function<void()>& also) {
@@ -266,12 +304,29 @@ void AppDelegate_Base::applicationDidBecomeActive() {
     diagramSharing().resume();
 }
 
+bool AppDelegate_Base::saveUntilNothingOwed() {
+    // Each save may leave owed what its own work marked (an edit made while it ran): saved
+    // again while that shrinks; the cache is dropped after this, and what is owed with it.
+    int64_t owed = std::numeric_limits<int64_t>::max();
+    for (;;) {
+        if (!save(false)) return false;
+        const int64_t left = UnsavedChanges::collect().total();
+        if (left == 0) return true;
+        if (left >= owed) {
+            lastSaveFailure_ = platform::localized(errortext::kReasonEditedWhileSaving);
+            lastSaveMayPass_ = false;
+            return false;
+        }
+        owed = left;
+    }
+}
+
 void AppDelegate_Base::applicationWillTerminate() {
-    bool saved = save(false);
-    for (int i = 0; !saved && !quitWithoutUnsaved_ && i < kQuitSaveRetries; ++i) {
+    bool saved = saveUntilNothingOwed();
+    for (int i = 0; !saved && lastSaveMayPass_ && !quitWithoutUnsaved_ && i < kQuitSaveRetries; ++i) {
         platform::log::warning(platform::format(kQuitRetryLog, lastSaveFailure_));
         std::this_thread::sleep_for(kQuitSaveRetryDelay);
-        saved = save(false);
+        saved = saveUntilNothingOwed();
     }
     if (!saved) {
         // Nobody is left to ask: the log says exactly what the file lacks.

@@ -62,6 +62,8 @@ public:
     void applicationDidFinishLaunchingBase();
     // The running version: the bundle's, "0.0.0" when unknown.
     static std::string runningVersion();
+    // The user-defaults key of the version that last ran; set once a first start is through.
+    static constexpr const char* kLastVersionDefaultsKey = "zendrak.Plenvio:last_version";
 
     // ---- system folders, user guide and lost objects (core/AppDelegate_Base_folders.cpp) ----
     // The folder of the root diagram with that system GUID, made when missing.
@@ -108,11 +110,13 @@ public:
     // it once, with the reason and how many changes are not in the file, unless `tellFailure`
     // is NO. The reason stays in lastSaveFailure().
     bool save(bool tellFailure = true) { return saveWith(nullptr, tellFailure); }
-    // The way an edit or a screen saves at once: save() of the shared delegate, so every
-    // record goes into one transaction, a failure is told once and the cloud hears of it.
+    // The way an edit, a screen or a registry saves at once: save() of the shared delegate, so
+    // every record goes into one transaction, a failure is told once and the cloud hears of it.
     // `also` writes first, in the same transaction, what the cached diagrams do not reach (a
-    // tree of drill-downs taken back by an undo). Without a delegate there is no store:
-    // nothing is written (YES).
+    // tree of drill-downs taken back by an undo, the calendars' blob). Called while a
+    // transaction is open on the thread, it writes into that one, whose owner commits and
+    // tells the outcome (NO: nothing is in the file yet). Without a delegate there is no
+    // store: nothing is written (YES).
     static bool saveShared(const std::function<void()>& also = nullptr);
     // Why the last save left changes unwritten, in plain words; empty after a complete save.
     const std::string& lastSaveFailure() const { return lastSaveFailure_; }
@@ -175,10 +179,14 @@ public:
     // it is written normally. Saves leave their records marked while it is set.
     const OptString& readOnlyReason() const { return readOnlyReason_; }
     bool isReadOnly() const { return readOnlyReason_.has_value(); }
-    // Whether records may write their rows: yes unless the store is refused, and also for
-    // the empty store in memory that stands in for one that cannot be made (its rows give
-    // the records their ids and reach no file).
-    bool canWriteRows() const { return !isReadOnly() || isStoreInMemory_; }
+    // Whether records may write their rows: yes unless the store is refused. The empty store
+    // in memory that stands in for one that cannot be read takes the program's own first
+    // content (the launch's, the guide's): its rows give those records their ids and reach no
+    // file. What the user makes afterwards stays owed, so every save and the quit count it as
+    // not kept.
+    bool canWriteRows() const {
+        return !isReadOnly() || (isStoreInMemory_ && (!isCanSave_ || isRestoringGuide_.load()));
+    }
     // Damage found while reading (a step that says the file is damaged): reported, the
     // store kept from being written from now on and a copy of the file kept aside, once a
     // start (later reads of damaged pages, or of damage found at open, add nothing).
@@ -291,7 +299,18 @@ protected:
     // or, with nothing to read yet, an empty store in memory stands in. Told once either way.
     void openStoreInUse(const std::string& path);
     // The empty store in memory that stands in for one that cannot be read; `reason` is told once.
-    void openEmptyStoreInMemory(const std::string& reason);
+    void openEmptyStoreInMemory(const std::string& reason, const char* cause);
+    // The store is not written from now on: `reason` (told once, as a fault of the whole store)
+    // and `cause`, its short form in what a save and the quit say.
+    void setReadOnly(const std::string& reason, const char* cause, const std::string& details = {});
+    // A save into a store that is not written, with `owed` changes to keep: says so (each time
+    // in the log, the first time in this start to the user too).
+    void tellWorkNotKept(int64_t owed);
+    // Shows the message to the user, whatever was shown before; only logged here.
+    virtual void showToUser(const std::string&) {}
+    // The store is not written from now on (at the start, or on damage found later, on any
+    // thread): screens may say so.
+    virtual void storeTurnedReadOnly() {}
     // Steps of the upgrade chain from `from` (0..17) on.
     void runUpgradeSteps(int64_t from);
     // The data version a file has reached by the columns and tables it has (for a file that
@@ -305,6 +324,10 @@ protected:
     std::size_t reportCount() const;
     // The last failure the store gave (a committed save whose rows were refused tells this one).
     platform::SqlResult lastStoreFailure() const;
+    // Saves until no change of the cached diagrams is owed, while each save writes some of
+    // what the one before left; NO when one failed or left as much owed as the one before
+    // (lastSaveFailure says why).
+    bool saveUntilNothingOwed();
     // Set when the user chose to quit without the changes a failing save left.
     bool quitWithoutUnsaved_ = false;
 
@@ -315,6 +338,9 @@ protected:
     std::vector<std::string> reportedErrors_;
     std::atomic<std::thread::id> reportsHeldBy_{};
     std::string lastSaveFailure_;
+    // Whether the last failed save may succeed when tried again unchanged (a store busy or full
+    // may take writes a moment later); a quit tries again only then.
+    bool lastSaveMayPass_ = true;
 
     int64_t startDiagrammID_ = 0;
     int64_t rootViewTypeToOpen_ = 0;
@@ -325,6 +351,9 @@ protected:
     int64_t autoSaveLevel_ = 0;
     OptString kivGUID_;
     OptString readOnlyReason_;
+    std::string readOnlyCause_;
+    bool isWorkNotKeptShown_ = false;  // a save into the read-only store told the user once
+    std::atomic<bool> isRestoringGuide_{false};
     bool storeFaultReported_ = false;
     bool isStoreDamageKnown_ = false;  // damage told this start: later reads of it say nothing
     bool isStoreInMemory_ = false;

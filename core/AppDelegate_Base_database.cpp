@@ -32,6 +32,7 @@
 #include "core/kivObject.h"
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/runtime/FileLock.h"
 
 namespace {
@@ -110,6 +111,8 @@ bool hasRow(platform::Database& db, const char* sql) {
 
 void AppDelegate_Base::OpenDatabase(bool) {
     readOnlyReason_.reset();
+    readOnlyCause_.clear();
+    isWorkNotKeptShown_ = false;
     isStoreInMemory_ = false;
     storedDataVersion_ = 0;
     const std::string path = applicationDatabase();
@@ -127,6 +130,10 @@ void AppDelegate_Base::OpenDatabase(bool) {
         return;
     }
     if (!storeLock_) platform::log::warning("the store is not guarded against a second process: " + lockError);
+    // An empty file where a store was: its data went before this start (a sync tool, a disk
+    // that filled as it was written). Unlike a first start that was cut short, it is told.
+    const bool emptied = !isFirstLaunch_ && std::filesystem::file_size(path, ec) == 0 && !ec &&
+                         platform::UserDefaults::standard().stringForKey(kLastVersionDefaultsKey).has_value();
     if (!isFirstLaunch_ && !checkExistingStore(path)) return;
 
     platform::SqlResult r = database_.open(path);
@@ -137,7 +144,10 @@ void AppDelegate_Base::OpenDatabase(bool) {
     }
     // A file without objects never finished its first start: it is completed and the
     // launch makes the first content. A file with objects is upgraded, never replaced.
-    if (!isFirstLaunch_ && !hasRow(database_, kAnyObject)) isFirstLaunch_ = true;
+    if (!isFirstLaunch_ && !hasRow(database_, kAnyObject)) {
+        isFirstLaunch_ = true;
+        if (emptied) ReportError(errortext::make(errortext::kStoreFoundEmpty, path));
+    }
     if (isFirstLaunch_) {
         MakeDatabase();
     } else {
@@ -170,13 +180,12 @@ void AppDelegate_Base::openInUnwritableFolder(const std::string& path) {
         if (!r) r = database_.open(path, platform::Database::OpenMode::Immutable);
         if (r) {
             database_.exec(kQueryOnly);
-            readOnlyReason_ = errortext::make(errortext::kStoreInReadOnlyFolder, path);
-            reportStoreFault(*readOnlyReason_, "");
+            setReadOnly(errortext::make(errortext::kStoreInReadOnlyFolder, path), errortext::kCauseNotWritable);
             return;
         }
         platform::log::error("the store in a folder that cannot be written does not open: " + r.message());
     }
-    openEmptyStoreInMemory(errortext::make(errortext::kFolderNotWritable, folder));
+    openEmptyStoreInMemory(errortext::make(errortext::kFolderNotWritable, folder), errortext::kCauseNotWritable);
 }
 
 void AppDelegate_Base::openStoreInUse(const std::string& path) {
@@ -187,18 +196,17 @@ void AppDelegate_Base::openStoreInUse(const std::string& path) {
         platform::SqlResult r = database_.open(path, platform::Database::OpenMode::ReadOnly);
         if (r && hasRow(database_, kAnyObject)) {
             database_.exec(kQueryOnly);
-            readOnlyReason_ = reason;
-            reportStoreFault(reason, "");
+            setReadOnly(reason, errortext::kCauseInUse);
             return;
         }
         database_.close();
         if (!r) platform::log::error("the store in use by another process does not open: " + r.message());
     }
     // The other process is making the store right now.
-    openEmptyStoreInMemory(reason);
+    openEmptyStoreInMemory(reason, errortext::kCauseInUse);
 }
 
-void AppDelegate_Base::openEmptyStoreInMemory(const std::string& reason) {
+void AppDelegate_Base::openEmptyStoreInMemory(const std::string& reason, const char* cause) {
     // Nothing to read: an empty store in memory lets the launch make the first content, which
     // the refusal keeps from being saved anywhere.
     isFirstLaunch_ = true;
@@ -209,8 +217,14 @@ void AppDelegate_Base::openEmptyStoreInMemory(const std::string& reason) {
         MakeDatabase();
         createIndexes();
     }
+    setReadOnly(reason, cause);
+}
+
+void AppDelegate_Base::setReadOnly(const std::string& reason, const char* cause, const std::string& details) {
     readOnlyReason_ = reason;
-    reportStoreFault(*readOnlyReason_, "");
+    readOnlyCause_ = platform::localized(cause);
+    reportStoreFault(reason, details);
+    storeTurnedReadOnly();
 }
 
 void AppDelegate_Base::reportStoreFault(const std::string& plain, const std::string& details) {
@@ -235,7 +249,8 @@ bool AppDelegate_Base::checkExistingStore(const std::string& path) {
         // tries the file (nor fails on it again and again).
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) {
-            openEmptyStoreInMemory(errortext::make(errortext::kStoreUnreadable, r.message(), keepDamagedCopy()));
+            openEmptyStoreInMemory(errortext::make(errortext::kStoreUnreadable, r.message(), keepDamagedCopy()),
+                                   errortext::kCauseUnreadable);
         } else {
             ReportError(errortext::make(errortext::kExecute, r.message()));
         }
@@ -264,8 +279,8 @@ bool AppDelegate_Base::checkExistingStore(const std::string& path) {
         isStoreDamageKnown_ = true;
         database_.exec(kQueryOnly);
         std::string copy = keepDamagedCopy();
-        readOnlyReason_ = errortext::make(errortext::kStoreDamaged, copy);
-        reportStoreFault(*readOnlyReason_, "integrity check: " + damage);
+        setReadOnly(errortext::make(errortext::kStoreDamaged, copy), errortext::kCauseDamaged,
+                    "integrity check: " + damage);
         return false;
     }
 
@@ -281,9 +296,9 @@ bool AppDelegate_Base::checkExistingStore(const std::string& path) {
     }
     if (storedDataVersion_ > schema::kCurrentDataVersion) {
         database_.exec(kQueryOnly);
-        readOnlyReason_ = errortext::make(errortext::kStoreNewer, storedDataVersion_,
-                                          static_cast<int64_t>(schema::kCurrentDataVersion));
-        reportStoreFault(*readOnlyReason_, "");
+        setReadOnly(errortext::make(errortext::kStoreNewer, storedDataVersion_,
+                                    static_cast<int64_t>(schema::kCurrentDataVersion)),
+                    errortext::kCauseNewer);
         return false;
     }
     database_.close();
@@ -371,8 +386,7 @@ void AppDelegate_Base::storeDamaged(const std::string& message) {
     platform::DatabaseLock lock;
     database_.exec(kQueryOnly);
     std::string copy = keepDamagedCopy();
-    readOnlyReason_ = errortext::make(errortext::kStoreDamaged, copy);
-    reportStoreFault(*readOnlyReason_, message);
+    setReadOnly(errortext::make(errortext::kStoreDamaged, copy), errortext::kCauseDamaged, message);
 }
 
 void AppDelegate_Base::MakeDatabase() {

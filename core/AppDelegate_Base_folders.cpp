@@ -142,6 +142,12 @@ std::shared_ptr<kivObject> AppDelegate_Base::restoreUserGuide() {
     // at any moment leaves the folder as it was, and the folder holds a drill-down only once the
     // whole guide is in (isUserGuideOwed).
     SaveJournal journal(database_);
+    // The program's own content: a store in memory takes it as it took the launch's.
+    isRestoringGuide_ = true;
+    struct Done {
+        std::atomic<bool>& flag;
+        ~Done() { flag = false; }
+    } done{isRestoringGuide_};
     auto folder = safeUserGuideFolder();
     if (!folder) return nullptr;
     std::shared_ptr<kivDiagramm> guide;

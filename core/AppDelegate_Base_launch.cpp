@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr const char* kLastVersionKey = "zendrak.Plenvio:last_version";
 constexpr const char* kDesktopName = "Desktop";
 constexpr const char* kFirstDiagramName = "My first diagram";
 constexpr const char* kNoBundleVersion = "0.0.0";
@@ -110,18 +109,18 @@ void AppDelegate_Base::applicationDidFinishLaunchingBase() {
         rootDiagramm_->save();
 
         startDiagramm_ = rootDiagramm_;
-        defaults.setObject(version, kLastVersionKey);
+        defaults.setObject(version, kLastVersionDefaultsKey);
         saveState();
         // Not committed: every record keeps its need to be saved, and the next save writes them.
         if (auto r = journal.commit(); !r) ReportError(unsavedMessage(r));
     } else {
         loadState();
         if (isVersionFlag_) {
-            auto last = defaults.stringForKey(kLastVersionKey);
+            auto last = defaults.stringForKey(kLastVersionDefaultsKey);
             if (!last || *last != version) {
                 isVersionFlag_ = false;
                 isReviewWritten_ = false;
-                defaults.setObject(version, kLastVersionKey);
+                defaults.setObject(version, kLastVersionDefaultsKey);
             }
         }
         loadDefaultsState();

@@ -55,6 +55,22 @@ inline constexpr const char* kStoreInUse =
     "Another copy of Plenvio is using the database file '%s'. This copy opened it read-only, so nothing is saved "
     "into it; quit the other copy and start Plenvio again to make changes.";
 inline constexpr const char* kNoCopyKept = "no copy could be made: %s";
+// A save into a store that is not written, with changes to keep: how many, why, and how to
+// keep them.
+inline constexpr const char* kWorkNotKept =
+    "%s not saved: %s. They last only while Plenvio runs; to keep them, send each changed diagram to a file "
+    "(Options, Send & Load diagram) before you quit.";
+// Why a store is not written, in the words of kWorkNotKept and of the quit.
+inline constexpr const char* kCauseDamaged = "the database file is damaged";
+inline constexpr const char* kCauseUnreadable = "the database file cannot be opened";
+inline constexpr const char* kCauseNewer = "the database file belongs to a newer version of Plenvio";
+inline constexpr const char* kCauseInUse = "another copy of Plenvio is using the database file";
+inline constexpr const char* kCauseNotWritable = "the database file or its folder cannot be written";
+// A store file found empty where a store was before (its data gone before this start).
+inline constexpr const char* kStoreFoundEmpty =
+    "The database file '%s' was empty, though Plenvio had saved into it before: what it held is not there any "
+    "more. A new database was made in its place. If you have a copy of the file, quit Plenvio and put the copy "
+    "there.";
 // Resolving the application's URLs.
 inline constexpr const char* kURLNameNotFound = "Not found object with name: %@";
 inline constexpr const char* kURLNumberNotFound = "Not found object with number: %ld";
@@ -82,6 +98,8 @@ inline constexpr const char* kReasonFolderReadOnly = "the folder is read-only";
 inline constexpr const char* kReasonFileReadOnly = "the database file is read-only";
 inline constexpr const char* kReasonDiskError = "the disk reported an error";
 inline constexpr const char* kReasonNoMemory = "the computer is out of memory";
+// A save whose own work kept marking records again (edits made while it ran), past its passes.
+inline constexpr const char* kReasonEditedWhileSaving = "changes kept being made while saving";
 
 // The plain reason of a database failure; the database's own text for one it does not name.
 inline std::string reason(const platform::SqlResult& r) {

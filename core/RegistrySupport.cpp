@@ -123,7 +123,7 @@ std::string typeName(const char* const* names, int32_t count, int32_t type) {
     return platform::localized(kUnknownType);
 }
 
-void saveCachedDiagrams() { kivDiagramm::saveDiagramms(); }
+void saveCachedDiagrams() { AppDelegate_Base::saveShared(); }
 
 void updateDiagrammView() {
     if (auto d = AppDelegate_Base::sharedDelegate()) d->updateDiagrammView();

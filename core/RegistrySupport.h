@@ -62,7 +62,8 @@ std::string typeName(const char* const (&names)[N], int32_t type) {
 // given and no row was found (also when preparing failed, which is reported).
 std::optional<PathSet> objectPathList(const char* sql, uint64_t id, std::optional<PathSet> set);
 
-// Saves every cached diagram, so the object-link table holds every current usage.
+// Saves every cached diagram through the application's one save, so the object-link table
+// holds every current usage.
 void saveCachedDiagrams();
 // Refreshes the diagram view through the shared delegate.
 void updateDiagrammView();

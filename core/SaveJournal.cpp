@@ -96,6 +96,8 @@ bool SaveJournal::canWrite() {
     return false;
 }
 
+bool SaveJournal::isOpen() { return openJournal != nullptr; }
+
 void SaveJournal::writeFailed(const platform::SqlResult& r) {
     if (openJournal == nullptr || r) return;
     if (openJournal->firstFailure_) openJournal->firstFailure_ = r;

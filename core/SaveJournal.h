@@ -57,6 +57,8 @@ public:
     // file was busy: a write now would be committed on its own and outlive the undo. The
     // write asked for is owed; the journal's commit tells it.
     static bool canWrite();
+    // Whether a journal is open on the calling thread: a write now joins its transaction.
+    static bool isOpen();
     // A write inside the thread's open journal failed with `r` (already reported or owed by
     // the writer). A refusal for now keeps the journal from committing.
     static void writeFailed(const platform::SqlResult& r);

@@ -36,7 +36,11 @@ public:
 
     // ---- cache and loading ----
     static void addDiagrammToCache(const std::shared_ptr<kivDiagramm>& d);
-    static void saveDiagramms();
+    // Saves every cached diagram that is not transient, those cached during the walk too.
+    // Asked again from inside the walk (an edit made by a save asks for a save), it does not
+    // walk again there: the walk under way makes one more pass once it is through. NO when
+    // such a pass was still owed after the last one it makes.
+    static bool saveDiagramms();
     static void releaseDiagramms();
     static std::shared_ptr<kivDiagramm> loadByID(uint64_t id);
     static std::shared_ptr<kivDiagramm> loadByObjectID(uint64_t id);

@@ -2,9 +2,11 @@
 // with its objects and links.
 //
 // Invariant: while cached, a diagram is the one instance for its id; the cache holds the
-// diagrams strongly, without limit or eviction, until they are removed or released. `members`
-// holds exactly the diagrams of `list`; `byID` lists, while `byIDValid`, the cached diagrams
-// of each id in the order of `list`.
+// diagrams strongly, without limit or eviction, until they are removed or released. A record
+// of a released diagram that something else still holds (the diagram, or a member) is the one
+// a later load of its row hands out (core/ReleasedRecords.h), so no row has two live records.
+// `members` holds exactly the diagrams of `list`; `byID` lists, while `byIDValid`, the cached
+// diagrams of each id in the order of `list`.
 #include <algorithm>
 #include <array>
 #include <unordered_map>
@@ -12,6 +14,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
+#include "core/ReleasedRecords.h"
 #include "core/RowTable.h"
 #include "core/RowSupport.h"
 #include "core/kivDiagramm.h"
@@ -30,6 +33,9 @@ constexpr const char* kByDiagram = "WHERE diagramm_id=?";
 constexpr const char* kObjectsByDiagram = "WHERE diagramm_id=? ORDER BY object_id";
 
 constexpr const char* kCacheResetKey = "kivDiagramm.cache";
+// Passes a save makes at the most when the work of each asks for another (an edit made inside
+// a save, each time anew); what the last leaves is still owed.
+constexpr int kMostSavePasses = 8;
 
 constexpr const char* kCountObjects = "SELECT count(*),min(object_id),max(object_id) FROM kiv_object WHERE diagramm_id=?";
 constexpr const char* kCountLinks = "SELECT count(*) FROM kiv_link WHERE diagramm_id=?";
@@ -134,6 +140,37 @@ private:
     std::vector<Entry> entries_;
 };
 
+// One walk of the saves over the cache. A save may change the cache (a version's copy joins it,
+// a deleted diagram leaves): each pass walks what is cached as it begins, then what joined
+// meanwhile, each diagram once, and passes over one that left before its turn. A diagram
+// marked again after its turn (a change made by a later diagram's save: a member edited, a
+// version deleted) makes the walk pass once more, as does a save asked for from inside.
+struct SaveWalk {
+    bool again = false;
+
+    void pass() {
+        std::unordered_set<const kivDiagramm*> saved;
+        std::vector<std::shared_ptr<kivDiagramm>> held;  // so that no address is reused meanwhile
+        auto walked = [](const std::shared_ptr<kivDiagramm>& d) {
+            return state().members.count(d.get()) && !d->isTransientObject();
+        };
+        for (;;) {
+            std::vector<std::shared_ptr<kivDiagramm>> todo;
+            for (const auto& d : kivDiagramm::diagrammCache())
+                if (!saved.count(d.get())) todo.push_back(d);
+            if (todo.empty()) break;
+            for (const auto& d : todo) {
+                saved.insert(d.get());
+                held.push_back(d);
+                if (walked(d)) d->save();
+            }
+        }
+        // A member's mark reaches its diagram too (kivObject::recordChange).
+        for (const auto& d : held)
+            if (walked(d) && d->isNeedSave()) again = true;
+    }
+};
+
 }  // namespace
 
 std::vector<std::shared_ptr<kivDiagramm>>& kivDiagramm::diagrammCache() {
@@ -159,6 +196,11 @@ void kivDiagramm::addDiagrammToCache(const std::shared_ptr<kivDiagramm>& d) {
     auto& cache = diagrammCache();
     CacheState& s = state();
     if (!s.members.insert(d.get()).second) return;
+    // Kept since a release (core/ReleasedRecords.h): cached again, it is no longer handed out.
+    if (d->keptRow() != 0) {
+        releasedrecords::forget(*d, d->keptRow());
+        d->setKeptRow(0);
+    }
     cache.push_back(d);
     if (s.byIDValid) s.byID[d->kivID()].push_back(d.get());
 }
@@ -199,18 +241,39 @@ void kivDiagramm::removeDiagramm(const std::shared_ptr<kivDiagramm>& d) {
     s.byIDValid = false;
 }
 
-void kivDiagramm::saveDiagramms() {
-    auto& cache = diagrammCache();
-    // By index, reading the length anew: diagrams added while saving are saved too.
-    for (size_t i = 0; i < cache.size(); ++i) {
-        auto d = cache[i];
-        if (!d->isTransientObject()) d->save();
+bool kivDiagramm::saveDiagramms() {
+    thread_local SaveWalk* underWay = nullptr;
+    if (underWay != nullptr) {
+        // A save asked for by the work of the walk under way: that walk passes once more.
+        underWay->again = true;
+        return false;
     }
+    SaveWalk walk;
+    underWay = &walk;
+    struct Done {
+        SaveWalk*& slot;
+        ~Done() { slot = nullptr; }
+    } done{underWay};
+    int passes = 0;
+    do {
+        walk.again = false;
+        walk.pass();
+    } while (walk.again && ++passes < kMostSavePasses);
+    return !walk.again;
 }
 
 void kivDiagramm::releaseDiagramms() {
     state().forgetIndex();
     auto list = std::move(state().list);
+    // What else holds a record of these diagrams (a queue its tasks, a version its diagram, a
+    // screen what it shows) keeps it, and the next load of its row hands that one out again.
+    if (list) {
+        for (const auto& d : *list) {
+            releasedrecords::keep(*d);
+            for (const auto& o : d->kivObjects())
+                if (o) releasedrecords::keep(*o);
+        }
+    }
     list.reset();
 }
 
@@ -237,6 +300,11 @@ bool kivDiagramm::isGrid() {
 std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
     if (id == 0) return nullptr;
     if (auto cached = diagrammFromCacheByID(id)) return cached;
+    // A record of it outlived the cache's hold (a version, a screen): that one, not a second.
+    if (auto kept = std::dynamic_pointer_cast<kivDiagramm>(releasedrecords::take(id, true))) {
+        addDiagrammToCache(kept);
+        return kept;
+    }
     auto d = std::dynamic_pointer_cast<kivDiagramm>(kivObject::loadByID(id));
     if (!d || d->kivType() != ObjectTypeDiagram) return nullptr;
 
@@ -253,6 +321,10 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
         const auto arena = size.arena();
         LoadedMembers members;
         members.reserve(size.members);
+        // Members whose records outlived an earlier load of this diagram (a queue holds them):
+        // they are taken back as they are, with what hangs on them.
+        std::unordered_set<uint64_t> takenBack;
+        const bool anyKept = releasedrecords::any();
         {
             auto use = selectObjectsStatement().use(db);
             if (!use) {
@@ -269,7 +341,15 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
                     own.clear();
                     for (; nextTiming < timings.size() && timings[nextTiming].owner == rowID; ++nextTiming)
                         own.push_back(std::move(timings[nextTiming].timing));
-                    if (auto obj = kivObject::loadFrom(&*use, false, &own, arena.get())) {
+                    std::shared_ptr<kivObject> obj;
+                    if (anyKept) {
+                        obj = releasedrecords::take(rowID, false);
+                        // Only one whose diagram is gone: a live diagram's member stays its own.
+                        if (obj && obj->diagrammRef().lock()) obj.reset();
+                        if (obj) takenBack.insert(rowID);
+                    }
+                    if (!obj) obj = kivObject::loadFrom(&*use, false, &own, arena.get());
+                    if (obj) {
                         d->addObject(obj, true);
                         members.add(obj);
                     }
@@ -278,10 +358,11 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
             }
         }
         // One query for the object links of all the objects, not one per object.
-        kivObjectLink::loadDiagramObjectLinks(id, size.owners, [&members](uint64_t owner, const std::shared_ptr<kivObjectLink>& link) {
-            if (owner == 0) return;
+        auto loadLink = [&members, &takenBack](uint64_t owner, const std::shared_ptr<kivObjectLink>& link) {
+            if (owner == 0 || (!takenBack.empty() && takenBack.count(owner))) return;
             if (const auto& o = members.find(owner)) o->loadObjectLink(link);
-        });
+        };
+        kivObjectLink::loadDiagramObjectLinks(id, size.owners, loadLink);
         {
             auto use = selectLinksStatement().use(db);
             if (!use) {

@@ -5,6 +5,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
+#include "core/ReleasedRecords.h"
 #include "core/kivDiagramm.h"
 #include "execution/kivCalendarWatch.h"
 #include "execution/kivProxyWatch.h"
@@ -34,6 +35,7 @@ OptString nonEmpty(const OptString& s) {
 
 kivObject::kivObject() { registerCodingClasses(); }
 kivObject::~kivObject() {
+    if (keptRow_ != 0) releasedrecords::forget(*this, keptRow_);
     if (isHaveProxy_ && kivType_ == ObjectTypeProxy) {
         if (auto* watch = kivProxyWatch::proxyWatch()) watch->releaseWeakObject(this);
     }

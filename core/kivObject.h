@@ -347,6 +347,11 @@ public:
     virtual std::shared_ptr<kivDiagramm> diagramm();
     // The diagram as set, never loaded nor warned about.
     const std::weak_ptr<kivDiagramm>& diagrammRef() const { return diagramm_; }
+    // Whether the record had a diagram that no longer exists (not one merely never set).
+    bool hasLostItsDiagram() const {
+        const std::weak_ptr<kivDiagramm> none;
+        return diagramm_.expired() && (diagramm_.owner_before(none) || none.owner_before(diagramm_));
+    }
     virtual void setDiagramm(const std::shared_ptr<kivDiagramm>& d) { diagramm_ = d; }
     std::shared_ptr<kivObject> parent();
     void setParent(const std::shared_ptr<kivObject>& p) { parent_ = p; }
@@ -890,6 +895,10 @@ public:
     void setCalendarID(uint64_t v) { calendarID_ = v; }
     bool isTemporaryID() const { return isTemporaryID_; }
     void setIsTemporaryID(bool v) { isTemporaryID_ = v; }
+    // The row under which the record is kept for the next load after its diagram left the
+    // cache (core/ReleasedRecords.h); 0 when it is not kept.
+    uint64_t keptRow() const { return keptRow_; }
+    void setKeptRow(uint64_t row) { keptRow_ = row; }
 
     const platform::Rect& rect() const { return rect_; }
     // Takes the rectangle (through applyRect) and tells the holding diagram that its member
@@ -1133,6 +1142,7 @@ protected:
     // material usages
     std::optional<MaterialUsageList> materialUsages_;
     bool isMaterialsChanghed_ = false;
+    uint64_t keptRow_ = 0;  // core/ReleasedRecords.h
 };
 
 // Creates a record of class T through the two-phase rule.

@@ -44,9 +44,17 @@ void kivObject::markUnsaved() {
 }
 
 void kivObject::noteUnsaved() {
-    // A diagram's own row and its layers are written by each of its saves.
-    if (kivType_ == ObjectTypeDiagram) return;
+    // A diagram's own row and its layers are written by each of its saves. One the cache let go
+    // of while something else held it (a folder's drill-down, a version, a queued task's
+    // diagram) joins the cache again at a change, or no save would walk it or count it.
+    if (kivType_ == ObjectTypeDiagram) {
+        if (keptRow_ != 0)
+            if (auto self = std::dynamic_pointer_cast<kivDiagramm>(weak_from_this().lock()))
+                kivDiagramm::addDiagrammToCache(self);
+        return;
+    }
     if (auto d = diagramm_.lock()) {
+        if (d->keptRow() != 0) kivDiagramm::addDiagrammToCache(d);
         d->memberUnsaved(*this);
     } else if (kivID_ != 0 && !isLoadingInProcess_) {
         // A stored object that names no diagram: only a walk of every diagram is sure to find

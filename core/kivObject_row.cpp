@@ -203,6 +203,10 @@ const rowtable::Table<kivObject>& kivObject::rowTable() {
 
 void kivObject::save() {
     if (isTransientObject_) return;
+    // A member whose diagram is gone is no diagram's record any more: what it wrote could go
+    // over what the diagram's next load shows, or bring back a row deleted since. It stays
+    // owed, and that load takes it back (core/ReleasedRecords.h) and writes it.
+    if (kivType_ != ObjectTypeDiagram && hasLostItsDiagram()) return;
     // The row was deleted while the object stayed in memory (a deletion that was undone): it is
     // written again, under its own id while that id is free, so that links, object links and
     // addresses naming the id stay right.

@@ -384,8 +384,33 @@ void kivFolder::save() {
     platform::ReentryGuard underWay(this);
     if (!underWay) return;
     kivObject::save();
-    if (!versions_) return;
-    for (const auto& v : *versions_) v->save();
+    const bool written = !isNeedSave();
+    // A version's save may change the list (a version taken, or deleted, from inside it). Each
+    // step saves the first version this walk has not saved, looking on from the last one and
+    // round to the start, on the list as it is now: one taken meanwhile is saved too, one
+    // deleted is not written back, and none is passed over when those before it go. The saved
+    // stay held, so no address is reused meanwhile.
+    std::unordered_set<const kivFolderVersion*> done;
+    std::vector<std::shared_ptr<kivFolderVersion>> held;
+    size_t at = 0;
+    for (;;) {
+        std::shared_ptr<kivFolderVersion> next;
+        const size_t n = versions_ ? versions_->size() : 0;
+        for (size_t k = 0; k < n && !next; ++k) {
+            const size_t i = (at + k) % n;
+            if (!done.count((*versions_)[i].get())) {
+                next = (*versions_)[i];
+                at = i + 1;
+            }
+        }
+        if (!next) break;
+        done.insert(next.get());
+        held.push_back(next);
+        next->save();
+    }
+    // Marked again meanwhile (a version's new diagram is its drill-down, a version was taken):
+    // the row once more, alone.
+    if (written && isNeedSave()) kivObject::save();
 }
 
 int64_t kivFolder::unsavedRowCount() const {

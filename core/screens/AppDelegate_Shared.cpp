@@ -28,6 +28,7 @@
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/views/Animations.h"
 #include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Label.h"
 #include "platform/ui/views/Window.h"
 #include "reports/kivReportViewController.h"
 
@@ -45,6 +46,9 @@ constexpr const char* kQuitMessage =
 constexpr const char* kTryAgainButton = "Try Again";
 constexpr const char* kQuitWithoutButton = "Quit Without Saving";
 constexpr const char* kCancelButton = "Cancel";
+constexpr const char* kReadOnlyMark = "Read-only: changes are not saved";
+constexpr double kReadOnlyMarkHeight = 20;  // the status area
+constexpr double kReadOnlyMarkFontSize = 12;
 constexpr const char* kSavingImage = "saveInd7";
 constexpr const char* kSavingImageType = "png";
 
@@ -119,6 +123,7 @@ bool AppDelegate_Shared::application(platform::ui::Application& app, const platf
     }
     setDiagCont(screen);
     startDiagramm_.reset();
+    if (isReadOnly()) markReadOnlyStore();
     // A first start restores the guide; so does the start after one that ended before it was in.
     if (isFirstLaunch_ || isUserGuideOwed()) {
         if (diagCont_) diagCont_->restoreUserGuide();
@@ -299,6 +304,29 @@ void AppDelegate_Shared::indicateSavingProcess() {
         [view](bool) { view->removeFromSuperview(); });
 }
 
+void AppDelegate_Shared::storeTurnedReadOnly() {
+    // Damage may be found while a job reads: the window is changed on the main thread.
+    std::weak_ptr<AppDelegate_Base> weak = weak_from_this();
+    platform::RunLoop::main().dispatch([weak] {
+        if (auto self = std::dynamic_pointer_cast<AppDelegate_Shared>(weak.lock())) self->markReadOnlyStore();
+    });
+}
+
+void AppDelegate_Shared::markReadOnlyStore() {
+    if (!window_ || readOnlyMark_) return;
+    const platform::Rect strip{0, 0, window_->bounds().width, kReadOnlyMarkHeight};
+    readOnlyMark_ = std::make_shared<platform::ui::Label>(strip);
+    readOnlyMark_->setAutoresizingMask(platform::ui::FlexibleWidth);
+    readOnlyMark_->setBackgroundColor(platform::gfx::Color::rgba(1, 0.23, 0.19));
+    readOnlyMark_->setTextColor(platform::gfx::Color::white(1));
+    readOnlyMark_->setFont(platform::gfx::Font::boldSystemFont(kReadOnlyMarkFontSize));
+    readOnlyMark_->setTextAlignment(platform::gfx::TextAlignment::Center);
+    readOnlyMark_->setText(platform::localized(kReadOnlyMark));
+    readOnlyMark_->setUserInteractionEnabled(false);
+    // Above the main screen (always the window's first subview), below what is presented later.
+    window_->addSubview(readOnlyMark_);
+}
+
 void AppDelegate_Shared::showVersionAdvertising() {
     if (isVersionFlag_) return;
     if (diagCont_) {
@@ -340,6 +368,15 @@ void AppDelegate_Shared::ReportError(const std::string& message) {
     // One failure, one alert: what one action (one turn of the main loop) reports shows its
     // first report; the rest are in the log and the list.
     if (alertQueued_.exchange(true)) return;
+    queueAlert(message);
+}
+
+void AppDelegate_Shared::showToUser(const std::string& message) {
+    alertQueued_ = true;
+    queueAlert(message);
+}
+
+void AppDelegate_Shared::queueAlert(const std::string& message) {
     // Reports come from any thread; the alert is always built on the main one.
     std::weak_ptr<AppDelegate_Base> weak = weak_from_this();
     platform::RunLoop::main().dispatch([weak, message] {

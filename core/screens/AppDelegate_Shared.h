@@ -19,6 +19,7 @@
 namespace platform::ui {
 class Window;
 class ActionSheet;
+class Label;
 }
 class kivRootViewController;
 
@@ -50,6 +51,9 @@ public:
     // The guide prompt's answer.
     void actionSheet(platform::ui::ActionSheet& sheet, int buttonIndex);
     void ReportError(const std::string& message) override;
+    // An alert with the message, even after the store's fault was shown.
+    void showToUser(const std::string& message) override;
+    void storeTurnedReadOnly() override;
 
     void applicationWillResignActive() override;
     void applicationDidBecomeActive() override;
@@ -86,7 +90,14 @@ protected:
     static std::shared_ptr<kivRootViewController> rootScreenFor(int64_t type, const std::shared_ptr<kivDiagramm>& d);
 
 private:
+    // A store that is not written is marked across the top of the window (the status area),
+    // over every screen, for as long as the program runs.
+    void markReadOnlyStore();
+    // Queues the error alert with the message on the main loop.
+    void queueAlert(const std::string& message);
+
     std::shared_ptr<platform::ui::Window> window_;
+    std::shared_ptr<platform::ui::Label> readOnlyMark_;
     std::shared_ptr<kivRootViewController> diagCont_;
     std::shared_ptr<platform::ui::ActionSheet> guideSheet_;
     std::atomic<bool> alertQueued_{false};  // an error alert waits for the main loop's next turn

@@ -163,7 +163,11 @@ const std::vector<std::shared_ptr<kivCalendar>>& kivCalendar::loadCalendars() {
     return *r.list;
 }
 
-void kivCalendar::saveCalendars() {
+namespace {
+
+// The cached diagrams, what the calendars' pending changes reach, and the registry's blob; run
+// inside the application's save, so it is all one transaction.
+void writeCalendars() {
     Registry& r = registry();
     if (!r.list) return;
     kivDiagramm::saveDiagramms();
@@ -191,6 +195,20 @@ void kivCalendar::saveCalendars() {
     }
     r.needSave = false;
     SaveJournal::remember([] { registry().needSave = true; });
+}
+
+}  // namespace
+
+void kivCalendar::saveCalendars() {
+    if (!registry().list) return;
+    bool ran = false;
+    AppDelegate_Base::saveShared([&ran] {
+        ran = true;
+        writeCalendars();
+    });
+    // No save ran (no store, a store that is not written, the launch): the users still follow
+    // their calendars, and what the store refuses stays marked.
+    if (!ran) writeCalendars();
 }
 
 void kivCalendar::releaseCalendars() { registry().list.reset(); }
@@ -361,7 +379,7 @@ void kivCalendar::deleteCalendarUsage(uint64_t id) {
         resource->updateObjects();
     }
     // Objects are found through their stored rows: unsaved changes are written first.
-    kivDiagramm::saveDiagramms();
+    AppDelegate_Base::saveShared();
     for (const auto& path : objectPathListForCalendar(id))
         if (auto object = objectAt(path)) object->setCalendar(nullptr);
     if (auto delegate = AppDelegate_Base::sharedDelegate()) delegate->updateDiagrammView();

@@ -404,7 +404,11 @@ TEST_F(LaunchTest, AStoreInAFolderThatCannotBeWrittenOpensReadOnly) {
         d->rootDiagramm()->addObject(kivObject::createWithName(std::string("Not kept"), Rect{500, 300, 150, 120}));
         d->applicationWillResignActive();
         platform::RunLoop::main().runUntilIdle();
-        EXPECT_EQ(platform::ui::AlertController::visibleAlerts().size(), 1u) << onlyTheFile;
+        // The save says the change is not saved; the store's fault is not told again.
+        alerts = platform::ui::AlertController::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 2u) << onlyTheFile;
+        EXPECT_EQ(alerts[1]->message().rfind("1 change is not saved: the database file or its folder cannot be written.", 0), 0u)
+            << alerts[1]->message();
         quit();
         std::ifstream again(path, std::ios::binary);
         const std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());

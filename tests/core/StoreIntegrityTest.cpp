@@ -193,12 +193,14 @@ TEST(DamagedStore, IsFoundAtOpenKeptAsideAndNeverWritten) {
     EXPECT_NE(d->reportedErrors()[0].find(copy.string()), std::string::npos) << d->reportedErrors()[0];
     EXPECT_EQ(bytesOf(copy), damaged);
 
-    // Saving changes nothing in the file and keeps the edits marked.
+    // Saving changes nothing in the file, keeps the edits marked and says it did not save them.
     auto diagram = kivDiagramm::diagrammWithName("New", platform::Rect{0, 0, 10, 10});
     d->clearReportedErrors();
-    d->save();
+    EXPECT_FALSE(d->save());
     d->saveState();
-    EXPECT_TRUE(d->reportedErrors().empty()) << d->reportedErrors()[0];
+    ASSERT_EQ(d->reportedErrors().size(), 1u) << d->reportedErrors()[0];
+    EXPECT_EQ(d->reportedErrors()[0].rfind("1 change is not saved: the database file is damaged.", 0), 0u)
+        << d->reportedErrors()[0];
     EXPECT_TRUE(diagram->isNeedSave());
     EXPECT_EQ(diagram->kivID(), 0u);
     d.reset();

@@ -464,9 +464,9 @@ TEST_F(TaskQueueTest, FolderDiagramsComeAndGo) {
     EXPECT_EQ(names(m.queueActive()), (Names{"A", "B"}));
 }
 
-// A diagram released and loaded again brings new records of the same rows, while the queues
-// still hold the records of the first load: a queue knows a stored task by its row, so the
-// live record takes the old one's place and number, wherever that one was queued.
+// A diagram released and loaded again while the queues still hold the records of the first
+// load: the load hands out those records, so each row has one record, queued once, with its
+// place and number, wherever it was queued.
 TEST_F(TaskQueueTest, AReloadedDiagramsTasksAreQueuedOnceByTheirRows) {
     auto contents = folderIn(diagram, "Projects");
     auto a = object("A", kProcessType, contents), b = object("B", kProcessType, contents);
@@ -497,7 +497,7 @@ TEST_F(TaskQueueTest, AReloadedDiagramsTasksAreQueuedOnceByTheirRows) {
         EXPECT_EQ(names(m.queueWaiting()), (Names{"B"})) << cycle;
         EXPECT_EQ(numbers(m.queueWaiting()), (Numbers{2001})) << cycle;
         for (const char* name : {"A", "B", "C"}) EXPECT_TRUE(m.isQueued(member(again, name))) << name << cycle;
-        EXPECT_TRUE(firstA.expired()) << "the queue lets go of the first load's record";
+        EXPECT_EQ(firstA.lock(), member(again, "A")) << "the load hands out the record the queue holds";
     }
 
     // A record that was never queued itself still takes its row out of the queue.
@@ -508,6 +508,55 @@ TEST_F(TaskQueueTest, AReloadedDiagramsTasksAreQueuedOnceByTheirRows) {
     EXPECT_EQ(names(m.queueActive()), (Names{"A"}));
     member(last, "B")->removeFromTaskQueue();
     EXPECT_TRUE(m.queueWaiting()->tasks().empty());
+}
+
+// Four times the diagram is released and loaded again, and work is done through the records
+// the queues hold (progress, a move to the next queue), before the load or with the diagram not
+// loaded yet: a save writes it, so the store holds what memory shows, and there is one record
+// of each row.
+TEST_F(TaskQueueTest, WorkThroughTheQueuedRecordsReachesTheStoreAcrossReloads) {
+    auto contents = folderIn(diagram, "Projects");
+    for (int i = 0; i < 6; ++i) start(object("T" + std::to_string(i), kProcessType, contents));
+    ASSERT_TRUE(delegate->save());
+    auto& m = manager();
+    const uint64_t contentsID = contents->kivID();
+    contents.reset();
+    auto stored = [this](const std::string& sql) { return coretest::scalar(db(), sql).value_or(-1); };
+
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        SCOPED_TRACE(cycle);
+        // Odd cycles work through the queues' records before anything loads the diagram again.
+        const bool loadFirst = cycle % 2 == 0;
+        kivDiagramm::releaseDiagramms();
+        std::shared_ptr<kivDiagramm> again;
+        if (loadFirst) again = kivDiagramm::loadByID(contentsID);
+        auto active = m.queueActive()->tasks();
+        ASSERT_GE(active.size(), 2u);
+        m.moveToNextQueue(active.back());
+        active.front()->setProgress(0.77f, now(), kReal, std::nullopt);
+        ASSERT_TRUE(delegate->save());
+        if (!loadFirst) again = kivDiagramm::loadByID(contentsID);
+        ASSERT_NE(again, nullptr);
+
+        size_t queued = 0;
+        for (const auto& q : {m.queueToDo(), m.queueActive(), m.queueWaiting(), m.queueDeferred()}) {
+            for (const auto& t : q->tasks()) {
+                ++queued;
+                EXPECT_EQ(again->objectByID(t->kivID()), t) << "a second record of " << *t->name();
+                const std::string row = std::to_string(t->kivID());
+                EXPECT_EQ(stored("SELECT queue_priority FROM kiv_object WHERE object_id=" + row), t->queuePriority())
+                    << *t->name();
+                ASSERT_TRUE(t->realTiming());
+                EXPECT_EQ(stored("SELECT CAST(round(progress*100) AS INTEGER) FROM kiv_timing WHERE timing_id=" +
+                                 std::to_string(t->realTiming()->kivID())),
+                          std::lround(t->realTiming()->progress() * 100))
+                    << *t->name();
+            }
+        }
+        EXPECT_EQ(queued, 6u);
+        EXPECT_EQ(stored("SELECT count(*) FROM kiv_object WHERE queue_priority>=2000 AND queue_priority<3000"),
+                  static_cast<int64_t>(m.queueWaiting()->tasks().size()));
+    }
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <memory_resource>
 #include <stdexcept>
@@ -234,4 +238,60 @@ TEST(RecordArena, PagesGoBackRightlyWhileThreadsRace) {
     const std::vector<bool> resident = residentPages(base, below);
     ASSERT_EQ(resident.size(), below);
     for (size_t page = 0; page < below; ++page) EXPECT_EQ(resident[page], held[page]) << "page " << page;
+}
+
+namespace {
+
+// The page a test watches, and what the thread giving it back lets happen there first.
+std::atomic<size_t> watchedPage{SIZE_MAX};
+std::function<void()> beforeCount;
+
+void probe(size_t page) {
+    if (page == watchedPage.load()) beforeCount();
+}
+
+}  // namespace
+
+// One thread lets go of the last piece on a page while another places a piece there that moves
+// the top past it. The page goes back only if nothing lies in it: the piece just placed keeps
+// what was written into it, whichever thread got there first.
+TEST(RecordArena, APagePassedWhileItEmptiesKeepsThePiecePlacedOnIt) {
+    constexpr size_t kPage = platform::RecordArena::kPageStep;
+    auto arena = platform::RecordArena::create(4 * kPage);
+    ASSERT_TRUE(arena);
+    // Pages 0 and 1 hold one piece; the top lies inside page 1.
+    void* leaving = arena->allocate(kPage + 512, 8);
+    auto* base = static_cast<std::byte*>(leaving);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(base) % kPage, 0u);
+    ASSERT_LT(arena->used(), 2 * kPage);
+
+    constexpr size_t kPlaced = kPage;
+    std::atomic<unsigned char*> placed{nullptr};
+    auto place = [&] {
+        auto* p = static_cast<unsigned char*>(arena->allocate(kPlaced, 8));
+        std::fill(p, p + kPlaced, static_cast<unsigned char>(0xAB));
+        placed = p;
+    };
+    watchedPage = 1;
+    beforeCount = [&] {
+        // Another thread places its piece while this one is between its two reads.
+        std::thread placer(place);
+        placer.join();
+    };
+    platform::RecordArena::setGiveBackProbe(&probe);
+    std::thread freeing([&] { arena->deallocate(leaving, kPage + 512, 8); });
+    freeing.join();
+    platform::RecordArena::setGiveBackProbe(nullptr);
+    watchedPage = SIZE_MAX;
+    if (placed.load() == nullptr) {
+        // The page was not a candidate yet: the piece comes after.
+        std::thread placer(place);
+        placer.join();
+    }
+    unsigned char* p = placed.load();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(static_cast<size_t>(reinterpret_cast<std::byte*>(p) - base) / kPage, 1u) << "placed on the page that emptied";
+    ASSERT_GE(arena->used(), 2 * kPage) << "and the top passed it";
+    EXPECT_EQ(std::count(p, p + kPlaced, 0xAB), static_cast<std::ptrdiff_t>(kPlaced)) << "the page went back under the piece";
+    arena->deallocate(p, kPlaced, 8);
 }

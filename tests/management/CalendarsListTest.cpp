@@ -3,7 +3,15 @@
 // read-only modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "core/AppDelegate_Base.h"
+#include "core/kivDiagramm.h"
+#include "objects/kivProcess.h"
+#include "platform/foundation/runtime/Reset.h"
+#include "tests/common/FaultyDisk.h"
+#include "tests/core/CoreTestSupport.h"
 #include "management/kivCalendarsController.h"
 #include "management/kivCalendarsListController.h"
 #include "platform/foundation/time/Clock.h"
@@ -129,4 +137,66 @@ TEST_F(CalendarsList, DeleteAndReAddKeepIdentifiersUnique) {
     list->commitEditingStyle(list->tableView(), CellEditingStyle::Delete, {0, 0});
     list->commitEditingStyle(list->tableView(), CellEditingStyle::Delete, {0, 0});
     EXPECT_EQ(list->numberOfSections(list->tableView()), 1);
+}
+
+namespace {
+
+// A member whose save fills the disk once its own row is written: the writes after it fail.
+struct FillingTheDisk : kivProcess {
+    plenvio_test::FaultyDisk* disk = nullptr;
+    void save() override {
+        kivProcess::save();
+        if (disk) disk->setFull(true);
+    }
+};
+
+constexpr const char* kNewRows = "SELECT count(*) FROM kiv_object WHERE name IN ('Before','Filling','After')";
+constexpr const char* kBlobSize = "SELECT ifnull(length(calendars_data),0) FROM kiv_settings";
+
+}  // namespace
+
+// Closing the list saves the diagrams and the calendars in the application's one transaction:
+// a disk that fills in the middle leaves the file as it was, says so once, and the next save
+// writes it all.
+TEST(CalendarsListSave, ClosingOnARefusedWriteWritesNothingHalfAndLosesNothing) {
+    std::optional<plenvio_test::FaultyDisk> disk;
+    disk.emplace();  // before the store opens
+    platform::Clock::set(coretest::kNow);
+    auto delegate = AppDelegate_Base::create();
+    delegate->applicationDidFinishLaunchingBase();
+    ASSERT_TRUE(delegate->isCanSave());
+    auto inFile = [](const char* sql) {
+        platform::Database reader;
+        EXPECT_TRUE(reader.open(AppDelegate_Base::applicationDatabase(), platform::Database::OpenMode::ReadOnly));
+        return coretest::scalar(reader, sql).value_or(-1);
+    };
+    const int64_t blobBefore = inFile(kBlobSize);
+
+    auto list = kivCalendarsListController::initWithMode(16, {});
+    list->view();
+    list->setEditing(true, false);
+    list->commitEditingStyle(list->tableView(), CellEditingStyle::Insert, {0, 0});
+    ASSERT_EQ(kivCalendar::calendars().size(), 1u);
+    auto plan = delegate->rootDiagramm();
+    plan->addObject(makeRecord<kivProcess>(std::string("Before"), platform::Rect{300, 300, 150, 100}));
+    auto filling = makeRecord<FillingTheDisk>(std::string("Filling"), platform::Rect{500, 300, 150, 100});
+    filling->disk = &*disk;
+    plan->addObject(filling);
+    plan->addObject(makeRecord<kivProcess>(std::string("After"), platform::Rect{700, 300, 150, 100}));
+    delegate->clearReportedErrors();
+
+    list->viewWillDisappear(false);
+    filling->disk = nullptr;
+    disk->setFull(false);
+    EXPECT_EQ(inFile(kNewRows), 0) << "a row written before the disk filled stayed in the file";
+    EXPECT_EQ(inFile(kBlobSize), blobBefore);
+    const auto& told = delegate->reportedErrors();
+    EXPECT_EQ(std::count_if(told.begin(), told.end(), [](const std::string& r) { return r.rfind("Failed to save changes", 0) == 0; }),
+              1);
+
+    list->viewWillDisappear(false);
+    EXPECT_EQ(inFile(kNewRows), 3);
+    EXPECT_GT(inFile(kBlobSize), blobBefore);
+    delegate.reset();
+    platform::resetProcessState();  // closes the store before its disk goes
 }

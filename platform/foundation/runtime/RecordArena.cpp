@@ -42,6 +42,7 @@ constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
 #endif
 
 std::atomic<size_t> liveBlocks{0};
+std::atomic<void (*)(size_t)> giveBackProbe{nullptr};
 
 size_t roundUp(size_t n, size_t step) { return (n + step - 1) / step * step; }
 
@@ -104,6 +105,8 @@ RecordArena::RecordArena(void* mapping, size_t mappingSize, std::byte* base, siz
 
 size_t RecordArena::live() { return liveBlocks.load(std::memory_order_relaxed); }
 
+void RecordArena::setGiveBackProbe(void (*probe)(size_t page)) { giveBackProbe.store(probe); }
+
 RecordArena::~RecordArena() {
     liveBlocks.fetch_sub(1, std::memory_order_relaxed);
     if (prefault_.joinable()) prefault_.join();
@@ -135,7 +138,13 @@ void RecordArena::letGo(size_t start, size_t end) {
 }
 
 void RecordArena::giveBackIfEmpty(size_t page) {
-    if (pieces_[page].load() != 0 || (page + 1) * kPage > next_.load()) return;
+    // The top first: once it has passed the page, no piece is placed there any more, and every
+    // piece placed before was counted before the top moved (hold, then the exchange), so a
+    // count read after it is final. Read the other way round, a piece counted and passed
+    // between the two reads would be given back under its record.
+    if ((page + 1) * kPage > next_.load()) return;
+    if (auto probe = giveBackProbe.load(std::memory_order_relaxed)) probe(page);
+    if (pieces_[page].load() != 0) return;
     // Nothing lies in the page and nothing will: its contents need not survive.
     madvise(base_ + page * kPage, kPage, MADV_DONTNEED);
 }

@@ -14,8 +14,9 @@
 //   each piece, so a use after free or an overrun is caught as on the ordinary heap.
 // - The block is counted in pages of kPageStep: each page counts the pieces that touch it (a
 //   piece spanning pages counts on each, its gap included), counted before the top passes the
-//   piece. A page wholly below the top whose count is zero holds nothing and never will again,
-//   so its memory goes back to the system (MADV_DONTNEED; a huge page around it is split) as
+//   piece. A page wholly below the top whose count is zero holds nothing and never will again
+//   (read in that order: the top, then the count; the count read first may miss a piece
+//   placed as the top passes), so its memory goes back to the system (MADV_DONTNEED; a huge page around it is split) as
 //   its last piece goes, or as the top passes it when only alignment lay there. A record that
 //   outlives the rest of its load (a task the queues hold) keeps its page resident, not the
 //   block; the address space goes with the block as before. Giving a page back twice (two
@@ -52,6 +53,9 @@ public:
     size_t used() const { return std::min(next_.load(std::memory_order_relaxed), size_); }
     // Blocks in the process now (made and not yet freed).
     static size_t live();
+    // Tests only: called (when set) by a thread about to give a page back, between its read of
+    // the top and its read of the page's count, so that a test can place a piece there.
+    static void setGiveBackProbe(void (*probe)(size_t page));
 
 private:
     RecordArena(void* mapping, size_t mappingSize, std::byte* base, size_t size);
