@@ -143,6 +143,8 @@ void AppDelegate_Base::applicationDidFinishLaunchingBase() {
             rootDiagramm_->setIsTransientObject(true);
         }
         if (!startDiagramm_) startDiagramm_ = rootDiagramm_;
+        platform::log::info("the start diagram holds " + std::to_string(startDiagramm_->kivObjects().size()) +
+                            " objects and " + std::to_string(startDiagramm_->kivLinks().size()) + " links");
         diagramSharing().start();
     }
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <new>
-#include <system_error>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RECORD_ARENA_ASAN 1
@@ -33,12 +32,6 @@ constexpr size_t kHeapBlockAlignment = kPage;
 constexpr size_t kGap = 32;
 #else
 constexpr size_t kGap = 0;
-#endif
-
-#ifndef MADV_POPULATE_WRITE
-constexpr int kPopulateWrite = 23;  // Linux 5.14
-#else
-constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
 #endif
 
 std::atomic<size_t> liveBlocks{0};
@@ -73,17 +66,10 @@ std::shared_ptr<RecordArena> RecordArena::create(size_t bytes) {
     void* mapping = mmap(nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping != MAP_FAILED) {
         auto* base = reinterpret_cast<std::byte*>(roundUp(reinterpret_cast<uintptr_t>(mapping), kHugePage));
-        // Both are hints: without huge pages or the populate call, pages fault in as touched.
+        // A hint: pages fault in as records are placed, a huge page at a time where the system
+        // has them. Nothing is touched ahead of the records.
         madvise(base, size, MADV_HUGEPAGE);
-        std::shared_ptr<RecordArena> arena(new RecordArena(mapping, mappingSize, base, size));
-        // Filled beside the first records rather than before them: clearing fresh pages can
-        // take as long as reading the rows, and the reader then finds most pages there.
-        try {
-            arena->prefault_ = std::thread([base, size] { madvise(base, size, kPopulateWrite); });
-        } catch (const std::system_error&) {
-            madvise(base, size, kPopulateWrite);
-        }
-        return arena;
+        return std::shared_ptr<RecordArena>(new RecordArena(mapping, mappingSize, base, size));
     }
 #endif
     // From the heap: under the sanitizers, so that the leak checker scans the records in it.
@@ -109,7 +95,6 @@ void RecordArena::setGiveBackProbe(void (*probe)(size_t page)) { giveBackProbe.s
 
 RecordArena::~RecordArena() {
     liveBlocks.fetch_sub(1, std::memory_order_relaxed);
-    if (prefault_.joinable()) prefault_.join();
     if (mapping_ != nullptr) {
         munmap(mapping_, mappingSize_);
     } else {

@@ -1,8 +1,9 @@
 #pragma once
 // One block of memory for the records a bulk read makes (a diagram's objects, links and their
 // routes), sized from the row counts before the read. Faulting in fresh pages one at a time
-// costs more than the read itself on large diagrams; the block is taken at once, on huge pages
-// where the system has them, and faulted in on a thread of its own while records are placed.
+// costs more than the read itself on large diagrams; the block's address space is taken at
+// once, on huge pages where the system has them, and its memory is touched as records are
+// placed in it, never ahead of them.
 //
 // Invariants:
 // - The block lives as long as anything made from it: every record holds the arena until it
@@ -30,7 +31,6 @@
 #include <memory>
 #include <memory_resource>
 #include <new>
-#include <thread>
 
 namespace platform {
 
@@ -76,8 +76,6 @@ private:
     std::atomic<size_t> next_{0};
     // Pieces touching each page of kPageStep; none when pages cannot be given back.
     std::unique_ptr<std::atomic<uint32_t>[]> pieces_;
-    // Faults the mapped block in while the first records are made (joined before unmapping).
-    std::thread prefault_;
 };
 
 // What a record's control block calls when the last shared reference goes: destroys the
