@@ -177,9 +177,9 @@ public:
     bool isUndoRedoActive();
     // Sends isUndoRedoActive to the delegate.
     void sendUndoState();
-    // Records the rectangles of the selection's members and the routes of their links (the
-    // touch machine calls it when the set first moves).
-    void startMoveSelection();
+    // The set's first move of a gesture by (dx, dy), recording the rectangles of the
+    // selection's members and the routes of their links as the move finds them.
+    void startMoveSelection(double dx, double dy);
     // The step "editing object": the object's rectangle and its links' routes as they are
     // now (selecting it records this). The step "editing link": the link's route.
     void recordEditingObject(const std::shared_ptr<kivObject>& obj);

@@ -24,7 +24,11 @@
 // - Routes are kept as plain values (kivLinkRoute), never as link records. A selection's move
 //   is kept as one record of every member's rectangle and every link at a member (Places),
 //   each link once: what is put back is what a restore per member and per link end gave.
+//   The move fills the record as it goes, each member and link as it was just before the
+//   move changed it; a link the move only translates keeps no ends (a move changes no link's
+//   ends), the others keep theirs.
 #include <algorithm>
+#include <memory>
 #include <memory_resource>
 #include <unordered_set>
 
@@ -113,36 +117,47 @@ void kivDiagView::undoRestoreLink(const std::shared_ptr<kivLink>& link, const ki
     link->setupLinkFrom(saved);
 }
 
-struct kivDiagView::Places {
-    // The routes' points, in one run of memory (a large selection has many).
-    std::pmr::monotonic_buffer_resource memory;
+struct kivDiagView::Places final : kivObjectSet::MoveWitness {
     std::vector<std::pair<std::shared_ptr<kivObject>, platform::Rect>> objects;
-    std::vector<std::pair<std::shared_ptr<kivLink>, kivLinkRoute>> links;
+    // Links whose whole route is kept (an end of theirs follows a moved object), each once.
+    std::vector<std::pair<std::shared_ptr<kivLink>, kivLinkRoute>> routes;
+    // Links a move only translates: their points alone, the rest of such a link staying as it is.
+    struct Translated {
+        std::shared_ptr<kivLink> link;
+        const kivLinkPoint* points = nullptr;
+        size_t count = 0;
+    };
+    std::vector<Translated> translated;
+    // The kept points, in one run of memory (a large selection has many).
+    std::pmr::monotonic_buffer_resource memory;
+    PointerMap<const kivLink*, bool> routed;
+
+    void keepObject(const std::shared_ptr<kivObject>& obj) { objects.emplace_back(obj, obj->rect()); }
+    void keepRoute(const std::shared_ptr<kivLink>& link) {
+        if (routed.try_emplace(link.get(), true).second) routes.emplace_back(link, link->route(&memory));
+    }
+    void keepPoints(const std::shared_ptr<kivLink>& link) {
+        const auto count = static_cast<size_t>(link->count());
+        auto* points = count > 0 ? static_cast<kivLinkPoint*>(memory.allocate(count * sizeof(kivLinkPoint), alignof(kivLinkPoint)))
+                                 : nullptr;
+        if (count > 0) std::uninitialized_copy_n(link->points(), count, points);
+        translated.push_back(Translated{link, points, count});
+    }
+    size_t size() const { return objects.size() + routes.size() + translated.size(); }
+
+    // A selection's move tells what it is about to change.
+    void memberMoves(const std::shared_ptr<kivObject>& obj) override { keepObject(obj); }
+    void memberLinkMoves(const std::shared_ptr<kivLink>& link) override { keepPoints(link); }
+    void borderLinkMoves(const std::shared_ptr<kivLink>& link) override { keepRoute(link); }
 };
 
 namespace {
 
-// The members' rectangles and the links at them as they are now, each link once.
-std::shared_ptr<const kivDiagView::Places> placesOf(const kivDiagramm& d, const kivObjectSet& set) {
-    auto places = std::make_shared<kivDiagView::Places>();
-    places->objects.reserve(set.kivObjects().size());
-    places->links.reserve(set.kivLinks().size());
-    PointerMap<const kivLink*, bool> taken;
-    taken.reserve(set.kivLinks().size());
-    for (const auto& obj : set.kivObjects()) {
-        places->objects.emplace_back(obj, obj->rect());
-        for (const auto* ends : {&d.linksFrom(obj.get()), &d.linksTo(obj.get())})
-            for (const auto& link : *ends)
-                if (taken.try_emplace(link.get(), true).second) places->links.emplace_back(link, link->route(&places->memory));
-    }
-    return places;
-}
-
 // One object's rectangle and the links at it as they are now.
 std::shared_ptr<const kivDiagView::Places> placesOf(const kivDiagramm& d, const std::shared_ptr<kivObject>& obj) {
     auto places = std::make_shared<kivDiagView::Places>();
-    places->objects.emplace_back(obj, obj->rect());
-    for (const auto& link : d.linksAt(obj.get())) places->links.emplace_back(link, link->route(&places->memory));
+    places->keepObject(obj);
+    for (const auto& link : d.linksAt(obj.get())) places->keepRoute(link);
     return places;
 }
 
@@ -150,9 +165,11 @@ std::shared_ptr<const kivDiagView::Places> placesOf(const kivDiagramm& d, const 
 std::shared_ptr<const kivDiagView::Places> placesNow(const kivDiagView::Places& kept) {
     auto places = std::make_shared<kivDiagView::Places>();
     places->objects.reserve(kept.objects.size());
-    places->links.reserve(kept.links.size());
-    for (const auto& [obj, r] : kept.objects) places->objects.emplace_back(obj, obj->rect());
-    for (const auto& [link, route] : kept.links) places->links.emplace_back(link, link->route(&places->memory));
+    places->routes.reserve(kept.routes.size());
+    places->translated.reserve(kept.translated.size());
+    for (const auto& [obj, r] : kept.objects) places->keepObject(obj);
+    for (const auto& [link, route] : kept.routes) places->keepRoute(link);
+    for (const auto& t : kept.translated) places->keepPoints(t.link);
     return places;
 }
 
@@ -161,7 +178,7 @@ std::shared_ptr<const kivDiagView::Places> placesNow(const kivDiagView::Places& 
 void kivDiagView::undoRestorePlaces(const std::shared_ptr<const Places>& saved) {
     if (!saved) return;
     undoManager_->registerUndo(this, [this, now = placesNow(*saved)] { undoRestorePlaces(now); });
-    if (diagramm_) diagramm_->willMoveMany(saved->objects.size() + saved->links.size());
+    if (diagramm_) diagramm_->willMoveMany(saved->size());
     // Backwards, as the restores per member ran; rectangles are set as they are (the links
     // come back with their own routes).
     for (auto it = saved->objects.rbegin(); it != saved->objects.rend(); ++it) {
@@ -170,7 +187,20 @@ void kivDiagView::undoRestorePlaces(const std::shared_ptr<const Places>& saved) 
         obj->setRect(r);
         obj->objectChanged();
     }
-    for (auto it = saved->links.rbegin(); it != saved->links.rend(); ++it) it->first->setupLinkFrom(it->second);
+    for (auto it = saved->routes.rbegin(); it != saved->routes.rend(); ++it) it->first->setupLinkFrom(it->second);
+    // A translated link comes back through the same restore, with its points and what it has.
+    kivLinkRoute route;
+    for (auto it = saved->translated.rbegin(); it != saved->translated.rend(); ++it) {
+        const kivLink& link = *it->link;
+        route.from = link.from();
+        route.to = link.to();
+        route.port = link.port();
+        route.outPort = link.outPort();
+        route.layer = link.layer();
+        route.forsedLink = link.forsedLink();
+        route.points.assign(it->points, it->points + it->count);
+        it->link->setupLinkFrom(route);
+    }
 }
 
 void kivDiagView::keepDragHome() {
@@ -298,14 +328,21 @@ void kivDiagView::recordLinkEdit() {
     isLinkEditRecorded_ = true;
 }
 
-void kivDiagView::startMoveSelection() {
+void kivDiagView::startMoveSelection(double dx, double dy) {
     if (!editedSet_) return;
+    std::shared_ptr<Places> places;
     if (diagramm_) {
-        undoManager_->registerUndo(this, [this, saved = placesOf(*diagramm_, *editedSet_)] { undoRestorePlaces(saved); });
+        // Filled by the move itself, with each member and link as it was just before the move
+        // changed it: the pass that moves them finds them at hand.
+        places = std::make_shared<Places>();
+        places->objects.reserve(editedSet_->kivObjects().size());
+        places->translated.reserve(editedSet_->kivLinks().size());
+        undoManager_->registerUndo(this, [this, saved = std::shared_ptr<const Places>(places)] { undoRestorePlaces(saved); });
     } else {
         for (const auto& obj : editedSet_->kivObjects()) undoRestoreObject(obj, obj->rect());
     }
     undoRestoreSelection(editedSet_, editedSet_->rect());
+    editedSet_->moveBy(dx, dy, places.get());
     becomeFirstResponder();
     setUndoActionName("moving selection");
     sendUndoState();
