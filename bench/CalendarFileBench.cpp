@@ -8,6 +8,9 @@
 // store keeps only its own). The first store's reading gives back all but a fraction of a MB;
 // a later store's writer thread may keep one file's text (at most the 16 MB bound) in its
 // allocator arena for reuse, so the largest growth over the runs is reported.
+// BM_CalendarOpenLargeOwnItem: opening a file with one own item past the bounds of one item
+// beside a plain one (0: 3,000,000 parameters, 12 MB; 1: a 15 MB line; 2: 2,000,000 lines):
+// until the reading is in, with the large item left as text (libical took 240, 83 and 36 s).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -84,11 +87,42 @@ void BM_CalendarOpenForeignFile(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 
+void BM_CalendarOpenLargeOwnItem(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / "plenvio-calendar-bench-large-item";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "Calendar.ics").string();
+    {
+        std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\n"
+                           "BEGIN:VEVENT\r\nUID:large\r\nX-PLENVIO-CALENDAR:events\r\n";
+        if (state.range(0) == 0) {
+            text += "X-A";
+            for (int i = 0; i < 3'000'000; ++i) text += ";P=1";
+            text += ":v\r\n";
+        } else if (state.range(0) == 1) {
+            text += "DESCRIPTION:" + std::string(std::size_t{15} << 20, 'd') + "\r\n";
+        } else {
+            for (int i = 0; i < 2'000'000; ++i) text += "X-A:1\r\n";
+        }
+        text += "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:plain\r\nX-PLENVIO-CALENDAR:events\r\nEND:VEVENT\r\n"
+                "END:VCALENDAR\r\n";
+        (void)platform::AtomicFile::write(path, text);
+    }
+    platform::services::IcsCalendarStore::setMaxFileBytes(std::size_t{32} << 20);
+    for (auto _ : state) {
+        auto store = platform::services::IcsCalendarStore::open(path);
+        store->flush();
+        platform::RunLoop::main().runUntilIdle();
+        if (!store->isReady() || store->allItems().size() != 1) state.SkipWithError("the plain item was not read alone");
+    }
+    std::filesystem::remove_all(folder);
+}
+
 void BM_CalendarCommitOnCaller(benchmark::State& state) { commitEvents(state, false); }
 void BM_CalendarCommitAndRewrite(benchmark::State& state) { commitEvents(state, true); }
 
 BENCHMARK(BM_CalendarCommitOnCaller)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CalendarOpenForeignFile)->Arg(650000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CalendarOpenLargeOwnItem)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CalendarCommitAndRewrite)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -49,6 +49,9 @@ public:
     // before keeps its own (core/AppDelegate_Base_identity.cpp). NO when it cannot be stored,
     // and then the old base stays.
     bool renewBaseGUID();
+    // The highest row identifier the store has given a record (0 for none): a record made now
+    // takes a higher one. Nothing when the store cannot be asked.
+    std::optional<int64_t> highestIdentity();
 
     // ---- launch (the database part of the base launch) ----
     // Resets the launch state, decides the first launch and opens (creating or upgrading)

@@ -9,6 +9,8 @@
 // new base. When that transaction does not commit, the old base stays.
 // Registry records and calendars without a key of their own have no GUID column: theirs
 // follows the base, as their GUIDs are only the identifiers an exchange file gives them.
+// The highest identifier given so far tells the cloud what GUIDs a document may carry
+// (exchange/CloudPublishedMark.h).
 #include "core/AppDelegate_Base.h"
 #include "core/DatabaseSchema.h"
 #include "core/SaveJournal.h"
@@ -22,6 +24,7 @@ namespace {
 // Rows whose GUID was never written get the one their record makes from the old base.
 constexpr const char* kKeepRowGUIDs =
     "UPDATE kiv_object SET object_guid=?1||'-'||object_id WHERE object_guid IS NULL AND object_id<>0";
+constexpr const char* kHighestIdentity = "SELECT max(object_id) FROM kiv_object";
 
 }  // namespace
 
@@ -62,4 +65,16 @@ bool AppDelegate_Base::renewBaseGUID() {
     }
     platform::log::info("The store makes the GUIDs of new records under a new base");
     return true;
+}
+
+std::optional<int64_t> AppDelegate_Base::highestIdentity() {
+    if (!database_.isOpen()) return std::nullopt;
+    platform::DatabaseLock lock;
+    platform::Statement st = database_.prepare(kHighestIdentity);
+    if (!st) {
+        reportPrepare(st);
+        return std::nullopt;
+    }
+    if (!st.step().isRow()) return std::nullopt;
+    return st.columnInt64(0);
 }

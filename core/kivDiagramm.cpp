@@ -320,11 +320,24 @@ namespace {
 // Whether every member of a set fits at an offset, as the set's move check answers, without
 // keeping the failing members: the search stops at the first member that fails and asks that
 // one first next time, since offsets a step apart mostly fail on the same member.
+// The leftmost and the topmost member are asked the place limits first (the checks' own): an
+// offset that takes either past the diagram's left or top edge fails for that member, so
+// the rings that lie there (a set wider than the room left of the wanted place walks
+// hundreds of them) cost two limit checks each instead of a place check.
 class PasteFit {
 public:
-    PasteFit(kivDiagramm& diagram, const kivObjectSet& set) : diagram_(diagram), members_(set.kivObjects()) {}
+    PasteFit(kivDiagramm& diagram, const kivObjectSet& set) : diagram_(diagram), members_(set.kivObjects()) {
+        for (size_t i = 0; i < members_.size(); ++i) {
+            const platform::Rect& r = members_[i]->rect();
+            if (r.x < members_[leftmost_]->rect().x) leftmost_ = i;
+            if (r.y < members_[topmost_]->rect().y) topmost_ = i;
+        }
+    }
     bool operator()(double dx, double dy) {
         const size_t n = members_.size();
+        for (size_t k : {leftmost_, topmost_}) {
+            if (k < n && !diagram_.keepsPlaceLimits(members_[k]->rect().offset(dx, dy), members_[k])) return false;
+        }
         for (size_t i = 0; i < n; ++i) {
             const size_t k = (first_ + i) % n;
             const auto& o = members_[k];
@@ -340,6 +353,7 @@ private:
     kivDiagramm& diagram_;
     const kivDiagramm::ObjectList& members_;
     size_t first_ = 0;
+    size_t leftmost_ = 0, topmost_ = 0;
 };
 
 }  // namespace

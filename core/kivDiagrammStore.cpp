@@ -22,6 +22,7 @@ constexpr const char* kUsedLocations = "kivDiagrammStore-usedLocations";
 constexpr const char* kSyncMode = "kivDiagrammStore-syncMode";
 constexpr const char* kChangeCounts = "kivDiagrammStore-changeCounts";
 constexpr const char* kFolderGUID = "kivDiagrammStore-folderGUID";
+constexpr const char* kSeenCounts = "kivDiagrammStore-seenCounts";
 
 template <class T>
 void encodeSet(platform::KeyedArchiver& coder, const char* key, const RecordSet<T>& set) {
@@ -82,6 +83,7 @@ void kivDiagrammStore::encodeWithCoder(platform::KeyedArchiver& coder) const {
     coder.encodeInt32(ds::kSyncMode, syncMode_);
     if (changeCounts_) coder.encodeString(ds::kChangeCounts, *changeCounts_);
     if (folderGUID_) coder.encodeString(ds::kFolderGUID, *folderGUID_);
+    if (seenCounts_) coder.encodeString(ds::kSeenCounts, *seenCounts_);
 }
 
 bool kivDiagrammStore::initWithCoder(platform::KeyedUnarchiver& coder) {
@@ -97,6 +99,7 @@ bool kivDiagrammStore::initWithCoder(platform::KeyedUnarchiver& coder) {
     usedLocations_ = ds::decodeSet<kivLocation>(coder, ds::kUsedLocations);
     changeCounts_ = coder.decodeOptionalString(ds::kChangeCounts);
     folderGUID_ = coder.decodeOptionalString(ds::kFolderGUID);
+    seenCounts_ = coder.decodeOptionalString(ds::kSeenCounts);
     coder.setDelegate(earlier);
     return !coder.failed();
 }

@@ -9,10 +9,12 @@
 // A store without a diagram writes nothing, not even its mode.
 //
 // A cloud document in versions mode also carries the change counts of the state it holds
-// ("kivDiagrammStore-changeCounts", a text; exchange/CloudDocumentStates.h says what it means),
-// and a cloud document the GUID of the folder its diagram belongs to
-// ("kivDiagrammStore-folderGUID"): added after the other keys, which keep their meaning;
-// readers that do not know them pass them over, and a document without them reads with none.
+// ("kivDiagrammStore-changeCounts", a text; exchange/CloudDocumentStates.h says what it means)
+// and, where those fold many sides into one entry, the counts they fold
+// ("kivDiagrammStore-seenCounts", a text of the same form); a cloud document also carries the
+// GUID of the folder its diagram belongs to ("kivDiagrammStore-folderGUID"): added after the
+// other keys, which keep their meaning; readers that do not know them pass them over, and a
+// document without them reads with none.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,6 +58,10 @@ public:
     // holds; nothing when it names none (a catalog, or a document of an older installation).
     const OptString& folderGUID() const { return folderGUID_; }
     void setFolderGUID(const OptString& v) { folderGUID_ = v; }
+    // Beside change counts that fold many sides into one entry, the counts they fold; nothing
+    // when the document carries none (its counts fold nothing, or an older installation wrote it).
+    const OptString& seenCounts() const { return seenCounts_; }
+    void setSeenCounts(const OptString& v) { seenCounts_ = v; }
     // Not archived: the stored diagram's GUID, set when a file is read.
     const OptString& rootGUID() const { return rootGUID_; }
     void setRootGUID(const OptString& v) { rootGUID_ = v; }
@@ -85,6 +91,7 @@ private:
     int32_t syncMode_ = 0;
     OptString changeCounts_;
     OptString folderGUID_;
+    OptString seenCounts_;
     OptString rootGUID_;
     std::string readError_;
 };

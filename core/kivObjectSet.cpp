@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <type_traits>
+#include <unordered_map>
 
 #include "core/TreeWalk.h"
 #include "core/geometry/PlacementGrid.h"
@@ -558,11 +559,26 @@ std::shared_ptr<kivObjectSet> kivObjectSet::copy() const {
     return made;
 }
 
-void kivObjectSet::relinkLink(const std::shared_ptr<kivLink>& link) {
-    if (!link || !link->isNeedLink()) return;
-    link->setFrom(objectByID(link->kivFromID()));
-    link->setTo(objectByID(link->kivToID()));
-    link->setIsNeedLink(false);
+void kivObjectSet::relinkLink(const std::shared_ptr<kivLink>& link) { relinkLinks({link}); }
+
+void kivObjectSet::relinkLinks(const LinkList& links) {
+    // The members by identifier, the first of each as objectByID finds it, made once for all
+    // the ends: asking objectByID for each end walked every member (a pasted thousand and its
+    // links made millions of steps).
+    std::unordered_map<uint64_t, const std::shared_ptr<kivObject>*> byID;
+    byID.reserve(kivObjects_.size());
+    for (const auto& o : kivObjects_)
+        if (o->kivID() != 0) byID.try_emplace(o->kivID(), &o);
+    auto member = [&](uint64_t id) -> std::shared_ptr<kivObject> {
+        auto it = id == 0 ? byID.end() : byID.find(id);
+        return it == byID.end() ? nullptr : *it->second;
+    };
+    for (const auto& link : links) {
+        if (!link || !link->isNeedLink()) continue;
+        link->setFrom(member(link->kivFromID()));
+        link->setTo(member(link->kivToID()));
+        link->setIsNeedLink(false);
+    }
 }
 
 // ---- drag-and-drill ----

@@ -161,6 +161,8 @@ public:
     std::shared_ptr<kivObjectSet> copy() const;
     // Reattaches a decoded link to the members its end identifiers name.
     void relinkLink(const std::shared_ptr<kivLink>& link);
+    // relinkLink for each of the links, the members looked up by identifier once for all.
+    void relinkLinks(const LinkList& links);
     std::string codingClassName() const override { return "kivObjectSet"; }
     // Saves an attached set's diagram first when a member has no row yet, so the archived
     // links can find their ends again.

@@ -50,7 +50,9 @@ bool kivObjectSet::initWithCoder(platform::KeyedUnarchiver& coder) {
     for (const auto& l : links) {
         l->setDiagramm(nullptr);
         l->setLayer(0);
-        relinkLink(l);
+    }
+    relinkLinks(links);
+    for (const auto& l : links) {
         // A link whose end is not among the members (or was never stored) cannot be pasted.
         if (!l->from() || !l->to()) {
             platform::log::warning("Pasted selection: a link without both ends is left out");

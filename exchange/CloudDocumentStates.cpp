@@ -13,6 +13,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "exchange/CloudDocumentLedger.h"
+#include "exchange/CloudPublishedMark.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
@@ -170,7 +171,7 @@ std::optional<Record> decodeEntry(const std::vector<std::string>& f) {
     auto counts = parse(f[1]);
     auto own = number(f[4]);
     if (!counts || !own || *own < 0 || *own > kMaxCount) return std::nullopt;
-    return Record{*counts, f[2], f[3], *own, f[5] == "1"};
+    return Record{*counts, {}, f[2], f[3], *own, f[5] == "1"};
 }
 
 std::vector<std::string> entries() {
@@ -213,6 +214,32 @@ void update(const std::string& guid, const std::function<void(std::optional<Reco
     if (at != list.end()) *at = entry;
     else list.push_back(entry);
     platform::UserDefaults::standard().setObject(list, kStatesKey);
+}
+
+// Under statesMutex(): the seen counts kept for `guid` (none where its counts fold nothing).
+Counts keptSeen(const std::string& guid) {
+    const std::string key = guid + "\t";
+    for (const auto& e : platform::UserDefaults::standard().stringArrayForKey(kSeenKey).value_or(std::vector<std::string>{}))
+        if (e.compare(0, key.size(), key) == 0) return parse(e.substr(key.size())).value_or(Counts{});
+    return {};
+}
+
+// Under statesMutex().
+void keepSeen(const std::string& guid, const Counts& seen) {
+    auto& defaults = platform::UserDefaults::standard();
+    auto list = defaults.stringArrayForKey(kSeenKey).value_or(std::vector<std::string>{});
+    const std::string key = guid + "\t";
+    auto at = std::find_if(list.begin(), list.end(), [&](const std::string& e) { return e.compare(0, key.size(), key) == 0; });
+    if (seen.empty()) {
+        if (at == list.end()) return;
+        list.erase(at);
+    } else {
+        const std::string entry = key + text(seen);
+        if (at != list.end() && *at == entry) return;
+        if (at != list.end()) *at = entry;
+        else list.push_back(entry);
+    }
+    defaults.setObject(list, kSeenKey);
 }
 
 std::string timeText(const OptDate& d) {
@@ -373,10 +400,16 @@ bool followHome() {
     if (forked) {
         platform::log::info("This installation's data was copied or put back: it counts its cloud changes under a new name");
         renewSide();
-    } else {
-        followIdentity();
+        return true;
     }
-    return forked;
+    followIdentity();
+    // Put back in place, the name file as it was: the cloud folder tells.
+    switch (cloudmark::follow()) {
+        case cloudmark::Found::Nothing: return false;
+        case cloudmark::Found::StoreBehind: renewIdentity(); return false;
+        case cloudmark::Found::HomeBehind: renewSide(); return true;
+    }
+    return false;
 }
 
 std::string renewSide() {
@@ -385,11 +418,16 @@ std::string renewSide() {
     return made;
 }
 
+const Counts& seenOf(const Record& r) { return r.seen.empty() ? r.counts : r.seen; }
+
 std::optional<Record> record(const std::string& guid) {
     std::lock_guard<std::mutex> guard(statesMutex());
     for (const auto& e : entries()) {
         auto f = fields(e);
-        if (f[0] == guid) return decodeEntry(f);
+        if (f[0] != guid) continue;
+        auto r = decodeEntry(f);
+        if (r) r->seen = keptSeen(guid);
+        return r;
     }
     return std::nullopt;
 }
@@ -397,6 +435,7 @@ std::optional<Record> record(const std::string& guid) {
 void setRecord(const std::string& guid, const Record& r) {
     std::lock_guard<std::mutex> guard(statesMutex());
     update(guid, [&](std::optional<Record>& held) { held = r; });
+    keepSeen(guid, r.seen == r.counts ? Counts{} : r.seen);
 }
 
 void markChanged(const std::string& guid) {
@@ -514,19 +553,33 @@ Counts folded(const Counts& counts, const std::string& keep) {
     return out;
 }
 
+Counts seenCounts(const Counts& written, const std::optional<std::string>& seenText) {
+    auto seen = seenText ? parse(*seenText) : std::nullopt;
+    if (!seen || seen->empty() || *seen == written) return written;
+    // Written by a side from its seen counts: its own entry kept, the others folded.
+    for (const auto& entry : written)
+        if (entry.first.rfind(kFoldPrefix, 0) != 0 && folded(*seen, entry.first) == written) return *seen;
+    return written;
+}
+
 Counts currentCounts(Record& r, const std::string& signature) {
     if (r.signature == signature && !r.counts.empty()) return r.counts;
     std::string me = side();
-    int64_t next = std::max(r.ownMax, countOf(r.counts, me)) + 1;
+    // The seen counts: a count of this side's own that a fold hides is counted on from.
+    Counts seen = seenOf(r);
+    int64_t next = std::max(r.ownMax, countOf(seen, me)) + 1;
     if (next > kMaxCount) {
         // Never past the bound: the side goes on under a new name.
         me = takeNewName();
         next = 1;
     }
-    r.counts[me] = next;
+    seen[me] = next;
     r.ownMax = next;
     r.signature = signature;
-    if (r.counts.size() > kFoldAbove) r.counts = folded(r.counts, me);
+    // Past what a reader takes the seen counts fold too, and what they hide is exact no more.
+    if (seen.size() > kMaxSides) seen = folded(seen, me);
+    r.counts = seen.size() > kFoldAbove ? folded(seen, me) : seen;
+    r.seen = r.counts == seen ? Counts{} : std::move(seen);
     return r.counts;
 }
 

@@ -38,14 +38,16 @@
 //     side but the writer's own folded into one entry: its name is kFoldPrefix and a hash of
 //     the folded counts, its count their sum (at most kMaxCount). Sums stay as they were, and a
 //     state has one written form that every side reads, so every side still picks the same
-//     winner, and a state made after seeing another still has the larger sum. "Has seen" is
-//     exact between states that carry the same fold (the same sides at the same counts, all of
-//     them seen by both), and never holds between a folded entry and counts not folded the same
-//     way: there a side takes the other state as not having seen its own and keeps its own as a
-//     version. So a fold can cost a kept version where the two forms meet for the first time,
-//     never a state; and once the fold has gone round, the sides compare exactly again. Folding
-//     happens long before kMaxSides: sides pile up only where histories forked (a name is never
-//     used again once its side took a new one), and those folded are seen past by the writer.
+//     winner (the written counts decide it), and a state made after seeing another still has
+//     the larger sum. Beside the written counts the document carries the counts they fold
+//     ("kivDiagrammStore-seenCounts", up to kMaxSides sides), which older installations pass
+//     over: what a state has seen is decided on those ("seen counts"), taken only when folding
+//     them gives the written counts. So "has seen" stays exact through a fold, a side whose
+//     count is folded finds it there (it keeps no version of a state the current one holds),
+//     and its next count follows the one folded, never counting one write twice. Past kMaxSides
+//     the seen counts fold too, and a document of an older installation carries none: there a
+//     folded entry is taken as not having seen what it hides, which can cost a kept version,
+//     never a state.
 //   - A side's own count never passes kMaxCount: it takes a new name first.
 //
 // A side never uses a count of its own twice for two states. Its history forks when its data
@@ -54,7 +56,11 @@
 //   - its name file beside the user defaults is not the one it made (a copy, or a file put back
 //     from a backup, is another file), or names another side;
 //   - a document carries a count of its name higher than any it used for that diagram;
-//   - a document carries its name on a state of the counts it holds, with other content.
+//   - a document carries its name on a state of the counts it holds, with other content;
+//   - a document it never exchanged carries its name, or a GUID its store made: the store gave
+//     that GUID again (kivCloudCoordinator_states.cpp);
+//   - at a start, the cloud folder says that its store published identities it no longer holds,
+//     and its user defaults were put back with it (CloudPublishedMark.h).
 // With the new name the store takes a new base GUID (AppDelegate_Base::renewBaseGUID): two
 // copies of one store never make records of one GUID, and records made before keep theirs.
 // The defaults keep the base the side took ("zendrak.Plenvio:cloud_side_identity"); a store
@@ -63,16 +69,20 @@
 // start (a mount without stable file numbers, a machine identifier made anew at each boot)
 // would fork at every start: after kMovesUnstable starts in a row that find the name file
 // naming this side under another number, the number is no longer asked
-// ("zendrak.Plenvio:cloud_side_moves"), and a copy or a restore that keeps the name file as it
-// is (cp -a or tar over the folder, a copying tool that leaves an unchanged file alone) is
-// found by the second rule, at the first merge of a document this side wrote after the backup.
+// ("zendrak.Plenvio:cloud_side_moves"). A copy or a restore that keeps the name file as it is
+// (cp -a or tar over the folder, a copying tool that leaves an unchanged file alone) is found at
+// the start by the cloud folder's note of the identities published (the last rule), and where
+// that note went back too (a cloud folder inside the data folder), by the documents: at the
+// first merge of one this side wrote or made after the backup.
 //
 // What each installation keeps, per document GUID, in its user defaults
 // ("zendrak.Plenvio:cloud_document_states"): the counts of its current state, a signature of
 // that state's content (to tell whether the user changed it since), the fingerprints of the
 // document bodies known to hold it (the one it came in, the ones written of it here), the
 // highest count of its own it used, and whether a save changed the diagram since its last
-// write (so an edit made while the cloud was off goes up at the next start). Its own side name
+// write (so an edit made while the cloud was off goes up at the next start); beside them, the
+// seen counts of those whose counts fold ("zendrak.Plenvio:cloud_document_seen": a list of its
+// own, so that the records keep the form older installations read). Its own side name
 // ("zendrak.Plenvio:cloud_side") is made at random; the name file "cloud-side" beside the user
 // defaults holds it too, and the defaults keep where that file is ("zendrak.Plenvio:cloud_side_place":
 // the machine's identifier and the file's number). The records hold for one container: the
@@ -97,6 +107,8 @@ namespace cloudstates {
 inline constexpr const char* kSideKey = "zendrak.Plenvio:cloud_side";
 inline constexpr const char* kSidePlaceKey = "zendrak.Plenvio:cloud_side_place";
 inline constexpr const char* kStatesKey = "zendrak.Plenvio:cloud_document_states";
+// The seen counts of records whose written counts fold: "GUID\tCOUNTS" each.
+inline constexpr const char* kSeenKey = "zendrak.Plenvio:cloud_document_seen";
 inline constexpr const char* kStatesContainerKey = "zendrak.Plenvio:cloud_states_container";
 inline constexpr const char* kWithdrawnKey = "zendrak.Plenvio:cloud_withdrawn";
 inline constexpr const char* kStoppedHereKey = "zendrak.Plenvio:cloud_stopped_here";
@@ -133,6 +145,9 @@ std::optional<std::string> outOfBounds(const std::string& text);
 // `counts` with every side but `keep` folded into one entry (above); as they are when fewer
 // than two would fold.
 Counts folded(const Counts& counts, const std::string& keep);
+// What a state has seen: the seen counts a document carries beside its written counts
+// (`seen`), when folding them gives the written ones; otherwise the written counts.
+Counts seenCounts(const Counts& written, const std::optional<std::string>& seen);
 // Whether `a` has seen every state `b` counts.
 bool covers(const Counts& a, const Counts& b);
 // Whether `a` wins over `b` (the rule above); never both ways, and not for equal counts.
@@ -142,14 +157,17 @@ int64_t countOf(const Counts& counts, const std::string& side);
 // This installation's side name.
 std::string side();
 // Checks that the name file is the one this side made (at each start): when it was copied or
-// put back, or names another side, the side takes a new name. YES when it did.
+// put back, or names another side, the side takes a new name; so it does when the cloud folder
+// says the data folder was put back, and a store that lost identities it published takes a new
+// base. YES when the side took a new name.
 bool followHome();
 // The side's history forked: it takes a new name, and counts of its own start again from 1;
 // the store takes a new base GUID. Answers the new name.
 std::string renewSide();
 
 struct Record {
-    Counts counts;          // of the current state
+    Counts counts;          // of the current state, as written
+    Counts seen;            // what the written counts fold, when they fold (in the user defaults beside the records)
     std::string signature;  // of its content
     std::string bodies;     // fingerprints of document bodies holding it, split by ","
 
@@ -157,6 +175,8 @@ struct Record {
     bool changed = false;   // a save changed the diagram since its last write
 };
 
+// The seen counts of the record's state (its written counts where they fold nothing).
+const Counts& seenOf(const Record& r);
 std::optional<Record> record(const std::string& guid);
 void setRecord(const std::string& guid, const Record& r);
 // Whether `body` is one of the record's bodies of its current state.
@@ -200,8 +220,10 @@ std::string signatureOf(const std::shared_ptr<kivDiagramm>& d);
 std::string contentOf(const std::shared_ptr<kivDiagramm>& d);
 
 // The local state as it takes part in a decision or a write: the record's counts, one more of
-// this side's own when the content changed since (kept in `r`, so a later write sends the
-// same counts). `r` is the record to start from (an empty one for a diagram never exchanged).
+// this side's own (after the highest it used or the seen counts hold) when the content changed
+// since, written folded past kFoldAbove sides (kept in `r`, the seen counts too, so a later
+// write sends the same counts). `r` is the record to start from (an empty one for a diagram
+// never exchanged). Answers the written counts.
 Counts currentCounts(Record& r, const std::string& signature);
 
 }  // namespace cloudstates

@@ -164,7 +164,7 @@ RegistryIDMap mergeCalendars(const RecordSet<kivCalendar>& set, const std::strin
 std::vector<uint8_t> DiagramFile::makeData(kivDiagramm& diagramm, int32_t mode) { return makeData(diagramm, mode, {}); }
 
 std::vector<uint8_t> DiagramFile::makeData(kivDiagramm& diagramm, int32_t mode,
-                                          const std::function<OptString()>& changeCounts) {
+                                          const std::function<void(kivDiagrammStore&)>& addCounts) {
     namespace pa = pvnarchive;
     const int32_t syncMode = knownSyncMode(mode);
     auto self = std::static_pointer_cast<kivDiagramm>(diagramm.shared_from_this());
@@ -189,7 +189,7 @@ std::vector<uint8_t> DiagramFile::makeData(kivDiagramm& diagramm, int32_t mode,
     store->setUsedWorkResources(workResources);
     store->setUsedLocations(locations);
     store->setSyncMode(syncMode);
-    if (syncMode != SyncModeNone && changeCounts) store->setChangeCounts(changeCounts());
+    if (syncMode != SyncModeNone && addCounts) addCounts(*store);
     if (auto folder = diagramm.parent(); syncMode != SyncModeNone && folder && folder->kivType() == ObjectTypeFolder)
         store->setFolderGUID(folder->kivGUID());
     return platform::KeyedArchiver::archivedData(platform::ArchiveValue(store), store.get());

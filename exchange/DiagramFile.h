@@ -17,10 +17,10 @@ public:
     // The archive of the diagram's tree in a SyncMode: none for a file, catalog or version for
     // the cloud (other numbers write as none); makePVNData is the file's.
     static std::vector<uint8_t> makeData(kivDiagramm& diagramm, int32_t mode);
-    // The same in a cloud mode, the store also carrying the change counts that `changeCounts`
-    // gives; it is asked once the tree is saved (its new records have their GUIDs then).
+    // The same in a cloud mode, the store also carrying the change counts that `addCounts`
+    // sets on it; it is asked once the tree is saved (its new records have their GUIDs then).
     static std::vector<uint8_t> makeData(kivDiagramm& diagramm, int32_t mode,
-                                         const std::function<OptString()>& changeCounts);
+                                         const std::function<void(kivDiagrammStore&)>& addCounts);
     static std::vector<uint8_t> makePVNData(kivDiagramm& diagramm);
     // Reads an archive file: a store, never none; without a diagram when the file held none
     // (its readError says why). The registry records it carries are merged into the local

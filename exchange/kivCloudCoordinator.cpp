@@ -13,6 +13,7 @@
 #include "core/kivFolderVersion.h"
 #include "exchange/CloudDocumentLedger.h"
 #include "exchange/CloudDocumentStates.h"
+#include "exchange/CloudPublishedMark.h"
 #include "exchange/DocumentLimits.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/archives/UserDefaults.h"
@@ -451,9 +452,13 @@ void kivCloudCoordinator::diagrammNeedSync(const std::shared_ptr<kivDiagramm>& d
     if (!d || isInSkipList(d.get())) return;
     auto f = d->folderDiagramm();
     // A nested diagram saved while its document is written or merged rides with it.
-    if (!f || f->syncMode() == SyncModeNone || isInSkipList(f.get()) || isKeptOnThisSide(f)) return;
-    // Remembered across launches: an edit made while the cloud is off goes up at its next start.
-    if (f->syncMode() == SyncModeVersion && f->kivGUID()) cloudstates::markChanged(*f->kivGUID());
+    if (!f || isInSkipList(f.get()) || isKeptOnThisSide(f)) return;
+    // Remembered across launches: an edit made while the cloud is off goes up at its next start,
+    // the Desktop's catalog too (which shares only while the cloud is on: a folder shared with
+    // the cloud off reaches the other sides' Desktops with it).
+    const auto guid = f->kivGUID();
+    if (guid && (f->syncMode() == SyncModeVersion || *guid == SystemGUIDDesktop)) cloudstates::markChanged(*guid);
+    if (f->syncMode() == SyncModeNone) return;
     std::lock_guard<std::mutex> guard(listLock_);
     if (std::find(syncList_.begin(), syncList_.end(), f) == syncList_.end()) syncList_.push_back(f);
 }
@@ -502,16 +507,20 @@ void kivCloudCoordinator::saveDiagrammToCloud(const std::shared_ptr<kivDiagramm>
     // The bytes are made on the main loop (making them saves the diagram, which must not
     // queue it again); the file is written on the worker thread.
     std::vector<uint8_t> bytes;
+    std::optional<cloudmark::Mark> mark;
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         addToSkipList(d);
         bytes = makeDocument(d, mode == SyncModeCatalog ? SyncModeCatalog : SyncModeVersion);
         removeFromSkipList(d);
+        // Made, the document may carry every identifier the store has given.
+        if (auto root = ubiquityContainer()) mark = cloudmark::toPublish(*root);
     }
-    writeDocument(d, std::move(bytes));
+    writeDocument(d, std::move(bytes), std::move(mark));
 }
 
-void kivCloudCoordinator::writeDocument(const std::shared_ptr<kivDiagramm>& d, std::vector<uint8_t> bytes) {
+void kivCloudCoordinator::writeDocument(const std::shared_ptr<kivDiagramm>& d, std::vector<uint8_t> bytes,
+                                        std::optional<cloudmark::Mark> mark) {
     auto url = urlFor(d);
     if (!url) return;
     auto c = container();
@@ -519,7 +528,10 @@ void kivCloudCoordinator::writeDocument(const std::shared_ptr<kivDiagramm>& d, s
     const std::string name = d->name().value_or("");  // read here: the model belongs to the main thread
     const OptString guid = d->kivGUID();
     const platform::services::FilePresenter* own = presenter_.get();
-    enqueueWork([this, c, own, url = *url, bytes = std::move(bytes), weak, name, guid] {
+    enqueueWork([this, c, own, url = *url, bytes = std::move(bytes), weak, name, guid, mark = std::move(mark)] {
+        // What the document may carry is noted first: a restore of this side's data is found at
+        // its next start even when it comes right after this write.
+        if (mark) cloudmark::write(*mark);
         auto written = c->coordinateWrite(url, platform::services::CloudContainer::WriteKind::Replacing, own,
                                           [&](const std::string& path) {
                                               std::lock_guard<std::recursive_mutex> guard(lock_);

@@ -50,6 +50,8 @@
 #include <vector>
 
 #include "core/Vocabulary.h"
+#include "exchange/CloudDocumentStates.h"
+#include "exchange/CloudPublishedMark.h"
 #include "platform/services/cloud/IdentityToken.h"
 
 class kivDiagramm;
@@ -172,7 +174,9 @@ private:
     // Stops the search over the container, if one runs, and lets go of its observers.
     void endSearch();
     void unregisterPresenter();
-    void writeDocument(const std::shared_ptr<kivDiagramm>& d, std::vector<uint8_t> bytes);
+    // `mark`: the identities the store has given, noted in the cloud folder before the document.
+    void writeDocument(const std::shared_ptr<kivDiagramm>& d, std::vector<uint8_t> bytes,
+                       std::optional<cloudmark::Mark> mark);
     void deleteDocumentAt(const std::string& url);
     void removeGainedVersion(const platform::services::FileVersion& version);
     // Reads a reported document and merges it on the main loop; `afterMerge` runs there once
@@ -233,11 +237,17 @@ private:
         ByDates,          // no counts on one side: the change dates decide, as before
         ByDatesChangedHere,  // ... and the local state changed since its last write or merge
     };
-    // `body`: the fingerprint of the incoming document (noted when it holds the local state).
+    // `counts`, `seen`: the document's change counts and the counts they fold; `body`: the
+    // fingerprint of the incoming document (noted when it holds the local state).
     Verdict judgeIncoming(const std::shared_ptr<kivDiagramm>& local, const std::shared_ptr<kivDiagramm>& incoming,
-                          const OptString& counts, const std::string& body);
+                          const OptString& counts, const OptString& seen, const std::string& body);
+    // Whether a document of `guid` with the counts `theirs`, which this side never exchanged
+    // (`held`: its record, without counts), carries this side's name or a GUID its store made.
+    static bool isOwnUnknown(const std::string& guid, const cloudstates::Counts& theirs,
+                             const std::optional<cloudstates::Record>& held);
     // `d` became the current diagram of its document from an incoming body.
-    void noteTaken(const std::shared_ptr<kivDiagramm>& d, const OptString& counts, const std::string& body);
+    void noteTaken(const std::shared_ptr<kivDiagramm>& d, const OptString& counts, const OptString& seen,
+                   const std::string& body);
 
     // ---- the steps of mergeDocument (kivCloudCoordinator_merge.cpp) ----
     class SkipListed;  // a diagram in the skip list while the guard lives
@@ -283,6 +293,9 @@ private:
     void documentGone(const std::string& url);
     // Main loop: the folder of the document `guid` stops sharing when the document is still gone.
     void stopSharingGone(const std::string& guid);
+    // `folder` shares again, its document `guid` back: when it had stopped here because the
+    // document was gone, that is forgotten and the user told.
+    void followReturn(const std::shared_ptr<kivFolder>& folder, const OptString& guid);
 
     // ---- documents not whole yet (kivCloudCoordinator_setAside.cpp) ----
     // Seconds a document must stand still (unreadable, or gone) before the side acts on it:

@@ -250,7 +250,7 @@ bool kivCloudCoordinator::shareLocalFolder(const std::shared_ptr<kivDiagramm>& l
     SkipListed listed(*this, local);
     holder->setSyncMode(mode);
     holder->save();
-    if (auto guid = local->kivGUID()) cloudstates::unmark(cloudstates::Mark::StoppedHere, *guid);
+    followReturn(holder, local->kivGUID());
     return true;
 }
 
@@ -325,7 +325,7 @@ void kivCloudCoordinator::mergeAsVersion(const kivDiagrammStore& store, const st
     }
     bool keepsLocal = false;
     if (local) {
-        const Verdict verdict = judgeIncoming(local, incoming, store.changeCounts(), body);
+        const Verdict verdict = judgeIncoming(local, incoming, store.changeCounts(), store.seenCounts(), body);
         if (verdict == Verdict::Same) {
             platform::log::info(kSkippedDuplicateLog);
             return;
@@ -338,7 +338,7 @@ void kivCloudCoordinator::mergeAsVersion(const kivDiagrammStore& store, const st
         if (!keepsLocal) {
             replaceLocalCopy(verdict, local, incoming);
             // Replaced (with equal dates it stays): the incoming state is current here now.
-            if (local->isTransientObject()) noteTaken(incoming, store.changeCounts(), body);
+            if (local->isTransientObject()) noteTaken(incoming, store.changeCounts(), store.seenCounts(), body);
             return;
         }
         // This side's state is newer than the document's: it goes up once the merge is done.
@@ -399,7 +399,7 @@ void kivCloudCoordinator::placeVersion(const kivDiagrammStore& store, const std:
     incoming->setIsBlockSync(true);
     incoming->hierarchySave();
     // Without a local copy the incoming diagram is the document's diagram here now.
-    if (!keepsLocal) noteTaken(incoming, store.changeCounts(), body);
+    if (!keepsLocal) noteTaken(incoming, store.changeCounts(), store.seenCounts(), body);
     if (placeholder) cm::dropPlaceholder(placeholder, guid);
 }
 

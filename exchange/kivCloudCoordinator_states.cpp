@@ -5,7 +5,9 @@
 // making of a document's bytes.
 #include <algorithm>
 
+#include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
+#include "core/kivDiagrammStore.h"
 #include "core/kivFolderVersion.h"
 #include "exchange/CloudDocumentLedger.h"
 #include "exchange/CloudDocumentStates.h"
@@ -31,31 +33,46 @@ std::optional<std::string> documentGUIDOf(const std::string& name) {
 
 kivCloudCoordinator::Verdict kivCloudCoordinator::judgeIncoming(const std::shared_ptr<kivDiagramm>& local,
                                                                 const std::shared_ptr<kivDiagramm>& incoming,
-                                                                const OptString& counts, const std::string& body) {
+                                                                const OptString& counts, const OptString& seen,
+                                                                const std::string& body) {
     namespace cs = cloudstates;
     const auto guid = local->kivGUID();
     const auto theirs = counts ? cs::parse(*counts) : std::nullopt;
     auto held = guid ? cs::record(*guid) : std::nullopt;
     const std::string signature = cs::signatureOf(local);
-    // A state of an older installation, or a local one from before counts were kept. What the
-    // record tells still counts: an edit made here since the last write or merge is this
-    // side's own work, whatever the other side's tree holds.
-    if (!theirs || theirs->empty() || !held || held->counts.empty()) {
+    std::string me = cs::side();
+    const bool counted = theirs && !theirs->empty();
+    // What the incoming state has seen, a fold's sides each at its count where the document says.
+    const cs::Counts theirSeen = counted ? cs::seenCounts(*theirs, seen) : cs::Counts{};
+    if (counted && (!held || held->counts.empty()) && isOwnUnknown(guid.value_or(""), theirSeen, held)) {
+        // Another installation published this side's identity: this one's data was put back (or
+        // copied) where nothing told at its start, and its store gave the GUID again. Both
+        // states count as made without seeing each other, this side's under a new name (and the
+        // store under a new base), so that the one the counts pick is current on every side and
+        // the other is kept as a version.
+        platform::log::info("A cloud document this side never exchanged carries its name or GUID: a new name is taken");
+        me = cs::renewSide();
+        if (!held) held.emplace();
+        held->ownMax = 0;
+    } else if (!counted || !held || held->counts.empty()) {
+        // A state of an older installation, or a local one from before counts were kept. What
+        // the record tells still counts: an edit made here since the last write or merge is
+        // this side's own work, whatever the other side's tree holds.
         const bool changedHere = held && !held->signature.empty() && held->signature != signature;
         return changedHere ? Verdict::ByDatesChangedHere : Verdict::ByDates;
     }
-    std::string me = cs::side();
     // A count of this side's name it never used for the diagram: another installation counts
     // under the name (a copy of this one, or this one before its data was put back). Counted on
     // from here, this side's next state would carry counts that state has.
-    if (cs::countOf(*theirs, me) > std::max(held->ownMax, cs::countOf(held->counts, me))) {
+    if (cs::countOf(theirSeen, me) > std::max(held->ownMax, cs::countOf(cs::seenOf(*held), me))) {
         platform::log::info("A cloud document counts further under this side's name: a new name is taken");
         me = cs::renewSide();
         held->ownMax = 0;
     }
     // An edit not counted yet takes part as what it will be written as.
     const cs::Counts mine = cs::currentCounts(*held, signature);
-    if (mine == *theirs) {
+    const cs::Counts& mineSeen = cs::seenOf(*held);
+    if (mine == *theirs || mineSeen == theirSeen) {
         const std::string theirSignature = cs::signatureOf(incoming);
         // The same state in another body (the other side's writing of it): seen again, it is known.
         if (theirSignature == signature) {
@@ -65,26 +82,38 @@ kivCloudCoordinator::Verdict kivCloudCoordinator::judgeIncoming(const std::share
         }
         cs::setRecord(*guid, *held);
         // Two states under the same counts met: the content decides, the same way everywhere.
-        const bool ownName = cs::countOf(mine, me) > 0;
+        const bool ownName = cs::countOf(mineSeen, me) > 0;
         // This side's name on a state it did not write: another installation counts under it.
         if (ownName) cs::renewSide();
         if (theirSignature < signature) return Verdict::Keep;
         return ownName ? Verdict::TakeKeepingOwn : Verdict::TakeKeepingOther;
     }
     cs::setRecord(*guid, *held);
+    // Which state wins follows the written counts, which every installation reads; what each
+    // has seen, the seen counts.
     if (!cs::outranks(*theirs, mine)) return Verdict::Keep;
-    if (cs::countOf(mine, me) > cs::countOf(*theirs, me)) return Verdict::TakeKeepingOwn;
+    if (cs::countOf(mineSeen, me) > cs::countOf(theirSeen, me)) return Verdict::TakeKeepingOwn;
     // A state another side made that the incoming one has not seen either.
-    return cs::covers(*theirs, mine) ? Verdict::Take : Verdict::TakeKeepingOther;
+    return cs::covers(theirSeen, mineSeen) ? Verdict::Take : Verdict::TakeKeepingOther;
+}
+
+bool kivCloudCoordinator::isOwnUnknown(const std::string& guid, const cloudstates::Counts& theirs,
+                                       const std::optional<cloudstates::Record>& held) {
+    // Counts under this side's name that it never wrote or took.
+    if (cloudstates::countOf(theirs, cloudstates::side()) > 0) return true;
+    // A GUID this store made, of a diagram it never exchanged.
+    const OptString base = AppDelegate_Base::kivGUID();
+    return base && platform::hasPrefix(guid, *base + "-") && (!held || held->bodies.empty());
 }
 
 void kivCloudCoordinator::noteTaken(const std::shared_ptr<kivDiagramm>& d, const OptString& counts,
-                                    const std::string& body) {
+                                    const OptString& seen, const std::string& body) {
     namespace cs = cloudstates;
     const auto guid = d->kivGUID();
     if (!guid) return;
     cs::Record r = cs::record(*guid).value_or(cs::Record{});
     r.counts = counts ? cs::parse(*counts).value_or(cs::Counts{}) : cs::Counts{};
+    r.seen = cs::seenCounts(r.counts, seen);
     r.signature = cs::signatureOf(d);
     cs::addBody(r, body, false);
     r.changed = false;
@@ -98,11 +127,19 @@ std::vector<uint8_t> kivCloudCoordinator::makeDocument(const std::shared_ptr<kiv
         cs::unmark(cs::Mark::Withdrawn, *guid);
         cs::unmark(cs::Mark::StoppedHere, *guid);
     }
+    // A catalog carries no counts: written, it is owed no more.
+    if (auto held = mode == SyncModeCatalog && guid ? cs::record(*guid) : std::nullopt; held && held->changed) {
+        held->changed = false;
+        cs::setRecord(*guid, *held);
+    }
     // A version kept on this side goes up as it is: another side files it beside its state.
     if (mode != SyncModeVersion || !guid || isKeptOnThisSide(d)) return DiagramFile::makeData(*d, mode);
     cs::Record r = cs::record(*guid).value_or(cs::Record{});
     const cs::Counts before = r.counts;
-    auto bytes = DiagramFile::makeData(*d, mode, [&]() -> OptString { return cs::text(cs::currentCounts(r, cs::signatureOf(d))); });
+    auto bytes = DiagramFile::makeData(*d, mode, [&](kivDiagrammStore& store) {
+        store.setChangeCounts(cs::text(cs::currentCounts(r, cs::signatureOf(d))));
+        if (cs::seenOf(r) != r.counts) store.setSeenCounts(cs::text(cs::seenOf(r)));
+    });
     // The same state written again (sent back, or after a save that changed nothing) is held
     // by this body as well as by those before.
     cs::addBody(r, clouddocuments::fingerprint(bytes), r.counts == before);
@@ -141,7 +178,7 @@ bool kivCloudCoordinator::isWrittenAlready(const std::shared_ptr<kivDiagramm>& d
 void kivCloudCoordinator::queueChangedDocuments() {
     for (const auto& guid : cloudstates::changedDocuments()) {
         auto d = cloudlocalcopy::localCopyOf(guid);
-        if (!d || d->syncMode() != SyncModeVersion || isInSkipList(d.get()) || isKeptOnThisSide(d)) continue;
+        if (!d || d->syncMode() == SyncModeNone || isInSkipList(d.get()) || isKeptOnThisSide(d)) continue;
         std::lock_guard<std::mutex> guard(listLock_);
         if (std::find(syncList_.begin(), syncList_.end(), d) == syncList_.end()) syncList_.push_back(d);
     }

@@ -9,7 +9,7 @@
 //     unshared folder (told once). It withdraws nothing and deletes no document: the document
 //     may only be missing for a while (a sync tool that has not delivered it yet, a fresh
 //     download, a folder linked anew), and when it comes back the folder shares again and takes
-//     it in. A document gone only for a moment (a sync tool replacing the file) is looked for
+//     it in (told once too). A document gone only for a moment (a sync tool replacing the file) is looked for
 //     again after kStandStill seconds before the side says so;
 //   - the withdrawing side never gets the folder back: a document of a withdrawn diagram that
 //     turns up again (another side wrote it before it learnt of the deletion, or a sync tool
@@ -41,6 +41,7 @@ constexpr const char* kStoppedSharing =
     "The shared folder \"%@\" is no longer in the cloud folder: it was deleted or is no longer shared on another "
     "installation, or it has not arrived here yet. It is kept here with everything it holds, no longer shared, and "
     "shares again when its document comes back.";
+constexpr const char* kSharedAgain = "The shared folder \"%@\" is back in the cloud folder: it is shared again.";
 // A model change that finds the model lock held by a job tries again after this many seconds.
 constexpr double kRetryDelay = 0.5;
 
@@ -120,4 +121,12 @@ void kivCloudCoordinator::stopSharingGone(const std::string& guid) {
     folder->save();
     AppDelegate_Base::reportShared(platform::format(platform::localized(cloudwithdrawn::kStoppedSharing),
                                                     folder->name().value_or("")));
+}
+
+void kivCloudCoordinator::followReturn(const std::shared_ptr<kivFolder>& folder, const OptString& guid) {
+    if (!guid || !cloudstates::isMarked(cloudstates::Mark::StoppedHere, *guid)) return;
+    cloudstates::unmark(cloudstates::Mark::StoppedHere, *guid);
+    platform::log::info("The cloud document of " + platform::log::quoted(*guid) + " is back: the folder shares again");
+    AppDelegate_Base::reportShared(
+        platform::format(platform::localized(cloudwithdrawn::kSharedAgain), folder->name().value_or("")));
 }

@@ -63,8 +63,9 @@ struct TimingRegionCache {
         // Changed since the last update, each with whether it only moved (a flat table: a
         // dragged selection reports every member at every move).
         PointerMap<const kivObject*, bool> reported;
-        // Moves of other-state members left unlisted while nothing was in the state: the next
-        // update that may make a cell compares every member first.
+        // Changes of members left unlisted while nothing was in the state (moves, and members
+        // that came or went without entering it): the next update that may make a cell
+        // compares every member first.
         bool othersBehind = false;
         std::unordered_map<const kivObject*, Seen> seen;
         std::unordered_map<const kivObject*, Cell> cells;

@@ -425,6 +425,14 @@ void TimingRegionUpdate::run() {
             return;
         }
     }
+    // Members that came, went or changed while nothing is in the state, none of them in it
+    // now (a pasted thousand, on a canvas it may grow): no cell comes of them either, so they
+    // are left to that walk too, the canvas size with them.
+    if (!everything_ && !walk_ && e_.order.empty() && e_.cells.empty() && !reportedComeIn()) {
+        e_.othersBehind = true;
+        e_.reported.clear();
+        return;
+    }
     if (e_.othersBehind) walk_ = true;
     e_.othersBehind = false;
     if (resized_) regionOthersRefit(e_.others, e_.width, e_.height, W_, H_);
@@ -447,6 +455,16 @@ void TimingRegionUpdate::run() {
     e_.width = W_, e_.height = H_, e_.footer = footer_;
     e_.wholeMade = false;
     e_.whole.reset();
+}
+
+bool TimingRegionUpdate::reportedComeIn() {
+    bool in = false;
+    e_.reported.forEach([&](const kivObject* o, bool) {
+        if (in) return;
+        const PlacementGrid::Entry* g = grid_.entry(o);
+        in = g && stateOf_(*g->object).value_or(false);
+    });
+    return in;
 }
 
 TimingRegionCache::Seen* TimingRegionUpdate::seenOf(const kivObject* o) {

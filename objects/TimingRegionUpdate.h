@@ -41,6 +41,8 @@ private:
         TimingRegionCache::Seen* seen;  // as last seen; null: not seen
     };
 
+    // Whether a reported object is a member in the entry's state now.
+    bool reportedComeIn();
     TimingRegionCache::Seen* seenOf(const kivObject* o);
     void collect();
     void collectEveryMember();

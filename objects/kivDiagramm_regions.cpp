@@ -10,12 +10,12 @@
 // through buckets of the area each cell's reach covers), and only the tiles (1024-point
 // squares, by a cell's centre) holding a changed cell are united again. The members of the
 // other states are kept bucketed for the cut, so an update costs what changed, not the
-// diagram. While no member is in an entry's state, members that only moved (a dragged
-// selection) are not listed one by one: there is no cell for them to cut; the next update
-// that may make one compares every member first. Drawing fills the tiles' unions
-// that meet the area drawn, by the non-zero rule, so what several tiles cover is filled once:
-// they cover what the union of all cells covers (vorAreaForTimingState, made when asked),
-// up to the rounding of crossings. Filling only the polygons that meet the area drawn leaves
+// diagram. While no member is in an entry's state, members that moved (a dragged selection),
+// came or went without one of them entering it (a paste) are not listed one by one: there is
+// no cell for them to cut; the next update that may make one compares every member first.
+// Drawing fills the tiles' unions that meet the area drawn, by the non-zero rule, so what
+// several tiles cover is filled once: they cover what the union of all cells covers
+// (vorAreaForTimingState, made when asked), up to the rounding of crossings. Filling only the polygons that meet the area drawn leaves
 // every pixel in it as filling them all would. A new canvas size or footer makes every cell
 // again, keeping what was seen of the members (the others are listed anew only where the
 // border now divides them otherwise); a change outside the canvas makes everything again.

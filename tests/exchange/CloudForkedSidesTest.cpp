@@ -1,6 +1,7 @@
-// Sides whose history forks again and again, and documents whose identity is another folder's
-// here: the counts a writer sends stay readable, a side whose files get new numbers at every
-// start stops forking, and a document is never merged into another folder's diagram.
+// Many sides, sides whose history forks again and again, and documents whose identity is
+// another folder's here: the counts a writer sends stay readable and exact through a fold, a
+// side whose files get new numbers at every start stops forking, and a document is never
+// merged into another folder's diagram.
 #include "tests/exchange/CloudTwoSides.h"
 
 #include <fstream>
@@ -46,6 +47,56 @@ TEST_F(CloudTwoSidesTest, ThreeHundredForksStayReadable) {
     copier_->copy(A, B, document_);
     become(B);
     EXPECT_EQ(sortedNames(folder()->drillDown()), std::vector<std::string>{"A after"});
+}
+
+// Thirty-four sides share one folder and each adds an object in turn, twice round. Past 32
+// sides a writer folds the others into one entry; still every side takes the state the side
+// before it wrote as having seen its own: no side keeps (or sends) a version while nothing
+// conflicts, and the counts stay exact, summing to the states written, each side's own at the
+// states it wrote.
+TEST_F(CloudTwoSidesTest, PastThirtyTwoSidesNoVersionIsKeptAndCountsStayExact) {
+    shared_ = true;
+    sides_ = 34;
+    start();
+    if (HasFatalFailure()) return;
+    auto versionCount = [&] { return folder()->versions() ? std::max<size_t>(folder()->versions()->size(), 1) - 1 : 0; };
+    std::vector<std::string> expected{"Task 1"};
+    int64_t written = 1;  // A's first state
+    for (int lap = 0; lap < 2; ++lap) {
+        for (int side = 0; side < sides_; ++side) {
+            SCOPED_TRACE("lap " + std::to_string(lap) + ", side " + sideName(side));
+            become(side);
+            ASSERT_TRUE(folder() && folder()->drillDown());
+            EXPECT_EQ(sortedNames(folder()->drillDown()), expected) << "the state the side before wrote is current";
+            EXPECT_EQ(versionCount(), 0u) << "no version while nothing conflicts";
+            const std::string made = "L" + std::to_string(lap) + sideName(side);
+            edit(made, 10.0 * static_cast<double>(written));
+            save();
+            ++written;
+            expected.insert(std::upper_bound(expected.begin(), expected.end(), made), made);
+        }
+    }
+    for (int side = 0; side < sides_; ++side) {
+        SCOPED_TRACE("at the end, side " + sideName(side));
+        become(side);
+        EXPECT_EQ(sortedNames(folder()->drillDown()), expected);
+        EXPECT_EQ(versionCount(), 0u);
+    }
+    auto store = DiagramFile::loadDiagramFromPVNData(copier_->bytes(A, document_));
+    ASSERT_TRUE(store && store->changeCounts());
+    const auto counts = cloudstates::parse(*store->changeCounts());
+    ASSERT_TRUE(counts);
+    EXPECT_LE(counts->size(), cloudstates::kFoldAbove + 1) << "written folded";
+    auto sum = [](const cloudstates::Counts& c) {
+        int64_t total = 0;
+        for (const auto& e : c) total += e.second;
+        return total;
+    };
+    EXPECT_EQ(sum(*counts), written) << "no write counted twice";
+    const auto seen = cloudstates::seenCounts(*counts, store->seenCounts());
+    ASSERT_EQ(seen.size(), static_cast<size_t>(sides_)) << "the fold's sides, each by its name";
+    for (int side = 0; side < sides_; ++side)
+        EXPECT_EQ(cloudstates::countOf(seen, sideName(side)), side == A ? 3 : 2) << sideName(side);
 }
 
 // A data folder whose files get a new number at every start (a mount without stable file

@@ -81,6 +81,11 @@ enum class Meeting {
     // (with three sides, C sees both).
     CopiedHomeSharesFolder,
     RestoredOverHome,     // RestoredHome, the backup copied over the home (the name file rewritten in place)
+    // A shares Alpha (holding AlphaOnly) after its home was backed up; the backup is copied
+    // over the home; with the cloud off A shares Beta (BetaOnly); then A comes online.
+    RestoredOverHomeSharesFolder,
+    // The same with A's cloud folder in its home (the default place), put back with it.
+    RestoredWithCloudSharesFolder,
     // The last side's document is missing from its folder at its start (not delivered yet),
     // then arrives; A adds A2 afterwards.
     AbsentAtStart,
@@ -154,8 +159,17 @@ protected:
 
     fs::path cloudRoot(int side) const {
         if (shared_) return top_ / "cloud";
-        return top_ / (std::string("cloud") + char('A' + side));
+        // The default place: the folder "Cloud" in the home.
+        if (side == A && cloudInHome_) return homeOf(A) / "Cloud";
+        return top_ / ("cloud" + sideLetter(side, 'A'));
     }
+
+    // A letter a side (a number past the alphabet).
+    static std::string sideLetter(int side, char first) {
+        return side < 26 ? std::string(1, char(first + side)) : std::to_string(side);
+    }
+    // The pinned side names: SIDEA, SIDEB, ...
+    static std::string sideName(int side) { return side < kMostSides ? kSideName[side] : "SIDE" + sideLetter(side, 'A'); }
 
     // Quits the running side (if any) and starts `side` with the cloud on.
     void quit() {
@@ -165,7 +179,7 @@ protected:
         delegate.reset();
     }
 
-    fs::path homeOf(int side) const { return top_ / std::string(1, char('a' + side)); }
+    fs::path homeOf(int side) const { return top_ / sideLetter(side, 'a'); }
 
     // A copy of the side's home, as a backup takes it (the side not running).
     void backUp(int side) {
@@ -220,7 +234,7 @@ protected:
         defaults.setBool(cloudOn, kCloudEnabledKey);
         defaults.setObject(cloudRoot(side).string(), platform::services::kCloudFolderKey);
         // Pinned once: a side whose home was copied or put back may take a new name.
-        if (!defaults.stringForKey(cloudstates::kSideKey)) defaults.setObject(std::string(kSideName[side]), cloudstates::kSideKey);
+        if (!defaults.stringForKey(cloudstates::kSideKey)) defaults.setObject(sideName(side), cloudstates::kSideKey);
         running_ = side;
         launch();
         platform::Clock::set(clockNow());
@@ -449,6 +463,8 @@ protected:
     void checkDeleted(const Case& c);
     void checkShared();
     void shareNewFolder(const std::string& name, const std::string& object, double at);
+    void restoredSharesFolder(const Case& c);
+    std::set<std::string> placesOf(const std::string& made);
     std::vector<std::string> sharedFolderContent(const std::string& name);
 
     // The documents a sync tool keeps in step (conflict copies are each side's own business).
@@ -542,6 +558,7 @@ protected:
 
     fs::path top_;
     bool shared_ = false;
+    bool cloudInHome_ = false;  // A's cloud folder lies in A's home
     int running_ = -1;
     double now_ = coretest::kNow;
     double bClock_ = 0;

@@ -37,6 +37,7 @@ void CloudTwoSidesTest::run(const Case& c) {
     bClock_ = c.bClock;
     edit_ = c.edit;
     sides_ = c.sides;
+    cloudInHome_ = c.meeting == Meeting::RestoredWithCloudSharesFolder;
     if (c.edit == Edit::Rename) edits_[A] = {"Task A"}, edits_[B] = {"Task B"}, edits_[C] = {"Task C"};
     if (c.edit == Edit::Bonus)
         for (int side = 0; side < kMostSides; ++side) edits_[side] = {"Task 1@" + std::to_string(kBonus[side])};
@@ -171,6 +172,9 @@ void CloudTwoSidesTest::run(const Case& c) {
             edit("B3", c.bAt + 60);
             save();
             break;
+        case Meeting::RestoredOverHomeSharesFolder:
+        case Meeting::RestoredWithCloudSharesFolder:
+            return restoredSharesFolder(c);
         case Meeting::CopiedHome:
             edits_[A] = {"A2"}, edits_[B] = {"C2"};
             copyHome(A, B);
@@ -307,6 +311,16 @@ void CloudTwoSidesTest::run(const Case& c) {
             settle();
             EXPECT_EQ(folder()->syncMode(), SyncModeVersion) << "the folder shares again once its document is back";
             EXPECT_TRUE(fs::exists(copier_->document(last, document_))) << "and its document stays";
+            // Delivered once more, it changes nothing and says nothing again.
+            copier_->put(last, document_, copier_->bytes(A, document_));
+            settle();
+            for (const char* said : {"is no longer in the cloud folder", "is shared again"}) {
+                const auto told = reported();
+                EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                                        [&](const std::string& t) { return t.find(said) != std::string::npos; }),
+                          1)
+                    << "the user is told once that the folder " << said;
+            }
             become(A);
             edit("A2", c.aAt);
             save();
@@ -444,6 +458,75 @@ void CloudTwoSidesTest::checkDeleted(const Case& c) {
         for (int side : {A, B})
             EXPECT_FALSE(fs::exists(copier_->document(side, document_))) << "the document is gone on side " << side;
     }
+}
+
+// Where the running side holds an object named `made`: "current" (a folder's current diagram),
+// "My version" (a version of its own) or "iCloud" (a version another side sent), over every
+// folder of the Desktop and of the shared folders.
+std::set<std::string> CloudTwoSidesTest::placesOf(const std::string& made) {
+    std::set<std::string> places;
+    auto holds = [&](const std::shared_ptr<kivDiagramm>& d) {
+        const auto names = sortedNames(d);
+        return std::find(names.begin(), names.end(), made) != names.end();
+    };
+    for (const auto& d : {delegate->rootDiagramm(), delegate->sharedFolderDiagramm()}) {
+        if (!d) continue;
+        for (const auto& o : d->kivObjects()) {
+            auto f = std::dynamic_pointer_cast<kivFolder>(o);
+            if (!f) continue;
+            if (holds(f->drillDown())) places.insert("current");
+            if (!f->versions()) continue;
+            for (size_t i = 1; i < f->versions()->size(); ++i) {
+                const auto& v = (*f->versions())[i];
+                if (holds(v->diagramm())) places.insert(v->isLocalVersion() ? "My version" : "iCloud");
+            }
+        }
+    }
+    return places;
+}
+
+// A's home is put back over itself after A shared Alpha, which the others took; with the cloud
+// off A shares Beta, then comes online. Where the cloud folder lies outside the home, A knows
+// at its start that its store would give published GUIDs again, and both folders are shared
+// apart; where it went back with the home, the first merge of Alpha's document tells, and
+// neither state is lost: the one replaced stays as a version of the side that made it.
+void CloudTwoSidesTest::restoredSharesFolder(const Case& c) {
+    for (auto& e : edits_) e.clear();
+    backUp(A);
+    become(A);
+    // Two states of Alpha: its counts go past the one Beta's first write takes.
+    shareNewFolder("Alpha", "Alpha1", c.aAt);
+    now_ = coretest::kNow + c.aAt + 5;
+    platform::Clock::set(clockNow());
+    for (const auto& o : delegate->rootDiagramm()->kivObjects()) {
+        if (o->name() != "Alpha" || !o->haveDrillDown()) continue;
+        addObject(o->drillDown(), ObjectTypeDataProcess, "AlphaOnly", {300, 100, 150, 120});
+        o->drillDown()->objectChanged();
+    }
+    save();
+    syncSettles();
+    restore(A, Restore::CopyingOver);
+    become(A, false);
+    shareNewFolder("Beta", "BetaOnly", c.aAt + 30);
+    become(A);
+    syncSettles();
+    for (int side = 0; side < sides_; ++side) {
+        SCOPED_TRACE(std::string(c.name) + ", side " + sideName(side));
+        become(side);
+        if (!cloudInHome_) {
+            EXPECT_EQ(sharedFolderContent("Alpha"), (std::vector<std::string>{"Alpha1", "AlphaOnly"}));
+            EXPECT_EQ(sharedFolderContent("Beta"), std::vector<std::string>{"BetaOnly"});
+        }
+        for (const char* made : {"Alpha1", "AlphaOnly", "BetaOnly"}) {
+            const auto places = placesOf(made);
+            EXPECT_FALSE(places.empty()) << made << " is here";
+            if (side == A) {
+                EXPECT_TRUE(places.count("current") || places.count("My version"))
+                    << made << " is current or a version of A's own";
+            }
+        }
+    }
+    checkBoth(c);
 }
 
 // One directory: B's write lands while A runs with its own edit not yet saved.
@@ -593,6 +676,16 @@ const Case kCases[] = {
      0, "Task 1", 3},
     {"a home restored by copying the backup over it", Meeting::RestoredOverHome, 10, 20, {}, Edit::Add, 0, nullptr},
     {"a home put back from a backup", Meeting::RestoredHome, 10, 20, {}, Edit::Add, 0, nullptr},
+    // A restore over the home that nothing in the home tells: the cloud folder does, or, put
+    // back too, the documents.
+    {"a home restored over itself, a new folder shared offline", Meeting::RestoredOverHomeSharesFolder, 10, 20, {},
+     Edit::Add, 0, "Task 1"},
+    {"a home restored over itself, a new folder shared offline, a third side", Meeting::RestoredOverHomeSharesFolder,
+     10, 20, {}, Edit::Add, 0, "Task 1", 3},
+    {"a home and its cloud folder restored, a new folder shared offline", Meeting::RestoredWithCloudSharesFolder, 10,
+     20, {}, Edit::Add, 0, "Task 1"},
+    {"a home and its cloud folder restored, a new folder shared offline, a third side",
+     Meeting::RestoredWithCloudSharesFolder, 10, 20, {}, Edit::Add, 0, "Task 1", 3},
     {"a home put back keeping its name file", Meeting::RestoredKeepingNameFile, 10, 20, {}, Edit::Add, 0, nullptr},
     {"a home copied, the copy editing with the cloud off", Meeting::CopiedHome, 10, 20, {}, Edit::Add, 0, nullptr},
     {"equal counts with other bytes", Meeting::EqualCountsOtherBytes, 10, 20, {}, Edit::Add, 0, nullptr},

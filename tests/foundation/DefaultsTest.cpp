@@ -384,6 +384,51 @@ TEST(DefaultsTest, AFileThatExpandsPastItsBoundIsNotReadAndIsKeptAsideAsTooLarge
     }
 }
 
+// A file the reader takes can always take the program's settings: one brought to the bound by
+// another program (200,000 values) was read, but every setting changed after it was refused,
+// at every start. Now what takes the most room is left out of the file when a change would
+// pass the bound, the file as it stood kept aside, and the settings, small entries of others
+// among them, stay.
+TEST(DefaultsTest, AFileAtItsBoundTakesTheSettingsChangedAfterIt) {
+    std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>other.app:small</key><string>kept</string>"
+                      "<key>zendrak.Plenvio:inspector_page</key><integer>3</integer><key>other.app:bulk</key><array>";
+    for (std::uint64_t i = 0; i + 7 < UserDefaults::kMaxValues; ++i) xml += "<true/>";  // 200,000 values in all
+    xml += "</array></dict></plist>";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"xml", xml},
+        {"binary", plenvio_test::expandingBinaryPlist((UserDefaults::kMaxValues - 3) / 4, "other.app:bulk")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto suite = freshSuiteHolding(c.bytes, ".too-large");
+        const std::string path = suite->filePath();
+        ASSERT_TRUE(suite->objectIsPresent("other.app:bulk")) << suite->lastError();
+
+        platform::log::Capture log;
+        suite->setObject(std::string("{n} ({f})"), "zendrak.Plenvio:calendar_event_title");
+        suite->setInteger(4, "zendrak.Plenvio:inspector_page");
+        suite->setBool(true, "zendrak.Plenvio:calendar_event_post");
+        EXPECT_TRUE(suite->lastError().empty()) << suite->lastError();
+        EXPECT_TRUE(log.contains("were left out of it")) << "said in the log";
+        EXPECT_EQ(plenvio_test::readText(path + ".too-large"), c.bytes) << "the file as it stood, kept";
+
+        platform::resetProcessState();  // what the next start reads
+        auto next = UserDefaults::suite(kGroup);
+        EXPECT_EQ(next->stringForKey("zendrak.Plenvio:calendar_event_title"), "{n} ({f})");
+        EXPECT_EQ(next->integerForKey("zendrak.Plenvio:inspector_page"), 4);
+        EXPECT_TRUE(next->boolForKey("zendrak.Plenvio:calendar_event_post"));
+        EXPECT_FALSE(next->objectIsPresent("other.app:bulk"));
+        if (c.what == std::string("xml")) {
+            EXPECT_EQ(next->stringForKey("other.app:small"), "kept");
+        }
+        EXPECT_TRUE(next->lastError().empty()) << next->lastError();
+    }
+}
+
 // The program never writes a settings file its own reader refuses (it did write one of 34 MB,
 // which the next start moved aside with every setting in it): such a change is refused and
 // said, the file keeps its former values, and the changes after it are written.

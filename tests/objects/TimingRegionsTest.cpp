@@ -231,10 +231,10 @@ TEST(TimingRegions, KeptRegionFollowsChanges) {
     check("canvas grown");
 }
 
-// Members dragged while no member is in a state leave that state's kept region nothing to
-// list; the first change that puts one in it, alone or among more moves, finds the region a
-// plain one is.
-TEST(TimingRegions, MovesWhileAStateIsEmptyAreCaughtUp) {
+// Members dragged, added or deleted while no member is in a state (and the canvas grown with
+// them) leave that state's kept region nothing to list; the first change that puts one in it,
+// alone or among more moves, finds the region a plain one is.
+TEST(TimingRegions, ChangesWhileAStateIsEmptyAreCaughtUp) {
     kivObject::setTimingMode(0);
     auto d = canvas();
     std::vector<std::shared_ptr<kivObject>> objects;
@@ -258,6 +258,18 @@ TEST(TimingRegions, MovesWhileAStateIsEmptyAreCaughtUp) {
         for (const auto& o : objects) o->setRect(o->rect().offset(-7, 30));
         check("entered at " + std::to_string(progress));
     }
+    // Nothing is done again. Idle members pasted in and one deleted, the canvas grown below
+    // them; then a pasted one is done, without a move beside it.
+    for (int i = 0; i < 3; ++i) objects.push_back(placed(d, {40.0 + i * 150, 620, 100, 60}, -1));
+    d->deleteObject(objects[3]);
+    objects.erase(objects.begin() + 3);
+    d->setRect({0, 0, 1400, 1200});
+    check("pasted, deleted and grown");
+    auto t = std::make_shared<kivTiming>();
+    t->setObject(objects.back());
+    t->setProgress(1.0f);
+    objects.back()->setRealTiming(t);
+    check("entered after the paste");
 }
 
 // Drawing a part of the canvas paints it as drawing the whole canvas does.

@@ -28,11 +28,16 @@ TEST(CalendarReaderFuzz, MutatedCalendarsGiveIdentifiedItemsOrAReason) {
         "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:folded-\n uid\nSUMMARY:Fol\n ded\nDTSTART:20240101\n"
         "DURATION:PT1H\nRRULE:FREQ=DAILY;COUNT=3\nX-PLENVIO-CALENDAR:events\nEND:VEVENT\nBEGIN:VEVENT\nSUMMARY:no uid\n"
         "x-plenvio-calendar;x=1:events\nEND:VEVENT\nEND:VCALENDAR\n",
+        // Two calendars, the second with carriage returns alone, an own item libical cannot
+        // read, and an end-of-file byte.
+        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:bad\r\nDTSTART:garbage\r\nX-PLENVIO-CALENDAR:events\r\n"
+        "END:VEVENT\r\nEND:VCALENDAR\r\nBEGIN:VCALENDAR\rBEGIN:VTODO\rUID:cr\rSUMMARY:fol\r ded\r"
+        "X-A;P=\"a:b\";Q=1:x\rX-PLENVIO-CALENDAR:reminders\rEND:VTODO\rEND:VCALENDAR\r\x1a",
     };
     const std::vector<std::string> tokens = {
         "\r\n", "\n", "\r", "\r\n ", ":", ";", ",", "\\", "\\n", "\"", "=", "BEGIN:VEVENT\r\n", "END:VEVENT\r\n",
         "BEGIN:VTODO\r\n", "END:VCALENDAR\r\n", "X-PLENVIO-CALENDAR:events\r\n", "UID:", "DTSTART:", "TZID=", "99991399T256199Z", "-P9999W",
-        std::string(1, '\0'), "\xff\xfe"};
+        std::string(1, '\0'), "\xff\xfe", "\x1a"};
     reader_fuzzing::Mutator mutator(0x5eed0003, seeds, tokens);
     int read = 0;
     for (int i = 0; i < kCalendarFuzzCases; ++i) {

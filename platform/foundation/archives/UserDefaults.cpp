@@ -15,6 +15,10 @@
 // read (kMaxFileBytes). A file that cannot be read is never written over: the next write first
 // moves it aside under a free name (".damaged", or ".too-large" for one past the bound, a
 // number added when that name is taken), and writes nothing while it cannot be moved.
+//
+// A file that is read can always be written back with the program's settings: a write that
+// would pass a bound leaves out the entries that take the most room (DefaultsTrim.h), after the
+// file as it stood is copied aside; only a value that alone passes a bound is not stored.
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/log/Log.h"
 
@@ -29,9 +33,11 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/archives/BinaryPlistCheck.h"
+#include "platform/foundation/archives/DefaultsTrim.h"
 #include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/files/OutsideFile.h"
 #include "platform/foundation/files/Paths.h"
@@ -47,6 +53,7 @@ struct UserDefaults::Store {
     bool damaged = false;    // the file on disk could not be read; kept aside at the next write
     bool tooLarge = false;   // ... because it is past kMaxFileBytes or expands past kMaxValues
     bool refused = false;    // the last write was not made: its file would not be read again
+    std::set<std::string> asked;  // keys the program named since the load: its own
     std::string error;
     int errorCode = 0;       // the system's error number behind the last failed write
 
@@ -141,6 +148,23 @@ bool isSuiteName(const std::string& name) {
 }
 
 void report(const std::string& message) { log::warning("UserDefaults: " + message); }
+
+// `base`, or `base-N` with the first N from 2 that names nothing yet.
+std::string freeName(const std::string& base) {
+    std::error_code ec;
+    std::string name = base;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(name, ec)); ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
+}
+
+// Why the reader would refuse `bytes` (a binary list), or empty when it reads them.
+std::string refusal(const char* bytes, std::uint32_t length) {
+    if (length > UserDefaults::kMaxFileBytes)
+        return "it would be larger than " + std::to_string(UserDefaults::kMaxFileBytes >> 20) + " MB";
+    return archive_format::checkBinaryPlistShape(reinterpret_cast<const std::uint8_t*>(bytes), length,
+                                                 UserDefaults::kMaxValues);
+}
 
 struct FailureTeller {
     std::mutex mutex;
@@ -242,10 +266,7 @@ bool UserDefaults::keepAside(Store& store) {
         store.damaged = false;  // gone already: nothing to keep
         return true;
     }
-    const std::string base = store.path + (store.tooLarge ? kTooLargeSuffix : kDamagedSuffix);
-    std::string aside = base;
-    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n)
-        aside = base + "-" + std::to_string(n);
+    const std::string aside = freeName(store.path + (store.tooLarge ? kTooLargeSuffix : kDamagedSuffix));
     if (auto moved = FileManager::moveItem(store.path, aside); !moved) {
         store.error = "Not written: " + store.path + " could not be read and cannot be kept aside (" + moved.error +
                       "), so it is left as it is";
@@ -257,7 +278,7 @@ bool UserDefaults::keepAside(Store& store) {
     return true;
 }
 
-bool UserDefaults::save(Store& store) {
+bool UserDefaults::save(Store& store, const std::string* changing) {
     std::filesystem::path path(store.path);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
@@ -274,10 +295,10 @@ bool UserDefaults::save(Store& store) {
         store.dirty = true;
         return false;
     }
-    // What the next start could not read is not written: the file on disk stays as it is.
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(bin);
-    std::string refused = length > kMaxFileBytes ? "it would be larger than " + std::to_string(kMaxFileBytes >> 20) + " MB"
-                                                 : archive_format::checkBinaryPlistShape(bytes, length, kMaxValues);
+    // What the next start could not read is not written: the file on disk stays as it is,
+    // unless leaving out what takes the most room makes it fit.
+    std::string refused = refusal(bin, length);
+    if (!refused.empty() && makeRoom(store, changing, bin, length)) refused.clear();
     store.refused = !refused.empty();
     if (store.refused) {
         plist_to_bin_free(bin);
@@ -299,9 +320,45 @@ bool UserDefaults::save(Store& store) {
     return true;
 }
 
-void UserDefaults::changed() {
+bool UserDefaults::makeRoom(Store& store, const std::string* changing, char*& bin, uint32_t& length) {
+    defaults_trim::Trimmed trimmed =
+        defaults_trim::trim(store.root, reinterpret_cast<const std::uint8_t*>(bin), length, changing, store.asked,
+                            kMaxValues, kMaxFileBytes);
+    if (!trimmed.root) return false;
+    char* smaller = nullptr;
+    uint32_t smallerLength = 0;
+    plist_to_bin(trimmed.root, &smaller, &smallerLength);
+    if (!smaller || !refusal(smaller, smallerLength).empty()) {
+        if (smaller) plist_to_bin_free(smaller);
+        plist_free(trimmed.root);
+        return false;
+    }
+    // The file as it stands is kept whole, so that nothing left out is lost.
+    std::error_code ec;
+    std::string aside;
+    if (std::filesystem::exists(std::filesystem::symlink_status(store.path, ec))) {
+        aside = freeName(store.path + kTooLargeSuffix);
+        if (auto copied = FileManager::copyItem(store.path, aside); !copied) {
+            plist_to_bin_free(smaller);
+            plist_free(trimmed.root);
+            return false;
+        }
+    }
+    report("The settings file " + store.path + " would have passed its bounds; " + std::to_string(trimmed.keysLeftOut) +
+           " entries that take the most room (" + std::to_string(trimmed.valuesLeftOut) + " values: " + trimmed.someKeys +
+           (trimmed.keysLeftOut > 3 ? ", ..." : "") + ") were left out of it" +
+           (aside.empty() ? "" : ", and the file as it stood was kept as " + aside));
+    plist_free(store.root);
+    store.root = trimmed.root;
+    plist_to_bin_free(bin);
+    bin = smaller;
+    length = smallerLength;
+    return true;
+}
+
+void UserDefaults::changed(const std::string* key) {
     const bool wasFailing = store_->dirty;
-    if (save(*store_)) return;
+    if (save(*store_, key)) return;
     report(store_->error);
     // A refused value is the caller's to mend; the file itself can still be written.
     if (wasFailing || store_->refused) return;
@@ -314,6 +371,12 @@ void UserDefaults::changed() {
     if (handler) handler(store_->path, FileStatus::failure(store_->error, store_->errorCode));
 }
 
+void* UserDefaults::lookup(const std::string& key) {
+    Store& store = loaded();
+    store.asked.insert(key);
+    return plist_dict_get_item(store.root, key.c_str());
+}
+
 void UserDefaults::setWriteFailureHandler(WriteFailureHandler handler) {
     std::lock_guard<std::mutex> lock(failureTeller().mutex);
     failureTeller().handler = std::move(handler);
@@ -321,19 +384,19 @@ void UserDefaults::setWriteFailureHandler(WriteFailureHandler handler) {
 
 bool UserDefaults::objectIsPresent(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return validKey(key) && plist_dict_get_item(loaded().root, key.c_str()) != nullptr;
+    return validKey(key) && lookup(key) != nullptr;
 }
 
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return std::nullopt;
-    return stringOf(plist_dict_get_item(loaded().root, key.c_str()));
+    return stringOf(lookup(key));
 }
 
 bool UserDefaults::boolForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return false;
-    plist_t node = plist_dict_get_item(loaded().root, key.c_str());
+    plist_t node = lookup(key);
     if (auto n = numberOf(node)) return n->isReal ? n->real != 0 : n->integer != 0;
     auto s = stringOf(node);
     if (!s) return false;
@@ -344,7 +407,7 @@ bool UserDefaults::boolForKey(const std::string& key) {
 std::int64_t UserDefaults::integerForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return 0;
-    plist_t node = plist_dict_get_item(loaded().root, key.c_str());
+    plist_t node = lookup(key);
     if (auto n = numberOf(node)) {
         if (!n->isReal) return n->integer;
         if (!std::isfinite(n->real) || n->real >= 9.2e18 || n->real <= -9.2e18) return 0;
@@ -357,7 +420,7 @@ std::int64_t UserDefaults::integerForKey(const std::string& key) {
 double UserDefaults::doubleForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return 0;
-    plist_t node = plist_dict_get_item(loaded().root, key.c_str());
+    plist_t node = lookup(key);
     if (auto n = numberOf(node)) return n->isReal ? n->real : static_cast<double>(n->integer);
     auto s = stringOf(node);
     return s ? std::strtod(s->c_str(), nullptr) : 0;
@@ -366,7 +429,7 @@ double UserDefaults::doubleForKey(const std::string& key) {
 std::optional<std::vector<std::uint8_t>> UserDefaults::dataForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return std::nullopt;
-    plist_t node = plist_dict_get_item(loaded().root, key.c_str());
+    plist_t node = lookup(key);
     if (!node || plist_get_node_type(node) != PLIST_DATA) return std::nullopt;
     uint64_t length = 0;
     const char* bytes = plist_get_data_ptr(node, &length);
@@ -378,7 +441,7 @@ std::optional<std::vector<std::uint8_t>> UserDefaults::dataForKey(const std::str
 std::optional<std::vector<std::string>> UserDefaults::stringArrayForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return std::nullopt;
-    plist_t node = plist_dict_get_item(loaded().root, key.c_str());
+    plist_t node = lookup(key);
     if (!node || plist_get_node_type(node) != PLIST_ARRAY) return std::nullopt;
     std::vector<std::string> out;
     const uint32_t count = plist_array_get_size(node);
@@ -441,6 +504,7 @@ bool sameValue(plist_t a, plist_t b) {
 // held, so the settings changed after it are still written.
 void UserDefaults::put(const std::string& key, plist_t value) {
     Store& store = loaded();
+    store.asked.insert(key);
     plist_t held = plist_dict_get_item(store.root, key.c_str());
     // A value the file already holds is not written again: a quit stores every setting, and
     // each write waits for the disk twice. After a write that failed or was refused, the next
@@ -451,7 +515,7 @@ void UserDefaults::put(const std::string& key, plist_t value) {
     }
     plist_t previous = held ? plist_copy(held) : nullptr;
     plist_dict_set_item(store.root, key.c_str(), value);
-    changed();
+    changed(&key);
     if (!store.refused) {
         if (previous) plist_free(previous);
         return;

@@ -10,7 +10,9 @@
 // when it is a regular file of at most kMaxFileBytes (checked before a byte is read) that
 // expands to at most kMaxValues (checked before libplist builds it). A file that was not read
 // is moved aside (NAME.damaged, NAME.too-large) by the next write, never written over; a file
-// this reader would refuse is never written.
+// this reader would refuse is never written. A file that is read can always take the
+// program's settings: when a change would take it past a bound, the entries that take the
+// most room are left out of it (DefaultsTrim.h), the file as it stood kept as NAME.too-large.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,8 +32,9 @@ public:
     static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{16} << 20;
     // The most values a defaults file may expand to (each array item, dictionary key and
     // value, every copy of a value the file refers to twice): far above what settings hold,
-    // and little enough to read in a moment. A file past it is not read, and a change that
-    // would take the file past it (or past kMaxFileBytes) is not written.
+    // and little enough to read in a moment. A file past it is not read, and a file past it
+    // (or past kMaxFileBytes) is not written: a change that would make one leaves out what
+    // takes the most room, or is not made when it alone is past them.
     static constexpr std::uint64_t kMaxValues = 200'000;
 
     // The standard defaults of this process.
@@ -82,9 +85,15 @@ private:
     struct Store;
     explicit UserDefaults(std::string relativePath);
     Store& loaded();         // the store, read from the file on first use; mutex_ held
-    bool save(Store& store); // writes the store's file; mutex_ held
+    // The value of `key` (a libplist node, or null), the key counted as the program's own.
+    void* lookup(const std::string& key);
+    // Writes the store's file, `changing` (the key just set, or null) kept; mutex_ held.
+    bool save(Store& store, const std::string* changing = nullptr);
+    // Leaves the entries that take the most room out of the store, when that makes the
+    // encoded file (`bin`, replaced) one the reader takes; false when nothing does.
+    bool makeRoom(Store& store, const std::string* changing, char*& bin, std::uint32_t& length);
     bool keepAside(Store& store);  // moves an unread file out of the way; false when it cannot
-    void changed();          // after a change: save, report a failure
+    void changed(const std::string* key = nullptr);  // after a change: save, report a failure
     // Sets `key` to `value` (a libplist node, taken) and saves; mutex_ held.
     void put(const std::string& key, void* value);
 

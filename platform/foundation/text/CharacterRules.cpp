@@ -32,7 +32,17 @@ std::string xmlCharacters(std::string_view text) {
 }
 
 std::string icalendarTextCharacters(std::string_view text) {
-    return kept(text, [](char32_t c) { return c == '\t' || c == '\n' || (c >= 0x20 && c != 0x7F); });
+    std::string out = kept(text, [](char32_t c) { return c == '\t' || c == '\n' || (c >= 0x20 && c != 0x7F); });
+    out.resize(utf8Head(out, kMaxIcalendarTextBytes).size());
+    return out;
+}
+
+std::string_view utf8Head(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    std::size_t end = bytes;
+    // Back over the continuation bytes of a character the cut would split (at most three).
+    for (std::size_t back = 0; back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back) --end;
+    return text.substr(0, end);
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 #include <mutex>
+#include <set>
 #include <filesystem>
 #include <vector>
 
@@ -47,17 +48,14 @@ std::vector<std::shared_ptr<CalendarItem>> IcsCalendarStore::readItems(std::stri
     if (error) error->clear();
     if (isBlank(text)) return items;  // an empty calendar
     ics::Layout layout = ics::scan(text);
-    std::string why = layout.error;
-    ics::Items own;
-    if (why.empty()) {
-        MemoryCalendarStore plain;  // its default calendars, one of each type
-        std::vector<Calendar> calendars = plain.calendarsForEntityType(EntityType::Event);
-        for (auto& c : plain.calendarsForEntityType(EntityType::Reminder)) calendars.push_back(std::move(c));
-        own = ics::readOwn(text, layout, calendars, why);
-    }
-    if (error) *error = why;
+    if (error) *error = layout.error;
+    if (!layout.error.empty()) return items;
+    MemoryCalendarStore plain;  // its default calendars, one of each type
+    std::vector<Calendar> calendars = plain.calendarsForEntityType(EntityType::Event);
+    for (auto& c : plain.calendarsForEntityType(EntityType::Reminder)) calendars.push_back(std::move(c));
+    ics::Items own = ics::readOwn(text, layout, calendars);
     // What a save of every item would write, as a commit writes it.
-    if (why.empty()) (void)ics::splice(text, layout, own);
+    (void)ics::splice(text, layout, own);
     for (auto& [id, item] : own) items.push_back(std::move(item));
     return items;
 }
@@ -81,6 +79,7 @@ struct IcsCalendarStore::Reading {
     SharedFile::Version version;    // of the file read (or of what is left after moving it aside)
     Stamp stamp;
     std::string error, damagedCopy;
+    std::vector<std::string> leftAlone;  // what of the own items stays in the file as text, said once
     bool writeBlocked = false;
     bool stopped = false;      // the store was closed while the file was still being written
     std::uint64_t inFile = 0;  // the commits up to it were in the file when it was read
@@ -120,6 +119,8 @@ struct IcsCalendarStore::Writer {
     ics::Layout layout;
     bool known = false;    // a reading was made
     bool blocked = false;  // a damaged file that could not be moved aside is still there
+
+    std::set<std::string> said;  // what a reading left alone, logged once; writer thread
 
     std::mutex fileMutex;  // held while the file is replaced, and by a reload comparing stamps
     Stamp lastWritten;     // guarded by fileMutex
@@ -219,6 +220,8 @@ struct IcsCalendarStore::Writer {
         const std::uint64_t inFile = writtenGeneration;
         auto reading = IcsCalendarStore::read(path, storeCalendars, [this](double seconds) { return pause(seconds); });
         if (reading->stopped) return false;
+        for (const std::string& note : reading->leftAlone)
+            if (said.insert(note).second) log::warning("Calendar store " + path + ": " + note);
         version = reading->version;
         layout = std::move(reading->layout);
         blocked = reading->writeBlocked;
@@ -341,7 +344,7 @@ std::unique_ptr<IcsCalendarStore::Reading> IcsCalendarStore::read(const std::str
     ics::Layout layout;
     Items items;
     std::string why;
-    std::size_t foreign = 0;
+    ics::LeftAlone left;
     // Empty text is taken only once it stands still: another program may just have truncated
     // the file to write it again.
     auto takes = [&](std::string_view text) {
@@ -350,7 +353,7 @@ std::unique_ptr<IcsCalendarStore::Reading> IcsCalendarStore::read(const std::str
         if (isBlank(text)) return false;
         layout = ics::scan(text);
         why = layout.error;
-        if (why.empty()) items = ics::readOwn(text, layout, calendars, why, &foreign);
+        if (why.empty()) items = ics::readOwn(text, layout, calendars, &left);
         return why.empty();
     };
     auto empty = [&r] {
@@ -376,9 +379,19 @@ std::unique_ptr<IcsCalendarStore::Reading> IcsCalendarStore::read(const std::str
             empty();
             return r;
         case SharedFile::Reading::Outcome::Taken:
-            if (foreign > 0)
-                log::warning("Calendar store " + path + ": " + std::to_string(foreign) +
-                             " items have identifiers that cannot be written back unchanged; they are left alone.");
+            if (left.identifiers > 0)
+                r->leftAlone.push_back(std::to_string(left.identifiers) +
+                                       " items have identifiers that cannot be written back unchanged; they are left alone.");
+            if (left.unreadable > 0)
+                r->leftAlone.push_back(std::to_string(left.unreadable) +
+                                       " items of Plenvio's own cannot be read; they are left in the file as they are.");
+            if (layout.ownPastBounds > 0)
+                r->leftAlone.push_back(std::to_string(layout.ownPastBounds) + " items of Plenvio's own are larger than " +
+                                       "it reads (" + std::to_string(ics::kMaxItemBytes >> 20) + " MB, lines of " +
+                                       std::to_string(ics::kMaxItemLineBytes >> 10) + " KB, " +
+                                       std::to_string(ics::kMaxItemProperties) + " lines and " +
+                                       std::to_string(ics::kMaxItemParameters) +
+                                       " parameters each); they are left in the file as they are.");
             r->items = std::move(items);
             r->text = std::move(file.bytes);
             r->layout = std::move(layout);

@@ -22,15 +22,18 @@
 //   notification. Until the first reading is installed the store is not ready and holds only
 //   what was committed since open (kept on top of the reading), so opening never waits for a
 //   large file.
-// - A text that does not read as a whole calendar (half written, or just truncated) is read
-//   again once the file has stood still (SharedFile::settleInterval()). Only a file that is
-//   still unreadable then is damaged: it is moved aside (name.damaged-N.ics) and reported;
-//   the store then starts empty, so the damaged file is never overwritten. A file nested
-//   too deeply is such a file. So is a file larger than maxFileBytes(), or one with more own
+// - A text that is not a calendar yet (half written, or just truncated) is read again once
+//   the file has stood still (SharedFile::settleInterval()). Only a file that is still
+//   unreadable then is damaged: it is moved aside (name.damaged-N.ics) and reported; the
+//   store then starts empty, so the damaged file is never overwritten. A file nested too
+//   deeply is such a file. So is a file larger than maxFileBytes(), or one with more own
 //   items than the store keeps (name.too-large-N.ics): neither is read into memory. An empty
-//   file that stands still is an empty calendar.
-// - An own item whose UID would not survive a write byte for byte (libical drops a bare
-//   carriage return, for one) is foreign: the store does not offer it, and leaves it as it is.
+//   file that stands still is an empty calendar. What libical reads is never refused for its
+//   form (IcsLayout.h): several calendars, carriage returns alone, lines outside them.
+// - An own item that libical cannot read, that is past the bounds of one item (IcsLayout.h),
+//   or whose UID would not survive a write byte for byte (libical drops a bare carriage
+//   return, for one) is left alone: the store does not offer it, leaves it in the file as
+//   it is, and says so once in the log; the rest of the file is read.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
 
+#include "platform/foundation/text/CharacterRules.h"
 #include "platform/foundation/time/Calendar.h"
 
 namespace platform::services::ics {
@@ -164,10 +166,12 @@ void fill(icalcomponent* c, const CalendarItem& item) {
     double modified = item.lastModifiedDate.value_or(0);
     icalcomponent_add_property(c, icalproperty_new_dtstamp(utcTime(modified)));
     icalcomponent_add_property(c, icalproperty_new_lastmodified(utcTime(modified)));
-    icalcomponent_add_property(c, icalproperty_new_summary(item.title.c_str()));
-    if (!item.notes.empty()) icalcomponent_add_property(c, icalproperty_new_description(item.notes.c_str()));
-    if (item.location) icalcomponent_add_property(c, icalproperty_new_location(item.location->c_str()));
-    if (item.url) icalcomponent_add_property(c, icalproperty_new_url(item.url->c_str()));
+    // Cut, so that the item stays within what the store reads (IcsLayout.h).
+    auto cut = [](const std::string& s) { return std::string(utf8Head(s, kMaxIcalendarTextBytes)); };
+    icalcomponent_add_property(c, icalproperty_new_summary(cut(item.title).c_str()));
+    if (!item.notes.empty()) icalcomponent_add_property(c, icalproperty_new_description(cut(item.notes).c_str()));
+    if (item.location) icalcomponent_add_property(c, icalproperty_new_location(cut(*item.location).c_str()));
+    if (item.url) icalcomponent_add_property(c, icalproperty_new_url(cut(*item.url).c_str()));
     if (item.calendar) {
         icalproperty* p = icalproperty_new_x(item.calendar->identifier.c_str());
         icalproperty_set_x_name(p, std::string(kOwnProperty).c_str());
@@ -201,53 +205,92 @@ std::string textOf(icalcomponent* c) {
     return out;
 }
 
+// libical's reading of one own item, or null when it is damaged or not the kind of item the
+// layout found.
+icalcomponent* parseItem(std::string_view text, const Layout& layout, const Piece& piece) {
+    icalcomponent* c = icalparser_parse_string(libicalText(text, layout, piece).c_str());
+    const icalcomponent_kind kind = piece.todo ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT;
+    // libical marks what it could not read with error properties instead of failing.
+    if (c && (icalcomponent_isa(c) != kind || icalcomponent_count_errors(c) > 0)) {
+        icalcomponent_free(c);
+        c = nullptr;
+    }
+    return c;
+}
+
+// For each calendar of a text, the time zones its own items name, parsed once: an item is
+// read inside its calendar's, so that its times resolve as in the whole file.
+class ZoneCalendars {
+public:
+    ZoneCalendars(std::string_view text, const Layout& layout) : text_(text), layout_(layout) {}
+    ~ZoneCalendars() {
+        for (auto& [calendar, root] : roots_) icalcomponent_free(root);
+    }
+    ZoneCalendars(const ZoneCalendars&) = delete;
+    ZoneCalendars& operator=(const ZoneCalendars&) = delete;
+
+    icalcomponent* of(std::size_t calendar) {
+        icalcomponent*& root = roots_[calendar];
+        if (root) return root;
+        std::vector<Piece> own;
+        for (const Piece& piece : layout_.own)
+            if (piece.calendar == calendar) own.push_back(piece);
+        const std::set<std::string> zones = timeZonesUsed(text_, own);
+        std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+        std::set<std::string> added;
+        for (const Piece& zone : layout_.timeZones) {
+            if (zone.calendar != calendar || !zones.count(zone.id) || !added.insert(zone.id).second) continue;
+            text += libicalText(text_, layout_, zone);
+            if (!text.ends_with('\n')) text += "\r\n";
+        }
+        text += "END:VCALENDAR\r\n";
+        root = icalparser_parse_string(text.c_str());
+        if (root && icalcomponent_isa(root) != ICAL_VCALENDAR_COMPONENT) {
+            icalcomponent_free(root);
+            root = nullptr;
+        }
+        // Without its time zones an item still reads: their names are looked up among libical's.
+        if (!root) root = icalcomponent_new_vcalendar();
+        return root;
+    }
+
+private:
+    std::string_view text_;
+    const Layout& layout_;
+    std::map<std::size_t, icalcomponent*> roots_;
+};
+
 }  // namespace
 
-Items readOwn(std::string_view text, Layout& layout, const std::vector<Calendar>& calendars, std::string& error,
-              std::size_t* foreign) {
+Items readOwn(std::string_view text, Layout& layout, const std::vector<Calendar>& calendars, LeftAlone* leftAlone) {
     Items items;
-    if (foreign) *foreign = 0;
-    if (layout.own.empty()) return items;
-    // One calendar of the own items and the time zones they name, so their times resolve as
-    // in the whole file.
-    std::string own = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
-    const std::set<std::string> zones = timeZonesUsed(text, layout.own);
-    std::set<std::string> added;
-    for (const Piece& zone : layout.timeZones)
-        if (zones.count(zone.id) && added.insert(zone.id).second) own.append(text.substr(zone.begin, zone.end - zone.begin));
-    for (const Piece& piece : layout.own) {
-        own.append(text.substr(piece.begin, piece.end - piece.begin));
-        if (!own.ends_with('\n')) own.append("\r\n");
-    }
-    own.append("END:VCALENDAR\r\n");
-    icalcomponent* root = icalparser_parse_string(own.c_str());
-    std::vector<icalcomponent*> found;
-    if (root && icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT)
-        for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); c;
-             c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT))
-            if (icalcomponent_isa(c) == ICAL_VEVENT_COMPONENT || icalcomponent_isa(c) == ICAL_VTODO_COMPONENT)
-                found.push_back(c);
-    // libical marks what it could not read with error properties instead of failing.
-    if (!root || found.size() != layout.own.size() || icalcomponent_count_errors(root) > 0) {
-        if (root) icalcomponent_free(root);
-        error = "The calendar file is damaged.";
-        return {};
-    }
+    LeftAlone left;
+    ZoneCalendars zones(text, layout);
     std::vector<Piece> kept;
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        const char* uid = icalcomponent_get_uid(found[i]);
-        // Without an identifier, or one a write would change: not the store's to offer.
-        if (!uid || !uidSurvivesWriting(uid) || items.count(uid)) {
-            if (foreign) ++*foreign;
+    for (const Piece& piece : layout.own) {
+        icalcomponent* c = parseItem(text, layout, piece);
+        if (!c) {
+            ++left.unreadable;
             continue;
         }
-        auto item = itemOf(found[i], calendars);
-        kept.push_back(layout.own[i]);
+        const char* uid = icalcomponent_get_uid(c);
+        // Without an identifier, or one a write would change: not the store's to offer.
+        if (!uid || !uidSurvivesWriting(uid) || items.count(uid)) {
+            ++left.identifiers;
+            icalcomponent_free(c);
+            continue;
+        }
+        icalcomponent* calendar = zones.of(piece.calendar);
+        icalcomponent_add_component(calendar, c);
+        auto item = itemOf(c, calendars);
+        icalcomponent_remove_component(calendar, c);
+        kept.push_back(piece);
         kept.back().id = uid;
         items[uid] = std::move(item);
+        icalcomponent_free(c);
     }
     layout.own = std::move(kept);
-    icalcomponent_free(root);
+    if (leftAlone) *leftAlone = left;
     return items;
 }
 
@@ -255,43 +298,55 @@ std::string splice(std::string_view text, Layout& layout, const Items& changes) 
     std::string out;
     out.reserve(text.size() + changes.size() * 512);
     std::vector<Piece> own;
-    std::set<std::string> placed;
+    std::set<std::string> present;  // the items the text holds: changed in place
+    for (const Piece& piece : layout.own) present.insert(piece.id);
     std::size_t at = 0;
-    auto add = [&](std::string component, const std::string& id) {
-        const std::size_t begin = out.size();
-        out.append(component);
-        own.push_back(Piece{begin, out.size(), id});
+    // `component` where `from` stood in `text`.
+    auto add = [&](std::string component, std::size_t from, Piece piece) {
+        piece.begin = out.size();
+        out.append(placedText(std::move(component), layout, from));
+        piece.end = out.size();
+        own.push_back(std::move(piece));
+    };
+    // New items go at the end of the first calendar, which later ones may follow.
+    std::size_t calendarEnd = std::string::npos;
+    auto addNew = [&] {
+        out.append(text.substr(at, layout.calendarEnd - at));
+        at = layout.calendarEnd;
+        for (const auto& [id, item] : changes) {
+            if (!item || present.count(id)) continue;
+            icalcomponent* c = newComponent(*item);
+            icalcomponent_set_uid(c, id.c_str());
+            fill(c, *item);
+            add(textOf(c), layout.calendarEnd, Piece{0, 0, id, 0, item->entityType() == EntityType::Reminder});
+            icalcomponent_free(c);
+        }
+        calendarEnd = out.size();
     };
     for (const Piece& piece : layout.own) {
+        if (calendarEnd == std::string::npos && piece.begin > layout.calendarEnd) addNew();
         out.append(text.substr(at, piece.begin - at));
         at = piece.end;
-        const std::string_view old = text.substr(piece.begin, piece.end - piece.begin);
         auto change = changes.find(piece.id);
         if (change == changes.end()) {
-            add(std::string(old), piece.id);
+            own.push_back(piece);
+            own.back().begin = out.size();
+            out.append(text.substr(piece.begin, piece.end - piece.begin));
+            own.back().end = out.size();
             continue;
         }
-        placed.insert(piece.id);
         if (!change->second) continue;  // removed
-        icalcomponent* c = icalparser_parse_string(std::string(old).c_str());
+        icalcomponent* c = parseItem(text, layout, piece);
         if (!c) c = newComponent(*change->second);
         fill(c, *change->second);
-        add(textOf(c), piece.id);
+        add(textOf(c), piece.begin, piece);
         icalcomponent_free(c);
     }
-    out.append(text.substr(at, layout.calendarEnd - at));
-    for (const auto& [id, item] : changes) {
-        if (!item || placed.count(id)) continue;
-        icalcomponent* c = newComponent(*item);
-        icalcomponent_set_uid(c, id.c_str());
-        fill(c, *item);
-        add(textOf(c), id);
-        icalcomponent_free(c);
-    }
-    const std::size_t calendarEnd = out.size();
-    out.append(text.substr(layout.calendarEnd));
+    if (calendarEnd == std::string::npos) addNew();
+    out.append(text.substr(at));
     layout.own = std::move(own);
     layout.calendarEnd = calendarEnd;
+    layout.crFrom = crOnlyFrom(out);
     return out;
 }
 
