@@ -320,7 +320,7 @@ void kivObjectSet::rebuildWrongMembers() {
 
 void kivObjectSet::moveBy(double dx, double dy, MoveWitness* witness) {
     auto d = diagramm_.lock();
-    if (d) d->willMoveMany(kivObjects_.size() + kivLinks_.size());
+    if (d) d->willMoveMany(kivObjects_.size(), kivLinks_.size());
     // The links between members move whole; the diagram re-routes only those that cross
     // the set's border.
     for (const auto& l : kivLinks_) {

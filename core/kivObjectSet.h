@@ -108,10 +108,10 @@ public:
     bool checkMove(double dx, double dy);
     bool isWrong(const std::shared_ptr<kivObject>& obj) const { return isWrong(obj.get()); }
     bool isWrong(const kivObject* obj) const { return wrongMembers_.count(obj) != 0; }
-    // Told by a move, before it changes them, of what it changes: each member, each of
-    // kivLinks (the move translates its points and changes nothing else of it) and each other
-    // link at a member (the member's move takes its end along; one between two members may be
-    // told twice).
+    // Told by a move, before it changes them, of what it changes: each member, in the order of
+    // kivObjects; each of kivLinks, in its order (the move translates its points and changes
+    // nothing else of it); and each other link at a member (the member's move takes its end
+    // along; one between two members may be told twice).
     class MoveWitness {
     public:
         virtual ~MoveWitness() = default;

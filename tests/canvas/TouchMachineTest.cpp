@@ -558,8 +558,23 @@ TEST_F(TouchMachine, ADraggedSelectionUndoesAndRedoesEveryRectangleAndRouteExact
     EXPECT_EQ(diagramGeometry(*d), before);
     redoStep();
     EXPECT_EQ(diagramGeometry(*d), after);
+
+    // A second drag of the same selection is a step of its own: each undo puts back the
+    // geometry its drag started from.
+    const Point moved = centre(a->rect());
+    down(moved);
+    for (int i = 1; i <= 5; ++i) move({moved.x - 7.9 * i, moved.y + 2.6 * i});
+    up({moved.x - 7.9 * 5, moved.y + 2.6 * 5});
+    const DiagramGeometry second = diagramGeometry(*d);
+    ASSERT_NE(second, after);
+    undoStep();
+    EXPECT_EQ(diagramGeometry(*d), after);
     undoStep();
     EXPECT_EQ(diagramGeometry(*d), before);
+    redoStep();
+    EXPECT_EQ(diagramGeometry(*d), after);
+    redoStep();
+    EXPECT_EQ(diagramGeometry(*d), second);
 }
 
 TEST_F(TouchMachine, InModeOneATapAddsAnObjectToTheSetAndEmptySpaceDropsIt) {
