@@ -8,6 +8,12 @@
 // BM_SelectAllFrame: select all (Ctrl+A) with its frame. Target: under 50 ms at 10,000.
 // BM_SelectionMoveFrame: one move event of the finger that drags the selection (7 pt), with
 //   its frame. Target: under 16 ms at 10,000, under 100 ms at 100,000.
+// BM_SelectionFirstMove: the first move event of a drag of the saved selection (7 pt) with its
+//   frame ("first_" counters), against the later events of the same drag ("later_", per event);
+//   "first_over_later" is their ratio. Between drags, untimed: the release, the undo (checked to
+//   put back every rectangle and route) and the autosave, so that every drag starts, as a user's
+//   does, from a saved diagram. Target: the first event within twice the later ones, and under
+//   16 ms at 10,000.
 // BM_SelectionRelease: the release of a drag of the selection (20 pt), with its frame.
 //   Target: under 100 ms at 10,000, under 1 s at 100,000.
 // BM_SelectionUndoRedo: that move undone ("undo_cpu_ms") and redone ("redo_cpu_ms"), each
@@ -28,6 +34,8 @@
 #include "bench/ScreenFrames.h"
 #include "canvas/screens/kivDiagViewController.h"
 #include "canvas/view/kivDiagView.h"
+#include "core/kivDiagramm.h"
+#include "core/kivLink.h"
 #include "core/kivObjectSet.h"
 #include "platform/foundation/runtime/UndoManager.h"
 #include "platform/host/headless/HeadlessHost.h"
@@ -54,13 +62,22 @@ struct SelectionScene : bench::ScreenFrames {
     // The drags alternate right and left, so the grid stays off the diagram's left edge.
     double nextDrag = kDrag;
 
-    explicit SelectionScene(int count) : n(count) {
+    // With `loaded`, the diagram on the screen is the one a launch reads back from the store.
+    explicit SelectionScene(int count, bool loaded = false) : n(count) {
         ui::Animations::setEnabled(false);
         ui::Device::setIdiom(ui::Idiom::Tablet);
         ui::Device::setScreenSize({1024, 768});
         store = bench::openStore();
         diagram = bench::buildNumberedGrid(n, objects);
         store->save();
+        if (loaded) {
+            const uint64_t id = diagram->kivID();
+            diagram.reset();
+            objects.clear();
+            kivDiagramm::releaseDiagramms();
+            diagram = kivDiagramm::loadByID(id);
+            objects = diagram->kivObjects().toVector();
+        }
         screen = kivRootViewController::initWithDiagramm<kivDiagViewController>(diagram);
         show(screen);
         canvas().edit();
@@ -164,6 +181,63 @@ void BM_SelectionMoveFrame(benchmark::State& state) {
     report(state, times);
 }
 
+// Every object's rectangle and every link's points, to tell a restore from a near miss.
+struct Geometry {
+    std::vector<Rect> rects;
+    std::vector<std::vector<kivLinkPoint>> routes;
+    static Geometry of(kivDiagramm& d) {
+        Geometry g;
+        for (const auto& o : d.kivObjects()) g.rects.push_back(o->rect());
+        for (const auto& l : d.kivLinks()) g.routes.emplace_back(l->points(), l->points() + l->count());
+        return g;
+    }
+    bool operator==(const Geometry&) const = default;
+};
+
+void BM_SelectionFirstMove(benchmark::State& state) {
+    constexpr int kLater = 6;
+    SelectionScene s(static_cast<int>(state.range(0)), state.range(1) != 0);
+    s.selectAll();
+    s.store->fireAutosave();
+    const Geometry home = Geometry::of(*s.diagram);
+    SelectionScene::Times first, later;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = s.farX();
+        Point finger = s.grip();
+        s.press(finger);
+        state.ResumeTiming();
+        finger.x += 7;
+        s.step([&] { s.host.touchMove(finger); }, first);
+        bool moved = s.farX() == before + 7;
+        // To and fro, so the drag ends where the first event took it.
+        for (int i = 0; i < kLater; ++i) {
+            finger.x += i % 2 == 0 ? 7 : -7;
+            s.step([&] { s.host.touchMove(finger); }, later);
+        }
+        state.PauseTiming();
+        moved = moved && s.farX() == before + 7;
+        s.host.touchUp(finger);
+        s.settle();
+        s.canvas().undoManager()->undo();
+        s.settle();
+        const bool restored = Geometry::of(*s.diagram) == home;
+        s.store->fireAutosave();
+        state.ResumeTiming();
+        if (wrong(state, !moved)) break;
+        if (!restored) {
+            state.SkipWithError("the undo did not put every rectangle and route back");
+            break;
+        }
+    }
+    report(state, first, "first_");
+    const double it = static_cast<double>(state.iterations()) * kLater;
+    state.counters["later_edit_ms"] = later.edit / it;
+    state.counters["later_frame_ms"] = later.frame / it;
+    state.counters["later_cpu_ms"] = (later.edit + later.frame) / it;
+    state.counters["first_over_later"] = (first.edit + first.frame) * kLater / (later.edit + later.frame);
+}
+
 void BM_SelectionRelease(benchmark::State& state) {
     SelectionScene s(static_cast<int>(state.range(0)));
     s.selectAll();
@@ -225,6 +299,11 @@ void BM_SelectionAutosave(benchmark::State& state) {
     ArgNames({"objects"})->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(k)
 BENCHMARK(BM_SelectAllFrame)->SELECTION_ARGS(5);
 BENCHMARK(BM_SelectionMoveFrame)->SELECTION_ARGS(10);
+BENCHMARK(BM_SelectionFirstMove)
+    ->ArgNames({"objects", "loaded"})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_SelectionRelease)->SELECTION_ARGS(4);
 BENCHMARK(BM_SelectionUndoRedo)->SELECTION_ARGS(3);
 BENCHMARK(BM_SelectionAutosave)->SELECTION_ARGS(4);

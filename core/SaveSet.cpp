@@ -64,6 +64,14 @@ void SaveSet::add(kivLink& l) {
     if (trusted()) note(links_, l);
 }
 
+void SaveSet::reserve(std::size_t objects, std::size_t links) {
+    // An untrusted set keeps no marks.
+    if (!trusted()) return;
+    // Marked at every move of a drag, they are mostly in the set already from the second on.
+    objects_.reserve(objects);
+    links_.reserve(links);
+}
+
 bool SaveSet::holds(const kivObject& o) const { return held(objects_, o); }
 
 bool SaveSet::holds(const kivLink& l) const { return held(links_, l); }

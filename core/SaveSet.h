@@ -36,6 +36,9 @@ public:
 
     void add(kivObject& o);
     void add(kivLink& l);
+    // Room for that many of each, so that a move marking a large selection at once fills
+    // tables sized for it rather than growing them step by step.
+    void reserve(std::size_t objects, std::size_t links);
     // Whether the record is in the set (a dead one at the same address is not).
     bool holds(const kivObject& o) const;
     bool holds(const kivLink& l) const;

@@ -313,10 +313,11 @@ public:
     void memberLinkChanged(kivLink& link);
     // The same, the route having had the bounds `before` and now `after` (its bounds()).
     void memberLinkChanged(kivLink& link, const platform::Rect& before, const platform::Rect& after);
-    // `items` members and links are about to move together (a large selection dragged or
-    // its move undone): past a quarter of the diagram, the kept reach is let go rather than
-    // told of each; the next question makes it again in one pass.
-    void willMoveMany(std::size_t items);
+    // `objects` members and `links` links are about to move together (a large selection
+    // dragged or its move undone): past a quarter of the diagram, the kept reach is let go
+    // rather than told of each; the next question makes it again in one pass. The set of
+    // unsaved records takes room for them all at once.
+    void willMoveMany(std::size_t objects, std::size_t links);
     // The members whose rect may meet `rect` (every group among them), each once, in the
     // order of kivObjects; NO when the index cannot answer (a member listed twice), and
     // the caller looks at every member.

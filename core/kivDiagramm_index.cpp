@@ -275,8 +275,9 @@ void kivDiagramm::memberRectChanged(kivObject& obj, const platform::Rect& old) {
     if (contentExtent_) contentExtent_->movedObject(&obj, obj.rect());
 }
 
-void kivDiagramm::willMoveMany(std::size_t items) {
-    if (items * 4 > kivObjects_.size() + kivLinks_.size()) contentExtent_.reset();
+void kivDiagramm::willMoveMany(std::size_t objects, std::size_t links) {
+    if ((objects + links) * 4 > kivObjects_.size() + kivLinks_.size()) contentExtent_.reset();
+    saveSet_.reserve(objects, links);
 }
 
 const ContentExtent& kivDiagramm::contentExtent() {

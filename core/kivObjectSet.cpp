@@ -318,12 +318,15 @@ void kivObjectSet::rebuildWrongMembers() {
         for (const auto& o : *wrongObjects_) wrongMembers_.insert(o.get());
 }
 
-void kivObjectSet::moveBy(double dx, double dy) {
+void kivObjectSet::moveBy(double dx, double dy, MoveWitness* witness) {
     auto d = diagramm_.lock();
-    if (d) d->willMoveMany(kivObjects_.size() + kivLinks_.size());
+    if (d) d->willMoveMany(kivObjects_.size(), kivLinks_.size());
     // The links between members move whole; the diagram re-routes only those that cross
     // the set's border.
-    for (const auto& l : kivLinks_) l->translate(dx, dy);
+    for (const auto& l : kivLinks_) {
+        if (witness) witness->memberLinkMoves(l);
+        l->translate(dx, dy);
+    }
     if (d && (staysOf_ != d.get() || staysRevision_ != d->linkEndsRevision() || stayKeys_.size() != kivObjects_.size())) {
         stayKeys_.assign(kivObjects_.size(), nullptr);
         stays_.assign(kivObjects_.size(), 0);
@@ -338,9 +341,17 @@ void kivObjectSet::moveBy(double dx, double dy) {
                 stays_[i] = d->linksAllIn(o.get(), linkMembers_) ? 1 : 0;
                 stayKeys_[i] = o.get();
             }
+            if (witness) {
+                witness->memberMoves(o);
+                if (stays_[i] == 0)
+                    for (const auto* ends : {&d->linksFrom(o.get()), &d->linksTo(o.get())})
+                        for (const auto& l : *ends)
+                            if (!linkMembers_.count(l.get())) witness->borderLinkMoves(l);
+            }
             d->sizeObject(o, moved, false, &linkMembers_, stays_[i] != 0);
         } else {
             // A detached set keeps its members with its links and frame.
+            if (witness) witness->memberMoves(o);
             o->setRect(moved);
         }
     }

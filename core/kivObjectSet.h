@@ -108,8 +108,20 @@ public:
     bool checkMove(double dx, double dy);
     bool isWrong(const std::shared_ptr<kivObject>& obj) const { return isWrong(obj.get()); }
     bool isWrong(const kivObject* obj) const { return wrongMembers_.count(obj) != 0; }
-    // Moves links and members by the offset through the diagram's placement.
-    void moveBy(double dx, double dy);
+    // Told by a move, before it changes them, of what it changes: each member, in the order of
+    // kivObjects; each of kivLinks, in its order (the move translates its points and changes
+    // nothing else of it); and each other link at a member (the member's move takes its end
+    // along; one between two members may be told twice).
+    class MoveWitness {
+    public:
+        virtual ~MoveWitness() = default;
+        virtual void memberMoves(const std::shared_ptr<kivObject>& obj) = 0;
+        virtual void memberLinkMoves(const std::shared_ptr<kivLink>& link) = 0;
+        virtual void borderLinkMoves(const std::shared_ptr<kivLink>& link) = 0;
+    };
+    // Moves links and members by the offset through the diagram's placement, telling
+    // `witness` (when given) of each before it changes.
+    void moveBy(double dx, double dy, MoveWitness* witness = nullptr);
     // Moves the set so that its rectangle's origin lies on the grid.
     void fitToGird();
     const std::optional<ObjectList>& wrongObjects() const { return wrongObjects_; }

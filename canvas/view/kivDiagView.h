@@ -177,9 +177,9 @@ public:
     bool isUndoRedoActive();
     // Sends isUndoRedoActive to the delegate.
     void sendUndoState();
-    // Records the rectangles of the selection's members and the routes of their links (the
-    // touch machine calls it when the set first moves).
-    void startMoveSelection();
+    // The set's first move of a gesture by (dx, dy), recording the rectangles of the
+    // selection's members and the routes of their links as the move finds them.
+    void startMoveSelection(double dx, double dy);
     // The step "editing object": the object's rectangle and its links' routes as they are
     // now (selecting it records this). The step "editing link": the link's route.
     void recordEditingObject(const std::shared_ptr<kivObject>& obj);
@@ -203,6 +203,8 @@ public:
     // selection's move): put back in one operation, whose inverse keeps the same objects and
     // links as they are when it runs.
     struct Places;
+    // The records a Places holds; the records of moves of one selection share them.
+    struct MovedRecords;
     void undoRestorePlaces(const std::shared_ptr<const Places>& saved);
     // Keeps dragHome_ at the first move of a gesture; registers putting it back (a drill).
     void keepDragHome();
@@ -529,6 +531,8 @@ private:
     // drag-and-drill made by its release puts them back on undo, also when the move itself
     // is covered by the selection's step.
     std::shared_ptr<const Places> dragHome_;
+    // Those of the selection's last recorded move, while a step holds them.
+    std::weak_ptr<const MovedRecords> lastMovedRecords_;
     // The object a gesture moved or resized that no snap has settled yet (a cancelled drag
     // leaves it so).
     std::weak_ptr<kivObject> unsettledObject_;

@@ -456,9 +456,10 @@ void kivDiagView::selectionTouchMoved(Point p, Point q) {
             // Recorded at the set's first move of the gesture; a tap on it records nothing.
             if (!isSetMoveRecorded_) {
                 isSetMoveRecorded_ = true;
-                startMoveSelection();
+                startMoveSelection(moveOffset_.width, moveOffset_.height);
+            } else {
+                editedSet_->moveBy(moveOffset_.width, moveOffset_.height);
             }
-            editedSet_->moveBy(moveOffset_.width, moveOffset_.height);
             moveOffset_ = {0, 0};
         }
         auto under = diagramm_->objectForPoint(p);

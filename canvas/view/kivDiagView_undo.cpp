@@ -24,7 +24,11 @@
 // - Routes are kept as plain values (kivLinkRoute), never as link records. A selection's move
 //   is kept as one record of every member's rectangle and every link at a member (Places),
 //   each link once: what is put back is what a restore per member and per link end gave.
+//   The move fills the record as it goes, each member and link as it was just before the
+//   move changed it; a link the move only translates keeps no ends (a move changes no link's
+//   ends), the others keep theirs.
 #include <algorithm>
+#include <memory>
 #include <memory_resource>
 #include <unordered_set>
 
@@ -36,6 +40,7 @@
 #include "core/kivLink.h"
 #include "core/kivObjectSet.h"
 #include "execution/kivTiming.h"
+#include "platform/foundation/runtime/Invariant.h"
 #include "platform/foundation/runtime/UndoManager.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/ui/app/Device.h"
@@ -113,46 +118,78 @@ void kivDiagView::undoRestoreLink(const std::shared_ptr<kivLink>& link, const ki
     link->setupLinkFrom(saved);
 }
 
-struct kivDiagView::Places {
-    // The routes' points, in one run of memory (a large selection has many).
+struct kivDiagView::MovedRecords {
+    kivObjectSet::ObjectList objects;
+    kivObjectSet::LinkList links;
+    bool operator==(const MovedRecords&) const = default;
+};
+
+struct kivDiagView::Places final : kivObjectSet::MoveWitness {
+    // The objects and the links a move only translates, held here: rects[i] is the rectangle of
+    // records->objects[i], points[i] the points of records->links[i] (the rest of such a link
+    // stays as it is). Records of moves of one selection share them.
+    std::shared_ptr<const MovedRecords> records;
+    std::vector<platform::Rect> rects;
+    struct Points {
+        const kivLinkPoint* at = nullptr;
+        size_t count = 0;
+    };
+    std::vector<Points> points;
+    // Links whose whole route is kept (an end of theirs follows a moved object), each once.
+    std::vector<std::pair<std::shared_ptr<kivLink>, kivLinkRoute>> routes;
+    // The kept points, in one run of memory (a large selection has many).
     std::pmr::monotonic_buffer_resource memory;
-    std::vector<std::pair<std::shared_ptr<kivObject>, platform::Rect>> objects;
-    std::vector<std::pair<std::shared_ptr<kivLink>, kivLinkRoute>> links;
+    PointerMap<const kivLink*, bool> routed;
+
+    explicit Places(std::shared_ptr<const MovedRecords> held) : records(std::move(held)) {
+        rects.reserve(records->objects.size());
+        points.reserve(records->links.size());
+    }
+
+    void keepRect(const kivObject& obj) {
+        PV_CHECK_INVARIANT(rects.size() < records->objects.size() && records->objects[rects.size()].get() == &obj
+                               ? std::string()
+                               : "an object kept out of its place in the held records");
+        rects.push_back(obj.rect());
+    }
+    void keepPoints(const kivLink& link) {
+        PV_CHECK_INVARIANT(points.size() < records->links.size() && records->links[points.size()].get() == &link
+                               ? std::string()
+                               : "a link kept out of its place in the held records");
+        const auto count = static_cast<size_t>(link.count());
+        auto* at = count > 0 ? static_cast<kivLinkPoint*>(memory.allocate(count * sizeof(kivLinkPoint), alignof(kivLinkPoint)))
+                             : nullptr;
+        if (count > 0) std::uninitialized_copy_n(link.points(), count, at);
+        points.push_back(Points{at, count});
+    }
+    void keepRoute(const std::shared_ptr<kivLink>& link) {
+        if (routed.try_emplace(link.get(), true).second) routes.emplace_back(link, link->route(&memory));
+    }
+
+    // A selection's move tells what it is about to change, in the order of the set's lists.
+    void memberMoves(const std::shared_ptr<kivObject>& obj) override { keepRect(*obj); }
+    void memberLinkMoves(const std::shared_ptr<kivLink>& link) override { keepPoints(*link); }
+    void borderLinkMoves(const std::shared_ptr<kivLink>& link) override { keepRoute(link); }
 };
 
 namespace {
 
-// The members' rectangles and the links at them as they are now, each link once.
-std::shared_ptr<const kivDiagView::Places> placesOf(const kivDiagramm& d, const kivObjectSet& set) {
-    auto places = std::make_shared<kivDiagView::Places>();
-    places->objects.reserve(set.kivObjects().size());
-    places->links.reserve(set.kivLinks().size());
-    PointerMap<const kivLink*, bool> taken;
-    taken.reserve(set.kivLinks().size());
-    for (const auto& obj : set.kivObjects()) {
-        places->objects.emplace_back(obj, obj->rect());
-        for (const auto* ends : {&d.linksFrom(obj.get()), &d.linksTo(obj.get())})
-            for (const auto& link : *ends)
-                if (taken.try_emplace(link.get(), true).second) places->links.emplace_back(link, link->route(&places->memory));
-    }
-    return places;
-}
-
 // One object's rectangle and the links at it as they are now.
 std::shared_ptr<const kivDiagView::Places> placesOf(const kivDiagramm& d, const std::shared_ptr<kivObject>& obj) {
-    auto places = std::make_shared<kivDiagView::Places>();
-    places->objects.emplace_back(obj, obj->rect());
-    for (const auto& link : d.linksAt(obj.get())) places->links.emplace_back(link, link->route(&places->memory));
+    auto places = std::make_shared<kivDiagView::Places>(
+        std::make_shared<const kivDiagView::MovedRecords>(kivDiagView::MovedRecords{{obj}, {}}));
+    places->keepRect(*obj);
+    for (const auto& link : d.linksAt(obj.get())) places->keepRoute(link);
     return places;
 }
 
 // The same objects and links as `kept`, as they are now.
 std::shared_ptr<const kivDiagView::Places> placesNow(const kivDiagView::Places& kept) {
-    auto places = std::make_shared<kivDiagView::Places>();
-    places->objects.reserve(kept.objects.size());
-    places->links.reserve(kept.links.size());
-    for (const auto& [obj, r] : kept.objects) places->objects.emplace_back(obj, obj->rect());
-    for (const auto& [link, route] : kept.links) places->links.emplace_back(link, link->route(&places->memory));
+    auto places = std::make_shared<kivDiagView::Places>(kept.records);
+    places->routes.reserve(kept.routes.size());
+    for (const auto& obj : kept.records->objects) places->keepRect(*obj);
+    for (const auto& link : kept.records->links) places->keepPoints(*link);
+    for (const auto& [link, route] : kept.routes) places->keepRoute(link);
     return places;
 }
 
@@ -161,16 +198,31 @@ std::shared_ptr<const kivDiagView::Places> placesNow(const kivDiagView::Places& 
 void kivDiagView::undoRestorePlaces(const std::shared_ptr<const Places>& saved) {
     if (!saved) return;
     undoManager_->registerUndo(this, [this, now = placesNow(*saved)] { undoRestorePlaces(now); });
-    if (diagramm_) diagramm_->willMoveMany(saved->objects.size() + saved->links.size());
+    if (diagramm_) diagramm_->willMoveMany(saved->rects.size(), saved->points.size() + saved->routes.size());
     // Backwards, as the restores per member ran; rectangles are set as they are (the links
     // come back with their own routes).
-    for (auto it = saved->objects.rbegin(); it != saved->objects.rend(); ++it) {
-        const auto& [obj, r] = *it;
-        if (obj->rect() == r) continue;
-        obj->setRect(r);
-        obj->objectChanged();
+    const MovedRecords& records = *saved->records;
+    for (size_t i = saved->rects.size(); i-- > 0;) {
+        kivObject& obj = *records.objects[i];
+        if (obj.rect() == saved->rects[i]) continue;
+        obj.setRect(saved->rects[i]);
+        obj.objectChanged();
     }
-    for (auto it = saved->links.rbegin(); it != saved->links.rend(); ++it) it->first->setupLinkFrom(it->second);
+    for (auto it = saved->routes.rbegin(); it != saved->routes.rend(); ++it) it->first->setupLinkFrom(it->second);
+    // A translated link comes back through the same restore, with its kept points and the rest
+    // as it is.
+    kivLinkRoute route;
+    for (size_t i = saved->points.size(); i-- > 0;) {
+        kivLink& link = *records.links[i];
+        route.from = link.from();
+        route.to = link.to();
+        route.port = link.port();
+        route.outPort = link.outPort();
+        route.layer = link.layer();
+        route.forsedLink = link.forsedLink();
+        route.points.assign(saved->points[i].at, saved->points[i].at + saved->points[i].count);
+        link.setupLinkFrom(route);
+    }
 }
 
 void kivDiagView::keepDragHome() {
@@ -298,14 +350,26 @@ void kivDiagView::recordLinkEdit() {
     isLinkEditRecorded_ = true;
 }
 
-void kivDiagView::startMoveSelection() {
+void kivDiagView::startMoveSelection(double dx, double dy) {
     if (!editedSet_) return;
+    std::shared_ptr<Places> places;
     if (diagramm_) {
-        undoManager_->registerUndo(this, [this, saved = placesOf(*diagramm_, *editedSet_)] { undoRestorePlaces(saved); });
+        // The records a move of the same selection holds already are shared rather than held
+        // again one by one.
+        auto records = lastMovedRecords_.lock();
+        if (!records || records->objects != editedSet_->kivObjects() || records->links != editedSet_->kivLinks()) {
+            records = std::make_shared<const MovedRecords>(MovedRecords{editedSet_->kivObjects(), editedSet_->kivLinks()});
+            lastMovedRecords_ = records;
+        }
+        // Filled by the move itself, with each member and link as it was just before the move
+        // changed it: the pass that moves them finds them at hand.
+        places = std::make_shared<Places>(std::move(records));
+        undoManager_->registerUndo(this, [this, saved = std::shared_ptr<const Places>(places)] { undoRestorePlaces(saved); });
     } else {
         for (const auto& obj : editedSet_->kivObjects()) undoRestoreObject(obj, obj->rect());
     }
     undoRestoreSelection(editedSet_, editedSet_->rect());
+    editedSet_->moveBy(dx, dy, places.get());
     becomeFirstResponder();
     setUndoActionName("moving selection");
     sendUndoState();

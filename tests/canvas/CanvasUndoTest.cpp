@@ -152,8 +152,7 @@ TEST_F(CanvasUndo, EveryEditUndoesAndRedoesToTheSameRows) {
         {"move", "moving selection",
          [](CanvasUndo& t) {
              t.canvas->setSelection(t.selectionOf({t.a, t.b}));
-             t.canvas->startMoveSelection();
-             t.canvas->editedSet()->moveBy(40, 200);
+             t.canvas->startMoveSelection(40, 200);
          }},
         {"edit object", "editing object",
          [](CanvasUndo& t) {

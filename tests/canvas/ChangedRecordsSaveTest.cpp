@@ -143,8 +143,7 @@ TEST_F(ChangedRecordsSave, EachKindOfEditIsWrittenAsASaveOfEveryRecordWritesIt) 
         {"selection moved on the canvas", true,
          [](ChangedRecordsSave& t) {
              t.canvas->setSelection(t.selectionOf({t.a, t.b}));
-             t.canvas->startMoveSelection();
-             t.canvas->editedSet()->moveBy(40, 200);
+             t.canvas->startMoveSelection(40, 200);
              t.canvas->removeSelection();
          }},
         {"move undone", true, [](ChangedRecordsSave& t) { t.undo().undo(); }},

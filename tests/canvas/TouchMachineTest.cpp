@@ -508,6 +508,75 @@ TEST_F(TouchMachine, ARubberBandSelectsAndTheSetMovesAsOneUndoStep) {
     EXPECT_EQ(b->rect(), rb);
 }
 
+namespace {
+
+// Every rectangle and every route point of the diagram, to be compared bit for bit.
+struct DiagramGeometry {
+    std::vector<Rect> rects;
+    std::vector<std::vector<kivLinkPoint>> routes;
+    bool operator==(const DiagramGeometry&) const = default;
+};
+
+DiagramGeometry diagramGeometry(const kivDiagramm& d) {
+    DiagramGeometry g;
+    for (const auto& o : d.kivObjects()) g.rects.push_back(o->rect());
+    for (const auto& l : d.kivLinks()) g.routes.emplace_back(l->points(), l->points() + l->count());
+    return g;
+}
+
+}  // namespace
+
+// A selection holding a link drawn by hand, with links crossing its border, dragged by a finger
+// whose steps are not whole points (as on a zoomed canvas) and snapped on release: undone, every
+// rectangle and route is as before the drag; redone, as after it.
+TEST_F(TouchMachine, ADraggedSelectionUndoesAndRedoesEveryRectangleAndRouteExactly) {
+    canvas->newLink();
+    down(centre(a->rect()));
+    for (double y = 220; y <= 460; y += 40) move({187, y});
+    up(centre(c->rect()));
+    const auto drawn = d->kivLinks().back();
+    ASSERT_EQ(drawn->from(), a);
+    ASSERT_EQ(drawn->to(), c);
+    d->linkFrom(b, c);
+    canvas->edit();
+    drag({100, 100}, {300, 540});
+    ASSERT_NE(canvas->editedSet(), nullptr);
+    ASSERT_EQ(canvas->editedSet()->kivObjects().size(), 2u);
+    ASSERT_EQ(canvas->editedSet()->kivLinks().size(), 1u);
+
+    const DiagramGeometry before = diagramGeometry(*d);
+    const Point inside = centre(a->rect());
+    down(inside);
+    for (int i = 1; i <= 7; ++i) move({inside.x + 3.3 * i, inside.y + 21.7 * i});
+    up({inside.x + 3.3 * 7, inside.y + 21.7 * 7});
+    const DiagramGeometry after = diagramGeometry(*d);
+    ASSERT_EQ(undo().undoActionName(), "moving selection");
+    ASSERT_NE(a->rect(), before.rects[0]);
+    for (size_t i = 0; i < after.routes.size(); ++i) EXPECT_NE(after.routes[i], before.routes[i]) << "link " << i;
+
+    undoStep();
+    EXPECT_EQ(diagramGeometry(*d), before);
+    redoStep();
+    EXPECT_EQ(diagramGeometry(*d), after);
+
+    // A second drag of the same selection is a step of its own: each undo puts back the
+    // geometry its drag started from.
+    const Point moved = centre(a->rect());
+    down(moved);
+    for (int i = 1; i <= 5; ++i) move({moved.x - 7.9 * i, moved.y + 2.6 * i});
+    up({moved.x - 7.9 * 5, moved.y + 2.6 * 5});
+    const DiagramGeometry second = diagramGeometry(*d);
+    ASSERT_NE(second, after);
+    undoStep();
+    EXPECT_EQ(diagramGeometry(*d), after);
+    undoStep();
+    EXPECT_EQ(diagramGeometry(*d), before);
+    redoStep();
+    EXPECT_EQ(diagramGeometry(*d), after);
+    redoStep();
+    EXPECT_EQ(diagramGeometry(*d), second);
+}
+
 TEST_F(TouchMachine, InModeOneATapAddsAnObjectToTheSetAndEmptySpaceDropsIt) {
     drag({100, 100}, {300, 240});
     ASSERT_NE(canvas->editedSet(), nullptr);
