@@ -1,5 +1,6 @@
 # The layers (platform < model < screens < app, see .ci/layers): every build checks that no
-# include points up one, and an include that does fails the build with its FILE:LINE. The
+# include points up one, and an include that does fails the build with its FILE:LINE; so does
+# an include against the order of the model's folders beyond the ones counted there. The
 # check runs again only when a source or header of the layered folders changes.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 set(layered_files)

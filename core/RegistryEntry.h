@@ -9,7 +9,7 @@
 //   failed load) until the process state is reset. Entries are shared, never copied.
 // - `kivID` is 0 until the first insert; a failed insert gives no id, and an insert whose
 //   transaction does not commit gives its id back (SaveJournal).
-// - `setIsNeedSave(true)` stamps the timestamp; `markUnsaved` marks without a stamp (a
+// - `setIsNeedSave(true)` stamps the timestamp; `markKeepingStamp` marks without a stamp (a
 //   calendar setting, or fields taken with the other entry's stamp).
 // - A merge takes the other entry's fields only when the other is newer.
 #include <cstdint>
@@ -96,7 +96,7 @@ protected:
 
     RegistryEntry() { registerCodingClass(); }
     // Owed to the file, the timestamp kept.
-    void markUnsaved() { isNeedSave_ = true; }
+    void markKeepingStamp() { isNeedSave_ = true; }
 
     // ---- the registry ----
     static const List& entries();

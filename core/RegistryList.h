@@ -225,7 +225,7 @@ bool RegistryEntry<T>::takeNewer(const RegistryEntry& other) {
     if (other.key_) key_ = other.key_;
     if (other.icon_) icon_ = other.icon_;
     timestamp_ = other.timestamp_;
-    markUnsaved();
+    markKeepingStamp();
     isNeedUpdate_ = false;
     return true;
 }

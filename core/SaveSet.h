@@ -2,6 +2,60 @@
 // The members and links of one diagram that may hold something the store has not got, so
 // that a save writes those instead of asking every record of the diagram.
 //
+// How a change of a record is marked. Every kind of record that a save writes keeps a
+// need-save flag, and its setIsNeedSave(true) sets it; what else the mark does depends on the
+// kind, as the table says:
+//   set      the record joins its diagram's save set (below), so the diagram's next save
+//            writes it without asking every record; the kinds without one are written by a
+//            save that asks each record of their list;
+//   edit     the edit count goes up (runstate::edited), so a run check repeated after it runs;
+//   stamp    the record's change time is renewed (where two copies meet, the newer wins);
+//   diagram  the record's diagram is marked changed (kivDiagramm::objectChanged, which also
+//            lets a blocked sync run again);
+//   cloud    the diagram's next save hands the diagram to the cloud coordinator.
+//
+//   kind                      set  edit  stamp  diagram  cloud  what a screen calls for an edit
+//   kivObject, first mark      +    +     +      +        +     setIsNeedSave(true) (1)
+//   kivObject, marked already  -    -     -      -        -     (it is in the set already)
+//   kivLink                    +    -     -      -        -     linkChanged or setIsNeedSave (2)
+//   kivObjectLink              +    -     -      -        -     the record's setters (3)
+//   kivTiming                  +    -     -      -        -     the owner's run operations (4)
+//   RegistryEntry              -    -     +      -        -     setIsNeedSave(true)
+//   kivCalendar                -    -     -      -        -     setIsNeedSave(true) (5)
+//   kivStylesManager           -    -     -      -        -     stylesDidChanged
+//   kivReportDescription       -    -     -      -        -     setIsNeedSave(true)
+//
+// (1) after a plain setter; a setter that records calls objectChanged, parmChanged or
+//     timingChanged itself, and the name and the description go through editText. A screen
+//     then calls its card delegate's objectChanged, which redraws and marks nothing. A
+//     model operation that repeats within one gesture marks with setIsNeedSave(true) too (a
+//     drag through kivDiagramm::sizeObject), so only the first move counts and stamps.
+// (2) a route or its ends change through the route operations, which call linkChanged
+//     (the mark, the diagram's link indexes told, the diagram's objectChanged); a port or a
+//     flag set on a card is marked with setIsNeedSave(true).
+// (3) the setters of an assignment, an allocation or a material usage mark the record with
+//     setIsNeedSave(true); an assignment's mark also tells its owner that its assignments
+//     changed.
+// (4) kivObject::setStartDate, setEndDate, setProgress: the timing's setters mark it with
+//     markUnsaved, and the owner's timingChanged stamps the owner and tells the diagram.
+// (5) its mark also drops its icon and has what uses it (work resources, objects) take the
+//     change at the save.
+//
+// The other names, each meaning one thing wherever it is defined:
+//   objectChanged     kivObject: set, edit, stamp, diagram and cloud at every call;
+//   parmChanged       recordChange and the parameter stamp;
+//   timingChanged     recordChange (not for a folder's own row) and the timing stamp;
+//   recordChange      kivObject (protected): objectChanged's work, without a diagram's unblocking;
+//   linkChanged       kivLink: see (2);
+//   markUnsaved       kivObject, kivTiming (not public): set and edit, no stamp, the diagram not
+//                     told: for a change whose caller stamps and tells, or that needs neither
+//                     (a timing's setters under the owner's run operations, a diagram's own
+//                     fields, which each of its saves writes);
+//   noteUnsaved       kivObject: the save set alone, the flag untouched (a timing's or an object
+//                     link's mark reaches it through the owner);
+//   markKeepingStamp  RegistryEntry (protected): the flag alone, the stamp kept (fields taken
+//                     with another copy's stamp, a calendar setting).
+//
 // Invariants, numbered so that a check's answer can name the one that broke
 // (kivDiagramm::verifySaveSet answers "D10 (S1): ..."):
 // S1 while the set is trusted, every member and member link of its diagram that a save would

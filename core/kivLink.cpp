@@ -197,29 +197,31 @@ void kivLink::setPort(uint64_t port) {
 void kivLink::setIsEmergencyLink(bool v) {
     if (v == isEmergencyLink_) return;
     isEmergencyLink_ = v;
-    markUnsaved();
+    setIsNeedSave(true);
     recheckTarget();
 }
 
 void kivLink::setForsedLink(bool v) {
     if (v == forsedLink_) return;
     forsedLink_ = v;
-    markUnsaved();
+    setIsNeedSave(true);
     recheckTarget();
 }
 
 void kivLink::setLayer(uint64_t layer) {
     if (layer == layer_) return;
     layer_ = layer;
-    markUnsaved();
+    setIsNeedSave(true);
 }
 
-void kivLink::markUnsaved() { markUnsaved(diagramm_.lock()); }
-
-void kivLink::markUnsaved(const std::shared_ptr<kivDiagramm>& d) {
+void kivLink::setIsNeedSave(bool v) {
+    if (!v) {
+        isNeedSave_ = false;
+        return;
+    }
     const bool marked = isNeedSave_;
     isNeedSave_ = true;
-    if (d) {
+    if (auto d = diagramm_.lock()) {
         // Marked already, it is in the diagram's set of unsaved records (core/SaveSet.h).
         if (!marked) d->linkUnsaved(*this);
     } else if (kivID_ != 0) {
@@ -229,7 +231,7 @@ void kivLink::markUnsaved(const std::shared_ptr<kivDiagramm>& d) {
 }
 
 void kivLink::linkChanged() {
-    markUnsaved();
+    setIsNeedSave(true);
     if (auto d = diagramm_.lock()) {
         d->memberLinkChanged(*this);
         d->objectChanged();
@@ -356,12 +358,13 @@ void kivLink::save() {
     // Undone when the save's transaction does not commit (a row rewritten under its own id
     // keeps it).
     if (*id == kivID_) {
-        SaveJournal::rememberRewrite(weak_from_this(), [](void* self) { static_cast<kivLink*>(self)->markUnsaved(); });
+        SaveJournal::rememberRewrite(weak_from_this(),
+                                     [](void* self) { static_cast<kivLink*>(self)->setIsNeedSave(true); });
     } else {
         SaveJournal::remember([weak = weak_from_this(), oldID = kivID_] {
             if (auto self = weak.lock()) {
                 self->kivID_ = oldID;
-                self->markUnsaved();
+                self->setIsNeedSave(true);
             }
         });
     }

@@ -263,15 +263,9 @@ public:
     void setDiagrammID(uint64_t v) { diagrammID_ = v; }
     uint64_t layer() const { return layer_; }
     bool isNeedSave() const { return isNeedSave_; }
-    // How a change of the link is marked (the flag and its diagram's save set, through
-    // markUnsaved); false is the save's. The diagram is not told: linkChanged also tells it.
-    void setIsNeedSave(bool v) {
-        if (v) {
-            markUnsaved();
-        } else {
-            isNeedSave_ = false;
-        }
-    }
+    // How a change of the link is marked: the flag and its diagram's save set (core/SaveSet.h);
+    // false is the save's. The diagram is not told: linkChanged also tells it.
+    void setIsNeedSave(bool v);
     bool isNeedLink() const { return isNeedLink_; }
     void setIsNeedLink(bool v) { isNeedLink_ = v; }
     const OptString& fromGUID() const { return importedEnds_.get(&ImportedEnds::from); }
@@ -285,10 +279,6 @@ private:
     // setupLinkFrom's work, for a link or a kept route.
     void takeRoute(const std::shared_ptr<kivObject>& from, const std::shared_ptr<kivObject>& to, uint64_t port,
                    uint64_t outPort, uint64_t layer, bool forsedLink, const kivLinkPoint* points, int64_t count);
-    // setIsNeedSave(true)'s work: the flag and the diagram's save set (core/SaveSet.h); with
-    // `d`, for a link being added to d.
-    void markUnsaved();
-    void markUnsaved(const std::shared_ptr<kivDiagramm>& d);
 
     // The ends and the flags first: what a walk over every link of a large diagram reads,
     // in the record's first cache line.

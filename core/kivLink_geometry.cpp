@@ -105,9 +105,8 @@ void kivLink::translate(double dx, double dy) {
         p.y += dy;
         after.add(p);
     }
-    const auto d = diagramm_.lock();
-    markUnsaved(d);
-    if (d) {
+    setIsNeedSave(true);
+    if (const auto d = diagramm_.lock()) {
         d->memberLinkChanged(*this, before.rect(), after.rect());
         d->objectChanged();
     }

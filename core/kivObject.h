@@ -297,7 +297,8 @@ public:
     // the save set again (a drag marks every member at every move). No mark registers undo:
     // the screen that makes the edit does (editText does both for the texts).
     // setIsNeedSave(false) is the save's: the row is written. Only these functions write the
-    // flag (.ci/change-marks checks it); the other names do something different:
+    // flag (.ci/change-marks checks it); the other names do something different (the table at
+    // the top of core/SaveSet.h compares the marks of every kind of record):
     //   objectChanged   marks as above and always renews the stamp and the diagram's mark
     //                   (a diagram's also lets a blocked sync run again);
     //   timingChanged   objectChanged plus the timing stamp (a folder's own row is unchanged);

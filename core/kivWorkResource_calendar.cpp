@@ -25,7 +25,7 @@ void kivWorkResource::setCalendar(const std::shared_ptr<kivCalendar>& calendar) 
     uint64_t id = calendar ? calendar->kivID() : 0;
     if (id != calendarID_) {
         calendarID_ = id;
-        markUnsaved();
+        markKeepingStamp();
         isNeedUpdate_ = true;
     }
 }
@@ -44,7 +44,7 @@ void kivWorkResource::addException(const std::shared_ptr<kivCalendarException>& 
     }
     exceptions_->push_back(e);
     activeCalendar_.reset();
-    markUnsaved();
+    markKeepingStamp();
     isNeedUpdate_ = true;
 }
 
@@ -53,7 +53,7 @@ void kivWorkResource::removeException(const std::shared_ptr<kivCalendarException
     std::erase(*exceptions_, e);
     if (exceptions_->empty()) exceptions_.reset();
     activeCalendar_.reset();
-    markUnsaved();
+    markKeepingStamp();
     isNeedUpdate_ = true;
 }
 

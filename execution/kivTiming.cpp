@@ -61,7 +61,7 @@ platform::HeldStatement& updateStatement() {
     static platform::HeldStatement st(kUpdate);
     return st;
 }
-platform::HeldStatement& selectByIDStatement() {
+platform::HeldStatement& selectTimingByIDStatement() {
     static platform::HeldStatement st(kSelectByID);
     return st;
 }
@@ -340,7 +340,7 @@ std::shared_ptr<kivTiming> kivTiming::loadFrom(platform::Statement* st) {
 }
 
 std::shared_ptr<kivTiming> kivTiming::loadByID(uint64_t id) {
-    return rowsupport::loadByID(selectByIDStatement(), id, [](platform::Statement* st) { return loadFrom(st); });
+    return rowsupport::loadByID(selectTimingByIDStatement(), id, [](platform::Statement* st) { return loadFrom(st); });
 }
 
 void kivTiming::noteOwner() {
