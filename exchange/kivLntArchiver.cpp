@@ -5,13 +5,15 @@
 //     links (a document past the bound is refused before it is held), then every entry read
 //     whole and checked (LntZipReader);
 //  2. "export.json": bounded nesting, valid JSON whose objects and links the parser counts
-//     again as it builds them (it stops at the bound, so what it builds is within it whatever
+//     again as it meets them (it stops at the bound, so what is built is within it whatever
 //     became of the file), an object whose "diagrams" is a non-empty array with an object first
-//     (the root);
+//     (the root); this parse keeps only an outline of the document;
 //  3. the import folder's diagram exists;
 //  4. calendars, then locations, materials and work resources, merged (the newer registry
 //     record wins) and mapped by the file's GUIDs;
-//  5. the diagrams, deepest first, each drill-down found by GUID by the object that holds it;
+//  5. the diagrams, deepest first, each parsed again from its text and its records decoded as
+//     they are parsed (counted again, against the same bound), each drill-down found by GUID by
+//     the object that holds it;
 //  6. the root hung into a new folder of the import folder, named after the diagram (its
 //     display name), saved, entered into the queues.
 // A quit stops steps 2, 5 and 6 within each long one (a large diagram, the tree's new
@@ -34,6 +36,7 @@
 #include "core/kivMaterialResource.h"
 #include "core/kivWorkResource.h"
 #include "exchange/DocumentLimits.h"
+#include "exchange/LntDocumentStream.h"
 #include "exchange/LntJson.h"
 #include "exchange/LntRecordCount.h"
 #include "exchange/LntZip.h"
@@ -184,61 +187,20 @@ int64_t drillDownHeight(const lntjson::Json& diagrams) {
 // stops it.
 bool keepReading() { return !platform::Jobs::shared().isStopping(); }
 
-// Thrown by the parser when a quit stops the parsing of a large document.
-struct ParsingStopped {};
-// Thrown by the parser at the first object or link past the bound.
-struct PastTheBound {};
-// The parser looks at the quit once every so many of its events.
-constexpr uint64_t kParseEventsBetweenLooks = 4096;
-
-// The document parser that builds the JSON tree, counting its objects and links as it meets
-// them and looking at the quit as it goes. (The tree parser's callback form cannot serve: it
-// searches a container again at the end of each of its elements, which made an array of a
-// million links a million searches of it.)
-class DocumentParser : public nlohmann::detail::json_sax_dom_parser<lntjson::Json> {
-public:
-    using Base = nlohmann::detail::json_sax_dom_parser<lntjson::Json>;
-    DocumentParser(lntjson::Json& root, uint64_t recordLimit) : Base(root, true), limit_(recordLimit) {}
-    bool null() { return scalar() && Base::null(); }
-    bool boolean(bool v) { return scalar() && Base::boolean(v); }
-    bool number_integer(number_integer_t v) { return scalar() && Base::number_integer(v); }
-    bool number_unsigned(number_unsigned_t v) { return scalar() && Base::number_unsigned(v); }
-    bool number_float(number_float_t v, const string_t& s) { return scalar() && Base::number_float(v, s); }
-    bool string(string_t& v) { return scalar() && Base::string(v); }
-    bool start_object(std::size_t n) { return starts(true) && Base::start_object(n); }
-    bool start_array(std::size_t n) { return starts(false) && Base::start_array(n); }
-    bool end_object() {
-        count_.endContainer();
-        return Base::end_object();
-    }
-    bool end_array() {
-        count_.endContainer();
-        return Base::end_array();
-    }
-    bool key(string_t& name) {
-        count_.key(name);
-        return Base::key(name);
-    }
-
-private:
-    bool scalar() {
-        count_.scalar();
-        return looked();
-    }
-    bool starts(bool isObject) {
-        count_.startContainer(isObject);
-        return looked();
-    }
-    // Past the bound before anything more is built; the quit now and then.
-    bool looked() {
-        if (count_.records() > limit_) throw PastTheBound{};
-        if (++events_ % kParseEventsBetweenLooks == 0 && !keepReading()) throw ParsingStopped{};
+// Runs one parse of the document; false, with the reason in `error`, when it failed or stopped.
+bool parsed(const std::function<void()>& parse, uint64_t recordLimit, std::string& error) {
+    try {
+        parse();
         return true;
+    } catch (const lntjson::Json::exception& e) {
+        error = platform::format(kNotJSON, std::string(e.what()));
+    } catch (const lntstream::ParsingStopped&) {
+        error = kStopped;
+    } catch (const lntstream::PastTheBound&) {
+        error = platform::format(kTooManyRecords, static_cast<int64_t>(recordLimit));
     }
-    LntRecordCount count_;
-    uint64_t limit_;
-    uint64_t events_ = 0;
-};
+    return false;
+}
 
 // Enters the diagram and the drill-downs below it into the diagram cache.
 void enterIntoCache(const std::shared_ptr<kivDiagramm>& d) {
@@ -690,20 +652,11 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(std::string_view tex
         error_ = la::kTooDeep;
         return nullptr;
     }
+    // The document's outline: its records are decoded from the text later, diagram by diagram.
+    lntstream::Limits limits{recordLimit_, la::keepReading};
+    std::vector<lntstream::DiagramSpan> spans;
     Json doc;
-    try {
-        la::DocumentParser parser(doc, recordLimit_);
-        Json::sax_parse(text.begin(), text.end(), &parser);
-    } catch (const Json::exception& e) {
-        error_ = platform::format(la::kNotJSON, std::string(e.what()));
-        return nullptr;
-    } catch (const la::ParsingStopped&) {
-        error_ = la::kStopped;
-        return nullptr;
-    } catch (const la::PastTheBound&) {
-        error_ = platform::format(la::kTooManyRecords, static_cast<int64_t>(recordLimit_));
-        return nullptr;
-    }
+    if (!la::parsed([&] { doc = lntstream::scan(text, limits, spans); }, recordLimit_, error_)) return nullptr;
     if (!doc.is_object()) {
         error_ = la::kNotObject;
         return nullptr;
@@ -797,25 +750,43 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(std::string_view tex
         }
     }
 
-    // Diagrams, last to first: every drill-down is read before the object that holds it.
+    // Diagrams, last to first: every drill-down is read before the object that holds it. Each
+    // diagram's records are decoded as its text is parsed again, one element at a time.
     std::shared_ptr<kivDiagramm> root;
-    for (auto it = diagrams->rbegin(); it != diagrams->rend(); ++it) {
-        if (!it->is_object()) continue;
+    limits.counted = 0;
+    for (size_t i = spans.size(); i-- > 0;) {
+        const lntstream::DiagramSpan& span = spans[i];
+        if (span.end == span.begin) continue;  // an element that is no object
         auto d = kivDiagramm::diagrammWithName(std::nullopt, platform::Rect{});
+        diagrams_.push_back(d);
+        lntjson::DiagramRecords records;
+        if (span.objectsAt != lntstream::kNowhere) records.objects.emplace();
+        if (span.linksAt != lntstream::kNowhere) records.links.emplace();
+        bool read = false;
         {
             // A quit cuts a large diagram short too.
             cutshort::Scope readingMayBeCut;
-            lntjson::setupFromJsonCollection(*d, *it, *this);
+            Json members;
+            read = la::parsed(
+                [&] {
+                    members = lntstream::decodeDiagram(
+                        text, span, limits, [&](const Json& e) { lntjson::readListElement(e, *this, records, true); },
+                        [&](const Json& e) { lntjson::readListElement(e, *this, records, false); });
+                },
+                recordLimit_, error_);
+            if (read) lntjson::setupFromJsonCollection(*d, members, records, *this);
         }
-        diagrams_.push_back(d);
         // A quit stops the reading between diagrams; what was read leaves the cache again.
-        if (!la::keepReading()) {
-            for (const auto& read : diagrams_) kivDiagramm::removeDiagramm(read);
+        if (read && !la::keepReading()) {
             error_ = la::kStopped;
+            read = false;
+        }
+        if (!read) {
+            for (const auto& dropped : diagrams_) kivDiagramm::removeDiagramm(dropped);
             return nullptr;
         }
         if (auto guid = d->kivGUID()) diagramsByGUID_.emplace(*guid, d);
-        if (std::next(it) == diagrams->rend()) root = d;
+        if (i == 0) root = d;
     }
     // The tree enters the diagram cache; a diagram that no object of the tree took hangs
     // nowhere and stays out, unsaved.

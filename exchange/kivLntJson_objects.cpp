@@ -712,7 +712,16 @@ Json jsonCollection(kivDiagramm& diagram, kivLntArchiver& archiver) {
     return j;
 }
 
-void setupFromJsonCollection(kivDiagramm& diagram, const Json& j, kivLntArchiver& archiver) {
+void readListElement(const Json& e, kivLntArchiver& archiver, DiagramRecords& records, bool isObject) {
+    if (cutshort::isCut() || !e.is_object()) return;  // a cut import drops the tree
+    if (isObject) {
+        if (auto o = objectFromJsonCollection(e, archiver)) records.objects->push_back(std::move(o));
+    } else {
+        records.links->push_back(linkWithJsonCollection(e));
+    }
+}
+
+void setupFromJsonCollection(kivDiagramm& diagram, const Json& j, DiagramRecords& records, kivLntArchiver& archiver) {
     setupFromJsonCollection(static_cast<kivObject&>(diagram), j, archiver);
     diagram.setIsLoadingInProcess(true);
     diagram.setIsTOCNeedBuffer(true);
@@ -721,20 +730,18 @@ void setupFromJsonCollection(kivDiagramm& diagram, const Json& j, kivLntArchiver
     if (auto n = number(j, k::hasSync)) diagram.setIsSyncPlan(*n != 0);
     if (auto n = number(j, k::checklistStep)) diagram.setChecklistNumber(std::max<int64_t>(toInt64(*n), 0));
 
-    if (const Json* objects = array(j, k::objects)) {
+    if (records.objects) {
         diagram.setKivObjects({});
-        for (const Json& e : *objects) {
+        for (const auto& o : *records.objects) {
             if (cutshort::isCut()) break;  // the import drops the tree
-            if (!e.is_object()) continue;
-            if (auto o = objectFromJsonCollection(e, archiver)) diagram.addObject(o, true);
+            diagram.addObject(o, true);
         }
+        records.objects.reset();
     }
-    if (const Json* links = array(j, k::links)) {
+    if (records.links) {
         diagram.setKivLinks({});
-        for (const Json& e : *links) {
+        for (const auto& link : *records.links) {
             if (cutshort::isCut()) break;
-            if (!e.is_object()) continue;
-            auto link = linkWithJsonCollection(e);
             // A link whose end matches no object of this diagram is dropped.
             if (!link->fromGUID() || !link->toGUID() || !diagram.objectByGUID(*link->fromGUID()) ||
                 !diagram.objectByGUID(*link->toGUID())) {
@@ -744,6 +751,7 @@ void setupFromJsonCollection(kivDiagramm& diagram, const Json& j, kivLntArchiver
             diagram.relinkLinkByGUID(link);
             if (!link->from() || !link->to()) diagram.deleteLink(link);
         }
+        records.links.reset();
     }
     const kivDiagramm::ObjectList members = diagram.kivObjects().toVector();
     for (const auto& o : members) {
