@@ -7,6 +7,7 @@
 // booleans as 0 and 1; every number is bounded before it is converted, so no value of the
 // file can overflow a conversion.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,11 @@ std::shared_ptr<kivTiming> initWithJsonCollection(const Json& j, const std::shar
 
 // ---- diagrams and links ----
 Json jsonCollection(kivDiagramm& diagram, kivLntArchiver& archiver);
+// The same without its lists: "objects" (and "links", when the diagram has links) hold null.
+Json diagramMembers(kivDiagramm& diagram, kivLntArchiver& archiver);
+// The elements of the diagram's "objects" list (`objects`) or its "links" list, in their order,
+// each made only as it is handed to `each`.
+void forEachListed(kivDiagramm& diagram, bool objects, kivLntArchiver& archiver, const std::function<void(const Json&)>& each);
 // The records of a diagram's "objects" and "links", read one element at a time as the text is
 // parsed (the diagram's own members may follow them): nothing for a list the diagram lacks.
 struct DiagramRecords {

@@ -64,6 +64,8 @@ constexpr const char* kWorkResources = "work_resources";
 constexpr const char* kMaterialResources = "material_resources";
 constexpr const char* kLocationResources = "location_resources";
 constexpr const char* kId = "id";
+constexpr const char* kObjects = "objects";
+constexpr const char* kLinks = "links";
 constexpr const char* kWritePattern = "yyyy-MM-dd'T'HH:mm:ss.SSS";
 constexpr const char* kReadPattern = "yyyy-MM-dd'T'HH:mm:ss.SSSZ";
 constexpr const char* kPosixLocale = "en_US_POSIX";
@@ -167,7 +169,7 @@ int64_t drillDownHeight(const lntjson::Json& diagrams) {
     int64_t highest = 0;
     for (auto it = diagrams.rbegin(); it != diagrams.rend(); ++it) {
         int64_t height = 1;
-        if (const lntjson::Json* objects = lntjson::array(*it, "objects")) {
+        if (const lntjson::Json* objects = lntjson::array(*it, kObjects)) {
             for (const auto& o : *objects) {
                 const lntjson::Json* inner = lntjson::array(o, "inner_diagrams");
                 if (inner == nullptr || inner->empty() || !inner->front().is_string()) continue;
@@ -522,43 +524,98 @@ lntjson::Json recordArray(const RecordSet<Record>& set, kivLntArchiver& archiver
     return a;
 }
 
-// The document for the diagram ("diagrams", "resources", "calendars").
-lntjson::Json jsonCollection(const std::shared_ptr<kivDiagramm>& diagram, kivLntArchiver& archiver) {
+// Writes JSON text exactly as one dump of a whole document would (no spaces, each object's
+// members in key order), a value at a time, so that the document is never held as a tree.
+class DocumentWriter {
+public:
+    explicit DocumentWriter(std::string& out)
+        : out_(out), dump_(nlohmann::detail::output_adapter<char>(out), ' ', lntjson::Json::error_handler_t::strict) {}
+    void value(const lntjson::Json& v) { dump_.dump(v, false, false, 0); }
+    // The members of `j` in key order; `stream` writes the value of a member it answers true for.
+    void object(const lntjson::Json& j, const std::function<bool(const std::string&)>& stream) {
+        out_ += '{';
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it != j.begin()) out_ += ',';
+            value(lntjson::Json(it.key()));
+            out_ += ':';
+            if (!stream(it.key())) value(*it);
+        }
+        out_ += '}';
+    }
+    void put(char c) { out_ += c; }
+    // An array of the values `each` hands to its writer.
+    void array(const std::function<void(const std::function<void(const lntjson::Json&)>&)>& each) {
+        put('[');
+        bool first = true;
+        each([&](const lntjson::Json& element) {
+            if (!first) put(',');
+            first = false;
+            value(element);
+        });
+        put(']');
+    }
+
+private:
+    std::string& out_;
+    nlohmann::detail::serializer<lntjson::Json> dump_;
+};
+
+// A diagram, its records made one at a time as they are written.
+void writeDiagram(DocumentWriter& writer, kivDiagramm& diagram, kivLntArchiver& archiver) {
+    writer.object(lntjson::diagramMembers(diagram, archiver), [&](const std::string& key) {
+        if (key != kObjects && key != kLinks) return false;
+        writer.array([&](const auto& put) { lntjson::forEachListed(diagram, key == kObjects, archiver, put); });
+        return true;
+    });
+}
+
+// The document for the diagram ("diagrams", "resources", "calendars"), as text. The records are
+// made in the order the archiver names attachments by: the diagrams, then the registries.
+std::optional<std::string> documentText(const std::shared_ptr<kivDiagramm>& diagram, kivLntArchiver& archiver,
+                                        std::string& error) {
     using lntjson::Json;
-    Json doc = Json::object();
     std::vector<kivLntArchiver::LeveledDiagram> list;
     kivLntArchiver::addDiagramm(diagram, 0, list);
     kivLntArchiver::saveForIdentity(list);
-    Json diagrams = Json::array();
-    for (const auto& e : list) diagrams.push_back(lntjson::jsonCollection(*e.diagram, archiver));
-    doc[kDiagrams] = std::move(diagrams);
-
     auto calendars = diagram->usedCalendars(std::nullopt);
     auto workResources = diagram->usedWorkResources(std::nullopt);
     // Materials through the whole tree, as calendars, resources and locations are.
     auto materials = diagram->usedMaterialResources(RecordSet<kivMaterialResource>{});
     auto locations = diagram->usedLocations(std::nullopt);
     registryrecords::addResourceCalendars(calendars, workResources);
-    Json resources = Json::object();
-    if (workResources && !workResources->empty()) resources[kWorkResources] = recordArray(workResources, archiver);
-    if (materials && !materials->empty()) resources[kMaterialResources] = recordArray(materials, archiver);
-    if (locations && !locations->empty()) resources[kLocationResources] = recordArray(locations, archiver);
-    doc[kResources] = std::move(resources);
-    if (calendars && !calendars->empty()) {
-        Json a = Json::array();
-        for (const auto& c : *calendars) a.push_back(lntjson::jsonCollection(*c));
-        doc[kCalendars] = std::move(a);
-    }
-    return doc;
-}
-
-std::optional<std::string> serialise(const lntjson::Json& doc, std::string& error) {
+    Json doc = Json::object();
+    doc[kDiagrams] = nullptr;
+    doc[kResources] = nullptr;
+    if (calendars && !calendars->empty()) doc[kCalendars] = nullptr;
+    std::string text;
     try {
-        return doc.dump(-1, ' ', false, lntjson::Json::error_handler_t::strict);
-    } catch (const lntjson::Json::exception& e) {
+        DocumentWriter writer(text);
+        writer.object(doc, [&](const std::string& key) {
+            if (key == kDiagrams) {
+                writer.put('[');
+                for (size_t i = 0; i < list.size(); ++i) {
+                    if (i > 0) writer.put(',');
+                    writeDiagram(writer, *list[i].diagram, archiver);
+                }
+                writer.put(']');
+            } else if (key == kResources) {
+                Json resources = Json::object();
+                if (workResources && !workResources->empty()) resources[kWorkResources] = recordArray(workResources, archiver);
+                if (materials && !materials->empty()) resources[kMaterialResources] = recordArray(materials, archiver);
+                if (locations && !locations->empty()) resources[kLocationResources] = recordArray(locations, archiver);
+                writer.value(resources);
+            } else {
+                writer.array([&](const auto& put) {
+                    for (const auto& c : *calendars) put(lntjson::jsonCollection(*c));
+                });
+            }
+            return true;
+        });
+    } catch (const Json::exception& e) {
         error = platform::format(kNotSerialised, std::string(e.what()));
         return std::nullopt;
     }
+    return text;
 }
 
 }  // namespace lntarchiver
@@ -571,7 +628,7 @@ std::optional<std::string> kivLntArchiver::exportText(const std::shared_ptr<kivD
     }
     if (!diagram) return std::nullopt;
     clearAttachments();
-    auto text = lntarchiver::serialise(lntarchiver::jsonCollection(diagram, *this), error_);
+    auto text = lntarchiver::documentText(diagram, *this, error_);
     clearAttachments();
     return text;
 }
@@ -590,7 +647,7 @@ bool kivLntArchiver::exportDiagram(const std::shared_ptr<kivDiagramm>& diagram) 
         writer_.reset();
         return false;
     }
-    auto text = lntarchiver::serialise(lntarchiver::jsonCollection(diagram, *this), error_);
+    auto text = lntarchiver::documentText(diagram, *this, error_);
     clearAttachments();
     bool ok = text && writer_->addEntry(lntarchiver::kDocumentEntry, *text) && writer_->finish();
     if (!ok && error_.empty()) error_ = writer_->error();

@@ -686,28 +686,41 @@ std::shared_ptr<kivLink> linkWithJsonCollection(const Json& j) {
 
 // ---- diagrams ----
 
-Json jsonCollection(kivDiagramm& diagram, kivLntArchiver& archiver) {
+Json diagramMembers(kivDiagramm& diagram, kivLntArchiver& archiver) {
     Json j = jsonCollection(static_cast<kivObject&>(diagram), archiver);
     oj::putFlag(j, k::hasFooter, diagram.isFlagA());
     oj::putFlag(j, k::isReadonly, diagram.isHiddenOrLocked());
     oj::putFlag(j, k::hasSync, diagram.isSyncPlan());
     j[k::checklistStep] = diagram.checklistNumber();
+    j[k::objects] = nullptr;
+    if (!diagram.kivLinks().empty()) j[k::links] = nullptr;
+    return j;
+}
+
+void forEachListed(kivDiagramm& diagram, bool objects, kivLntArchiver& archiver, const std::function<void(const Json&)>& each) {
     const bool layered = diagram.kivLayers().has_value();
     const int64_t active = diagram.activeLayer();
-    Json objects = Json::array();
-    for (const auto& o : diagram.kivObjects()) {
-        if (layered && !o->isInLayer(active)) continue;
-        objects.push_back(jsonCollection(*o, archiver));
-    }
-    j[k::objects] = std::move(objects);
-    if (!diagram.kivLinks().empty()) {
-        const OptString guid = diagram.kivGUID();
-        Json links = Json::array();
-        for (const auto& l : diagram.kivLinks()) {
-            if (layered && static_cast<int64_t>(l->layer()) != active) continue;
-            links.push_back(jsonCollection(*l, guid));
+    if (objects) {
+        for (const auto& o : diagram.kivObjects()) {
+            if (layered && !o->isInLayer(active)) continue;
+            each(jsonCollection(*o, archiver));
         }
-        j[k::links] = std::move(links);
+        return;
+    }
+    const OptString guid = diagram.kivGUID();
+    for (const auto& l : diagram.kivLinks()) {
+        if (layered && static_cast<int64_t>(l->layer()) != active) continue;
+        each(jsonCollection(*l, guid));
+    }
+}
+
+Json jsonCollection(kivDiagramm& diagram, kivLntArchiver& archiver) {
+    Json j = diagramMembers(diagram, archiver);
+    for (const char* list : {k::objects, k::links}) {
+        if (!j.contains(list)) continue;
+        Json records = Json::array();
+        forEachListed(diagram, list == k::objects, archiver, [&](const Json& r) { records.push_back(r); });
+        j[list] = std::move(records);
     }
     return j;
 }

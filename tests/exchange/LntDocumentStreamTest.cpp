@@ -1,7 +1,8 @@
-// The exchange document read without holding its records as a tree: the outline the first
-// parse keeps, the records the second hands out one at a time (the last of a member named
-// twice, as a tree would keep it), and an import of such documents, which takes what the
-// document's last members hold.
+// The exchange document read and written without holding its records as a tree: the outline
+// the first parse keeps, the records the second hands out one at a time (the last of a member
+// named twice, as a tree would keep it), an import of such documents, which takes what the
+// document's last members hold, and the export's text, written a record at a time exactly as a
+// dump of the whole document writes it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -159,6 +160,21 @@ TEST_F(LntDocumentImportTest, AnImportTakesTheLastMembersOfADocument) {
     ASSERT_TRUE(inner);
     ASSERT_EQ(inner->kivObjects().size(), 1u);
     EXPECT_EQ(inner->kivObjects()[0]->name(), "R");
+}
+
+// Every object type, drill-downs, links, registries and calendars: the text is the whole
+// document's dump to the byte (members in key order, no spaces) and reads back as the tree.
+TEST_F(LntDocumentImportTest, TheExportIsWrittenAsTheWholeDocumentsDump) {
+    auto reg = makeRegistries();
+    auto tree = buildTree(delegate->rootDiagramm(), reg);
+    kivLntArchiver out(lntPath(), false);
+    const auto text = out.exportText(tree);
+    ASSERT_TRUE(text) << out.errorMessage();
+    const Json doc = Json::parse(*text);
+    EXPECT_EQ(doc.dump(), *text);
+    EXPECT_TRUE(doc.contains("calendars"));
+    EXPECT_FALSE(doc["resources"].empty());
+    EXPECT_GT(doc["diagrams"].size(), 1u);
 }
 
 }  // namespace
