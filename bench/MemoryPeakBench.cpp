@@ -15,6 +15,12 @@
 // BM_MemoryRefusingImport: a file one record past the import's bound (bench/LargeImportBench.cpp)
 // handed to a launched store, which refuses it; "peak_mb" is the child's resident high-water mark
 // from just before the import to its end (target: under 100 MB), "before_mb" its size before.
+// BM_MemoryImport: the program's own export of the numbered grid of 100,000 objects, as an
+// exchange file (.lnt) and as a diagram archive (.pvd), imported by a launched store in a child
+// ("peak_mb": its resident high-water mark from just before the import to the end of the work
+// the import left to the main loop); then the imported diagram opened in another child as the
+// "diagram" case opens one ("diagram_mb": the resident size with it loaded). The import must
+// hold the whole grid. Target: "peak_ratio", peak_mb / diagram_mb, at most 2.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -26,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,11 +44,13 @@
 #include "core/kivDiagramm.h"
 #include "exchange/DiagramFile.h"
 #include "exchange/DocumentLimits.h"
+#include "exchange/kivLntArchiver.h"
 #include "platform/foundation/runtime/HugePageHeap.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/time/Clock.h"
 #include "tests/common/LargeDocuments.h"
+#include "tests/common/SharedRecordFiles.h"
 
 extern char** environ;
 
@@ -85,6 +94,7 @@ void settle() {
 
 struct Measured {
     double before = 0, peak = 0, after = 0;
+    unsigned long long made = 0;  // the import's diagram
     bool ok = false;
 };
 
@@ -125,7 +135,7 @@ Measured runChild(const std::string& probe, bool keep, const std::filesystem::pa
     close(out[0]);
     int status = 0;
     if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return m;
-    m.ok = std::sscanf(text.c_str(), "%lf %lf %lf", &m.before, &m.peak, &m.after) == 3;
+    m.ok = std::sscanf(text.c_str(), "%lf %lf %lf %llu", &m.before, &m.peak, &m.after, &m.made) >= 3;
     return m;
 }
 
@@ -178,14 +188,56 @@ void BM_MemoryRefusingImport(benchmark::State& state, bool archive) {
 BENCHMARK_CAPTURE(BM_MemoryRefusingImport, lnt, false)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_CAPTURE(BM_MemoryRefusingImport, pvd, true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// The grid's import and the imported diagram opened, each in a child of its own.
+void BM_MemoryImport(benchmark::State& state, bool archive) {
+    namespace fs = std::filesystem;
+    bench::Home home{"plenvio-memory-import-bench"};
+    const fs::path file = home.dir.parent_path() / (std::string("plenvio-grid-") + std::to_string(::getpid()) +
+                                                    (archive ? ".pvd" : ".lnt"));
+    bool made = false;
+    {
+        const uint64_t id = bench::saveNumberedGridStore(kGridObjects, false);
+        auto store = bench::openStore();
+        if (auto grid = kivDiagramm::loadByID(id)) {
+            made = archive ? plenvio_test::writeBytes(file.string(), DiagramFile::makePVNData(*grid))
+                           : kivLntArchiver(file.string(), false).exportDiagram(grid);
+        }
+        store.reset();
+        platform::resetProcessState();
+    }
+    const fs::path importHome = home.dir / "import";
+    Measured imported, opened;
+    for (auto _ : state) {
+        fs::remove_all(importHome);
+        fs::create_directories(importHome);
+        imported = made ? runChild("import", false, importHome, 0, file.string()) : Measured{};
+        if (!imported.ok || imported.made == 0) break;
+        opened = runChild("diagram", false, importHome, imported.made);
+    }
+    fs::remove(file);
+    if (!imported.ok || imported.made == 0 || !opened.ok) {
+        state.SkipWithError("the grid was not imported whole, or its diagram did not open");
+        return;
+    }
+    state.counters["before_mb"] = imported.before;
+    state.counters["peak_mb"] = imported.peak;
+    state.counters["diagram_mb"] = opened.peak;
+    state.counters["peak_ratio"] = imported.peak / opened.peak;
+}
+BENCHMARK_CAPTURE(BM_MemoryImport, lnt, false)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryImport, pvd, true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 }  // namespace
 
 namespace bench {
 
 bool isMemoryPeakChild() { return std::getenv(kProbeVariable) != nullptr; }
 
-// The child of BM_MemoryRefusingImport: a launched store refuses the file for its size.
-static int refuseChild(bool placed) {
+// A child of an import case: a launched store imports the file named by the parent, the
+// high-water mark started just before; `verdict` answers whether the outcome is the case's (the
+// new diagram's id, 0 for none). Prints the resident sizes before, at the peak and after, and
+// the id.
+static int importChild(bool placed, bool settled, const std::function<bool(uint64_t, AppDelegate_Base&)>& verdict) {
     const char* file = std::getenv(kFileVariable);
     if (file == nullptr) return 1;
     auto store = bench::launchStore();
@@ -194,15 +246,30 @@ static int refuseChild(bool placed) {
     const double before = residentMb();
     if (!resetPeak()) return 1;
     const uint64_t id = DiagramFile::importFile(file);
+    if (settled) settle();  // what the import left to the main loop is part of it
     const double peak = peakResidentMb();
-    const bool refused = id == 0 && !store->reportedErrors().empty() &&
-                         store->reportedErrors().back().find("objects and links, more than an import takes") != std::string::npos;
-    if (!refused) return 1;
-    std::printf("%.1f %.1f %.1f\n", before, peak, residentMb());
+    if (!verdict(id, *store)) return 1;
+    std::printf("%.1f %.1f %.1f %llu\n", before, peak, residentMb(), static_cast<unsigned long long>(id));
     std::fflush(stdout);
     store.reset();
     platform::resetProcessState();
     return 0;
+}
+
+// The child of BM_MemoryRefusingImport: a launched store refuses the file for its size.
+static int refuseChild(bool placed) {
+    return importChild(placed, false, [](uint64_t id, AppDelegate_Base& store) {
+        return id == 0 && !store.reportedErrors().empty() &&
+               store.reportedErrors().back().find("objects and links, more than an import takes") != std::string::npos;
+    });
+}
+
+// The child of BM_MemoryImport: a launched store imports the whole grid.
+static int gridImportChild(bool placed) {
+    return importChild(placed, true, [](uint64_t id, AppDelegate_Base&) {
+        auto root = id != 0 ? kivDiagramm::loadByID(id) : nullptr;
+        return root && root->kivObjects().size() == static_cast<size_t>(kGridObjects) && !root->kivLinks().empty();
+    });
 }
 
 int runMemoryPeakChild() {
@@ -211,6 +278,7 @@ int runMemoryPeakChild() {
     const uint64_t id = idText != nullptr ? std::strtoull(idText, nullptr, 10) : 0;
     const bool placed = platform::placeHeapOnHugePages(kHeapOnHugePages);
     if (probe == "refuse") return refuseChild(placed);
+    if (probe == "import") return gridImportChild(placed);
     auto store = bench::openStore();
     if (placed && std::getenv(kKeepVariable) == nullptr) platform::giveBackFreeHeapWhenIdle();
     settle();

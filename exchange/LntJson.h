@@ -7,9 +7,11 @@
 // booleans as 0 and 1; every number is bounded before it is converted, so no value of the
 // file can overflow a conversion.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -76,7 +78,22 @@ std::shared_ptr<kivTiming> initWithJsonCollection(const Json& j, const std::shar
 
 // ---- diagrams and links ----
 Json jsonCollection(kivDiagramm& diagram, kivLntArchiver& archiver);
-void setupFromJsonCollection(kivDiagramm& diagram, const Json& j, kivLntArchiver& archiver);
+// The same without its lists: "objects" (and "links", when the diagram has links) hold null.
+Json diagramMembers(kivDiagramm& diagram, kivLntArchiver& archiver);
+// The elements of the diagram's "objects" list (`objects`) or its "links" list, in their order,
+// each made only as it is handed to `each`.
+void forEachListed(kivDiagramm& diagram, bool objects, kivLntArchiver& archiver, const std::function<void(const Json&)>& each);
+// The records of a diagram's "objects" and "links", read one element at a time as the text is
+// parsed (the diagram's own members may follow them): nothing for a list the diagram lacks.
+struct DiagramRecords {
+    std::optional<std::vector<std::shared_ptr<kivObject>>> objects;
+    std::optional<std::vector<std::shared_ptr<kivLink>>> links;
+};
+// One element of the object list (`isObject`) or the link list, into `records`; an element
+// that is no object is left out.
+void readListElement(const Json& e, kivLntArchiver& archiver, DiagramRecords& records, bool isObject);
+// The diagram from its own members `j` and its records, which it takes in the lists' order.
+void setupFromJsonCollection(kivDiagramm& diagram, const Json& j, DiagramRecords& records, kivLntArchiver& archiver);
 Json jsonCollection(const kivLink& link, const OptString& diagramGUID);
 std::shared_ptr<kivLink> linkWithJsonCollection(const Json& j);
 

@@ -5,13 +5,15 @@
 //     links (a document past the bound is refused before it is held), then every entry read
 //     whole and checked (LntZipReader);
 //  2. "export.json": bounded nesting, valid JSON whose objects and links the parser counts
-//     again as it builds them (it stops at the bound, so what it builds is within it whatever
+//     again as it meets them (it stops at the bound, so what is built is within it whatever
 //     became of the file), an object whose "diagrams" is a non-empty array with an object first
-//     (the root);
+//     (the root); this parse keeps only an outline of the document;
 //  3. the import folder's diagram exists;
 //  4. calendars, then locations, materials and work resources, merged (the newer registry
 //     record wins) and mapped by the file's GUIDs;
-//  5. the diagrams, deepest first, each drill-down found by GUID by the object that holds it;
+//  5. the diagrams, deepest first, each parsed again from its text and its records decoded as
+//     they are parsed (counted again, against the same bound), each drill-down found by GUID by
+//     the object that holds it;
 //  6. the root hung into a new folder of the import folder, named after the diagram (its
 //     display name), saved, entered into the queues.
 // A quit stops steps 2, 5 and 6 within each long one (a large diagram, the tree's new
@@ -34,6 +36,7 @@
 #include "core/kivMaterialResource.h"
 #include "core/kivWorkResource.h"
 #include "exchange/DocumentLimits.h"
+#include "exchange/LntDocumentStream.h"
 #include "exchange/LntJson.h"
 #include "exchange/LntRecordCount.h"
 #include "exchange/LntZip.h"
@@ -61,6 +64,8 @@ constexpr const char* kWorkResources = "work_resources";
 constexpr const char* kMaterialResources = "material_resources";
 constexpr const char* kLocationResources = "location_resources";
 constexpr const char* kId = "id";
+constexpr const char* kObjects = "objects";
+constexpr const char* kLinks = "links";
 constexpr const char* kWritePattern = "yyyy-MM-dd'T'HH:mm:ss.SSS";
 constexpr const char* kReadPattern = "yyyy-MM-dd'T'HH:mm:ss.SSSZ";
 constexpr const char* kPosixLocale = "en_US_POSIX";
@@ -164,7 +169,7 @@ int64_t drillDownHeight(const lntjson::Json& diagrams) {
     int64_t highest = 0;
     for (auto it = diagrams.rbegin(); it != diagrams.rend(); ++it) {
         int64_t height = 1;
-        if (const lntjson::Json* objects = lntjson::array(*it, "objects")) {
+        if (const lntjson::Json* objects = lntjson::array(*it, kObjects)) {
             for (const auto& o : *objects) {
                 const lntjson::Json* inner = lntjson::array(o, "inner_diagrams");
                 if (inner == nullptr || inner->empty() || !inner->front().is_string()) continue;
@@ -184,61 +189,20 @@ int64_t drillDownHeight(const lntjson::Json& diagrams) {
 // stops it.
 bool keepReading() { return !platform::Jobs::shared().isStopping(); }
 
-// Thrown by the parser when a quit stops the parsing of a large document.
-struct ParsingStopped {};
-// Thrown by the parser at the first object or link past the bound.
-struct PastTheBound {};
-// The parser looks at the quit once every so many of its events.
-constexpr uint64_t kParseEventsBetweenLooks = 4096;
-
-// The document parser that builds the JSON tree, counting its objects and links as it meets
-// them and looking at the quit as it goes. (The tree parser's callback form cannot serve: it
-// searches a container again at the end of each of its elements, which made an array of a
-// million links a million searches of it.)
-class DocumentParser : public nlohmann::detail::json_sax_dom_parser<lntjson::Json> {
-public:
-    using Base = nlohmann::detail::json_sax_dom_parser<lntjson::Json>;
-    DocumentParser(lntjson::Json& root, uint64_t recordLimit) : Base(root, true), limit_(recordLimit) {}
-    bool null() { return scalar() && Base::null(); }
-    bool boolean(bool v) { return scalar() && Base::boolean(v); }
-    bool number_integer(number_integer_t v) { return scalar() && Base::number_integer(v); }
-    bool number_unsigned(number_unsigned_t v) { return scalar() && Base::number_unsigned(v); }
-    bool number_float(number_float_t v, const string_t& s) { return scalar() && Base::number_float(v, s); }
-    bool string(string_t& v) { return scalar() && Base::string(v); }
-    bool start_object(std::size_t n) { return starts(true) && Base::start_object(n); }
-    bool start_array(std::size_t n) { return starts(false) && Base::start_array(n); }
-    bool end_object() {
-        count_.endContainer();
-        return Base::end_object();
-    }
-    bool end_array() {
-        count_.endContainer();
-        return Base::end_array();
-    }
-    bool key(string_t& name) {
-        count_.key(name);
-        return Base::key(name);
-    }
-
-private:
-    bool scalar() {
-        count_.scalar();
-        return looked();
-    }
-    bool starts(bool isObject) {
-        count_.startContainer(isObject);
-        return looked();
-    }
-    // Past the bound before anything more is built; the quit now and then.
-    bool looked() {
-        if (count_.records() > limit_) throw PastTheBound{};
-        if (++events_ % kParseEventsBetweenLooks == 0 && !keepReading()) throw ParsingStopped{};
+// Runs one parse of the document; false, with the reason in `error`, when it failed or stopped.
+bool parsed(const std::function<void()>& parse, uint64_t recordLimit, std::string& error) {
+    try {
+        parse();
         return true;
+    } catch (const lntjson::Json::exception& e) {
+        error = platform::format(kNotJSON, std::string(e.what()));
+    } catch (const lntstream::ParsingStopped&) {
+        error = kStopped;
+    } catch (const lntstream::PastTheBound&) {
+        error = platform::format(kTooManyRecords, static_cast<int64_t>(recordLimit));
     }
-    LntRecordCount count_;
-    uint64_t limit_;
-    uint64_t events_ = 0;
-};
+    return false;
+}
 
 // Enters the diagram and the drill-downs below it into the diagram cache.
 void enterIntoCache(const std::shared_ptr<kivDiagramm>& d) {
@@ -560,43 +524,98 @@ lntjson::Json recordArray(const RecordSet<Record>& set, kivLntArchiver& archiver
     return a;
 }
 
-// The document for the diagram ("diagrams", "resources", "calendars").
-lntjson::Json jsonCollection(const std::shared_ptr<kivDiagramm>& diagram, kivLntArchiver& archiver) {
+// Writes JSON text exactly as one dump of a whole document would (no spaces, each object's
+// members in key order), a value at a time, so that the document is never held as a tree.
+class DocumentWriter {
+public:
+    explicit DocumentWriter(std::string& out)
+        : out_(out), dump_(nlohmann::detail::output_adapter<char>(out), ' ', lntjson::Json::error_handler_t::strict) {}
+    void value(const lntjson::Json& v) { dump_.dump(v, false, false, 0); }
+    // The members of `j` in key order; `stream` writes the value of a member it answers true for.
+    void object(const lntjson::Json& j, const std::function<bool(const std::string&)>& stream) {
+        out_ += '{';
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it != j.begin()) out_ += ',';
+            value(lntjson::Json(it.key()));
+            out_ += ':';
+            if (!stream(it.key())) value(*it);
+        }
+        out_ += '}';
+    }
+    void put(char c) { out_ += c; }
+    // An array of the values `each` hands to its writer.
+    void array(const std::function<void(const std::function<void(const lntjson::Json&)>&)>& each) {
+        put('[');
+        bool first = true;
+        each([&](const lntjson::Json& element) {
+            if (!first) put(',');
+            first = false;
+            value(element);
+        });
+        put(']');
+    }
+
+private:
+    std::string& out_;
+    nlohmann::detail::serializer<lntjson::Json> dump_;
+};
+
+// A diagram, its records made one at a time as they are written.
+void writeDiagram(DocumentWriter& writer, kivDiagramm& diagram, kivLntArchiver& archiver) {
+    writer.object(lntjson::diagramMembers(diagram, archiver), [&](const std::string& key) {
+        if (key != kObjects && key != kLinks) return false;
+        writer.array([&](const auto& put) { lntjson::forEachListed(diagram, key == kObjects, archiver, put); });
+        return true;
+    });
+}
+
+// The document for the diagram ("diagrams", "resources", "calendars"), as text. The records are
+// made in the order the archiver names attachments by: the diagrams, then the registries.
+std::optional<std::string> documentText(const std::shared_ptr<kivDiagramm>& diagram, kivLntArchiver& archiver,
+                                        std::string& error) {
     using lntjson::Json;
-    Json doc = Json::object();
     std::vector<kivLntArchiver::LeveledDiagram> list;
     kivLntArchiver::addDiagramm(diagram, 0, list);
     kivLntArchiver::saveForIdentity(list);
-    Json diagrams = Json::array();
-    for (const auto& e : list) diagrams.push_back(lntjson::jsonCollection(*e.diagram, archiver));
-    doc[kDiagrams] = std::move(diagrams);
-
     auto calendars = diagram->usedCalendars(std::nullopt);
     auto workResources = diagram->usedWorkResources(std::nullopt);
     // Materials through the whole tree, as calendars, resources and locations are.
     auto materials = diagram->usedMaterialResources(RecordSet<kivMaterialResource>{});
     auto locations = diagram->usedLocations(std::nullopt);
     registryrecords::addResourceCalendars(calendars, workResources);
-    Json resources = Json::object();
-    if (workResources && !workResources->empty()) resources[kWorkResources] = recordArray(workResources, archiver);
-    if (materials && !materials->empty()) resources[kMaterialResources] = recordArray(materials, archiver);
-    if (locations && !locations->empty()) resources[kLocationResources] = recordArray(locations, archiver);
-    doc[kResources] = std::move(resources);
-    if (calendars && !calendars->empty()) {
-        Json a = Json::array();
-        for (const auto& c : *calendars) a.push_back(lntjson::jsonCollection(*c));
-        doc[kCalendars] = std::move(a);
-    }
-    return doc;
-}
-
-std::optional<std::string> serialise(const lntjson::Json& doc, std::string& error) {
+    Json doc = Json::object();
+    doc[kDiagrams] = nullptr;
+    doc[kResources] = nullptr;
+    if (calendars && !calendars->empty()) doc[kCalendars] = nullptr;
+    std::string text;
     try {
-        return doc.dump(-1, ' ', false, lntjson::Json::error_handler_t::strict);
-    } catch (const lntjson::Json::exception& e) {
+        DocumentWriter writer(text);
+        writer.object(doc, [&](const std::string& key) {
+            if (key == kDiagrams) {
+                writer.put('[');
+                for (size_t i = 0; i < list.size(); ++i) {
+                    if (i > 0) writer.put(',');
+                    writeDiagram(writer, *list[i].diagram, archiver);
+                }
+                writer.put(']');
+            } else if (key == kResources) {
+                Json resources = Json::object();
+                if (workResources && !workResources->empty()) resources[kWorkResources] = recordArray(workResources, archiver);
+                if (materials && !materials->empty()) resources[kMaterialResources] = recordArray(materials, archiver);
+                if (locations && !locations->empty()) resources[kLocationResources] = recordArray(locations, archiver);
+                writer.value(resources);
+            } else {
+                writer.array([&](const auto& put) {
+                    for (const auto& c : *calendars) put(lntjson::jsonCollection(*c));
+                });
+            }
+            return true;
+        });
+    } catch (const Json::exception& e) {
         error = platform::format(kNotSerialised, std::string(e.what()));
         return std::nullopt;
     }
+    return text;
 }
 
 }  // namespace lntarchiver
@@ -609,7 +628,7 @@ std::optional<std::string> kivLntArchiver::exportText(const std::shared_ptr<kivD
     }
     if (!diagram) return std::nullopt;
     clearAttachments();
-    auto text = lntarchiver::serialise(lntarchiver::jsonCollection(diagram, *this), error_);
+    auto text = lntarchiver::documentText(diagram, *this, error_);
     clearAttachments();
     return text;
 }
@@ -628,7 +647,7 @@ bool kivLntArchiver::exportDiagram(const std::shared_ptr<kivDiagramm>& diagram) 
         writer_.reset();
         return false;
     }
-    auto text = lntarchiver::serialise(lntarchiver::jsonCollection(diagram, *this), error_);
+    auto text = lntarchiver::documentText(diagram, *this, error_);
     clearAttachments();
     bool ok = text && writer_->addEntry(lntarchiver::kDocumentEntry, *text) && writer_->finish();
     if (!ok && error_.empty()) error_ = writer_->error();
@@ -690,20 +709,11 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(std::string_view tex
         error_ = la::kTooDeep;
         return nullptr;
     }
+    // The document's outline: its records are decoded from the text later, diagram by diagram.
+    lntstream::Limits limits{recordLimit_, la::keepReading};
+    std::vector<lntstream::DiagramSpan> spans;
     Json doc;
-    try {
-        la::DocumentParser parser(doc, recordLimit_);
-        Json::sax_parse(text.begin(), text.end(), &parser);
-    } catch (const Json::exception& e) {
-        error_ = platform::format(la::kNotJSON, std::string(e.what()));
-        return nullptr;
-    } catch (const la::ParsingStopped&) {
-        error_ = la::kStopped;
-        return nullptr;
-    } catch (const la::PastTheBound&) {
-        error_ = platform::format(la::kTooManyRecords, static_cast<int64_t>(recordLimit_));
-        return nullptr;
-    }
+    if (!la::parsed([&] { doc = lntstream::scan(text, limits, spans); }, recordLimit_, error_)) return nullptr;
     if (!doc.is_object()) {
         error_ = la::kNotObject;
         return nullptr;
@@ -797,25 +807,43 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(std::string_view tex
         }
     }
 
-    // Diagrams, last to first: every drill-down is read before the object that holds it.
+    // Diagrams, last to first: every drill-down is read before the object that holds it. Each
+    // diagram's records are decoded as its text is parsed again, one element at a time.
     std::shared_ptr<kivDiagramm> root;
-    for (auto it = diagrams->rbegin(); it != diagrams->rend(); ++it) {
-        if (!it->is_object()) continue;
+    limits.counted = 0;
+    for (size_t i = spans.size(); i-- > 0;) {
+        const lntstream::DiagramSpan& span = spans[i];
+        if (span.end == span.begin) continue;  // an element that is no object
         auto d = kivDiagramm::diagrammWithName(std::nullopt, platform::Rect{});
+        diagrams_.push_back(d);
+        lntjson::DiagramRecords records;
+        if (span.objectsAt != lntstream::kNowhere) records.objects.emplace();
+        if (span.linksAt != lntstream::kNowhere) records.links.emplace();
+        bool read = false;
         {
             // A quit cuts a large diagram short too.
             cutshort::Scope readingMayBeCut;
-            lntjson::setupFromJsonCollection(*d, *it, *this);
+            Json members;
+            read = la::parsed(
+                [&] {
+                    members = lntstream::decodeDiagram(
+                        text, span, limits, [&](const Json& e) { lntjson::readListElement(e, *this, records, true); },
+                        [&](const Json& e) { lntjson::readListElement(e, *this, records, false); });
+                },
+                recordLimit_, error_);
+            if (read) lntjson::setupFromJsonCollection(*d, members, records, *this);
         }
-        diagrams_.push_back(d);
         // A quit stops the reading between diagrams; what was read leaves the cache again.
-        if (!la::keepReading()) {
-            for (const auto& read : diagrams_) kivDiagramm::removeDiagramm(read);
+        if (read && !la::keepReading()) {
             error_ = la::kStopped;
+            read = false;
+        }
+        if (!read) {
+            for (const auto& dropped : diagrams_) kivDiagramm::removeDiagramm(dropped);
             return nullptr;
         }
         if (auto guid = d->kivGUID()) diagramsByGUID_.emplace(*guid, d);
-        if (std::next(it) == diagrams->rend()) root = d;
+        if (i == 0) root = d;
     }
     // The tree enters the diagram cache; a diagram that no object of the tree took hangs
     // nowhere and stays out, unsaved.

@@ -13,8 +13,10 @@
 // - Calendars, then locations, materials and work resources are merged before the diagrams
 //   are read, so that objects find the local record that stands for each GUID of the file.
 // - The objects and links of all diagrams are bounded together: counted as the document streams
-//   from the archive (opened once), and again by the parser as it builds the document, which
-//   stops at the bound.
+//   from the archive (opened once), and again by each parse of its text, which stops at the
+//   bound. No parse holds the document's records as a tree: the first checks it and keeps an
+//   outline, the second decodes each diagram's records one element at a time
+//   (exchange/LntDocumentStream.h).
 // - Counts are bounded (kMaxRecords per registry list and for the calendars, kMaxDiagrams),
 //   so that the merges, whose look-ups are linear, stay bounded too; so is the nesting of
 //   drill-downs (kMaxNesting), which the model's tree walks descend level by level.

@@ -686,33 +686,55 @@ std::shared_ptr<kivLink> linkWithJsonCollection(const Json& j) {
 
 // ---- diagrams ----
 
-Json jsonCollection(kivDiagramm& diagram, kivLntArchiver& archiver) {
+Json diagramMembers(kivDiagramm& diagram, kivLntArchiver& archiver) {
     Json j = jsonCollection(static_cast<kivObject&>(diagram), archiver);
     oj::putFlag(j, k::hasFooter, diagram.isFlagA());
     oj::putFlag(j, k::isReadonly, diagram.isHiddenOrLocked());
     oj::putFlag(j, k::hasSync, diagram.isSyncPlan());
     j[k::checklistStep] = diagram.checklistNumber();
+    j[k::objects] = nullptr;
+    if (!diagram.kivLinks().empty()) j[k::links] = nullptr;
+    return j;
+}
+
+void forEachListed(kivDiagramm& diagram, bool objects, kivLntArchiver& archiver, const std::function<void(const Json&)>& each) {
     const bool layered = diagram.kivLayers().has_value();
     const int64_t active = diagram.activeLayer();
-    Json objects = Json::array();
-    for (const auto& o : diagram.kivObjects()) {
-        if (layered && !o->isInLayer(active)) continue;
-        objects.push_back(jsonCollection(*o, archiver));
-    }
-    j[k::objects] = std::move(objects);
-    if (!diagram.kivLinks().empty()) {
-        const OptString guid = diagram.kivGUID();
-        Json links = Json::array();
-        for (const auto& l : diagram.kivLinks()) {
-            if (layered && static_cast<int64_t>(l->layer()) != active) continue;
-            links.push_back(jsonCollection(*l, guid));
+    if (objects) {
+        for (const auto& o : diagram.kivObjects()) {
+            if (layered && !o->isInLayer(active)) continue;
+            each(jsonCollection(*o, archiver));
         }
-        j[k::links] = std::move(links);
+        return;
+    }
+    const OptString guid = diagram.kivGUID();
+    for (const auto& l : diagram.kivLinks()) {
+        if (layered && static_cast<int64_t>(l->layer()) != active) continue;
+        each(jsonCollection(*l, guid));
+    }
+}
+
+Json jsonCollection(kivDiagramm& diagram, kivLntArchiver& archiver) {
+    Json j = diagramMembers(diagram, archiver);
+    for (const char* list : {k::objects, k::links}) {
+        if (!j.contains(list)) continue;
+        Json records = Json::array();
+        forEachListed(diagram, list == k::objects, archiver, [&](const Json& r) { records.push_back(r); });
+        j[list] = std::move(records);
     }
     return j;
 }
 
-void setupFromJsonCollection(kivDiagramm& diagram, const Json& j, kivLntArchiver& archiver) {
+void readListElement(const Json& e, kivLntArchiver& archiver, DiagramRecords& records, bool isObject) {
+    if (cutshort::isCut() || !e.is_object()) return;  // a cut import drops the tree
+    if (isObject) {
+        if (auto o = objectFromJsonCollection(e, archiver)) records.objects->push_back(std::move(o));
+    } else {
+        records.links->push_back(linkWithJsonCollection(e));
+    }
+}
+
+void setupFromJsonCollection(kivDiagramm& diagram, const Json& j, DiagramRecords& records, kivLntArchiver& archiver) {
     setupFromJsonCollection(static_cast<kivObject&>(diagram), j, archiver);
     diagram.setIsLoadingInProcess(true);
     diagram.setIsTOCNeedBuffer(true);
@@ -721,20 +743,18 @@ void setupFromJsonCollection(kivDiagramm& diagram, const Json& j, kivLntArchiver
     if (auto n = number(j, k::hasSync)) diagram.setIsSyncPlan(*n != 0);
     if (auto n = number(j, k::checklistStep)) diagram.setChecklistNumber(std::max<int64_t>(toInt64(*n), 0));
 
-    if (const Json* objects = array(j, k::objects)) {
+    if (records.objects) {
         diagram.setKivObjects({});
-        for (const Json& e : *objects) {
+        for (const auto& o : *records.objects) {
             if (cutshort::isCut()) break;  // the import drops the tree
-            if (!e.is_object()) continue;
-            if (auto o = objectFromJsonCollection(e, archiver)) diagram.addObject(o, true);
+            diagram.addObject(o, true);
         }
+        records.objects.reset();
     }
-    if (const Json* links = array(j, k::links)) {
+    if (records.links) {
         diagram.setKivLinks({});
-        for (const Json& e : *links) {
+        for (const auto& link : *records.links) {
             if (cutshort::isCut()) break;
-            if (!e.is_object()) continue;
-            auto link = linkWithJsonCollection(e);
             // A link whose end matches no object of this diagram is dropped.
             if (!link->fromGUID() || !link->toGUID() || !diagram.objectByGUID(*link->fromGUID()) ||
                 !diagram.objectByGUID(*link->toGUID())) {
@@ -744,6 +764,7 @@ void setupFromJsonCollection(kivDiagramm& diagram, const Json& j, kivLntArchiver
             diagram.relinkLinkByGUID(link);
             if (!link->from() || !link->to()) diagram.deleteLink(link);
         }
+        records.links.reset();
     }
     const kivDiagramm::ObjectList members = diagram.kivObjects().toVector();
     for (const auto& o : members) {

@@ -131,7 +131,8 @@ TEST_F(FormTest, ObjectKeysFollowTheirConditions) {
 
     // A diagram of 1024 x 954 reads back at its size; its need-buffer flag is set.
     auto back = kivDiagramm::diagrammWithName(std::nullopt, platform::Rect{});
-    lntjson::setupFromJsonCollection(*back, dj, archiver);
+    lntjson::DiagramRecords noLists;
+    lntjson::setupFromJsonCollection(*back, dj, noLists, archiver);
     EXPECT_EQ(back->rect(), (platform::Rect{0, 0, 1024, 954}));
     EXPECT_TRUE(back->isTOCNeedBuffer());
     kivDiagramm::removeDiagramm(back);
