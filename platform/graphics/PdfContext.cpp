@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/foundation/log/Log.h"
+#include "platform/graphics/PdfNumbers.h"
 #include "platform/graphics/TextLayout.h"
 
 namespace platform::gfx {
@@ -49,6 +50,9 @@ PdfContext::PdfContext(const Rect& documentRect, cairo_surface_t*, std::vector<s
     // The cairo_t holds the surface; drop the reference makePdfSurface returned.
     cairo_surface_destroy(surface_);
     clipAway(cairo());
+    // Cairo prints the pages' numbers through the fast printer (PdfNumbers.h).
+    static const bool numbers = pdfNumbersLinked();
+    (void)numbers;
 }
 
 PdfContext::~PdfContext() { finish(); }
