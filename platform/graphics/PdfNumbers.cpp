@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdarg>
@@ -41,9 +42,11 @@ int formatFixed(double value, int precision, char* out) {
     const uint64_t ten = kTens[precision];
     uint64_t part = 0;
     if (fraction != 0) {
-        int e = 0;
-        const auto m = static_cast<uint64_t>(std::ldexp(std::frexp(fraction, &e), 53));
-        const int s = 53 - e;  // at least 53: the fraction is below 1
+        // fraction = m × 2^-s, read from its bits (a subnormal one has no leading 1).
+        const auto bits = std::bit_cast<uint64_t>(fraction);
+        const auto field = static_cast<int>(bits >> 52);
+        const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (field != 0 ? uint64_t{1} << 52 : 0);
+        const int s = 1075 - (field != 0 ? field : 1);  // at least 53: the fraction is below 1
         if (s < 120) {
             const unsigned __int128 scaled = static_cast<unsigned __int128>(m) * ten;
             part = static_cast<uint64_t>(scaled >> s);

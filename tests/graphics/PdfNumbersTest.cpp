@@ -35,9 +35,11 @@ std::string fast(double value, int precision) {
     return n < 0 ? std::string("(declined)") : std::string(text, static_cast<size_t>(n));
 }
 
+// Below 1e15 every text is printed here; above, the printer declines and glibc prints.
 void expectSameAsGlibc(double value) {
     for (int precision : {0, 1, 3, 6, 9, 18}) {
-        ASSERT_EQ(fast(value, precision), glibc("%.*f", precision, value))
+        const std::string expected = std::fabs(value) < 1e15 ? glibc("%.*f", precision, value) : "(declined)";
+        ASSERT_EQ(fast(value, precision), expected)
             << "value " << glibc("%.17g", value) << " precision " << precision;
     }
 }
@@ -92,7 +94,8 @@ TEST(PdfNumbers, SnprintfEntryKeepsEveryFormat) {
     EXPECT_EQ(entry(sizeof text, "%g", 0.5), std::make_pair(3, std::string("0.5")));
     EXPECT_EQ(entry(sizeof text, "x%f", 1.0), std::make_pair(9, std::string("x1.000000")));
     EXPECT_EQ(entry(sizeof text, "%8.2f", 1.0), std::make_pair(8, std::string("    1.00")));
-    EXPECT_EQ(entry(sizeof text, "%f", 1e300), std::make_pair(static_cast<int>(glibc("%f", 1e300).size()), glibc("%f", 1e300)));
+    const std::string huge = glibc("%f", 1e300);
+    EXPECT_EQ(entry(sizeof text, "%f", 1e300), std::make_pair(static_cast<int>(huge.size()), huge.substr(0, sizeof text - 1)));
 }
 
 }  // namespace
