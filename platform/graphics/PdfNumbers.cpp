@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <array>
 #include <bit>
 #include <cfenv>
 #include <cmath>
@@ -10,6 +11,29 @@
 #include <cstring>
 
 namespace platform::gfx {
+
+namespace {
+
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// The last `count` decimal digits of v (leading zeros kept), written to end at `end`.
+void putDigits(uint64_t v, char* end, int count) {
+    for (; count >= 2; count -= 2) {
+        end -= 2;
+        std::memcpy(end, &kDigitPairs[static_cast<size_t>(2 * (v % 100))], 2);
+        v /= 100;
+    }
+    if (count == 1) *--end = static_cast<char>('0' + v % 10);
+}
+
+}  // namespace
 
 int formatFixed(double value, int precision, char* out) {
     if (!std::isfinite(value) || precision < 0 || precision > 18) return -1;
@@ -37,7 +61,7 @@ int formatFixed(double value, int precision, char* out) {
     // The whole part and the fraction of a are exact doubles; the fraction is m × 2^-s
     // exactly (m below 2^53), so its digits are m × 10^precision (below 2^113) shifted right
     // by s, rounded half to even on the whole number's last digit.
-    auto whole = static_cast<uint64_t>(a);
+    auto whole = static_cast<uint64_t>(static_cast<int64_t>(a));
     const double fraction = a - static_cast<double>(whole);
     const uint64_t ten = kTens[precision];
     uint64_t part = 0;
@@ -62,21 +86,14 @@ int formatFixed(double value, int precision, char* out) {
     }
     char* p = out;
     if (std::signbit(value)) *p++ = '-';
-    char digits[24];
-    int n = 0;
-    uint64_t w = whole;
-    do {
-        digits[n++] = static_cast<char>('0' + w % 10);
-        w /= 10;
-    } while (w != 0);
-    while (n > 0) *p++ = digits[--n];
+    int wholeDigits = 1;
+    while (wholeDigits < 16 && whole >= kTens[wholeDigits]) ++wholeDigits;
+    p += wholeDigits;
+    putDigits(whole, p, wholeDigits);
     if (precision > 0) {
         *p++ = '.';
-        for (int i = precision - 1; i >= 0; --i) {
-            p[i] = static_cast<char>('0' + part % 10);
-            part /= 10;
-        }
         p += precision;
+        putDigits(part, p, precision);
     }
     return static_cast<int>(p - out);
 }
