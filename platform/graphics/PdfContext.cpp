@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/foundation/log/Log.h"
+#include "platform/graphics/PdfCompression.h"
 #include "platform/graphics/PdfNumbers.h"
 #include "platform/graphics/TextLayout.h"
 
@@ -75,7 +76,11 @@ void PdfContext::beginPage(const Rect& pageRect) {
 void PdfContext::endPage() {
     if (!inPage_) return;
     restoreToDepth(0);
-    cairo_show_page(cairo());
+    {
+        // Cairo writes the page's content here (PdfCompression.h).
+        FastPdfDeflate fast;
+        cairo_show_page(cairo());
+    }
     inPage_ = false;
     clipAway(cairo());
 }
@@ -84,7 +89,10 @@ const std::vector<std::uint8_t>& PdfContext::finish() {
     if (!finished_) {
         endPage();
         cairo_restore(cairo());
-        cairo_surface_finish(surface_);
+        {
+            FastPdfDeflate fast;
+            cairo_surface_finish(surface_);
+        }
         finished_ = true;
         if (annotated_) {
             // Without them the pages are still worth having.
