@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "platform/foundation/log/Log.h"
+#include "platform/graphics/PdfCompression.h"
+#include "platform/graphics/PdfNumbers.h"
 #include "platform/graphics/TextLayout.h"
 
 namespace platform::gfx {
@@ -49,6 +51,9 @@ PdfContext::PdfContext(const Rect& documentRect, cairo_surface_t*, std::vector<s
     // The cairo_t holds the surface; drop the reference makePdfSurface returned.
     cairo_surface_destroy(surface_);
     clipAway(cairo());
+    // Cairo prints the pages' numbers through the fast printer (PdfNumbers.h).
+    static const bool numbers = pdfNumbersLinked();
+    (void)numbers;
 }
 
 PdfContext::~PdfContext() { finish(); }
@@ -71,7 +76,11 @@ void PdfContext::beginPage(const Rect& pageRect) {
 void PdfContext::endPage() {
     if (!inPage_) return;
     restoreToDepth(0);
-    cairo_show_page(cairo());
+    {
+        // Cairo writes the page's content here (PdfCompression.h).
+        FastPdfDeflate fast;
+        cairo_show_page(cairo());
+    }
     inPage_ = false;
     clipAway(cairo());
 }
@@ -80,7 +89,10 @@ const std::vector<std::uint8_t>& PdfContext::finish() {
     if (!finished_) {
         endPage();
         cairo_restore(cairo());
-        cairo_surface_finish(surface_);
+        {
+            FastPdfDeflate fast;
+            cairo_surface_finish(surface_);
+        }
         finished_ = true;
         if (annotated_) {
             // Without them the pages are still worth having.

@@ -4,6 +4,8 @@
 // ... -> finish() gives the bytes; drawing and annotations outside a page are dropped.
 // Links and named destinations are kept per page, in PDF page space, and written over
 // cairo's finished pages (PdfAnnotations.h says why cairo does not write them itself).
+// Cairo prints the pages' numbers through the program's own exact printer (PdfNumbers.h) and,
+// while this context writes, deflates at a faster level (PdfCompression.h).
 #include <cstdint>
 #include <vector>
 
