@@ -142,7 +142,8 @@ void kivListItem::addItem(const Item& r, List& a) {
 
 void kivListItem::addWorkResource(const Assignment& entry) {
     if (entry.workResource == 0 || workResourcesCount >= static_cast<int64_t>(kMaxWorkResources)) return;
-    workResources[static_cast<size_t>(workResourcesCount++)] = entry;
+    workResources.push_back(entry);
+    ++workResourcesCount;
 }
 
 kivListItem::Item kivListItem::itemFrom(const List& list, uint64_t kivID) {
