@@ -63,6 +63,16 @@ void ListFlattener::add(const kivListItem::Item& item) {
                 ++bi;
                 continue;
             }
+            // So is a group of its rows.
+            if (blocks && bi < blocks->size() && ri % kGroupRows == 0 &&
+                (*blocks)[bi]->groupPasses(ri / kGroupRows, *row)) {
+                ri += kGroupRows;
+                if (ri >= (*blocks)[bi]->rows.size()) {
+                    ++bi;
+                    ri = 0;
+                }
+                continue;
+            }
             Node* b = openers && j < openers->size() ? (*openers)[j] : nullptr;
             Node* a = blocks && bi < blocks->size() ? (*blocks)[bi]->rows[ri] : nullptr;
             if (!a && !b) break;
@@ -341,6 +351,11 @@ void ListFlattener::rebuild(Blocks& blocks) {
 void ListFlattener::Block::added(size_t at) {
     const Node* node = rows[at];
     summary.add(*node->item);
+    // The groups from the one it joined on hold other rows now.
+    if (at < groupedRows) {
+        groupedRows = at / kGroupRows * kGroupRows;
+        groups.resize(groupedRows / kGroupRows);
+    }
     if (node->drillDown == node->diagramm) ++ownOpeners;
     const Node* before = at > 0 ? rows[at - 1] : nullptr;
     const Node* after = at + 1 < rows.size() ? rows[at + 1] : nullptr;
@@ -350,7 +365,19 @@ void ListFlattener::Block::added(size_t at) {
     if (after && node->next != after) ++gaps;
 }
 
+bool ListFlattener::Block::groupPasses(size_t g, const Node& row) {
+    if (ownOpeners != 0) return false;
+    const size_t want = std::min(rows.size(), (g + 1) * kGroupRows);
+    for (; groupedRows < want; ++groupedRows) {
+        if (groupedRows % kGroupRows == 0) groups.emplace_back();
+        groups.back().add(*rows[groupedRows]->item);
+    }
+    return !groups[g].mayFollow(*row.item);
+}
+
 void ListFlattener::Block::refresh() {
+    groups.clear();
+    groupedRows = 0;
     summary = ListSiblingSummary();
     gaps = 0;
     ownOpeners = 0;

@@ -6,7 +6,8 @@
 // parent's rows up to the new row's place. A diagram's rows sit in blocks with a summary of
 // their sibling order, so blocks that hold no later sibling of the new row are passed whole.
 // Re-homing the rows of a diagram whose opener arrives late moves whole runs of a linked list.
-// A row costs about k/256 block checks and a few hundred row checks in a diagram of k rows
+// A block that cannot be passed is walked by groups of 16 rows with summaries of their own.
+// A row costs about k/256 block checks and a few dozen row checks in a diagram of k rows
 // (the sibling order is no total order, so no search can replace the walk), plus O(log n)
 // amortised for its label.
 //
@@ -56,11 +57,18 @@ private:
         ListSiblingSummary summary;
         int gaps = 0;
         int ownOpeners = 0;  // rows that open their own diagram
+        // Summaries of each kGroupRows rows in turn, for the rows before `groupedRows`; the rest
+        // (rows added at the end, or moved on by an insertion) are summarised when a walk asks.
+        std::vector<ListSiblingSummary> groups;
+        size_t groupedRows = 0;
         void refresh();
         void added(size_t at);  // rows[at] has just joined, linked into the list
         // No row of the block can decide where `row` goes: none sorts after it, none opens its diagram.
         bool passes(const Node& row) const { return ownOpeners == 0 && !summary.mayFollow(*row.item); }
+        // The same for the rows of group `g` (from row g * kGroupRows).
+        bool groupPasses(size_t g, const Node& row);
     };
+    static constexpr size_t kGroupRows = 16;
     using Blocks = std::vector<std::unique_ptr<Block>>;
 
     Node* makeNode(const kivListItem::Item& row, int64_t level);

@@ -142,7 +142,8 @@ void kivListItem::addItem(const Item& r, List& a) {
 
 void kivListItem::addWorkResource(const Assignment& entry) {
     if (entry.workResource == 0 || workResourcesCount >= static_cast<int64_t>(kMaxWorkResources)) return;
-    workResources[static_cast<size_t>(workResourcesCount++)] = entry;
+    workResources.push_back(entry);
+    ++workResourcesCount;
 }
 
 kivListItem::Item kivListItem::itemFrom(const List& list, uint64_t kivID) {
@@ -160,25 +161,26 @@ void kivListItem::addAssignmentsTo(List& list) {
         rowsupport::reportPrepareFailure(use);
         return;
     }
-    // The first row of each identifier, as itemFrom finds it, without a walk per assignment.
-    std::unordered_map<uint64_t, kivListItem*> rows;
-    rows.reserve(list.size());
-    for (const auto& r : list) rows.emplace(r->kivID, r.get());
+    // The assignments, few next to the rows, by object in the order they are read; then one
+    // walk hands each object's assignments to its first row, as itemFrom finds it.
+    std::unordered_map<uint64_t, std::vector<Assignment>> byObject;
     platform::SqlResult last = use->step();
     while (last.isRow()) {
-        auto found = rows.find(static_cast<uint64_t>(use->columnInt64(0)));
-        if (found != rows.end()) {
-            kivListItem* row = found->second;
-            Assignment e;
-            e.workResource = use->columnInt64(1);
-            e.addType = use->columnInt64(2);
-            e.units = static_cast<float>(use->columnDouble(3));
-            e.originType = use->columnInt64(4);
-            row->addWorkResource(e);
-        }
+        Assignment e;
+        e.workResource = use->columnInt64(1);
+        e.addType = use->columnInt64(2);
+        e.units = static_cast<float>(use->columnDouble(3));
+        e.originType = use->columnInt64(4);
+        byObject[static_cast<uint64_t>(use->columnInt64(0))].push_back(e);
         last = use->step();
     }
     rowsupport::endOfRows(last);
+    for (size_t i = 0; i < list.size() && !byObject.empty(); ++i) {
+        auto found = byObject.find(list[i]->kivID);
+        if (found == byObject.end()) continue;
+        for (const Assignment& e : found->second) list[i]->addWorkResource(e);
+        byObject.erase(found);
+    }
 }
 
 const char* kivListItem::rowsSql() { return kivlistitem::kRowsSql.c_str(); }

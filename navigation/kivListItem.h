@@ -6,7 +6,6 @@
 // parent (the row that opens its diagram) at exactly one level deeper, and siblings are in
 // `compare` order. Display bits of `flags` (1 filtered, 2 hidden, 4 collapsed, 16 found)
 // are never read from the object's own flags.
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -86,7 +85,9 @@ public:
     bool isPlanStopped = false;
     bool isOpenDiagramm = false;
     int64_t workResourcesCount = 0;
-    std::array<Assignment, kMaxWorkResources> workResources{};
+    // Kept beside the row, and only for rows that have some: most rows have none, and a
+    // whole store's rows are made at once (their memory is fresh pages to fault in).
+    std::vector<Assignment> workResources;
     int64_t index = 0;
 
     bool opensDiagramm() const { return drillDownID != 0; }
