@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "core/geometry/PlacementGrid.h"
 #include "objects/RegionCuts.h"
@@ -143,8 +145,21 @@ void regionOthersErase(RegionOthers& others, const kivObject* o, double W, doubl
 }
 
 // The other-state objects listed for a canvas of `w` x `h` moved to where a canvas of W x H
-// lists them: only those the border now divides otherwise change their list.
+// lists them: only those the border now divides otherwise change their list. A canvas that
+// grew holds all the old one held, so only those listed outside it are asked (a paste that
+// grows a large diagram's canvas lists a few anew, not all).
 void regionOthersRefit(RegionOthers& others, double w, double h, double W, double H) {
+    if (W >= w && H >= h) {
+        std::vector<std::pair<uint64_t, const kivObject*>> comeIn;
+        for (const auto& [order, o] : others.outside)
+            if (regionInsideCanvas(others.items.at(o).rect, W, H)) comeIn.emplace_back(order, o);
+        for (const auto& [order, o] : comeIn) {
+            const platform::Rect& r = others.items.at(o).rect;
+            regionOthersUnplace(others, o, r, order, w, h);
+            regionOthersPlace(others, o, r, order, W, H);
+        }
+        return;
+    }
     for (const auto& [order, o] : others.byOrder) {
         const platform::Rect& r = others.items.at(o).rect;
         if (regionInsideCanvas(r, w, h) == regionInsideCanvas(r, W, H)) continue;
