@@ -120,7 +120,7 @@ void kivLink::init() {
     from_.reset();
     to_.reset();
     points_.clear();
-    count_ = 0;
+    count_ = capacity_ = 0;
     port_ = outPort_ = 0;
     kivID_ = kivToID_ = kivFromID_ = diagrammID_ = layer_ = 0;
     diagramm_.reset();
@@ -245,15 +245,29 @@ void kivLink::clearID() {
 
 // ---- route points ----
 
+void kivLink::growCapacity(int64_t n) {
+    if (n <= capacity_) return;
+    const int64_t steps = (n - capacity_ + kCapacityStep - 1) / kCapacityStep;
+    capacity_ += steps * kCapacityStep;
+}
+
+void kivLink::makeAllPoints() {
+    if (static_cast<int64_t>(points_.size()) < capacity_) points_.resize(static_cast<size_t>(capacity_));
+}
+
+kivLinkPoint* kivLink::points() {
+    makeAllPoints();
+    return points_.empty() ? nullptr : points_.data();
+}
+
 void kivLink::confirmCapacity(int64_t n) {
-    int64_t cap = capacity();
-    if (n <= cap) return;
-    int64_t steps = (n - cap + kCapacityStep - 1) / kCapacityStep;
-    points_.resize(static_cast<size_t>(cap + steps * kCapacityStep));
+    growCapacity(n);
+    if (n > static_cast<int64_t>(points_.size())) makeAllPoints();
 }
 
 void kivLink::add(int64_t type, const platform::Point& point) {
-    if (count_ >= capacity()) points_.resize(static_cast<size_t>(capacity() + kCapacityStep));
+    if (count_ >= capacity_) capacity_ += kCapacityStep;
+    if (count_ >= static_cast<int64_t>(points_.size())) makeAllPoints();
     if ((type & LinkPointStart) != 0 && from_) {
         // A start point runs across the edge it leaves: horizontal from a side edge. A route
         // with no source yet (pasted, being drawn) keeps the axis it was given.
@@ -276,7 +290,8 @@ void kivLink::copyPoints(const kivLinkPoint* points, int64_t count) {
 }
 
 void kivLink::setCount(int64_t v) {
-    count_ = std::clamp<int64_t>(v, 0, capacity());
+    count_ = std::clamp<int64_t>(v, 0, capacity_);
+    if (count_ > static_cast<int64_t>(points_.size())) makeAllPoints();
     if (auto d = diagramm_.lock()) d->memberLinkChanged(*this);
 }
 
@@ -296,8 +311,11 @@ void kivLink::unpackPoints(const std::vector<uint8_t>& bytes, int64_t count, boo
     auto records = static_cast<int64_t>(bytes.size() / kPackedPointSize);
     if (exactCapacity) {
         points_.assign(static_cast<size_t>(records), kivLinkPoint{});
+        capacity_ = records;
     } else {
-        confirmCapacity(records);
+        // The capacity as the points would grow to; only the records are made.
+        growCapacity(records);
+        if (records > static_cast<int64_t>(points_.size())) points_.resize(static_cast<size_t>(records));
     }
     for (int64_t i = 0; i < records; ++i) {
         const uint8_t* rec = bytes.data() + static_cast<size_t>(i) * kPackedPointSize;

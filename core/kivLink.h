@@ -2,9 +2,10 @@
 // A directed connection between two objects of one diagram, with its route of typed points.
 //
 // Invariants:
-// - `count` never exceeds the capacity of the point array; the array grows by 7 records and
-//   never shrinks. Stored and archived routes are 12-byte little-endian records; a count
-//   larger than the records present is cut to the records present.
+// - `count` never exceeds the capacity of the point array; the capacity grows by 7 records and
+//   never shrinks. The points past those made so far read as zero points once made. Stored
+//   and archived routes are 12-byte little-endian records; a count larger than the records
+//   present is cut to the records present.
 // - The columns `out_port`/`in_port` run crosswise: `out_port` holds `port` (the target's
 //   input port) and `in_port` holds `outPort` (the source's output option).
 // - A link is written only when dirty and both ends have rows; only a "done" step counts as
@@ -180,9 +181,11 @@ public:
     // anything else the in port.
     int64_t numberOfAlternativesFor(int64_t end) const;
     platform::Point alternativeAtIndex(int64_t index, int64_t end) const;
+    // The points up to the count; null while the capacity is 0. The writable form reaches the
+    // whole capacity.
     const kivLinkPoint* points() const { return points_.empty() ? nullptr : points_.data(); }
-    kivLinkPoint* points() { return points_.empty() ? nullptr : points_.data(); }
-    int64_t capacity() const { return static_cast<int64_t>(points_.size()); }
+    kivLinkPoint* points();
+    int64_t capacity() const { return capacity_; }
     int64_t count() const { return count_; }
     // Plain: callers keep it within the capacity (clamped here to be safe).
     void setCount(int64_t v);
@@ -274,6 +277,10 @@ public:
     void setToGUID(const OptString& g) { importedEnds_.set(&ImportedEnds::to, g); }
 
 private:
+    // Raises the capacity in steps of kCapacityStep until it holds `n` points; makes none.
+    void growCapacity(int64_t n);
+    // Makes the points of the whole capacity (zero points past those made).
+    void makeAllPoints();
     // Re-checks the target's run state when the link belongs to a diagram.
     void recheckTarget();
     // setupLinkFrom's work, for a link or a kept route.
@@ -284,13 +291,16 @@ private:
     // in the record's first cache line.
     std::shared_ptr<kivObject> from_, to_;
     bool forsedLink_ = false, isTOCCriticalPath_ = false, isTOCNeedBuffer_ = false, isLinkTouched_ = false,
-         isEmergencyLink_ = false;
+         isEmergencyLink_ = false, isNeedSave_ = false, isNeedLink_ = false;
     uint64_t port_ = 0, outPort_ = 0;
-    std::pmr::vector<kivLinkPoint> points_;  // size() is the capacity
+    // The points made so far: at least `count_` of them, at most `capacity_`. A route read
+    // from a row makes only its own points; the rest of the capacity is made (as zero points)
+    // once something reaches past them, so a large load touches no memory for them.
+    std::pmr::vector<kivLinkPoint> points_;
     int64_t count_ = 0;
     std::weak_ptr<kivDiagramm> diagramm_;
     uint64_t kivID_ = 0, kivToID_ = 0, kivFromID_ = 0, diagrammID_ = 0, layer_ = 0;
-    bool isNeedSave_ = false, isNeedLink_ = false;
+    int64_t capacity_ = 0;
     // The ends as an imported file names them, until they are joined; only imported links
     // have them, so a loaded link carries a pointer for both.
     struct ImportedEnds {

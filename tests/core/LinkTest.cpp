@@ -318,6 +318,47 @@ TEST_F(Link, ArchiveRoundTrip) {
     EXPECT_EQ(back->to(), b);
 }
 
+// A loaded route keeps the capacity its points grew to; what lies past them reads as zero
+// points, by each way a caller reaches there.
+TEST_F(Link, LoadedRouteReachesIntoItsCapacity) {
+    auto l = newLink();
+    kivLinkPoint route[3];
+    for (int i = 0; i < 3; ++i) route[i] = kivLinkPoint{1, platform::Point{10.0 + i, 20.0 + i}};
+    l->copyPoints(route, 3);
+    l->save();
+    const kivLinkPoint zero{};
+    auto load = [&] {
+        auto back = kivLink::loadByID(l->kivID());
+        EXPECT_EQ(back->count(), 3);
+        EXPECT_EQ(back->capacity(), 7);
+        return back;
+    };
+    auto raised = load();
+    raised->setCount(5);
+    ASSERT_EQ(raised->count(), 5);
+    EXPECT_EQ(raised->points()[2].point.y, 22);
+    EXPECT_EQ(raised->points()[4].type, zero.type);
+    EXPECT_EQ(raised->points()[4].point.x, zero.point.x);
+
+    auto added = load();
+    added->add(LinkPointHorizontal, platform::Point{5, 6});
+    ASSERT_EQ(added->count(), 4);
+    EXPECT_EQ(added->points()[3].point.x, 5);
+    EXPECT_EQ(added->capacity(), 7);
+
+    auto written = load();
+    kivLinkPoint* all = written->points();
+    all[6] = kivLinkPoint{2, platform::Point{7, 8}};
+    written->setCount(7);
+    EXPECT_EQ(written->points()[6].point.y, 8);
+    EXPECT_EQ(written->points()[5].point.y, zero.point.y);
+
+    auto copied = load()->copy();
+    EXPECT_EQ(copied->count(), 3);
+    EXPECT_EQ(copied->capacity(), 7);
+    EXPECT_EQ(copied->points()[1].point.x, 11);
+}
+
 TEST_F(Link, CopyPointsSetsCountAndMakesRoom) {
     auto l = newLink();
     kivLinkPoint route[9];
