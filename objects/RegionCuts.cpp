@@ -164,41 +164,47 @@ struct Span {
     std::size_t n;
 };
 
+// The normal of the edge from a to b.
+std::pair<double, double> normalOf(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) {
+    return {static_cast<double>(b.Y - a.Y), static_cast<double>(a.X - b.X)};
+}
+
+// The extent of the points along the normal.
+std::pair<double, double> rangeAlong(double nx, double ny, Span s) {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (std::size_t j = 0; j < s.n; ++j) {
+        const double v = nx * static_cast<double>(s.pts[j].X) + ny * static_cast<double>(s.pts[j].Y);
+        lo = std::min(lo, v), hi = std::max(hi, v);
+    }
+    return {lo, hi};
+}
+
+// Whether the extents along a normal of that length lie apart, more than m. Exact up to the
+// final comparison, which has a point to spare.
+bool rangesApart(std::pair<double, double> p, std::pair<double, double> q, double length, double m) {
+    const double gap = std::max(q.first - p.second, p.first - q.second);
+    return gap > 0 && gap > (m + 1) * length;
+}
+
 // Whether the line through an edge of `edges` has all of p on one side and all of q on the
-// other, more than m apart (p and q convex, `edges` one of them). Exact up to the final
-// comparison, which has a point to spare.
+// other, more than m apart (p and q convex, `edges` one of them).
 bool edgeSeparates(Span edges, Span p, Span q, double m) {
     if (edges.n < 2) return false;
     for (std::size_t i = 0; i < edges.n; ++i) {
-        const auto& a = edges.pts[i];
-        const auto& b = edges.pts[(i + 1) % edges.n];
-        const double nx = static_cast<double>(b.Y - a.Y), ny = static_cast<double>(a.X - b.X);
-        auto range = [&](Span s) {
-            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-            for (std::size_t j = 0; j < s.n; ++j) {
-                const double v = nx * static_cast<double>(s.pts[j].X) + ny * static_cast<double>(s.pts[j].Y);
-                lo = std::min(lo, v), hi = std::max(hi, v);
-            }
-            return std::pair{lo, hi};
-        };
-        const auto [plo, phi] = range(p);
-        const auto [qlo, qhi] = range(q);
-        const double gap = std::max(qlo - phi, plo - qhi);
-        if (gap > 0 && gap > (m + 1) * std::hypot(nx, ny)) return true;
+        const auto [nx, ny] = normalOf(edges.pts[i], edges.pts[(i + 1) % edges.n]);
+        if (rangesApart(rangeAlong(nx, ny, p), rangeAlong(nx, ny, q), std::hypot(nx, ny), m)) return true;
     }
     return false;
 }
-
-bool hullsApart(Span p, Span q, double m) { return edgeSeparates(p, p, q, m) || edgeSeparates(q, p, q, m); }
 
 // The largest distance from (x, y) to a point of r.
 double farthest(double x, double y, const platform::Rect& r) {
     return std::hypot(std::max(x - r.minX(), r.maxX() - x), std::max(y - r.minY(), r.maxY() - y));
 }
 
-// The square of the distance between r and the box.
-double squareDistance(const platform::Rect& r, double x0, double y0, double x1, double y1) {
-    const double dx = std::max({x0 - r.maxX(), r.minX() - x1, 0.0}), dy = std::max({y0 - r.maxY(), r.minY() - y1, 0.0});
+// The square of the distance between the boxes (r first, by its bounds).
+double squareDistance(double rx0, double ry0, double rx1, double ry1, double x0, double y0, double x1, double y1) {
+    const double dx = std::max({x0 - rx1, rx0 - x1, 0.0}), dy = std::max({y0 - ry1, ry0 - y1, 0.0});
     return dx * dx + dy * dy;
 }
 
@@ -304,6 +310,15 @@ CellShape::CellShape(const VtxPolygonList& cell, const platform::Rect& a, Clippe
     if (corners.empty() || !std::all_of(corners.begin(), corners.end(), hullSized)) return;
     hull_.resize(2 * corners.size());
     hull_.resize(hullInto(corners.data(), corners.size(), hull_.data()));
+    // Its side of each of its edges, asked of every cut: made once.
+    if (hull_.size() >= 2) {
+        const Span hull{hull_.data(), hull_.size()};
+        for (std::size_t i = 0; i < hull_.size(); ++i) {
+            const auto [nx, ny] = normalOf(hull_[i], hull_[(i + 1) % hull_.size()]);
+            const auto [lo, hi] = rangeAlong(nx, ny, hull);
+            edges_.push_back({nx, ny, lo, hi, std::hypot(nx, ny)});
+        }
+    }
     // The cell's box in kReachSplit x kReachSplit parts, those that meet its hull kept, each
     // with what bounds the reach of its points.
     ClipperLib::cInt x0 = hull_[0].X, x1 = x0, y0 = hull_[0].Y, y1 = y0;
@@ -312,27 +327,46 @@ CellShape::CellShape(const VtxPolygonList& cell, const platform::Rect& a, Clippe
     const double w = static_cast<double>(x1 - x0) / kReachSplit, h = static_cast<double>(y1 - y0) / kReachSplit;
     for (int i = 0; i < kReachSplit; ++i)
         for (int j = 0; j < kReachSplit; ++j) {
-            Part part{static_cast<double>(x0) + i * w, static_cast<double>(y0) + j * h, 0, 0, 0};
+            Part part{static_cast<double>(x0) + i * w, static_cast<double>(y0) + j * h, 0, 0, 0, 0};
             part.x1 = i + 1 == kReachSplit ? static_cast<double>(x1) : part.x0 + w;
             part.y1 = j + 1 == kReachSplit ? static_cast<double>(y1) : part.y0 + h;
             const ClipperLib::IntPoint box[4] = {{static_cast<ClipperLib::cInt>(std::floor(part.x0)), static_cast<ClipperLib::cInt>(std::floor(part.y0))},
                                                  {static_cast<ClipperLib::cInt>(std::ceil(part.x1)), static_cast<ClipperLib::cInt>(std::floor(part.y0))},
                                                  {static_cast<ClipperLib::cInt>(std::ceil(part.x1)), static_cast<ClipperLib::cInt>(std::ceil(part.y1))},
                                                  {static_cast<ClipperLib::cInt>(std::floor(part.x0)), static_cast<ClipperLib::cInt>(std::ceil(part.y1))}};
-            if (hullsApart({box, 4}, {hull_.data(), hull_.size()}, 0)) continue;
+            if (apartFromHull(box, 4, 0)) continue;
             part.reach = std::max({farthest(part.x0, part.y0, a), farthest(part.x1, part.y0, a), farthest(part.x0, part.y1, a),
                                    farthest(part.x1, part.y1, a)}) +
                          2 * m + 4;
+            part.reachSquared = part.reach * part.reach;
             parts_.push_back(part);
         }
+    for (const Part& p : parts_) {
+        const bool firstPart = &p == &parts_.front();
+        all_.x0 = firstPart ? p.x0 : std::min(all_.x0, p.x0), all_.y0 = firstPart ? p.y0 : std::min(all_.y0, p.y0);
+        all_.x1 = firstPart ? p.x1 : std::max(all_.x1, p.x1), all_.y1 = firstPart ? p.y1 : std::max(all_.y1, p.y1);
+        all_.reach = std::max(all_.reach, p.reach);
+    }
+    all_.reachSquared = all_.reach * all_.reach;
 }
 
 bool CellShape::mayMeet(const platform::Rect& b) const {
     if (hull_.empty()) return true;
+    const double x0 = b.minX(), y0 = b.minY(), x1 = b.maxX(), y1 = b.maxY();
     // Only separated rectangles have a separator made of such bisectors.
-    if (!(b.minX() > a_.maxX() || a_.minX() > b.maxX() || b.minY() > a_.maxY() || a_.minY() > b.maxY())) return true;
+    if (!(x0 > a_.maxX() || a_.minX() > x1 || y0 > a_.maxY() || a_.minY() > y1)) return true;
+    // Beyond the largest reach from the box of all parts, b is beyond each part's.
+    if (parts_.empty() || squareDistance(x0, y0, x1, y1, all_.x0, all_.y0, all_.x1, all_.y1) > all_.reachSquared) return false;
     for (const Part& p : parts_)
-        if (squareDistance(b, p.x0, p.y0, p.x1, p.y1) <= p.reach * p.reach) return true;
+        if (squareDistance(x0, y0, x1, y1, p.x0, p.y0, p.x1, p.y1) <= p.reachSquared) return true;
+    return false;
+}
+
+bool CellShape::apartFromHull(const ClipperLib::IntPoint* pts, std::size_t n, double m) const {
+    const Span p{pts, n};
+    if (edgeSeparates(p, p, {hull_.data(), hull_.size()}, m)) return true;
+    for (const Edge& e : edges_)
+        if (rangesApart(rangeAlong(e.nx, e.ny, p), {e.lo, e.hi}, e.length, m)) return true;
     return false;
 }
 
@@ -341,7 +375,7 @@ bool CellShape::meets(const ClipperLib::Path& cut) const {
         ClipperLib::IntPoint pts[8], hull[16];
         std::copy(cut.begin(), cut.end(), pts);
         const std::size_t n = hullInto(pts, cut.size(), hull);
-        if (hullsApart({hull, n}, {hull_.data(), hull_.size()}, static_cast<double>(margin_))) return false;
+        if (apartFromHull(hull, n, static_cast<double>(margin_))) return false;
     }
     return cutMeets(cut, cell_, margin_);
 }

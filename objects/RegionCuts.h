@@ -30,22 +30,34 @@ bool cutMeets(const ClipperLib::Path& cut, const VtxPolygonList& cell, ClipperLi
 class CellShape {
 public:
     CellShape(const VtxPolygonList& cell, const platform::Rect& a, ClipperLib::cInt margin);
-    // False only where cutMeets(cutPath(.., a, b), cell, margin) is false.
+    // False only where cutMeets(cutPath(.., a, b), cell, margin) is false. False for a box,
+    // it is false for every b inside it: a bucket of objects is passed over whole.
     bool mayMeet(const platform::Rect& b) const;
     // cutMeets(cut, cell, margin).
     bool meets(const ClipperLib::Path& cut) const;
 
 private:
+    // Whether the hull is apart from the convex points (more than m): the answer of
+    // hullsApart over the two, with the hull's side kept per edge.
+    bool apartFromHull(const ClipperLib::IntPoint* pts, std::size_t n, double m) const;
+
     static constexpr int kReachSplit = 4;
+    // An edge of the hull: its normal, the hull's extent along it, and the normal's length.
+    struct Edge {
+        double nx, ny, lo, hi, length;
+    };
     struct Part {
         double x0, y0, x1, y1;
         double reach;  // no cut reaching into the part comes from further away
+        double reachSquared;
     };
     const VtxPolygonList& cell_;
     platform::Rect a_;
     ClipperLib::cInt margin_;
     ClipperLib::Path hull_;  // empty: every question goes to cutMeets
+    std::vector<Edge> edges_;
     std::vector<Part> parts_;
+    Part all_{0, 0, 0, 0, 0, 0};  // the box of every part, with the largest reach
 };
 
 }  // namespace regioncuts

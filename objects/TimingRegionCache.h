@@ -51,6 +51,9 @@ struct TimingRegionCache {
         std::map<uint64_t, const kivObject*> byOrder;
         std::unordered_map<uint64_t, std::vector<const kivObject*>> cells;
         std::map<uint64_t, const kivObject*> outside;  // reaching outside the canvas, by place
+        // The largest width and height ever listed in `cells`: an object met in a bucket lies
+        // within the bucket grown by them.
+        double widest = 0, tallest = 0;
         uint64_t query = 0;
     };
     struct Entry {

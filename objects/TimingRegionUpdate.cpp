@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -19,6 +20,8 @@ namespace {
 constexpr int kRegionClipUnion = 1, kRegionFillNonZero = 1;
 
 constexpr double kRegionCell = 256;
+// The side, in buckets, of the blocks a search beyond a cell's first estimate rules out whole.
+constexpr int64_t kRegionBlock = 8;
 // The rounding of a separator's corners to integers, with room to spare.
 constexpr double kRegionSlack = 4;
 // Nearest objects wanted for the first estimate of a cell.
@@ -73,6 +76,8 @@ void regionOthersPlace(RegionOthers& others, const kivObject* o, const platform:
         others.outside[order] = o;
         return;
     }
+    others.widest = std::max(others.widest, r.maxX() - r.minX());
+    others.tallest = std::max(others.tallest, r.maxY() - r.minY());
     for (int64_t cx = regionCellOf(r.minX(), kRegionCell); cx <= regionCellOf(r.maxX(), kRegionCell); ++cx)
         for (int64_t cy = regionCellOf(r.minY(), kRegionCell); cy <= regionCellOf(r.maxY(), kRegionCell); ++cy)
             others.cells[regionKey(cx, cy)].push_back(o);
@@ -289,28 +294,22 @@ struct RegionCandidate {
     bool nearer(const RegionCandidate& other) const { return gap < other.gap || (gap == other.gap && order < other.order); }
 };
 
-// Clips the cell with every candidate whose cut meets it: those met by the current estimate,
-// nearest first, a batch at a time; each estimate made is as good as the first, so the rest
-// are asked again of it and most drop out. `cutters` made the estimate and gets those added.
+// An other-state object whose cut meets the cell, with that cut.
+struct RegionMeeting {
+    RegionCandidate candidate;
+    ClipperLib::Path cut;
+};
+
+// Clips the cell with every one of `meeting` whose cut meets it: nearest first, a batch at a
+// time; each estimate made is as good as the first, so the rest are asked again of it and most
+// drop out. `cutters` made the estimate and gets those added.
 template <class CutBy>
-void regionRefine(TimingRegionCache::Cell& cell, const RegionCandidate* begin, const RegionCandidate* end,
-                  std::vector<const kivObject*>& cutters, double W, double H, CutBy& cutBy) {
+void regionClipMeeting(TimingRegionCache::Cell& cell, std::vector<RegionMeeting>& meeting,
+                       std::vector<const kivObject*>& cutters, CutBy& cutBy) {
     constexpr auto slack = static_cast<ClipperLib::cInt>(kRegionSlack);
     const platform::Rect& a = cell.rect;
-    struct Meeting {
-        RegionCandidate candidate;
-        ClipperLib::Path cut;
-    };
-    std::vector<Meeting> meeting;
-    {
-        const regioncuts::CellShape shape(*cell.polygons, a, slack);
-        for (const RegionCandidate* c = begin; c != end; ++c) {
-            if (!shape.mayMeet(*c->rect)) continue;
-            ClipperLib::Path cut = regioncuts::cutPath(W, H, a, *c->rect);
-            if (shape.meets(cut)) meeting.push_back({*c, std::move(cut)});
-        }
-    }
-    std::sort(meeting.begin(), meeting.end(), [](const Meeting& x, const Meeting& y) { return x.candidate.nearer(y.candidate); });
+    std::sort(meeting.begin(), meeting.end(),
+              [](const RegionMeeting& x, const RegionMeeting& y) { return x.candidate.nearer(y.candidate); });
     std::size_t batch = std::max(kRegionFirstNeighbours, cutters.size());
     while (!meeting.empty()) {
         const std::size_t taken = std::min(batch, meeting.size());
@@ -319,9 +318,97 @@ void regionRefine(TimingRegionCache::Cell& cell, const RegionCandidate* begin, c
         cell.polygons = cutBy(a, cutters);
         if (meeting.empty() || !cell.polygons || cell.polygons->empty()) return;
         const regioncuts::CellShape shape(*cell.polygons, a, slack);
-        std::erase_if(meeting, [&](const Meeting& m) { return !shape.meets(m.cut); });
+        std::erase_if(meeting, [&](const RegionMeeting& m) { return !shape.meets(m.cut); });
         batch *= 2;
     }
+}
+
+// Clips the cell with every candidate whose cut meets the current estimate (see
+// regionClipMeeting).
+template <class CutBy>
+void regionRefine(TimingRegionCache::Cell& cell, const RegionCandidate* begin, const RegionCandidate* end,
+                  std::vector<const kivObject*>& cutters, double W, double H, CutBy& cutBy) {
+    const platform::Rect& a = cell.rect;
+    std::vector<RegionMeeting> meeting;
+    {
+        const regioncuts::CellShape shape(*cell.polygons, a, static_cast<ClipperLib::cInt>(kRegionSlack));
+        for (const RegionCandidate* c = begin; c != end; ++c) {
+            if (!shape.mayMeet(*c->rect)) continue;
+            ClipperLib::Path cut = regioncuts::cutPath(W, H, a, *c->rect);
+            if (shape.meets(cut)) meeting.push_back({*c, std::move(cut)});
+        }
+    }
+    regionClipMeeting(cell, meeting, cutters, cutBy);
+}
+
+// A little more than the rounding of sums and differences about `v`.
+double regionRounding(double v) { return 1 + std::fabs(v) * 1e-9; }
+
+// One ring of the search beyond the first estimate: into `meeting`, the other-state objects
+// whose cut meets the cell's current `shape`, of those whose gap to `a` is at most `ring` and
+// `cutReach` (more than `inner` past the first ring), leaving out `first`, and found by a
+// gather of all within `cutReach` (listed in a bucket of its box, or every bucket when its box
+// has more). A bucket where the shape rules out the bucket grown by the largest object (so
+// every object met in it) is passed over whole: the search costs the buckets the cell can
+// reach, not the whole square of cutReach about `a`.
+void regionRingMeeting(RegionOthers& others, const std::vector<const kivObject*>& first, const platform::Rect& a,
+                       const std::optional<double>& inner, double ring, double cutReach,
+                       const regioncuts::CellShape& shape, double W, double H, std::vector<RegionMeeting>& meeting) {
+    const uint64_t query = ++others.query;
+    for (const kivObject* o : first) others.items.at(o).stamp = query;
+    const int64_t gx0 = regionCellOf(a.minX() - cutReach, kRegionCell), gx1 = regionCellOf(a.maxX() + cutReach, kRegionCell);
+    const int64_t gy0 = regionCellOf(a.minY() - cutReach, kRegionCell), gy1 = regionCellOf(a.maxY() + cutReach, kRegionCell);
+    const bool gatheredAll = (gx1 - gx0 + 1) * (gy1 - gy0 + 1) > static_cast<int64_t>(others.cells.size());
+    const double within = std::min(ring, cutReach);  // for the buckets; objects ask both
+    auto take = [&](const kivObject* o) {
+        RegionOthers::Item& item = others.items.at(o);
+        if (item.stamp == query) return;
+        item.stamp = query;
+        const platform::Rect& r = item.rect;
+        const double gap = regionGap(a, r);
+        if (!(gap <= ring && gap <= cutReach) || (inner && gap <= *inner)) return;
+        if (!gatheredAll && (regionCellOf(r.maxX(), kRegionCell) < gx0 || regionCellOf(r.minX(), kRegionCell) > gx1 ||
+                             regionCellOf(r.maxY(), kRegionCell) < gy0 || regionCellOf(r.minY(), kRegionCell) > gy1))
+            return;
+        if (!shape.mayMeet(r)) return;
+        ClipperLib::Path cut = regioncuts::cutPath(W, H, a, r);
+        if (shape.meets(cut)) meeting.push_back({{o, &r, gap, item.order}, std::move(cut)});
+    };
+    // Whether an object met in the buckets [cx0, cx1] x [cy0, cy1] may reach the cell: the
+    // buckets' box grown by the largest object holds every one of them.
+    auto reachable = [&](int64_t cx0, int64_t cy0, int64_t cx1, int64_t cy1) {
+        const double x0 = static_cast<double>(cx0) * kRegionCell, x1 = static_cast<double>(cx1 + 1) * kRegionCell;
+        const double y0 = static_cast<double>(cy0) * kRegionCell, y1 = static_cast<double>(cy1 + 1) * kRegionCell;
+        const double gx = others.widest + regionRounding(std::fabs(x0) + std::fabs(x1) + others.widest);
+        const double gy = others.tallest + regionRounding(std::fabs(y0) + std::fabs(y1) + others.tallest);
+        return shape.mayMeet({x0 - gx, y0 - gy, x1 - x0 + 2 * gx, y1 - y0 + 2 * gy});
+    };
+    // The buckets that hold every object within `within` of a (the rounding of the box's edges
+    // given room).
+    const double out = within + regionRounding(within + std::max(std::fabs(a.minX()), std::fabs(a.maxX())));
+    const double outY = within + regionRounding(within + std::max(std::fabs(a.minY()), std::fabs(a.maxY())));
+    const int64_t x0 = regionCellOf(a.minX() - out, kRegionCell), x1 = regionCellOf(a.maxX() + out, kRegionCell);
+    const int64_t y0 = regionCellOf(a.minY() - outY, kRegionCell), y1 = regionCellOf(a.maxY() + outY, kRegionCell);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<int64_t>(others.cells.size())) {
+        for (const auto& [key, list] : others.cells) {
+            const int64_t cx = static_cast<int32_t>(key >> 32), cy = static_cast<int32_t>(key & 0xffffffffu);
+            if (reachable(cx, cy, cx, cy))
+                for (const kivObject* o : list) take(o);
+        }
+        return;
+    }
+    // Blocks of buckets are asked first: most of a large box lies beyond the cell's reach.
+    for (int64_t bx = x0; bx <= x1; bx += kRegionBlock)
+        for (int64_t by = y0; by <= y1; by += kRegionBlock) {
+            const int64_t ex = std::min(bx + kRegionBlock - 1, x1), ey = std::min(by + kRegionBlock - 1, y1);
+            if (!reachable(bx, by, ex, ey)) continue;
+            for (int64_t cx = bx; cx <= ex; ++cx)
+                for (int64_t cy = by; cy <= ey; ++cy) {
+                    auto it = others.cells.find(regionKey(cx, cy));
+                    if (it != others.cells.end())
+                        for (const kivObject* o : it->second) take(o);
+                }
+        }
 }
 
 // The cell of `a` inside the canvas: a first estimate from the nearest other-state objects;
@@ -366,22 +453,18 @@ void regionCutInside(TimingRegionCache::Cell& cell, RegionOthers& others, double
     if (first.size() == othersCount) return;
     const double cutReach = 2 * (regionFarthest(*cell.polygons, a) + kRegionSlack);
     cell.reach = std::max(cell.reach, cutReach);
-    std::vector<const kivObject*> near = first;
-    regionGather(others, a, cutReach, near);
-    if (near.size() == first.size()) return;
-    std::vector<RegionCandidate> rest;
-    rest.reserve(near.size() - first.size());
-    for (std::size_t i = first.size(); i < near.size(); ++i) {
-        const RegionOthers::Item& item = others.items.at(near[i]);
-        rest.push_back({near[i], &item.rect, regionGap(a, item.rect), item.order});
-    }
-    auto begin = rest.begin();
-    for (double ring = 4 * reach; begin != rest.end(); ring *= 4) {
-        const auto end = std::partition(begin, rest.end(), [&](const RegionCandidate& c) { return c.gap <= ring; });
-        if (end == begin) continue;
-        regionRefine(cell, &*begin, &*begin + (end - begin), cutters, W, H, cutBy);
+    // Rings of gap (inner, ring], each asked of the estimate the rings before it left.
+    std::optional<double> inner;
+    std::vector<RegionMeeting> meeting;
+    std::optional<regioncuts::CellShape> shape;  // of the estimate as it stands
+    for (double ring = 4 * reach; !inner || *inner < cutReach; inner = ring, ring *= 4) {
+        meeting.clear();
+        if (!shape) shape.emplace(*cell.polygons, a, static_cast<ClipperLib::cInt>(kRegionSlack));
+        regionRingMeeting(others, first, a, inner, ring, cutReach, *shape, W, H, meeting);
+        if (meeting.empty()) continue;
+        shape.reset();
+        regionClipMeeting(cell, meeting, cutters, cutBy);
         if (!cell.polygons || cell.polygons->empty()) return;
-        begin = end;
     }
 }
 

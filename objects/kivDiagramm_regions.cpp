@@ -40,6 +40,10 @@
 // nearest wanted (beside a grid it takes whole rows), the first estimate is cut by those
 // nearest alone (by gap, then place) and the rest of the ring is asked of it: a new cell in
 // open space beside a large diagram was clipped with all of them though most never reach it.
+// The rings beyond the first estimate are searched by blocks of buckets: a block whose box,
+// grown by the largest object, the estimate rules out (regioncuts::CellShape::mayMeet) is
+// passed over whole, so the search costs the area the cell can reach, not the square of its
+// reach about the object (below a large grid, most of that square is the grid).
 // The result is the same cell; only the bands, and so the rounding of a crossing, may differ.
 // Ties of gap go by place, so a cell made again is the cell made afresh.
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The prepared cell (regioncuts::CellShape) against the plain test it stands in for: on random
 // rectangles and cells, meets() answers what cutMeets answers, and mayMeet() rules out only
-// cuts that cutMeets finds apart from the cell.
+// cuts that cutMeets finds apart from the cell, and rules out a box only with all inside it.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -17,7 +17,7 @@ std::shared_ptr<VtxPolygon> polygonOf(const ClipperLib::Path& path) { return Vtx
 TEST(RegionCuts, ShapeAnswersAsCutMeetsOnRandomCells) {
     std::mt19937 rng(7);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-    int met = 0, apart = 0, ruledOut = 0;
+    int met = 0, apart = 0, ruledOut = 0, boxesRuledOut = 0;
     for (int round = 0; round < 3000; ++round) {
         // Whole or fractional corners: the separators' rounding must be covered either way.
         const bool whole = round % 2 == 0;
@@ -46,6 +46,13 @@ TEST(RegionCuts, ShapeAnswersAsCutMeetsOnRandomCells) {
                 ++ruledOut;
                 ASSERT_FALSE(expected) << "round " << round << " b " << j;
             }
+            // A box ruled out rules out all inside it (a bucket of objects passed over whole).
+            const platform::Rect box{b.minX() - uniform(0, 400), b.minY() - uniform(0, 400), 0, 0};
+            const platform::Rect around{box.x, box.y, b.maxX() + uniform(0, 400) - box.x, b.maxY() + uniform(0, 400) - box.y};
+            if (!shape.mayMeet(around)) {
+                ++boxesRuledOut;
+                ASSERT_FALSE(shape.mayMeet(b)) << "round " << round << " b " << j;
+            }
             ++(expected ? met : apart);
         }
     }
@@ -53,6 +60,7 @@ TEST(RegionCuts, ShapeAnswersAsCutMeetsOnRandomCells) {
     EXPECT_GT(met, 5000);
     EXPECT_GT(apart, 5000);
     EXPECT_GT(ruledOut, 2000);
+    EXPECT_GT(boxesRuledOut, 1000);
 }
 
 // A cut whose edge passes the cell at the margin meets it; a point further, it does not.
