@@ -13,7 +13,7 @@ constexpr uint64_t kTailStep = uint64_t{1} << 24;
 // wider (order maintenance after Bender et al.): amortised O(log n) relabels per insertion.
 constexpr double kDensityGrowth = 1.4;
 // A diagram's rows are kept in blocks of up to kBlockMost rows; a full block splits in two.
-constexpr size_t kBlockMost = 256;
+constexpr size_t kBlockMost = 1024;
 
 }  // namespace listflattener
 

@@ -7,7 +7,7 @@
 // their sibling order, so blocks that hold no later sibling of the new row are passed whole.
 // Re-homing the rows of a diagram whose opener arrives late moves whole runs of a linked list.
 // A block that cannot be passed is walked by groups of 16 rows with summaries of their own.
-// A row costs about k/256 block checks and a few dozen row checks in a diagram of k rows
+// A row costs about k/1024 block checks and a few dozen row checks in a diagram of k rows
 // (the sibling order is no total order, so no search can replace the walk), plus O(log n)
 // amortised for its label.
 //
