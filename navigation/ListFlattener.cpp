@@ -13,7 +13,7 @@ constexpr uint64_t kTailStep = uint64_t{1} << 24;
 // wider (order maintenance after Bender et al.): amortised O(log n) relabels per insertion.
 constexpr double kDensityGrowth = 1.4;
 // A diagram's rows are kept in blocks of up to kBlockMost rows; a full block splits in two.
-constexpr size_t kBlockMost = 256;
+constexpr size_t kBlockMost = 1024;
 
 }  // namespace listflattener
 
@@ -56,6 +56,7 @@ void ListFlattener::add(const kivListItem::Item& item) {
         const Blocks* blocks = rowsAt == byDiagramm_.end() ? nullptr : &rowsAt->second;
         const Nodes* openers = openersAt == byDrillDown_.end() ? nullptr : &openersAt->second;
         size_t bi = 0, ri = 0, j = 0;  // block, row in the block, opener
+        size_t nextGroup = 0;          // the row of the block where its next group starts
         bool placed = false;
         while (!placed) {
             // A block whose rows cannot decide is passed whole; the openers keep their turn.
@@ -64,14 +65,15 @@ void ListFlattener::add(const kivListItem::Item& item) {
                 continue;
             }
             // So is a group of its rows.
-            if (blocks && bi < blocks->size() && ri % kGroupRows == 0 &&
-                (*blocks)[bi]->groupPasses(ri / kGroupRows, *row)) {
-                ri += kGroupRows;
-                if (ri >= (*blocks)[bi]->rows.size()) {
+            if (blocks && bi < blocks->size() && ri == nextGroup) {
+                const auto [to, next] = (*blocks)[bi]->passGroups(ri, *row);
+                nextGroup = next;
+                if (to == (*blocks)[bi]->rows.size()) {
                     ++bi;
-                    ri = 0;
+                    ri = nextGroup = 0;
+                    continue;
                 }
-                continue;
+                ri = to;
             }
             Node* b = openers && j < openers->size() ? (*openers)[j] : nullptr;
             Node* a = blocks && bi < blocks->size() ? (*blocks)[bi]->rows[ri] : nullptr;
@@ -81,7 +83,7 @@ void ListFlattener::add(const kivListItem::Item& item) {
                 o = a;
                 if (++ri == (*blocks)[bi]->rows.size()) {
                     ++bi;
-                    ri = 0;
+                    ri = nextGroup = 0;
                 }
                 if (a == b) ++j;  // a row that opens its own diagram is among the openers too
             } else {
@@ -351,10 +353,24 @@ void ListFlattener::rebuild(Blocks& blocks) {
 void ListFlattener::Block::added(size_t at) {
     const Node* node = rows[at];
     summary.add(*node->item);
-    // The groups from the one it joined on hold other rows now.
+    // Inside the grouped rows it joins the group of the row it now stands before; a group grown
+    // to twice its size is grouped again in two.
     if (at < groupedRows) {
-        groupedRows = at / kGroupRows * kGroupRows;
-        groups.resize(groupedRows / kGroupRows);
+        size_t start = 0, g = 0;
+        while (at >= start + groups[g].rows) start += groups[g++].rows;
+        groups[g].summary.add(*node->item);
+        ++groupedRows;
+        if (++groups[g].rows >= 2 * kGroupRows) {
+            Group second;
+            const size_t total = groups[g].rows, half = total / 2;
+            groups[g] = Group();
+            for (size_t i = start; i < start + total; ++i) {
+                Group& into = i < start + half ? groups[g] : second;
+                into.summary.add(*rows[i]->item);
+                ++into.rows;
+            }
+            groups.insert(groups.begin() + static_cast<std::ptrdiff_t>(g) + 1, std::move(second));
+        }
     }
     if (node->drillDown == node->diagramm) ++ownOpeners;
     const Node* before = at > 0 ? rows[at - 1] : nullptr;
@@ -365,14 +381,27 @@ void ListFlattener::Block::added(size_t at) {
     if (after && node->next != after) ++gaps;
 }
 
-bool ListFlattener::Block::groupPasses(size_t g, const Node& row) {
-    if (ownOpeners != 0) return false;
-    const size_t want = std::min(rows.size(), (g + 1) * kGroupRows);
-    for (; groupedRows < want; ++groupedRows) {
-        if (groupedRows % kGroupRows == 0) groups.emplace_back();
-        groups.back().add(*rows[groupedRows]->item);
+std::pair<size_t, size_t> ListFlattener::Block::passGroups(size_t at, const Node& row) {
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    if (ownOpeners != 0) return {at, kNone};
+    size_t start = 0, g = 0;
+    for (; start < at; start += groups[g++].rows) {
+        if (g == groups.size() && !groupMore()) return {at, kNone};
     }
-    return !groups[g].mayFollow(*row.item);
+    if (start != at) return {at, start};
+    for (;; start += groups[g++].rows) {
+        if (g == groups.size() && !groupMore()) return {start, kNone};
+        if (groups[g].summary.mayFollow(*row.item)) return {start, start + groups[g].rows};
+    }
+}
+
+bool ListFlattener::Block::groupMore() {
+    if (groupedRows == rows.size()) return false;
+    Group& group = groups.emplace_back();
+    for (; group.rows < kGroupRows && groupedRows < rows.size(); ++group.rows, ++groupedRows) {
+        group.summary.add(*rows[groupedRows]->item);
+    }
+    return true;
 }
 
 void ListFlattener::Block::refresh() {

@@ -7,7 +7,7 @@
 // their sibling order, so blocks that hold no later sibling of the new row are passed whole.
 // Re-homing the rows of a diagram whose opener arrives late moves whole runs of a linked list.
 // A block that cannot be passed is walked by groups of 16 rows with summaries of their own.
-// A row costs about k/256 block checks and a few dozen row checks in a diagram of k rows
+// A row costs about k/1024 block checks and a few dozen row checks in a diagram of k rows
 // (the sibling order is no total order, so no search can replace the walk), plus O(log n)
 // amortised for its label.
 //
@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -57,16 +58,26 @@ private:
         ListSiblingSummary summary;
         int gaps = 0;
         int ownOpeners = 0;  // rows that open their own diagram
-        // Summaries of each kGroupRows rows in turn, for the rows before `groupedRows`; the rest
-        // (rows added at the end, or moved on by an insertion) are summarised when a walk asks.
-        std::vector<ListSiblingSummary> groups;
+        // Runs of neighbouring rows in turn, each with a summary, covering the rows before
+        // `groupedRows`; the rows after them (added at the end) are grouped when a walk asks. A
+        // row that joins inside the covered rows joins the run it lands in.
+        struct Group {
+            ListSiblingSummary summary;
+            size_t rows = 0;
+        };
+        std::vector<Group> groups;
         size_t groupedRows = 0;
         void refresh();
         void added(size_t at);  // rows[at] has just joined, linked into the list
         // No row of the block can decide where `row` goes: none sorts after it, none opens its diagram.
         bool passes(const Node& row) const { return ownOpeners == 0 && !summary.mayFollow(*row.item); }
-        // The same for the rows of group `g` (from row g * kGroupRows).
-        bool groupPasses(size_t g, const Node& row);
+        // From row `at`, when a group starts there, passes the groups none of whose rows can
+        // decide either. Answers the row reached and where the group after it starts (npos
+        // when no group starts later).
+        std::pair<size_t, size_t> passGroups(size_t at, const Node& row);
+
+    private:
+        bool groupMore();  // groups the next rows after `groupedRows`; false when none are left
     };
     static constexpr size_t kGroupRows = 16;
     using Blocks = std::vector<std::unique_ptr<Block>>;
