@@ -19,6 +19,7 @@ SaveJournal::SaveJournal(platform::Database& db) : db_(db), outer_(openJournal) 
         joined_ = true;
         return;
     }
+    rewrites_.swap(spareRewrites());
     transaction_.emplace(db_, true);
     if (transaction_->active()) {
         openJournal = this;
@@ -32,13 +33,23 @@ SaveJournal::SaveJournal(platform::Database& db) : db_(db), outer_(openJournal) 
 }
 
 SaveJournal::~SaveJournal() {
-    if (joined_ || finished_) return;
-    if (openJournal == this) openJournal = outer_;
-    if (transaction_ && transaction_->active()) {
-        transaction_->rollback();
-        undo();
+    if (!joined_ && !finished_) {
+        if (openJournal == this) openJournal = outer_;
+        if (transaction_ && transaction_->active()) {
+            transaction_->rollback();
+            undo();
+        }
+        PV_CHECK_INVARIANT(verify());
     }
-    PV_CHECK_INVARIANT(verify());
+    // The room goes back to the thread, kept when it is the larger.
+    rewrites_.clear();
+    if (auto& spare = spareRewrites(); rewrites_.capacity() > spare.capacity()) spare.swap(rewrites_);
+}
+
+std::vector<SaveJournal::Rewrite>& SaveJournal::spareRewrites() {
+    // Always empty between journals: only its capacity outlives one.
+    thread_local std::vector<Rewrite> spare;
+    return spare;
 }
 
 platform::SqlResult SaveJournal::commit() {

@@ -83,5 +83,9 @@ private:
     bool finished_ = false;
     bool heldBack_ = false;  // a write was asked for that canWrite() refused
     std::vector<std::function<void()>> undos_;
-    std::vector<std::pair<std::weak_ptr<void>, void (*)(void*)>> rewrites_;
+    using Rewrite = std::pair<std::weak_ptr<void>, void (*)(void*)>;
+    // Its room is the thread's: a journal takes it over as it opens and leaves it, emptied, as
+    // it ends, so an autosave of a large move does not fill fresh pages for it each time.
+    std::vector<Rewrite> rewrites_;
+    static std::vector<Rewrite>& spareRewrites();
 };

@@ -69,7 +69,9 @@
 //    - a set starts untrusted (a loaded or decoded diagram was filled without marks);
 //    - a mark whose record names no diagram or owner, a group's new row id (assignments name
 //      it), a whole new member list, and a save that did not complete make every set untrusted
-//      (distrustAll). Marks in an untrusted set are not kept: the walk will find them.
+//      (distrustAll). Marks in an untrusted set are not kept: the walk will find them;
+//    - a move about to mark most records of a large diagram lets its set go
+//      (kivDiagramm::willMoveMany): one walk costs less than noting each record.
 #include <cstdint>
 #include <memory>
 #include <vector>

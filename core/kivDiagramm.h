@@ -315,8 +315,10 @@ public:
     void memberLinkChanged(kivLink& link, const platform::Rect& before, const platform::Rect& after);
     // `objects` members and `links` links are about to move together (a large selection
     // dragged or its move undone): past a quarter of the diagram, the kept reach is let go
-    // rather than told of each; the next question makes it again in one pass. The set of
-    // unsaved records takes room for them all at once.
+    // rather than told of each; the next question makes it again in one pass. Past half of a
+    // diagram of kSaveSetLetGoRecords or more, the set of unsaved records is let go too (the
+    // next save asks every record); otherwise it takes room for them all at once.
+    static constexpr std::size_t kSaveSetLetGoRecords = 1000;
     void willMoveMany(std::size_t objects, std::size_t links);
     // The members whose rect may meet `rect` (every group among them), each once, in the
     // order of kivObjects; NO when the index cannot answer (a member listed twice), and

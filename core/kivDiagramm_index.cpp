@@ -276,8 +276,15 @@ void kivDiagramm::memberRectChanged(kivObject& obj, const platform::Rect& old) {
 }
 
 void kivDiagramm::willMoveMany(std::size_t objects, std::size_t links) {
-    if ((objects + links) * 4 > kivObjects_.size() + kivLinks_.size()) contentExtent_.reset();
-    saveSet_.reserve(objects, links);
+    const std::size_t all = kivObjects_.size() + kivLinks_.size();
+    if ((objects + links) * 4 > all) contentExtent_.reset();
+    // Most of a large diagram marked at once: the next save's walk of every record costs less
+    // than noting each of them in the set (core/SaveSet.h, S3).
+    if (all >= kSaveSetLetGoRecords && (objects + links) * 2 > all) {
+        saveSet_.distrust();
+    } else {
+        saveSet_.reserve(objects, links);
+    }
 }
 
 const ContentExtent& kivDiagramm::contentExtent() {

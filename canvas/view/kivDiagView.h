@@ -56,6 +56,7 @@ namespace touchmachine {
 struct Transition;
 }  // namespace touchmachine
 namespace platform {
+class KeptBlocks;
 class Timer;
 class UndoManager;
 }  // namespace platform
@@ -206,6 +207,8 @@ public:
     // The records a Places holds; the records of moves of one selection share them.
     struct MovedRecords;
     void undoRestorePlaces(const std::shared_ptr<const Places>& saved);
+    // Where Places records take their memory from (made at the first).
+    const std::shared_ptr<platform::KeptBlocks>& placesMemory();
     // Keeps dragHome_ at the first move of a gesture; registers putting it back (a drill).
     void keepDragHome();
     void registerUndoDragHome();
@@ -533,6 +536,9 @@ private:
     std::shared_ptr<const Places> dragHome_;
     // Those of the selection's last recorded move, while a step holds them.
     std::weak_ptr<const MovedRecords> lastMovedRecords_;
+    // The memory of the Places records: a step dropped gives its blocks to the next record, so
+    // the first move of a large selection's drag is not spent faulting in fresh pages.
+    std::shared_ptr<platform::KeptBlocks> placesMemory_;
     // The object a gesture moved or resized that no snap has settled yet (a cancelled drag
     // leaves it so).
     std::weak_ptr<kivObject> unsettledObject_;

@@ -41,6 +41,7 @@
 #include "core/kivObjectSet.h"
 #include "execution/kivTiming.h"
 #include "platform/foundation/runtime/Invariant.h"
+#include "platform/foundation/runtime/KeptBlocks.h"
 #include "platform/foundation/runtime/UndoManager.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/ui/app/Device.h"
@@ -118,6 +119,23 @@ void kivDiagView::undoRestoreLink(const std::shared_ptr<kivLink>& link, const ki
     link->setupLinkFrom(saved);
 }
 
+namespace {
+
+// The first block of a record's kept points, from a few points per link up to a block worth
+// keeping (the following ones grow from it).
+size_t pointsFirstBlock(size_t links) {
+    return std::clamp(links * 4 * sizeof(kivLinkPoint), size_t{1024}, platform::KeptBlocks::kLargeBlock);
+}
+// The most memory of dropped records kept for the next: two records of a 100,000-object drag.
+constexpr size_t kPlacesMemoryKept = size_t{64} << 20;
+
+}  // namespace
+
+const std::shared_ptr<platform::KeptBlocks>& kivDiagView::placesMemory() {
+    if (!placesMemory_) placesMemory_ = std::make_shared<platform::KeptBlocks>(kPlacesMemoryKept);
+    return placesMemory_;
+}
+
 struct kivDiagView::MovedRecords {
     kivObjectSet::ObjectList objects;
     kivObjectSet::LinkList links;
@@ -125,23 +143,30 @@ struct kivDiagView::MovedRecords {
 };
 
 struct kivDiagView::Places final : kivObjectSet::MoveWitness {
+    // Where the large parts below come from (first, so that it goes last).
+    std::shared_ptr<platform::KeptBlocks> blocks;
     // The objects and the links a move only translates, held here: rects[i] is the rectangle of
     // records->objects[i], points[i] the points of records->links[i] (the rest of such a link
     // stays as it is). Records of moves of one selection share them.
     std::shared_ptr<const MovedRecords> records;
-    std::vector<platform::Rect> rects;
+    std::pmr::vector<platform::Rect> rects;
     struct Points {
         const kivLinkPoint* at = nullptr;
         size_t count = 0;
     };
-    std::vector<Points> points;
+    std::pmr::vector<Points> points;
     // Links whose whole route is kept (an end of theirs follows a moved object), each once.
     std::vector<std::pair<std::shared_ptr<kivLink>, kivLinkRoute>> routes;
     // The kept points, in one run of memory (a large selection has many).
     std::pmr::monotonic_buffer_resource memory;
     PointerMap<const kivLink*, bool> routed;
 
-    explicit Places(std::shared_ptr<const MovedRecords> held) : records(std::move(held)) {
+    Places(std::shared_ptr<const MovedRecords> held, std::shared_ptr<platform::KeptBlocks> kept)
+        : blocks(std::move(kept)),
+          records(std::move(held)),
+          rects(blocks.get()),
+          points(blocks.get()),
+          memory(pointsFirstBlock(records->links.size()), blocks.get()) {
         rects.reserve(records->objects.size());
         points.reserve(records->links.size());
     }
@@ -175,9 +200,10 @@ struct kivDiagView::Places final : kivObjectSet::MoveWitness {
 namespace {
 
 // One object's rectangle and the links at it as they are now.
-std::shared_ptr<const kivDiagView::Places> placesOf(const kivDiagramm& d, const std::shared_ptr<kivObject>& obj) {
+std::shared_ptr<const kivDiagView::Places> placesOf(const kivDiagramm& d, const std::shared_ptr<kivObject>& obj,
+                                                    std::shared_ptr<platform::KeptBlocks> blocks) {
     auto places = std::make_shared<kivDiagView::Places>(
-        std::make_shared<const kivDiagView::MovedRecords>(kivDiagView::MovedRecords{{obj}, {}}));
+        std::make_shared<const kivDiagView::MovedRecords>(kivDiagView::MovedRecords{{obj}, {}}), std::move(blocks));
     places->keepRect(*obj);
     for (const auto& link : d.linksAt(obj.get())) places->keepRoute(link);
     return places;
@@ -185,7 +211,7 @@ std::shared_ptr<const kivDiagView::Places> placesOf(const kivDiagramm& d, const 
 
 // The same objects and links as `kept`, as they are now.
 std::shared_ptr<const kivDiagView::Places> placesNow(const kivDiagView::Places& kept) {
-    auto places = std::make_shared<kivDiagView::Places>(kept.records);
+    auto places = std::make_shared<kivDiagView::Places>(kept.records, kept.blocks);
     places->routes.reserve(kept.routes.size());
     for (const auto& obj : kept.records->objects) places->keepRect(*obj);
     for (const auto& link : kept.records->links) places->keepPoints(*link);
@@ -226,7 +252,8 @@ void kivDiagView::undoRestorePlaces(const std::shared_ptr<const Places>& saved) 
 }
 
 void kivDiagView::keepDragHome() {
-    if (!dragHome_ && diagramm_ && editedObject_ && editedObject_ != diagramm_) dragHome_ = placesOf(*diagramm_, editedObject_);
+    if (!dragHome_ && diagramm_ && editedObject_ && editedObject_ != diagramm_)
+        dragHome_ = placesOf(*diagramm_, editedObject_, placesMemory());
 }
 
 void kivDiagView::registerUndoDragHome() {
@@ -363,7 +390,7 @@ void kivDiagView::startMoveSelection(double dx, double dy) {
         }
         // Filled by the move itself, with each member and link as it was just before the move
         // changed it: the pass that moves them finds them at hand.
-        places = std::make_shared<Places>(std::move(records));
+        places = std::make_shared<Places>(std::move(records), placesMemory());
         undoManager_->registerUndo(this, [this, saved = std::shared_ptr<const Places>(places)] { undoRestorePlaces(saved); });
     } else {
         for (const auto& obj : editedSet_->kivObjects()) undoRestoreObject(obj, obj->rect());
