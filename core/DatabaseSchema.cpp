@@ -112,6 +112,13 @@ const std::vector<std::string>& indexStatements() {
         // The folders that show a diagram, by its GUID (a folder keeps it in string_a): the
         // cloud merge asks for every incoming document.
         "CREATE INDEX IF NOT EXISTS kiv_object_string_a ON kiv_object(string_a);",
+        // The rare kinds that the launch looks for among all the objects (date and delay
+        // triggers, proxies, folders). Partial, so that they hold only those rows, and only a
+        // query naming the kind as a literal uses them: one that binds the kind keeps to its
+        // other index (a diagram's or a GUID's), which the planner would otherwise give up.
+        "CREATE INDEX IF NOT EXISTS kiv_object_triggers ON kiv_object(kiv_type) WHERE kiv_type=400;",
+        "CREATE INDEX IF NOT EXISTS kiv_object_proxies ON kiv_object(kiv_type) WHERE kiv_type=401;",
+        "CREATE INDEX IF NOT EXISTS kiv_object_folders ON kiv_object(kiv_type) WHERE kiv_type=501;",
     };
     return statements;
 }

@@ -14,9 +14,14 @@
 namespace storemend {
 namespace {
 
-constexpr const char* kDanglingFolders =
-    "SELECT f.object_id, f.drilldown_id, f.string_a FROM kiv_object f WHERE f.kiv_type=?1 AND f.drilldown_id<>0 "
-    "AND NOT EXISTS (SELECT 1 FROM kiv_object d WHERE d.object_id=f.drilldown_id)";
+// The kind is written into the text, not bound, so that the folders' index serves the search.
+const std::string& danglingFolders() {
+    static const std::string sql = "SELECT f.object_id, f.drilldown_id, f.string_a FROM kiv_object f WHERE f.kiv_type=" +
+                                   std::to_string(ObjectTypeFolder) +
+                                   " AND f.drilldown_id<>0 AND NOT EXISTS (SELECT 1 FROM kiv_object d WHERE "
+                                   "d.object_id=f.drilldown_id)";
+    return sql;
+}
 // The folder's drill-down GUID first, then the newest row.
 constexpr const char* kHeldDiagrams =
     "SELECT object_id, object_guid FROM kiv_object WHERE diagramm_id=?1 AND kiv_type=?2 "
@@ -37,9 +42,8 @@ int mendFolderDrillDowns(platform::Database& db) {
     platform::DatabaseLock lock;
     std::vector<Dangling> found;
     {
-        platform::Statement st = db.prepare(kDanglingFolders);
+        platform::Statement st = db.prepare(danglingFolders());
         if (!st) return 0;
-        st.bindInt64(1, ObjectTypeFolder);
         while (st.step().isRow()) found.push_back({st.columnInt64(0), st.columnInt64(1), st.columnText(2)});
     }
     int mended = 0;

@@ -197,7 +197,7 @@ const rowtable::Table<kivObject>& kivObject::rowTable() {
          [](O& o, const St& st, int c) { o.setFlowMode(static_cast<int32_t>(st.columnInt64(c))); }},
     },
     // The columns the store's indexes hold (core/DatabaseSchema.cpp).
-    {"diagramm_id", "object_guid", "ref_object_guid", "calendar_id", "string_a"});
+    {"diagramm_id", "object_guid", "ref_object_guid", "calendar_id", "string_a", "kiv_type"});
     return table;
 }
 

@@ -76,7 +76,7 @@ TEST(DatabaseFile, MissingFileIsCreatedWithTheCurrentSchema) {
                                               "kiv_object(ref_object_guid)", "kiv_link(diagramm_id)",
                                               "kiv_object(calendar_id)", "kiv_object_link(linked_id)",
                                               "kiv_object_link(link_type)", "kiv_object_link(linked_guid)",
-                                              "kiv_object(string_a)"}));
+                                              "kiv_object(string_a)", "kiv_object(kiv_type)"}));
     EXPECT_EQ(*text(db, "PRAGMA journal_mode"), "wal");
 
     // The usage look-ups (by calendar, by linked row, by GUID) and the object links of a
@@ -87,12 +87,25 @@ TEST(DatabaseFile, MissingFileIsCreatedWithTheCurrentSchema) {
                             "SELECT ol_object_id FROM kiv_object_link WHERE linked_guid='g'",
                             "SELECT object_id FROM kiv_object WHERE string_a='g'",
                             "SELECT object_link_id FROM kiv_object_link WHERE ol_object_id IN "
-                            "(SELECT object_id FROM kiv_object WHERE diagramm_id=1)"}) {
+                            "(SELECT object_id FROM kiv_object WHERE diagramm_id=1)",
+                            // The rare kinds the launch looks for among all objects.
+                            "SELECT object_id FROM kiv_object WHERE kiv_type=400",
+                            "SELECT object_id FROM kiv_object WHERE kiv_type=401",
+                            "SELECT object_id FROM kiv_object WHERE kiv_type=501 AND drilldown_id!=0"}) {
         platform::Statement plan = db.prepare(std::string("EXPLAIN QUERY PLAN ") + sql);
         while (plan.step().isRow()) {
             std::string step = plan.columnText(3).value_or("");
             EXPECT_EQ(step.rfind("SCAN", 0), std::string::npos) << sql << ": " << step;
         }
+    }
+    // A search that binds the kind keeps to its diagram's or GUID's index: the kinds' indexes
+    // must not draw it into a walk over every object of a common kind.
+    for (const auto& [sql, index] : std::vector<std::pair<const char*, const char*>>{
+             {"SELECT object_id FROM kiv_object WHERE diagramm_id=?1 AND kiv_type=?2", "kiv_object_diagramm"},
+             {"SELECT object_id FROM kiv_object WHERE object_guid=?1 AND kiv_type=?2", "kiv_object_guid"}}) {
+        platform::Statement plan = db.prepare(std::string("EXPLAIN QUERY PLAN ") + sql);
+        ASSERT_TRUE(plan.step().isRow()) << sql;
+        EXPECT_NE(plan.columnText(3).value_or("").find(index), std::string::npos) << sql;
     }
 }
 
