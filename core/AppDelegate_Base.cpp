@@ -13,6 +13,7 @@
 #include "core/ErrorTexts.h"
 #include "core/RowDeleteBatch.h"
 #include "core/SaveJournal.h"
+#include "core/StoreStamp.h"
 #include "core/StoredReports.h"
 #include "core/UnsavedChanges.h"
 #include "core/kivDiagramm.h"
@@ -338,6 +339,16 @@ void AppDelegate_Base::applicationWillTerminate() {
     kivDiagramm::releaseDiagramms();
     // The last connection's close checkpoints the write-ahead log into the file and removes
     // it, so a copy of the database file alone is a copy of everything.
-    if (auto r = database_.close(); !r) platform::log::error("closing the store: " + r.message());
+    const bool wasWriter = database_.isOpen() && !isReadOnly() && !isStoreInMemory_ && !isStoreDamageKnown_;
+    if (auto r = database_.close(); !r) {
+        platform::log::error("closing the store: " + r.message());
+        storestamp::forget();
+    } else if (wasWriter) {
+        // Sound at open, written only by this program since: the next start need not check
+        // every page while the file stays as it is now.
+        storestamp::keep(applicationDatabase());
+    } else {
+        storestamp::forget();
+    }
     storeLock_.reset();
 }

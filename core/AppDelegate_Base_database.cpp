@@ -28,6 +28,7 @@
 #include "core/DatabaseSchema.h"
 #include "core/ErrorTexts.h"
 #include "core/SaveJournal.h"
+#include "core/StoreStamp.h"
 #include "core/StoredReports.h"
 #include "core/kivObject.h"
 #include "platform/foundation/files/Paths.h"
@@ -239,6 +240,8 @@ void AppDelegate_Base::reportStoreFault(const std::string& plain, const std::str
 }
 
 bool AppDelegate_Base::checkExistingStore(const std::string& path) {
+    // Asked before the file is opened: opening makes the log beside it.
+    const bool untouched = storestamp::holds(path);
     platform::SqlResult r = database_.open(path, platform::Database::OpenMode::ReadOnly);
     // A read-only connection cannot recover the log that a killed process left; the normal
     // one can, and reading the log back writes nothing into the file.
@@ -257,9 +260,11 @@ bool AppDelegate_Base::checkExistingStore(const std::string& path) {
         return false;
     }
 
-    // Damaged pages: the quick check lists them, or fails itself on a page it cannot read.
+    // Damaged pages: the quick check lists them, or fails itself on a page it cannot read. A
+    // file that nothing touched since this program's last clean close holds the pages that
+    // passed then (core/StoreStamp.h).
     std::string damage;
-    {
+    if (!untouched) {
         platform::DatabaseLock lock;
         platform::Statement st = database_.prepare(kQuickCheck);
         if (!st) {

@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/AppDelegate_Base.h"
 #include "core/DatabaseSchema.h"
+#include "core/StoreStamp.h"
 #include "core/kivDiagramm.h"
 #include "navigation/kivListItem.h"
 #include "objects/kivProcess.h"
@@ -206,6 +209,35 @@ TEST(DamagedStore, IsFoundAtOpenKeptAsideAndNeverWritten) {
     d.reset();
     platform::resetProcessState();
     EXPECT_EQ(bytesOf(file), damaged);
+}
+
+// A clean quit lets the next start pass over the page check only while the file is exactly as
+// it was left: a sync tool's damage, even one that puts the file's size and modification time
+// back, is found at the next start.
+TEST(DamagedStore, IsFoundAfterACleanQuitEvenWithTheFileTimesPutBack) {
+    makeStore(50);
+    {
+        auto d = launchStore();
+        ASSERT_FALSE(d->isReadOnly());
+        d->applicationWillTerminate();
+    }
+    platform::resetProcessState();
+    const fs::path file = AppDelegate_Base::applicationDatabase();
+    ASSERT_TRUE(storestamp::holds(file.string()));
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    damageObjectsPage(file);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    ASSERT_EQ(fs::file_size(file), static_cast<uintmax_t>(before.st_size));
+
+    auto d = launchStore();
+    EXPECT_TRUE(d->isReadOnly());
+    ASSERT_FALSE(d->reportedErrors().empty());
+    EXPECT_EQ(d->reportedErrors()[0].rfind("The database file is damaged.", 0), 0u) << d->reportedErrors()[0];
+    // Quitting a damaged store keeps no stamp: the next start checks again.
+    d->applicationWillTerminate();
+    EXPECT_FALSE(storestamp::holds(file.string()));
 }
 
 // A whole launch over a damaged store, three times: one copy kept of the one damaged file,

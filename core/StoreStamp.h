@@ -1,0 +1,30 @@
+#pragma once
+// The store file as this program left it at its last clean close, so that a start can pass
+// over the check of every page (PRAGMA quick_check) when nothing has touched the file since.
+//
+// The stamp is the file's device, inode, size, modification time and change time, kept in the
+// user defaults with the file's path. Every write to the file, by this program or any other, a
+// rename over it and a copy put back over it move its change time (or give it another inode),
+// and no program can set a change time; so while the file stats exactly as stamped, its pages
+// are the ones this program wrote and the check passed. A stamp is only trusted:
+//   - with no write-ahead log or rollback journal beside the file (their pages are read into
+//     the store at open, and a killed process leaves its writes there, not in the file);
+//   - on a file system that keeps times to the nanosecond (a stamp whose times both fall on
+//     whole seconds is never kept: a coarse clock could let another write pass unseen);
+//   - taken once the clock has moved a whole step past the file's last change (keep() waits
+//     up to 20 ms for that), so that a later change cannot fall in the same step.
+// Anything else (no stamp, another file, a read error) means the check runs, as it always did.
+#include <string>
+
+namespace storestamp {
+
+// After a clean close of a store that opened sound and was written only by this program:
+// stamps the file at `path` (nothing is kept, and any earlier stamp is dropped, when the file
+// cannot be stamped).
+void keep(const std::string& path);
+// True when the file at `path` is exactly as stamped at the last clean close.
+bool holds(const std::string& path);
+// Drops the stamp: the next start checks the file.
+void forget();
+
+}  // namespace storestamp
