@@ -290,12 +290,10 @@ void kivDiagramm::willMoveMany(std::size_t objects, std::size_t links) {
 const ContentExtent& kivDiagramm::contentExtent() {
     if (!contentExtent_) {
         contentExtent_ = std::make_shared<ContentExtent>();
-        std::vector<ContentExtent::Item> items;
-        items.reserve(kivObjects_.size() + kivLinks_.size());
+        contentExtent_->reserve(kivObjects_.size() + kivLinks_.size());
         for (const auto& o : kivObjects_)
-            if (o->kivType() != ObjectTypeGroup) items.emplace_back(o.get(), ContentExtent::objectEdges(o->rect()));
-        for (const auto& l : kivLinks_) items.emplace_back(l.get(), ContentExtent::rectEdges(l->bounds()));
-        contentExtent_->putAll(items);
+            if (o->kivType() != ObjectTypeGroup) contentExtent_->putObject(o.get(), o->rect());
+        for (const auto& l : kivLinks_) contentExtent_->putLink(l.get(), l->bounds());
     }
     return *contentExtent_;
 }

@@ -296,7 +296,7 @@ void CompletionIndex::runStateChanged(const kivObject* obj) {
 kivObject* CompletionIndex::firstOpenRealRun(const kivObject* except) {
     if (runstate::unattributed() != unattributedSeen_) {
         unattributedSeen_ = runstate::unattributed();
-        for (const auto& [o, e] : entries_) runChanged_.insert(const_cast<kivObject*>(o));
+        entries_.forEach([this](const kivObject* o, const Entry&) { runChanged_.insert(const_cast<kivObject*>(o)); });
     }
     for (kivObject* o : runChanged_) {
         const uint64_t place = entries_.at(o).place;

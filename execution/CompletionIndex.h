@@ -26,11 +26,11 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "core/KeptList.h"
+#include "core/PointerMap.h"
 #include "execution/RunTally.h"
 
 class kivDiagramm;
@@ -117,7 +117,9 @@ private:
     bool applying_ = false;
     uint64_t nextPlace_ = 0;
     int64_t fixedSum_ = 0;
-    std::unordered_map<const kivObject*, Entry> entries_;
+    // One table for a whole diagram's members: no allocation per member as a load builds it.
+    // An entry's address holds until the next insertion or erasure (core/PointerMap.h).
+    PointerMap<const kivObject*, Entry> entries_;
     std::map<uint64_t, kivObject*> fixed_, sharing_, openReal_;
     std::unordered_set<kivObject*> dirty_, timed_, proxies_, runChanged_;
     uint64_t unattributedSeen_ = 0;

@@ -47,11 +47,6 @@ void ContentExtent::put(const void* item, Edges edges) {
     }
 }
 
-void ContentExtent::putAll(const std::vector<Item>& items) {
-    items_.reserve(items_.size() + items.size());
-    for (const auto& [item, edges] : items) put(item, edges);
-}
-
 void ContentExtent::update(const void* item, Edges edges) {
     auto it = items_.find(item);
     if (it != items_.end()) replace(it->second, edges);

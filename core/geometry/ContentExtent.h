@@ -15,9 +15,8 @@
 //   as the fitted size starts at 0); it is set when an entry that may have been the farthest
 //   falls back or leaves, and the next reach() finds the farthest again in one pass. A drag
 //   of many items then costs a comparison each, not a search in an ordered count.
+#include <cstddef>
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 #include "core/PointerMap.h"
 #include "platform/foundation/geometry/Geometry.h"
@@ -49,9 +48,8 @@ public:
     // The farthest right and bottom edges; 0 when nothing reaches past the origin.
     Edges reach() const;
     std::size_t size() const { return items_.size(); }
-    // Every item at once (an item given twice keeps its last edges).
-    using Item = std::pair<const void*, Edges>;
-    void putAll(const std::vector<Item>& items);
+    // Room for `n` items in all, so that a load putting every item grows the table once.
+    void reserve(std::size_t n) { items_.reserve(n); }
 
 private:
     void put(const void* item, Edges edges);

@@ -88,19 +88,21 @@ TEST(PointerMap, RefusesMissingAndNullKeysAndMovesKeepEntries) {
     EXPECT_EQ(map.at(&a), 7);
 }
 
-// The extent built all at once (as a load builds it) and item by item agree, through an
-// item given twice, edges at or below the origin and not-a-number edges, and erasures of the
-// farthest items afterwards.
+// The extent with room for every item made at once (as a load builds it) and one grown item by
+// item agree, through an item given twice, edges at or below the origin and not-a-number
+// edges, and erasures of the farthest items afterwards.
 TEST(ContentExtentBuild, AllAtOnceReachesAsItemByItem) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::vector<int> items(8);
-    std::vector<ContentExtent::Item> given = {
+    std::vector<std::pair<const void*, ContentExtent::Edges>> given = {
         {&items[0], {100, 50}}, {&items[1], {300, 20}},  {&items[2], {300, 400}}, {&items[3], {0, -5}},
         {&items[4], {nan, 30}}, {&items[1], {250, 420}}, {&items[5], {-1, nan}},  {&items[6], {250, 400}},
     };
     ContentExtent atOnce, oneByOne;
-    atOnce.putAll(given);
-    for (const auto& [item, edges] : given) oneByOne.putLink(static_cast<const kivLink*>(item), {0, 0, edges.right, edges.bottom});
+    atOnce.reserve(given.size());
+    for (const auto& [item, edges] : given) {
+        for (ContentExtent* e : {&atOnce, &oneByOne}) e->putLink(static_cast<const kivLink*>(item), {0, 0, edges.right, edges.bottom});
+    }
     auto same = [&](float right, float bottom) {
         for (const ContentExtent* e : {&atOnce, &oneByOne}) {
             EXPECT_EQ(e->reach().right, right);
