@@ -307,7 +307,7 @@ std::vector<uint8_t> kivLink::packedPoints() const {
     return out;
 }
 
-void kivLink::unpackPoints(const std::vector<uint8_t>& bytes, int64_t count, bool exactCapacity) {
+void kivLink::unpackPoints(std::span<const uint8_t> bytes, int64_t count, bool exactCapacity) {
     auto records = static_cast<int64_t>(bytes.size() / kPackedPointSize);
     if (exactCapacity) {
         points_.assign(static_cast<size_t>(records), kivLinkPoint{});
@@ -359,7 +359,7 @@ const rowtable::Table<kivLink>& kivLink::rowTable() {
                  return;
              }
              static const int countColumn = kivLink::rowTable().column("points_count");
-             l.unpackPoints(st.columnBlob(c), st.columnInt64(countColumn), false);
+             l.unpackPoints(st.columnBlobView(c), st.columnInt64(countColumn), false);
          }},
         {"layer", [](L& l, St& st, int i) { st.bindInt64(i, static_cast<int64_t>(l.layer_)); },
          [](L& l, const St& st, int c) { l.setLayer(static_cast<uint64_t>(st.columnInt64(c))); }},

@@ -16,6 +16,7 @@
 #include <memory_resource>
 #include <optional>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "core/SeldomSet.h"
@@ -112,7 +113,7 @@ public:
     // The route packed as `count` 12-byte records.
     std::vector<uint8_t> packedPoints() const;
     // Takes the whole records of `bytes` (at most `count` of them, never more than present).
-    void unpackPoints(const std::vector<uint8_t>& bytes, int64_t count, bool exactCapacity);
+    void unpackPoints(std::span<const uint8_t> bytes, int64_t count, bool exactCapacity);
 
     // ---- direction helpers (core/geometry/kivLink_directions.cpp) ----
     // The side of the object's rect that the point lies on (top, left, bottom, right tested

@@ -225,13 +225,18 @@ std::optional<std::string> Statement::columnText(int column) const {
 }
 
 std::vector<std::uint8_t> Statement::columnBlob(int column) const {
+    const std::span<const std::uint8_t> bytes = columnBlobView(column);
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::span<const std::uint8_t> Statement::columnBlobView(int column) const {
     DatabaseLock lock;
     sqlite3_stmt* s = onRow(column);
     if (!s) return {};
     const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, column));
     int bytes = sqlite3_column_bytes(s, column);
     if (!data || bytes <= 0) return {};
-    return std::vector<std::uint8_t>(data, data + bytes);
+    return {data, static_cast<std::size_t>(bytes)};
 }
 
 void Statement::finalize() {

@@ -73,6 +73,9 @@ public:
     std::optional<std::string> columnText(int column) const;
     // NULL and an empty blob both give no bytes; columnType tells them apart.
     std::vector<std::uint8_t> columnBlob(int column) const;
+    // The same bytes where SQLite holds them, without a copy: valid until the next step,
+    // reset or finalise, or until the column is read as text.
+    std::span<const std::uint8_t> columnBlobView(int column) const;
 
     // Finalises now; the statement is empty afterwards.
     void finalize();
