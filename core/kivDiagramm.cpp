@@ -200,6 +200,16 @@ void kivDiagramm::addLink(const std::shared_ptr<kivLink>& link) {
     link->setDiagrammID(kivID_);
 }
 
+void kivDiagramm::addLinks(const LinkList& links) {
+    appendLinks(links);
+    const auto self = std::static_pointer_cast<kivDiagramm>(shared_from_this());
+    for (const auto& link : links) {
+        if (!link) continue;
+        link->setDiagramm(self);
+        link->setDiagrammID(kivID_);
+    }
+}
+
 void kivDiagramm::addNewLink(const std::shared_ptr<kivLink>& link) {
     if (!link) return;
     addLink(link);

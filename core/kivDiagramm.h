@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/KeptList.h"
+#include "core/LinkEndLists.h"
 #include "core/PointerMap.h"
 #include "core/SaveSet.h"
 #include "core/kivObject.h"
@@ -103,6 +104,8 @@ public:
     // `renumbered`, when given, gets the members whose number the new one's number shifted.
     void addNewObject(const std::shared_ptr<kivObject>& obj, ListOrderChanges* renumbered = nullptr);
     void addLink(const std::shared_ptr<kivLink>& link);
+    // addLink for each of `links` (a load's, all known before they join), at once.
+    void addLinks(const LinkList& links);
     void addNewLink(const std::shared_ptr<kivLink>& link);
     void removeObject(const std::shared_ptr<kivObject>& obj);
     void deleteObject(const std::shared_ptr<kivObject>& obj);
@@ -578,9 +581,6 @@ private:
         const kivObject* from;
         const kivObject* to;
     };
-    struct Ends {
-        LinkList out, in;
-    };
     // Every change of kivObjects_ and kivLinks_ goes through these, so the indexes below
     // always describe the lists: the rules D1-D10 at the top of core/kivDiagramm_index.cpp,
     // whose numbers start the answers of verifyIndexes() and verifyAtRest().
@@ -594,9 +594,9 @@ private:
     // Files the link under its ends; `entry` is its entry in linkEntries_, with its order set.
     // `last` when the link comes after every link indexed (appended), so no place is searched.
     void indexLinkEnds(const std::shared_ptr<kivLink>& link, LinkEntry& entry, bool last);
-    // Room for the `coming` links in the list and the link indexes, each end list sized once
-    // (a load and a new link list know them all before they join).
-    void reserveLinks(const LinkList& coming);
+    // Appends the `coming` links as appendLink does, with the indexes sized once and each end
+    // list grown once (a load and a new link list know them all before they join).
+    void appendLinks(const LinkList& coming);
     void buildIDLookup();
     void buildGUIDLookup();
     // Parts of verifyIndexes: the link entries and end lists; the groups and the id look-up.
@@ -631,7 +631,7 @@ private:
     // the bound deep, else after the step that asked for it.
     void runNested(std::function<void()> work);
     void runStartObjects(int32_t mode, const OptString& parentContext);
-    std::unordered_map<const kivObject*, Ends> ends_;
+    LinkEndLists ends_;
     uint64_t linkEndsRevision_ = 0;
     uint64_t membersRevision_ = 0;
     // First member per id and per GUID; each valid only while its flag is set (built on the

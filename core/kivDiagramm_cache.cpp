@@ -383,8 +383,7 @@ std::shared_ptr<kivDiagramm> kivDiagramm::loadByID(uint64_t id) {
                 }
                 rowsupport::endOfRows(step);
                 // Joined once all are read, so that the indexes are sized once.
-                d->reserveLinks(links);
-                for (const auto& link : links) d->addLink(link);
+                d->addLinks(links);
             }
         }
     }

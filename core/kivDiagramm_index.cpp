@@ -12,7 +12,8 @@
 //    link's key in kivLinks_ (which finds the link's place when it is erased) and its ends are
 //    the link's.
 // D4 ends_ holds, for each object at the end of a link, the links leaving it and those entering
-//    it, each list in the order of kivLinks_; no empty entry stays in ends_.
+//    it, each list in the order of kivLinks_; no empty entry stays in ends_. A list stays where
+//    it is while the lists of other objects come and go (core/LinkEndLists.h).
 // D5 byID_ and byGUID_ hold the first member per key while idLookupValid_ and guidLookupValid_;
 //    a change of membership or of a member's id or GUID clears both flags and the next look-up
 //    of each kind builds its map again.
@@ -175,10 +176,10 @@ std::string kivDiagramm::verifyLinkEnds() const {
                           [](const std::shared_ptr<kivLink>& a, const kivLink* b) { return a.get() == b; });
     };
     for (const auto& [obj, lists] : want) {
-        auto it = ends_.find(obj);
-        if (it == ends_.end()) return "D4: an object at the end of a link has no end lists";
-        if (!same(it->second.out, lists.first)) return "D4: an object's outgoing links are not those leaving it, in list order";
-        if (!same(it->second.in, lists.second)) return "D4: an object's incoming links are not those entering it, in list order";
+        const LinkEndLists::Ends* ends = ends_.find(obj);
+        if (!ends) return "D4: an object at the end of a link has no end lists";
+        if (!same(ends->out, lists.first)) return "D4: an object's outgoing links are not those leaving it, in list order";
+        if (!same(ends->in, lists.second)) return "D4: an object's incoming links are not those entering it, in list order";
     }
     return {};
 }
@@ -343,10 +344,10 @@ void kivDiagramm::indexLinkEnds(const std::shared_ptr<kivLink>& link, LinkEntry&
                                    [this](uint64_t o, const auto& l) { return o < linkEntries_.at(l.get()).order; });
         list.insert(at, link);
     };
-    if (entry.from) place(ends_[entry.from].out);
+    if (entry.from) place(ends_.of(entry.from).out);
     // The source's outputs changed, and so may its completion weight.
     if (completion_ && entry.from) completion_->touched(entry.from);
-    if (entry.to) place(ends_[entry.to].in);
+    if (entry.to) place(ends_.of(entry.to).in);
 }
 
 namespace {
@@ -355,12 +356,12 @@ namespace {
 // links. The list keeps the links' order, so the link is found by it: at the back, where the
 // link whose ends are being set stands, or by a binary search, never by a walk of the list
 // (a million links between two objects made each change of an end a walk of a million).
-template <class Map, class OrderOf>
-void dropEnd(Map& ends, const kivObject* obj, const kivLink* link, uint64_t order, bool outgoing, OrderOf orderOf) {
+template <class OrderOf>
+void dropEnd(LinkEndLists& ends, const kivObject* obj, const kivLink* link, uint64_t order, bool outgoing, OrderOf orderOf) {
     if (!obj) return;
-    auto it = ends.find(obj);
-    if (it == ends.end()) return;
-    auto& list = outgoing ? it->second.out : it->second.in;
+    LinkEndLists::Ends* lists = ends.find(obj);
+    if (!lists) return;
+    auto& list = outgoing ? lists->out : lists->in;
     auto at = list.end();
     if (!list.empty() && list.back().get() == link) {
         at = std::prev(list.end());
@@ -370,7 +371,7 @@ void dropEnd(Map& ends, const kivObject* obj, const kivLink* link, uint64_t orde
         if (at != list.end() && at->get() != link) at = list.end();
     }
     if (at != list.end()) list.erase(at);
-    if (it->second.out.empty() && it->second.in.empty()) ends.erase(it);
+    if (lists->out.empty() && lists->in.empty()) ends.erase(obj);
 }
 
 }  // namespace
@@ -388,25 +389,44 @@ void kivDiagramm::appendLink(const std::shared_ptr<kivLink>& link) {
     }
 }
 
-void kivDiagramm::reserveLinks(const LinkList& coming) {
+void kivDiagramm::appendLinks(const LinkList& coming) {
+    ++linkEndsRevision_;
+    if (coming.empty()) return;
     kivLinks_.reserve(kivLinks_.size() + coming.size());
     linkEntries_.reserve(linkEntries_.size() + coming.size());
-    // At most one entry per member holds ends.
-    ends_.reserve(kivObjects_.size());
-    // Each end list sized once. Only an object at the end of a coming link gets an entry
-    // here, and that link fills it, so no entry stays empty.
-    PointerMap<const kivObject*, std::pair<uint32_t, uint32_t>> degree;
-    degree.reserve(kivObjects_.size());
-    for (const auto& l : coming) {
-        if (!l) continue;
-        if (const kivObject* from = l->from().get()) ++degree[from].first;
-        if (const kivObject* to = l->to().get()) ++degree[to].second;
+    // Ends are held by members, by no more than two per link.
+    ends_.reserve(std::min(kivObjects_.size(), ends_.size() + 2 * coming.size()));
+    // As appendLink, each link in turn, but the end lists are filled once all have their
+    // entries. Those filed are the links new to the diagram, which are all of them unless a
+    // link comes twice (or is listed already): then only the new ones are gathered.
+    constexpr std::size_t kAhead = 8;
+    LinkList fresh;
+    bool allFresh = true;
+    for (std::size_t i = 0; i < coming.size(); ++i) {
+        // The entry table of a large load is larger than the cache: the look-up some links
+        // ahead is started early, so that the reads overlap.
+        if (i + kAhead < coming.size()) linkEntries_.prefetch(coming[i + kAhead].get());
+        const auto& link = coming[i];
+        bool isNew = false;
+        if (link) {
+            const uint64_t key = kivLinks_.push_back(link);
+            saveSet_.add(*link);
+            const kivObject* from = link->from().get();
+            isNew = linkEntries_.try_emplace(link.get(), LinkEntry{key, from, link->to().get()}).second;
+            if (isNew) {
+                if (completion_ && from) completion_->touched(from);
+                if (linkGrid_) linkGrid_->insert(link.get(), key);
+                if (contentExtent_) contentExtent_->putLink(link.get(), link->bounds());
+            }
+        }
+        if (allFresh && !isNew) {
+            allFresh = false;
+            fresh.assign(coming.begin(), coming.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (!allFresh && isNew) {
+            fresh.push_back(link);
+        }
     }
-    degree.forEach([this](const kivObject* o, const std::pair<uint32_t, uint32_t>& n) {
-        Ends& ends = ends_[o];
-        if (n.first != 0) ends.out.reserve(ends.out.size() + n.first);
-        if (n.second != 0) ends.in.reserve(ends.in.size() + n.second);
-    });
+    ends_.appendAll(allFresh ? coming : fresh);
 }
 
 void kivDiagramm::eraseLink(const std::shared_ptr<kivLink>& link) {
@@ -455,11 +475,11 @@ void kivDiagramm::eraseLinks(const LinkList& links) {
         linkEntries_.erase(it);
     }
     for (const kivObject* obj : touched) {
-        auto it = ends_.find(obj);
-        if (it == ends_.end()) continue;
-        for (LinkList* list : {&it->second.out, &it->second.in})
+        LinkEndLists::Ends* ends = ends_.find(obj);
+        if (!ends) continue;
+        for (LinkList* list : {&ends->out, &ends->in})
             std::erase_if(*list, [&](const auto& l) { return leaving.count(l.get()) != 0; });
-        if (it->second.out.empty() && it->second.in.empty()) ends_.erase(it);
+        if (ends->out.empty() && ends->in.empty()) ends_.erase(obj);
     }
 }
 
@@ -485,9 +505,7 @@ void kivDiagramm::setKivLinks(const LinkList& v) {
     if (completion_) completion_->clear();
     linkEntries_.clear();
     ends_.clear();
-    if (!v.empty()) reserveLinks(v);
-    for (const auto& l : v)
-        if (l) appendLink(l);
+    appendLinks(v);
 }
 
 void kivDiagramm::linkEndsChanged(kivLink& link) {
@@ -503,21 +521,20 @@ void kivDiagramm::linkEndsChanged(kivLink& link) {
 }
 
 bool kivDiagramm::linksAllIn(const kivObject* obj, const LinkSet& links) const {
-    auto it = ends_.find(obj);
-    if (it == ends_.end()) return true;
+    const LinkEndLists::Ends* ends = ends_.find(obj);
+    if (!ends) return true;
     auto in = [&links](const std::shared_ptr<kivLink>& l) { return links.count(l.get()) != 0; };
-    return std::all_of(it->second.out.begin(), it->second.out.end(), in) &&
-           std::all_of(it->second.in.begin(), it->second.in.end(), in);
+    return std::all_of(ends->out.begin(), ends->out.end(), in) && std::all_of(ends->in.begin(), ends->in.end(), in);
 }
 
 const kivDiagramm::LinkList& kivDiagramm::linksFrom(const kivObject* obj) const {
-    auto it = ends_.find(obj);
-    return it == ends_.end() ? kNoLinks : it->second.out;
+    const LinkEndLists::Ends* ends = ends_.find(obj);
+    return ends ? ends->out : kNoLinks;
 }
 
 const kivDiagramm::LinkList& kivDiagramm::linksTo(const kivObject* obj) const {
-    auto it = ends_.find(obj);
-    return it == ends_.end() ? kNoLinks : it->second.in;
+    const LinkEndLists::Ends* ends = ends_.find(obj);
+    return ends ? ends->in : kNoLinks;
 }
 
 // ---- what drawing asks: members and links near a rectangle ----

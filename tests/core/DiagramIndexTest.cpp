@@ -238,3 +238,34 @@ TEST(DiagramIndex, CacheFindsDiagramsByTheirCurrentId) {
     EXPECT_EQ(std::count(cache.begin(), cache.end(), f), 1);
     EXPECT_EQ(kivDiagramm::diagrammFromCacheByID(40), f);
 }
+
+// A list a caller holds stays in place while the lists of other objects come, go and take
+// freed places again; links that join at once are filed as one by one, a link listed twice
+// at its first place only.
+TEST(DiagramIndex, HeldEndListsStayPutAndLinksJoinAtOnce) {
+    auto d = modeltest::diagram("D");
+    auto a = modeltest::add(d, 100, "A");
+    auto b = modeltest::add(d, 100, "B");
+    auto c = modeltest::add(d, 100, "C");
+    auto ab = modeltest::connect(d, a, b);
+    const LinkList& fromA = d->linksFrom(a.get());
+    // More objects with links than one block of places holds; some leave, others come after.
+    std::vector<std::shared_ptr<kivObject>> more;
+    for (int i = 0; i < 1200; ++i) more.push_back(modeltest::add(d, 100, "M" + std::to_string(i)));
+    for (size_t i = 0; i + 1 < more.size(); i += 2) modeltest::connect(d, more[i], more[i + 1]);
+    for (size_t i = 0; i < more.size(); i += 8) d->deleteObject(more[i]);
+    for (size_t i = 3; i < more.size(); i += 8) modeltest::connect(d, more[i], c);
+    EXPECT_EQ(&fromA, &d->linksFrom(a.get()));
+    EXPECT_EQ(fromA, (LinkList{ab}));
+    EXPECT_TRUE(indexMatchesLinks(*d));
+    EXPECT_EQ(d->verifyIndexes(), "");
+
+    auto ca = kivLink::createWithFrom(c, a);
+    auto aa = kivLink::createWithFrom(a, a);
+    d->setKivLinks({ab, ca, nullptr, ca, aa});
+    EXPECT_EQ(d->kivLinks(), (LinkList{ab, ca, ca, aa}));
+    EXPECT_EQ(d->linksFrom(a.get()), (LinkList{ab, aa}));
+    EXPECT_EQ(d->linksTo(a.get()), (LinkList{ca, aa}));
+    EXPECT_TRUE(d->linksTo(c.get()).empty());
+    EXPECT_EQ(d->verifyIndexes(), "");
+}
