@@ -61,9 +61,10 @@ void kivObject::setKivID(uint64_t v) {
     identityChanged();
 }
 
-void kivObject::setKivGUID(const OptString& g) {
+void kivObject::setKivGUID(OptString g) {
     if (kivGUID_ == g) return;
-    kivGUID_ = g;
+    // Moved in: a GUID is longer than a string keeps inline, and a load reads one per row.
+    kivGUID_ = std::move(g);
     identityChanged();
 }
 

@@ -182,7 +182,7 @@ public:
 
     // ---- the record ----
     OptString kivGUID();
-    void setKivGUID(const OptString& g);
+    void setKivGUID(OptString g);
     virtual OptString kivRefGUID() { return rareField(&RareFields::kivRefGUID); }
     void setKivRefGUID(const OptString& g) { setRareField(&RareFields::kivRefGUID, g); }
 
