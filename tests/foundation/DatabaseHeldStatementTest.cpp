@@ -157,3 +157,25 @@ TEST_F(DatabaseHeld, ProcessResetFinalisesHeldStatements) {
     auto use = parents_.use(db_);
     EXPECT_TRUE(use->step().isRow());
 }
+
+// A holder that keeps its bindings binds only what differs from the use before; prepared
+// again on another connection, it knows nothing of what the old statement held, so the same
+// values are bound there in full.
+TEST_F(DatabaseHeld, KeptBindingsStartOverOnAnotherConnection) {
+    Database other;
+    ASSERT_TRUE(other.open((plenvio_test::home() / "other.sqlite").string()));
+    ASSERT_TRUE(other.exec("CREATE TABLE child (id integer primary key,parent_id integer,v text)"));
+    HeldStatement insert("INSERT INTO child (parent_id,v) VALUES (?,?)", true);
+    for (Database* db : {&db_, &db_, &other, &other, &db_}) {
+        auto use = insert.use(*db);
+        ASSERT_TRUE(use) << use.error().message();
+        ASSERT_TRUE(use->bindInt64(1, 9));
+        ASSERT_TRUE(use->bindText(2, "same"));
+        ASSERT_TRUE(use->execute().isDone());
+    }
+    for (auto [db, rows] : {std::pair<Database*, int>{&db_, 3}, {&other, 2}}) {
+        Statement s = db->prepare("SELECT count(*) FROM child WHERE parent_id=9 AND v='same'");
+        ASSERT_TRUE(s.step().isRow());
+        EXPECT_EQ(s.columnInt64(0), rows);
+    }
+}

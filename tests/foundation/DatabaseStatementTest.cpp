@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -266,4 +267,139 @@ TEST_F(DatabaseStatement, FinalizedOrMovedFromStatementIsEmpty) {
     b.finalize();
     EXPECT_FALSE(b);
     EXPECT_FALSE(b.step());
+}
+
+namespace {
+
+// One parameter's value as a test binds it: NULL, an integer, a real, a text or a blob.
+struct Value {
+    ColumnType type = ColumnType::Null;
+    std::int64_t i = 0;
+    double r = 0;
+    std::string bytes;
+
+    static Value null() { return {}; }
+    static Value integer(std::int64_t v) { return {ColumnType::Integer, v, 0, {}}; }
+    static Value real(double v) { return {ColumnType::Real, 0, v, {}}; }
+    static Value text(std::string v) { return {ColumnType::Text, 0, 0, std::move(v)}; }
+    static Value blob(std::string v) { return {ColumnType::Blob, 0, 0, std::move(v)}; }
+
+    SqlResult bind(Statement& s, int index) const {
+        switch (type) {
+            case ColumnType::Integer: return s.bindInt64(index, i);
+            case ColumnType::Real: return s.bindDouble(index, r);
+            case ColumnType::Text: return s.bindText(index, bytes);
+            case ColumnType::Blob:
+                return s.bindBlob(index, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+            case ColumnType::Null: break;
+        }
+        return s.bindNull(index);
+    }
+    // Whether result column `column` of `s` reads back as this value.
+    bool readBy(const Statement& s, int column) const {
+        if (s.columnType(column) != type) return false;
+        switch (type) {
+            case ColumnType::Integer: return s.columnInt64(column) == i;
+            case ColumnType::Real: return s.columnDouble(column) == r;
+            case ColumnType::Text: return s.columnText(column) == bytes;
+            case ColumnType::Blob: {
+                const Bytes b = s.columnBlob(column);
+                return std::string(b.begin(), b.end()) == bytes;
+            }
+            case ColumnType::Null: break;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+// A statement that remembers its bindings asks SQLite only for the values that differ from the
+// row before; every row must still be written exactly as bound, whatever the value before it
+// was (the same bytes as text and as blob, an empty text or blob and NULL, 1 and 1.0).
+TEST_F(DatabaseStatement, RememberedBindingsWriteEachRowAsBound) {
+    using V = Value;
+    const std::vector<std::vector<Value>> rows = {
+        {V::integer(1), V::real(0.5), V::text("a"), V::blob("\x01")},
+        {V::integer(1), V::real(0.5), V::text("a"), V::blob("\x01")},
+        {V::null(), V::real(0.5), V::text("ab"), V::blob("")},
+        {V::integer(2), V::real(1.0), V::text(""), V::blob("")},
+        {V::null(), V::null(), V::null(), V::null()},
+        {V::integer(0), V::real(0.0), V::text(""), V::blob("")},
+        {V::real(1.0), V::integer(1), V::blob(""), V::text("")},
+        {V::real(1.0), V::integer(1), V::blob("ab"), V::text("ab")},
+        {V::real(1.0), V::integer(1), V::text("ab"), V::blob("ab")},
+        {V::text("1"), V::text("0.5"), V::text(std::string("a\0b", 3)), V::blob(std::string(70000, 'x'))},
+        {V::text("1"), V::text("0.5"), V::text(std::string("a\0c", 3)), V::blob(std::string(70000, 'x') + "y")},
+    };
+    // A table without column types keeps every value as it was bound.
+    run("CREATE TABLE u (id integer primary key,i,r,t,b)");
+    Statement insert = db_.prepare("INSERT INTO u (i,r,t,b) VALUES (?,?,?,?)");
+    insert.rememberBindings();
+    for (const auto& row : rows) {
+        for (int p = 0; p < 4; ++p) ASSERT_TRUE(row[static_cast<std::size_t>(p)].bind(insert, p + 1));
+        ASSERT_TRUE(insert.insert());
+        ASSERT_TRUE(insert.reset());
+    }
+    Statement select = db_.prepare("SELECT i,r,t,b FROM u ORDER BY id");
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        ASSERT_TRUE(select.step().isRow());
+        for (int c = 0; c < 4; ++c) EXPECT_TRUE(rows[n][static_cast<std::size_t>(c)].readBy(select, c)) << "row " << n << " column " << c;
+    }
+    EXPECT_TRUE(select.step().isDone());
+}
+
+// SQLite takes no bind while a statement runs, nor after its last step until a reset: a
+// remembered statement refuses such a bind too, even of the value it holds, and keeps what it
+// had bound.
+TEST_F(DatabaseStatement, RememberedBindingsChangeOnlyWhereSQLiteTakesTheBind) {
+    Statement s = db_.prepare("SELECT ?1, ?2 FROM (SELECT 1 UNION ALL SELECT 2)");
+    s.rememberBindings();
+    ASSERT_TRUE(s.bindText(1, "a"));
+    ASSERT_TRUE(s.bindInt64(2, 7));
+    ASSERT_TRUE(s.step().isRow());
+    EXPECT_FALSE(s.bindText(1, "b")) << "while running";
+    EXPECT_FALSE(s.bindText(1, "a")) << "while running, the same value";
+    EXPECT_FALSE(s.bindInt64(2, 7)) << "while running, the same number";
+    EXPECT_EQ(s.columnText(0), "a");
+    ASSERT_TRUE(s.step().isRow());
+    EXPECT_EQ(s.columnText(0), "a");
+    EXPECT_TRUE(s.step().isDone());
+    EXPECT_FALSE(s.bindText(1, "b")) << "after the last step, before a reset";
+    ASSERT_TRUE(s.reset());
+    ASSERT_TRUE(s.step().isRow());
+    EXPECT_EQ(s.columnText(0), "a");
+    EXPECT_EQ(s.columnInt64(1), 7);
+    ASSERT_TRUE(s.reset());
+    ASSERT_TRUE(s.bindText(1, "b"));
+    ASSERT_TRUE(s.step().isRow());
+    EXPECT_EQ(s.columnText(0), "b");
+}
+
+// The bytes SQLite reads in place stay valid when the statement moves and when SQLite prepares
+// it again after a change of the schema; cleared bindings are NULL, and the value held before
+// is bound again.
+TEST_F(DatabaseStatement, RememberedBindingsSurviveAMoveARepreparationAndAClear) {
+    Statement s = db_.prepare("INSERT INTO v (t,b) VALUES (?,?)");
+    s.rememberBindings();
+    ASSERT_TRUE(s.bindText(1, std::string(40, 't')));
+    ASSERT_TRUE(s.bindBlob(2, Bytes(40, 0xB)));
+    Statement moved = std::move(s);
+    run("ALTER TABLE v ADD COLUMN z text");
+    ASSERT_TRUE(moved.insert());
+    ASSERT_TRUE(moved.reset());
+    ASSERT_TRUE(moved.clearBindings());
+    ASSERT_TRUE(moved.insert());
+    ASSERT_TRUE(moved.reset());
+    ASSERT_TRUE(moved.bindText(1, std::string(40, 't')));
+    ASSERT_TRUE(moved.bindBlob(2, Bytes(40, 0xB)));
+    ASSERT_TRUE(moved.insert());
+
+    Statement select = db_.prepare("SELECT t,b FROM v ORDER BY id");
+    for (bool bound : {true, false, true}) {
+        ASSERT_TRUE(select.step().isRow());
+        EXPECT_EQ(select.columnText(0), bound ? std::optional<std::string>(std::string(40, 't')) : std::nullopt);
+        EXPECT_EQ(select.columnBlob(1), bound ? Bytes(40, 0xB) : Bytes{});
+        EXPECT_EQ(select.columnType(1), bound ? ColumnType::Blob : ColumnType::Null);
+    }
 }

@@ -63,12 +63,14 @@ HeldStatement::Use::Use(HeldStatement& holder, Database& db) : lock_(databaseMut
     if (holder.inUse_) {
         // The same text reached again while its rows are being read: a statement of its own.
         nested_ = true;
-        own_ = db.prepare(holder.sql_);
-        statement_ = &own_;
+        own_.emplace(db.prepare(holder.sql_));
+        statement_ = &*own_;
     } else {
         Statement& kept = holder.statement_;
         if (!kept.isPrepared() || kept.connection_ != db.connection_) {
             kept = db.prepare(holder.sql_);  // a failure leaves it empty: the next use retries
+            // Every use binds every parameter: what one use bound stays for the next.
+            if (holder.keepsBindings_) kept.rememberBindings();
         }
         holder.inUse_ = true;
         statement_ = &kept;

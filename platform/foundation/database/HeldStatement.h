@@ -1,8 +1,9 @@
 #pragma once
 // A statement kept for the life of the process: prepared on its first use, reused, reset
 // (and its bindings cleared, unless it is made to keep them: every use of such a statement
-// binds every parameter its text names) after each use. Class-wide row code keeps one per
-// SQL text:
+// binds every parameter its text names, and binding the value a parameter holds from the use
+// before asks SQLite nothing, Statement::rememberBindings) after each use. Class-wide row code
+// keeps one per SQL text:
 //
 //     static platform::HeldStatement select("SELECT ... WHERE object_id=?");
 //     auto use = select.use(db);               // holds the database lock
@@ -17,6 +18,7 @@
 // finalised when that use ends, so the outer use's row is never disturbed.
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/database/DatabaseLock.h"
@@ -55,7 +57,8 @@ public:
         std::unique_lock<DatabaseMutex> lock_;
         HeldStatement* holder_ = nullptr;
         bool nested_ = false;
-        Statement own_;  // only for a nested use of the same holder
+        // Only for a nested use of the same holder (an empty statement costs an allocation).
+        std::optional<Statement> own_;
         Statement* statement_ = nullptr;
         SqlResult error_;
     };

@@ -1,6 +1,7 @@
 #include "platform/foundation/database/Statement.h"
 
 #include <climits>
+#include <cstring>
 #include <utility>
 
 #include "platform/foundation/database/DatabaseConnection.h"
@@ -26,6 +27,9 @@ Statement::Statement(Statement&& other) noexcept {
     DatabaseLock lock;
     connection_ = std::move(other.connection_);
     stmt_ = std::exchange(other.stmt_, nullptr);
+    bound_ = std::move(other.bound_);
+    boundCount_ = std::exchange(other.boundCount_, 0);
+    stepped_ = std::exchange(other.stepped_, false);
     rowColumns_ = std::exchange(other.rowColumns_, 0);
     sql_ = std::move(other.sql_);
     prepareResult_ = std::move(other.prepareResult_);
@@ -38,6 +42,9 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     finalize();
     connection_ = std::move(other.connection_);
     stmt_ = std::exchange(other.stmt_, nullptr);
+    bound_ = std::move(other.bound_);
+    boundCount_ = std::exchange(other.boundCount_, 0);
+    stepped_ = std::exchange(other.stepped_, false);
     rowColumns_ = std::exchange(other.rowColumns_, 0);
     sql_ = std::move(other.sql_);
     prepareResult_ = std::move(other.prepareResult_);
@@ -67,51 +74,97 @@ SqlResult Statement::bindResult(int code) const {
     return code == SQLITE_OK ? SqlResult::success() : failure(code);
 }
 
-SqlResult Statement::bindInt64(int index, std::int64_t value) {
+void Statement::rememberBindings() {
+    DatabaseLock lock;
+    sqlite3_stmt* s = live();
+    if (!s || bound_) return;
+    // Unknown at first: what SQLite holds is learnt from the binds made here.
+    boundCount_ = sqlite3_bind_parameter_count(s);
+    bound_ = std::make_unique<Bound[]>(static_cast<std::size_t>(boundCount_));
+}
+
+Statement::Bound* Statement::entry(int index) {
+    if (!bound_ || index < 1 || index > boundCount_) return nullptr;
+    return &bound_[static_cast<std::size_t>(index - 1)];
+}
+
+SqlResult Statement::bindNumber(int index, Bound::Kind kind, std::uint64_t bits, int (*bind)(sqlite3_stmt*, int, std::uint64_t)) {
     DatabaseLock lock;
     sqlite3_stmt* s = live();
     if (!s) return failure(SQLITE_MISUSE);
-    return bindResult(sqlite3_bind_int64(s, index, value));
+    Bound* b = entry(index);
+    // Once stepped, SQLite takes no bind until a reset: it is asked, and refuses.
+    if (b && !stepped_ && b->kind == kind && b->bits == bits) return SqlResult::success();
+    const int rc = bind(s, index, bits);
+    if (b) {
+        b->kind = rc == SQLITE_OK ? kind : Bound::Kind::Unknown;
+        b->bits = bits;
+    }
+    return bindResult(rc);
+}
+
+SqlResult Statement::bindInt64(int index, std::int64_t value) {
+    return bindNumber(index, Bound::Kind::Integer, static_cast<std::uint64_t>(value),
+                      [](sqlite3_stmt* s, int i, std::uint64_t bits) { return sqlite3_bind_int64(s, i, static_cast<std::int64_t>(bits)); });
 }
 
 SqlResult Statement::bindDouble(int index, double value) {
-    DatabaseLock lock;
-    sqlite3_stmt* s = live();
-    if (!s) return failure(SQLITE_MISUSE);
-    return bindResult(sqlite3_bind_double(s, index, value));
+    // Compared by its bits: -0.0 and 0.0 are not the same value here.
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bindNumber(index, Bound::Kind::Real, bits, [](sqlite3_stmt* s, int i, std::uint64_t b) {
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        return sqlite3_bind_double(s, i, v);
+    });
 }
 
-SqlResult Statement::bindText(int index, std::string_view utf8) {
-    DatabaseLock lock;
-    sqlite3_stmt* s = live();
-    if (!s) return failure(SQLITE_MISUSE);
-    // A null pointer would bind NULL; an empty text must stay an empty text.
-    const char* data = utf8.data() != nullptr ? utf8.data() : "";
-    return bindResult(sqlite3_bind_text64(s, index, data, utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+SqlResult Statement::bindNull(int index) {
+    return bindNumber(index, Bound::Kind::Null, 0, [](sqlite3_stmt* s, int i, std::uint64_t) { return sqlite3_bind_null(s, i); });
 }
+
+SqlResult Statement::bindText(int index, std::string_view utf8) { return bindBytes(index, utf8, true); }
 
 SqlResult Statement::bindTextOrNull(int index, const std::optional<std::string>& utf8) {
     return utf8 ? bindText(index, *utf8) : bindNull(index);
 }
 
 SqlResult Statement::bindBlob(int index, std::span<const std::uint8_t> bytes) {
+    return bindBytes(index, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), false);
+}
+
+SqlResult Statement::bindBytes(int index, std::string_view bytes, bool text) {
     DatabaseLock lock;
     sqlite3_stmt* s = live();
     if (!s) return failure(SQLITE_MISUSE);
-    // sqlite3_bind_blob binds NULL for a null pointer, so an empty blob goes as a zero blob.
-    if (bytes.empty()) return bindResult(sqlite3_bind_zeroblob(s, index, 0));
-    return bindResult(sqlite3_bind_blob64(s, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT));
+    const auto kind = text ? Bound::Kind::Text : Bound::Kind::Blob;
+    // A null pointer would bind NULL; an empty text must stay an empty text, and an empty blob
+    // goes as a zero blob.
+    const char* data = bytes.data() != nullptr ? bytes.data() : "";
+    sqlite3_destructor_type copy = SQLITE_TRANSIENT;
+    Bound* b = entry(index);
+    const bool inPlace = b && !stepped_;
+    if (inPlace) {
+        if (b->kind == kind && b->bytes == bytes) return SqlResult::success();
+        // SQLite reads the old bytes only while it runs; the bind below replaces them at once.
+        b->bytes.assign(data, bytes.size());
+        data = b->bytes.data();
+        copy = SQLITE_STATIC;
+    }
+    int rc;
+    if (text) {
+        rc = sqlite3_bind_text64(s, index, data, bytes.size(), copy, SQLITE_UTF8);
+    } else if (bytes.empty()) {
+        rc = sqlite3_bind_zeroblob(s, index, 0);
+    } else {
+        rc = sqlite3_bind_blob64(s, index, data, bytes.size(), copy);
+    }
+    if (b) b->kind = inPlace && rc == SQLITE_OK ? kind : Bound::Kind::Unknown;
+    return bindResult(rc);
 }
 
 SqlResult Statement::bindBlobOrNull(int index, const std::optional<std::vector<std::uint8_t>>& bytes) {
     return bytes ? bindBlob(index, *bytes) : bindNull(index);
-}
-
-SqlResult Statement::bindNull(int index) {
-    DatabaseLock lock;
-    sqlite3_stmt* s = live();
-    if (!s) return failure(SQLITE_MISUSE);
-    return bindResult(sqlite3_bind_null(s, index));
 }
 
 int Statement::parameterCount() const {
@@ -126,6 +179,7 @@ SqlResult Statement::step() {
     sqlite3_stmt* s = live();
     if (!s) return failure(SQLITE_MISUSE);
     rowColumns_ = 0;
+    stepped_ = true;
     int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) rowColumns_ = sqlite3_data_count(s);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) return SqlResult::success(rc);
@@ -157,6 +211,7 @@ SqlResult Statement::reset() {
     if (!s) return failure(SQLITE_MISUSE);
     // The return repeats the last step's error; the statement is reset either way.
     rowColumns_ = 0;
+    stepped_ = false;
     int rc = sqlite3_reset(s);
     return rc == SQLITE_OK ? SqlResult::success() : failure(rc);
 }
@@ -165,7 +220,10 @@ SqlResult Statement::clearBindings() {
     DatabaseLock lock;
     sqlite3_stmt* s = live();
     if (!s) return failure(SQLITE_MISUSE);
-    return bindResult(sqlite3_clear_bindings(s));
+    int rc = sqlite3_clear_bindings(s);
+    // SQLite sets every parameter to NULL.
+    for (int i = 0; i < boundCount_; ++i) bound_[static_cast<std::size_t>(i)].kind = Bound::Kind::Null;
+    return bindResult(rc);
 }
 
 int Statement::columnCount() const {
@@ -243,6 +301,10 @@ void Statement::finalize() {
     DatabaseLock lock;
     if (sqlite3_stmt* s = live()) sqlite3_finalize(s);
     stmt_ = nullptr;
+    // SQLite reads the entries' bytes no more.
+    bound_.reset();
+    boundCount_ = 0;
+    stepped_ = false;
     rowColumns_ = 0;
     if (prepareResult_.ok()) prepareResult_ = SqlResult::failure(SQLITE_MISUSE, SQLITE_MISUSE, "statement finalised");
 }

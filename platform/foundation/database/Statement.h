@@ -5,6 +5,11 @@
 // Invariant: the statement is either empty (never prepared, failed to prepare, finalised, or
 // its connection was closed) or holds a live sqlite3_stmt of an open connection. Closing the
 // connection finalises it; the object then reads as empty and every call on it fails cleanly.
+//
+// Invariant of remembered bindings (rememberBindings()): each parameter's entry is either
+// unknown or says exactly what SQLite holds for that parameter, and a remembered text or blob
+// is the very bytes SQLite reads (bound in place), so an entry changes only together with the
+// parameter: before a bind that SQLite carries out, and never while the statement runs.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -49,6 +54,11 @@ public:
     SqlResult bindBlobOrNull(int index, const std::optional<std::vector<std::uint8_t>>& bytes);
     SqlResult bindNull(int index);
     int parameterCount() const;
+    // From now on binding a parameter to the value it holds already asks SQLite nothing: a
+    // statement that binds every parameter for each row (bindings kept across resets) then
+    // binds only what differs from the row before. Texts and blobs are then copied once, into
+    // the statement's own entry, which SQLite reads in place.
+    void rememberBindings();
 
     // One step. Success is "row" (isRow()) or "done" (isDone()); anything else is a failure
     // with its code and message. Use for reading.
@@ -93,8 +103,28 @@ private:
     // that is undefined in SQLite, so it reads as NULL here.
     sqlite3_stmt* onRow(int column) const;
 
+    // What a parameter holds, when remembered.
+    struct Bound {
+        enum class Kind : std::uint8_t { Unknown, Null, Integer, Real, Text, Blob };
+        Kind kind = Kind::Unknown;
+        std::uint64_t bits = 0;  // an integer, or a real's bits
+        std::string bytes;       // a text's or blob's bytes, read by SQLite in place
+    };
+    // The entry of parameter `index` while bindings are remembered; null otherwise.
+    Bound* entry(int index);
+    // Binds an integer, a real (by its bits) or NULL through `bind`.
+    SqlResult bindNumber(int index, Bound::Kind kind, std::uint64_t bits, int (*bind)(sqlite3_stmt*, int, std::uint64_t));
+    // Binds text or blob bytes (SQLite copies them unless they are remembered).
+    SqlResult bindBytes(int index, std::string_view bytes, bool text);
+
     std::shared_ptr<detail::Connection> connection_;
     sqlite3_stmt* stmt_ = nullptr;
+    // One entry per parameter while remembered; its entries never move while the statement
+    // lives, since SQLite holds pointers to their bytes.
+    std::unique_ptr<Bound[]> bound_;
+    int boundCount_ = 0;
+    // Stepped since it was prepared or reset: SQLite takes no bind then.
+    bool stepped_ = false;
     // The columns of the row the last step gave; 0 while there is none (before a step, after
     // the last row, a failure, a reset or finalising). Every step and reset passes here, so
     // a column read asks SQLite nothing more than the value.
