@@ -44,10 +44,14 @@ void keep(const std::string& path) {
     // clock is a whole step past that change: any later change gets a later time.
     struct stat st {};
     timespec now {};
-    if (stamp && ::stat(path.c_str(), &st) == 0 && ::clock_gettime(CLOCK_REALTIME, &now) == 0) {
+    if (stamp && (::stat(path.c_str(), &st) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0)) stamp.reset();
+    if (stamp) {
         const auto age = std::chrono::seconds(now.tv_sec - st.st_ctim.tv_sec) +
                          std::chrono::nanoseconds(now.tv_nsec - st.st_ctim.tv_nsec);
-        if (age < kClockStep) {
+        if (age < std::chrono::nanoseconds::zero()) {
+            // Changed "later" than now: a clock set back. Such a time could come again.
+            stamp.reset();
+        } else if (age < kClockStep) {
             std::this_thread::sleep_for(kClockStep - age);
             if (stampOf(path) != stamp) stamp.reset();
         }
