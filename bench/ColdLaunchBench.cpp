@@ -13,9 +13,9 @@
 // median of their ratios, "idle_rss_mb" the resident size once the launched application has
 // been idle (and has given its free heap back), read from outside before it is asked to quit.
 // With PLENVIO_BENCH_BASELINE naming another build's executable (one built from main, say),
-// that one is launched in the same rounds, taking turns with this one, and its figures come
-// with "base_" before them. Each store is launched once before the rounds, so that what a
-// first launch writes (the records' GUIDs) is not measured. This build's launch must say that
+// that one is launched in the same rounds, taking turns with this one, over its own copies of
+// the two stores, and its figures come with "base_" before them. Each store is launched once
+// before the rounds, so that what a first launch writes (the records' GUIDs) is not measured. This build's launch must say that
 // its start diagram holds every object of the grid. Target: over_empty_ms under 450.
 #include <benchmark/benchmark.h>
 
@@ -35,6 +35,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchStore.h"
@@ -212,15 +213,18 @@ void BM_ColdLaunch(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdLaunch)->ArgNames({"objects"})->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// One executable's launches over the rounds.
+// One executable's launches over the rounds, each over its own copy of the two stores: what a
+// launch leaves in its store (its indexes, what it keeps for the next start) is for the next
+// launch of the same executable, as for a user who runs one of them.
 struct Side {
     std::string prefix, exe;
-    std::vector<double> empty, full, over, ratio, cpuOver;
+    std::filesystem::path empty, full;
+    std::vector<double> emptyMs, fullMs, over, ratio, cpuOver;
     double peakMb = 0, idleMb = 0, idleEmptyMb = 0;
 
     void report(benchmark::State& state) const {
-        state.counters[prefix + "empty_ms"] = median(empty);
-        state.counters[prefix + "full_ms"] = median(full);
+        state.counters[prefix + "empty_ms"] = median(emptyMs);
+        state.counters[prefix + "full_ms"] = median(fullMs);
         state.counters[prefix + "over_empty_ms"] = median(over);
         state.counters[prefix + "ratio"] = median(ratio);
         state.counters[prefix + "cpu_over_empty_ms"] = median(cpuOver);
@@ -235,24 +239,42 @@ void BM_LaunchAgainstEmpty(benchmark::State& state) {
         state.SkipWithError("the application is not built beside the benchmarks");
         return;
     }
-    std::vector<Side> sides{Side{"", application().string()}};
-    if (const char* base = std::getenv(kBaselineVariable); base != nullptr && *base != '\0') {
-        if (!std::filesystem::exists(base)) {
-            state.SkipWithError("the baseline executable named in PLENVIO_BENCH_BASELINE is missing");
-            return;
-        }
-        sides.push_back(Side{"base_", base});
-    }
     // Two stores side by side: a first launch's content alone, and the grid as start diagram
     // (made in the home set last).
     bench::Home emptyHome{"plenvio-launch-empty-bench"};
     bench::Home full{"plenvio-launch-full-bench"};
     bench::saveNumberedGridStore(kGridObjects, true);
-    const std::filesystem::path& empty = emptyHome.dir;
+    std::vector<Side> sides{Side{"", application().string(), emptyHome.dir, full.dir}};
+    // The baseline's copies, removed with the bench's homes.
+    struct Copies {
+        std::vector<std::filesystem::path> dirs;
+        ~Copies() {
+            std::error_code ec;
+            for (const auto& d : dirs) std::filesystem::remove_all(d, ec);
+        }
+    } copies;
+    if (const char* base = std::getenv(kBaselineVariable); base != nullptr && *base != '\0') {
+        if (!std::filesystem::exists(base)) {
+            state.SkipWithError("the baseline executable named in PLENVIO_BENCH_BASELINE is missing");
+            return;
+        }
+        Side side{"base_", base, emptyHome.dir.string() + "-base", full.dir.string() + "-base"};
+        for (const auto& [from, to] : {std::pair{emptyHome.dir, side.empty}, std::pair{full.dir, side.full}}) {
+            std::error_code ec;
+            std::filesystem::remove_all(to, ec);
+            copies.dirs.push_back(to);
+            std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, ec);
+            if (ec) {
+                state.SkipWithError(("the stores could not be copied for the baseline: " + ec.message()).c_str());
+                return;
+            }
+        }
+        sides.push_back(side);
+    }
     const std::string counted = "the start diagram holds " + std::to_string(kGridObjects) + " objects";
     for (const Side& side : sides) {
         Launch first;
-        if (!launchOnce(side.exe, empty, first) || !launchOnce(side.exe, full.dir, first)) {
+        if (!launchOnce(side.exe, side.empty, first) || !launchOnce(side.exe, side.full, first)) {
             state.SkipWithError("a first launch did not launch and quit cleanly");
             return;
         }
@@ -264,8 +286,8 @@ void BM_LaunchAgainstEmpty(benchmark::State& state) {
             Side& side = sides[(k + static_cast<size_t>(round)) % sides.size()];
             Launch e, f;
             const bool emptyFirst = round % 2 == 0;
-            bool ok = emptyFirst ? launchOnce(side.exe, empty, e) && launchOnce(side.exe, full.dir, f)
-                                 : launchOnce(side.exe, full.dir, f) && launchOnce(side.exe, empty, e);
+            bool ok = emptyFirst ? launchOnce(side.exe, side.empty, e) && launchOnce(side.exe, side.full, f)
+                                 : launchOnce(side.exe, side.full, f) && launchOnce(side.exe, side.empty, e);
             if (!ok) {
                 state.SkipWithError("the application did not launch and quit cleanly");
                 return;
@@ -274,8 +296,8 @@ void BM_LaunchAgainstEmpty(benchmark::State& state) {
                 state.SkipWithError(("the launch did not say that its start diagram holds the grid: " + f.log).c_str());
                 return;
             }
-            side.empty.push_back(e.wall);
-            side.full.push_back(f.wall);
+            side.emptyMs.push_back(e.wall);
+            side.fullMs.push_back(f.wall);
             side.over.push_back(f.wall - e.wall);
             side.ratio.push_back(e.wall > 0 ? f.wall / e.wall : 0);
             side.cpuOver.push_back(f.cpu - e.cpu);
@@ -285,8 +307,8 @@ void BM_LaunchAgainstEmpty(benchmark::State& state) {
     }
     // After the timed rounds.
     for (Side& side : sides) {
-        side.idleMb = idleResidentMb(side.exe, full.dir);
-        side.idleEmptyMb = idleResidentMb(side.exe, empty);
+        side.idleMb = idleResidentMb(side.exe, side.full);
+        side.idleEmptyMb = idleResidentMb(side.exe, side.empty);
         if (side.idleMb == 0 || side.idleEmptyMb == 0) {
             state.SkipWithError("the application did not go idle and quit cleanly on a signal");
             return;
