@@ -15,8 +15,7 @@ void LinkEndLists::clear() {
 const LinkEndLists::Ends* LinkEndLists::find(const kivObject* obj) const {
     auto it = places_.find(obj);
     if (it == places_.end()) return nullptr;
-    const uint32_t place = it->second;
-    return &blocks_[place >> kBlockBits][place & (kBlockSize - 1)];
+    return &at(it->second);
 }
 
 LinkEndLists::Ends* LinkEndLists::find(const kivObject* obj) {

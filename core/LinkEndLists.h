@@ -52,6 +52,7 @@ private:
     // The place of `obj`, a fresh one when it has none.
     uint32_t placeOf(const kivObject* obj);
     Ends& at(uint32_t place) { return blocks_[place >> kBlockBits][place & (kBlockSize - 1)]; }
+    const Ends& at(uint32_t place) const { return blocks_[place >> kBlockBits][place & (kBlockSize - 1)]; }
 
     PointerMap<const kivObject*, uint32_t> places_;
     std::vector<std::unique_ptr<Ends[]>> blocks_;

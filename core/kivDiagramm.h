@@ -591,6 +591,10 @@ private:
     // One pass over the lists for many members or links (each at most once in `links`).
     void eraseMembers(const std::unordered_set<const kivObject*>& members);
     void eraseLinks(const LinkList& links);
+    // appendLink's steps but the end lists: the link listed, owed to the store, and (when new
+    // to the diagram) given its entry, its place in the link grid and in the content extent.
+    // Its entry, or nullptr for a link listed already.
+    LinkEntry* enterLink(const std::shared_ptr<kivLink>& link);
     // Files the link under its ends; `entry` is its entry in linkEntries_, with its order set.
     // `last` when the link comes after every link indexed (appended), so no place is searched.
     void indexLinkEnds(const std::shared_ptr<kivLink>& link, LinkEntry& entry, bool last);

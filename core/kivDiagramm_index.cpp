@@ -376,17 +376,20 @@ void dropEnd(LinkEndLists& ends, const kivObject* obj, const kivLink* link, uint
 
 }  // namespace
 
-void kivDiagramm::appendLink(const std::shared_ptr<kivLink>& link) {
-    ++linkEndsRevision_;
+kivDiagramm::LinkEntry* kivDiagramm::enterLink(const std::shared_ptr<kivLink>& link) {
     const uint64_t key = kivLinks_.push_back(link);
     saveSet_.add(*link);
     // A link listed twice is indexed once, at its first place.
-    auto [entry, fresh] = linkEntries_.try_emplace(link.get(), LinkEntry{key, nullptr, nullptr});
-    if (fresh) {
-        indexLinkEnds(link, entry->second, true);
-        if (linkGrid_) linkGrid_->insert(link.get(), key);
-        if (contentExtent_) contentExtent_->putLink(link.get(), link->bounds());
-    }
+    auto [entry, fresh] = linkEntries_.try_emplace(link.get(), LinkEntry{key, link->from().get(), link->to().get()});
+    if (!fresh) return nullptr;
+    if (linkGrid_) linkGrid_->insert(link.get(), key);
+    if (contentExtent_) contentExtent_->putLink(link.get(), link->bounds());
+    return &entry->second;
+}
+
+void kivDiagramm::appendLink(const std::shared_ptr<kivLink>& link) {
+    ++linkEndsRevision_;
+    if (LinkEntry* entry = enterLink(link)) indexLinkEnds(link, *entry, true);
 }
 
 void kivDiagramm::appendLinks(const LinkList& coming) {
@@ -407,18 +410,10 @@ void kivDiagramm::appendLinks(const LinkList& coming) {
         // ahead is started early, so that the reads overlap.
         if (i + kAhead < coming.size()) linkEntries_.prefetch(coming[i + kAhead].get());
         const auto& link = coming[i];
-        bool isNew = false;
-        if (link) {
-            const uint64_t key = kivLinks_.push_back(link);
-            saveSet_.add(*link);
-            const kivObject* from = link->from().get();
-            isNew = linkEntries_.try_emplace(link.get(), LinkEntry{key, from, link->to().get()}).second;
-            if (isNew) {
-                if (completion_ && from) completion_->touched(from);
-                if (linkGrid_) linkGrid_->insert(link.get(), key);
-                if (contentExtent_) contentExtent_->putLink(link.get(), link->bounds());
-            }
-        }
+        const LinkEntry* entry = link ? enterLink(link) : nullptr;
+        const bool isNew = entry != nullptr;
+        // The source's outputs changed, and so may its completion weight.
+        if (entry && completion_ && entry->from) completion_->touched(entry->from);
         if (allFresh && !isNew) {
             allFresh = false;
             fresh.assign(coming.begin(), coming.begin() + static_cast<std::ptrdiff_t>(i));
