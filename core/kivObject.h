@@ -280,7 +280,9 @@ public:
     std::string codingClassName() const override { return "kivObject"; }
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     bool initWithCoder(platform::KeyedUnarchiver& coder) override;
-    // Makes the record classes known to the unarchiver (done once, on first construction).
+    // Makes core's record classes known to the unarchiver (done once, on first construction);
+    // the typed classes above core register with their rows of the type table
+    // (core/ObjectTypes.h).
     static void registerCodingClasses();
     virtual void encodeDrillDownWithCoder(platform::KeyedArchiver& coder);
     virtual void decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder);

@@ -14,6 +14,8 @@ class kivFolderVersion;
 
 class kivFolder : public kivObject {
 public:
+    // Its rows of the type table and its archive name (core/ObjectTypes.h).
+    static void registerType();
     using VersionList = std::vector<std::shared_ptr<kivFolderVersion>>;
 
     std::string codingClassName() const override { return "kivFolder"; }
