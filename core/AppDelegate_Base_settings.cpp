@@ -4,6 +4,7 @@
 #include "core/AppDelegate_Base.h"
 #include "core/DatabaseSchema.h"
 #include "core/ErrorTexts.h"
+#include "core/LaunchSteps.h"
 #include "core/RowTable.h"
 #include "core/SaveJournal.h"
 #include "core/StoredReports.h"
@@ -11,8 +12,6 @@
 #include "core/kivMaterialResource.h"
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
-#include "execution/kivTaskQueueManager.h"
-#include "objects/kivStylesManager.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
@@ -218,9 +217,8 @@ void AppDelegate_Base::saveState() {
         if (row == RowWrite::NotPrepared) return;
     }
 
-    kivTaskQueueManager::saveState();
+    launchSteps().stateSaved();
     storedReports().save();
-    kivStylesManager::saveStyles();
 }
 
 void AppDelegate_Base::setIsGrid(bool v) {

@@ -27,7 +27,6 @@
 #include "core/kivObjectSet.h"
 #include "execution/kivTaskQueueManager.h"
 #include "execution/kivTiming.h"
-#include "objects/kivFolder.h"
 #include "objects/kivGroup.h"
 #include "platform/foundation/runtime/NotificationQueue.h"
 #include "scheduling/calendars/kivCalendar.h"
@@ -297,7 +296,8 @@ int32_t kivDiagramm::syncMode() {
     if (kivID_ == 1) {
         return diagramSharing().isOn() ? SyncModeCatalog : SyncModeNone;
     }
-    if (auto folder = std::dynamic_pointer_cast<kivFolder>(parent())) return folder->syncMode();
+    // A folder keeps its sharing mode in altCount (objects/kivFolder.h).
+    if (auto p = parent(); p && p->kivType() == ObjectTypeFolder) return static_cast<int32_t>(p->altCount());
     return SyncModeNone;
 }
 

@@ -161,14 +161,28 @@ bool kivObject::kivTypeCanDrillDown(int32_t code) {
     return e ? e->row.canDrillDown : true;
 }
 
-std::shared_ptr<kivObject> kivObject::kivObjectByType(int32_t code, platform::RecordArena* arena) {
+namespace {
+
+// Two phases: the class of the code made (in `arena` when given), then its initialiser.
+std::shared_ptr<kivObject> makeOfType(int32_t code, platform::RecordArena* arena, const OptString& name,
+                                      const platform::Rect& rect) {
     const objecttypes::Entry* e = objecttypes::find(code);
     if (e == nullptr || e->make == nullptr) return nullptr;
     std::shared_ptr<kivObject> made = e->make(arena);
-    made->init();
+    made->initWithName(name, rect);
     // Classes that serve several codes start at their first one.
-    if (kivTypeCanChange(code)) made->setKivType(code);
+    if (kivObject::kivTypeCanChange(code)) made->setKivType(code);
     return made;
+}
+
+}  // namespace
+
+std::shared_ptr<kivObject> kivObject::kivObjectByType(int32_t code, platform::RecordArena* arena) {
+    return makeOfType(code, arena, std::nullopt, platform::Rect{});
+}
+
+std::shared_ptr<kivObject> makeRecordOfType(int32_t code, const OptString& name, const platform::Rect& rect) {
+    return makeOfType(code, nullptr, name, rect);
 }
 
 std::optional<int32_t> kivObject::kivTypeForClass(int32_t code, const kivObject& record) {

@@ -29,7 +29,7 @@ public:
     void copyFinished(const std::shared_ptr<kivObject>& made) override;
     OptString stringA() override { return kivDrillDownGUID(); }
     OptString kivDrillDownGUID();
-    void setKivDrillDownGUID(const OptString& guid);
+    void setKivDrillDownGUID(const OptString& guid) override;
     uint64_t drillDownID() override;
     OptString kivRefGUID() override;
     std::string folderName() override { return name_.value_or(""); }
@@ -62,7 +62,7 @@ public:
     bool isTiming() const;
     bool isUseTiming() const { return isTiming(); }
     void setIsTiming(bool v);
-    void setIsUseTiming(bool v);
+    void setIsUseTiming(bool v) override;
 
     // ---- versions ----
     const std::optional<VersionList>& versions() const { return versions_; }
