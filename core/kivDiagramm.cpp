@@ -21,6 +21,7 @@
 #include "core/RowSupport.h"
 #include "core/SaveJournal.h"
 #include "core/TreeWalk.h"
+#include "core/WorkCalendars.h"
 #include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivLink.h"
@@ -29,7 +30,6 @@
 #include "execution/kivTiming.h"
 #include "objects/kivGroup.h"
 #include "platform/foundation/runtime/NotificationQueue.h"
-#include "scheduling/calendars/kivCalendar.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ void kivDiagramm::addMember(const std::shared_ptr<kivObject>& obj, bool isLoad, 
         if (!obj->isSkipClass() && !obj->calendar()) {
             auto holder = parent();
             auto c = holder ? holder->calendar() : nullptr;
-            if (!c) c = kivCalendar::defaultCalendar();
+            if (!c) c = workCalendars().defaultCalendar();
             if (c) obj->setCalendar(c);
         }
         if (auto g = std::dynamic_pointer_cast<kivGroup>(obj)) {

@@ -2,10 +2,10 @@
 // safety buffer.
 #include "core/kivMaterialUsage.h"
 
+#include "core/WorkCalendars.h"
 #include "core/kivMaterialResource.h"
 #include "core/kivObject.h"
 #include "objects/ColorIdentifiers.h"
-#include "scheduling/calendars/kivCalendar.h"
 
 namespace {
 
@@ -319,7 +319,8 @@ double kivMaterialUsage::iterationAmountReal(bool first) const {
 double kivMaterialUsage::amountForPeriod(double seconds, kivCalendar* calendar) const {
     if (!isRate()) return amount();
     if (amount() == 0) return 0;
-    const double unit = calendar ? calendar->workPeriodRatio(periodUnits()) : kivObject::periodRatio(periodUnits());
+    const double unit =
+        calendar ? workCalendars().workPeriodRatio(*calendar, periodUnits()) : kivObject::periodRatio(periodUnits());
     return amount() * seconds / unit;
 }
 

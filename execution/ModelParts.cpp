@@ -4,6 +4,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/LaunchSteps.h"
+#include "core/WorkCalendars.h"
 #include "core/kivDiagramm.h"
 #include "execution/kivCalendarWatch.h"
 #include "execution/kivProxy.h"
@@ -19,6 +20,7 @@
 #include "objects/kivProcess.h"
 #include "objects/kivResource.h"
 #include "objects/kivStylesManager.h"
+#include "scheduling/calendars/WorkCalendarsAnswer.h"
 #include "scheduling/kivTimeBuffer.h"
 
 namespace {
@@ -59,6 +61,7 @@ void registerModelParts() {
         kivFolder::registerType();
         kivComment::registerType();
         kivTiming::registerCodingClasses();
+        registerWorkCalendars(&workCalendarsAnswer());
         static StartList starts;
         registerLaunchSteps(&starts);
     });
