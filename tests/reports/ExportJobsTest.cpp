@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/screens/AppDelegate_Shared.h"
+#include "gantt/kivGanttCache.h"
 #include "gantt/kivGanttViewController.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/AtomicFile.h"
@@ -21,7 +22,9 @@
 #include "platform/services/mail/DesktopMailComposer.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/views/Window.h"
+#include "reports/DiagramPdfDocument.h"
 #include "reports/kivReportViewController.h"
+#include "tests/common/PdfCheck.h"
 
 namespace {
 
@@ -188,6 +191,29 @@ TEST_F(ExportJobs, EachMailCommandMakesAMessageWithItsFile) {
         }
     }
     platform::Opener::setRecording(false);
+}
+
+// Each exported PDF names what it shows in its Title, as viewers show it: the diagram, the
+// Gantt chart of the diagram, the report of the diagram.
+TEST_F(ExportJobs, ExportedPDFsCarryTheirTitle) {
+    auto report = reportScreen();
+    report->curator()->prepareReport();
+    auto gantt = kivRootViewController::initWithDiagramm<kivGanttViewController>(diagram);
+    const struct {
+        const char* what;
+        std::optional<std::vector<uint8_t>> pdf;
+        std::string title;
+    } cases[] = {
+        {"diagram", DiagramPdfDocument::makePDFData(*diagram, false, true, false), "Plan Q3"},
+        {"Gantt chart", gantt->ganttCache()->makePDFDataLandscape(false, false), "Plan Q3"},
+        {"report", report->curator()->pages(), "Plan Q3 — Register"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.pdf && !c.pdf->empty());
+        EXPECT_EQ(pdfcheck::problems(*c.pdf), std::vector<std::string>{});
+        EXPECT_EQ(reporttest::Pdf(*c.pdf).title(), c.title);
+    }
 }
 
 TEST_F(ExportJobs, AReportWithoutFieldsWritesNothing) {
