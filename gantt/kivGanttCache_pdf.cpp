@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/AppDelegate_Base.h"
+#include "core/kivDiagramm.h"
 #include "gantt/kivGanttCache.h"
 #include "platform/graphics/PdfContext.h"
 

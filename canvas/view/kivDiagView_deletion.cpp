@@ -11,7 +11,9 @@
 #include <cmath>
 
 #include "canvas/view/kivDiagView.h"
+#include "canvas/view/kivDiagViewDelegate.h"
 #include "core/kivLink.h"
+#include "core/kivObject.h"
 #include "core/kivObjectSet.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
