@@ -365,11 +365,15 @@ void kivObjectSet::moveBy(double dx, double dy, MoveWitness* witness) {
     if (d) d->resetGroups();
 }
 
+platform::Size kivObjectSet::girdOffset() const {
+    return {kivObject::toGird(static_cast<float>(rect_.x)) - static_cast<float>(rect_.x),
+            kivObject::toGird(static_cast<float>(rect_.y)) - static_cast<float>(rect_.y)};
+}
+
 void kivObjectSet::fitToGird() {
-    const double dx = kivObject::toGird(static_cast<float>(rect_.x)) - static_cast<float>(rect_.x);
-    const double dy = kivObject::toGird(static_cast<float>(rect_.y)) - static_cast<float>(rect_.y);
-    if (dx == 0 && dy == 0) return;
-    moveBy(dx, dy);
+    const platform::Size off = girdOffset();
+    if (off.width == 0 && off.height == 0) return;
+    moveBy(off.width, off.height);
 }
 
 // ---- drawing ----

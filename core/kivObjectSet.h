@@ -124,6 +124,8 @@ public:
     void moveBy(double dx, double dy, MoveWitness* witness = nullptr);
     // Moves the set so that its rectangle's origin lies on the grid.
     void fitToGird();
+    // The offset fitToGird moves by; zero when the set lies on the grid.
+    platform::Size girdOffset() const;
     const std::optional<ObjectList>& wrongObjects() const { return wrongObjects_; }
     void setWrongObjects(const std::optional<ObjectList>& v);
     bool isWrongChanged() const { return isWrongChanged_; }

@@ -204,11 +204,22 @@ void drawGanttBar(kivObject& obj, Context& ctx, kivGanttCache& cache, const Gant
 
 // ---- labels ----
 
-void drawGanttDateLabel(Context& ctx, const std::string& text, double x, double y, const platform::Size& size,
-                        int32_t color) {
+// A date label keeps this far from the graph's edges; one wider than the room it is given is
+// cut with an ellipsis rather than by the edge.
+constexpr double kLabelEdge = 4;
+
+// Draws the label at x, at most `room` wide, on its background (2 points wider on each side);
+// answers the width drawn.
+double drawGanttDateLabel(Context& ctx, const std::string& text, double x, double y, const platform::Size& size,
+                          double room, int32_t color) {
+    const bool cut = size.width > room;
+    const double width = cut ? std::max(room, 0.0) : size.width;
     ctx.setFillColor(ganttLabelBackground());
-    ctx.fillRect(Rect{x - 2, y - 3, size.width + 4, size.height});
-    ctx.drawText(text, Rect{x, y - 3, size.width, size.height}, Font::systemFont(10), kivObject::getColor(color).color);
+    ctx.fillRect(Rect{x - 2, y - 3, width + 4, size.height});
+    ctx.drawText(text, Rect{x, y - 3, width, size.height}, Font::systemFont(10), kivObject::getColor(color).color,
+                 platform::gfx::TextAlignment::Left,
+                 cut ? platform::gfx::LineBreakMode::TruncateTail : platform::gfx::LineBreakMode::WordWrap);
+    return width;
 }
 
 void drawGanttEndLabel(Context& ctx, kivGanttCache& cache, const GanttBar& bar, GanttRowExtents& ext) {
@@ -217,8 +228,8 @@ void drawGanttEndLabel(Context& ctx, kivGanttCache& cache, const GanttBar& bar, 
     if (!text) return;
     const auto size = platform::gfx::measureText(*text, Font::systemFont(10));
     const double x = bar.x1 + 9;
-    drawGanttDateLabel(ctx, *text, x, bar.y, size, bar.dateColor);
-    ext.widenRight(x + size.width + 2);
+    const double width = drawGanttDateLabel(ctx, *text, x, bar.y, size, cache.scaleWidth() - 12 - kLabelEdge - x, bar.dateColor);
+    ext.widenRight(x + width + 2);
 }
 
 void drawGanttStartLabel(kivObject& obj, Context& ctx, kivGanttCache& cache, const GanttBar& bar,
@@ -245,8 +256,8 @@ void drawGanttStartLabel(kivObject& obj, Context& ctx, kivGanttCache& cache, con
     }
     if (!text) return;
     const auto size = platform::gfx::measureText(*text, Font::systemFont(10));
-    const double x = bar.x0 - size.width - 9;
-    drawGanttDateLabel(ctx, *text, x, bar.y, size, bar.dateColor);
+    const double x = std::max(bar.x0 - size.width - 9, kLabelEdge);
+    drawGanttDateLabel(ctx, *text, x, bar.y, size, bar.x0 - 9 - x, bar.dateColor);
     ext.widenLeft(x - 2);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/AppDelegate_Base.h"
+#include "core/kivDiagramm.h"
 #include "gantt/kivGanttCache.h"
 #include "platform/graphics/PdfContext.h"
 
@@ -57,6 +58,7 @@ std::optional<std::vector<uint8_t>> kivGanttCache::makePDFDataLandscape(bool lan
     print.indexArrowsByPage();
 
     platform::gfx::PdfContext ctx(platform::Rect{0, 0, paper.width, paper.height});
+    ctx.setTitle(diagramm_->name().value_or(""));
     // A chart without rows or sections still prints its header and scale on one page.
     const int64_t pages = std::max<int64_t>(print.totalPages(), 1);
     for (int64_t p = 0; p < pages; ++p) {

@@ -146,7 +146,9 @@ void kivGanttTipPanelView::drawRect(Context& ctx, const Rect&) {
     const Rect b = bounds();
     const double w = b.width, h = b.height;
     ctx.save();
-    ctx.setFillColor(Color{0, 0, 0, 0.8});
+    // Opaque, the grey that black at 0.8 gives over the chart's white: the rows it lies over
+    // would show their names through its own texts and buttons.
+    ctx.setFillColor(Color{0.2, 0.2, 0.2, 1});
     ctx.fillRect(b);
     ctx.setLineWidth(1);
     ctx.setLineDash(0, {});

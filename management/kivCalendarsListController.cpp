@@ -117,23 +117,29 @@ std::shared_ptr<TableViewCell> kivCalendarsListController::cellForRow(TableView&
     auto cell = tableView.dequeueReusableCell(kCellIdentifier);
     if (!cell) cell = std::make_shared<TableViewCell>(CellStyle::Default, kCellIdentifier);
     cell->imageView().setImage(std::nullopt);
+    // Every row shows the same accessory in editing mode as outside it (where the table would
+    // show none).
+    auto accessory = [&cell](AccessoryType type) {
+        cell->setAccessoryType(type);
+        cell->setEditingAccessoryType(type);
+    };
     const auto defaultCalendar = kivCalendar::defaultCalendar();
     const auto checked = checked_.lock();
     if (indexPath.section == nativeSection()) {
         cell->textLabel().setText(platform::localized("Natural calendar"));
-        cell->setAccessoryType(!checked && !defaultCalendar ? AccessoryType::Checkmark : AccessoryType::None);
+        accessory(!checked && !defaultCalendar ? AccessoryType::Checkmark : AccessoryType::None);
         return cell;
     }
     if (indexPath.section == extendedSection()) {
         cell->textLabel().setText(platform::localized("Duplicate calendar"));
-        cell->setAccessoryType(AccessoryType::DisclosureIndicator);
+        accessory(AccessoryType::DisclosureIndicator);
         return cell;
     }
     const auto& calendars = kivCalendar::calendars();
     const bool picking = !isEditing() && kivDelegate();
     if (indexPath.row >= static_cast<long>(calendars.size())) {
         cell->textLabel().setText(platform::localized("New calendar"));
-        cell->setAccessoryType(picking ? AccessoryType::None : AccessoryType::DisclosureIndicator);
+        accessory(picking ? AccessoryType::None : AccessoryType::DisclosureIndicator);
         return cell;
     }
     const auto& calendar = calendars[static_cast<size_t>(indexPath.row)];
@@ -141,9 +147,9 @@ std::shared_ptr<TableViewCell> kivCalendarsListController::cellForRow(TableView&
     cell->imageView().setImage(calendar->icon());
     if (picking) {
         const auto& marked = checked ? checked : defaultCalendar;
-        cell->setAccessoryType(marked == calendar ? AccessoryType::Checkmark : AccessoryType::None);
+        accessory(marked == calendar ? AccessoryType::Checkmark : AccessoryType::None);
     } else {
-        cell->setAccessoryType(AccessoryType::DisclosureIndicator);
+        accessory(AccessoryType::DisclosureIndicator);
     }
     return cell;
 }

@@ -78,6 +78,7 @@ std::vector<uint8_t> DiagramPdfDocument::makePDFData(kivDiagramm& diagramm, bool
 std::vector<uint8_t> DiagramPdfDocument::makePDFData(kivDiagramm& diagramm, bool drillDowns, platform::Size pageSize,
                                              bool addBlankPage) {
     platform::gfx::PdfContext ctx(platform::Rect{0, 0, pageSize.width, pageSize.height});
+    ctx.setTitle(diagramm.name().value_or(""));
     const int64_t pages = drawPage(diagramm, ctx, drillDowns, pageSize);
     if (pages <= 1 && addBlankPage) ctx.beginPage();
     return ctx.finish();

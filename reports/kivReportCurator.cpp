@@ -28,6 +28,8 @@ constexpr double kNarrowColumn = 200;
 constexpr double kMinPageWidth = 768;
 constexpr double kLandscapeFactor = 1.5;
 constexpr platform::Size kMeasureBox{1000, 1000};
+// Between the diagram's and the report's name in the documents' title.
+constexpr const char* kTitleJoin = " — ";
 
 // Run-state filters (`filterObjectState`).
 enum ObjectStateFilter : int32_t {
@@ -259,6 +261,13 @@ platform::Size kivReportCurator::setupPageGeometry(double total) {
     return paper;
 }
 
+std::string kivReportCurator::documentTitle() const {
+    const std::string diagram = diagramm_ ? diagramm_->name().value_or("") : std::string();
+    const std::string report = report_ ? report_->name().value_or("") : std::string();
+    if (diagram.empty() || report.empty()) return diagram + report;
+    return diagram + reportcurator::kTitleJoin + report;
+}
+
 void kivReportCurator::prepareReport() {
     clearReport();
     if (!diagramm_ || !haveFields()) {
@@ -277,6 +286,7 @@ void kivReportCurator::prepareReport() {
     const platform::Size pdfPage = setupPageGeometry(total);
     auto delegate = AppDelegate_Base::sharedDelegate();
     platform::gfx::PdfContext ctx(platform::Rect{0, 0, pdfPage.width, pdfPage.height});
+    ctx.setTitle(documentTitle());
     ctx.beginPage();
     ctx.scale(1 / scale_, 1 / scale_);
     drawReport(ctx);

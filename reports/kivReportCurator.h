@@ -88,6 +88,9 @@ public:
     void deleteReport(const std::shared_ptr<kivReportDescription>& r);
     // Builds the pages on the caller's thread; ends with isNeedCalculate NO.
     void prepareReport();
+    // The title of the report's PDF and HTML documents: the diagram's name and the report's,
+    // joined by a dash, or the one that is not empty.
+    std::string documentTitle() const;
 
     // ---- cell values (kivReportCurator_values.cpp) ----
     Value field(const kivReportField& field, const std::shared_ptr<kivObject>& obj, int64_t indentLevel);

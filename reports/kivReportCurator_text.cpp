@@ -18,7 +18,9 @@ namespace reporttext {
 constexpr const char* kXMLHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report>\n";
 constexpr const char* kXMLName = "<name>%@</name>\n";
 constexpr const char* kXMLEnd = "</report>\n";
-constexpr const char* kHTMLDocument = "<html><head><meta charset=\"utf-8\"></head><body>%@</body></html>";
+// A standards-mode document with its title (a browser shows it, a validator wants it).
+constexpr const char* kHTMLDocument =
+    "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%@</title></head><body>%@</body></html>";
 constexpr const char* kHTMLTable =
     "<table border=1 cellspacing=0 cellpadding=1>\n<caption>\n<b>%@</b><br>\n<i>%@</i>\n</caption>\n";
 constexpr const char* kHTMLTableEnd = "</table>\n";
@@ -217,5 +219,7 @@ std::string kivReportCurator::htmlFromDiagramm(const std::shared_ptr<kivDiagramm
 
 std::optional<std::string> kivReportCurator::htmlFormat() {
     if (!report_ || !diagramm_ || !haveFields()) return std::nullopt;
-    return platform::format(reporttext::kHTMLDocument, htmlFromDiagramm(diagramm_, 0));
+    // A title is one line of text.
+    const std::string title = platform::replaceAll(reporttext::htmlEscape(documentTitle()), "<br>", " ");
+    return platform::format(reporttext::kHTMLDocument, title, htmlFromDiagramm(diagramm_, 0));
 }

@@ -18,6 +18,7 @@ using platform::Rect;
 using platform::Size;
 using platform::gfx::Context;
 using platform::gfx::Font;
+using platform::gfx::LineBreakMode;
 using platform::gfx::LineCap;
 using platform::gfx::TextAlignment;
 
@@ -135,11 +136,14 @@ void kivTimeBuffer::drawContent(Context& ctx, const Rect& r) {
         const Font labelFont = Font::boldSystemFont(13);
         const std::string label = platform::localized(kDateKey);
         const Size labelSize = platform::gfx::measureText(label, labelFont);
-        ctx.drawText(label, Rect{restArea.x, cursor, labelSize.width + 1, labelSize.height}, labelFont, ctx.fillColor());
-        if (auto text = dateString(objectDate(), false)) {
-            const double dx = restArea.x + labelSize.width + 3;
-            ctx.drawText(*text, Rect{dx, cursor, std::max(0.0, restArea.x + restArea.width - dx), labelSize.height},
-                         Font::systemFont(13), ctx.fillColor());
+        // A box too narrow for the whole line shows where it is cut.
+        const double room = std::max(0.0, restArea.width);
+        ctx.drawText(label, Rect{restArea.x, cursor, std::min(labelSize.width + 1, room), labelSize.height}, labelFont,
+                     ctx.fillColor(), TextAlignment::Left, LineBreakMode::TruncateTail);
+        const double dx = restArea.x + labelSize.width + 3;
+        if (auto text = dateString(objectDate(), false); text && dx < restArea.x + room) {
+            ctx.drawText(*text, Rect{dx, cursor, restArea.x + room - dx, labelSize.height}, Font::systemFont(13),
+                         ctx.fillColor(), TextAlignment::Left, LineBreakMode::TruncateTail);
         }
     }
     ctx.restore();

@@ -230,8 +230,14 @@ private:
     void runProducer(int32_t code);
     void runFinisher(int32_t code);
     // Writes the produced data to "<name>.<extension>" in the Documents folder; on failure
-    // (no data, nothing to write, the file not made) shows the alert and writes nothing.
-    void writeDataFile(const char* extension, const std::string& failTitle, const std::optional<std::string>& failMessage);
+    // (no data, nothing to write, the file not made) shows the alert, writes nothing and
+    // answers NO.
+    bool writeDataFile(const char* extension, const std::string& failTitle, const std::optional<std::string>& failMessage);
+    // A save: the file, then the document-file screen.
+    void saveDataFile(const char* extension, const std::string& failTitle);
+    // A "Mail ... as ..." command: the file, then a message with it attached (kept in the
+    // outbox, and said where, when no mail program takes it).
+    void mailDataFile(const char* extension, const std::string& failTitle, const std::string& noData);
     void mailData(const char* mimeType, const char* extension, const char* bodyFormat);
     void showAlert(const std::string& title, const std::string& message);
 

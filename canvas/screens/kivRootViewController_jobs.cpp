@@ -21,6 +21,7 @@
 #include "platform/foundation/text/Localization.h"
 #include "platform/services/mail/MailNote.h"
 #include "platform/services/print/PrintController.h"
+#include "platform/services/share/ShareSheet.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "reports/DiagramOpml.h"
@@ -50,6 +51,8 @@ constexpr const char* kMailTitle = "Mail";
 constexpr const char* kMailCanceled = "Mail canceled";
 constexpr const char* kMailNotSent = "Mail not sent";
 constexpr const char* kPVNMailBody = "Plenvio export file<br>diagram: <b>%@</b><br><i>%@</i><br>";
+// The body of the mailed PDF, CSV, XML and HTML exports.
+constexpr const char* kExportMailBody = kPVNMailBody;
 constexpr const char* kOPMLMailBody = "Plenvio OPML export file<br>diagram: <b>%@</b><br><i>%@</i><br>";
 constexpr const char* kPVNMime = "application/data";
 constexpr const char* kOPMLMime = "text/x-opml";
@@ -309,33 +312,42 @@ void kivRootViewController::showAlert(const std::string& title, const std::strin
     alert.show();
 }
 
-void kivRootViewController::writeDataFile(const char* extension, const std::string& failTitle,
+bool kivRootViewController::writeDataFile(const char* extension, const std::string& failTitle,
                                           const std::optional<std::string>& failMessage) {
     const std::string path = documentPath(diagramm_, extension);
     const std::string fileName = std::filesystem::path(path).filename().string();
     // A producer that made nothing writes nothing: an empty file would pass for an export.
     if (waitedData_ && !waitedData_->empty()) {
         auto st = platform::AtomicFile::write(path, *waitedData_);
-        if (st) {
-            openFiles(true);
-            return;
-        }
+        if (st) return true;
         // The data was made; the folder did not take it. Say why, not that there was no data.
         platform::log::error("cannot write " + path + ": " + st.error);
         showAlert(failTitle, errortext::make(errortext::kExportNotWritten, fileName,
                                              std::filesystem::path(path).parent_path().string(),
                                              errortext::reason(st.code, st.error)));
-        return;
+        return false;
     }
     showAlert(failTitle, failMessage ? platform::localized(*failMessage) : fileName);
+    return false;
 }
 
-void kivRootViewController::sendPDF() { writeDataFile(kPDF, kReportsTitle, std::string(kNoPDFData)); }
-void kivRootViewController::savePVNData() { writeDataFile(kPVD, kCantSavePVN, std::nullopt); }
-void kivRootViewController::saveOPMLData() { writeDataFile(kOPML, kCantSaveOPML, std::nullopt); }
-void kivRootViewController::sendCSVData() { writeDataFile(kCSV, kCSVTitle, std::string(kNoCSVData)); }
-void kivRootViewController::sendXMLData() { writeDataFile(kXML, kXMLTitle, std::string(kNoXMLData)); }
-void kivRootViewController::sendHTMLData() { writeDataFile(kHTML, kHTMLTitle, std::string(kNoHTMLData)); }
+void kivRootViewController::saveDataFile(const char* extension, const std::string& failTitle) {
+    if (writeDataFile(extension, failTitle, std::nullopt)) openFiles(true);
+}
+
+void kivRootViewController::mailDataFile(const char* extension, const std::string& failTitle, const std::string& noData) {
+    // The file stays in the Documents folder; the message carries it as the command says.
+    if (!writeDataFile(extension, failTitle, noData)) return;
+    const std::string name = std::string("file.") + extension;
+    mailData(platform::services::ShareSheet::mimeTypeForFile(name).c_str(), extension, kExportMailBody);
+}
+
+void kivRootViewController::sendPDF() { mailDataFile(kPDF, kReportsTitle, kNoPDFData); }
+void kivRootViewController::savePVNData() { saveDataFile(kPVD, kCantSavePVN); }
+void kivRootViewController::saveOPMLData() { saveDataFile(kOPML, kCantSaveOPML); }
+void kivRootViewController::sendCSVData() { mailDataFile(kCSV, kCSVTitle, kNoCSVData); }
+void kivRootViewController::sendXMLData() { mailDataFile(kXML, kXMLTitle, kNoXMLData); }
+void kivRootViewController::sendHTMLData() { mailDataFile(kHTML, kHTMLTitle, kNoHTMLData); }
 
 void kivRootViewController::saveLNTData() {
     if (waitedData_) {

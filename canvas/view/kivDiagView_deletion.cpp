@@ -5,12 +5,15 @@
 // Rules that hold: the candidate is the edited link, else the edited object, else the set;
 // the sheet offers exactly "Cancel" and the destructive "Delete"; either answer ends the delete
 // mode in mode 1 ("Delete" through the delete command, one undo step; "Cancel" releasing the
-// candidate). While the sheet is open the canvas stays in mode 9 with the candidate selected.
+// candidate), and the delegate is told, so the screen's mode control shows mode 1 too. While
+// the sheet is open the canvas stays in mode 9 with the candidate selected.
 #include <algorithm>
 #include <cmath>
 
 #include "canvas/view/kivDiagView.h"
+#include "canvas/view/kivDiagViewDelegate.h"
 #include "core/kivLink.h"
+#include "core/kivObject.h"
 #include "core/kivObjectSet.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
@@ -83,5 +86,7 @@ void kivDiagView::actionSheetClickedButtonAtIndex(int index) {
         deleteSelected();
     } else if (index == sheet->cancelButtonIndex()) {
         cancelCurrentMode();
+        // The delete mode has ended: the screen's mode control shows the mode in effect.
+        if (delegate_ != nullptr) delegate_->editModeChanged();
     }
 }

@@ -18,7 +18,8 @@
 //   release or cancel), whatever they do: a drag that ends in a drag-and-drill is one step
 //   with it. On what was selected before the press, the first change records it ("editing
 //   object" at the object's first move or resize, "moving selection" at the set's first
-//   move); moves that change nothing leave no step.
+//   move, or at the release's snap when no move was accepted); moves that change nothing
+//   leave no step.
 // - A cancelled touch completes nothing: no snap, no mode change.
 #include <cmath>
 
@@ -608,7 +609,15 @@ void kivDiagView::editModeEnded(Point p) {
         }
         case tmc::Action::SettleSet:
             if (editMode_ == EditModeSelectionMove) {
-                editedSet_->fitToGird();
+                // The snap moves the members and their links: a tap on a set off the grid, or a
+                // drag whose every move was refused, records it as the set's move.
+                const platform::Size snap = editedSet_->girdOffset();
+                if (isSetMoveRecorded_) {
+                    editedSet_->fitToGird();
+                } else if (snap != platform::Size{}) {
+                    isSetMoveRecorded_ = true;
+                    startMoveSelection(snap.width, snap.height);
+                }
                 moveOffset_ = {0, 0};
             }
             editedSet_->resetFrame();

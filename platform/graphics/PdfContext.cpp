@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/text/Strings.h"
 #include "platform/graphics/PdfCompression.h"
 #include "platform/graphics/PdfNumbers.h"
 #include "platform/graphics/TextLayout.h"
@@ -57,6 +58,13 @@ PdfContext::PdfContext(const Rect& documentRect, cairo_surface_t*, std::vector<s
 }
 
 PdfContext::~PdfContext() { finish(); }
+
+void PdfContext::setTitle(const std::string& title) {
+    // Cairo writes it as a PDF text string (escaped, or UTF-16 beyond printable ASCII); a
+    // text it cannot convert would fail the whole document.
+    if (finished_ || title.empty() || !isValidUTF8(title) || title.find('\0') != std::string::npos) return;
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
+}
 
 void PdfContext::beginPage() { beginPage(Rect{0, 0, documentRect_.width, documentRect_.height}); }
 

@@ -7,6 +7,7 @@
 // Cairo prints the pages' numbers through the program's own exact printer (PdfNumbers.h) and,
 // while this context writes, deflates at a faster level (PdfCompression.h).
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/CairoContext.h"
@@ -16,9 +17,14 @@ namespace platform::gfx {
 
 class PdfContext : public CairoContext {
 public:
-    // Pages default to the document rectangle's size; no document info is written.
+    // Pages default to the document rectangle's size; no document info is written but the
+    // title, when one is set.
     explicit PdfContext(const Rect& documentRect);
     ~PdfContext() override;
+
+    // The document's Title (its info dictionary), as viewers show it; ignored once the
+    // document is finished, and when empty or not valid UTF-8.
+    void setTitle(const std::string& title);
 
     void beginPage();
     void beginPage(const Rect& pageRect);

@@ -339,6 +339,30 @@ TEST_F(DiagramScreen, SegmentsFollowTheCanvasAndSwitchItsMode) {
     EXPECT_FALSE(screen->isPadViewShown());  // view mode hides the pad the new-object segment showed
 }
 
+// Either answer to the delete prompt ends the delete mode (a tap outside the sheet counts as
+// Cancel): the mode control then shows the edit mode in effect, so the next tap is not taken
+// for a deletion it will not be.
+TEST_F(DiagramScreen, AnAnswerToTheDeletePromptShowsTheEditModeAgain) {
+    open();
+    auto canvas = screen->diagView();
+    auto target = object("My first diagram");
+    ASSERT_TRUE(target);
+    const Rect r = target->rect();
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "Delete" : "tap outside");
+        ASSERT_TRUE(driver::selectSegment(*screen->editModes(), kivDiagViewController::SegmentDelete));
+        ASSERT_TRUE(driver::tapIn(*canvas, {r.x + r.width / 2, r.y + r.height / 2}));
+        driver::settle();
+        ASSERT_NE(canvas->deleteSheet(), nullptr);
+        ASSERT_TRUE(deleting ? driver::tapAlertButton("Delete") : driver::tapOutsidePopover());
+        driver::settle();
+        EXPECT_EQ(canvas->deleteSheet(), nullptr);
+        EXPECT_EQ(canvas->editMode(), EditModeEdit);
+        EXPECT_EQ(screen->editModes()->selectedSegmentIndex(), kivDiagViewController::SegmentEdit);
+    }
+    EXPECT_FALSE(object("My first diagram"));
+}
+
 TEST_F(DiagramScreen, TheTimingModeSwapsItsButtonAndTheToolbarTint) {
     open(Idiom::Tablet, true);
     auto has = [&](const std::shared_ptr<BarButtonItem>& wanted) {

@@ -577,6 +577,65 @@ TEST_F(TouchMachine, ADraggedSelectionUndoesAndRedoesEveryRectangleAndRouteExact
     EXPECT_EQ(diagramGeometry(*d), second);
 }
 
+// A selection whose members lie off the grid (imported, or left so by a cancelled drag) is
+// snapped by the release of a gesture that moved nothing: a tap on it, or a drag whose every
+// move was refused. The snap is the set's move, one undo step of its own: undone, every
+// rectangle and route is as before the gesture; redone, as after it. On the grid the same
+// gestures change nothing and leave no step.
+TEST_F(TouchMachine, AGestureThatMovedNoSelectionUndoesItsSnapExactly) {
+    const auto ac = d->linkFrom(a, c);
+    struct Case {
+        const char* name;
+        Point offGrid;        // by which the members are put off the grid
+        bool alone;           // a alone, or a and b
+        Point press, to;      // to == press is a tap; else the finger's one refused move
+    };
+    const Point inA{120, 120};
+    for (const Case& k : {Case{"a tap on two", {3, 4}, false, inA, inA}, Case{"a tap on one", {-2, 3}, true, inA, inA},
+                          Case{"a refused drag", {3, 4}, true, inA, {120, 380}},
+                          Case{"a tap on the grid", {0, 0}, false, inA, inA},
+                          Case{"a refused drag on the grid", {0, 0}, true, inA, {120, 380}}}) {
+        SCOPED_TRACE(k.name);
+        canvas->edit();
+        MenuController::shared().setMenuVisible(false);
+        for (const auto& [o, home] : {std::pair{a, Rect{112, 112, 150, 100}}, std::pair{b, Rect{412, 112, 150, 100}}})
+            ASSERT_TRUE(d->sizeObject(o, home.offset(k.offGrid.x, k.offGrid.y), false));
+        drag({100, 100}, k.alone ? Point{300, 240} : Point{600, 240});
+        ASSERT_NE(canvas->editedSet(), nullptr);
+        ASSERT_EQ(canvas->editedSet()->kivObjects().size(), k.alone ? 1u : 2u);
+        undo().removeAllActions();
+        const DiagramGeometry before = diagramGeometry(*d);
+        const Rect setBefore = canvas->editedSet()->rect();
+
+        down(k.press);
+        ASSERT_EQ(canvas->editMode(), EditModeSelectionMove);
+        if (k.to != k.press) {
+            move(k.to);
+            ASSERT_EQ(a->rect(), before.rects[0]) << "the move is refused";
+        }
+        up(k.to);
+        ASSERT_EQ(canvas->editMode(), EditModeEdit);
+        const DiagramGeometry after = diagramGeometry(*d);
+        if (k.offGrid == Point{}) {
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(undo().undoCount(), 0u);
+            continue;
+        }
+        for (const auto& o : canvas->editedSet()->kivObjects()) EXPECT_EQ(o->rect(), kivObject::fitRectToGird(o->rect()));
+        EXPECT_NE(after.routes, before.routes);
+        ASSERT_EQ(undo().undoCount(), 1u);
+        EXPECT_EQ(undo().undoActionName(), "moving selection");
+        undoStep();
+        EXPECT_EQ(diagramGeometry(*d), before);
+        ASSERT_NE(canvas->editedSet(), nullptr);
+        EXPECT_EQ(canvas->editedSet()->rect(), setBefore);
+        redoStep();
+        EXPECT_EQ(diagramGeometry(*d), after);
+        undoStep();
+    }
+    EXPECT_EQ(d->kivLinks().back(), ac);
+}
+
 TEST_F(TouchMachine, InModeOneATapAddsAnObjectToTheSetAndEmptySpaceDropsIt) {
     drag({100, 100}, {300, 240});
     ASSERT_NE(canvas->editedSet(), nullptr);

@@ -11,7 +11,9 @@
 #include "core/kivLink.h"
 #include "core/kivWorkResource.h"
 #include "objects/ColorIdentifiers.h"
+#include "platform/graphics/Font.h"
 #include "platform/graphics/RecordingContext.h"
+#include "platform/graphics/Text.h"
 
 using gantttest::GanttTest;
 using gantttest::kPlan;
@@ -233,6 +235,52 @@ TEST_F(GanttDrawing, DateLabels) {
     ctx.clear();
     draw(second);
     EXPECT_TRUE(ctx.ops("drawText").empty());
+}
+
+// Labels with the time in them (a day scale of over 90 points a day) are wider than the room
+// a bar near either edge of the graph leaves: each stays inside the graph, 4 points from its
+// edges, next to its bar, and one that does not fit whole ends in an ellipsis.
+TEST_F(GanttTest, DateLabelsStayInsideTheGraphOrEndInAnEllipsis) {
+    timing(object("Frame"), kReal, at(2026, 3, 2), at(2026, 3, 6), 1);
+    auto cache = chart();
+    ASSERT_GT(cache->scaleUnitWidth(), 90);
+    const double graph = cache->scaleWidth() - 12;
+    // The time at x on the scale (positions are linear in time).
+    const double t0 = at(2026, 3, 2), t1 = at(2026, 3, 5);
+    const double p0 = cache->datePosition(t0), p1 = cache->datePosition(t1);
+    auto timeAt = [&](double x) { return t0 + (x - p0) * (t1 - t0) / (p1 - p0); };
+    struct Case {
+        const char* name;
+        double x0, x1;
+        int cut;  // labels cut
+    };
+    const Case cases[] = {{"starts near the left edge", 70, 300, 1},
+                          {"ends near the right edge", 150, graph - 62, 1},
+                          {"room for both", 200, 400, 0}};
+    RecordingContext ctx;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto o = object(c.name);
+        timing(o, kReal, timeAt(c.x0), timeAt(c.x1), 1);
+        ctx.clear();
+        cache->clearSkipDates();
+        ganttDrawTiming(*o, ctx, *cache, 0, std::nullopt);
+        const auto texts = ctx.ops("drawText");
+        ASSERT_EQ(texts.size(), 2u);
+        int cut = 0;
+        for (const auto& op : texts) {
+            const double x = op.values[0], w = op.values[2], usedWidth = op.values[7];
+            const bool start = x < c.x0;
+            EXPECT_GE(x, 4 - 1e-9) << op.text;
+            EXPECT_LE(x + w, (start ? c.x0 - 9 : graph - 4) + 1e-6) << op.text;
+            const double full = platform::gfx::measureText(op.text, platform::gfx::Font::systemFont(10)).width;
+            if (usedWidth + 1e-6 < full) {
+                EXPECT_EQ(op.values[6], static_cast<double>(platform::gfx::LineBreakMode::TruncateTail)) << op.text;
+                ++cut;
+            }
+        }
+        EXPECT_EQ(cut, c.cut);
+    }
 }
 
 TEST_F(GanttDrawing, AssignmentStripWithoutBars) {

@@ -303,6 +303,31 @@ TEST_F(GanttTipScreen, RotationFitsTheTipToTheNewSize) {
     EXPECT_EQ(panel.frame().width, screen->ganttCache()->namesWidth() - 12.5);
 }
 
+// The open panel covers the rows it lies over: on the phone's narrow names column their names
+// run under its toolbar, where nothing of them may show between the trash and the card
+// buttons (the panel is opaque).
+TEST_F(GanttTipScreen, TheOpenPanelHidesTheRowsUnderIt) {
+    plan();
+    open(platform::ui::Idiom::Phone, true);
+    screen->focusToObject(diagram->kivObjects()[1]);
+    platform::ui::driver::settle();
+    ASSERT_TRUE(screen->tipView());
+    auto shot = platform::host::HeadlessHost::screenshot();
+    ASSERT_TRUE(shot);
+    const Rect panel = screen->tipView()->panel()->convertRect(screen->tipView()->panel()->bounds(), nullptr);
+    const double k = shot->scale();
+    // Under the toolbar, right of the trash button: the names of the rows below run there.
+    const Rect band{panel.x + 60, panel.y + panel.height - 42, 90, 40};
+    const auto first = shot->pixel(static_cast<int>(band.x * k), static_cast<int>(band.y * k));
+    int off = 0;
+    for (int y = static_cast<int>(band.y * k); y < static_cast<int>((band.y + band.height) * k); ++y)
+        for (int x = static_cast<int>(band.x * k); x < static_cast<int>((band.x + band.width) * k); ++x) {
+            const auto p = shot->pixel(x, y);
+            if (std::abs(p.r - first.r) > 8 || std::abs(p.g - first.g) > 8 || std::abs(p.b - first.b) > 8) ++off;
+        }
+    EXPECT_EQ(off, 0);
+}
+
 TEST_F(GanttTipScreen, LooksRightOnTablet) {
     plan();
     open(platform::ui::Idiom::Tablet, false);

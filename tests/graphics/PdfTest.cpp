@@ -219,6 +219,41 @@ TEST(Pdf, StrokesUnderATransformLookAsCairoDrawsThem) {
     }
 }
 
+// The title viewers show reads back as set, with the characters a PDF string escapes and
+// beyond ASCII, also when the pages carry links (written over cairo's finished document). An
+// empty title, or one that is not UTF-8, writes none.
+TEST(Pdf, TheTitleReadsBackAsSet) {
+    const struct {
+        std::string title;
+        bool links;
+        const char* read;  // nullptr: no title
+    } cases[] = {{"Plan", false, "Plan"},
+                 {"R&D (Q3) \\ plan", true, "R&D (Q3) \\ plan"},
+                 {"Zürich — Plan ✓", true, "Zürich — Plan ✓"},
+                 {"", false, nullptr},
+                 {"bad \xff byte", true, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        PdfContext pdf(Rect{0, 0, 100, 100});
+        pdf.setTitle(c.title);
+        pdf.beginPage();
+        if (c.links) pdf.addLinkToURL(Rect{5, 5, 10, 10}, "https://example.com/");
+        pdf.endPage();
+        const auto bytes = pdf.finish();
+        EXPECT_EQ(pdfcheck::problems(bytes), std::vector<std::string>{});
+        auto doc = PdfDocument::fromData(bytes);
+        ASSERT_TRUE(doc);
+        gchar* title = poppler_document_get_title(doc->popplerDocument());
+        if (c.read) {
+            ASSERT_NE(title, nullptr);
+            EXPECT_STREQ(title, c.read);
+        } else {
+            EXPECT_EQ(title, nullptr);
+        }
+        g_free(title);
+    }
+}
+
 TEST(Pdf, DrawingOutsideAPageIsDropped) {
     PdfContext pdf(Rect{0, 0, 100, 100});
     pdf.setFillColor(Color::black());

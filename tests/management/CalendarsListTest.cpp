@@ -118,6 +118,32 @@ TEST_F(CalendarsList, RowsInAndOutOfEditing) {
     EXPECT_EQ(chooser->chosen.size(), 2u);
 }
 
+// A row shows the same accessory in editing mode as outside it. A picker opened on an empty
+// registry (from a person's card) starts in editing mode to offer "New calendar": the natural
+// calendar chosen keeps its check mark there; calendars show the way to their editor.
+TEST_F(CalendarsList, EditingModeShowsEachRowsAccessory) {
+    auto chooser = std::make_shared<RecordingSelection>();
+    auto list = kivCalendarsListController::initWithMode(5, chooser);
+    list->view();
+    list->viewDidAppear(false);
+    ASSERT_TRUE(list->isEditing());
+    auto& table = list->tableView();
+    EXPECT_EQ(list->cellForRow(table, {0, 0})->editingAccessoryType(), AccessoryType::Checkmark);
+    add("Office");
+    const struct {
+        IndexPath row;
+        AccessoryType shown;
+    } cases[] = {{{0, 0}, AccessoryType::Checkmark},
+                 {{1, 0}, AccessoryType::DisclosureIndicator},
+                 {{1, 1}, AccessoryType::DisclosureIndicator},
+                 {{2, 0}, AccessoryType::DisclosureIndicator}};
+    for (const auto& c : cases) {
+        auto cell = list->cellForRow(table, c.row);
+        EXPECT_EQ(cell->editingAccessoryType(), c.shown) << c.row.section << "," << c.row.row;
+        EXPECT_EQ(cell->accessoryType(), c.shown) << c.row.section << "," << c.row.row;
+    }
+}
+
 TEST_F(CalendarsList, DeleteAndReAddKeepIdentifiersUnique) {
     auto list = kivCalendarsListController::initWithMode(16, {});
     list->view();

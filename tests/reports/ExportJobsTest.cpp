@@ -1,20 +1,30 @@
 // The root screen's export jobs with the real producers: files written into the Documents
 // folder, or the job's alert and no file when there is nothing (or nothing encodable).
 #include "tests/reports/ReportTestSupport.h"
+#include "tests/foundation/FileTestSupport.h"
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "core/screens/AppDelegate_Shared.h"
+#include "gantt/kivGanttCache.h"
+#include "gantt/kivGanttViewController.h"
+#include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/AtomicFile.h"
+#include "platform/foundation/files/Opener.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/text/TextEncoding.h"
+#include "platform/services/mail/DesktopMailComposer.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/views/Window.h"
+#include "reports/DiagramPdfDocument.h"
 #include "reports/kivReportViewController.h"
+#include "tests/common/PdfCheck.h"
 
 namespace {
 
@@ -64,6 +74,12 @@ protected:
         return out;
     }
 
+    // The one alert after a mailed export: where the message was kept (no mail program is set).
+    bool tookMailNote() {
+        const auto alerts = takeAlerts();
+        return alerts.size() == 1 && alerts[0].rfind("Mail|No mail program is set up", 0) == 0;
+    }
+
     std::shared_ptr<kivReportViewController> reportScreen() {
         auto screen = kivRootViewController::initWithDiagramm<kivReportViewController>(diagram);
         screen->curator()->setReport(
@@ -94,11 +110,12 @@ TEST_F(ExportJobs, ReportTextsAreWrittenInTheirEncodings) {
 
     screen->sendCSV(static_cast<uint64_t>(platform::StringEncoding::UTF8));
     finishJob();
-    EXPECT_TRUE(takeAlerts().empty());
+    EXPECT_TRUE(tookMailNote());
     EXPECT_EQ(read("Plan Q3.csv"), "Plan Q3;Register\nName\nZürich depot\n\"Build, test\"\n");
 
     screen->sendXML();
     finishJob();
+    EXPECT_TRUE(tookMailNote());
     auto xml = reporttest::parseXML(read("Plan Q3.xml"));
     ASSERT_TRUE(xml->doc);
     EXPECT_EQ(reporttest::all(xml->root(), "object").size(), 2u);
@@ -108,7 +125,95 @@ TEST_F(ExportJobs, ReportTextsAreWrittenInTheirEncodings) {
     auto html = reporttest::parseHTML(read("Plan Q3.html"));
     ASSERT_TRUE(html->doc);
     EXPECT_EQ(reporttest::content(reporttest::all(html->root(), "td").at(0)), "Zürich depot");
-    EXPECT_TRUE(takeAlerts().empty());
+    EXPECT_TRUE(tookMailNote());
+}
+
+// Every "Mail ... as ..." command makes a message with its file attached. Without a mail
+// program the message is kept in the outbox and the alert says where, naming the attachment;
+// with one, the program is handed the message and nothing more is said.
+TEST_F(ExportJobs, EachMailCommandMakesAMessageWithItsFile) {
+    using platform::services::DesktopMailComposer;
+    auto report = reportScreen();
+    report->curator()->prepareReport();
+    ASSERT_TRUE(report->curator()->pages() && !report->curator()->pages()->empty());
+    auto gantt = kivRootViewController::initWithDiagramm<kivGanttViewController>(diagram);
+    auto plain = kivRootViewController::initWithDiagramm<kivRootViewController>(diagram);
+    struct Command {
+        const char* name;
+        std::function<void()> run;
+        std::string attachment, type;
+    };
+    const Command commands[] = {
+        {"Mail report as PDF", [&] { report->sendPDF(false, false); }, "Plan Q3-report.pdf", "application/pdf"},
+        {"Mail report as HTML", [&] { report->sendHTML(); }, "Plan Q3.html", "text/html"},
+        {"Mail report as CSV", [&] { report->sendCSV(static_cast<uint64_t>(platform::StringEncoding::UTF8)); },
+         "Plan Q3.csv", "text/csv"},
+        {"Mail report as XML", [&] { report->sendXML(); }, "Plan Q3.xml", "application/xml"},
+        {"Mail Gantt chart as PDF", [&] { gantt->sendPDF(false, false); }, "Plan Q3.pdf", "application/pdf"},
+        {"Mail diagram as PDF", [&] { plain->sendPDF(false, true); }, "Plan Q3.pdf", "application/pdf"},
+    };
+    auto messages = [] {
+        std::set<std::string> out;
+        if (std::filesystem::is_directory(DesktopMailComposer::outboxFolder()))
+            for (const auto& e : std::filesystem::directory_iterator(DesktopMailComposer::outboxFolder()))
+                out.insert(e.path().string());
+        return out;
+    };
+    platform::Opener::setRecording(true);
+    for (const bool program : {false, true}) {
+        if (program) {
+            platform::UserDefaults::standard().setObject(std::vector<std::string>{"mailer", "%f"},
+                                                         platform::services::kMailProgramKey);
+        } else {
+            platform::UserDefaults::standard().removeObjectForKey(platform::services::kMailProgramKey);
+        }
+        for (const auto& c : commands) {
+            SCOPED_TRACE(std::string(c.name) + (program ? " with a mail program" : " without one"));
+            const auto before = messages();
+            c.run();
+            finishJob();
+            std::vector<std::string> made;
+            for (const auto& m : messages())
+                if (!before.count(m)) made.push_back(m);
+            ASSERT_EQ(made.size(), 1u);
+            const std::string text = plenvio_test::readText(made[0]);
+            EXPECT_NE(text.find("filename=\"" + c.attachment + "\""), std::string::npos);
+            EXPECT_NE(text.find("Content-Type: " + c.type), std::string::npos);
+            if (program) {
+                EXPECT_TRUE(takeAlerts().empty());
+                ASSERT_FALSE(platform::Opener::recorded().empty());
+                EXPECT_EQ(platform::Opener::recorded().back(), "mailer " + made[0]);
+            } else {
+                EXPECT_EQ(takeAlerts(), (std::vector<std::string>{"Mail|No mail program is set up: the message was saved as " +
+                                                                  made[0] + ", with " + c.attachment +
+                                                                  " attached inside it."}));
+            }
+        }
+    }
+    platform::Opener::setRecording(false);
+}
+
+// Each exported PDF names what it shows in its Title, as viewers show it: the diagram, the
+// Gantt chart of the diagram, the report of the diagram.
+TEST_F(ExportJobs, ExportedPDFsCarryTheirTitle) {
+    auto report = reportScreen();
+    report->curator()->prepareReport();
+    auto gantt = kivRootViewController::initWithDiagramm<kivGanttViewController>(diagram);
+    const struct {
+        const char* what;
+        std::optional<std::vector<uint8_t>> pdf;
+        std::string title;
+    } cases[] = {
+        {"diagram", DiagramPdfDocument::makePDFData(*diagram, false, true, false), "Plan Q3"},
+        {"Gantt chart", gantt->ganttCache()->makePDFDataLandscape(false, false), "Plan Q3"},
+        {"report", report->curator()->pages(), "Plan Q3 — Register"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.pdf && !c.pdf->empty());
+        EXPECT_EQ(pdfcheck::problems(*c.pdf), std::vector<std::string>{});
+        EXPECT_EQ(reporttest::Pdf(*c.pdf).title(), c.title);
+    }
 }
 
 TEST_F(ExportJobs, AReportWithoutFieldsWritesNothing) {
@@ -128,7 +233,7 @@ TEST_F(ExportJobs, DiagramPDFAndOutlineFiles) {
     diagram->kivObjects()[0]->setIsNeedSave(true);
     screen->sendPDF(false, true);
     finishJob();
-    EXPECT_TRUE(takeAlerts().empty());
+    EXPECT_TRUE(tookMailNote());
     const std::string pdfText = read("Plan Q3.pdf");
     reporttest::Pdf pdf(std::vector<uint8_t>(pdfText.begin(), pdfText.end()));
     ASSERT_EQ(pdf.pages(), 1);
@@ -165,6 +270,6 @@ TEST_F(ExportJobs, AFileTheFolderRefusesIsToldWithTheReason) {
     platform::AtomicFile::setFaultHook(nullptr);
     screen->sendCSV(static_cast<uint64_t>(platform::StringEncoding::UTF8));
     finishJob();
-    EXPECT_TRUE(takeAlerts().empty());
+    EXPECT_TRUE(tookMailNote());
     EXPECT_TRUE(std::filesystem::exists(document("Plan Q3.csv")));
 }

@@ -173,6 +173,13 @@ struct Pdf {
         g_object_unref(p);
         return {w, h};
     }
+    // The document's Title; empty when it has none.
+    std::string title() const {
+        gchar* t = doc ? poppler_document_get_title(doc) : nullptr;
+        std::string s = t ? t : "";
+        g_free(t);
+        return s;
+    }
     std::string text(int index) const {
         PopplerPage* p = poppler_document_get_page(doc, index);
         char* t = poppler_page_get_text(p);

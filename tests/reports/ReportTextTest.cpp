@@ -118,7 +118,10 @@ TEST_F(ReportSectionTest, PlainReportWithOnlyADrillDownsRows) {
     EXPECT_EQ(reporttest::content(reporttest::elements(children[1], "name").at(0)), "Holder");
 
     const std::string html = cur.htmlFormat().value_or("");
-    EXPECT_EQ(html.rfind("<html><head><meta charset=\"utf-8\"></head><body><br>\n<table", 0), 0u);
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Plan — Jobs</title></head>"
+                         "<body><br>\n<table",
+                         0),
+              0u);
 }
 
 TEST_F(ReportTest, NamesWithMarkupStayTextInEveryFormat) {
@@ -143,6 +146,11 @@ TEST_F(ReportTest, NamesWithMarkupStayTextInEveryFormat) {
     EXPECT_TRUE(reporttest::all(html->root(), "draft").empty());
     EXPECT_TRUE(reporttest::all(html->root(), "x").empty());
     EXPECT_TRUE(reporttest::all(html->root(), "bold").empty());
+    // A standards-mode document whose title names the diagram and the report, as text.
+    ASSERT_TRUE(html->doc->intSubset);
+    EXPECT_EQ(reporttest::name(reinterpret_cast<xmlNodePtr>(html->doc->intSubset)), "html");
+    EXPECT_EQ(html->doc->intSubset->ExternalID, nullptr);
+    EXPECT_EQ(reporttest::content(reporttest::all(html->root(), "title").at(0)), "R&D <draft> \"v2\" — Q&A <x>");
     auto caption = reporttest::all(html->root(), "caption").at(0);
     EXPECT_EQ(reporttest::content(reporttest::all(caption, "b").at(0)), "R&D <draft> \"v2\"");
     EXPECT_EQ(reporttest::content(reporttest::all(caption, "i").at(0)), "Q&A <x>");

@@ -1,7 +1,9 @@
 #include "gantt/GanttRows.h"
 #include "gantt/kivGanttCacheItem.h"
 #include "objects/ColorIdentifiers.h"
+#include "platform/graphics/Font.h"
 #include "platform/graphics/RecordingContext.h"
+#include "platform/graphics/Text.h"
 #include "scheduling/analysis/kivFeverChartData.h"
 #include "tests/scheduling/AnalysisTestSupport.h"
 
@@ -180,6 +182,37 @@ TEST_F(TimeBufferTest, ConsumptionMarkerFollowsTheUseLevelWithinTheBar) {
         EXPECT_EQ(rects[0].values, (std::vector<double>{53, 18, 50, 6}));
         EXPECT_EQ(rects[1].values, (std::vector<double>{3, 18, 24, 6}));
         EXPECT_EQ(rects[2].values, (std::vector<double>{28, 18, 24, 6}));
+    }
+}
+
+// The date line under the remaining time: whole where the box is wide enough, else cut with
+// an ellipsis within the content area, never cut mid-character at the box's edge.
+TEST_F(TimeBufferTest, TheDateLineIsWholeOrEndsInAnEllipsis) {
+    const std::string date = *kivObject::dateString(monday(11), false);
+    for (const double width : {360.0, 150.0, 90.0}) {
+        SCOPED_TRACE(width);
+        auto b = buffer("B");
+        b->setExpectedTimeDirect(8 * kHour);
+        plan(b, monday(9), monday(20));
+        b->setObjectDate(monday(11));
+        const platform::Rect content{16, 4, width - 32, 120};
+        platform::gfx::RecordingContext ctx;
+        b->drawContent(ctx, content);
+        bool sawLabel = false;
+        for (const auto& op : ctx.ops("drawText")) {
+            if (op.text != "Date" && op.text != date) continue;
+            sawLabel = sawLabel || op.text == "Date";
+            const double x = op.values[0], w = op.values[2], mode = op.values[6], usedWidth = op.values[7];
+            EXPECT_LE(x + w, content.x + content.width - 2 + 1e-9) << op.text;
+            const double whole = platform::gfx::measureText(op.text, platform::gfx::Font::systemFont(op.values[4])).width;
+            if (usedWidth + 1e-6 < whole) {
+                EXPECT_EQ(mode, static_cast<double>(platform::gfx::LineBreakMode::TruncateTail)) << op.text;
+            }
+            if (width == 360.0 && op.text == date) {
+                EXPECT_GE(usedWidth + 1e-6, whole);
+            }
+        }
+        EXPECT_TRUE(sawLabel);
     }
 }
 

@@ -295,15 +295,14 @@ protected:
         clickRowWithText(row);
     }
 
-    // A written file shows in the file list with its share sheet in front: Escape puts the
-    // sheet away, a second Escape closes the list.
-    void closeFileList() {
-        ASSERT_NE(delegate_->diagCont()->presentedViewController(), nullptr);
-        EXPECT_EQ(AlertController::visibleAlerts().size(), 1u);
+    // A mailed file: with no mail program set, the message is kept in the outbox and the note
+    // that says where is in front; Escape puts it away and nothing else is open.
+    void closeMailNote() {
+        const auto alerts = AlertController::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0]->message().rfind("No mail program is set up", 0), 0u) << alerts[0]->message();
         pressKey(SDLK_ESCAPE);
         EXPECT_TRUE(AlertController::visibleAlerts().empty());
-        EXPECT_NE(delegate_->diagCont()->presentedViewController(), nullptr);
-        pressKey(SDLK_ESCAPE);
         EXPECT_EQ(delegate_->diagCont()->presentedViewController(), nullptr);
     }
 
@@ -442,7 +441,7 @@ TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
     const std::string pdf = fileText(documents(".pdf").front());
     EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
     EXPECT_EQ(pdfcheck::problems(std::vector<std::uint8_t>(pdf.begin(), pdf.end())), std::vector<std::string>{});
-    closeFileList();
+    closeMailNote();
 
     // ---- the report, exported as CSV ----
     options("Reports");
@@ -464,7 +463,7 @@ TEST_F(NewUser, FromAnEmptyHomeToAPlanAndBackAfterARestart) {
     for (const auto& row : rows) cells.insert(cells.end(), row.begin(), row.end());
     for (const char* name : {"Design", "Build", "Ship"})
         EXPECT_NE(std::find(cells.begin(), cells.end(), name), cells.end()) << name;
-    closeFileList();
+    closeMailNote();
 
     // ---- a person taken from the contacts folder's card ----
     options("Work resources center");
