@@ -12,6 +12,7 @@
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "tests/common/ExpandingPlist.h"
 #include "tests/common/OddFiles.h"
@@ -31,12 +32,18 @@ std::vector<std::uint8_t> pngLike(std::size_t n) {
     return v;
 }
 
-// Runs `body` in a child process with its own fresh process state; true when it returned true.
+// The end of a turn of the main loop, where the changes made in it are written.
+void endTurn() { platform::RunLoop::main().runUntilIdle(); }
+
+// Runs `body` in a child process with its own fresh process state, which quits as the
+// application does; true when it returned true.
 bool inChildProcess(const std::function<bool()>& body) {
     pid_t pid = fork();
     if (pid == 0) {
         platform::resetProcessState();
-        _exit(body() ? 0 : 1);
+        const bool done = body();
+        UserDefaults::writeAllPending();
+        _exit(done ? 0 : 1);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -113,6 +120,7 @@ TEST(DefaultsTest, TypedValuesAreWrittenAtOnceAndReadBackByAFreshLoad) {
 
 TEST(DefaultsTest, TheFileIsAPropertyListUnderTheConfigurationFolder) {
     UserDefaults::standard().setInteger(7, "k");
+    endTurn();
     const std::string path = UserDefaults::standard().filePath();
     EXPECT_EQ(fs::path(path).parent_path(), plenvio_test::home() / "config");
     const std::string bytes = plenvio_test::readText(path);
@@ -173,6 +181,7 @@ TEST(DefaultsTest, ASuiteWrittenByOneProcessIsReadByAnother) {
     // And the other way round: what this process writes, a fresh process reads.
     suite->removeObjectForKey("focusObjectDiagamName");
     suite->setInteger(12, "focusObjectID");
+    endTurn();
     EXPECT_TRUE(inChildProcess([] {
         auto s = UserDefaults::suite(kGroup);
         return s && s->integerForKey("focusObjectID") == 12 && !s->objectIsPresent("focusObjectDiagamName");
@@ -292,6 +301,7 @@ TEST(DefaultsTest, ADamagedFileReadsAsEmptyIsReportedAndIsKeptAsideAtTheNextWrit
         EXPECT_FALSE(suite->lastError().empty()) << c.what;
 
         suite->setInteger(9, "focusObjectID");
+        endTurn();
         EXPECT_EQ(plenvio_test::readText(path + ".damaged"), c.bytes) << c.what;
         EXPECT_TRUE(suite->synchronize()) << c.what;
         EXPECT_EQ(suite->integerForKey("focusObjectID"), 9) << c.what;
@@ -330,6 +340,7 @@ TEST(DefaultsTest, AFileThatIsNoRegularFileOrPastItsBoundIsNotReadAndIsKeptAside
             }
 
             d.setInteger(9, "focusObjectID");
+            endTurn();
             EXPECT_TRUE(d.lastError().empty()) << d.lastError();
             EXPECT_EQ(plenvio_test::readText(aside), "kept before");
             std::error_code ec;
@@ -378,6 +389,7 @@ TEST(DefaultsTest, AFileThatExpandsPastItsBoundIsNotReadAndIsKeptAsideAsTooLarge
         }
         EXPECT_NE(suite->lastError().find("expands to more than 200000 values"), std::string::npos) << suite->lastError();
         suite->setInteger(9, "focusObjectID");
+        endTurn();
         EXPECT_EQ(plenvio_test::readText(path + ".too-large"), c.bytes);
         EXPECT_TRUE(suite->synchronize());
         EXPECT_EQ(suite->integerForKey("focusObjectID"), 9);
@@ -412,6 +424,7 @@ TEST(DefaultsTest, AFileAtItsBoundTakesTheSettingsChangedAfterIt) {
         suite->setObject(std::string("{n} ({f})"), "zendrak.Plenvio:calendar_event_title");
         suite->setInteger(4, "zendrak.Plenvio:inspector_page");
         suite->setBool(true, "zendrak.Plenvio:calendar_event_post");
+        endTurn();
         EXPECT_TRUE(suite->lastError().empty()) << suite->lastError();
         EXPECT_TRUE(log.contains("were left out of it")) << "said in the log";
         EXPECT_EQ(plenvio_test::readText(path + ".too-large"), c.bytes) << "the file as it stood, kept";
@@ -448,6 +461,7 @@ TEST(DefaultsTest, AChangeThatWouldMakeTheFileUnreadableIsNotWritten) {
         platform::resetProcessState();
         UserDefaults& d = UserDefaults::standard();
         d.setObject(std::string("kept"), "big");
+        endTurn();
         const std::string before = plenvio_test::readText(d.filePath());
 
         platform::log::Capture log;
@@ -458,6 +472,7 @@ TEST(DefaultsTest, AChangeThatWouldMakeTheFileUnreadableIsNotWritten) {
         EXPECT_EQ(d.stringForKey("big"), "kept") << "the key keeps what it held";
 
         d.setInteger(3, "count");
+        endTurn();
         EXPECT_TRUE(d.lastError().empty()) << d.lastError();
         platform::resetProcessState();
         EXPECT_EQ(UserDefaults::standard().integerForKey("count"), 3);
@@ -499,12 +514,14 @@ TEST(DefaultsTest, DamagedValuesReadAsAbsentWithoutACrash) {
 TEST(DefaultsTest, AFailedWriteIsReportedKeepsTheOldFileAndIsRetriedBySynchronize) {
     UserDefaults& d = UserDefaults::standard();
     d.setInteger(1, "count");
+    endTurn();
     const std::string before = plenvio_test::readText(d.filePath());
 
     platform::AtomicFile::setFaultHook([](platform::AtomicFile::Stage s) {
         return s == platform::AtomicFile::Stage::BeforeRename;
     });
     d.setInteger(2, "count");
+    endTurn();
     EXPECT_FALSE(d.lastError().empty());
     EXPECT_EQ(d.integerForKey("count"), 2) << "the value stays in memory";
     EXPECT_EQ(plenvio_test::readText(d.filePath()), before);
@@ -518,7 +535,7 @@ TEST(DefaultsTest, AFailedWriteIsReportedKeepsTheOldFileAndIsRetriedBySynchroniz
 
 // Setting what the file holds writes nothing (a quit stores every setting, and each write
 // waits for the disk), so what another process wrote meanwhile stays; any change, and the
-// retry of a write that failed, still writes.
+// retry of a write that failed, still writes. The changes of one turn are written once.
 TEST(DefaultsTest, AValueTheFileHoldsIsNotWrittenAgain) {
     UserDefaults& d = UserDefaults::standard();
     const auto setAll = [&d](int64_t n) {
@@ -530,26 +547,37 @@ TEST(DefaultsTest, AValueTheFileHoldsIsNotWrittenAgain) {
         d.setObject(std::vector<std::string>{"a", "b c"}, "list");
     };
     setAll(2);
+    endTurn();
     int writes = 0;
     platform::AtomicFile::setFaultHook([&writes](platform::AtomicFile::Stage s) {
         if (s == platform::AtomicFile::Stage::BeforeRename) ++writes;
         return false;
     });
     setAll(2);
+    endTurn();
     EXPECT_EQ(writes, 0);
     d.setDouble(-0.0, "zero");
+    endTurn();
     d.setDouble(0.0, "zero");  // written as another value
+    endTurn();
+    EXPECT_EQ(writes, 2);
+    setAll(3);
     d.setObject(std::vector<std::string>{"a", "b"}, "list");
     d.setObject(std::string("Plan"), "text");
-    EXPECT_EQ(writes, 4);
+    EXPECT_EQ(writes, 2) << "written at the end of the turn";
+    EXPECT_EQ(d.stringForKey("text"), "Plan") << "read back at once";
+    endTurn();
+    EXPECT_EQ(writes, 3) << "once for the turn";
+    EXPECT_EQ(UserDefaults::standard().integerForKey("count"), 3);
 
     // Another process changes the file; setting a value it holds leaves that change alone.
     ASSERT_TRUE(inChildProcess([] {
         UserDefaults::standard().setInteger(7, "theirs");
         return true;
     }));
-    d.setInteger(2, "count");
-    EXPECT_EQ(writes, 4);
+    d.setInteger(3, "count");
+    endTurn();
+    EXPECT_EQ(writes, 3);
     platform::AtomicFile::setFaultHook(nullptr);
     platform::resetProcessState();
     EXPECT_EQ(UserDefaults::standard().integerForKey("theirs"), 7);
@@ -559,12 +587,15 @@ TEST(DefaultsTest, AValueTheFileHoldsIsNotWrittenAgain) {
     platform::AtomicFile::setFaultHook([](platform::AtomicFile::Stage s) {
         return s == platform::AtomicFile::Stage::BeforeRename;
     });
-    e.setInteger(3, "count");
+    e.setInteger(4, "count");
+    endTurn();
+    EXPECT_FALSE(e.lastError().empty());
     platform::AtomicFile::setFaultHook(nullptr);
-    e.setInteger(3, "count");
+    e.setInteger(4, "count");
+    endTurn();
     EXPECT_TRUE(e.lastError().empty()) << e.lastError();
     platform::resetProcessState();
-    EXPECT_EQ(UserDefaults::standard().integerForKey("count"), 3);
+    EXPECT_EQ(UserDefaults::standard().integerForKey("count"), 4);
 }
 
 TEST(DefaultsTest, TheResetForgetsTheStandardDefaultsAndTheirHome) {
