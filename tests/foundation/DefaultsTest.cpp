@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/archives/BinaryPlistCheck.h"
+#include "platform/foundation/archives/BinaryPlistWriter.h"
+#include "platform/foundation/archives/XmlPlistCheck.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/Reset.h"
@@ -439,6 +442,171 @@ TEST(DefaultsTest, AFileAtItsBoundTakesTheSettingsChangedAfterIt) {
             EXPECT_EQ(next->stringForKey("other.app:small"), "kept");
         }
         EXPECT_TRUE(next->lastError().empty()) << next->lastError();
+    }
+}
+
+namespace {
+
+using Ref = platform::BinaryPlistWriter::Ref;
+
+// A binary list written as another program would: `fill` adds the root's entries.
+std::string listOf(const std::function<void(platform::BinaryPlistWriter&, std::vector<Ref>&, std::vector<Ref>&)>& fill) {
+    platform::BinaryPlistWriter w;
+    std::vector<Ref> keys, values;
+    fill(w, keys, values);
+    const auto bytes = w.finish(w.dictionary(keys, values));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+Ref stringList(platform::BinaryPlistWriter& w, const std::string& prefix, int count) {
+    std::vector<Ref> items;
+    for (int i = 0; i < count; ++i) items.push_back(w.string(prefix + std::to_string(i)));
+    return w.array(items);
+}
+
+// {"other.app:tree": [[[..."leaf"...]]] `arrays` deep, "zendrak.Plenvio:inspector_page": 2}.
+std::string nestedXml(int arrays) {
+    std::string out = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>other.app:tree</key>";
+    for (int i = 0; i < arrays; ++i) out += "<array>";
+    out += "<string>leaf</string>";
+    for (int i = 0; i < arrays; ++i) out += "</array>";
+    return out + "<key>zendrak.Plenvio:inspector_page</key><integer>2</integer></dict></plist>";
+}
+
+// The file as another reader (libplist) takes it; null when it does not.
+plist_t parsedFile(const std::string& path) {
+    const std::string bytes = plenvio_test::readText(path);
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    return root;
+}
+
+}  // namespace
+
+// The reader and the writer keep one nesting bound: a list at it is read in both forms, one
+// level past it in neither (the XML check took 64 levels and the binary one 32, so a file
+// 33-64 deep was read and never written again).
+TEST(DefaultsTest, TheXmlAndTheBinaryChecksTakeTheSameNesting) {
+    const int atBound = static_cast<int>(platform::archive_format::kMaxPlistNesting) - 2;  // the root and the leaf
+    for (const int arrays : {atBound, atBound + 1}) {
+        SCOPED_TRACE(arrays);
+        const std::string xml = nestedXml(arrays);
+        const auto* x = reinterpret_cast<const std::uint8_t*>(xml.data());
+        const bool xmlTaken = platform::archive_format::checkXmlPlistShape(x, xml.size()).empty();
+        plist_t root = nullptr;
+        plist_from_memory(xml.data(), static_cast<uint32_t>(xml.size()), &root);
+        ASSERT_NE(root, nullptr);
+        char* bin = nullptr;
+        uint32_t length = 0;
+        plist_to_bin(root, &bin, &length);
+        plist_free(root);
+        const bool binaryTaken =
+            platform::archive_format::checkBinaryPlistShape(reinterpret_cast<const std::uint8_t*>(bin), length).empty();
+        plist_to_bin_free(bin);
+        EXPECT_EQ(xmlTaken, arrays == atBound);
+        EXPECT_EQ(binaryTaken, xmlTaken);
+    }
+}
+
+// A settings file the program reads takes a changed setting at the start and keeps it past the
+// quit: one nested 40 levels deep (read, but never written again), one at the values' bound
+// whose largest entry is the program's own list (the trim took it with another program's and
+// kept 39,997 small foreign keys), and one of another program's 95,000 keys (each of the 27
+// changes of a start re-encoded it: 12-18 s; now the changes of a turn are one write).
+TEST(DefaultsTest, AFileTheReaderTakesKeepsTheSettingsChangedAtTheStart) {
+    const std::string ownList = "zendrak.Plenvio:cloud_document_states";
+    std::vector<std::string> seen;
+    for (int i = 0; i < 20'000; ++i) seen.push_back("seen-" + std::to_string(i));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::function<void(UserDefaults&)> start;  // the changes of the start's turn
+        std::function<void(UserDefaults&, plist_t)> check;  // after the quit, with the file as libplist reads it
+        bool trimmed;
+    };
+    const Case cases[] = {
+        {"nested 40 deep", nestedXml(40), [](UserDefaults& d) { d.setInteger(3, "zendrak.Plenvio:inspector_page"); },
+         [](UserDefaults& d, plist_t root) {
+             EXPECT_EQ(d.integerForKey("zendrak.Plenvio:inspector_page"), 3);
+             plist_t node = plist_dict_get_item(root, "other.app:tree");
+             for (int i = 0; i < 40 && node; ++i) node = plist_array_get_item(node, 0);
+             ASSERT_NE(node, nullptr) << "another program's entry, kept whole";
+             uint64_t n = 0;
+             EXPECT_EQ(std::string(plist_get_string_ptr(node, &n)), "leaf");
+         },
+         false},
+        {"the program's own list the largest at the bound",
+         listOf([&](platform::BinaryPlistWriter& w, std::vector<Ref>& keys, std::vector<Ref>& values) {
+             keys.push_back(w.string(ownList));
+             values.push_back(stringList(w, "document-", 60'000));
+             keys.push_back(w.string("other.app:history"));
+             values.push_back(stringList(w, "step-", 50'000));
+             for (int i = 0; i < 40'000; ++i) {
+                 keys.push_back(w.string("other.app:k" + std::to_string(i)));
+                 values.push_back(w.integer(i));
+             }
+         }),
+         [&](UserDefaults& d) { d.setObject(seen, "zendrak.Plenvio:cloud_document_seen"); },
+         [&](UserDefaults& d, plist_t) {
+             EXPECT_EQ(d.stringArrayForKey(ownList).value_or(std::vector<std::string>{}).size(), 60'000u);
+             EXPECT_EQ(d.stringArrayForKey("zendrak.Plenvio:cloud_document_seen"), seen);
+             EXPECT_FALSE(d.objectIsPresent("other.app:history")) << "another program's bulk goes first";
+             int small = 0;
+             for (int i = 0; i < 40'000; ++i) small += d.objectIsPresent("other.app:k" + std::to_string(i)) ? 1 : 0;
+             EXPECT_GT(small, 0);
+             EXPECT_LT(small, 20'000) << "down to half the bound";
+         },
+         true},
+        {"another program's 95,000 keys",
+         listOf([](platform::BinaryPlistWriter& w, std::vector<Ref>& keys, std::vector<Ref>& values) {
+             for (int i = 0; i < 95'000; ++i) {
+                 keys.push_back(w.string("com.example.other:key_" + std::to_string(i)));
+                 values.push_back(w.integer(i));
+             }
+         }),
+         [](UserDefaults& d) {
+             for (int i = 0; i < 27; ++i) d.setInteger(100 + i, "zendrak.Plenvio:start_" + std::to_string(i));
+         },
+         [](UserDefaults& d, plist_t root) {
+             for (int i = 0; i < 27; ++i) EXPECT_EQ(d.integerForKey("zendrak.Plenvio:start_" + std::to_string(i)), 100 + i);
+             EXPECT_EQ(plist_dict_get_size(root), 95'027u);
+             EXPECT_EQ(d.integerForKey("com.example.other:key_94999"), 94'999);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::resetProcessState();
+        UserDefaults& d = UserDefaults::standard();
+        const std::string path = d.filePath();
+        fs::create_directories(fs::path(path).parent_path());
+        fs::remove(path + ".too-large");
+        plenvio_test::writeText(path, c.bytes);
+        ASSERT_FALSE(d.stringForKey("zendrak.Plenvio:calendar_event_title"));  // the start reads
+        ASSERT_TRUE(d.lastError().empty()) << d.lastError();
+
+        int writes = 0;
+        platform::AtomicFile::setFaultHook([&writes](platform::AtomicFile::Stage s) {
+            if (s == platform::AtomicFile::Stage::BeforeRename) ++writes;
+            return false;
+        });
+        c.start(d);
+        endTurn();
+        platform::AtomicFile::setFaultHook(nullptr);
+        EXPECT_EQ(writes, 1) << "the changes of a turn, written once";
+        EXPECT_TRUE(d.lastError().empty()) << d.lastError();
+        EXPECT_EQ(fs::exists(path + ".too-large"), c.trimmed);
+        if (c.trimmed) {
+            EXPECT_EQ(plenvio_test::readText(path + ".too-large"), c.bytes) << "the file as it stood, kept";
+        }
+
+        UserDefaults::writeAllPending();  // the quit
+        platform::resetProcessState();
+        plist_t root = parsedFile(path);
+        ASSERT_NE(root, nullptr);
+        c.check(UserDefaults::standard(), root);
+        plist_free(root);
+        EXPECT_TRUE(UserDefaults::standard().lastError().empty()) << UserDefaults::standard().lastError();
     }
 }
 

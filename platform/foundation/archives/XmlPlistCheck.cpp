@@ -34,7 +34,7 @@ std::string checkXmlPlistShape(const std::uint8_t* data, std::size_t size, std::
                 if (kind == '/') {
                     if (depth > 0) --depth;
                 } else if (kind != '?' && kind != '!') {
-                    if (++elements > maxNodes + 1) return expansionRefusal(maxNodes);
+                    if (++elements - 1 > maxNodes) return expansionRefusal(maxNodes);
                     // An empty element (<true/>, <array/>) is a level of its own as well.
                     if (depth + 1 > kXmlMaxNesting) return "property list nested too deeply";
                     if (text[end - 1] != '/') ++depth;
