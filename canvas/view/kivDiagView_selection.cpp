@@ -264,6 +264,8 @@ Rect kivDiagView::rectForQLinkObject() {
         c.y = a.y - r.height / 2;
         c.x = dx > 0 ? a.x + kQuickLinkGap : a.x - kQuickLinkGap - r.width;
     }
+    // Snapped as the release makes it, so that the object lands where the candidate is drawn.
+    c = kivObject::fitRectToGird(c);
     return diagramm_->checkNewRect(c, nullptr) ? c : Rect{};
 }
 

@@ -781,9 +781,10 @@ TEST_F(TouchMachine, AQuickLinkCandidateGoesTwentyPointsBeyondTheFinger) {
     // Within 15 pt of the border: nothing.
     canvas->setAncorPoint({762, 404});
     EXPECT_EQ(canvas->rectForQLinkObject(), Rect{});
-    // To the left, onto c's row: a place that is free.
+    // To the left, onto c's row: a place that is free, snapped to the grid as the object
+    // will be (480 before the snap).
     canvas->setAncorPoint({600, 352});
-    EXPECT_EQ(canvas->rectForQLinkObject(), (Rect{480, 312, 100, 80}));
+    EXPECT_EQ(canvas->rectForQLinkObject(), (Rect{482, 312, 100, 80}));
     // Released within 15 pt of the source: nothing is made, the edit rests in mode 1.
     const auto objects = d->kivObjects().size();
     up({762, 404});
