@@ -12,6 +12,7 @@
 #include "canvas/view/kivDiagView.h"
 #include "core/ShownName.h"
 #include "core/kivLink.h"
+#include "core/kivObject.h"
 #include "core/kivObjectSet.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
