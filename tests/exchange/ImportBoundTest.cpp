@@ -11,6 +11,8 @@
 #include <iterator>
 
 #include "exchange/DiagramFile.h"
+#include "exchange/DocumentLimits.h"
+#include "exchange/LntJsonReader.h"
 #include "exchange/LntJson.h"
 #include "exchange/LntRecordCount.h"
 #include "objects/kivFolder.h"
@@ -236,6 +238,72 @@ TEST_F(ImportBoundTest, AFileRewrittenWhileItIsReadIsNotDecodedUncounted) {
         auto root = kivDiagramm::loadByID(id);
         ASSERT_TRUE(root);
         EXPECT_LE(root->kivObjects().size() + root->kivLinks().size(), static_cast<size_t>(kBound));
+    }
+}
+
+// One large value (a list of numbers past what one value may take) in each place of a document:
+// where the reader holds it whole (a diagram's own members, a record, the drill-downs an object
+// names, a link's route, a calendar, a registry record) the file is refused before anything is
+// merged; where it reads nothing of it (a member no reader looks at) it passes over it and the
+// file imports. A large list below the bound imports.
+TEST_F(ImportBoundTest, ALargeValueIsRefusedWhereItWouldBeHeldAndPassedOverElsewhere) {
+    const auto zeros = [](uint64_t n) {
+        std::string out = "[0";
+        out.reserve(2 * n + 1);
+        for (uint64_t i = 1; i < n; ++i) out += ",0";
+        return out + "]";
+    };
+    const std::string large = zeros(documentlimits::kImportedValueBytes / LntJsonReader::kValueBytes + 1000);
+    const std::string small = zeros(100000);
+    const auto object = [](const char* id, const std::string& more) {
+        return std::string(R"({"id":")") + id + R"(","kiv_type":100,"name":")" + id + R"(","boundaries":[10,10,150,100])" +
+               more + "}";
+    };
+    const auto document = [&](const std::string& members, const std::string& objectA, const std::string& link,
+                              const std::string& top) {
+        return R"({"diagrams":[{"id":"R","name":"Root")" + members + R"(,"objects":[)" + object("A", objectA) + "," +
+               object("B", "") + R"(],"links":[{"from_id":"A","to_id":"B")" + link + "}]}]" + top + "}";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a diagram's own member", document(R"(,"extra":)" + large, "", "", ""), true},
+        {"a member of an object", document("", R"(,"extra":)" + large, "", ""), true},
+        {"the drill-downs an object names", document("", R"(,"inner_diagrams":["I",)" + large.substr(1), "", ""), true},
+        {"a link's route", document("", "", R"(,"points":)" + large, ""), true},
+        {"a calendar", document("", "", "", R"(,"calendars":[{"id":"C","name":"C","extra":)" + large + "}]"), true},
+        {"a registry record",
+         document("", "", "", R"(,"resources":{"work_resources":[{"id":"W","name":"W","extra":)" + large + "}]}"), true},
+        {"a member of the document no reader looks at", document("", "", "", R"(,"other":)" + large), false},
+        {"a list of the registries no reader looks at", document("", "", "", R"(,"resources":{"other":)" + large + "}"),
+         false},
+        {"a member of an object below the bound", document("", R"(,"extra":)" + small, "", ""), false},
+    };
+    const std::string before = storeFingerprint(*delegate);
+    const auto registries = describeRegistries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = lntPath("large-value.lnt");
+        ASSERT_TRUE(plenvio_test::writeExchangeText(path, c.text));
+        const size_t reported = delegate->reportedErrors().size();
+        const uint64_t id = DiagramFile::importFile(path);
+        if (!c.refused) {
+            ASSERT_NE(id, 0u) << (delegate->reportedErrors().empty() ? "" : delegate->reportedErrors().back());
+            auto root = kivDiagramm::loadByID(id);
+            ASSERT_TRUE(root);
+            EXPECT_EQ(root->kivObjects().size(), 2u);
+            EXPECT_EQ(root->kivLinks().size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(id, 0u);
+        ASSERT_EQ(delegate->reportedErrors().size(), reported + 1);
+        EXPECT_NE(delegate->reportedErrors().back().find("takes more than 32 MB to read"), std::string::npos)
+            << delegate->reportedErrors().back();
+        EXPECT_EQ(storeFingerprint(*delegate), before);
+        EXPECT_EQ(describeRegistries(), registries);
     }
 }
 
