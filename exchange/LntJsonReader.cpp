@@ -72,6 +72,23 @@ double decimal(const char* from, const char* to) {
 namespace ljr = lntjsonreader;
 using lntjson::Json;
 
+const char* LntJsonReader::plainRun(const char* from, const char* end) {
+    // Eight bytes at a time while none of them ends the run: no byte below 0x20 or past 0x7F,
+    // none a quote or a backslash.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    while (end - from >= 8) {
+        std::uint64_t v;
+        std::memcpy(&v, from, 8);
+        const std::uint64_t stops = (v & kHighs) | ((v - 0x20 * kOnes) & ~v & kHighs) | hasZero(v ^ ('"' * kOnes)) |
+                                    hasZero(v ^ ('\\' * kOnes));
+        if (stops != 0) break;
+        from += 8;
+    }
+    while (from < end && ljr::isPlain(*from)) ++from;
+    return from;
+}
+
 LntJsonReader::LntJsonReader(std::string_view text, std::size_t from, std::function<void()> look)
     : begin_(text.data()), p_(text.data() + from), end_(text.data() + text.size()), look_(std::move(look)) {}
 
@@ -118,16 +135,32 @@ void LntJsonReader::enter(Measure* measure) {
     if (measure != nullptr) measure->add(kValueBytes + (isObject ? kObjectBytes : kArrayBytes));
 }
 
-void LntJsonReader::key(std::string* out) {
+std::string_view LntJsonReader::readName() {
     spaces();
     if (p_ == end_ || *p_ != '"') fail();
     ++p_;
-    if (out != nullptr) {
-        out->clear();
-        scanString<true>(out);
+    const char* from = p_;
+    p_ = plainRun(p_, end_);
+    std::string_view read;
+    if (p_ < end_ && *p_ == '"') {
+        read = std::string_view(from, static_cast<std::size_t>(p_ - from));
+        ++p_;
     } else {
-        scanString<false>(nullptr);
+        scratch_.assign(from, p_);
+        scanString<true>(&scratch_);
+        read = scratch_;
     }
+    spaces();
+    if (p_ == end_ || *p_ != ':') fail();
+    ++p_;
+    return read;
+}
+
+void LntJsonReader::passName() {
+    spaces();
+    if (p_ == end_ || *p_ != '"') fail();
+    ++p_;
+    scanString<false>(nullptr);
     spaces();
     if (p_ == end_ || *p_ != ':') fail();
     ++p_;
@@ -150,23 +183,7 @@ bool LntJsonReader::member(std::string_view& name) {
     } else {
         fail();
     }
-    spaces();
-    if (p_ == end_ || *p_ != '"') fail();
-    ++p_;
-    // A name without escapes is read where it stands.
-    const char* from = p_;
-    while (p_ < end_ && ljr::isPlain(*p_)) ++p_;
-    if (p_ < end_ && *p_ == '"') {
-        name = std::string_view(from, static_cast<std::size_t>(p_ - from));
-        ++p_;
-    } else {
-        scratch_.assign(from, p_);
-        scanString<true>(&scratch_);
-        name = scratch_;
-    }
-    spaces();
-    if (p_ == end_ || *p_ != ':') fail();
-    ++p_;
+    name = readName();
     return true;
 }
 
@@ -215,7 +232,7 @@ template <bool kDecode>
 void LntJsonReader::scanString(std::string* out) {
     for (;;) {
         const char* run = p_;
-        while (p_ < end_ && ljr::isPlain(*p_)) ++p_;
+        p_ = plainRun(p_, end_);
         if constexpr (kDecode) out->append(run, p_);
         if (p_ == end_) fail();
         const auto c = static_cast<unsigned char>(*p_);
@@ -460,10 +477,9 @@ void LntJsonReader::value(Json* out, Measure* measure) {
         // The next item of the innermost open container.
         if (objects_.back()) {
             if constexpr (kBuild) {
-                key(&scratch_);
-                target = &(*stack_.back())[scratch_];
+                target = &(*stack_.back())[std::string(readName())];
             } else {
-                key(nullptr);
+                passName();
             }
             if (measure != nullptr) measure->add(kMemberBytes);
         } else if constexpr (kBuild) {

@@ -54,6 +54,10 @@ public:
     static constexpr std::uint64_t kStringBytes = sizeof(lntjson::Json::string_t) + kAllocation;
     static constexpr std::uint64_t kMemberBytes = 4 * sizeof(void*) + sizeof(std::string) + kAllocation;
 
+    // The first byte from `from` on that a string does not hold as it is (a quote, a backslash, a
+    // control character or a byte past ASCII), or `end`.
+    static const char* plainRun(const char* from, const char* end);
+
     // Reads `text` from `from` on; `look` is called every few thousand values (it may throw to stop
     // the reading).
     LntJsonReader(std::string_view text, std::size_t from, std::function<void()> look = {});
@@ -87,7 +91,10 @@ private:
     [[noreturn]] void fail() const;
     void spaces();
     void tick();
-    void key(std::string* out);
+    // A member's name and its ':': where it stands in the text when it has no escapes, else
+    // read into `scratch_`.
+    std::string_view readName();
+    void passName();
     template <bool kDecode>
     void scanString(std::string* out);
     template <bool kDecode>
