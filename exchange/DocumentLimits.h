@@ -30,8 +30,9 @@ inline constexpr std::uint64_t kImportedRecords = 1000000;
 // or link, a calendar, a registry record, a diagram's own members) may take beside its texts:
 // its arrays, objects and the values in them, as the reader measures them. Texts take their own
 // length (at most the document once), while a list of small values takes several times its text
-// (a number 16 bytes and more): a list of two million numbers takes this much. The largest the
-// program writes (an object with ten thousand assignments) takes a few megabytes. The document
+// (a number 16 bytes and more): a list of two million numbers takes this much. An object the
+// program writes with ten thousand assignments and ten thousand material usages (as many as an
+// import takes of each registry) takes 13 MB. The document
 // is measured as it is checked, before anything of it is held, so a file past it is refused
 // before anything is merged, and what an import holds of one document stays within a few times
 // its text.

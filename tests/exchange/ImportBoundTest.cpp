@@ -247,40 +247,26 @@ TEST_F(ImportBoundTest, AFileRewrittenWhileItIsReadIsNotDecodedUncounted) {
 // merged; where it reads nothing of it (a member no reader looks at) it passes over it and the
 // file imports. A large list below the bound imports.
 TEST_F(ImportBoundTest, ALargeValueIsRefusedWhereItWouldBeHeldAndPassedOverElsewhere) {
-    const auto zeros = [](uint64_t n) {
-        std::string out = "[0";
-        out.reserve(2 * n + 1);
-        for (uint64_t i = 1; i < n; ++i) out += ",0";
-        return out + "]";
-    };
-    const std::string large = zeros(documentlimits::kImportedValueBytes / LntJsonReader::kValueBytes + 1000);
-    const std::string small = zeros(100000);
-    const auto object = [](const char* id, const std::string& more) {
-        return std::string(R"({"id":")") + id + R"(","kiv_type":100,"name":")" + id + R"(","boundaries":[10,10,150,100])" +
-               more + "}";
-    };
-    const auto document = [&](const std::string& members, const std::string& objectA, const std::string& link,
-                              const std::string& top) {
-        return R"({"diagrams":[{"id":"R","name":"Root")" + members + R"(,"objects":[)" + object("A", objectA) + "," +
-               object("B", "") + R"(],"links":[{"from_id":"A","to_id":"B")" + link + "}]}]" + top + "}";
-    };
+    using plenvio_test::LargePlace;
+    const std::string large =
+        plenvio_test::zerosArray(documentlimits::kImportedValueBytes / LntJsonReader::kValueBytes + 1000);
     struct Case {
         const char* what;
         std::string text;
         bool refused;
     };
+    const auto with = [&](LargePlace place) { return plenvio_test::lntDocumentWith(place, large); };
     const Case cases[] = {
-        {"a diagram's own member", document(R"(,"extra":)" + large, "", "", ""), true},
-        {"a member of an object", document("", R"(,"extra":)" + large, "", ""), true},
-        {"the drill-downs an object names", document("", R"(,"inner_diagrams":["I",)" + large.substr(1), "", ""), true},
-        {"a link's route", document("", "", R"(,"points":)" + large, ""), true},
-        {"a calendar", document("", "", "", R"(,"calendars":[{"id":"C","name":"C","extra":)" + large + "}]"), true},
-        {"a registry record",
-         document("", "", "", R"(,"resources":{"work_resources":[{"id":"W","name":"W","extra":)" + large + "}]}"), true},
-        {"a member of the document no reader looks at", document("", "", "", R"(,"other":)" + large), false},
-        {"a list of the registries no reader looks at", document("", "", "", R"(,"resources":{"other":)" + large + "}"),
-         false},
-        {"a member of an object below the bound", document("", R"(,"extra":)" + small, "", ""), false},
+        {"a diagram's own member", with(LargePlace::DiagramMember), true},
+        {"a member of an object", with(LargePlace::ObjectMember), true},
+        {"the drill-downs an object names", with(LargePlace::InnerDiagrams), true},
+        {"a link's route", with(LargePlace::LinkRoute), true},
+        {"a calendar", with(LargePlace::Calendar), true},
+        {"a registry record", with(LargePlace::RegistryRecord), true},
+        {"a member of the document no reader looks at", with(LargePlace::DocumentMember), false},
+        {"a list of the registries no reader looks at", with(LargePlace::ResourcesMember), false},
+        {"a member of an object below the bound",
+         plenvio_test::lntDocumentWith(LargePlace::ObjectMember, plenvio_test::zerosArray(100000)), false},
     };
     const std::string before = storeFingerprint(*delegate);
     const auto registries = describeRegistries();

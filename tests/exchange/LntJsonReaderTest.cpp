@@ -10,32 +10,13 @@
 
 #include "exchange/LntDocumentStream.h"
 #include "exchange/LntJsonReader.h"
+#include "tests/common/TypedJson.h"
 
 namespace exchangetest {
 namespace {
 
 using lntjson::Json;
 using namespace std::string_literals;
-
-// The value as text with the type of every number: unsigned, signed or float.
-std::string typed(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::number_unsigned: return "u" + v.dump();
-        case Json::value_t::number_integer: return "i" + v.dump();
-        case Json::value_t::number_float: return "f" + v.dump();
-        case Json::value_t::array: {
-            std::string out = "[";
-            for (const auto& e : v) out += typed(e) + ",";
-            return out + "]";
-        }
-        case Json::value_t::object: {
-            std::string out = "{";
-            for (auto it = v.begin(); it != v.end(); ++it) out += Json(it.key()).dump() + ":" + typed(*it) + ",";
-            return out + "}";
-        }
-        default: return v.dump();
-    }
-}
 
 struct Read {
     Json value;
@@ -95,7 +76,7 @@ TEST(LntJsonReader, TakesAndBuildsWhatTheParserTakesAndBuilds) {
         const auto read = readWhole(text);
         ASSERT_EQ(read.has_value(), parsed);
         if (!parsed) continue;
-        EXPECT_EQ(typed(read->value), typed(Json::parse(text)));
+        EXPECT_EQ(plenvio_test::typedJson(read->value), plenvio_test::typedJson(Json::parse(text)));
         EXPECT_EQ(read->built, read->passed);
     }
 }
@@ -126,7 +107,7 @@ TEST(LntJsonReader, AgreesWithTheParserOnMutatedTexts) {
         ASSERT_EQ(read.has_value(), Json::accept(text));
         if (!read) continue;
         ++taken;
-        ASSERT_EQ(typed(read->value), typed(Json::parse(text)));
+        ASSERT_EQ(plenvio_test::typedJson(read->value), plenvio_test::typedJson(Json::parse(text)));
         ASSERT_EQ(read->built, read->passed);
     }
     EXPECT_GT(taken, 100);
