@@ -73,7 +73,8 @@ test-sync: build-debug
 # FUZZ_TIMEOUT seconds or an input that takes more than FUZZ_RSS_MB stops it and `make`, the
 # input kept in build/fuzz/findings. clang and its runtimes are installed when missing.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
-FUZZERS := ArchiveReaderFuzzer CalendarReaderFuzzer CloudMergeFuzzer ContactReaderFuzzer ExchangeFileFuzzer
+FUZZERS := ArchiveReaderFuzzer CalendarReaderFuzzer CloudMergeFuzzer ContactReaderFuzzer ExchangeFileFuzzer \
+  ExchangeTextFuzzer
 FUZZ_SECONDS ?= 60
 FUZZ_TIMEOUT ?= 60
 FUZZ_RSS_MB ?= 4096

@@ -13,6 +13,7 @@
 #include "app/AppDelegate_iPhone.h"
 #include "app/LaterStarts.h"
 #include "core/screens/ModelServices.h"
+#include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/foundation/log/Log.h"
@@ -156,6 +157,8 @@ int main(int argc, char** argv) {
     platform::Jobs::shared().shutdown();
     app.terminate();
     host->close();
+    // The settings changed since the main loop's last turn (the store's stamp, the window's frame).
+    platform::UserDefaults::writeAllPending();
     if (faces.joinable()) faces.join();
     return status;
 }

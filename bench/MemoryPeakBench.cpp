@@ -21,6 +21,11 @@
 // the import left to the main loop); then the imported diagram opened in another child as the
 // "diagram" case opens one ("diagram_mb": the resident size with it loaded). The import must
 // hold the whole grid. Target: "peak_ratio", peak_mb / diagram_mb, at most 2.
+// BM_MemoryLargeValue: an exchange file whose document holds one list of ten million zeros (20 MB
+// of text) in one place (tests/common/LargeDocuments.h), handed to a launched store in a child:
+// where the reader would hold the list whole it refuses the file, where no reader looks it
+// imports it ("refused" 1 or 0, checked against the place); "peak_mb" as for a refusal (target:
+// under 160 MB), "text_mb" the document's size.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -69,6 +74,7 @@ constexpr std::size_t kHeapOnHugePages = std::size_t{256} << 20;
 constexpr int kGridObjects = 100000;
 constexpr int kBuffers = 12;
 constexpr std::size_t kBufferBytes = std::size_t{30} << 20;
+constexpr std::uint64_t kLargeValueZeros = 10000000;
 
 // The peak of twelve buffers, each written whole; answers the resident size at its top.
 double buffersPeak() {
@@ -188,6 +194,39 @@ void BM_MemoryRefusingImport(benchmark::State& state, bool archive) {
 BENCHMARK_CAPTURE(BM_MemoryRefusingImport, lnt, false)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_CAPTURE(BM_MemoryRefusingImport, pvd, true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// One large value at `place` of an exchange file, imported or refused in a child of its own.
+void BM_MemoryLargeValue(benchmark::State& state, plenvio_test::LargePlace place, bool refused) {
+    bench::Home home{"plenvio-memory-large-value-bench"};
+    const auto file = home.dir.parent_path() / ("plenvio-large-value-" + std::to_string(::getpid()) + ".lnt");
+    const std::string text = plenvio_test::lntDocumentWith(place, plenvio_test::zerosArray(kLargeValueZeros));
+    const bool made = plenvio_test::writeExchangeText(file, text);
+    Measured m;
+    for (auto _ : state) {
+        std::filesystem::remove_all(home.dir / "import");
+        std::filesystem::create_directories(home.dir / "import");
+        m = made ? runChild("large-value", false, home.dir / "import", 0, file.string()) : Measured{};
+        if (!m.ok) break;
+    }
+    std::filesystem::remove(file);
+    if (!m.ok || (m.made == 0) != refused) {
+        state.SkipWithError(refused ? "the file was not refused for its large value" : "the file was not imported");
+        return;
+    }
+    state.counters["before_mb"] = m.before;
+    state.counters["peak_mb"] = m.peak;
+    state.counters["refused"] = m.made == 0 ? 1 : 0;
+    state.counters["text_mb"] = static_cast<double>(text.size()) / (1 << 20);
+}
+using plenvio_test::LargePlace;
+BENCHMARK_CAPTURE(BM_MemoryLargeValue, diagram_member, LargePlace::DiagramMember, true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryLargeValue, object_member, LargePlace::ObjectMember, true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryLargeValue, inner_diagrams, LargePlace::InnerDiagrams, true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryLargeValue, link_route, LargePlace::LinkRoute, true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryLargeValue, calendar, LargePlace::Calendar, true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryLargeValue, registry_record, LargePlace::RegistryRecord, true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryLargeValue, document_member, LargePlace::DocumentMember, false)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MemoryLargeValue, resources_member, LargePlace::ResourcesMember, false)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 // The grid's import and the imported diagram opened, each in a child of its own.
 void BM_MemoryImport(benchmark::State& state, bool archive) {
     namespace fs = std::filesystem;
@@ -264,6 +303,15 @@ static int refuseChild(bool placed) {
     });
 }
 
+// The child of BM_MemoryLargeValue: a launched store imports the file, or refuses it for a value
+// too large to read.
+static int largeValueChild(bool placed) {
+    return importChild(placed, true, [](uint64_t id, AppDelegate_Base& store) {
+        return id != 0 || (!store.reportedErrors().empty() &&
+                           store.reportedErrors().back().find("MB to read, more than an import takes") != std::string::npos);
+    });
+}
+
 // The child of BM_MemoryImport: a launched store imports the whole grid.
 static int gridImportChild(bool placed) {
     return importChild(placed, true, [](uint64_t id, AppDelegate_Base&) {
@@ -279,6 +327,7 @@ int runMemoryPeakChild() {
     const bool placed = platform::placeHeapOnHugePages(kHeapOnHugePages);
     if (probe == "refuse") return refuseChild(placed);
     if (probe == "import") return gridImportChild(placed);
+    if (probe == "large-value") return largeValueChild(placed);
     auto store = bench::openStore();
     if (placed && std::getenv(kKeepVariable) == nullptr) platform::giveBackFreeHeapWhenIdle();
     settle();

@@ -302,12 +302,12 @@ int32_t kivDiagramm::syncMode() {
 }
 
 OptString kivDiagramm::kivRefGUID() {
-    if (!rareField(&RareFields::kivRefGUID)) {
+    if (!storedRefGUID()) {
         auto p = parent();
         bool ordinaryDrillDown = kivID_ != 1 && p && p->kivType() != ObjectTypeFolder;
         if (!ordinaryDrillDown && p) setKivRefGUID(p->kivRefGUID());
     }
-    return rareField(&RareFields::kivRefGUID);
+    return storedRefGUID();
 }
 
 void kivDiagramm::resetGroups() {

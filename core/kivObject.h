@@ -183,8 +183,8 @@ public:
     // ---- the record ----
     OptString kivGUID();
     void setKivGUID(OptString g);
-    virtual OptString kivRefGUID() { return rareField(&RareFields::kivRefGUID); }
-    void setKivRefGUID(const OptString& g) { setRareField(&RareFields::kivRefGUID, g); }
+    virtual OptString kivRefGUID() { return storedRefGUID(); }
+    void setKivRefGUID(const OptString& g) { reference_.set(&Reference::kivRefGUID, g); }
 
     int32_t kivType() const { return kivType_; }
     virtual void setKivType(int32_t t) {
@@ -1069,13 +1069,20 @@ protected:
     // Fields few records ever set, and the places of the parts of a drawn object's content:
     // a diagram's ordinary member, never drawn, carries one pointer for all of them.
     struct RareFields {
-        OptString kivRefGUID, stringA, stringB, stringC, stringD, linkRef, linkTitle, calendarEventID;
+        OptString stringA, stringB, stringC, stringD, linkRef, linkTitle, calendarEventID;
         OptString nameFontFace, descriptionFontFace, descriptionLabelFontFace;
         OptDate objectDate, timingTimestamp, parmTimestamp, geometryTimestamp;
         std::optional<std::vector<uint8_t>> drillDownData;
         platform::Rect linkRect{}, imageRect{}, previewRect{}, nameRect{}, descriptionRect{};
         double imageScale = 0;
     };
+    // The GUID of the record this one was made from (an import's, a copy's source): every
+    // record an import makes carries one, so it is kept apart from the rare fields, whose
+    // record is many times its size.
+    struct Reference {
+        OptString kivRefGUID;
+    };
+    const OptString& storedRefGUID() const { return reference_.get(&Reference::kivRefGUID); }
     template <class T>
     const T& rareField(T RareFields::*field) const { return rare_.get(field); }
     template <class T>
@@ -1126,6 +1133,7 @@ protected:
     std::optional<TimingList> kivTimings_;
 
     SeldomSet<RareFields> rare_;
+    SeldomSet<Reference> reference_;
     OptString kivGUID_, name_, description_;
     platform::Rect rect_{};
     int64_t completeBonus_ = 0;

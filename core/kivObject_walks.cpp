@@ -133,7 +133,7 @@ void kivObject::clearIDFullStep(bool full, TreeWalk& walk) {
     sourceObjectID_ = static_cast<int64_t>(oldID);
     kivID_ = 0;
     // The stored GUID, not one made on demand: a record without one has nothing to keep.
-    if (!rareField(&RareFields::kivRefGUID)) setKivRefGUID(kivGUID_);
+    if (!storedRefGUID()) setKivRefGUID(kivGUID_);
     if (full) kivGUID_.reset();
     identityChanged();
     timingID_ = 0;

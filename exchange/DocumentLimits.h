@@ -26,6 +26,18 @@ inline constexpr std::uint64_t kDiagramArchiveBytes = LntZipReader::kMaxEntryByt
 // held.
 inline constexpr std::uint64_t kImportedRecords = 1000000;
 
+// What one record or other value of an exchange document that the reader holds whole (an object
+// or link, a calendar, a registry record, a diagram's own members) may take beside its texts:
+// its arrays, objects and the values in them, as the reader measures them. Texts take their own
+// length (at most the document once), while a list of small values takes several times its text
+// (a number 16 bytes and more): a list of two million numbers takes this much. An object the
+// program writes with ten thousand assignments and ten thousand material usages (as many as an
+// import takes of each registry) takes 13 MB. The document
+// is measured as it is checked, before anything of it is held, so a file past it is refused
+// before anything is merged, and what an import holds of one document stays within a few times
+// its text.
+inline constexpr std::uint64_t kImportedValueBytes = std::uint64_t{32} << 20;
+
 // The bound of a file to import, by its kind (its extension, in any case); nothing for a kind
 // the importer does not read.
 inline std::optional<std::uint64_t> importLimit(const std::string& path) {

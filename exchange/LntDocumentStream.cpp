@@ -1,13 +1,11 @@
-// The two parses of an exchange document (see LntDocumentStream.h). One event handler serves
-// both: a frame per open container says what the container is to the reading (its role) and
-// where its values go, if anywhere; a value goes where a tree parser would put it (a member
-// named twice keeps the last value), or nowhere when its frame keeps nothing of it. Where in the
-// text a container starts is read from the parser's input, which counts what it has taken: at
-// the start of a container the parser has taken its bracket and nothing after it.
+// The two parses of an exchange document (see LntDocumentStream.h), over the in-place reader
+// (LntJsonReader): each walks the document's known shape (the top object, the "diagrams" array,
+// each diagram, its lists, the registries) and passes over everything else without building it.
+// The first tells the record count (LntRecordCount) every value it meets on that shape, so that
+// the count keeps the rules the streaming count keeps; what it passes over holds no object or
+// link by those rules. Each value the second reads whole, the first measures where it stands.
 #include "exchange/LntDocumentStream.h"
 
-#include <iterator>
-#include <string>
 #include <utility>
 
 #include "exchange/LntRecordCount.h"
@@ -16,328 +14,345 @@ namespace lntstreamparse {
 
 using lntjson::Json;
 using lntstream::kNowhere;
-
-// The parser looks at the quit once every so many of its events.
-constexpr std::uint64_t kEventsBetweenLooks = 4096;
+using Measure = LntJsonReader::Measure;
 
 constexpr std::string_view kDiagrams = "diagrams";
 constexpr std::string_view kCalendars = "calendars";
 constexpr std::string_view kResources = "resources";
+constexpr std::string_view kLocationResources = "location_resources";
+constexpr std::string_view kMaterialResources = "material_resources";
+constexpr std::string_view kWorkResources = "work_resources";
 constexpr std::string_view kObjects = "objects";
 constexpr std::string_view kLinks = "links";
 constexpr std::string_view kInnerDiagrams = "inner_diagrams";
+constexpr std::string_view kId = "id";
 
-// The text's characters, with the place the parser has reached kept where the handler reads it.
-class Cursor {
-public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
+// The reader's look-out: a quit stops the parse.
+std::function<void()> lookOut(const lntstream::Limits& limits) {
+    if (!limits.keepGoing) return {};
+    return [&limits] {
+        if (!limits.keepGoing()) throw lntstream::ParsingStopped{};
+    };
+}
 
-    Cursor(const char** at, const char* fixed) : at_(at), fixed_(fixed) {}
-    const char& operator*() const { return *where(); }
-    Cursor& operator++() {
-        ++*at_;
-        return *this;
-    }
-    Cursor operator++(int) {
-        Cursor before = *this;
-        ++*at_;
-        return before;
-    }
-    bool operator==(const Cursor& other) const { return where() == other.where(); }
-    bool operator!=(const Cursor& other) const { return where() != other.where(); }
-
-private:
-    const char* where() const { return at_ != nullptr ? *at_ : fixed_; }
-    const char** at_;     // the moving end: the parser's place
-    const char* fixed_;  // the end of the text
-};
-
-enum class Role : std::uint8_t {
-    Skip,         // nothing of it is kept
-    Build,        // kept whole
-    Top,          // the document (scan)
-    DiagramList,  // the "diagrams" array (scan)
-    Diagram,      // one diagram: its own members kept (both parses)
-    ObjectList,   // a diagram's "objects" (scan: outlines of its elements)
-    Outline,      // an object of the list: only "inner_diagrams" kept (scan)
-    Records,      // a list whose elements are handed out (decode)
-};
-
-enum class Name : std::uint8_t { Other, Diagrams, Objects, Links };
-
-struct Frame {
-    Role role = Role::Skip;
-    bool isObject = false;
-    Json* node = nullptr;  // the container being built (Outline: made at its first kept member)
-    Json* slot = nullptr;  // an object's next member value goes here; nullptr: it is not kept
-    Name key = Name::Other;
-    bool objectList = false;  // Records: of objects (else of links)
-};
-
-class Handler {
-public:
-    using number_integer_t = Json::number_integer_t;
-    using number_unsigned_t = Json::number_unsigned_t;
-    using number_float_t = Json::number_float_t;
-    using string_t = Json::string_t;
-    using binary_t = Json::binary_t;
-
-    // scan: `spans` set; decode: `span` and the handlers set.
-    Handler(const char* text, const char** at, lntstream::Limits& limits) : text_(text), at_(at), limits_(limits) {}
-
-    std::vector<lntstream::DiagramSpan>* spans = nullptr;
-    const lntstream::DiagramSpan* span = nullptr;
-    const std::function<void(const Json&)>* object = nullptr;
-    const std::function<void(const Json&)>* link = nullptr;
-    Json root;
-
-    bool null() { return scalar(Json(nullptr)); }
-    bool boolean(bool v) { return scalar(Json(v)); }
-    bool number_integer(number_integer_t v) { return scalar(Json(v)); }
-    bool number_unsigned(number_unsigned_t v) { return scalar(Json(v)); }
-    bool number_float(number_float_t v, const string_t&) { return scalar(Json(v)); }
-    bool string(string_t& v) { return scalar(Json(std::move(v))); }
-    bool binary(binary_t& v) { return scalar(Json::binary(std::move(v))); }
-    bool start_object(std::size_t) { return starts(true); }
-    bool start_array(std::size_t) { return starts(false); }
-    bool end_object() { return ends(); }
-    bool end_array() { return ends(); }
-    bool key(string_t& name) {
-        if (counting()) count_.key(name);
-        Frame& f = stack_.back();
-        f.key = name == kObjects    ? Name::Objects
-                : name == kLinks    ? Name::Links
-                : name == kDiagrams ? Name::Diagrams
-                                    : Name::Other;
-        const bool list = f.key == Name::Objects || f.key == Name::Links;
-        f.slot = nullptr;
-        switch (f.role) {
-            case Role::Build:
-                f.slot = &(*f.node)[name];
-                break;
-            case Role::Top:
-                if (name == kDiagrams || name == kCalendars || name == kResources) f.slot = &(*f.node)[name];
-                break;
-            case Role::Diagram:
-                if (!list) {
-                    f.slot = &(*f.node)[name];
-                } else if (spans != nullptr) {
-                    // The last member of the name is the one read: an earlier one is forgotten.
-                    (f.key == Name::Objects ? spans->back().objectsAt : spans->back().linksAt) = kNowhere;
-                    if (f.key == Name::Objects) f.slot = &(*f.node)[name];
-                }
-                break;
-            case Role::Outline:
-                if (name == kInnerDiagrams) {
-                    if (!f.node->is_object()) *f.node = Json::object();
-                    f.slot = &(*f.node)[name];
-                }
-                break;
-            default:
-                break;
-        }
-        return true;
-    }
+// A parse of the text by nlohmann-json's own parser, which stops at the same byte as the reader:
+// its exception (of the kind it is) says why, in its own words.
+struct FirstError {
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(Json::number_integer_t) { return true; }
+    bool number_unsigned(Json::number_unsigned_t) { return true; }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
+    bool string(Json::string_t&) { return true; }
+    bool binary(Json::binary_t&) { return true; }
+    bool start_object(std::size_t) { return true; }
+    bool key(Json::string_t&) { return true; }
+    bool end_object() { return true; }
+    bool start_array(std::size_t) { return true; }
+    bool end_array() { return true; }
     template <class Exception>
     bool parse_error(std::size_t, const std::string&, const Exception& ex) {
         throw ex;
     }
-
-private:
-    bool counting() const { return spans != nullptr; }
-    std::size_t position() const { return static_cast<std::size_t>(*at_ - text_); }
-
-    // Past the bound before anything more is built; the quit now and then.
-    void looked() {
-        if (counting() && count_.records() > limits_.records) throw lntstream::PastTheBound{};
-        if (++events_ % kEventsBetweenLooks == 0 && limits_.keepGoing && !limits_.keepGoing())
-            throw lntstream::ParsingStopped{};
-    }
-
-    // Where a value starting in the top frame goes (nullptr: nowhere), and the role it takes if
-    // it is a container.
-    Json* placeValue(Json&& value, bool isContainer, bool isObject, Role& role) {
-        role = Role::Skip;
-        if (stack_.empty()) {
-            // The document: only an object is read further (anything else is refused).
-            const bool document = isObject;
-            root = document ? Json::object() : Json();
-            if (spans != nullptr) {
-                role = document ? Role::Top : Role::Skip;
-            } else {
-                role = document ? Role::Diagram : Role::Skip;
-            }
-            return document ? &root : nullptr;
-        }
-        Frame& f = stack_.back();
-        switch (f.role) {
-            case Role::Skip:
-                return nullptr;
-            case Role::Build:
-                role = Role::Build;
-                return put(f, std::move(value));
-            case Role::Top:
-                if (f.slot == nullptr) return nullptr;
-                if (f.key == Name::Diagrams) {
-                    // A "diagrams" member: only an array is read; a later one replaces it.
-                    spans->clear();
-                    if (!isContainer || isObject) {
-                        *f.slot = nullptr;
-                        return nullptr;
-                    }
-                    role = Role::DiagramList;
-                    return put(f, std::move(value));
-                }
-                role = Role::Build;
-                return put(f, std::move(value));
-            case Role::DiagramList: {
-                lntstream::DiagramSpan s;
-                if (isObject) {
-                    role = Role::Diagram;
-                    s.begin = position() - 1;
-                }
-                spans->push_back(s);
-                return put(f, isObject ? std::move(value) : Json());
-            }
-            case Role::Diagram:
-                if (f.key != Name::Objects && f.key != Name::Links) {
-                    role = Role::Build;
-                    return put(f, std::move(value));
-                }
-                return listValue(f, std::move(value), isContainer && !isObject, role);
-            case Role::ObjectList:
-                // An object's outline is made only when it names an inner diagram.
-                role = isObject ? Role::Outline : Role::Skip;
-                return put(f, Json());
-            case Role::Outline:
-                if (f.slot == nullptr) return nullptr;
-                role = Role::Build;
-                return put(f, std::move(value));
-            case Role::Records:
-                // Counted before it is built: the record past the bound is not.
-                if (++limits_.counted > limits_.records) throw lntstream::PastTheBound{};
-                record_ = std::move(value);
-                role = Role::Build;
-                return &record_;
-        }
-        return nullptr;
-    }
-
-    // The value of a diagram's "objects" or "links" member.
-    Json* listValue(Frame& f, Json&& value, bool isArray, Role& role) {
-        const bool objects = f.key == Name::Objects;
-        if (spans != nullptr) {
-            if (!isArray) {
-                if (f.slot != nullptr) *f.slot = nullptr;
-                return nullptr;
-            }
-            (objects ? spans->back().objectsAt : spans->back().linksAt) = position();
-            if (!objects) return nullptr;
-            role = Role::ObjectList;
-            return put(f, std::move(value));
-        }
-        if (isArray && position() == (objects ? span->objectsAt : span->linksAt)) {
-            role = Role::Records;
-            listIsObjects_ = objects;
-        }
-        return nullptr;
-    }
-
-    Json* put(Frame& f, Json&& value) {
-        if (f.isObject) {
-            if (f.slot == nullptr) return nullptr;
-            *f.slot = std::move(value);
-            return f.slot;
-        }
-        if (f.node == nullptr) return nullptr;
-        f.node->push_back(std::move(value));
-        return &f.node->back();
-    }
-
-    bool scalar(Json&& value) {
-        if (counting()) count_.scalar();
-        looked();
-        Role role;
-        placeValue(std::move(value), false, false, role);
-        if (!stack_.empty() && stack_.back().role == Role::Records) handOver();
-        return true;
-    }
-
-    bool starts(bool isObject) {
-        if (counting()) count_.startContainer(isObject);
-        looked();
-        Role role;
-        Json* node = placeValue(isObject ? Json::object() : Json::array(), true, isObject, role);
-        Frame f;
-        f.role = node == nullptr && role != Role::Outline && role != Role::Records ? Role::Skip : role;
-        f.isObject = isObject;
-        f.node = node;
-        if (role == Role::Records) f.objectList = listIsObjects_;
-        stack_.push_back(f);
-        return true;
-    }
-
-    bool ends() {
-        if (counting()) count_.endContainer();
-        const Frame f = stack_.back();
-        stack_.pop_back();
-        if (f.role == Role::Diagram && spans != nullptr && !stack_.empty()) spans->back().end = position();
-        if (!stack_.empty() && stack_.back().role == Role::Records) handOver();
-        return true;
-    }
-
-    // An element of a list of records is whole: handed to the caller, then dropped.
-    void handOver() {
-        const auto& to = stack_.back().objectList ? object : link;
-        if (to != nullptr && *to) (*to)(record_);
-        record_ = nullptr;
-    }
-
-    const char* text_;
-    const char** at_;
-    lntstream::Limits& limits_;
-    std::vector<Frame> stack_;
-    LntRecordCount count_;
-    std::uint64_t events_ = 0;
-    Json record_;
-    bool listIsObjects_ = false;
 };
 
-void parse(std::string_view text, std::size_t from, std::size_t to, Handler& handler, const char** at) {
-    *at = text.data() + from;
-    Cursor first(at, nullptr), last(nullptr, text.data() + to);
-    Json::sax_parse(first, last, &handler);
+// Invalid JSON at `at` of `text`: thrown as the parser's exception.
+[[noreturn]] void notJson(std::string_view text, std::size_t at) {
+    FirstError first;
+    Json::sax_parse(text, &first);
+    // Both take the same texts; should the parser take this one, the reader's place is given.
+    throw nlohmann::detail::parse_error::create(101, at + 1, "syntax error while parsing value",
+                                                static_cast<const Json*>(nullptr));
 }
+
+class Scan {
+public:
+    Scan(std::string_view text, lntstream::Limits& limits, lntstream::Outline& out)
+        : reader_(text, 0, lookOut(limits)), limits_(limits), out_(out) {}
+
+    void document() {
+        reader_.skipByteOrderMark();
+        if (reader_.next() == '{') {
+            out_.isObject = true;
+            top();
+        } else {
+            passOver();
+        }
+        reader_.end();
+    }
+
+private:
+    Measure unit() const { return Measure{0, limits_.valueBytes}; }
+
+    // A value starts: the count is told, and stops the parse past the bound before more is read.
+    void starts(bool container, bool isObject) {
+        if (container) {
+            count_.startContainer(isObject);
+        } else {
+            count_.scalar();
+        }
+        if (count_.records() > limits_.records) throw lntstream::PastTheBound{};
+    }
+
+    // A value the outline takes nothing of, measured into `m` where the second parse reads it.
+    void passOver(Measure* m = nullptr) {
+        const char c = reader_.next();
+        const bool container = c == '{' || c == '[';
+        starts(container, c == '{');
+        reader_.skip(m);
+        if (container) count_.endContainer();
+    }
+
+    void enter(bool isObject, Measure* m = nullptr) {
+        starts(true, isObject);
+        reader_.enter(m);
+    }
+
+    void top() {
+        enter(true);
+        std::string_view key;
+        while (reader_.member(key)) {
+            count_.key(key);
+            if (key == kDiagrams) {
+                diagramList();
+            } else if (key == kCalendars) {
+                out_.calendars = recordList();
+            } else if (key == kResources) {
+                resources();
+            } else {
+                passOver();
+            }
+        }
+        count_.endContainer();
+    }
+
+    // A "diagrams" member: only an array is read, and a later one replaces it.
+    void diagramList() {
+        out_.spans.clear();
+        out_.diagrams = 0;
+        out_.hasDiagrams = reader_.next() == '[';
+        if (!out_.hasDiagrams) {
+            passOver();
+            return;
+        }
+        enter(false);
+        while (reader_.element()) {
+            ++out_.diagrams;
+            const bool kept = out_.spans.size() < limits_.spans;
+            if (reader_.next() == '{') {
+                diagram(kept);
+            } else {
+                passOver();
+                if (kept) out_.spans.emplace_back();
+            }
+        }
+        count_.endContainer();
+    }
+
+    void diagram(bool kept) {
+        lntstream::DiagramSpan span;
+        span.begin = reader_.position();
+        Measure members = unit();
+        enter(true, &members);
+        std::string_view key;
+        while (reader_.member(key)) {
+            count_.key(key);
+            if (key == kObjects || key == kLinks) {
+                list(span, key == kObjects);
+                continue;
+            }
+            members.add(LntJsonReader::kMemberBytes);
+            if (key != kId) {
+                passOver(&members);
+                continue;
+            }
+            span.id.reset();
+            if (reader_.next() == '"') {
+                starts(false, false);
+                span.id = std::string(reader_.string(&members));
+            } else {
+                passOver(&members);
+            }
+        }
+        count_.endContainer();
+        span.end = reader_.position();
+        if (kept) out_.spans.push_back(std::move(span));
+    }
+
+    // A diagram's "objects" or "links": the last one that is an array is read.
+    void list(lntstream::DiagramSpan& span, bool objects) {
+        std::size_t& at = objects ? span.objectsAt : span.linksAt;
+        at = kNowhere;
+        if (objects) span.innerDiagrams.clear();
+        if (reader_.next() != '[') {
+            passOver();
+            return;
+        }
+        enter(false);
+        at = reader_.position();
+        while (reader_.element()) {
+            Measure record = unit();
+            if (objects && reader_.next() == '{') {
+                objectOutline(span, record);
+            } else {
+                passOver(&record);
+            }
+        }
+        count_.endContainer();
+    }
+
+    // An object of a diagram's list: the drill-down it names, if any.
+    void objectOutline(lntstream::DiagramSpan& span, Measure& record) {
+        enter(true, &record);
+        std::optional<std::string> inner;
+        std::string_view key;
+        while (reader_.member(key)) {
+            count_.key(key);
+            record.add(LntJsonReader::kMemberBytes);
+            if (key != kInnerDiagrams) {
+                passOver(&record);
+                continue;
+            }
+            inner.reset();
+            if (reader_.next() != '[') {
+                passOver(&record);
+                continue;
+            }
+            enter(false, &record);
+            for (bool first = true; reader_.element(); first = false) {
+                if (first && reader_.next() == '"') {
+                    starts(false, false);
+                    inner = std::string(reader_.string(&record));
+                } else {
+                    passOver(&record);
+                }
+            }
+            count_.endContainer();
+        }
+        count_.endContainer();
+        if (inner) span.innerDiagrams.push_back(std::move(*inner));
+    }
+
+    // A "resources" member: only an object is read, and a later one replaces it.
+    void resources() {
+        out_.locations = out_.materials = out_.workResources = lntstream::ListAt{};
+        out_.hasResources = reader_.next() == '{';
+        if (!out_.hasResources) {
+            passOver();
+            return;
+        }
+        enter(true);
+        std::string_view key;
+        while (reader_.member(key)) {
+            count_.key(key);
+            if (key == kLocationResources) {
+                out_.locations = recordList();
+            } else if (key == kMaterialResources) {
+                out_.materials = recordList();
+            } else if (key == kWorkResources) {
+                out_.workResources = recordList();
+            } else {
+                passOver();
+            }
+        }
+        count_.endContainer();
+    }
+
+    // A list of calendars or registry records: where it stands, its elements measured.
+    lntstream::ListAt recordList() {
+        lntstream::ListAt list;
+        if (reader_.next() != '[') {
+            passOver();
+            return list;
+        }
+        enter(false);
+        list.at = reader_.position();
+        while (reader_.element()) {
+            ++list.elements;
+            Measure record = unit();
+            passOver(&record);
+        }
+        count_.endContainer();
+        return list;
+    }
+
+    LntJsonReader reader_;
+    lntstream::Limits& limits_;
+    lntstream::Outline& out_;
+    LntRecordCount count_;
+};
 
 }  // namespace lntstreamparse
 
 namespace lntstream {
 
-lntjson::Json scan(std::string_view text, Limits& limits, std::vector<DiagramSpan>& spans) {
+Outline scan(std::string_view text, Limits& limits) {
     namespace sp = lntstreamparse;
-    spans.clear();
-    const char* at = text.data();
-    sp::Handler handler(text.data(), &at, limits);
-    handler.spans = &spans;
-    sp::parse(text, 0, text.size(), handler, &at);
-    return std::move(handler.root);
+    Outline out;
+    try {
+        sp::Scan(text, limits, out).document();
+    } catch (const LntJsonReader::NotJson& e) {
+        sp::notJson(text, e.at);
+    }
+    return out;
 }
 
 lntjson::Json decodeDiagram(std::string_view text, const DiagramSpan& span, Limits& limits,
                             const std::function<void(const lntjson::Json&)>& object,
                             const std::function<void(const lntjson::Json&)>& link) {
     namespace sp = lntstreamparse;
-    const char* at = text.data();
-    sp::Handler handler(text.data(), &at, limits);
-    handler.span = &span;
-    handler.object = &object;
-    handler.link = &link;
-    sp::parse(text, span.begin, span.end, handler, &at);
-    return std::move(handler.root);
+    LntJsonReader reader(text.substr(0, span.end), span.begin, sp::lookOut(limits));
+    lntjson::Json members = lntjson::Json::object();
+    try {
+        LntJsonReader::Measure measure{0, limits.valueBytes};
+        if (reader.next() != '{') sp::notJson(text.substr(span.begin, span.end - span.begin), 0);
+        reader.enter(&measure);
+        std::string_view key;
+        while (reader.member(key)) {
+            if (key == sp::kObjects || key == sp::kLinks) {
+                const bool objects = key == sp::kObjects;
+                // Only the list the first parse found last is read; an earlier one is passed over.
+                if (reader.next() != '[' || reader.position() + 1 != (objects ? span.objectsAt : span.linksAt)) {
+                    reader.skip();
+                    continue;
+                }
+                const auto& to = objects ? object : link;
+                reader.enter();
+                while (reader.element()) {
+                    // Counted before it is built: the record past the bound is not.
+                    if (++limits.counted > limits.records) throw PastTheBound{};
+                    LntJsonReader::Measure record{0, limits.valueBytes};
+                    const lntjson::Json element = reader.build(&record);
+                    if (to) to(element);
+                }
+                continue;
+            }
+            measure.add(LntJsonReader::kMemberBytes);
+            lntjson::Json& slot = members[std::string(key)];
+            slot = reader.build(&measure);
+        }
+    } catch (const LntJsonReader::NotJson& e) {
+        sp::notJson(text.substr(span.begin, span.end - span.begin), e.at - span.begin);
+    }
+    return members;
+}
+
+void forEachElement(std::string_view text, const ListAt& list, Limits& limits,
+                    const std::function<void(const lntjson::Json&)>& each) {
+    namespace sp = lntstreamparse;
+    if (list.at == kNowhere || list.at == 0) return;
+    LntJsonReader reader(text, list.at - 1, sp::lookOut(limits));
+    try {
+        if (reader.next() != '[') sp::notJson(text, list.at - 1);
+        reader.enter();
+        while (reader.element()) {
+            LntJsonReader::Measure record{0, limits.valueBytes};
+            const lntjson::Json element = reader.build(&record);
+            each(element);
+        }
+    } catch (const LntJsonReader::NotJson& e) {
+        sp::notJson(text, e.at);
+    }
 }
 
 }  // namespace lntstream

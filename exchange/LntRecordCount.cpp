@@ -5,6 +5,8 @@
 // string, an escape or a scalar) and the key being read.
 #include "exchange/LntRecordCount.h"
 
+#include <algorithm>
+
 namespace lntrecordcount {
 
 // The longest name the rules look for; a key longer than this is none of them.
@@ -82,8 +84,25 @@ void LntRecordCount::keyEnds() { key(keyOutside_ ? std::string_view() : std::str
 
 void LntRecordCount::feed(std::string_view piece) {
     namespace rc = lntrecordcount;
-    for (const char byte : piece) {
-        const auto c = static_cast<unsigned char>(byte);
+    const char* at = piece.data();
+    const char* const end = at + piece.size();
+    while (at < end) {
+        // The bytes that change nothing are passed in a run: a value's string up to its quote or
+        // escape, a scalar up to what ends it.
+        if (text_ == Text::String && (!stringIsKey_ || keyRead_.size() > rc::kLongestName)) {
+            // A value's string, or a key already longer than any name looked for.
+            while (at < end && *at != '"' && *at != '\\') ++at;
+        } else if (text_ == Text::String) {
+            // A key's plain characters, kept up to one past the longest name.
+            const char* from = at;
+            while (at < end && *at != '"' && *at != '\\' && static_cast<unsigned char>(*at) < 0x80) ++at;
+            const std::size_t room = rc::kLongestName + 1 - keyRead_.size();
+            keyRead_.append(from, std::min(room, static_cast<std::size_t>(at - from)));
+        } else if (text_ == Text::Scalar) {
+            while (at < end && *at != ',' && *at != ']' && *at != '}' && !rc::isSpace(static_cast<unsigned char>(*at))) ++at;
+        }
+        if (at == end) break;
+        const auto c = static_cast<unsigned char>(*at++);
         switch (text_) {
             case Text::Start:
                 // A byte-order mark before the document is skipped, as the parser skips it.

@@ -4,8 +4,9 @@
 // where it starts (a repeated key's arrays each count, as the parser meets them all).
 //
 // One set of rules, told the document's events by either of the two readings of its bytes:
-// - the parser that builds the document calls the events itself as it meets them, so what it
-//   builds is counted as it is built (kivLntArchiver stops it at the bound);
+// - the parse that checks the document (lntstream::scan) tells the events it meets on the
+//   document's shape as it meets them, and passes over only what holds no object or link by
+//   these rules, so the document is counted as it is read (the parse stops at the bound);
 // - feed() reads the text in pieces as it streams from the archive, holding next to nothing,
 //   and makes the same events the parser would of a document the parser reads: a byte-order
 //   mark at the start is skipped and keys are read with their escapes, so for valid JSON the

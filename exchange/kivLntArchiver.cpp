@@ -6,11 +6,13 @@
 //     whole and checked (LntZipReader);
 //  2. "export.json": bounded nesting, valid JSON whose objects and links the parser counts
 //     again as it meets them (it stops at the bound, so what is built is within it whatever
-//     became of the file), an object whose "diagrams" is a non-empty array with an object first
-//     (the root); this parse keeps only an outline of the document;
+//     became of the file) and whose values read whole later are each within their bound, an
+//     object whose "diagrams" is a non-empty array with an object first (the root); this parse
+//     builds nothing but an outline of the document;
 //  3. the import folder's diagram exists;
-//  4. calendars, then locations, materials and work resources, merged (the newer registry
-//     record wins) and mapped by the file's GUIDs;
+//  4. calendars, then locations, materials and work resources, each parsed again from its
+//     place a record at a time, merged (the newer registry record wins) and mapped by the
+//     file's GUIDs;
 //  5. the diagrams, deepest first, each parsed again from its text and its records decoded as
 //     they are parsed (counted again, against the same bound), each drill-down found by GUID by
 //     the object that holds it;
@@ -91,6 +93,8 @@ constexpr const char* kTooMany = "The exchange document holds more than %li elem
 constexpr const char* kDamaged = "The file is not a readable exchange file: %@";
 constexpr const char* kStopped = "The reading was stopped: the application is quitting.";
 constexpr const char* kTooManyRecords = "The exchange document holds more than %li objects and links, more than an import takes.";
+constexpr const char* kTooLargeValue =
+    "The exchange document holds a record or value that takes more than %li MB to read, more than an import takes.";
 
 // The file's dates: Gregorian, in UTC, in the POSIX locale.
 platform::DateFormatter utcFormatter(const char* pattern) {
@@ -163,24 +167,19 @@ bool nestingWithin(std::string_view text, int limit) {
 
 // How many levels deep the drill-downs of the document nest, as the reader will take them:
 // diagrams read last to first, each taken by the first object that names it.
-int64_t drillDownHeight(const lntjson::Json& diagrams) {
+int64_t drillDownHeight(const std::vector<lntstream::DiagramSpan>& diagrams) {
     std::unordered_map<std::string, int64_t> heights;  // of the diagrams read so far, by GUID
     std::unordered_set<std::string> taken;
     int64_t highest = 0;
     for (auto it = diagrams.rbegin(); it != diagrams.rend(); ++it) {
         int64_t height = 1;
-        if (const lntjson::Json* objects = lntjson::array(*it, kObjects)) {
-            for (const auto& o : *objects) {
-                const lntjson::Json* inner = lntjson::array(o, "inner_diagrams");
-                if (inner == nullptr || inner->empty() || !inner->front().is_string()) continue;
-                const std::string& guid = inner->front().get_ref<const std::string&>();
-                auto h = heights.find(guid);
-                if (h == heights.end() || !taken.insert(guid).second) continue;
-                height = std::max(height, h->second + 1);
-            }
+        for (const std::string& guid : it->innerDiagrams) {
+            auto h = heights.find(guid);
+            if (h == heights.end() || !taken.insert(guid).second) continue;
+            height = std::max(height, h->second + 1);
         }
         highest = std::max(highest, height);
-        if (const std::string* guid = lntjson::text(*it, kId)) heights.emplace(*guid, height);
+        if (it->id) heights.emplace(*it->id, height);
     }
     return highest;
 }
@@ -200,6 +199,8 @@ bool parsed(const std::function<void()>& parse, uint64_t recordLimit, std::strin
         error = kStopped;
     } catch (const lntstream::PastTheBound&) {
         error = platform::format(kTooManyRecords, static_cast<int64_t>(recordLimit));
+    } catch (const lntstream::TooLarge&) {
+        error = platform::format(kTooLargeValue, static_cast<int64_t>(documentlimits::kImportedValueBytes >> 20));
     }
     return false;
 }
@@ -709,43 +710,46 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(std::string_view tex
         error_ = la::kTooDeep;
         return nullptr;
     }
-    // The document's outline: its records are decoded from the text later, diagram by diagram.
+    // The document's outline: its records are decoded from the text later, list by list and
+    // diagram by diagram, each value within the bound it was measured against here.
     lntstream::Limits limits{recordLimit_, la::keepReading};
-    std::vector<lntstream::DiagramSpan> spans;
-    Json doc;
-    if (!la::parsed([&] { doc = lntstream::scan(text, limits, spans); }, recordLimit_, error_)) return nullptr;
-    if (!doc.is_object()) {
+    limits.valueBytes = documentlimits::kImportedValueBytes;
+    limits.spans = kMaxDiagrams;
+    lntstream::Outline outline;
+    if (!la::parsed([&] { outline = lntstream::scan(text, limits); }, recordLimit_, error_)) return nullptr;
+    if (!outline.isObject) {
         error_ = la::kNotObject;
         return nullptr;
     }
-    const Json* diagrams = lntjson::array(doc, la::kDiagrams);
-    if (diagrams == nullptr || diagrams->empty()) {
+    if (!outline.hasDiagrams || outline.diagrams == 0) {
         error_ = la::kNoDiagrams;
         return nullptr;
     }
-    if (!diagrams->front().is_object()) {
+    const std::vector<lntstream::DiagramSpan>& spans = outline.spans;
+    if (spans.front().begin == spans.front().end) {
         error_ = la::kNoRoot;
         return nullptr;
     }
-    if (diagrams->size() > kMaxDiagrams) {
+    if (outline.diagrams > kMaxDiagrams) {
         error_ = platform::format(la::kTooMany, static_cast<int64_t>(kMaxDiagrams), std::string(la::kDiagrams));
         return nullptr;
     }
     // The model walks a tree level by level: a deeper one is refused.
-    if (la::drillDownHeight(*diagrams) > kMaxNesting) {
+    if (la::drillDownHeight(spans) > kMaxNesting) {
         error_ = platform::format(la::kTooDeepTree, static_cast<int64_t>(kMaxNesting));
         return nullptr;
     }
-    const Json* calendarList = lntjson::array(doc, la::kCalendars);
-    const Json* resources = lntjson::object(doc, la::kResources);
-    for (const char* key : {la::kLocationResources, la::kMaterialResources, la::kWorkResources}) {
-        const Json* list = resources != nullptr ? lntjson::array(*resources, key) : nullptr;
-        if (list != nullptr && list->size() > kMaxRecords) {
+    const std::pair<const char*, const lntstream::ListAt*> registries[] = {
+        {la::kLocationResources, &outline.locations},
+        {la::kMaterialResources, &outline.materials},
+        {la::kWorkResources, &outline.workResources}};
+    for (const auto& [key, list] : registries) {
+        if (list->elements > kMaxRecords) {
             error_ = platform::format(la::kTooMany, static_cast<int64_t>(kMaxRecords), std::string(key));
             return nullptr;
         }
     }
-    if (calendarList != nullptr && calendarList->size() > kMaxRecords) {
+    if (outline.calendars.elements > kMaxRecords) {
         error_ = platform::format(la::kTooMany, static_cast<int64_t>(kMaxRecords), std::string(la::kCalendars));
         return nullptr;
     }
@@ -761,51 +765,57 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(std::string_view tex
     if (app->database().isOpen()) journal.emplace(app->database());
 
     // Calendars: an equal local calendar stands for the read one; else the read one is added.
-    if (calendarList != nullptr) {
-        bool added = false;
-        for (const Json& element : *calendarList) {
-            if (!element.is_object()) continue;
+    // The lists are read again from the text, a record at a time; the first parse measured each
+    // record, so none is past its bound, and the quit is not looked at until the diagrams.
+    lntstream::Limits merging{recordLimit_, {}};
+    merging.valueBytes = limits.valueBytes;
+    auto eachRecord = [&](const lntstream::ListAt& list, const std::function<void(const Json&)>& merge) {
+        return la::parsed(
+            [&] {
+                lntstream::forEachElement(text, list, merging, [&](const Json& element) {
+                    if (element.is_object()) merge(element);
+                });
+            },
+            recordLimit_, error_);
+    };
+    bool addedCalendar = false;
+    if (!eachRecord(outline.calendars, [&](const Json& element) {
             auto read = lntjson::calendarWithJsonCollection(element);
             auto local = kivCalendar::equalCalendar(read);
             if (!local) {
                 kivCalendar::addCalendar(read);
                 local = read;
-                added = true;
+                addedCalendar = true;
             }
             la::mapRecord(calendars_, element, local);
-        }
-        if (added) kivCalendar::saveCalendars();
+        })) {
+        return nullptr;
     }
+    if (addedCalendar) kivCalendar::saveCalendars();
 
     // Registries: locations, materials, then work resources.
-    if (resources != nullptr) {
-        if (const Json* list = lntjson::array(*resources, la::kLocationResources)) {
-            for (const Json& element : *list) {
-                if (!element.is_object()) continue;
-                auto read = lntjson::locationWithJsonCollection(element, *this);
-                auto local = registryrecords::mergeRecord(read, kivLocation::equalLocation(read), &kivLocation::addLocation);
-                la::mapRecord(locations_, element, local);
-            }
-        }
-        if (const Json* list = lntjson::array(*resources, la::kMaterialResources)) {
-            for (const Json& element : *list) {
-                if (!element.is_object()) continue;
-                auto read = lntjson::materialResourceWithJsonCollection(element, *this);
-                auto local = registryrecords::mergeRecord(read, kivMaterialResource::equalResource(read),
-                                             &kivMaterialResource::addMtResource);
-                la::mapRecord(materialResources_, element, local);
-            }
-        }
-        if (const Json* list = lntjson::array(*resources, la::kWorkResources)) {
-            for (const Json& element : *list) {
-                if (!element.is_object()) continue;
-                auto read = lntjson::workResourceWithJsonCollection(element, *this);
-                auto local = registryrecords::mergeRecord(read, kivWorkResource::equalResource(read),
-                                             &kivWorkResource::addWorkResource);
-                la::mapRecord(workResources_, element, local);
-            }
-        }
-    }
+    const bool merged =
+        eachRecord(outline.locations,
+                   [&](const Json& element) {
+                       auto read = lntjson::locationWithJsonCollection(element, *this);
+                       auto local = registryrecords::mergeRecord(read, kivLocation::equalLocation(read),
+                                                                 &kivLocation::addLocation);
+                       la::mapRecord(locations_, element, local);
+                   }) &&
+        eachRecord(outline.materials,
+                   [&](const Json& element) {
+                       auto read = lntjson::materialResourceWithJsonCollection(element, *this);
+                       auto local = registryrecords::mergeRecord(read, kivMaterialResource::equalResource(read),
+                                                                 &kivMaterialResource::addMtResource);
+                       la::mapRecord(materialResources_, element, local);
+                   }) &&
+        eachRecord(outline.workResources, [&](const Json& element) {
+            auto read = lntjson::workResourceWithJsonCollection(element, *this);
+            auto local = registryrecords::mergeRecord(read, kivWorkResource::equalResource(read),
+                                                      &kivWorkResource::addWorkResource);
+            la::mapRecord(workResources_, element, local);
+        });
+    if (!merged) return nullptr;
 
     // Diagrams, last to first: every drill-down is read before the object that holds it. Each
     // diagram's records are decoded as its text is parsed again, one element at a time.
@@ -850,7 +860,7 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(std::string_view tex
     la::enterIntoCache(root);
     // The document and the archive's entries are done with: the saves below reuse their memory
     // instead of taking fresh pages. (`text` may lie in the archive's entries.)
-    doc = nullptr;
+    outline = lntstream::Outline{};
     reader_.reset();
 
     platform::log::info("Read " + platform::log::quoted(path_) + ": its tree now joins the import folder");

@@ -14,9 +14,11 @@
 //   are read, so that objects find the local record that stands for each GUID of the file.
 // - The objects and links of all diagrams are bounded together: counted as the document streams
 //   from the archive (opened once), and again by each parse of its text, which stops at the
-//   bound. No parse holds the document's records as a tree: the first checks it and keeps an
-//   outline, the second decodes each diagram's records one element at a time
-//   (exchange/LntDocumentStream.h).
+//   bound. No parse holds the document as a tree: the first checks it and keeps an outline, the
+//   second decodes the calendars, the registry records and each diagram's records one element
+//   at a time (exchange/LntDocumentStream.h). Each value held whole (a record, a diagram's own
+//   members) is bounded too (documentlimits::kImportedValueBytes): measured by the first parse,
+//   so a file past it is refused before anything is merged.
 // - Counts are bounded (kMaxRecords per registry list and for the calendars, kMaxDiagrams),
 //   so that the merges, whose look-ups are linear, stay bounded too; so is the nesting of
 //   drill-downs (kMaxNesting), which the model's tree walks descend level by level.

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "canvas/screens/ScreenArtwork.h"
+#include "core/ShownName.h"
 #include "core/kivAssignment.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
@@ -106,9 +107,9 @@ Rect kivGanttTipPanelView::tipFrame() const {
             x -= over;
         }
     }
-    double t = kMinHeightOfName;
-    if (const auto& name = obj->name(); name && !name->empty())
-        t = std::max(platform::gfx::measureText(*name, Font::systemFont(17), {w - 76, 100}).height, kMinHeightOfName);
+    // An unnamed object is named by its type (drawn in grey).
+    double t = std::max(platform::gfx::measureText(shownName(*obj).text, Font::systemFont(17), {w - 76, 100}).height,
+                        kMinHeightOfName);
     if (auto description = obj->description(); description && !description->empty())
         t += platform::gfx::measureText(*description, Font::systemFont(12), {w - 10, 100}).height + 6;
     if (const auto& assignments = obj->assignments())
@@ -169,9 +170,9 @@ void kivGanttTipPanelView::drawRect(Context& ctx, const Rect&) {
         ctx.drawText(platform::format("%li", static_cast<long>(obj->listOrder())), Rect{b.x + 36, b.y + 8, 22, 18},
                      Font::systemFont(11), white, TextAlignment::Center, LineBreakMode::Clip);
     double y = kMinHeightOfName + 4;
-    if (const auto& name = obj->name(); name && !name->empty()) {
-        const auto drawn = ctx.drawText(*name, Rect{b.x + 67, b.y + 4, w - 76, 100}, Font::systemFont(17), white,
-                                        TextAlignment::Left, LineBreakMode::TruncateTail);
+    if (const ShownName name = shownName(*obj); !name.text.empty()) {
+        const auto drawn = ctx.drawText(name.text, Rect{b.x + 67, b.y + 4, w - 76, 100}, Font::systemFont(17),
+                                        name.color(white), TextAlignment::Left, LineBreakMode::TruncateTail);
         y = std::max(drawn.height, kMinHeightOfName) + 4;
     }
     if (auto description = obj->description(); description && !description->empty()) {

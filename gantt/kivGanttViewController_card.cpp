@@ -10,6 +10,7 @@
 // of changes refreshes the chart once, the given delay after the last one.
 #include <algorithm>
 
+#include "core/ShownName.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "core/screens/AppServices.h"
@@ -234,7 +235,7 @@ void kivGanttViewController::deleteObject() {
     auto obj = cardObject();
     if (!obj) return;
     const std::string title =
-        platform::format(platform::localized(ganttcard::kSureDeleteObjectKey), obj->name().value_or(""));
+        platform::format(platform::localized(ganttcard::kSureDeleteObjectKey), shownName(*obj).text);
     deleteSheet_ = std::make_shared<ActionSheet>(title, platform::localized(ganttcard::kCancelKey),
                                                  platform::localized(ganttcard::kDeleteKey));
     deleteSheet_->tag = kDeleteSheetTag;

@@ -99,32 +99,12 @@ InspectorSection kivAuxPageDelegate::flagSection(kivObject& obj) {
     hidden.style = CellStyle::Default;
     hidden.selectionStyle = CellSelectionStyle::None;
     hidden.height = kRowHeight;
-    // The switch sits in the cell itself, at its right edge, so it stays while editing too.
-    const bool on = obj.isHiddenOrLocked();
-    const bool enabled = isCanEdit();
+    // The row's switch, shown in both modes; a cell of this identifier is shared with the
+    // switch rows of the other pages, so it carries no view of its own beside it.
     std::weak_ptr<kivAuxPageDelegate> self = shared_from_this();
-    hidden.customize = [on, enabled, self](TableViewCell& cell) {
-        auto* sw = dynamic_cast<platform::ui::Switch*>(cell.viewWithTag(kLockSwitchTag));
-        if (sw == nullptr) {
-            auto made = std::make_shared<platform::ui::Switch>();
-            const auto size = made->sizeThatFits({});
-            const double w = cell.bounds().width > 0 ? cell.bounds().width : aux_page::kFallbackWidth;
-            made->setFrame({w - size.width - 5, 6, size.width, size.height});
-            made->setAutoresizingMask(platform::ui::FlexibleLeftMargin);
-            made->setTag(kLockSwitchTag);
-            sw = made.get();
-            cell.addSubview(made);
-        }
-        sw->removeTarget(sw);
-        sw->setOn(on);
-        sw->setEnabled(enabled);
-        sw->addTarget(
-            sw,
-            [self](platform::ui::Control& c) {
-                if (auto page = self.lock()) page->lockChanged(static_cast<platform::ui::Switch&>(c).isOn());
-            },
-            platform::ui::ControlEventValueChanged);
-    };
+    hidden.toggle = InspectorSwitch{obj.isHiddenOrLocked(), isCanEdit(), [self](bool on) {
+                                        if (auto page = self.lock()) page->lockChanged(on);
+                                    }};
     s.rows.push_back(std::move(hidden));
 
     InspectorRow link = aux_page::addRow("Link to this object");

@@ -41,8 +41,7 @@ public:
     static constexpr int32_t kParmIllustration = 3;
     static constexpr int32_t kParmTint = 4;
     static constexpr int32_t kParmAppearance = 5;
-    // Tags of the hidden flag's switch and of the views of the illustration and tint rows.
-    static constexpr int kLockSwitchTag = 9;
+    // Tags of the views of the illustration and tint rows.
     static constexpr int kImageTag = 8;
     static constexpr int kSwatchTag = 34;
     static constexpr int kTintLabelTag = 35;

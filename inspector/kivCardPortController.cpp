@@ -1,5 +1,6 @@
 #include "inspector/kivCardPortController.h"
 
+#include "core/ShownName.h"
 #include "core/kivLink.h"
 #include "core/kivObject.h"
 #include "inspector/InspectorArtwork.h"
@@ -70,7 +71,10 @@ std::shared_ptr<TableViewCell> kivCardPortController::originCell(TableView& tabl
     cell->imageView().setImage(std::nullopt);
     std::shared_ptr<kivObject> end;
     if (link_) end = isInput() ? link_->from() : link_->to();
-    cell->textLabel().setText(end ? end->name().value_or("") : "");
+    // No object at that end: the row stays empty; an unnamed one reads as its type, in grey.
+    const ShownName name = end ? shownName(*end) : ShownName{};
+    cell->textLabel().setText(name.text);
+    cell->textLabel().setTextColor(name.color(platform::gfx::Color::black()));
     cell->detailTextLabel()->setText(end ? end->description().value_or("") : "");
     return cell;
 }
@@ -83,6 +87,7 @@ std::shared_ptr<TableViewCell> kivCardPortController::portCell(TableView& tableV
     const auto p = static_cast<uint64_t>(port);
     cell->imageView().setImage(inspectorArtwork(kivLink::imageForPort(p)));
     cell->textLabel().setText(kivLink::labelForPort(p));
+    cell->textLabel().setTextColor(platform::gfx::Color::black());
     cell->detailTextLabel()->setText("");
     const bool current = link_ && link_->port() == p;
     cell->setAccessoryType(current ? AccessoryType::Checkmark : AccessoryType::None);

@@ -1,5 +1,6 @@
 #include "inspector/kivCardPortObjectController.h"
 
+#include "core/ShownName.h"
 #include "core/Vocabulary.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -56,7 +57,10 @@ std::shared_ptr<TableViewCell> kivCardPortObjectController::cellForRow(TableView
     cell->setAccessoryType(platform::ui::AccessoryType::DisclosureIndicator);
     cell->imageView().setImage(inspectorArtwork("space20.png"));
     auto obj = objectForRow(indexPath.row);
-    cell->textLabel().setText(obj ? obj->name().value_or("") : "");
+    // An unnamed candidate reads as its type, in grey, so that two of them differ.
+    const ShownName name = obj ? shownName(*obj) : ShownName{};
+    cell->textLabel().setText(name.text);
+    cell->textLabel().setTextColor(name.color(platform::gfx::Color::black()));
     cell->detailTextLabel()->setText(obj ? obj->description().value_or("") : "");
     if (auto* icon = dynamic_cast<kivIconView*>(cell->contentView().viewWithTag(kIconTag)))
         icon->setIconCode(obj ? static_cast<int64_t>(obj->kivType()) : static_cast<int64_t>(iconResource));

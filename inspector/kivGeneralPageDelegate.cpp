@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/ShownName.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivDiagramm.h"
 #include "core/kivFolderVersion.h"
@@ -504,7 +505,10 @@ void kivGeneralPageDelegate::optionRows(const std::shared_ptr<kivObject>& obj, I
             row.editingAccessory = AccessoryType::DisclosureIndicator;
             row.accessory = isCanEdit() ? AccessoryType::DisclosureIndicator : AccessoryType::None;
             if (master) {
-                row.text = master->name().value_or("");
+                // An unnamed master reads as its type, in grey.
+                const ShownName name = shownName(*master);
+                row.text = name.text;
+                row.textColor = name.color(platform::gfx::Color::black());
                 auto d = master->diagramm();
                 row.detail = d ? d->name().value_or("") : std::string();
             } else {

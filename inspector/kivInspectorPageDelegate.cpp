@@ -113,7 +113,8 @@ std::shared_ptr<TableViewCell> kivInspectorPageDelegate::cellForRow(TableView& t
     return cell;
 }
 
-// The row's own views: the switch as the accessory view, the segmented control and the
+// The row's own views: the switch as the accessory view in both modes (a page in editing
+// mode shows its switches too, enabled as the page allows), the segmented control and the
 // editor in the content view (tags let a reused cell find them again).
 void kivInspectorPageDelegate::installControls(TableViewCell& cell, const InspectorRow& row) {
     using platform::ui::Control;
@@ -124,6 +125,7 @@ void kivInspectorPageDelegate::installControls(TableViewCell& cell, const Inspec
             sw->setFrame({0, 0, sw->sizeThatFits({}).width, sw->sizeThatFits({}).height});
             cell.setAccessoryView(sw);
         }
+        cell.setEditingAccessoryView(sw);
         sw->removeTarget(this, platform::ui::ControlEventValueChanged);
         sw->setOn(row.toggle->on);
         sw->setEnabled(row.toggle->enabled);
@@ -133,6 +135,7 @@ void kivInspectorPageDelegate::installControls(TableViewCell& cell, const Inspec
             platform::ui::ControlEventValueChanged);
     } else if (std::dynamic_pointer_cast<platform::ui::Switch>(cell.accessoryView())) {
         cell.setAccessoryView(nullptr);
+        cell.setEditingAccessoryView(nullptr);
     }
 
     auto& content = cell.contentView();

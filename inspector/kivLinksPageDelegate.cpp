@@ -1,5 +1,6 @@
 #include "inspector/kivLinksPageDelegate.h"
 
+#include "core/ShownName.h"
 #include "core/Vocabulary.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
@@ -126,8 +127,10 @@ InspectorRow kivLinksPageDelegate::linkRow(kivLink& link, bool inputs, bool canE
     const auto& end = inputs ? link.from() : link.to();
     const bool opens = link.linkClass() != LinkClassDescription && canEdit;
     InspectorRow row;
-    row.text = end ? end->name().value_or("") : "";
-    row.textColor = platform::gfx::Color::black();
+    // A link without that end reads empty; an unnamed end reads as its type, in grey.
+    const ShownName name = end ? shownName(*end) : ShownName{};
+    row.text = name.text;
+    row.textColor = name.color(platform::gfx::Color::black());
     row.detail = link.linkClassDescription();
     row.image = inputs ? kivLink::imageForPort(link.port()) : "port.png";
     row.accessory = row.editingAccessory = opens ? AccessoryType::DisclosureIndicator : AccessoryType::None;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/ShownName.h"
 #include "core/kivAssignment.h"
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
@@ -27,7 +28,6 @@ const Color kRunning = Color::rgba(1, 0, 0);
 const Color kStopped = Color::rgba(0.5, 0, 0.5);
 const Color kNowLine = Color::rgba(0, 0, 0, 0.2);
 const Color kOpen = Color::rgba(0.3, 0.3, 1);
-const Color kUnnamed = Color::white(0.6);
 // The name and description lines: font sizes, tops, and the margins they keep (the indent
 // comes on top of the left one).
 constexpr double kNameSize = 18, kDescriptionSize = 14;
@@ -118,11 +118,11 @@ void kivListItemLayer::setItem(kivListItem::Item item) {
     }
     const double size = kivlistitemlayer::kNameSize;
     nameLabel_->setFont(item_->opensDiagramm() ? Font::boldSystemFont(size) : Font::systemFont(size));
-    // An object without a name reads as its type, in grey, as the card's title names it: rows
-    // of unnamed triggers and folders are told apart.
-    const bool named = !item_->name.empty();
-    nameLabel_->setText(named ? item_->name : kivObject::kivTypeDescription(item_->kivType));
-    nameLabel_->setTextColor(named ? Color::black() : kivlistitemlayer::kUnnamed);
+    // An object without a name reads as its type, in grey: rows of unnamed triggers and
+    // folders are told apart.
+    const ShownName shown = shownName(item_->name, item_->kivType);
+    nameLabel_->setText(shown.text);
+    nameLabel_->setTextColor(shown.color(Color::black()));
     descLabel_->setText(item_->description);
     placeLabels();
     setNeedsDisplay();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ShownName.h"
 #include "core/kivDiagramm.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/graphics/Text.h"
@@ -45,7 +46,7 @@ void kivRollUpController::buildChain() {
     while (d && std::find(hierarhyList_.begin(), hierarhyList_.end(), d) == hierarhyList_.end()) {
         hierarhyList_.push_back(d);
         height += kRowHeight;
-        widest = std::max(widest, platform::gfx::measureText(d->name().value_or(""), font).width);
+        widest = std::max(widest, platform::gfx::measureText(shownName(*d).text, font).width);
         auto parent = d->parent();
         d = parent ? parent->diagramm() : nullptr;
     }
@@ -67,8 +68,10 @@ std::shared_ptr<platform::ui::TableViewCell> kivRollUpController::cellForRow(pla
     if (!cell) cell = std::make_shared<platform::ui::TableViewCell>(platform::ui::CellStyle::Default, rollup_list::kCellIdentifier);
     cell->textLabel().setFont(platform::gfx::Font::systemFont(kFontSize));
     const auto row = static_cast<std::size_t>(indexPath.row);
-    if (row < hierarhyList_.size() && hierarhyList_[row]->name()) cell->textLabel().setText(*hierarhyList_[row]->name());
-    else cell->textLabel().setText("");
+    // An unnamed diagram reads as its type, in grey.
+    const ShownName name = row < hierarhyList_.size() ? shownName(*hierarhyList_[row]) : ShownName{};
+    cell->textLabel().setText(name.text);
+    cell->textLabel().setTextColor(name.color(platform::gfx::Color::black()));
     cell->setAccessoryType(row == 0 ? platform::ui::AccessoryType::Checkmark
                                     : platform::ui::AccessoryType::DisclosureIndicator);
     return cell;

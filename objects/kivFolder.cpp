@@ -84,8 +84,8 @@ uint64_t kivFolder::drillDownID() {
 }
 
 OptString kivFolder::kivRefGUID() {
-    if (!rareField(&RareFields::kivRefGUID)) setKivRefGUID(kivGUID());
-    return rareField(&RareFields::kivRefGUID);
+    if (!storedRefGUID()) setKivRefGUID(kivGUID());
+    return storedRefGUID();
 }
 
 // ---- sharing ----

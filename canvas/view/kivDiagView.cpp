@@ -300,6 +300,7 @@ void kivDiagView::fitEditLayers() {
 }
 
 void kivDiagView::cancelCurrentModeInUndo(bool inUndo) {
+    hideEditMenu();
     pointedObject_.reset();
     stopTextEditing();
     if (editedObject_) {

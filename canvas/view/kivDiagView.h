@@ -478,6 +478,8 @@ private:
     void pickDeleteCandidate(const std::shared_ptr<kivLink>& link, const std::shared_ptr<kivObject>& obj);
     // The edit menu with these custom items, aimed at `rect`.
     void showEditMenu(std::vector<std::pair<std::string, std::string>> items, const platform::Rect& rect);
+    // The edit menu shown for what was selected goes when that goes (kivDiagView_commands.cpp).
+    void hideEditMenu();
     void holdTouches(const platform::ui::TouchSet& touches, const platform::ui::Event& event);
     void dropHeldTouches();
 

@@ -8,6 +8,10 @@
 //
 // Mode switches: a locked or hidden diagram refuses every switch into editing; view works
 // on any diagram.
+//
+// The edit menu is shown for what is selected when it opens: it goes when that selection goes
+// (a new selection, a deselection, a deletion, an undo or redo step, a mode switch), so none
+// of its commands runs on a selection that has gone.
 #include "canvas/view/kivDiagView.h"
 
 #include "canvas/layers/kivDiagEditFrameLayer.h"
@@ -38,6 +42,11 @@ constexpr const char* kUnreadableClipboardKey = "The clipboard holds no diagram 
 }  // namespace
 
 // ---- edit commands ----
+
+void kivDiagView::hideEditMenu() {
+    auto& menu = platform::ui::MenuController::shared();
+    if (menu.isMenuVisibleFor(this)) menu.setMenuVisible(false, true);
+}
 
 bool kivDiagView::canPerformAction(const std::string& action) const {
     if (!diagramm_ || diagramm_->isHiddenOrLocked()) return false;
@@ -109,6 +118,7 @@ void kivDiagView::cut() {
 
 void kivDiagView::deleteSelected() {
     if (!diagramm_) return;
+    hideEditMenu();
     if (editedLink_) {
         auto link = editedLink_;
         registerUndoDeleteLink(link);
@@ -250,6 +260,7 @@ void kivDiagView::view() {
 }
 
 void kivDiagView::editModeChanged() {
+    hideEditMenu();
     if (editMode_ != EditModeView) {
         if (fitLayer_->alpha() == 0) {
             fitLayer_->setUserInteractionEnabled(true);

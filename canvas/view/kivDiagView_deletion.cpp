@@ -12,6 +12,7 @@
 
 #include "canvas/view/kivDiagView.h"
 #include "canvas/view/kivDiagViewDelegate.h"
+#include "core/ShownName.h"
 #include "core/kivLink.h"
 #include "core/kivObject.h"
 #include "core/kivObjectSet.h"
@@ -29,7 +30,8 @@ constexpr const char* kDeleteKey = "Delete";
 // The anchor on a link's middle segment reaches this far beyond it.
 constexpr double kLinkAnchorMargin = 12;
 
-std::string deletionName(const std::shared_ptr<kivObject>& obj) { return obj ? obj->name().value_or("") : ""; }
+// An unnamed object is named by its type.
+std::string deletionName(const std::shared_ptr<kivObject>& obj) { return obj ? shownName(*obj).text : ""; }
 
 // The rectangle around the link's middle segment; the source's rectangle for a link of fewer
 // than two points.

@@ -52,6 +52,7 @@ void kivDiagView::startEditObject(const std::shared_ptr<kivObject>& obj) {
         editedLinkPoint_ = -1;
     }
     if (obj != editedObject_) {
+        hideEditMenu();
         editedObject_ = obj;
         objectSelectTime_ = platform::Clock::now();
         isObjectEditRecorded_ = false;
@@ -90,6 +91,7 @@ void kivDiagView::selectObject(const std::shared_ptr<kivObject>& obj) {
 void kivDiagView::setSelection(const std::shared_ptr<kivObjectSet>& set) {
     if (!set) return;
     if (editedSet_) removeSelection();
+    hideEditMenu();
     undoManager_->registerUndo(this, [this] { removeSelection(); });
     becomeFirstResponder();
     setUndoActionName("select");
@@ -106,6 +108,7 @@ void kivDiagView::setSelection(const std::shared_ptr<kivObjectSet>& set) {
 
 void kivDiagView::removeSelection() {
     if (!editedSet_) return;
+    hideEditMenu();
     auto set = editedSet_;
     undoManager_->registerUndo(this, [this, set] { setSelection(set); });
     becomeFirstResponder();
@@ -134,6 +137,7 @@ void kivDiagView::showInsertSheet(const std::string& text) {
 
 void kivDiagView::startEditLink(const std::shared_ptr<kivLink>& link) {
     if (link == editedLink_) return;
+    hideEditMenu();
     if (editedObject_) cancelCurrentMode();
     if (link) {
         editMode_ = EditModeLinkEdit;
@@ -260,6 +264,8 @@ Rect kivDiagView::rectForQLinkObject() {
         c.y = a.y - r.height / 2;
         c.x = dx > 0 ? a.x + kQuickLinkGap : a.x - kQuickLinkGap - r.width;
     }
+    // Snapped as the release makes it, so that the object lands where the candidate is drawn.
+    c = kivObject::fitRectToGird(c);
     return diagramm_->checkNewRect(c, nullptr) ? c : Rect{};
 }
 

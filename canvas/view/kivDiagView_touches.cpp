@@ -263,6 +263,8 @@ void kivDiagView::startPressAction(const tmc::Transition& row, Point p, bool men
             ancorPoint_ = p;
             fitEditLayers();
             editFrameLayer_->setNeedsDisplay();
+            // The drag is the band's, not the scroll view's (a pan would cancel it halfway).
+            if (delegate_ != nullptr) delegate_->willStartEditObject();
             break;
         case tmc::Action::ResizeObject:
             editMode_ = EditModeHandleDrag;

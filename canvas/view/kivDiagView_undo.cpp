@@ -155,10 +155,13 @@ struct kivDiagView::Places final : kivObjectSet::MoveWitness {
         size_t count = 0;
     };
     std::pmr::vector<Points> points;
+    // The kept points, in one run of memory (a large selection has many). Declared before the
+    // routes whose points it holds, so that it goes after them. It lives on the heap so that a
+    // route that outlived it would hand its points back into freed memory, which the address
+    // sanitizer reports (the drag tests run under it).
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> memory;
     // Links whose whole route is kept (an end of theirs follows a moved object), each once.
     std::vector<std::pair<std::shared_ptr<kivLink>, kivLinkRoute>> routes;
-    // The kept points, in one run of memory (a large selection has many).
-    std::pmr::monotonic_buffer_resource memory;
     PointerMap<const kivLink*, bool> routed;
 
     Places(std::shared_ptr<const MovedRecords> held, std::shared_ptr<platform::KeptBlocks> kept)
@@ -166,7 +169,8 @@ struct kivDiagView::Places final : kivObjectSet::MoveWitness {
           records(std::move(held)),
           rects(blocks.get()),
           points(blocks.get()),
-          memory(pointsFirstBlock(records->links.size()), blocks.get()) {
+          memory(std::make_unique<std::pmr::monotonic_buffer_resource>(pointsFirstBlock(records->links.size()),
+                                                                       blocks.get())) {
         rects.reserve(records->objects.size());
         points.reserve(records->links.size());
     }
@@ -182,13 +186,13 @@ struct kivDiagView::Places final : kivObjectSet::MoveWitness {
                                ? std::string()
                                : "a link kept out of its place in the held records");
         const auto count = static_cast<size_t>(link.count());
-        auto* at = count > 0 ? static_cast<kivLinkPoint*>(memory.allocate(count * sizeof(kivLinkPoint), alignof(kivLinkPoint)))
+        auto* at = count > 0 ? static_cast<kivLinkPoint*>(memory->allocate(count * sizeof(kivLinkPoint), alignof(kivLinkPoint)))
                              : nullptr;
         if (count > 0) std::uninitialized_copy_n(link.points(), count, at);
         points.push_back(Points{at, count});
     }
     void keepRoute(const std::shared_ptr<kivLink>& link) {
-        if (routed.try_emplace(link.get(), true).second) routes.emplace_back(link, link->route(&memory));
+        if (routed.try_emplace(link.get(), true).second) routes.emplace_back(link, link->route(memory.get()));
     }
 
     // A selection's move tells what it is about to change, in the order of the set's lists.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/ShownName.h"
 #include "core/Vocabulary.h"
 #include "core/kivAllocation.h"
 #include "core/kivAssignment.h"
@@ -614,7 +615,10 @@ void kivCardRootController::proxyOptionRows(const std::shared_ptr<kivObject>& ob
     row.editingAccessory = AccessoryType::DisclosureIndicator;
     row.accessory = isCanEdit() ? AccessoryType::DisclosureIndicator : AccessoryType::None;
     if (master) {
-        row.text = master->name().value_or("");
+        // An unnamed master reads as its type, in grey.
+        const ShownName name = shownName(*master);
+        row.text = name.text;
+        row.textColor = name.color(platform::gfx::Color::black());
         auto d = master->diagramm();
         row.detail = d ? d->name().value_or("") : std::string();
     } else {

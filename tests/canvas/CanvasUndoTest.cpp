@@ -154,6 +154,12 @@ TEST_F(CanvasUndo, EveryEditUndoesAndRedoesToTheSameRows) {
              t.canvas->setSelection(t.selectionOf({t.a, t.b}));
              t.canvas->startMoveSelection(40, 200);
          }},
+        // The record keeps a→b's whole route (b stays); the step is dropped with its canvas.
+        {"move with a link out of the selection", "moving selection",
+         [](CanvasUndo& t) {
+             t.canvas->setSelection(t.selectionOf({t.a}));
+             t.canvas->startMoveSelection(40, 200);
+         }},
         {"edit object", "editing object",
          [](CanvasUndo& t) {
              t.canvas->selectObject(t.b);

@@ -648,6 +648,54 @@ void DiagramScreen::dragOntoAnother(Idiom idiom) {
     EXPECT_EQ(canvas->undoManager()->undoMenuItemTitle(), "Undo drag and drill");
 }
 
+// A quick link dragged from the link handle to free ground on the screen, whose scroll view
+// would take a drag: the band and the candidate follow the finger through every move, and the
+// release makes the object where the candidate was last drawn.
+TEST_F(DiagramScreen, AQuickLinkFollowsTheFingerAndMakesTheObjectWhereItsCandidateWas) {
+    open();
+    auto folder = object("My first diagram");
+    screen->drillDownTo(folder->drillDown(), folder->rect());
+    driver::settle();
+    auto inner = folder->drillDown();
+    auto pack = makeRecord<kivProcess>("Pack parcel", {102, 102, 150, 120});
+    inner->addNewObject(pack);
+    ASSERT_TRUE(driver::selectSegment(*screen->editModes(), kivDiagViewController::SegmentEdit));
+    auto canvas = screen->diagView();
+    auto inWindow = [&](Point p) { return canvas->convertPoint(p, nullptr); };
+    auto press = [&](Point p) {
+        ui->host.touchDown(inWindow(p));
+        platform::RunLoop::main().advance(1);  // past the touch delay
+        driver::settle();
+    };
+    press({pack->rect().midX(), pack->rect().midY()});
+    ui->host.touchUp(inWindow({pack->rect().midX(), pack->rect().midY()}));
+    driver::settle();
+    ASSERT_EQ(canvas->editedObject(), pack);
+    // The link handle at (x + w + 25, y + 10).
+    const Point from{pack->rect().maxX() + 25, pack->rect().y + 10};
+    const Point to{620, 470};
+    press(from);
+    ASSERT_EQ(canvas->editMode(), EditModeQuickLink);
+    Rect drawn;
+    for (int i = 1; i <= 40; ++i) {
+        const Point p{from.x + (to.x - from.x) * i / 40, from.y + (to.y - from.y) * i / 40};
+        ui->host.touchMove(inWindow(p));
+        driver::settle();
+        ASSERT_EQ(canvas->editMode(), EditModeQuickLink) << i;
+        EXPECT_NEAR(canvas->ancorPoint().x, p.x, 1e-6) << i;
+        EXPECT_NEAR(canvas->ancorPoint().y, p.y, 1e-6) << i;
+        EXPECT_TRUE(canvas->editFrameLayer()->frame().contains(p)) << i;
+        drawn = canvas->rectForQLinkObject();
+    }
+    ASSERT_NE(drawn.width, 0);
+    EXPECT_TRUE(canvas->editFrameLayer()->frame().contains(drawn));
+    ui->host.touchUp(inWindow(to));
+    driver::settle();
+    ASSERT_EQ(inner->kivObjects().size(), 2u);
+    EXPECT_EQ(inner->kivObjects().back()->rect(), drawn);
+    EXPECT_EQ(canvas->editedObject(), inner->kivObjects().back());
+}
+
 TEST_F(DiagramScreen, AnObjectDraggedOverAnotherMarksTheDropTargetOnATablet) { dragOntoAnother(Idiom::Tablet); }
 
 TEST_F(DiagramScreen, AnObjectDraggedOverAnotherMarksTheDropTargetOnAPhone) { dragOntoAnother(Idiom::Phone); }

@@ -740,6 +740,52 @@ TEST_F(TouchMachine, EscapePutsTheEditMenuAwayAndKeepsTheSelection) {
     EXPECT_EQ(d->kivObjects().back(), made);
 }
 
+// The menu shown for a selection goes with it, and its commands go with the menu: Delete
+// then removes nothing.
+TEST_F(TouchMachine, TheEditMenuGoesWhenItsSelectionGoes) {
+    struct Case {
+        const char* what;
+        bool set;  // a selection set with its "Drill" menu, else a pad drop with its "Card" menu
+        std::function<void(TouchMachine&)> away;
+    };
+    const std::vector<Case> cases = {
+        {"undo of the drop", false, [](TouchMachine& t) { t.undoStep(); }},
+        {"undo, then redo of the drop", false, [](TouchMachine& t) { t.undoStep(); t.redoStep(); }},
+        {"deselection", false, [](TouchMachine& t) { t.canvas->startEditObject(nullptr); }},
+        {"another object selected", false, [](TouchMachine& t) { t.canvas->selectObject(t.c); }},
+        {"a mode switch", false, [](TouchMachine& t) { t.canvas->newLink(); }},
+        {"another screen", false, [](TouchMachine& t) { t.root->presentViewController(std::make_shared<platform::ui::ViewController>(), false); }},
+        {"the canvas leaves the window", false, [](TouchMachine& t) { t.canvas->removeFromSuperview(); }},
+        {"the set dropped", true, [](TouchMachine& t) { t.canvas->removeSelection(); }},
+        {"undo of the set's move", true, [](TouchMachine& t) { t.undoStep(); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        canvas->edit();
+        if (k.set) {
+            drag({100, 100}, {300, 240});  // a alone
+            drag(centre(a->rect()), {centre(a->rect()).x + 200, centre(a->rect()).y + 100});
+            tap(centre(a->rect()));
+            ASSERT_TRUE(menuShows("Drill"));
+        } else {
+            ASSERT_TRUE(canvas->addNewObjectOfType(ObjectTypeCommonProcess, {800, 500}));
+            host.runUntilIdle();
+            ASSERT_TRUE(menuShows("Card"));
+        }
+        k.away(*this);
+        host.runUntilIdle();
+        const auto objects = d->kivObjects().toVector();
+        EXPECT_FALSE(MenuController::shared().isMenuVisible());
+        EXPECT_FALSE(MenuController::shared().choose("Delete"));
+        EXPECT_EQ(d->kivObjects(), objects);
+        // The next case starts on the canvas in the window, nothing shown over it, every edit
+        // taken back.
+        root->dismissViewController(false);
+        if (!canvas->superview()) root->view()->addSubview(canvas);
+        while (undo().canUndo()) undoStep();
+    }
+}
+
 TEST_F(TouchMachine, TheFirstTapAfterAPadDropIsATapOnTheNewObject) {
     // The press puts the drop's "Card" menu away and the tap still counts: soon after the
     // drop it opens the card, later on the name it starts naming the object.
@@ -794,9 +840,10 @@ TEST_F(TouchMachine, AQuickLinkCandidateGoesTwentyPointsBeyondTheFinger) {
     // Within 15 pt of the border: nothing.
     canvas->setAncorPoint({762, 404});
     EXPECT_EQ(canvas->rectForQLinkObject(), Rect{});
-    // To the left, onto c's row: a place that is free.
+    // To the left, onto c's row: a place that is free, snapped to the grid as the object
+    // will be (480 before the snap).
     canvas->setAncorPoint({600, 352});
-    EXPECT_EQ(canvas->rectForQLinkObject(), (Rect{480, 312, 100, 80}));
+    EXPECT_EQ(canvas->rectForQLinkObject(), (Rect{482, 312, 100, 80}));
     // Released within 15 pt of the source: nothing is made, the edit rests in mode 1.
     const auto objects = d->kivObjects().size();
     up({762, 404});

@@ -54,6 +54,43 @@ inline bool writeLntFile(const std::filesystem::path& path, int64_t objects, int
     return zip.isOpen() && zip.addEntry("export.json", lntDocument(objects, links)) && zip.finish();
 }
 
+// Where an exchange document holds one large value: where the reader holds it whole (a diagram's
+// own member, a member of an object, the drill-downs an object names, a link's route, a calendar,
+// a registry record), or where no reader looks (a member of the document, a list of the
+// registries of no known name).
+enum class LargePlace {
+    DiagramMember, ObjectMember, InnerDiagrams, LinkRoute, Calendar, RegistryRecord, DocumentMember, ResourcesMember
+};
+
+// An array of `n` zeros, as JSON text.
+inline std::string zerosArray(uint64_t n) {
+    std::string out = "[0";
+    out.reserve(static_cast<size_t>(2 * n + 1));
+    for (uint64_t i = 1; i < n; ++i) out += ",0";
+    return out + "]";
+}
+
+// The exchange document of a diagram of two processes joined by a link, with `array` (the JSON
+// text of an array) at `place`.
+inline std::string lntDocumentWith(LargePlace place, const std::string& array) {
+    const auto at = [&](LargePlace p, const std::string& before, const std::string& after = "") {
+        return p == place ? before + array + after : std::string();
+    };
+    const auto object = [](const char* id, const std::string& more) {
+        return std::string(R"({"id":")") + id + R"(","kiv_type":100,"name":")" + id +
+               R"(","boundaries":[10,10,150,100])" + more + "}";
+    };
+    std::string inner;
+    if (place == LargePlace::InnerDiagrams) inner = R"(,"inner_diagrams":["I",)" + array.substr(1);
+    return R"({"diagrams":[{"id":"R","name":"Root")" + at(LargePlace::DiagramMember, R"(,"extra":)") +
+           R"(,"objects":[)" + object("A", at(LargePlace::ObjectMember, R"(,"extra":)") + inner) + "," +
+           object("B", "") + R"(],"links":[{"from_id":"A","to_id":"B")" + at(LargePlace::LinkRoute, R"(,"points":)") +
+           "}]}]" + at(LargePlace::Calendar, R"(,"calendars":[{"id":"C","name":"C","extra":)", "}]") +
+           at(LargePlace::RegistryRecord, R"(,"resources":{"work_resources":[{"id":"W","name":"W","extra":)", "}]}") +
+           at(LargePlace::DocumentMember, R"(,"other":)") + at(LargePlace::ResourcesMember, R"(,"resources":{"other":)", "}") +
+           "}";
+}
+
 // A diagram archive of one diagram holding `objects` processes, archived record by record
 // (nothing is saved on the way).
 inline bool writeLargeArchive(const std::filesystem::path& path, int64_t objects) {

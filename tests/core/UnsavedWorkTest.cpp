@@ -187,6 +187,7 @@ TEST_F(UnsavedWork, ASettingsFileThatCannotBeWrittenIsToldWhenItStartsFailing) {
 
     failWrites(false);
     d->setIsCalendarPostInited(true);
+    platform::RunLoop::main().runUntilIdle();  // written at the end of the turn
     failWrites(true);
     d->setIsCalendarPostInited(false);  // a new failure after a good write
     platform::RunLoop::main().runUntilIdle();

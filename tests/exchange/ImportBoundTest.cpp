@@ -11,6 +11,8 @@
 #include <iterator>
 
 #include "exchange/DiagramFile.h"
+#include "exchange/DocumentLimits.h"
+#include "exchange/LntJsonReader.h"
 #include "exchange/LntJson.h"
 #include "exchange/LntRecordCount.h"
 #include "objects/kivFolder.h"
@@ -236,6 +238,58 @@ TEST_F(ImportBoundTest, AFileRewrittenWhileItIsReadIsNotDecodedUncounted) {
         auto root = kivDiagramm::loadByID(id);
         ASSERT_TRUE(root);
         EXPECT_LE(root->kivObjects().size() + root->kivLinks().size(), static_cast<size_t>(kBound));
+    }
+}
+
+// One large value (a list of numbers past what one value may take) in each place of a document:
+// where the reader holds it whole (a diagram's own members, a record, the drill-downs an object
+// names, a link's route, a calendar, a registry record) the file is refused before anything is
+// merged; where it reads nothing of it (a member no reader looks at) it passes over it and the
+// file imports. A large list below the bound imports.
+TEST_F(ImportBoundTest, ALargeValueIsRefusedWhereItWouldBeHeldAndPassedOverElsewhere) {
+    using plenvio_test::LargePlace;
+    const std::string large =
+        plenvio_test::zerosArray(documentlimits::kImportedValueBytes / LntJsonReader::kValueBytes + 1000);
+    struct Case {
+        const char* what;
+        std::string text;
+        bool refused;
+    };
+    const auto with = [&](LargePlace place) { return plenvio_test::lntDocumentWith(place, large); };
+    const Case cases[] = {
+        {"a diagram's own member", with(LargePlace::DiagramMember), true},
+        {"a member of an object", with(LargePlace::ObjectMember), true},
+        {"the drill-downs an object names", with(LargePlace::InnerDiagrams), true},
+        {"a link's route", with(LargePlace::LinkRoute), true},
+        {"a calendar", with(LargePlace::Calendar), true},
+        {"a registry record", with(LargePlace::RegistryRecord), true},
+        {"a member of the document no reader looks at", with(LargePlace::DocumentMember), false},
+        {"a list of the registries no reader looks at", with(LargePlace::ResourcesMember), false},
+        {"a member of an object below the bound",
+         plenvio_test::lntDocumentWith(LargePlace::ObjectMember, plenvio_test::zerosArray(100000)), false},
+    };
+    const std::string before = storeFingerprint(*delegate);
+    const auto registries = describeRegistries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = lntPath("large-value.lnt");
+        ASSERT_TRUE(plenvio_test::writeExchangeText(path, c.text));
+        const size_t reported = delegate->reportedErrors().size();
+        const uint64_t id = DiagramFile::importFile(path);
+        if (!c.refused) {
+            ASSERT_NE(id, 0u) << (delegate->reportedErrors().empty() ? "" : delegate->reportedErrors().back());
+            auto root = kivDiagramm::loadByID(id);
+            ASSERT_TRUE(root);
+            EXPECT_EQ(root->kivObjects().size(), 2u);
+            EXPECT_EQ(root->kivLinks().size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(id, 0u);
+        ASSERT_EQ(delegate->reportedErrors().size(), reported + 1);
+        EXPECT_NE(delegate->reportedErrors().back().find("takes more than 32 MB to read"), std::string::npos)
+            << delegate->reportedErrors().back();
+        EXPECT_EQ(storeFingerprint(*delegate), before);
+        EXPECT_EQ(describeRegistries(), registries);
     }
 }
 

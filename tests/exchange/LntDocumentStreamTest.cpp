@@ -17,14 +17,50 @@ namespace {
 
 using lntjson::Json;
 
-// What the second parse of each diagram hands out: the "id" of each record, objects as "o:",
-// links as "l:", in the order handed, and the diagram's own members as it answers them.
+// The outline in a form a table can give: null for a document that is no object; of each
+// diagram its "id", the drill-downs its objects name and which lists it has, null for an element
+// that is no diagram; the elements of each list of calendars and registries.
+Json described(const lntstream::Outline& outline) {
+    if (!outline.isObject) return nullptr;
+    Json out = Json::object();
+    if (outline.hasDiagrams) {
+        out["diagrams"] = Json::array();
+        for (const auto& span : outline.spans) {
+            if (span.begin == span.end) {
+                out["diagrams"].push_back(nullptr);
+                continue;
+            }
+            Json d = Json::object();
+            if (span.id) d["id"] = *span.id;
+            if (!span.innerDiagrams.empty()) d["inner"] = span.innerDiagrams;
+            if (span.objectsAt != lntstream::kNowhere) d["objects"] = true;
+            if (span.linksAt != lntstream::kNowhere) d["links"] = true;
+            out["diagrams"].push_back(d);
+        }
+    }
+    auto list = [](const lntstream::ListAt& l) { return l.at == lntstream::kNowhere ? Json() : Json(l.elements); };
+    if (outline.calendars.at != lntstream::kNowhere) out["calendars"] = list(outline.calendars);
+    if (outline.hasResources) {
+        Json r = Json::object();
+        for (const auto& [name, l] : {std::pair{"location_resources", &outline.locations},
+                                      std::pair{"material_resources", &outline.materials},
+                                      std::pair{"work_resources", &outline.workResources}}) {
+            if (l->at != lntstream::kNowhere) r[name] = list(*l);
+        }
+        out["resources"] = r;
+    }
+    return out;
+}
+
+// What the second parse hands out: the "id" of each record, objects as "o:", links as "l:",
+// calendars as "c:", registry records as "r:", in the order handed, and the diagrams' own
+// members as it answers them.
 struct Decoded {
     std::vector<std::string> records;
     std::vector<Json> members;
 };
 
-Decoded decodeAll(const std::string& text, const std::vector<lntstream::DiagramSpan>& spans) {
+Decoded decodeAll(const std::string& text, const lntstream::Outline& outline) {
     Decoded out;
     lntstream::Limits limits{1000, {}};
     auto name = [&](const char* kind) {
@@ -32,7 +68,10 @@ Decoded decodeAll(const std::string& text, const std::vector<lntstream::DiagramS
             out.records.push_back(kind + (e.is_object() && e.contains("id") ? e["id"].dump() : e.dump()));
         };
     };
-    for (const auto& span : spans) {
+    lntstream::forEachElement(text, outline.calendars, limits, name("c:"));
+    for (const auto* list : {&outline.locations, &outline.materials, &outline.workResources})
+        lntstream::forEachElement(text, *list, limits, name("r:"));
+    for (const auto& span : outline.spans) {
         if (span.begin == span.end) continue;
         out.members.push_back(lntstream::decodeDiagram(text, span, limits, name("o:"), name("l:")));
     }
@@ -43,33 +82,35 @@ TEST(LntDocumentStream, TheOutlineKeepsWhatTheChecksReadAndTheRecordsComeOneByOn
     struct Case {
         const char* what;
         std::string document;
-        const char* outline;                 // the first parse's outline
+        const char* outline;                 // the first parse's outline, described
         std::vector<std::string> records;    // handed out, in order
         const char* members;                 // the diagrams' own members, as an array
     };
     const Case cases[] = {
-        {"the program's own order: links before objects, registries kept whole",
+        {"the program's own order: links before objects, registries read again",
          R"({"calendars":[{"id":"c"}],"diagrams":[{"id":"d","links":[{"id":1},{"id":2}],"name":"D",
             "objects":[{"id":"a","name":"A","inner_diagrams":["e"]},{"id":"b"}]},{"id":"e","objects":[]}],
-            "resources":{"work_resources":[{"id":"w"}]},"other":[1,2]})",
-         R"({"calendars":[{"id":"c"}],"diagrams":[{"id":"d","name":"D","objects":[{"inner_diagrams":["e"]},null]},
-            {"id":"e","objects":[]}],"resources":{"work_resources":[{"id":"w"}]}})",
-         {"l:1", "l:2", "o:\"a\"", "o:\"b\""},
+            "resources":{"work_resources":[{"id":"w"}],"other":[{"id":"x"}]},"other":[1,2]})",
+         R"({"calendars":1,"diagrams":[{"id":"d","inner":["e"],"links":true,"objects":true},{"id":"e","objects":true}],
+            "resources":{"work_resources":1}})",
+         {"c:\"c\"", "r:\"w\"", "l:1", "l:2", "o:\"a\"", "o:\"b\""},
          R"([{"id":"d","name":"D"},{"id":"e"}])"},
         {"a list named twice: the last one is read, an earlier one only counted",
          R"({"diagrams":[{"objects":[{"id":"x","inner_diagrams":["q"]}],"links":[{"id":7}],
-            "objects":[{"id":"y"},3],"links":"none"}]})",
-         R"({"diagrams":[{"objects":[null,null]}]})",
+            "objects":[{"id":"y","inner_diagrams":["p"],"inner_diagrams":[5,"r"]},3],"links":"none"}]})",
+         R"({"diagrams":[{"objects":true}]})",
          {"o:\"y\"", "o:3"},
          R"([{}])"},
-        {"diagrams named twice, and elements that are no diagram",
-         R"({"diagrams":[{"id":"old","objects":[{"id":"z"}]}],"diagrams":[5,{"id":"new","objects":[{"id":"n"}]},[{}]]})",
-         R"({"diagrams":[null,{"id":"new","objects":[null]},null]})",
+        {"diagrams, an id and registries named twice, and elements that are no diagram",
+         R"({"diagrams":[{"id":"old","objects":[{"id":"z"}]}],"resources":{"work_resources":[1,2]},
+            "diagrams":[5,{"id":"new","id":7,"objects":[{"id":"n","inner_diagrams":["i"]}]},[{}]],
+            "resources":{"location_resources":[{"id":"l"}],"location_resources":{"id":"m"}},"calendars":{}})",
+         R"({"diagrams":[null,{"inner":["i"],"objects":true},null],"resources":{}})",
          {"o:\"n\""},
-         R"([{"id":"new"}])"},
+         R"([{"id":7}])"},
         {"lists that are no arrays",
          R"({"diagrams":[{"objects":{"id":"a"},"links":{"id":1},"inner":{"objects":[{"id":"b"}]}}]})",
-         R"({"diagrams":[{"inner":{"objects":[{"id":"b"}]},"objects":null}]})",
+         R"({"diagrams":[{}]})",
          {},
          R"([{"inner":{"objects":[{"id":"b"}]}}])"},
         {"a document that is no object",
@@ -81,9 +122,9 @@ TEST(LntDocumentStream, TheOutlineKeepsWhatTheChecksReadAndTheRecordsComeOneByOn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         lntstream::Limits limits{1000, {}};
-        std::vector<lntstream::DiagramSpan> spans;
-        EXPECT_EQ(lntstream::scan(c.document, limits, spans), Json::parse(c.outline));
-        const Decoded decoded = decodeAll(c.document, spans);
+        const lntstream::Outline outline = lntstream::scan(c.document, limits);
+        EXPECT_EQ(described(outline), Json::parse(c.outline));
+        const Decoded decoded = decodeAll(c.document, outline);
         EXPECT_EQ(decoded.records, c.records);
         EXPECT_EQ(Json(decoded.members), Json::parse(c.members));
     }
@@ -95,8 +136,7 @@ TEST(LntDocumentStream, TheOutlineKeepsWhatTheChecksReadAndTheRecordsComeOneByOn
 TEST(LntDocumentStream, RecordsAreHandedAsTheyEndAndTheBoundStopsBoth) {
     const std::string text = R"({"diagrams":[{"objects":[{"id":"a"},{"id":"b"},{"id":"c"}],"links":[{"id":1}]}]})";
     lntstream::Limits wide{10, {}};
-    std::vector<lntstream::DiagramSpan> spans;
-    lntstream::scan(text, wide, spans);
+    const std::vector<lntstream::DiagramSpan> spans = lntstream::scan(text, wide).spans;
     ASSERT_EQ(spans.size(), 1u);
     struct Stop {};
     std::vector<std::string> seen;
@@ -116,11 +156,10 @@ TEST(LntDocumentStream, RecordsAreHandedAsTheyEndAndTheBoundStopsBoth) {
     for (const uint64_t bound : {uint64_t{3}, uint64_t{4}}) {
         SCOPED_TRACE(bound);
         lntstream::Limits limits{bound, {}};
-        std::vector<lntstream::DiagramSpan> counted;
         if (bound < 4) {
-            EXPECT_THROW(lntstream::scan(text, limits, counted), lntstream::PastTheBound);
+            EXPECT_THROW(lntstream::scan(text, limits), lntstream::PastTheBound);
         } else {
-            EXPECT_NO_THROW(lntstream::scan(text, limits, counted));
+            EXPECT_NO_THROW(lntstream::scan(text, limits));
         }
         // The second parse keeps the bound on what it decodes, whatever the first found.
         lntstream::Limits decoding{bound, {}};

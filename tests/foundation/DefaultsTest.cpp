@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/archives/BinaryPlistCheck.h"
+#include "platform/foundation/archives/BinaryPlistWriter.h"
+#include "platform/foundation/archives/XmlPlistCheck.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/Reset.h"
+#include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "tests/common/ExpandingPlist.h"
 #include "tests/common/OddFiles.h"
@@ -31,12 +35,18 @@ std::vector<std::uint8_t> pngLike(std::size_t n) {
     return v;
 }
 
-// Runs `body` in a child process with its own fresh process state; true when it returned true.
+// The end of a turn of the main loop, where the changes made in it are written.
+void endTurn() { platform::RunLoop::main().runUntilIdle(); }
+
+// Runs `body` in a child process with its own fresh process state, which quits as the
+// application does; true when it returned true.
 bool inChildProcess(const std::function<bool()>& body) {
     pid_t pid = fork();
     if (pid == 0) {
         platform::resetProcessState();
-        _exit(body() ? 0 : 1);
+        const bool done = body();
+        UserDefaults::writeAllPending();
+        _exit(done ? 0 : 1);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -113,6 +123,7 @@ TEST(DefaultsTest, TypedValuesAreWrittenAtOnceAndReadBackByAFreshLoad) {
 
 TEST(DefaultsTest, TheFileIsAPropertyListUnderTheConfigurationFolder) {
     UserDefaults::standard().setInteger(7, "k");
+    endTurn();
     const std::string path = UserDefaults::standard().filePath();
     EXPECT_EQ(fs::path(path).parent_path(), plenvio_test::home() / "config");
     const std::string bytes = plenvio_test::readText(path);
@@ -173,6 +184,7 @@ TEST(DefaultsTest, ASuiteWrittenByOneProcessIsReadByAnother) {
     // And the other way round: what this process writes, a fresh process reads.
     suite->removeObjectForKey("focusObjectDiagamName");
     suite->setInteger(12, "focusObjectID");
+    endTurn();
     EXPECT_TRUE(inChildProcess([] {
         auto s = UserDefaults::suite(kGroup);
         return s && s->integerForKey("focusObjectID") == 12 && !s->objectIsPresent("focusObjectDiagamName");
@@ -292,6 +304,7 @@ TEST(DefaultsTest, ADamagedFileReadsAsEmptyIsReportedAndIsKeptAsideAtTheNextWrit
         EXPECT_FALSE(suite->lastError().empty()) << c.what;
 
         suite->setInteger(9, "focusObjectID");
+        endTurn();
         EXPECT_EQ(plenvio_test::readText(path + ".damaged"), c.bytes) << c.what;
         EXPECT_TRUE(suite->synchronize()) << c.what;
         EXPECT_EQ(suite->integerForKey("focusObjectID"), 9) << c.what;
@@ -330,6 +343,7 @@ TEST(DefaultsTest, AFileThatIsNoRegularFileOrPastItsBoundIsNotReadAndIsKeptAside
             }
 
             d.setInteger(9, "focusObjectID");
+            endTurn();
             EXPECT_TRUE(d.lastError().empty()) << d.lastError();
             EXPECT_EQ(plenvio_test::readText(aside), "kept before");
             std::error_code ec;
@@ -378,6 +392,7 @@ TEST(DefaultsTest, AFileThatExpandsPastItsBoundIsNotReadAndIsKeptAsideAsTooLarge
         }
         EXPECT_NE(suite->lastError().find("expands to more than 200000 values"), std::string::npos) << suite->lastError();
         suite->setInteger(9, "focusObjectID");
+        endTurn();
         EXPECT_EQ(plenvio_test::readText(path + ".too-large"), c.bytes);
         EXPECT_TRUE(suite->synchronize());
         EXPECT_EQ(suite->integerForKey("focusObjectID"), 9);
@@ -412,6 +427,7 @@ TEST(DefaultsTest, AFileAtItsBoundTakesTheSettingsChangedAfterIt) {
         suite->setObject(std::string("{n} ({f})"), "zendrak.Plenvio:calendar_event_title");
         suite->setInteger(4, "zendrak.Plenvio:inspector_page");
         suite->setBool(true, "zendrak.Plenvio:calendar_event_post");
+        endTurn();
         EXPECT_TRUE(suite->lastError().empty()) << suite->lastError();
         EXPECT_TRUE(log.contains("were left out of it")) << "said in the log";
         EXPECT_EQ(plenvio_test::readText(path + ".too-large"), c.bytes) << "the file as it stood, kept";
@@ -426,6 +442,171 @@ TEST(DefaultsTest, AFileAtItsBoundTakesTheSettingsChangedAfterIt) {
             EXPECT_EQ(next->stringForKey("other.app:small"), "kept");
         }
         EXPECT_TRUE(next->lastError().empty()) << next->lastError();
+    }
+}
+
+namespace {
+
+using Ref = platform::BinaryPlistWriter::Ref;
+
+// A binary list written as another program would: `fill` adds the root's entries.
+std::string listOf(const std::function<void(platform::BinaryPlistWriter&, std::vector<Ref>&, std::vector<Ref>&)>& fill) {
+    platform::BinaryPlistWriter w;
+    std::vector<Ref> keys, values;
+    fill(w, keys, values);
+    const auto bytes = w.finish(w.dictionary(keys, values));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+Ref stringList(platform::BinaryPlistWriter& w, const std::string& prefix, int count) {
+    std::vector<Ref> items;
+    for (int i = 0; i < count; ++i) items.push_back(w.string(prefix + std::to_string(i)));
+    return w.array(items);
+}
+
+// {"other.app:tree": [[[..."leaf"...]]] `arrays` deep, "zendrak.Plenvio:inspector_page": 2}.
+std::string nestedXml(int arrays) {
+    std::string out = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>other.app:tree</key>";
+    for (int i = 0; i < arrays; ++i) out += "<array>";
+    out += "<string>leaf</string>";
+    for (int i = 0; i < arrays; ++i) out += "</array>";
+    return out + "<key>zendrak.Plenvio:inspector_page</key><integer>2</integer></dict></plist>";
+}
+
+// The file as another reader (libplist) takes it; null when it does not.
+plist_t parsedFile(const std::string& path) {
+    const std::string bytes = plenvio_test::readText(path);
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    return root;
+}
+
+}  // namespace
+
+// The reader and the writer keep one nesting bound: a list at it is read in both forms, one
+// level past it in neither (the XML check took 64 levels and the binary one 32, so a file
+// 33-64 deep was read and never written again).
+TEST(DefaultsTest, TheXmlAndTheBinaryChecksTakeTheSameNesting) {
+    const int atBound = static_cast<int>(platform::archive_format::kMaxPlistNesting) - 2;  // the root and the leaf
+    for (const int arrays : {atBound, atBound + 1}) {
+        SCOPED_TRACE(arrays);
+        const std::string xml = nestedXml(arrays);
+        const auto* x = reinterpret_cast<const std::uint8_t*>(xml.data());
+        const bool xmlTaken = platform::archive_format::checkXmlPlistShape(x, xml.size()).empty();
+        plist_t root = nullptr;
+        plist_from_memory(xml.data(), static_cast<uint32_t>(xml.size()), &root);
+        ASSERT_NE(root, nullptr);
+        char* bin = nullptr;
+        uint32_t length = 0;
+        plist_to_bin(root, &bin, &length);
+        plist_free(root);
+        const bool binaryTaken =
+            platform::archive_format::checkBinaryPlistShape(reinterpret_cast<const std::uint8_t*>(bin), length).empty();
+        plist_to_bin_free(bin);
+        EXPECT_EQ(xmlTaken, arrays == atBound);
+        EXPECT_EQ(binaryTaken, xmlTaken);
+    }
+}
+
+// A settings file the program reads takes a changed setting at the start and keeps it past the
+// quit: one nested 40 levels deep (read, but never written again), one at the values' bound
+// whose largest entry is the program's own list (the trim took it with another program's and
+// kept 39,997 small foreign keys), and one of another program's 95,000 keys (each of the 27
+// changes of a start re-encoded it: 12-18 s; now the changes of a turn are one write).
+TEST(DefaultsTest, AFileTheReaderTakesKeepsTheSettingsChangedAtTheStart) {
+    const std::string ownList = "zendrak.Plenvio:cloud_document_states";
+    std::vector<std::string> seen;
+    for (int i = 0; i < 20'000; ++i) seen.push_back("seen-" + std::to_string(i));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::function<void(UserDefaults&)> start;  // the changes of the start's turn
+        std::function<void(UserDefaults&, plist_t)> check;  // after the quit, with the file as libplist reads it
+        bool trimmed;
+    };
+    const Case cases[] = {
+        {"nested 40 deep", nestedXml(40), [](UserDefaults& d) { d.setInteger(3, "zendrak.Plenvio:inspector_page"); },
+         [](UserDefaults& d, plist_t root) {
+             EXPECT_EQ(d.integerForKey("zendrak.Plenvio:inspector_page"), 3);
+             plist_t node = plist_dict_get_item(root, "other.app:tree");
+             for (int i = 0; i < 40 && node; ++i) node = plist_array_get_item(node, 0);
+             ASSERT_NE(node, nullptr) << "another program's entry, kept whole";
+             uint64_t n = 0;
+             EXPECT_EQ(std::string(plist_get_string_ptr(node, &n)), "leaf");
+         },
+         false},
+        {"the program's own list the largest at the bound",
+         listOf([&](platform::BinaryPlistWriter& w, std::vector<Ref>& keys, std::vector<Ref>& values) {
+             keys.push_back(w.string(ownList));
+             values.push_back(stringList(w, "document-", 60'000));
+             keys.push_back(w.string("other.app:history"));
+             values.push_back(stringList(w, "step-", 50'000));
+             for (int i = 0; i < 40'000; ++i) {
+                 keys.push_back(w.string("other.app:k" + std::to_string(i)));
+                 values.push_back(w.integer(i));
+             }
+         }),
+         [&](UserDefaults& d) { d.setObject(seen, "zendrak.Plenvio:cloud_document_seen"); },
+         [&](UserDefaults& d, plist_t) {
+             EXPECT_EQ(d.stringArrayForKey(ownList).value_or(std::vector<std::string>{}).size(), 60'000u);
+             EXPECT_EQ(d.stringArrayForKey("zendrak.Plenvio:cloud_document_seen"), seen);
+             EXPECT_FALSE(d.objectIsPresent("other.app:history")) << "another program's bulk goes first";
+             int small = 0;
+             for (int i = 0; i < 40'000; ++i) small += d.objectIsPresent("other.app:k" + std::to_string(i)) ? 1 : 0;
+             EXPECT_GT(small, 0);
+             EXPECT_LT(small, 20'000) << "down to half the bound";
+         },
+         true},
+        {"another program's 95,000 keys",
+         listOf([](platform::BinaryPlistWriter& w, std::vector<Ref>& keys, std::vector<Ref>& values) {
+             for (int i = 0; i < 95'000; ++i) {
+                 keys.push_back(w.string("com.example.other:key_" + std::to_string(i)));
+                 values.push_back(w.integer(i));
+             }
+         }),
+         [](UserDefaults& d) {
+             for (int i = 0; i < 27; ++i) d.setInteger(100 + i, "zendrak.Plenvio:start_" + std::to_string(i));
+         },
+         [](UserDefaults& d, plist_t root) {
+             for (int i = 0; i < 27; ++i) EXPECT_EQ(d.integerForKey("zendrak.Plenvio:start_" + std::to_string(i)), 100 + i);
+             EXPECT_EQ(plist_dict_get_size(root), 95'027u);
+             EXPECT_EQ(d.integerForKey("com.example.other:key_94999"), 94'999);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::resetProcessState();
+        UserDefaults& d = UserDefaults::standard();
+        const std::string path = d.filePath();
+        fs::create_directories(fs::path(path).parent_path());
+        fs::remove(path + ".too-large");
+        plenvio_test::writeText(path, c.bytes);
+        ASSERT_FALSE(d.stringForKey("zendrak.Plenvio:calendar_event_title"));  // the start reads
+        ASSERT_TRUE(d.lastError().empty()) << d.lastError();
+
+        int writes = 0;
+        platform::AtomicFile::setFaultHook([&writes](platform::AtomicFile::Stage s) {
+            if (s == platform::AtomicFile::Stage::BeforeRename) ++writes;
+            return false;
+        });
+        c.start(d);
+        endTurn();
+        platform::AtomicFile::setFaultHook(nullptr);
+        EXPECT_EQ(writes, 1) << "the changes of a turn, written once";
+        EXPECT_TRUE(d.lastError().empty()) << d.lastError();
+        EXPECT_EQ(fs::exists(path + ".too-large"), c.trimmed);
+        if (c.trimmed) {
+            EXPECT_EQ(plenvio_test::readText(path + ".too-large"), c.bytes) << "the file as it stood, kept";
+        }
+
+        UserDefaults::writeAllPending();  // the quit
+        platform::resetProcessState();
+        plist_t root = parsedFile(path);
+        ASSERT_NE(root, nullptr);
+        c.check(UserDefaults::standard(), root);
+        plist_free(root);
+        EXPECT_TRUE(UserDefaults::standard().lastError().empty()) << UserDefaults::standard().lastError();
     }
 }
 
@@ -448,6 +629,7 @@ TEST(DefaultsTest, AChangeThatWouldMakeTheFileUnreadableIsNotWritten) {
         platform::resetProcessState();
         UserDefaults& d = UserDefaults::standard();
         d.setObject(std::string("kept"), "big");
+        endTurn();
         const std::string before = plenvio_test::readText(d.filePath());
 
         platform::log::Capture log;
@@ -458,6 +640,7 @@ TEST(DefaultsTest, AChangeThatWouldMakeTheFileUnreadableIsNotWritten) {
         EXPECT_EQ(d.stringForKey("big"), "kept") << "the key keeps what it held";
 
         d.setInteger(3, "count");
+        endTurn();
         EXPECT_TRUE(d.lastError().empty()) << d.lastError();
         platform::resetProcessState();
         EXPECT_EQ(UserDefaults::standard().integerForKey("count"), 3);
@@ -499,12 +682,14 @@ TEST(DefaultsTest, DamagedValuesReadAsAbsentWithoutACrash) {
 TEST(DefaultsTest, AFailedWriteIsReportedKeepsTheOldFileAndIsRetriedBySynchronize) {
     UserDefaults& d = UserDefaults::standard();
     d.setInteger(1, "count");
+    endTurn();
     const std::string before = plenvio_test::readText(d.filePath());
 
     platform::AtomicFile::setFaultHook([](platform::AtomicFile::Stage s) {
         return s == platform::AtomicFile::Stage::BeforeRename;
     });
     d.setInteger(2, "count");
+    endTurn();
     EXPECT_FALSE(d.lastError().empty());
     EXPECT_EQ(d.integerForKey("count"), 2) << "the value stays in memory";
     EXPECT_EQ(plenvio_test::readText(d.filePath()), before);
@@ -518,7 +703,7 @@ TEST(DefaultsTest, AFailedWriteIsReportedKeepsTheOldFileAndIsRetriedBySynchroniz
 
 // Setting what the file holds writes nothing (a quit stores every setting, and each write
 // waits for the disk), so what another process wrote meanwhile stays; any change, and the
-// retry of a write that failed, still writes.
+// retry of a write that failed, still writes. The changes of one turn are written once.
 TEST(DefaultsTest, AValueTheFileHoldsIsNotWrittenAgain) {
     UserDefaults& d = UserDefaults::standard();
     const auto setAll = [&d](int64_t n) {
@@ -530,26 +715,37 @@ TEST(DefaultsTest, AValueTheFileHoldsIsNotWrittenAgain) {
         d.setObject(std::vector<std::string>{"a", "b c"}, "list");
     };
     setAll(2);
+    endTurn();
     int writes = 0;
     platform::AtomicFile::setFaultHook([&writes](platform::AtomicFile::Stage s) {
         if (s == platform::AtomicFile::Stage::BeforeRename) ++writes;
         return false;
     });
     setAll(2);
+    endTurn();
     EXPECT_EQ(writes, 0);
     d.setDouble(-0.0, "zero");
+    endTurn();
     d.setDouble(0.0, "zero");  // written as another value
+    endTurn();
+    EXPECT_EQ(writes, 2);
+    setAll(3);
     d.setObject(std::vector<std::string>{"a", "b"}, "list");
     d.setObject(std::string("Plan"), "text");
-    EXPECT_EQ(writes, 4);
+    EXPECT_EQ(writes, 2) << "written at the end of the turn";
+    EXPECT_EQ(d.stringForKey("text"), "Plan") << "read back at once";
+    endTurn();
+    EXPECT_EQ(writes, 3) << "once for the turn";
+    EXPECT_EQ(UserDefaults::standard().integerForKey("count"), 3);
 
     // Another process changes the file; setting a value it holds leaves that change alone.
     ASSERT_TRUE(inChildProcess([] {
         UserDefaults::standard().setInteger(7, "theirs");
         return true;
     }));
-    d.setInteger(2, "count");
-    EXPECT_EQ(writes, 4);
+    d.setInteger(3, "count");
+    endTurn();
+    EXPECT_EQ(writes, 3);
     platform::AtomicFile::setFaultHook(nullptr);
     platform::resetProcessState();
     EXPECT_EQ(UserDefaults::standard().integerForKey("theirs"), 7);
@@ -559,12 +755,15 @@ TEST(DefaultsTest, AValueTheFileHoldsIsNotWrittenAgain) {
     platform::AtomicFile::setFaultHook([](platform::AtomicFile::Stage s) {
         return s == platform::AtomicFile::Stage::BeforeRename;
     });
-    e.setInteger(3, "count");
+    e.setInteger(4, "count");
+    endTurn();
+    EXPECT_FALSE(e.lastError().empty());
     platform::AtomicFile::setFaultHook(nullptr);
-    e.setInteger(3, "count");
+    e.setInteger(4, "count");
+    endTurn();
     EXPECT_TRUE(e.lastError().empty()) << e.lastError();
     platform::resetProcessState();
-    EXPECT_EQ(UserDefaults::standard().integerForKey("count"), 3);
+    EXPECT_EQ(UserDefaults::standard().integerForKey("count"), 4);
 }
 
 TEST(DefaultsTest, TheResetForgetsTheStandardDefaultsAndTheirHome) {

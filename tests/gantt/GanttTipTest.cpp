@@ -139,6 +139,17 @@ TEST_F(GanttTipPanel, HeightFollowsNameDescriptionAndAssignments) {
     EXPECT_GT(described, tall - 200);
 }
 
+TEST_F(GanttTipPanel, AnUnnamedObjectIsNamedByItsType) {
+    auto o = object("Review");
+    o->setName(std::nullopt);
+    focus(600);
+    auto panel = kivGanttTipPanelView::initWithFrame({}, &host);
+    platform::gfx::RecordingContext ctx;
+    panel->drawRect(ctx, panel->bounds());
+    const auto t = texts(ctx);
+    EXPECT_EQ(std::count(t.begin(), t.end(), kivObject::kivTypeDescription(o->kivType())), 1);
+}
+
 TEST_F(GanttTipPanel, ResourceTitlesFallBackToShortNameOrQuestionMark) {
     auto o = object("Task");
     auto a = assign(o, "");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/Image.h"
 #include "tests/common/LargeDocuments.h"
 #include "tests/common/ExpandingPlist.h"
@@ -105,7 +106,7 @@ bool endsAfterSignal(pid_t pid, int seconds, int& status) {
 }  // namespace
 
 // Ctrl-C or `kill` ends a running application as its own quit does: the store is saved and
-// closed, so no write-ahead log is left beside the database file.
+// closed, so no write-ahead log is left beside the database file, and the settings are written.
 TEST(PlenvioExecutable, ASignalQuitsCleanlyAndLeavesNoWriteAheadLog) {
     for (int signal : {SIGTERM, SIGINT}) {
         const auto shot = plenvio_test::home() / ("idle" + std::to_string(signal) + ".png");
@@ -122,6 +123,9 @@ TEST(PlenvioExecutable, ASignalQuitsCleanlyAndLeavesNoWriteAheadLog) {
         const auto database = plenvio_test::home() / "data" / "Documents" / "kivbase.sqlite";
         EXPECT_TRUE(std::filesystem::exists(database));
         EXPECT_FALSE(std::filesystem::exists(database.string() + "-wal")) << signal;
+        // The settings the quit changed (the store's stamp) are written before the process ends.
+        platform::UserDefaults::standard().synchronize();
+        EXPECT_TRUE(platform::UserDefaults::standard().objectIsPresent("zendrak.Plenvio:store_stamp")) << signal;
     }
 }
 

@@ -58,6 +58,7 @@ void share(const Shared& s) {
     } else {
         suite->removeObjectForKey(kFocusObjectImageKey);
     }
+    suite->writePending();  // as the application's turn ends
 }
 
 std::shared_ptr<TodayViewController> widgetOfWidth(double width, platform::widget::ExtensionContext* context = nullptr) {

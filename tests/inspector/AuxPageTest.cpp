@@ -74,7 +74,7 @@ TEST_F(AuxPage, FlagAndLinkRows) {
     EXPECT_EQ(texts(table, 0), (std::vector<std::string>{"Hidden object", "Link to this object"}));
     EXPECT_EQ(model[0].rows[1].accessory, AccessoryType::DisclosureIndicator);
     auto cell = table.cellForRow({0, 0});
-    auto* sw = dynamic_cast<platform::ui::Switch*>(cell->viewWithTag(Aux::kLockSwitchTag));
+    auto* sw = dynamic_cast<platform::ui::Switch*>(cell->shownAccessoryView().get());
     ASSERT_TRUE(sw);
     EXPECT_TRUE(sw->isEnabled());
     driver::toggle(*sw);
@@ -85,6 +85,30 @@ TEST_F(AuxPage, FlagAndLinkRows) {
 
     driver::tapRow(table, {0, 1});
     EXPECT_TRUE(dynamic_cast<kivCardkivURLLinkController*>(card->topViewController().get()));
+}
+
+// The pages of one card share the table and its cells: the Schedule page's "Fix start date"
+// takes the cell the hidden flag had, and shows one switch, which sets what it names.
+TEST_F(AuxPage, ASwitchCellTakenOverFromAnotherPageShowsOnlyItsOwnSwitch) {
+    auto& table = open(InspectorPageAuxiliary);
+    inspector->startEdit();
+    ASSERT_TRUE(table.cellForRow({0, 0}));
+    inspector->setPage(InspectorPageSchedule);
+    driver::settle();
+    std::optional<platform::ui::IndexPath> fix;
+    for (const auto& s : driver::tableModel(table))
+        for (const auto& r : s.rows)
+            if (r.text == "Fix start date") fix = r.indexPath;
+    ASSERT_TRUE(fix);
+    table.scrollToRow(*fix, platform::ui::TableScrollPosition::Middle, false);
+    driver::settle();
+    auto cell = table.cellForRow(*fix);
+    ASSERT_TRUE(cell);
+    const auto shown = driver::findAll<platform::ui::Switch>(cell.get());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(driver::toggle(*shown.front()));
+    EXPECT_TRUE(task->isStartDateFixed());
+    EXPECT_FALSE(task->isHiddenOrLocked());
 }
 
 TEST_F(AuxPage, LocationRowsByTypeAndMode) {
@@ -285,7 +309,7 @@ TEST_F(AuxPage, ALockedCardChangesNothing) {
     d->setIsHiddenOrLocked(true);
     auto& table = open(InspectorPageAuxiliary);
     EXPECT_FALSE(inspector->isCanEdit());
-    auto* sw = dynamic_cast<platform::ui::Switch*>(table.cellForRow({0, 0})->viewWithTag(Aux::kLockSwitchTag));
+    auto* sw = dynamic_cast<platform::ui::Switch*>(table.cellForRow({0, 0})->shownAccessoryView().get());
     ASSERT_TRUE(sw);
     EXPECT_FALSE(sw->isEnabled());
     auto model = driver::tableModel(table);

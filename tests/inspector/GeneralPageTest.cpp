@@ -16,6 +16,7 @@
 #include "objects/kivComment.h"
 #include "objects/kivFolder.h"
 #include "platform/foundation/runtime/RunLoop.h"
+#include "platform/ui/controls/Switch.h"
 #include "platform/ui/testing/UiDriver.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/inspector/InspectorTestSupport.h"
@@ -494,6 +495,47 @@ TEST_F(FolderVersions, TimingSwitches) {
     EXPECT_EQ(texts(s).size(), 3u);
     host->undo->undo();
     EXPECT_TRUE(folder->isShowTiming());
+}
+
+// Every switch row of a folder's card shows a switch that a tap reaches and that sets what the
+// row names, on both form factors, in editing mode as well (the card of a new folder opens in
+// it). The pictures show the rows scrolled into view while editing.
+TEST_F(FolderVersions, EverySwitchRowShowsASwitchATapReaches) {
+    for (const Idiom idiom : {Idiom::Tablet, Idiom::Phone}) {
+        for (const bool editing : {false, true}) {
+            SCOPED_TRACE(std::string(idiom == Idiom::Tablet ? "tablet" : "phone") + (editing ? ", editing" : ""));
+            folder->setIsPreview(false);
+            folder->setIsUseTiming(false);
+            folder->setIsShowTiming(true);
+            open(folder, idiom, editing);
+            const std::vector<std::pair<std::string, std::function<bool()>>> rows = {
+                {"Show thumbnail", [&] { return folder->isPreview(); }},
+                {"Use timing", [&] { return folder->isUseTiming(); }},
+                {"Show timing", [&] { return !folder->isShowTiming(); }},
+            };
+            for (const auto& [text, flipped] : rows) {
+                SCOPED_TRACE(text);
+                std::optional<IndexPath> at;
+                for (const auto& s : driver::tableModel(table()))
+                    for (const auto& r : s.rows)
+                        if (r.text == text) at = r.indexPath;
+                ASSERT_TRUE(at);
+                table().scrollToRow(*at, platform::ui::TableScrollPosition::Middle, false);
+                driver::settle();
+                if (text == "Show timing" && editing)
+                    uitest::compareWithReference(idiom == Idiom::Tablet ? "card-folder-switches-tablet.png"
+                                                                        : "card-folder-switches-phone.png");
+                auto cell = table().cellForRow(*at);
+                ASSERT_TRUE(cell);
+                auto* toggle = dynamic_cast<platform::ui::Switch*>(cell->shownAccessoryView().get());
+                ASSERT_TRUE(toggle);
+                EXPECT_TRUE(toggle->isEnabled());
+                EXPECT_TRUE(driver::toggle(*toggle));
+                EXPECT_TRUE(flipped());
+            }
+            screen->close();
+        }
+    }
 }
 
 // ---- switches, comment styles, proxy master ----

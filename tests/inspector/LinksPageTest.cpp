@@ -3,6 +3,7 @@
 // redo, and what a locked card, a group and a card without object show.
 #include <gtest/gtest.h>
 
+#include "core/ShownName.h"
 #include "core/kivDiagramm.h"
 #include "inspector/kivCardPortController.h"
 #include "inspector/kivCardPortObjectController.h"
@@ -285,6 +286,39 @@ TEST_F(LinksPage, AddingALinkThroughThePicker) {
     EXPECT_EQ(host->added.back()->from(), pack);
     EXPECT_EQ(host->added.back()->to(), source);
     EXPECT_EQ(card->topViewController()->title(), "Output");
+}
+
+// Unnamed objects read as their type, in grey, where a link end is picked and shown: the
+// picker's rows, the port card of the new link and the Links page's rows.
+TEST_F(LinksPage, UnnamedEndsReadAsTheirTypeInGrey) {
+    auto early = add(ObjectTypeTimeBuffer, "", {1000, 100, 150, 100});
+    auto late = add(ObjectTypeTimeBuffer, "", {1000, 400, 150, 100});
+    early->setName(std::nullopt);
+    const std::string type = kivObject::kivTypeDescription(ObjectTypeTimeBuffer);
+    ASSERT_FALSE(type.empty());
+    const auto grey = ShownName::typeNameColor();
+    auto& table = open(Idiom::Tablet, true);
+    ASSERT_TRUE(driver::tapRow(table, {1, 3}));  // "Add new output"
+    auto rows = driver::tableModel(*driver::frontTable())[0].rows;
+    ASSERT_EQ(rows.size(), 6u);
+    for (const std::size_t i : {4u, 5u}) {
+        EXPECT_EQ(rows[i].text, type) << i;
+        EXPECT_EQ(rows[i].textColor, grey) << i;
+    }
+    EXPECT_EQ(rows[0].text, "Source");
+    EXPECT_EQ(rows[0].textColor, platform::gfx::Color::black());
+    ASSERT_TRUE(driver::tapRow(*driver::frontTable(), {0, 5}));
+    ASSERT_EQ(host->added.back()->to(), late);
+    auto origin = driver::rowModel(*driver::frontTable(), {0, 0});  // the port card
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->text, type);
+    EXPECT_EQ(origin->textColor, grey);
+    ASSERT_TRUE(driver::tapBackButton());
+    const auto outputs = driver::tableModel(table)[1].rows;
+    ASSERT_EQ(outputs.size(), 5u);
+    EXPECT_EQ(outputs[3].text, type);
+    EXPECT_EQ(outputs[3].textColor, grey);
+    EXPECT_EQ(outputs[0].textColor, platform::gfx::Color::black());
 }
 
 TEST_F(LinksPage, ThePickerWithoutObjectOrDiagramIsEmpty) {

@@ -47,6 +47,7 @@ protected:
         window = std::make_shared<platform::ui::Window>(platform::Rect{0, 0, 1024, 768});
         delegate->setWindow(window);
         window->makeKeyAndVisible();
+        platform::RunLoop::main().runUntilIdle();  // the launch's turn ends: its settings are written
     }
 
     void finishJob() {

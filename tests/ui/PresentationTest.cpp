@@ -277,6 +277,50 @@ TEST(EditMenu, OffersWhatTheFirstResponderCanDo) {
     EXPECT_FALSE(menu.choose("Drill"));
 }
 
+// The menu goes with its view and under another screen; a menu that went runs nothing.
+TEST(EditMenu, GoesWithItsViewAndUnderAnotherScreen) {
+    uitest::Screen screen;
+    Log log;
+    auto a = std::make_shared<LogController>("A", &log);
+    auto nav = std::make_shared<NavigationController>(a);
+    screen.show(nav);
+    struct Case {
+        const char* what;
+        std::function<void(View& editable)> away;
+    };
+    const Case cases[] = {
+        {"the view leaves the window", [](View& v) { v.removeFromSuperview(); }},
+        {"its screen leaves the window", [&](View&) { screen.window->setRootViewController(nullptr); }},
+        {"a screen is pushed", [&](View&) { nav->pushViewController(std::make_shared<LogController>("B", &log), false); }},
+        {"a screen is presented", [&](View&) { nav->presentViewController(std::make_shared<LogController>("C", &log), false); }},
+        {"a popover comes",
+         [&](View& v) { PopoverController::create(std::make_shared<LogController>("P", &log))->presentFromRect({10, 10, 5, 5}, &v, ArrowAny, false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen.show(nav);
+        auto editable = std::make_shared<Editable>(Rect{100, 300, 200, 100});
+        editable->deletable = true;
+        a->view()->addSubview(editable);
+        ASSERT_TRUE(editable->becomeFirstResponder());
+        MenuController& menu = MenuController::shared();
+        menu.setTargetRect({50, 20, 10, 10}, editable.get());
+        menu.setMenuVisible(true);
+        ASSERT_TRUE(menu.isMenuVisibleFor(editable.get()));
+        c.away(*editable);
+        driver::settle();
+        EXPECT_FALSE(menu.isMenuVisible());
+        EXPECT_FALSE(menu.choose("Delete"));
+        EXPECT_TRUE(editable->done.empty());
+        // Back to the first screen alone for the next case.
+        for (auto& p : driver::popovers()) p->dismiss(false);
+        nav->dismissViewController(false);
+        nav->popToRootViewController(false);
+        editable->removeFromSuperview();
+        driver::settle();
+    }
+}
+
 TEST(TabBar, ATapSelectsTheTaggedItem) {
     uitest::Screen screen;
     Log log;

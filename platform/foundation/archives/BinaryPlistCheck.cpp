@@ -9,8 +9,6 @@ namespace platform::archive_format {
 
 namespace {
 
-// Keyed archives nest five levels (top dictionary, "$objects", a record, its array, a UID).
-constexpr std::size_t kMaxNesting = 32;
 constexpr const char* kExpandsPast = "property list expands to more than ";
 
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
@@ -71,7 +69,7 @@ std::string checkBinaryPlistShape(const std::uint8_t* data, std::size_t size, st
         ++objectsSeen;
         refsSeen += c.count;
         stack.push_back(Frame{index, c, 0});
-        if (stack.size() > kMaxNesting) {
+        if (stack.size() > kMaxPlistNesting) {
             error = "property list nested too deeply";
             return false;
         }
@@ -92,7 +90,7 @@ std::string checkBinaryPlistShape(const std::uint8_t* data, std::size_t size, st
             Frame& parent = stack.back();
             built[parent.index] = saturatingAdd(built[parent.index], built[child]);
             height[parent.index] = std::max<std::uint8_t>(height[parent.index], height[child] + 1);
-            if (stack.size() - 1 + height[child] > kMaxNesting) return "property list nested too deeply";
+            if (stack.size() - 1 + height[child] > kMaxPlistNesting) return "property list nested too deeply";
             continue;
         }
         std::uint64_t done = frame.index;

@@ -14,6 +14,11 @@
 
 namespace platform::archive_format {
 
+// How deep objects may lie inside one another, the top object and a value at the bottom each
+// counted: the one bound of both checks (an XML list's <plist> element aside), so that what
+// is read as XML can always be written again as a binary list.
+inline constexpr std::size_t kMaxPlistNesting = 64;
+
 // Empty when libplist may read the bytes; otherwise why not. Past `maxNodes` nodes (every
 // container, key and value, each copy of a shared object counted) the bytes are refused.
 std::string checkBinaryPlistShape(const std::uint8_t* data, std::size_t size, std::uint64_t maxNodes = UINT64_MAX);

@@ -119,6 +119,21 @@ bool BinaryPlistReader::object(Index index, Object& out) const {
     return true;
 }
 
+std::string_view BinaryPlistReader::scalarBytes(Index index, const Object& o) const {
+    std::size_t payload = 0;
+    switch (o.kind) {
+    case Kind::Array:
+    case Kind::Dictionary: return {};
+    case Kind::Utf16: payload = static_cast<std::size_t>(2 * o.count); break;
+    case Kind::Other: payload = o.marker == 0x33 ? 8 : 0; break;  // a date, or a marker alone
+    case Kind::Boolean: break;
+    default: payload = static_cast<std::size_t>(o.count); break;
+    }
+    // object() found the offset and the extent sound.
+    const auto offset = static_cast<std::size_t>(bigEndian(tableOffset_ + static_cast<std::size_t>(index) * offsetSize_, offsetSize_));
+    return {reinterpret_cast<const char*>(data_ + offset), o.at + payload - offset};
+}
+
 std::uint64_t BinaryPlistReader::integer(const Object& o) const {
     // A 16-byte integer is read as its low 8 bytes.
     if (o.count == 16) return bigEndian(o.at + 8, 8);

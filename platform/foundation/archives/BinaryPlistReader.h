@@ -62,6 +62,10 @@ public:
     // the writer does with ill-formed text, so no other character is lost.
     void appendUtf8(const Object& o, std::string& out) const;
 
+    // The whole encoding of the scalar `o` read at `index` (its marker, any count, its payload)
+    // as it stands in the list, for another list to take byte for byte; empty for a container.
+    std::string_view scalarBytes(Index index, const Object& o) const;
+
     // The index that reference `i` of an array or dictionary holds (a dictionary's keys come
     // first, then its values); kNone when it names no object.
     Index item(const Object& container, std::uint64_t i) const;

@@ -241,6 +241,11 @@ BinaryPlistWriter::Ref BinaryPlistWriter::uid(std::uint64_t value) {
     return internScratch();
 }
 
+BinaryPlistWriter::Ref BinaryPlistWriter::encoded(std::string_view scalar) {
+    scratch_.assign(scalar);
+    return internScratch();
+}
+
 BinaryPlistWriter::Ref BinaryPlistWriter::array(std::span<const Ref> items) {
     auto* refs = take(items.size_bytes(), alignof(Ref));
     if (!items.empty()) std::memcpy(refs, items.data(), items.size_bytes());

@@ -42,6 +42,9 @@ public:
     Ref string(std::string_view value);
     Ref data(const std::uint8_t* bytes, std::size_t size);
     Ref uid(std::uint64_t value);
+    // A scalar as another list encodes it (BinaryPlistReader::scalarBytes), taken byte for byte
+    // and shared with an equal encoding.
+    Ref encoded(std::string_view scalar);
     Ref array(std::span<const Ref> items);
     // keys and values of equal length; keys are string references.
     Ref dictionary(std::span<const Ref> keys, std::span<const Ref> values);

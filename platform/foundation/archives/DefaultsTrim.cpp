@@ -1,32 +1,28 @@
 #include "platform/foundation/archives/DefaultsTrim.h"
 
 #include <algorithm>
-#include <vector>
-
-#include "platform/foundation/archives/BinaryPlistReader.h"
+#include <utility>
 
 namespace platform::defaults_trim {
 
 namespace {
 
-struct Weight {
-    std::uint64_t values = 0;  // the value's nodes and its key
-    std::uint64_t bytes = 0;   // about what it takes in the file
-};
+constexpr std::uint64_t kNodeBytes = 10;  // marker, offset and a reference or two
+constexpr std::uint64_t kFrameBytes = 64;  // header, trailer and the root's marker
 
-// What the value at `index` takes, every reference to an object counted (as the reader
-// counts values), walked without recursion. The list was just encoded from a tree, so the walk
-// is as long as the tree is.
+}  // namespace
+
 Weight weigh(const BinaryPlistReader& reader, BinaryPlistReader::Index index) {
-    constexpr std::uint64_t kNodeBytes = 10;  // marker, offset and a reference or two
-    Weight w{1, kNodeBytes};                  // its key
-    std::vector<BinaryPlistReader::Index> stack{index};
+    Weight w{1, kNodeBytes, 0};  // its key
+    std::vector<std::pair<BinaryPlistReader::Index, std::size_t>> stack{{index, 1}};
     while (!stack.empty()) {
-        BinaryPlistReader::Object o;
-        if (!reader.object(stack.back(), o)) return Weight{};
+        const auto [at, depth] = stack.back();
         stack.pop_back();
+        BinaryPlistReader::Object o;
+        if (!reader.object(at, o)) continue;
         w.values += 1;
         w.bytes += kNodeBytes;
+        w.depth = std::max(w.depth, depth);
         using Kind = BinaryPlistReader::Kind;
         switch (o.kind) {
             case Kind::Data:
@@ -34,13 +30,12 @@ Weight weigh(const BinaryPlistReader& reader, BinaryPlistReader::Index index) {
             case Kind::Utf16: w.bytes += 2 * o.count; break;
             case Kind::Array:
             case Kind::Dictionary: {
-                const std::uint64_t references = o.kind == Kind::Dictionary ? 2 * o.count : o.count;
-                if (o.kind == Kind::Dictionary) {
-                    w.values += o.count;  // the keys
-                    w.bytes += kNodeBytes * o.count;
+                const bool dictionary = o.kind == Kind::Dictionary;
+                // A dictionary's keys are nodes one level down as well.
+                for (std::uint64_t i = 0; i < (dictionary ? 2 * o.count : o.count); ++i) {
+                    const auto item = reader.item(o, i);
+                    if (item != BinaryPlistReader::kNone) stack.emplace_back(item, depth + 1);
                 }
-                for (std::uint64_t i = o.kind == Kind::Dictionary ? o.count : 0; i < references; ++i)
-                    stack.push_back(reader.item(o, i));
                 break;
             }
             default: break;
@@ -49,76 +44,53 @@ Weight weigh(const BinaryPlistReader& reader, BinaryPlistReader::Index index) {
     return w;
 }
 
-struct Entry {
-    std::string key;
-    plist_t value = nullptr;  // null: the key cannot be named
-    Weight weight;
-    bool asked = false;
-    bool kept = true;
-};
-
-}  // namespace
-
-Trimmed trim(plist_t root, const std::uint8_t* encoded, std::size_t size, const std::string* keep,
-             const std::set<std::string>& asked, std::uint64_t maxValues, std::uint64_t maxBytes) {
-    Trimmed out;
-    BinaryPlistReader reader;
-    BinaryPlistReader::Object top;
-    if (!reader.open(encoded, size).empty() || !reader.object(reader.top(), top) ||
-        top.kind != BinaryPlistReader::Kind::Dictionary)
-        return out;
-    std::vector<Entry> entries;
-    std::set<std::string> seen;
-    std::string scratch;
-    Weight total{1, 0};
-    for (std::uint64_t i = 0; i < top.count; ++i) {
-        std::string_view key;
-        if (!reader.keyText(reader.item(top, i), key, scratch)) return out;
-        if (!seen.insert(std::string(key)).second) continue;  // written twice: one entry
-        Entry e;
-        e.key = std::string(key);
-        if (e.key.find('\0') == std::string::npos) e.value = plist_dict_get_item(root, e.key.c_str());
-        if (e.value) {
-            e.weight = weigh(reader, reader.item(top, top.count + i));
-            e.asked = asked.count(e.key) > 0;
-            total.values += e.weight.values;
-            total.bytes += e.weight.bytes;
-        } else {
-            e.kept = false;
-        }
-        entries.push_back(std::move(e));
+Choice trim(const std::vector<Candidate>& entries, const Bounds& bounds) {
+    Choice out;
+    out.leaveOut.assign(entries.size(), false);
+    std::uint64_t values = 1, bytes = kFrameBytes;
+    for (const Candidate& e : entries) {
+        if (e.absent) continue;
+        values += e.weight.values;
+        bytes += e.weight.bytes;
     }
-    // Largest share of a bound first; of equal ones, those the program never named.
-    std::vector<Entry*> order;
-    for (Entry& e : entries)
-        if (e.value && !(keep && e.key == *keep)) order.push_back(&e);
-    auto share = [&](const Entry* e) {
-        return std::max(static_cast<double>(e->weight.values) / static_cast<double>(maxValues),
-                        static_cast<double>(e->weight.bytes) / static_cast<double>(maxBytes));
-    };
-    std::stable_sort(order.begin(), order.end(), [&](const Entry* a, const Entry* b) {
-        const double x = share(a), y = share(b);
-        return x != y ? x > y : (!a->asked && b->asked);
-    });
-    for (Entry* e : order) {
-        if (total.values <= maxValues / 2 && total.bytes <= maxBytes / 2) break;
-        e->kept = false;
-        total.values -= e->weight.values;
-        total.bytes -= e->weight.bytes;
-    }
-    out.root = plist_new_dict();
-    for (const Entry& e : entries) {
-        if (e.kept) {
-            plist_dict_set_item(out.root, e.key.c_str(), plist_copy(e.value));
-            continue;
-        }
+    auto leaveOut = [&](std::size_t i) {
+        out.leaveOut[i] = true;
         ++out.keysLeftOut;
-        out.valuesLeftOut += e.value ? e.weight.values : 1;
-        if (out.keysLeftOut <= 3) {
-            std::string shown;
-            for (char c : e.key.substr(0, 40)) shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
-            out.someKeys += (out.someKeys.empty() ? "\"" : ", \"") + shown + "\"";
-        }
+        out.valuesLeftOut += entries[i].weight.values;
+        values -= entries[i].weight.values;
+        bytes -= entries[i].weight.bytes;
+    };
+    auto within = [&](std::uint64_t maxValues, std::uint64_t maxBytes) { return values <= maxValues && bytes <= maxBytes; };
+    auto share = [&](std::size_t i) {
+        return std::max(static_cast<double>(entries[i].weight.values) / static_cast<double>(bounds.values),
+                        static_cast<double>(entries[i].weight.bytes) / static_cast<double>(bounds.bytes));
+    };
+    // Those of one kind, the largest share of a bound first.
+    auto largestFirst = [&](auto&& ofKind) {
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (!entries[i].absent && !out.leaveOut[i] && ofKind(entries[i])) order.push_back(i);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return share(a) > share(b); });
+        return order;
+    };
+
+    // No reader takes a value nested past the bound: it cannot be written at all.
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!entries[i].absent && 1 + entries[i].weight.depth > bounds.depth) leaveOut(i);
+    if (within(bounds.values, bounds.bytes)) return out;
+
+    for (std::size_t i : largestFirst([](const Candidate& e) { return !e.own && !e.changed; })) {
+        if (within(bounds.values / 2, bounds.bytes / 2)) break;
+        leaveOut(i);
+    }
+    for (std::size_t i : largestFirst([](const Candidate& e) { return !e.changed; })) {
+        if (within(bounds.values, bounds.bytes)) break;
+        leaveOut(i);
+    }
+    // Values set since the last write that together, not each alone, pass a bound.
+    for (std::size_t i : largestFirst([](const Candidate&) { return true; })) {
+        if (within(bounds.values, bounds.bytes)) break;
+        leaveOut(i);
     }
     return out;
 }

@@ -1,30 +1,50 @@
 #pragma once
-// Room in a defaults file that a change would take past the reader's bounds: the file may
-// have been brought to the edge of them by another program (the reader takes up to the
-// bound), and then no setting could ever be written again. The entries that take the most
-// room are left out, until the file holds at most half of each bound, so that the settings
-// written after it fit for a long time. The key being set stays; of equal entries, those the
-// program has asked for by name stay before those it never named. An entry whose key cannot
-// be named (a NUL in it) is always left out: no lookup reaches it.
-#include <plist/plist.h>
-
+// Room in a defaults file that a write would take past the reader's bounds: the file may have
+// been brought to the edge of them by another program (the reader takes up to the bound), and
+// then no setting could ever be written again. What the reader takes can always be written
+// back: an entry nested past the bound is left out (only another program can have written
+// one); when the file is still past a bound, other programs' entries are left out, those that
+// take the most room first, until the file holds at most half of each bound, so that the
+// settings written after it fit for a long time. The program's own entries go only when its
+// own alone are past a bound (largest first, and those changed since the last write last),
+// and only as many as it takes to fit.
 #include <cstddef>
 #include <cstdint>
-#include <set>
-#include <string>
+#include <vector>
+
+#include "platform/foundation/archives/BinaryPlistReader.h"
 
 namespace platform::defaults_trim {
 
-struct Trimmed {
-    plist_t root = nullptr;  // a new root dictionary, the caller's to free; null: none fits
-    std::size_t keysLeftOut = 0;
-    std::uint64_t valuesLeftOut = 0;  // as the reader counts them, keys included
-    std::string someKeys;             // the first few keys left out, for the log
+struct Weight {
+    std::uint64_t values = 0;  // its key and its value's nodes, every reference counted (as the reader counts)
+    std::uint64_t bytes = 0;   // about what it takes in the file
+    std::size_t depth = 0;     // levels of its value, the value itself counted
 };
 
-// `root` (a libplist dictionary) without its bulk; `encoded` is its binary form, which names
-// its keys exactly. `keep`: the key being set, or null.
-Trimmed trim(plist_t root, const std::uint8_t* encoded, std::size_t size, const std::string* keep,
-             const std::set<std::string>& asked, std::uint64_t maxValues, std::uint64_t maxBytes);
+// What the value at `index` takes, with its key; walked without recursion. The list passed
+// the reader's check, so the walk is as long as the values the reader counted.
+Weight weigh(const BinaryPlistReader& reader, BinaryPlistReader::Index index);
+
+struct Candidate {
+    Weight weight;
+    bool own = false;      // one of the program's keys
+    bool changed = false;  // set since the file was last written
+    bool absent = false;   // removed: not written anyway
+};
+
+struct Bounds {
+    std::uint64_t values = 0;  // the root dictionary counted
+    std::uint64_t bytes = 0;
+    std::size_t depth = 0;     // of the list, the root dictionary counted
+};
+
+struct Choice {
+    std::vector<bool> leaveOut;  // by candidate
+    std::size_t keysLeftOut = 0;
+    std::uint64_t valuesLeftOut = 0;
+};
+
+Choice trim(const std::vector<Candidate>& entries, const Bounds& bounds);
 
 }  // namespace platform::defaults_trim

@@ -1,14 +1,15 @@
-// A defaults object holds its file's root dictionary as a libplist tree, loaded on first
-// use; every change rewrites the whole file atomically.
+// A defaults object holds its file's root dictionary as the binary list last read or written,
+// read in place, with the changes since (DefaultsDictionary.h), loaded on first use. Changes
+// are gathered: the file is encoded and rewritten atomically once at the end of the main
+// loop's turn that made them (once for the 27 settings a start changes, where each of them
+// used to re-encode a file of another program's 100,000 keys).
 //
-// Reading data from outside (the file may be damaged, or written by another program):
-// values are only reached by dictionary lookup of a known key and array items by index,
-// every node's type is checked before it is read, and strings are read through
-// plist_get_string_ptr and accepted only without NUL and as valid UTF-8. The keys of the
-// file are never listed: listing goes through plist_dict_next_item, which reads each key
-// with an asserting getter (a key with a NUL in it aborts the process). Nothing here
-// needs the list, since callers always ask for a key by name, and the writers copy keys
-// they do not understand without asserting.
+// Reading data from outside (the file may be damaged, or written by another program): a
+// binary file is read in place by BinaryPlistReader, which checks every offset, count and
+// reference; an XML file is read by libplist and encoded once as a binary list. Both are
+// looked at before (checkBinaryPlistShape, checkXmlPlistShape): nesting and the values they
+// expand to are bounded, cycles refused. Strings are accepted only without NUL and as valid
+// UTF-8.
 //
 // The file lies in the user's folder, where any program may put anything (a FIFO, a link to a
 // device, a sparse file of gigabytes): it is read as an outside file, bounded before a byte is
@@ -16,15 +17,19 @@
 // moves it aside under a free name (".damaged", or ".too-large" for one past the bound, a
 // number added when that name is taken), and writes nothing while it cannot be moved.
 //
-// A file that is read can always be written back with the program's settings: a write that
-// would pass a bound leaves out the entries that take the most room (DefaultsTrim.h), after the
-// file as it stood is copied aside; only a value that alone passes a bound is not stored.
+// A file that is read can always be written back with the program's settings: the writer
+// checks what it wrote with the reader's own check, and a write that would pass a bound leaves
+// out other programs' entries that take the most room, then, only if its own alone pass it,
+// the program's (DefaultsTrim.h), after the file as it stood is copied aside; only a value
+// that alone passes a bound is not stored.
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/log/Log.h"
 
 #include <plist/plist.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -35,32 +40,31 @@
 #include <map>
 #include <set>
 
-#include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/archives/BinaryPlistCheck.h"
 #include "platform/foundation/archives/DefaultsTrim.h"
+#include "platform/foundation/archives/XmlPlistCheck.h"
+#include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/files/OutsideFile.h"
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/runtime/Reset.h"
-#include "platform/foundation/archives/XmlPlistCheck.h"
+#include "platform/foundation/runtime/RunLoop.h"
 
 namespace platform {
 
+using Value = DefaultsDictionary::Value;
+
 struct UserDefaults::Store {
-    plist_t root = nullptr;  // always a dictionary
+    DefaultsDictionary values;
     std::string path;
-    bool dirty = false;      // a write failed; synchronize() retries it
+    bool pending = false;    // changes not written yet (or a write failed): the next write makes them
+    bool failing = false;    // the last write failed; the failure handler was told
     bool damaged = false;    // the file on disk could not be read; kept aside at the next write
     bool tooLarge = false;   // ... because it is past kMaxFileBytes or expands past kMaxValues
-    bool refused = false;    // the last write was not made: its file would not be read again
-    std::set<std::string> asked;  // keys the program named since the load: its own
+    std::set<std::string> set;  // keys the program set or removed since the load: its own
+    bool refused = false;    // a value was not stored: the next change writes, clearing the error
     std::string error;
     int errorCode = 0;       // the system's error number behind the last failed write
-
-    Store() : root(plist_new_dict()) {}
-    ~Store() { plist_free(root); }
-    Store(const Store&) = delete;
-    Store& operator=(const Store&) = delete;
 };
 
 namespace {
@@ -97,46 +101,29 @@ bool validUtf8(const char* s, std::size_t length) {
     return true;
 }
 
-// The text of a string node, or nothing when the node is not a clean string.
-std::optional<std::string> stringOf(plist_t node) {
-    if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-    uint64_t length = 0;
-    const char* s = plist_get_string_ptr(node, &length);
-    if (!s || !validUtf8(s, length)) return std::nullopt;
-    return std::string(s, length);
+bool validUtf8(const std::string& s) { return validUtf8(s.data(), s.size()); }
+
+// The text of a value, or nothing when it is not clean text.
+std::optional<std::string> stringOf(const std::optional<Value>& value) {
+    const std::string* s = value ? std::get_if<std::string>(&*value) : nullptr;
+    if (!s || !validUtf8(*s)) return std::nullopt;
+    return *s;
 }
 
-// A number node (boolean, integer or real): integers exact (booleans as 0 and 1; negative
-// values are stored two's complement), reals as they are. Nothing for any other node.
+// A number (boolean, integer or real): integers exact (booleans as 0 and 1; negative values
+// are stored two's complement), reals as they are. Nothing for any other value.
 struct Number {
     bool isReal = false;
     std::int64_t integer = 0;
     double real = 0;
 };
 
-std::optional<Number> numberOf(plist_t node) {
-    if (!node) return std::nullopt;
-    Number n;
-    switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            uint8_t v = 0;
-            plist_get_bool_val(node, &v);
-            n.integer = v ? 1 : 0;
-            return n;
-        }
-        case PLIST_UINT: {
-            uint64_t v = 0;
-            plist_get_uint_val(node, &v);
-            n.integer = static_cast<std::int64_t>(v);
-            return n;
-        }
-        case PLIST_REAL:
-            n.isReal = true;
-            plist_get_real_val(node, &n.real);
-            return n;
-        default:
-            return std::nullopt;
-    }
+std::optional<Number> numberOf(const std::optional<Value>& value) {
+    if (!value) return std::nullopt;
+    if (const bool* b = std::get_if<bool>(&*value)) return Number{false, *b ? 1 : 0, 0};
+    if (const std::int64_t* i = std::get_if<std::int64_t>(&*value)) return Number{false, *i, 0};
+    if (const double* r = std::get_if<double>(&*value)) return Number{true, 0, *r};
+    return std::nullopt;
 }
 
 bool isSuiteName(const std::string& name) {
@@ -158,12 +145,28 @@ std::string freeName(const std::string& base) {
     return name;
 }
 
-// Why the reader would refuse `bytes` (a binary list), or empty when it reads them.
-std::string refusal(const char* bytes, std::uint32_t length) {
-    if (length > UserDefaults::kMaxFileBytes)
+// Why the reader would refuse `list` (a binary list), or empty when it reads it: the reader's
+// own check, so that the writer's bounds are the reader's.
+std::string refusal(const std::vector<std::uint8_t>& list) {
+    if (list.size() > UserDefaults::kMaxFileBytes)
         return "it would be larger than " + std::to_string(UserDefaults::kMaxFileBytes >> 20) + " MB";
-    return archive_format::checkBinaryPlistShape(reinterpret_cast<const std::uint8_t*>(bytes), length,
-                                                 UserDefaults::kMaxValues);
+    return archive_format::checkBinaryPlistShape(list.data(), list.size(), UserDefaults::kMaxValues);
+}
+
+// An XML list (checked) as a binary list; empty when libplist reads no dictionary from it.
+std::vector<std::uint8_t> binaryOfXml(const std::vector<std::uint8_t>& xml) {
+    plist_t parsed = nullptr;
+    plist_from_memory(reinterpret_cast<const char*>(xml.data()), static_cast<uint32_t>(xml.size()), &parsed);
+    std::vector<std::uint8_t> out;
+    if (parsed && plist_get_node_type(parsed) == PLIST_DICT) {
+        char* bin = nullptr;
+        uint32_t length = 0;
+        plist_to_bin(parsed, &bin, &length);
+        if (bin) out.assign(reinterpret_cast<std::uint8_t*>(bin), reinterpret_cast<std::uint8_t*>(bin) + length);
+        plist_to_bin_free(bin);
+    }
+    if (parsed) plist_free(parsed);
+    return out;
 }
 
 struct FailureTeller {
@@ -183,6 +186,20 @@ FailureTeller& failureTeller() {
     return *teller;
 }
 
+// The run loop generation in which the end of the turn writes what is pending; a reset of the
+// loop drops that write, so a new generation asks again.
+std::atomic<std::uint64_t> writeAsked{0};
+
+// Main thread: every defaults object writes its changes at the end of this turn.
+void writeAtEndOfTurn() {
+    RunLoop& loop = RunLoop::main();
+    if (writeAsked.exchange(loop.generation()) == loop.generation()) return;
+    loop.atEndOfEvent([] {
+        writeAsked = 0;
+        UserDefaults::writeAllPending();
+    });
+}
+
 }  // namespace
 
 UserDefaults::UserDefaults(std::string relativePath) : relativePath_(std::move(relativePath)) {}
@@ -197,10 +214,15 @@ UserDefaults& UserDefaults::standard() {
         registerReset("platform.UserDefaults", [] {
             Registry& reg = registry();
             std::lock_guard<std::mutex> l(reg.mutex);
-            // The standard object stays (callers hold references); it forgets its file
-            // and loads again, from the new home, on next use.
-            std::lock_guard<std::mutex> s(reg.standard->mutex_);
-            reg.standard->store_.reset();
+            // As a quit: what is set is written. The standard object stays (callers hold
+            // references); it forgets its file and loads again, from the new home, on next use.
+            std::vector<UserDefaults*> all{reg.standard.get()};
+            for (auto& [name, suite] : reg.suites) all.push_back(suite.get());
+            for (UserDefaults* d : all) {
+                std::lock_guard<std::mutex> s(d->mutex_);
+                if (d->store_ && d->store_->pending && !d->write(*d->store_)) report(d->store_->error);
+                d->store_.reset();
+            }
             reg.suites.clear();
         });
     }
@@ -239,24 +261,23 @@ UserDefaults::Store& UserDefaults::loaded() {
         return fail(read.error);
     }
     if (bytes.empty()) return fail("Cannot read " + store.path + ": the file is empty");
-    // libplist recurses per level of nesting: a deeply nested file would exhaust the stack.
-    const auto* data = bytes.data();
-    const std::size_t size = bytes.size();
-    const bool binary = size >= 8 && std::memcmp(data, "bplist00", 8) == 0;
-    const std::string shape = binary ? archive_format::checkBinaryPlistShape(data, size, kMaxValues)
-                                     : archive_format::checkXmlPlistShape(data, size, kMaxValues);
-    if (!shape.empty()) {
+    const bool binary = bytes.size() >= 8 && std::memcmp(bytes.data(), "bplist00", 8) == 0;
+    if (!binary) {
+        // libplist's XML reader recurses per level of nesting: a deeply nested file would
+        // exhaust the stack.
+        if (std::string shape = archive_format::checkXmlPlistShape(bytes.data(), bytes.size(), kMaxValues); !shape.empty()) {
+            store.tooLarge = archive_format::isExpansionRefusal(shape);
+            return fail("Cannot read " + store.path + ": " + shape);
+        }
+        bytes = binaryOfXml(bytes);
+        if (bytes.empty()) return fail("Cannot read " + store.path + ": not a property list dictionary");
+    }
+    if (std::string shape = refusal(bytes); !shape.empty()) {
         store.tooLarge = archive_format::isExpansionRefusal(shape);
         return fail("Cannot read " + store.path + ": " + shape);
     }
-    plist_t parsed = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(data), static_cast<uint32_t>(size), &parsed);
-    if (!parsed || plist_get_node_type(parsed) != PLIST_DICT) {
-        if (parsed) plist_free(parsed);
-        return fail("Cannot read " + store.path + ": not a property list dictionary");
-    }
-    plist_free(store.root);
-    store.root = parsed;
+    if (std::string why = store.values.adopt(std::move(bytes)); !why.empty())
+        return fail("Cannot read " + store.path + ": " + why);
     return store;
 }
 
@@ -278,104 +299,111 @@ bool UserDefaults::keepAside(Store& store) {
     return true;
 }
 
-bool UserDefaults::save(Store& store, const std::string* changing) {
+bool UserDefaults::write(Store& store) {
     std::filesystem::path path(store.path);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    store.refused = false;
-    if (store.damaged && !keepAside(store)) {
-        store.dirty = true;
-        return false;
-    }
-    char* bin = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(store.root, &bin, &length);
-    if (!bin) {
-        store.error = "Cannot write " + store.path + ": the values cannot be encoded";
-        store.dirty = true;
-        return false;
-    }
+    if (store.damaged && !keepAside(store)) return false;
+    DefaultsDictionary::Encoded encoded = store.values.encode();
     // What the next start could not read is not written: the file on disk stays as it is,
     // unless leaving out what takes the most room makes it fit.
-    std::string refused = refusal(bin, length);
-    if (!refused.empty() && makeRoom(store, changing, bin, length)) refused.clear();
-    store.refused = !refused.empty();
-    if (store.refused) {
-        plist_to_bin_free(bin);
+    if (std::string refused = refusal(encoded.list); !refused.empty() && !makeRoom(store, encoded)) {
         store.error = "Not written: " + store.path + " would not be read again (" + refused +
                       "); the file keeps its former values";
+        store.errorCode = 0;
         return false;
     }
-    FileStatus written = AtomicFile::write(store.path, std::string_view(bin, length));
-    plist_to_bin_free(bin);
+    FileStatus written = AtomicFile::write(
+        store.path, std::string_view(reinterpret_cast<const char*>(encoded.list.data()), encoded.list.size()));
     if (!written) {
         store.error = written.error;
         store.errorCode = written.code;
-        store.dirty = true;
         return false;
     }
-    store.dirty = false;
+    store.values.written(std::move(encoded));
+    store.pending = store.refused = false;
     store.error.clear();
     store.errorCode = 0;
     return true;
 }
 
-bool UserDefaults::makeRoom(Store& store, const std::string* changing, char*& bin, uint32_t& length) {
-    defaults_trim::Trimmed trimmed =
-        defaults_trim::trim(store.root, reinterpret_cast<const std::uint8_t*>(bin), length, changing, store.asked,
-                            kMaxValues, kMaxFileBytes);
-    if (!trimmed.root) return false;
-    char* smaller = nullptr;
-    uint32_t smallerLength = 0;
-    plist_to_bin(trimmed.root, &smaller, &smallerLength);
-    if (!smaller || !refusal(smaller, smallerLength).empty()) {
-        if (smaller) plist_to_bin_free(smaller);
-        plist_free(trimmed.root);
-        return false;
+bool UserDefaults::makeRoom(Store& store, DefaultsDictionary::Encoded& encoded) {
+    const DefaultsDictionary& values = store.values;
+    std::vector<defaults_trim::Candidate> candidates(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string& key = values.key(i);
+        candidates[i] = {values.weigh(i), key.starts_with(kOwnKeyPrefix) || store.set.count(key) > 0, values.isSet(i),
+                         values.isRemoved(i)};
     }
+    const defaults_trim::Choice choice =
+        defaults_trim::trim(candidates, {kMaxValues, kMaxFileBytes, archive_format::kMaxPlistNesting});
+    DefaultsDictionary::Encoded smaller = values.encode(choice.leaveOut);
+    if (!refusal(smaller.list).empty()) return false;
     // The file as it stands is kept whole, so that nothing left out is lost.
     std::error_code ec;
     std::string aside;
     if (std::filesystem::exists(std::filesystem::symlink_status(store.path, ec))) {
         aside = freeName(store.path + kTooLargeSuffix);
-        if (auto copied = FileManager::copyItem(store.path, aside); !copied) {
-            plist_to_bin_free(smaller);
-            plist_free(trimmed.root);
-            return false;
-        }
+        if (auto copied = FileManager::copyItem(store.path, aside); !copied) return false;
     }
-    report("The settings file " + store.path + " would have passed its bounds; " + std::to_string(trimmed.keysLeftOut) +
-           " entries that take the most room (" + std::to_string(trimmed.valuesLeftOut) + " values: " + trimmed.someKeys +
-           (trimmed.keysLeftOut > 3 ? ", ..." : "") + ") were left out of it" +
+    std::string someKeys;
+    std::size_t named = 0;
+    for (std::size_t i = 0; i < values.size() && named < 3; ++i) {
+        if (!choice.leaveOut[i]) continue;
+        std::string shown;
+        for (char c : values.key(i).substr(0, 40)) shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+        someKeys += (named++ == 0 ? "\"" : ", \"") + shown + "\"";
+    }
+    report("The settings file " + store.path + " would have passed its bounds; " + std::to_string(choice.keysLeftOut) +
+           " entries that take the most room (" + std::to_string(choice.valuesLeftOut) + " values: " + someKeys +
+           (choice.keysLeftOut > 3 ? ", ..." : "") + ") were left out of it" +
            (aside.empty() ? "" : ", and the file as it stood was kept as " + aside));
-    plist_free(store.root);
-    store.root = trimmed.root;
-    plist_to_bin_free(bin);
-    bin = smaller;
-    length = smallerLength;
+    encoded = std::move(smaller);
     return true;
 }
 
-void UserDefaults::changed(const std::string* key) {
-    const bool wasFailing = store_->dirty;
-    if (save(*store_, key)) return;
-    report(store_->error);
-    // A refused value is the caller's to mend; the file itself can still be written.
-    if (wasFailing || store_->refused) return;
-    // Told when the file starts failing, not at every change while it keeps failing.
+bool UserDefaults::writePending() {
+    FileStatus failure;
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!store_ || !store_->pending) return true;
+        Store& store = *store_;
+        const bool wasFailing = store.failing;
+        if (write(store)) {
+            store.failing = false;
+            return true;
+        }
+        report(store.error);
+        store.failing = true;
+        // Told when the file starts failing, not at every write while it keeps failing.
+        if (wasFailing) return false;
+        failure = FileStatus::failure(store.error, store.errorCode);
+        path = store.path;
+    }
     WriteFailureHandler handler;
     {
         std::lock_guard<std::mutex> lock(failureTeller().mutex);
         handler = failureTeller().handler;
     }
-    if (handler) handler(store_->path, FileStatus::failure(store_->error, store_->errorCode));
+    if (handler) handler(path, failure);
+    return false;
 }
 
-void* UserDefaults::lookup(const std::string& key) {
-    Store& store = loaded();
-    store.asked.insert(key);
-    return plist_dict_get_item(store.root, key.c_str());
+void UserDefaults::writeAllPending() {
+    std::vector<std::shared_ptr<UserDefaults>> suites;
+    UserDefaults* standard = nullptr;
+    {
+        Registry& r = registry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        standard = r.standard.get();
+        for (auto& [name, suite] : r.suites) suites.push_back(suite);
+    }
+    if (standard) standard->writePending();
+    for (auto& suite : suites) suite->writePending();
 }
+
+std::optional<Value> UserDefaults::lookup(const std::string& key) { return loaded().values.value(key); }
 
 void UserDefaults::setWriteFailureHandler(WriteFailureHandler handler) {
     std::lock_guard<std::mutex> lock(failureTeller().mutex);
@@ -384,7 +412,7 @@ void UserDefaults::setWriteFailureHandler(WriteFailureHandler handler) {
 
 bool UserDefaults::objectIsPresent(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return validKey(key) && lookup(key) != nullptr;
+    return validKey(key) && loaded().values.contains(key);
 }
 
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key) {
@@ -396,9 +424,9 @@ std::optional<std::string> UserDefaults::stringForKey(const std::string& key) {
 bool UserDefaults::boolForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return false;
-    plist_t node = lookup(key);
-    if (auto n = numberOf(node)) return n->isReal ? n->real != 0 : n->integer != 0;
-    auto s = stringOf(node);
+    const auto value = lookup(key);
+    if (auto n = numberOf(value)) return n->isReal ? n->real != 0 : n->integer != 0;
+    auto s = stringOf(value);
     if (!s) return false;
     if (*s == "YES" || *s == "yes" || *s == "true" || *s == "TRUE") return true;
     return std::strtoll(s->c_str(), nullptr, 10) != 0;
@@ -407,189 +435,114 @@ bool UserDefaults::boolForKey(const std::string& key) {
 std::int64_t UserDefaults::integerForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return 0;
-    plist_t node = lookup(key);
-    if (auto n = numberOf(node)) {
+    const auto value = lookup(key);
+    if (auto n = numberOf(value)) {
         if (!n->isReal) return n->integer;
         if (!std::isfinite(n->real) || n->real >= 9.2e18 || n->real <= -9.2e18) return 0;
         return static_cast<std::int64_t>(n->real);
     }
-    auto s = stringOf(node);
+    auto s = stringOf(value);
     return s ? std::strtoll(s->c_str(), nullptr, 10) : 0;
 }
 
 double UserDefaults::doubleForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return 0;
-    plist_t node = lookup(key);
-    if (auto n = numberOf(node)) return n->isReal ? n->real : static_cast<double>(n->integer);
-    auto s = stringOf(node);
+    const auto value = lookup(key);
+    if (auto n = numberOf(value)) return n->isReal ? n->real : static_cast<double>(n->integer);
+    auto s = stringOf(value);
     return s ? std::strtod(s->c_str(), nullptr) : 0;
 }
 
 std::optional<std::vector<std::uint8_t>> UserDefaults::dataForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return std::nullopt;
-    plist_t node = lookup(key);
-    if (!node || plist_get_node_type(node) != PLIST_DATA) return std::nullopt;
-    uint64_t length = 0;
-    const char* bytes = plist_get_data_ptr(node, &length);
-    if (!bytes) return std::vector<std::uint8_t>();
-    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes);
-    return std::vector<std::uint8_t>(b, b + length);
+    auto value = lookup(key);
+    auto* bytes = value ? std::get_if<std::vector<std::uint8_t>>(&*value) : nullptr;
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
 }
 
 std::optional<std::vector<std::string>> UserDefaults::stringArrayForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return std::nullopt;
-    plist_t node = lookup(key);
-    if (!node || plist_get_node_type(node) != PLIST_ARRAY) return std::nullopt;
-    std::vector<std::string> out;
-    const uint32_t count = plist_array_get_size(node);
-    out.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        auto s = stringOf(plist_array_get_item(node, i));
-        if (!s) return std::nullopt;
-        out.push_back(std::move(*s));
-    }
-    return out;
+    auto value = lookup(key);
+    auto* items = value ? std::get_if<std::vector<std::string>>(&*value) : nullptr;
+    if (!items) return std::nullopt;
+    for (const auto& s : *items)
+        if (!validUtf8(s)) return std::nullopt;
+    return std::move(*items);
 }
 
-namespace {
-
-// Whether two nodes hold the same value, for the kinds the setters store (read through the
-// checked accessors); any other kind never matches.
-bool sameValue(plist_t a, plist_t b) {
-    if (!a || !b || plist_get_node_type(a) != plist_get_node_type(b)) return false;
-    switch (plist_get_node_type(a)) {
-        case PLIST_BOOLEAN: {
-            uint8_t x = 0, y = 0;
-            plist_get_bool_val(a, &x);
-            plist_get_bool_val(b, &y);
-            return (x != 0) == (y != 0);
-        }
-        case PLIST_UINT: {
-            uint64_t x = 0, y = 0;
-            plist_get_uint_val(a, &x);
-            plist_get_uint_val(b, &y);
-            return x == y;
-        }
-        case PLIST_REAL: {
-            double x = 0, y = 0;
-            plist_get_real_val(a, &x);
-            plist_get_real_val(b, &y);
-            return std::memcmp(&x, &y, sizeof x) == 0;  // as written: -0 is not 0
-        }
-        case PLIST_STRING:
-        case PLIST_DATA: {
-            const bool text = plist_get_node_type(a) == PLIST_STRING;
-            uint64_t n = 0, m = 0;
-            const char* x = text ? plist_get_string_ptr(a, &n) : plist_get_data_ptr(a, &n);
-            const char* y = text ? plist_get_string_ptr(b, &m) : plist_get_data_ptr(b, &m);
-            return x && y && n == m && std::memcmp(x, y, n) == 0;
-        }
-        case PLIST_ARRAY: {
-            const uint32_t count = plist_array_get_size(a);
-            if (count != plist_array_get_size(b)) return false;
-            for (uint32_t i = 0; i < count; ++i)
-                if (!sameValue(plist_array_get_item(a, i), plist_array_get_item(b, i))) return false;
-            return true;
-        }
-        default: return false;
-    }
-}
-
-}  // namespace
-
-// A value that would make the file one the reader refuses is not kept: the key keeps what it
-// held, so the settings changed after it are still written.
-void UserDefaults::put(const std::string& key, plist_t value) {
-    Store& store = loaded();
-    store.asked.insert(key);
-    plist_t held = plist_dict_get_item(store.root, key.c_str());
-    // A value the file already holds is not written again: a quit stores every setting, and
-    // each write waits for the disk twice. After a write that failed or was refused, the next
-    // one is made, so that it is tried again and its error is cleared.
-    if (!store.dirty && !store.refused && !store.damaged && !store.tooLarge && sameValue(held, value)) {
-        plist_free(value);
-        return;
-    }
-    plist_t previous = held ? plist_copy(held) : nullptr;
-    plist_dict_set_item(store.root, key.c_str(), value);
-    changed(&key);
-    if (!store.refused) {
-        if (previous) plist_free(previous);
-        return;
-    }
-    if (previous) plist_dict_set_item(store.root, key.c_str(), previous);
-    else plist_dict_remove_item(store.root, key.c_str());
-}
-
-void UserDefaults::setObject(const std::string& value, const std::string& key) {
-    std::lock_guard<std::mutex> lock(mutex_);
+void UserDefaults::put(const std::string& key, Value value) {
     if (!validKey(key)) return;
-    Store& store = loaded();
-    if (!validUtf8(value.data(), value.size())) {
-        // It could not be read back as a string, so it is not stored.
-        store.error = "Not stored: the value of \"" + key + "\" is not UTF-8 text";
-        report(store.error);
-        return;
-    }
-    put(key, plist_new_string(value.c_str()));
-}
-
-void UserDefaults::setObject(const std::vector<std::uint8_t>& value, const std::string& key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!validKey(key)) return;
-    put(key, plist_new_data(reinterpret_cast<const char*>(value.data()), value.size()));
-}
-
-void UserDefaults::setObject(const std::vector<std::string>& value, const std::string& key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!validKey(key)) return;
-    plist_t array = plist_new_array();
-    for (const auto& s : value) plist_array_append_item(array, plist_new_string(s.c_str()));
-    Store& store = loaded();
-    for (const auto& s : value) {
-        if (!validUtf8(s.data(), s.size())) {
-            plist_free(array);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Store& store = loaded();
+        const auto* text = std::get_if<std::string>(&value);
+        const auto* texts = std::get_if<std::vector<std::string>>(&value);
+        if ((text && !validUtf8(*text)) ||
+            (texts && !std::all_of(texts->begin(), texts->end(), [](const std::string& s) { return validUtf8(s); }))) {
+            // It could not be read back as a string, so it is not stored.
             store.error = "Not stored: the value of \"" + key + "\" is not UTF-8 text";
             report(store.error);
             return;
         }
+        // A value the file holds is not written again: a quit stores every setting, and each
+        // write waits for the disk twice. After a write that failed, the next one is made, so
+        // that it is tried again and its error is cleared.
+        if (!store.failing && !store.refused && !store.damaged && store.values.holds(key, value)) return;
+        // A value that alone makes a file the reader refuses is not kept: the key keeps what it
+        // held, and the settings changed after it are still written.
+        if (std::string why = refusal(DefaultsDictionary::encodeAlone(key, value)); !why.empty()) {
+            store.error = "Not written: \"" + key + "\" would make " + store.path + " a file that would not be read again (" +
+                          why + "); the key keeps its former value";
+            store.refused = true;
+            report(store.error);
+            return;
+        }
+        store.set.insert(key);
+        store.values.set(key, std::move(value));
+        store.pending = true;
+        if (RunLoop::isMainThread()) {
+            writeAtEndOfTurn();
+            return;
+        }
     }
-    put(key, array);
+    writePending();  // another thread goes on only once its change is written
 }
 
-void UserDefaults::setBool(bool value, const std::string& key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!validKey(key)) return;
-    put(key, plist_new_bool(value ? 1 : 0));
-}
+void UserDefaults::setObject(const std::string& value, const std::string& key) { put(key, Value(value)); }
 
-void UserDefaults::setInteger(std::int64_t value, const std::string& key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!validKey(key)) return;
-    put(key, plist_new_uint(static_cast<uint64_t>(value)));
-}
+void UserDefaults::setObject(const std::vector<std::uint8_t>& value, const std::string& key) { put(key, Value(value)); }
 
-void UserDefaults::setDouble(double value, const std::string& key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!validKey(key)) return;
-    put(key, plist_new_real(value));
-}
+void UserDefaults::setObject(const std::vector<std::string>& value, const std::string& key) { put(key, Value(value)); }
+
+void UserDefaults::setBool(bool value, const std::string& key) { put(key, Value(value)); }
+
+void UserDefaults::setInteger(std::int64_t value, const std::string& key) { put(key, Value(value)); }
+
+void UserDefaults::setDouble(double value, const std::string& key) { put(key, Value(value)); }
 
 void UserDefaults::removeObjectForKey(const std::string& key) {
-    std::lock_guard<std::mutex> lock(mutex_);
     if (!validKey(key)) return;
-    Store& store = loaded();
-    if (!plist_dict_get_item(store.root, key.c_str())) return;  // nothing to write
-    plist_dict_remove_item(store.root, key.c_str());
-    changed();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Store& store = loaded();
+        if (!store.values.remove(key)) return;  // nothing to write
+        store.set.insert(key);
+        store.pending = true;
+        if (RunLoop::isMainThread()) {
+            writeAtEndOfTurn();
+            return;
+        }
+    }
+    writePending();
 }
 
 bool UserDefaults::synchronize() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (store_ && store_->dirty && !save(*store_)) {
+    if (store_ && store_->pending && !write(*store_)) {
         report(store_->error);
         return false;
     }

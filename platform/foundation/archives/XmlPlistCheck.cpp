@@ -8,8 +8,8 @@ namespace platform::archive_format {
 
 namespace {
 
-// <plist>, a dictionary, its <key> or value element, and room for containers in values.
-constexpr std::size_t kXmlMaxNesting = 64;
+// The binary bound, and the <plist> element around the top object.
+constexpr std::size_t kXmlMaxNesting = kMaxPlistNesting + 1;
 
 }  // namespace
 
@@ -34,8 +34,10 @@ std::string checkXmlPlistShape(const std::uint8_t* data, std::size_t size, std::
                 if (kind == '/') {
                     if (depth > 0) --depth;
                 } else if (kind != '?' && kind != '!') {
-                    if (++elements > maxNodes + 1) return expansionRefusal(maxNodes);
-                    if (text[end - 1] != '/' && ++depth > kXmlMaxNesting) return "property list nested too deeply";
+                    if (++elements - 1 > maxNodes) return expansionRefusal(maxNodes);
+                    // An empty element (<true/>, <array/>) is a level of its own as well.
+                    if (depth + 1 > kXmlMaxNesting) return "property list nested too deeply";
+                    if (text[end - 1] != '/') ++depth;
                 }
             }
         }

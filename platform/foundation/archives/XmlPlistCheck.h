@@ -2,8 +2,8 @@
 // A look at the shape of an XML property list before libplist reads it: its XML reader
 // recurses once per element, so a file of a few hundred kilobytes of nested elements would
 // exhaust the stack, and it builds a node per element. This counts open elements without
-// parsing anything else and refuses nesting no property list of ours comes near, or more
-// elements than the caller takes; the rest is left to libplist.
+// parsing anything else and refuses nesting past the binary check's bound (kMaxPlistNesting),
+// or more elements than the caller takes; the rest is left to libplist.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -131,6 +131,9 @@ void MenuController::setMenuVisible(bool visible, bool animated) {
 }
 
 bool MenuController::choose(const std::string& title) {
+    // Only what shows can be chosen, and only while its view is where the menu is.
+    auto view = targetView_.lock();
+    if (!visible_ || !view || view->window() != visible_->window()) return false;
     Responder* r = target();
     for (const auto& item : shownItems()) {
         if (item.title != title) continue;
@@ -139,6 +142,16 @@ bool MenuController::choose(const std::string& title) {
         return true;
     }
     return false;
+}
+
+bool MenuController::isMenuVisibleFor(const View* view) const {
+    return visible_ != nullptr && view != nullptr && targetView_.lock().get() == view;
+}
+
+void MenuController::viewWillLeaveWindow(const View* view) {
+    if (!visible_ || view == nullptr) return;
+    auto target = targetView_.lock();
+    if (target && target->isDescendantOf(view)) setMenuVisible(false);
 }
 
 bool MenuController::isMenuVisibleIn(const View* window) const {

@@ -3,6 +3,10 @@
 // there is room, else below). It offers the standard commands Cut, Copy, Paste and Delete
 // and the custom items, each only where the first responder can perform its action; a
 // command runs on the first responder and closes the menu.
+//
+// The menu belongs to the view it was aimed at: it goes when that view leaves its window and
+// when another screen is pushed or presented over it, and a command runs only from a menu that
+// shows, aimed at a view in the menu's window.
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +37,8 @@ public:
     // `rect` in `view`'s coordinates.
     void setTargetRect(const Rect& rect, View* view);
     bool isMenuVisible() const { return visible_ != nullptr; }
+    // Visible and aimed at that view.
+    bool isMenuVisibleFor(const View* view) const;
     // Visible in that window.
     bool isMenuVisibleIn(const View* window) const;
     void setMenuVisible(bool visible, bool animated = false);
@@ -40,6 +46,8 @@ public:
     std::vector<MenuItem> shownItems() const;
     // As a tap on the command with this title. False when no such command shows.
     bool choose(const std::string& title);
+    // A view and what lies in it are leaving their window: a menu aimed into it goes.
+    void viewWillLeaveWindow(const View* view);
     // The menu's frame in the window while visible.
     Rect menuFrame() const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/controllers/Transition.h"
 #include "platform/ui/views/Look.h"
 #include "platform/ui/views/Window.h"
@@ -157,6 +158,8 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::childrenForAp
 void NavigationController::pushViewController(std::shared_ptr<ViewController> controller, bool animated) {
     if (!controller || std::find(stack_.begin(), stack_.end(), controller) != stack_.end()) return;
     finishTransition();
+    // The edit menu belongs to the screen the new one covers.
+    MenuController::shared().setMenuVisible(false);
     auto from = topViewController();
     addChildViewController(controller);
     stack_.push_back(controller);

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/graphics/Context.h"
+#include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/controllers/Transition.h"
 #include "platform/ui/views/Look.h"
 #include "platform/ui/views/Touch.h"
@@ -189,6 +190,8 @@ void PopoverController::present(const Rect& anchor, Window* window, const void* 
         return;
     }
     if (visible_) dismiss(false);
+    // The edit menu belongs to what the popover comes over.
+    MenuController::shared().setMenuVisible(false);
     // One popover per opener.
     for (auto& other : visiblePopovers())
         if (other.get() != this && other->opener_ == opener) other->dismiss(false);

@@ -5,6 +5,7 @@
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/controllers/EscapeKey.h"
@@ -284,6 +285,8 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
         log::warning("cannot present from a screen that is not in a window");
         return;
     }
+    // The edit menu belongs to the screen the presented one covers.
+    MenuController::shared().setMenuVisible(false);
     auto container = std::make_shared<PresentationContainer>(*presenter, std::move(controller));
     presenter->presentation_ = container;
     container->show(animated, std::move(completion));

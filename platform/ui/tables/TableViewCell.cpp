@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/graphics/Context.h"
 #include "platform/ui/views/Look.h"
@@ -113,12 +114,20 @@ void TableViewCell::setEditingAccessoryType(AccessoryType type) {
     setNeedsDisplay();
 }
 
-void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
-    if (view == accessoryView_) return;
-    if (accessoryView_ && accessoryView_->superview() == this) accessoryView_->removeFromSuperview();
-    accessoryView_ = std::move(view);
-    if (accessoryView_) addSubview(accessoryView_);
+void TableViewCell::setAccessoryView(std::shared_ptr<View> view) { placeAccessoryView(accessoryView_, std::move(view)); }
+
+void TableViewCell::setEditingAccessoryView(std::shared_ptr<View> view) {
+    placeAccessoryView(editingAccessoryView_, std::move(view));
+}
+
+void TableViewCell::placeAccessoryView(std::shared_ptr<View>& slot, std::shared_ptr<View> view) {
+    if (view == slot) return;
+    auto old = std::exchange(slot, std::move(view));
+    // A view that serves both modes stays while the other one still holds it.
+    if (old && old != accessoryView_ && old != editingAccessoryView_ && old->superview() == this) old->removeFromSuperview();
+    if (slot && slot->superview() != this) addSubview(slot);
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void TableViewCell::setSelected(bool selected, bool animated) {
@@ -203,6 +212,7 @@ void TableViewCell::prepareForReuse() {
     setAccessoryType(AccessoryType::None);
     setEditingAccessoryType(AccessoryType::None);
     setAccessoryView(nullptr);
+    setEditingAccessoryView(nullptr);
     selected_ = false;
     highlighted_ = false;
     deleteConfirmation_ = false;
@@ -223,8 +233,8 @@ Rect TableViewCell::editingControlRect() const {
 Rect TableViewCell::accessoryRect() const {
     Rect b = bounds();
     double right = b.width - (editing_ && showsReorder_ ? kReorderWidth : 0);
-    if (accessoryView_ && !editing_) {
-        Size s = accessoryView_->frame().size();
+    if (const auto& shown = shownAccessoryView()) {
+        Size s = shown->frame().size();
         return {std::round(right - look::kAccessoryMargin - s.width), std::round((b.height - s.height) / 2), s.width,
                 s.height};
     }
@@ -247,16 +257,16 @@ void TableViewCell::layoutSubviews() {
     if (editing_ && editingStyle_ != CellEditingStyle::None && indentWhileEditing_) left = look::kEditingControlWidth;
     double right = b.width;
     Rect acc = accessoryRect();
-    if (!acc.isEmpty()) right = acc.x - (accessoryView_ && !editing_ ? 8 : 0);
+    const auto& shown = shownAccessoryView();
+    if (!acc.isEmpty()) right = acc.x - (shown ? 8 : 0);
     else if (editing_ && showsReorder_) right = b.width - kReorderWidth;
     if (deleteConfirmation_) {
         left = -kDeleteButtonWidth;
         right = b.width - kDeleteButtonWidth;
     }
-    if (accessoryView_) {
-        accessoryView_->setHidden(editing_);
-        if (!editing_) accessoryView_->setFrame(acc);
-    }
+    for (const auto& view : {accessoryView_, editingAccessoryView_})
+        if (view) view->setHidden(view != shown);
+    if (shown) shown->setFrame(acc);
     contentView_->setFrame({left, 0, std::max(0.0, right - left), b.height});
 
     Rect c = contentView_->bounds();
@@ -315,7 +325,7 @@ void TableViewCell::drawRect(gfx::Context& ctx, const Rect&) {
         ctx.fillRect(b);
     }
     if (Rect e = editingControlRect(); !e.isEmpty() && !deleteConfirmation_) drawEditingControl(ctx, e, editingStyle_);
-    if (!(accessoryView_ && !editing_) && !deleteConfirmation_) {
+    if (!shownAccessoryView() && !deleteConfirmation_) {
         Rect a = accessoryRect();
         switch (displayedAccessory()) {
             case AccessoryType::DisclosureIndicator: drawChevron(ctx, a); break;

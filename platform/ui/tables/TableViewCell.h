@@ -6,6 +6,8 @@
 //
 // Layout (look): content inset 15 from the left; the accessory 20 wide with 15 to the right
 // edge; while editing, the editing control takes the left and the editing accessory the right.
+// An accessory view takes the accessory's place in its mode: the accessory view outside editing,
+// the editing accessory view while editing.
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +52,12 @@ public:
     // A view in place of the accessory (a switch, a button).
     const std::shared_ptr<View>& accessoryView() const { return accessoryView_; }
     void setAccessoryView(std::shared_ptr<View> view);
+    // The view in its place while editing (the accessory view is hidden then); it may be the
+    // accessory view itself, which then stays in both modes.
+    const std::shared_ptr<View>& editingAccessoryView() const { return editingAccessoryView_; }
+    void setEditingAccessoryView(std::shared_ptr<View> view);
+    // The accessory view shown now (the editing one while editing), or none.
+    const std::shared_ptr<View>& shownAccessoryView() const { return editing_ ? editingAccessoryView_ : accessoryView_; }
     // The accessory shown now (the editing one while editing).
     AccessoryType displayedAccessory() const { return editing_ ? editingAccessory_ : accessory_; }
 
@@ -98,6 +106,8 @@ private:
     void setEditingStyle(CellEditingStyle style);
     void setDeleteConfirmation(bool shown);
     void applyHighlight();
+    // Puts `view` in an accessory view's slot, keeping a view the other slot still shows.
+    void placeAccessoryView(std::shared_ptr<View>& slot, std::shared_ptr<View> view);
 
     CellStyle style_;
     std::string reuseIdentifier_;
@@ -106,6 +116,7 @@ private:
     std::shared_ptr<Label> detailLabel_;
     std::shared_ptr<ImageView> imageView_;
     std::shared_ptr<View> accessoryView_;
+    std::shared_ptr<View> editingAccessoryView_;
     std::shared_ptr<View> selectedBackground_;
     AccessoryType accessory_ = AccessoryType::None;
     AccessoryType editingAccessory_ = AccessoryType::None;

@@ -12,6 +12,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/views/Event.h"
 #include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/controllers/ViewControllerBase.h"
 
 namespace platform::ui {
@@ -101,6 +102,8 @@ void Window::forgetFirstResponder(Responder* responder) {
 }
 
 void Window::subtreeWillLeave(View* view) {
+    // The edit menu goes with the view it was shown for.
+    MenuController::shared().viewWillLeaveWindow(view);
     // A first responder that leaves the window stops being it.
     if (auto* v = dynamic_cast<View*>(firstResponder_); v != nullptr && v->isDescendantOf(view)) {
         Responder* old = firstResponder_;
