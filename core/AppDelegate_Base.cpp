@@ -11,13 +11,13 @@
 
 #include "core/DiagramSharing.h"
 #include "core/ErrorTexts.h"
+#include "core/LaunchSteps.h"
 #include "core/RowDeleteBatch.h"
 #include "core/SaveJournal.h"
 #include "core/StoreStamp.h"
 #include "core/StoredReports.h"
 #include "core/UnsavedChanges.h"
 #include "core/kivDiagramm.h"
-#include "execution/kivTriggerWatch.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/Timer.h"
@@ -301,7 +301,7 @@ void AppDelegate_Base::applicationWillResignActive() {
 }
 
 void AppDelegate_Base::applicationDidBecomeActive() {
-    kivTriggerWatch::sharedWatch().setTimerDate();
+    launchSteps().becameActive();
     diagramSharing().resume();
 }
 

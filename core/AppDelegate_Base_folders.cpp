@@ -9,8 +9,6 @@
 #include "core/ErrorTexts.h"
 #include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
-#include "execution/kivTiming.h"
-#include "objects/kivFolder.h"
 #include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/text/Format.h"
@@ -107,7 +105,7 @@ std::shared_ptr<kivObject> AppDelegate_Base::systemFolder(const std::string& gui
     const std::string name = platform::localized(place.name);
     const double width = characterCount(name) > kLongNameLength ? kWideFolderWidth : kFolderWidth;
     const platform::Rect wished{place.origin.x, place.origin.y, width, kFolderHeight};
-    auto folder = makeRecord<kivFolder>(name, rootDiagramm_->safeRectForRect(wished));
+    auto folder = makeRecordOfType(ObjectTypeFolder, name, rootDiagramm_->safeRectForRect(wished));
     folder->setKivGUID(guid);
     rootDiagramm_->addObject(folder);
     rootDiagramm_->save();
@@ -163,11 +161,11 @@ std::shared_ptr<kivObject> AppDelegate_Base::restoreUserGuide() {
         guide->setIsTransientObject(false);
         guide->hierarchySetFlag(ObjectFlagSystemObject);
         folder->addDrillDown(guide);
-        guide->diagrammRollback(kivTiming::kPlan);
-        guide->diagrammRollback(kivTiming::kReal);
-        guide->diagrammRun(kivTiming::kPlan);
-        guide->diagrammRun(kivTiming::kReal);
-        if (auto f = std::dynamic_pointer_cast<kivFolder>(folder)) f->setIsUseTiming(true);
+        guide->diagrammRollback(TimingModePlan);
+        guide->diagrammRollback(TimingModeReal);
+        guide->diagrammRun(TimingModePlan);
+        guide->diagrammRun(TimingModeReal);
+        folder->setIsUseTiming(true);
         folder->hierarchySave();
     }
     folder->setIsNeedSave(true);
@@ -188,7 +186,7 @@ bool AppDelegate_Base::isUserGuideOwed() {
 
 uint64_t AppDelegate_Base::restoreLostObject() {
     if (!rootDiagramm_) return 0;
-    auto folder = makeRecord<kivFolder>(platform::localized(kLostObjectsName),
+    auto folder = makeRecordOfType(ObjectTypeFolder, platform::localized(kLostObjectsName),
                                         rootDiagramm_->safeRectForRect(kLostObjectsRect));
     rootDiagramm_->addObject(folder);
     folder->save();
@@ -226,7 +224,7 @@ uint64_t AppDelegate_Base::restoreLostObject() {
     for (const auto& [id, rowName] : orphans) {
         if (id == lostID) continue;
         const std::string name = rowName ? *rowName : platform::format(platform::localized(kLostDiagramName), static_cast<int64_t>(id));
-        auto wrapper = makeRecord<kivFolder>(name, holder->safeRectForRect(kLostDiagramRect));
+        auto wrapper = makeRecordOfType(ObjectTypeFolder, name, holder->safeRectForRect(kLostDiagramRect));
         holder->addNewObject(wrapper);
         wrapper->setDrillDown(nullptr);
         wrapper->setDrillDownID(id);

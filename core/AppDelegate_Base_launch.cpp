@@ -9,15 +9,9 @@
 #include "core/AppDelegate_Base.h"
 #include "core/DiagramSharing.h"
 #include "core/FolderDrillDownMend.h"
+#include "core/LaunchSteps.h"
 #include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
-#include "execution/kivCalendarWatch.h"
-#include "execution/kivProxyWatch.h"
-#include "execution/kivTaskQueueManager.h"
-#include "execution/kivTiming.h"
-#include "execution/kivTriggerWatch.h"
-#include "objects/kivFolder.h"
-#include "objects/kivStylesManager.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/log/Log.h"
@@ -101,8 +95,8 @@ void AppDelegate_Base::applicationDidFinishLaunchingBase() {
             saveWithDrillDown(folder);
         }
 
-        auto first = makeRecord<kivFolder>(platform::localized(kFirstDiagramName),
-                                           rootDiagramm_->safeRectForRect(kFirstDiagramRect));
+        auto first = makeRecordOfType(ObjectTypeFolder, platform::localized(kFirstDiagramName),
+                                      rootDiagramm_->safeRectForRect(kFirstDiagramRect));
         rootDiagramm_->addObject(first);
         first->addDrillDownUsing(0);
         saveWithDrillDown(first);
@@ -124,8 +118,7 @@ void AppDelegate_Base::applicationDidFinishLaunchingBase() {
             }
         }
         loadDefaultsState();
-        kivStylesManager::shared();
-        if (auto* watch = kivProxyWatch::proxyWatch()) watch->initFromBase();
+        launchSteps().stateLoaded();
 
         // Before any diagram loads: a folder left pointing at a missing diagram is mended.
         storemend::mendFolderDrillDowns(database_);
@@ -148,10 +141,7 @@ void AppDelegate_Base::applicationDidFinishLaunchingBase() {
         diagramSharing().start();
     }
 
-    kivTriggerWatch::sharedWatch().initFromBase();
-    if (isNeedRootPlanningRun_ && rootDiagramm_) rootDiagramm_->diagrammRun(kivTiming::kPlan);
-    kivTaskQueueManager::queueManager();
-    if (isCalendarPostInited_) kivCalendarWatch::calendarWatch();
+    launchSteps().launched(*this);
     isCanSave_ = true;
     // From here on the user waits for each action: a file another program holds costs one
     // short wait, and what could not be written is tried again later.

@@ -4,21 +4,20 @@
 #include "core/AppDelegate_Base.h"
 #include "core/DatabaseSchema.h"
 #include "core/ErrorTexts.h"
+#include "core/LaunchSteps.h"
 #include "core/RowTable.h"
 #include "core/SaveJournal.h"
 #include "core/StoredReports.h"
+#include "core/WorkCalendars.h"
 #include "core/kivLocation.h"
 #include "core/kivMaterialResource.h"
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
-#include "execution/kivTaskQueueManager.h"
-#include "objects/kivStylesManager.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/foundation/text/UUID.h"
 #include "platform/foundation/time/NumberFormatter.h"
-#include "scheduling/calendars/kivCalendar.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ uint64_t AppDelegate_Base::settingsFlags() const {
     put(isReviewWritten_, SettingsFlagReviewWritten);
     put(kivObject::isListOrders(), SettingsFlagListOrders);
     put(isAddFolderNameToCalendarEvent_, SettingsFlagFolderNameInEvent);
-    put(kivCalendar::isSafeCalendar(), SettingsFlagSafeCalendar);
+    put(workCalendars().isSafeCalendar(), SettingsFlagSafeCalendar);
     put(isLowMemoryMode_, SettingsFlagLowMemory);
     put(isVersionFlag_, SettingsFlagVersion);
     put(!isGanttNamesToning_, SettingsFlagGanttNamesToningOff);
@@ -75,7 +74,7 @@ void AppDelegate_Base::applySettingsFlags(uint64_t f) {
     isReviewWritten_ = on(SettingsFlagReviewWritten);
     kivObject::setListOrders(on(SettingsFlagListOrders));
     isAddFolderNameToCalendarEvent_ = on(SettingsFlagFolderNameInEvent);
-    kivCalendar::setIsSafeCalendar(on(SettingsFlagSafeCalendar));
+    workCalendars().setIsSafeCalendar(on(SettingsFlagSafeCalendar));
     isLowMemoryMode_ = on(SettingsFlagLowMemory);
     isVersionFlag_ = on(SettingsFlagVersion);
     isGanttNamesToning_ = !on(SettingsFlagGanttNamesToningOff);
@@ -108,8 +107,8 @@ const rowtable::Table<AppDelegate_Base>& AppDelegate_Base::rowTable() {
          [](A& a, const St& st, int c) { a.autoSaveLevel_ = st.columnInt64(c); }},
         {"page_format_id", [](A& a, St& st, int i) { st.bindInt64(i, a.prefferedFormat_); },
          [](A& a, const St& st, int c) { a.prefferedFormat_ = static_cast<int32_t>(st.columnInt64(c)); }},
-        {"default_calendar_id", [](A&, St& st, int i) { st.bindInt64(i, kivCalendar::defaultCalendarId()); },
-         [](A&, const St& st, int c) { kivCalendar::setDefaultCalendarId(st.columnInt64(c)); }},
+        {"default_calendar_id", [](A&, St& st, int i) { st.bindInt64(i, workCalendars().defaultCalendarId()); },
+         [](A&, const St& st, int c) { workCalendars().setDefaultCalendarId(st.columnInt64(c)); }},
         {"copyright_text", [](A& a, St& st, int i) { st.bindTextOrNull(i, a.copyrightString_); },
          [](A& a, const St& st, int c) { a.copyrightString_ = st.columnText(c); }},
         {"base_guid", [](A& a, St& st, int i) { st.bindTextOrNull(i, a.kivGUID_); },
@@ -183,7 +182,7 @@ void AppDelegate_Base::saveState() {
         // A failed row is reported on its own; the outcome is told once, as a save tells it.
         held.emplace(*this);
         journal.emplace(database_);
-        kivCalendar::saveCalendars();
+        workCalendars().saveCalendars();
         kivLocation::saveLocations();
         kivMaterialResource::saveResources();
         kivWorkResource::saveResources();
@@ -218,9 +217,8 @@ void AppDelegate_Base::saveState() {
         if (row == RowWrite::NotPrepared) return;
     }
 
-    kivTaskQueueManager::saveState();
+    launchSteps().stateSaved();
     storedReports().save();
-    kivStylesManager::saveStyles();
 }
 
 void AppDelegate_Base::setIsGrid(bool v) {

@@ -1,5 +1,7 @@
 #include "core/DiagramSharing.h"
 
+#include "core/RegisteredAnswer.h"
+
 namespace {
 
 class NoSharing final : public DiagramSharing {
@@ -14,17 +16,11 @@ public:
     void resume() override {}
 };
 
-DiagramSharing*& registered() {
-    static DiagramSharing* answer = nullptr;
-    return answer;
-}
-
 }  // namespace
 
 DiagramSharing& diagramSharing() {
     static NoSharing none;
-    DiagramSharing* answer = registered();
-    return answer ? *answer : none;
+    return RegisteredAnswer<DiagramSharing>::orStandIn(none);
 }
 
-void registerDiagramSharing(DiagramSharing* sharing) { registered() = sharing; }
+void registerDiagramSharing(DiagramSharing* sharing) { RegisteredAnswer<DiagramSharing>::set(sharing); }

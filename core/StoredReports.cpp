@@ -1,5 +1,6 @@
 #include "core/StoredReports.h"
 
+#include "core/RegisteredAnswer.h"
 #include "platform/foundation/runtime/Reset.h"
 
 namespace {
@@ -19,17 +20,11 @@ private:
     int64_t number_ = kNoReport;
 };
 
-StoredReports*& registered() {
-    static StoredReports* answer = nullptr;
-    return answer;
-}
-
 }  // namespace
 
 StoredReports& storedReports() {
     static NoReports none;
-    StoredReports* answer = registered();
-    return answer ? *answer : none;
+    return RegisteredAnswer<StoredReports>::orStandIn(none);
 }
 
-void registerStoredReports(StoredReports* reports) { registered() = reports; }
+void registerStoredReports(StoredReports* reports) { RegisteredAnswer<StoredReports>::set(reports); }

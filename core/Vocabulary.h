@@ -71,6 +71,14 @@ enum ObjectFlag : uint64_t {
     ObjectFlagPreview = 0x10000,         // shows a preview image
 };
 
+// Timing modes of a run record (kivTiming's kReal, kPlan and kBothModes); the class-wide
+// timing mode shown (kivObject::timingMode) is one of the first two.
+enum TimingMode : int32_t {
+    TimingModeReal = 0,    // the real run
+    TimingModePlan = 1,    // the planned run
+    TimingModeBoth = 100,  // both, where a call takes either
+};
+
 // States of a run record and of an object's current timing (`timingState:`); they pick the
 // drawing colours. A port asked for as TimingPortAny accepts a run completed on any output option.
 enum TimingState : int32_t {

@@ -1,8 +1,8 @@
 #include "core/kivAssignment.h"
 
+#include "core/WorkCalendars.h"
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
-#include "scheduling/calendars/kivCalendar.h"
 
 namespace {
 }  // namespace
@@ -61,7 +61,7 @@ void kivAssignment::setAddMode(int32_t mode) {
     setIsNeedSave(true);
 }
 
-std::string kivAssignment::addModeString() const { return kivCalendar::calendarAddModeString(addMode()); }
+std::string kivAssignment::addModeString() const { return workCalendars().calendarAddModeString(addMode()); }
 
 void kivAssignment::setGroupId(uint64_t id) {
     if (id == groupId()) return;

@@ -21,16 +21,15 @@
 #include "core/RowSupport.h"
 #include "core/SaveJournal.h"
 #include "core/TreeWalk.h"
+#include "core/WorkCalendars.h"
 #include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramLayer.h"
 #include "core/kivLink.h"
 #include "core/kivObjectSet.h"
 #include "execution/kivTaskQueueManager.h"
 #include "execution/kivTiming.h"
-#include "objects/kivFolder.h"
 #include "objects/kivGroup.h"
 #include "platform/foundation/runtime/NotificationQueue.h"
-#include "scheduling/calendars/kivCalendar.h"
 
 namespace {
 
@@ -134,7 +133,7 @@ void kivDiagramm::addMember(const std::shared_ptr<kivObject>& obj, bool isLoad, 
         if (!obj->isSkipClass() && !obj->calendar()) {
             auto holder = parent();
             auto c = holder ? holder->calendar() : nullptr;
-            if (!c) c = kivCalendar::defaultCalendar();
+            if (!c) c = workCalendars().defaultCalendar();
             if (c) obj->setCalendar(c);
         }
         if (auto g = std::dynamic_pointer_cast<kivGroup>(obj)) {
@@ -297,7 +296,8 @@ int32_t kivDiagramm::syncMode() {
     if (kivID_ == 1) {
         return diagramSharing().isOn() ? SyncModeCatalog : SyncModeNone;
     }
-    if (auto folder = std::dynamic_pointer_cast<kivFolder>(parent())) return folder->syncMode();
+    // A folder keeps its sharing mode in altCount (objects/kivFolder.h).
+    if (auto p = parent(); p && p->kivType() == ObjectTypeFolder) return static_cast<int32_t>(p->altCount());
     return SyncModeNone;
 }
 

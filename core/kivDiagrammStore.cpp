@@ -4,13 +4,13 @@
 
 #include <mutex>
 
+#include "core/WorkCalendars.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLocation.h"
 #include "core/kivMaterialResource.h"
 #include "core/kivWorkResource.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
-#include "scheduling/calendars/kivCalendar.h"
 
 namespace diagrammstore {
 
@@ -25,11 +25,29 @@ constexpr const char* kFolderGUID = "kivDiagrammStore-folderGUID";
 constexpr const char* kSeenCounts = "kivDiagrammStore-seenCounts";
 
 template <class T>
+std::shared_ptr<platform::Coding> asCoding(const std::shared_ptr<T>& record) {
+    return record;
+}
+
+template <class T>
+std::shared_ptr<T> recordOf(const std::shared_ptr<platform::Coding>& record) {
+    return std::dynamic_pointer_cast<T>(record);
+}
+
+// The calendars are not known here (core/WorkCalendars.h).
+std::shared_ptr<platform::Coding> asCoding(const std::shared_ptr<kivCalendar>& c) { return workCalendars().asCoding(c); }
+
+template <>
+std::shared_ptr<kivCalendar> recordOf<kivCalendar>(const std::shared_ptr<platform::Coding>& record) {
+    return workCalendars().calendarOf(record);
+}
+
+template <class T>
 void encodeSet(platform::KeyedArchiver& coder, const char* key, const RecordSet<T>& set) {
     if (!set) return;
     platform::ArchiveValue::Set value;
     value.items.reserve(set->size());
-    for (const auto& r : *set) value.items.emplace_back(std::static_pointer_cast<platform::Coding>(r));
+    for (const auto& r : *set) value.items.emplace_back(asCoding(r));
     coder.encodeValue(key, platform::ArchiveValue(std::move(value)));
 }
 
@@ -42,7 +60,7 @@ RecordSet<T> decodeSet(platform::KeyedUnarchiver& coder, const char* key) {
     set->reserve(items->size());
     for (const auto& item : *items) {
         const auto* object = item.get<platform::ArchiveValue::Object>();
-        auto typed = object != nullptr ? std::dynamic_pointer_cast<T>(*object) : nullptr;
+        auto typed = object != nullptr ? recordOf<T>(*object) : nullptr;
         if (!typed) {
             coder.failWithError(std::string("set \"") + key + "\" holds an item of an unexpected kind");
             return std::nullopt;
@@ -66,7 +84,7 @@ std::vector<std::string> kivDiagrammStore::archiveClasses() {
     kivMaterialResource::registerCodingClass();
     kivLocation::registerCodingClass();
     std::vector<std::string> classes = kivDiagramm::archiveClasses();
-    for (auto& c : kivCalendar::codingClasses()) classes.push_back(std::move(c));
+    for (auto& c : workCalendars().codingClasses()) classes.push_back(std::move(c));
     for (const char* c : {"kivWorkResource", "kivMaterialResource", "kivLocation", "kivDiagrammStore"})
         classes.emplace_back(c);
     return classes;

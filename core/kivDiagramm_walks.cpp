@@ -8,7 +8,6 @@
 #include "core/kivMaterialResource.h"
 #include "core/kivWorkResource.h"
 #include "platform/foundation/runtime/CutShort.h"
-#include "scheduling/calendars/kivCalendar.h"
 
 void kivDiagramm::hierarchySaveStep(TreeWalk& walk) {
     if (!walk.firstVisit(this)) return;

@@ -2,11 +2,10 @@
 // safety buffer.
 #include "core/kivMaterialUsage.h"
 
+#include "core/WorkCalendars.h"
 #include "core/kivMaterialResource.h"
 #include "core/kivObject.h"
-#include "execution/kivTiming.h"
 #include "objects/ColorIdentifiers.h"
-#include "scheduling/calendars/kivCalendar.h"
 
 namespace {
 
@@ -103,8 +102,8 @@ void kivMaterialUsage::setAmount(double v) {
     auto owner = object();
     if (!owner) return;
     auto self = std::static_pointer_cast<kivMaterialUsage>(shared_from_this());
-    owner->validateMtUsage(self, kivTiming::kPlan);
-    owner->validateMtUsage(self, kivTiming::kReal);
+    owner->validateMtUsage(self, TimingModePlan);
+    owner->validateMtUsage(self, TimingModeReal);
     owner->setIsMaterialsChanghed(true);
 }
 
@@ -241,8 +240,8 @@ void kivMaterialUsage::setPeriodUnits(int32_t unit) {
     intParm_[1] = unit;
     if (auto owner = object()) {
         auto self = std::static_pointer_cast<kivMaterialUsage>(shared_from_this());
-        owner->validateMtUsage(self, kivTiming::kPlan);
-        owner->validateMtUsage(self, kivTiming::kReal);
+        owner->validateMtUsage(self, TimingModePlan);
+        owner->validateMtUsage(self, TimingModeReal);
         owner->setIsMaterialsChanghed(true);
     }
     setIsNeedSave(true);
@@ -320,7 +319,8 @@ double kivMaterialUsage::iterationAmountReal(bool first) const {
 double kivMaterialUsage::amountForPeriod(double seconds, kivCalendar* calendar) const {
     if (!isRate()) return amount();
     if (amount() == 0) return 0;
-    const double unit = calendar ? calendar->workPeriodRatio(periodUnits()) : kivObject::periodRatio(periodUnits());
+    const double unit =
+        calendar ? workCalendars().workPeriodRatio(*calendar, periodUnits()) : kivObject::periodRatio(periodUnits());
     return amount() * seconds / unit;
 }
 

@@ -3,7 +3,6 @@
 #include "core/kivMaterialResource.h"
 #include "core/kivMaterialUsage.h"
 #include "core/kivObject.h"
-#include "execution/kivTiming.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
 
@@ -61,6 +60,6 @@ std::string kivMaterialUsage::objectAmountString() {
     if (!owner) return amountString();
     const bool hasPlan = owner->planTiming() != nullptr, hasReal = owner->realTiming() != nullptr;
     if (!hasPlan && !hasReal) return contextAmountString();
-    if (kivObject::timingMode() == kivTiming::kPlan) return hasPlan ? amountPlanString() : contextAmountString();
+    if (kivObject::timingMode() == TimingModePlan) return hasPlan ? amountPlanString() : contextAmountString();
     return hasReal ? amountRealString() : amountPlanString();
 }

@@ -280,7 +280,9 @@ public:
     std::string codingClassName() const override { return "kivObject"; }
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     bool initWithCoder(platform::KeyedUnarchiver& coder) override;
-    // Makes the record classes known to the unarchiver (done once, on first construction).
+    // Makes core's record classes known to the unarchiver (done once, on first construction);
+    // the typed classes above core register with their rows of the type table
+    // (core/ObjectTypes.h).
     static void registerCodingClasses();
     virtual void encodeDrillDownWithCoder(platform::KeyedArchiver& coder);
     virtual void decodeDrillDownWithCoder(platform::KeyedUnarchiver& coder);
@@ -369,6 +371,12 @@ public:
     virtual bool isDrillDownPress(const platform::Point& p);
     virtual std::string folderName();
     virtual std::shared_ptr<kivDiagramm> folderDiagramm();
+    // A folder's own timing on or off (kivFolder: its drill-down runs or rolls back with it);
+    // the other kinds have none.
+    virtual void setIsUseTiming(bool) {}
+    // The GUID by which a folder finds its drill-down (kivFolder); the other kinds find theirs
+    // by id alone.
+    virtual void setKivDrillDownGUID(const OptString&) {}
     // The diagram directly inside a folder (or the top one) holding `d`.
     static std::shared_ptr<kivDiagramm> folderDiagrammFrom(std::shared_ptr<kivDiagramm> d);
     // The folder diagrams beneath, each folder's before those inside it; walked on a TreeWalk.
@@ -1161,3 +1169,7 @@ std::shared_ptr<T> makeRecord(const OptString& name, const platform::Rect& rect)
     o->initWithName(name, rect);
     return o;
 }
+
+// A record of the class of type `code` (core/ObjectTypes.h) through the same rule; a class that
+// serves several codes takes `code`. Nothing for a code without a class.
+std::shared_ptr<kivObject> makeRecordOfType(int32_t code, const OptString& name, const platform::Rect& rect);

@@ -8,11 +8,11 @@
 // - No effective calendar means natural time: every second counts.
 // - Durations (estimates, run lengths, late start) are working time of the effective
 //   calendar; a new effective calendar converts them, so they keep their meaning.
+#include "core/WorkCalendars.h"
 #include "core/kivAssignment.h"
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
 #include "execution/kivTiming.h"
-#include "scheduling/calendars/kivCalendar.h"
 
 namespace {
 
@@ -24,25 +24,25 @@ constexpr int32_t kOwnCalendarMode = CalendarAddMultiply;
 // The calendar a resource brings to an object at the assignment's share.
 std::shared_ptr<kivCalendar> resourceCalendar(kivAssignment& a, kivWorkResource& r) {
     auto active = r.activeCalendar();
-    if (a.units() == kCalendarFullTime) return active ? active : kivCalendar::nativeCalendar();
-    return kivCalendar::multiplayCalendar(active, a.units() / kCalendarFullTime);
+    if (a.units() == kCalendarFullTime) return active ? active : workCalendars().nativeCalendar();
+    return workCalendars().multiplayCalendar(active, a.units() / kCalendarFullTime);
 }
 
 double convertEstimate(double v, const kivCalendar* from, const kivCalendar* to) {
-    return v == kNoEstimate ? v : kivCalendar::convert(v, from, to);
+    return v == kNoEstimate ? v : workCalendars().convert(v, from, to);
 }
 
 }  // namespace
 
 std::shared_ptr<kivCalendar> kivObject::calendar() {
     if (!calendar_ && calendarID_ != 0) {
-        if (auto c = kivCalendar::calendarById(calendarID_)) setCalendar(c);
+        if (auto c = workCalendars().calendarById(calendarID_)) setCalendar(c);
     }
     return calendar_;
 }
 
 void kivObject::setCalendar(const std::shared_ptr<kivCalendar>& calendar) {
-    uint64_t id = calendar ? calendar->kivID() : 0;
+    uint64_t id = calendar ? workCalendars().kivID(*calendar) : 0;
     if (id != calendarID_) {
         // Present first, so the durations convert from the calendar they were measured in.
         checkActualCalendar();
@@ -71,21 +71,16 @@ std::shared_ptr<kivCalendar> kivObject::newActualCalendar() {
         auto r = a.resource();
         return r ? resourceCalendar(a, *r) : nullptr;
     }
-    auto composite = kivCalendar::create();
-    bool added = false;
+    std::vector<std::pair<int32_t, std::shared_ptr<kivCalendar>>> parts;
     AssignmentList list = *assignments_;
     for (const auto& a : list) {
         auto r = a->resource();
         if (!r) continue;
-        if (auto c = resourceCalendar(*a, *r)) {
-            composite->addComplexPart(a->addMode(), c);
-            added = true;
-        }
+        if (auto c = resourceCalendar(*a, *r)) parts.emplace_back(a->addMode(), std::move(c));
     }
-    if (!added) return own;
-    if (own) composite->addComplexPart(kOwnCalendarMode, own);
-    composite->buildComplexCalendar();
-    return composite;
+    if (parts.empty()) return own;
+    if (own) parts.emplace_back(kOwnCalendarMode, own);
+    return workCalendars().composite(parts);
 }
 
 void kivObject::checkActualCalendar() {
@@ -103,6 +98,7 @@ void kivObject::resetActualCalendar() {
     std::shared_ptr<kivCalendar> old = actualCalendar_;
     const kivCalendar* o = old.get();
     const kivCalendar* n = next.get();
+    WorkCalendars& calendars = workCalendars();
 
     setExpectedTimeDirect(convertEstimate(expectedTime_, o, n));
     setOptimisticTimeDirect(convertEstimate(optimisticTime_, o, n));
@@ -115,15 +111,16 @@ void kivObject::resetActualCalendar() {
     for (int m = 0; m < 2; ++m) {
         const auto& t = timings[m];
         if (!t || !t->end()) continue;
-        double length = o ? o->workTimeIntervalFrom(t->start(), t->end()) : *t->end() - t->start().value_or(*t->end());
-        if (length != 0) length = kivCalendar::convert(length, o, n);
+        double length = o ? calendars.workTimeIntervalFrom(*o, t->start(), t->end())
+                          : *t->end() - t->start().value_or(*t->end());
+        if (length != 0) length = calendars.convert(length, o, n);
         lengths[m] = length;
     }
 
     if (lateStartTime_ != 0) {
         double v = lateStartTime_;
-        if (o) v = o->timeFromWork(v);
-        if (n) v = n->workFromTime(v);
+        if (o) v = calendars.timeFromWork(*o, v);
+        if (n) v = calendars.workFromTime(*n, v);
         setLateStartTimeDirect(v);
     }
 
@@ -137,41 +134,41 @@ void kivObject::resetActualCalendar() {
         OptDate start = t->start();
         bool hasEnd = t->end().has_value();
         setStartDate(start, m);
-        if (hasEnd && start) setEndDate(n ? n->dateByAddingTo(*start, lengths[m]) : *start + lengths[m], m);
+        if (hasEnd && start) setEndDate(n ? calendars.dateByAddingTo(*n, *start, lengths[m]) : *start + lengths[m], m);
     }
     checkSelfFull();
 }
 
 OptDate kivObject::validateAsStart(const OptDate& date) {
     const auto& c = actualCalendar();
-    return c ? c->validateAsStart(date) : date;
+    return c ? workCalendars().validateAsStart(*c, date) : date;
 }
 
 OptDate kivObject::validateAsEnd(const OptDate& date) {
     const auto& c = actualCalendar();
-    return c ? c->validateAsEnd(date) : date;
+    return c ? workCalendars().validateAsEnd(*c, date) : date;
 }
 
 double kivObject::dateByAddingTo(double date, double interval) {
     const auto& c = actualCalendar();
-    return c ? c->dateByAddingTo(date, interval) : date + interval;
+    return c ? workCalendars().dateByAddingTo(*c, date, interval) : date + interval;
 }
 
 double kivObject::timeIntervalFrom(const OptDate& from, const OptDate& to) {
     const auto& c = actualCalendar();
-    if (c) return c->workTimeIntervalFrom(from, to);
+    if (c) return workCalendars().workTimeIntervalFrom(*c, from, to);
     if (!from || !to) return 0;
     return *to - *from;
 }
 
 double kivObject::nativeTimeFor(double work) {
     const auto& c = actualCalendar();
-    return c ? c->timeFromWork(work) : work;
+    return c ? workCalendars().timeFromWork(*c, work) : work;
 }
 
 double kivObject::workTimeFor(double time) {
     const auto& c = actualCalendar();
-    return c ? c->workFromTime(time) : time;
+    return c ? workCalendars().workFromTime(*c, time) : time;
 }
 
 bool kivObject::isHidden() { return isHiddenOrLocked_ && !isHaveTOCMark() && !timing(); }

@@ -11,22 +11,11 @@
 #include "core/kivLink.h"
 #include "core/kivObject.h"
 #include "core/kivObjectLink.h"
-#include "execution/kivProxy.h"
-#include "execution/kivProxyWatch.h"
-#include "execution/kivTiming.h"
-#include "execution/kivTrigger.h"
-#include "objects/kivComment.h"
-#include "objects/kivDecisionStep.h"
-#include "objects/kivFolder.h"
-#include "objects/kivGroup.h"
-#include "objects/kivProcess.h"
-#include "objects/kivResource.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
 #include "platform/foundation/files/Image.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/text/Format.h"
-#include "scheduling/kivTimeBuffer.h"
 
 namespace {
 
@@ -95,12 +84,6 @@ void encodeOptDate(platform::KeyedArchiver& coder, const char* k, const OptDate&
     }
 }
 
-template <class T>
-void registerRecord(const char* name) {
-    platform::CodingRegistry::registerClass(name, {"kivObject", "NSObject"},
-                                            [] { return std::make_shared<T>(); });
-}
-
 }  // namespace
 
 void kivObject::registerCodingClasses() {
@@ -108,19 +91,10 @@ void kivObject::registerCodingClasses() {
     std::call_once(once, [] {
         platform::CodingRegistry::registerClass("kivObject", {"NSObject"},
                                                 [] { return std::make_shared<kivObject>(); });
-        registerRecord<kivDiagramm>("kivDiagramm");
-        registerRecord<kivProcess>("kivProcess");
-        registerRecord<kivResource>("kivResource");
-        registerRecord<kivDecisionStep>("kivDecisionStep");
-        registerRecord<kivTimeBuffer>("kivTimeBuffer");
-        registerRecord<kivGroup>("kivGroup");
-        registerRecord<kivTrigger>("kivTrigger");
-        registerRecord<kivProxy>("kivProxy");
-        registerRecord<kivFolder>("kivFolder");
-        registerRecord<kivComment>("kivComment");
+        platform::CodingRegistry::registerClass("kivDiagramm", {"kivObject", "NSObject"},
+                                                [] { return std::make_shared<kivDiagramm>(); });
         kivLink::registerCodingClasses();
         kivObjectLink::registerCodingClasses();
-        kivTiming::registerCodingClasses();
     });
 }
 

@@ -5,7 +5,6 @@
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "execution/kivTiming.h"
-#include "objects/kivFolder.h"
 #include "platform/foundation/text/Localization.h"
 
 namespace {
@@ -115,7 +114,7 @@ void kivObject::addDrillDown(const std::shared_ptr<kivDiagramm>& d, bool checkTi
     if (!checkTiming) return;
 
     if (kivType_ == ObjectTypeFolder) {
-        if (auto folder = std::dynamic_pointer_cast<kivFolder>(self)) folder->setIsUseTiming(true);
+        setIsUseTiming(true);
         return;
     }
     if (isUseTimingKeepers() && d->kivObjects().empty()) {

@@ -3,10 +3,10 @@
 // timing-strip hit test, and the autoplanner that completes simple planned runs.
 //
 // States are the TimingState codes; a port of TimingPortAny accepts a run completed on any port.
+#include "core/WorkCalendars.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "execution/kivTiming.h"
-#include "scheduling/calendars/kivCalendar.h"
 #include "core/kivLink.h"
 
 namespace {
@@ -225,11 +225,11 @@ void kivObject::autoPlanAdjust() {
 OptDate kivObject::validStartDate(const OptDate& date) {
     if (haveDrillDown()) return date;
     auto c = actualCalendar();
-    return c ? c->validateAsStart(date) : date;
+    return c ? workCalendars().validateAsStart(*c, date) : date;
 }
 
 OptDate kivObject::validEndDate(const OptDate& date) {
     if (haveDrillDown()) return date;
     auto c = actualCalendar();
-    return c ? c->validateAsEnd(date) : date;
+    return c ? workCalendars().validateAsEnd(*c, date) : date;
 }

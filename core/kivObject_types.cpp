@@ -1,22 +1,70 @@
-// Type codes of diagram elements, the grid arithmetic and the class-wide switches.
+// The table of type codes (core/ObjectTypes.h) and what kivObject answers from it, the grid
+// arithmetic and the class-wide switches.
 #include <cmath>
-#include <typeinfo>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
-#include "core/kivObject.h"
+#include "core/ObjectTypes.h"
 #include "core/kivDiagramm.h"
-#include "execution/kivProxy.h"
-#include "execution/kivTrigger.h"
-#include "objects/kivComment.h"
-#include "objects/kivDecisionStep.h"
-#include "objects/kivFolder.h"
-#include "objects/kivGroup.h"
-#include "objects/kivProcess.h"
-#include "objects/kivResource.h"
+#include "core/kivObject.h"
 #include "platform/foundation/text/Localization.h"
-#include "platform/foundation/runtime/RecordArena.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/archives/UserDefaults.h"
-#include "scheduling/kivTimeBuffer.h"
+
+namespace objecttypes {
+
+namespace {
+
+std::vector<Entry>& table() {
+    static std::vector<Entry> rows{
+        {{ObjectTypeObject, "Object", LinkClassNone, true}, makeOf<kivObject>, isExactly<kivObject>},
+        {{ObjectTypeDiagram, "Diagramm", LinkClassNone, false}, makeOf<kivDiagramm>, isExactly<kivDiagramm>},
+        {{ObjectTypeLogicStep, "Logic step", LinkClassMaterial, false}, nullptr, nullptr},
+        {{ObjectTypeSupportUnit, "Support unit", LinkClassMaterial, false}, nullptr, nullptr},
+        {{ObjectTypeVarious, "Various types", LinkClassNone, true}, nullptr, nullptr},
+    };
+    return rows;
+}
+
+bool& classesAdded() {
+    static bool added = false;
+    return added;
+}
+
+}  // namespace
+
+const Entry* find(int32_t code) {
+    for (const auto& e : table())
+        if (e.row.code == code) return &e;
+    // Without the classes above core, every object of theirs would read as nothing and be
+    // lost at the next save: a program that forgot registerModelParts stops at once.
+    if (!classesAdded()) {
+        std::fprintf(stderr, "object type %d asked before registerModelParts() was called\n", static_cast<int>(code));
+        std::abort();
+    }
+    return nullptr;
+}
+
+const std::vector<Entry>& all() { return table(); }
+
+void add(std::initializer_list<Row> rows, std::shared_ptr<kivObject> (*make)(platform::RecordArena*),
+         bool (*isOf)(const kivObject&)) {
+    auto& t = table();
+    classesAdded() = true;
+    for (const Row& row : rows) {
+        const Entry entry{row, make, isOf};
+        bool replaced = false;
+        for (auto& e : t) {
+            if (e.row.code != row.code) continue;
+            e = entry;
+            replaced = true;
+        }
+        if (!replaced) t.push_back(entry);
+    }
+}
+
+}  // namespace objecttypes
 
 namespace {
 
@@ -43,57 +91,6 @@ ClassSwitches& switches() {
         return made;
     }();
     return *s;
-}
-
-// The type registry: one row per known code. A code not in the table has no description,
-// section by range, the material link class, may drill down, and makes no object.
-struct TypeEntry {
-    int32_t code;
-    const char* descriptionKey;
-    LinkClass linkClass;
-    bool canDrillDown;
-    // The class of the code; both empty for a palette heading or picker entry only.
-    std::shared_ptr<kivObject> (*make)(platform::RecordArena*);
-    bool (*isOf)(const kivObject&);  // whether a record is of exactly that class
-};
-
-template <class T>
-std::shared_ptr<kivObject> makeOf(platform::RecordArena* arena) {
-    return platform::makeSharedIn<T>(arena);
-}
-
-template <class T>
-bool isExactly(const kivObject& record) {
-    return typeid(record) == typeid(T);
-}
-
-constexpr TypeEntry kTypeRegistry[] = {
-    {ObjectTypeObject, "Object", LinkClassNone, true, makeOf<kivObject>, isExactly<kivObject>},
-    {ObjectTypeDiagram, "Diagramm", LinkClassNone, false, makeOf<kivDiagramm>, isExactly<kivDiagramm>},
-    {ObjectTypeCommonProcess, "Common process", LinkClassMaterial, true, makeOf<kivProcess>, isExactly<kivProcess>},
-    {ObjectTypeDataProcess, "Data process", LinkClassData, true, makeOf<kivProcess>, isExactly<kivProcess>},
-    {ObjectTypeLogisticsProcess, "Logistics Process", LinkClassMaterial, true, makeOf<kivProcess>, isExactly<kivProcess>},
-    {ObjectTypeCommonResource, "Common resource", LinkClassMaterial, true, makeOf<kivResource>, isExactly<kivResource>},
-    {ObjectTypeDataResource, "Data resource", LinkClassData, true, makeOf<kivResource>, isExactly<kivResource>},
-    {ObjectTypeDocument, "Document", LinkClassMaterial, true, makeOf<kivResource>, isExactly<kivResource>},
-    {ObjectTypeDataDocument, "Data Document", LinkClassData, true, makeOf<kivResource>, isExactly<kivResource>},
-    {ObjectTypeResourcePack, "Resource pack", LinkClassMaterial, true, makeOf<kivResource>, isExactly<kivResource>},
-    {ObjectTypeLogicStep, "Logic step", LinkClassMaterial, false, nullptr, nullptr},
-    {ObjectTypeDecisionPoint, "Decision point", LinkClassMaterial, false, makeOf<kivDecisionStep>, isExactly<kivDecisionStep>},
-    {ObjectTypeTimeBuffer, "Time buffer", LinkClassMaterial, false, makeOf<kivTimeBuffer>, isExactly<kivTimeBuffer>},
-    {ObjectTypeGroup, "Group", LinkClassMaterial, false, makeOf<kivGroup>, isExactly<kivGroup>},
-    {ObjectTypeTrigger, "Trigger", LinkClassMaterial, false, makeOf<kivTrigger>, isExactly<kivTrigger>},
-    {ObjectTypeProxy, "Proxy", LinkClassDescription, false, makeOf<kivProxy>, isExactly<kivProxy>},
-    {ObjectTypeSupportUnit, "Support unit", LinkClassMaterial, false, nullptr, nullptr},
-    {ObjectTypeFolder, "Folder", LinkClassDescription, true, makeOf<kivFolder>, isExactly<kivFolder>},
-    {ObjectTypeComment, "Comment", LinkClassDescription, false, makeOf<kivComment>, isExactly<kivComment>},
-    {ObjectTypeVarious, "Various types", LinkClassNone, true, nullptr, nullptr},
-};
-
-const TypeEntry* typeEntry(int32_t code) {
-    for (const auto& e : kTypeRegistry)
-        if (e.code == code) return &e;
-    return nullptr;
 }
 
 // Section headings: the section codes, and the diagram's own heading.
@@ -125,9 +122,9 @@ void loadTimeUnits() {
 }  // namespace
 
 std::string kivObject::kivTypeDescription(int32_t code, bool detail) {
-    const TypeEntry* e = typeEntry(code);
+    const objecttypes::Entry* e = objecttypes::find(code);
     if (e == nullptr) return "";
-    std::string k = e->descriptionKey;
+    std::string k = e->row.descriptionKey;
     if (detail) k += " Detail";
     return platform::localized(k);
 }
@@ -150,8 +147,8 @@ int32_t kivObject::kivTypeSection(int32_t code) {
 }
 
 int32_t kivObject::kivTypeClass(int32_t code) {
-    const TypeEntry* e = typeEntry(code);
-    return e ? e->linkClass : LinkClassMaterial;
+    const objecttypes::Entry* e = objecttypes::find(code);
+    return e ? e->row.linkClass : LinkClassMaterial;
 }
 
 bool kivObject::kivTypeCanChange(int32_t code) {
@@ -160,27 +157,41 @@ bool kivObject::kivTypeCanChange(int32_t code) {
 }
 
 bool kivObject::kivTypeCanDrillDown(int32_t code) {
-    const TypeEntry* e = typeEntry(code);
-    return e ? e->canDrillDown : true;
+    const objecttypes::Entry* e = objecttypes::find(code);
+    return e ? e->row.canDrillDown : true;
 }
 
-std::shared_ptr<kivObject> kivObject::kivObjectByType(int32_t code, platform::RecordArena* arena) {
-    const TypeEntry* e = typeEntry(code);
+namespace {
+
+// Two phases: the class of the code made (in `arena` when given), then its initialiser.
+std::shared_ptr<kivObject> makeOfType(int32_t code, platform::RecordArena* arena, const OptString& name,
+                                      const platform::Rect& rect) {
+    const objecttypes::Entry* e = objecttypes::find(code);
     if (e == nullptr || e->make == nullptr) return nullptr;
     std::shared_ptr<kivObject> made = e->make(arena);
-    made->init();
+    made->initWithName(name, rect);
     // Classes that serve several codes start at their first one.
-    if (kivTypeCanChange(code)) made->setKivType(code);
+    if (kivObject::kivTypeCanChange(code)) made->setKivType(code);
     return made;
 }
 
+}  // namespace
+
+std::shared_ptr<kivObject> kivObject::kivObjectByType(int32_t code, platform::RecordArena* arena) {
+    return makeOfType(code, arena, std::nullopt, platform::Rect{});
+}
+
+std::shared_ptr<kivObject> makeRecordOfType(int32_t code, const OptString& name, const platform::Rect& rect) {
+    return makeOfType(code, nullptr, name, rect);
+}
+
 std::optional<int32_t> kivObject::kivTypeForClass(int32_t code, const kivObject& record) {
-    if (const TypeEntry* e = typeEntry(code); e && e->isOf && e->isOf(record)) return code;
+    if (const objecttypes::Entry* e = objecttypes::find(code); e && e->isOf && e->isOf(record)) return code;
     std::optional<int32_t> only;
-    for (const auto& e : kTypeRegistry) {
+    for (const auto& e : objecttypes::all()) {
         if (!e.isOf || !e.isOf(record)) continue;
         if (only) return std::nullopt;
-        only = e.code;
+        only = e.row.code;
     }
     return only;
 }

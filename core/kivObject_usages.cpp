@@ -4,7 +4,6 @@
 #include "core/kivMaterialUsage.h"
 #include "core/kivObject.h"
 #include "execution/kivTiming.h"
-#include "scheduling/calendars/kivCalendar.h"
 
 namespace {
 

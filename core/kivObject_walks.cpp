@@ -11,7 +11,6 @@
 #include "core/kivMaterialResource.h"
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
-#include "scheduling/calendars/kivCalendar.h"
 
 namespace {
 constexpr uint64_t kFlagCompleteBonusFixed = 0x1;

@@ -1,20 +1,20 @@
 // The calendar of a work resource: its calendar by identifier, its own exceptions and the
 // active calendar made of both. The exception list is stored as a keyed archive whose root
 // is the list.
+#include "core/WorkCalendars.h"
 #include "core/kivWorkResource.h"
 
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/archives/KeyedUnarchiver.h"
-#include "scheduling/calendars/kivCalendar.h"
 
 namespace {
 constexpr const char* kRootKey = "root";
 }
 
 std::shared_ptr<kivCalendar> kivWorkResource::calendar() {
-    if (calendar_ && calendar_->kivID() == calendarID_) return calendar_;
+    if (calendar_ && workCalendars().kivID(*calendar_) == calendarID_) return calendar_;
     if (calendarID_ == 0) return nullptr;
-    calendar_ = kivCalendar::calendarById(calendarID_);
+    calendar_ = workCalendars().calendarById(calendarID_);
     return calendar_;
 }
 
@@ -22,7 +22,7 @@ void kivWorkResource::setCalendar(const std::shared_ptr<kivCalendar>& calendar) 
     if (calendar == calendar_) return;
     calendar_ = calendar;
     activeCalendar_.reset();
-    uint64_t id = calendar ? calendar->kivID() : 0;
+    uint64_t id = calendar ? workCalendars().kivID(*calendar) : 0;
     if (id != calendarID_) {
         calendarID_ = id;
         markKeepingStamp();
@@ -32,7 +32,7 @@ void kivWorkResource::setCalendar(const std::shared_ptr<kivCalendar>& calendar) 
 
 std::shared_ptr<kivCalendar> kivWorkResource::activeCalendar() {
     if (activeCalendar_) return activeCalendar_;
-    if (exceptions_ && !exceptions_->empty()) return kivCalendar::calendarByAddingTo(calendar(), &*exceptions_);
+    if (exceptions_ && !exceptions_->empty()) return workCalendars().calendarByAddingTo(calendar(), &*exceptions_);
     return calendar();
 }
 
@@ -60,15 +60,14 @@ void kivWorkResource::removeException(const std::shared_ptr<kivCalendarException
 std::optional<std::vector<uint8_t>> kivWorkResource::exceptionsData() const {
     if (!exceptions_ || exceptions_->empty()) return std::nullopt;
     platform::KeyedArchiver coder;
-    coder.encodeObjects(kRootKey, *exceptions_);
+    workCalendars().encodeExceptions(coder, kRootKey, *exceptions_);
     return coder.finishEncoding();
 }
 
 std::optional<kivWorkResource::ExceptionList> kivWorkResource::exceptionsFromData(const std::vector<uint8_t>& data) {
-    kivCalendar::registerCodingClasses();
-    platform::KeyedUnarchiver coder(data, kivCalendar::codingClasses());
+    platform::KeyedUnarchiver coder(data, workCalendars().codingClasses());
     if (coder.failed()) return std::nullopt;
-    auto list = coder.decodeObjects<kivCalendarException>(kRootKey);
+    auto list = workCalendars().decodeExceptions(coder, kRootKey);
     coder.finishDecoding();
     // A damaged list is dropped; the resource keeps no exceptions rather than half of them.
     if (coder.failed() || !list || list->empty()) return std::nullopt;
@@ -77,7 +76,7 @@ std::optional<kivWorkResource::ExceptionList> kivWorkResource::exceptionsFromDat
 
 void kivWorkResource::encodeExceptions(platform::KeyedArchiver& coder, const std::string& key) const {
     if (exceptions_) {
-        coder.encodeObjects(key, *exceptions_);
+        workCalendars().encodeExceptions(coder, key, *exceptions_);
     } else {
         coder.encodeObject(key, nullptr);
     }
@@ -85,7 +84,7 @@ void kivWorkResource::encodeExceptions(platform::KeyedArchiver& coder, const std
 
 std::optional<kivWorkResource::ExceptionList> kivWorkResource::decodeExceptions(platform::KeyedUnarchiver& coder,
                                                                                 const std::string& key) {
-    auto list = coder.decodeObjects<kivCalendarException>(key);
+    auto list = workCalendars().decodeExceptions(coder, key);
     if (!list || list->empty()) return std::nullopt;
     return list;
 }

@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "canvas/screens/kivRootViewController.h"
-#include "core/screens/AppDelegate_Shared.h"
+#include "core/AppDelegate_Base.h"
+#include "core/screens/AppServices.h"
 #include "exchange/DocumentLimits.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
@@ -239,7 +240,7 @@ void ImportQueue::startNext() {
         if (running_ || waiting_.empty()) return;
         next = waiting_.front();
     }
-    auto delegate = AppDelegate_Shared::shared();
+    auto delegate = AppServices::shared();
     auto screen = delegate ? delegate->diagCont() : nullptr;
     if (!screen || screen->dataFor() != JobNone) return;
     {

@@ -4,6 +4,7 @@
 
 #include <unordered_set>
 
+#include "core/ObjectTypes.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "execution/kivProxyWatch.h"
@@ -17,6 +18,12 @@ constexpr size_t kVisitedCapacity = 50;
 // up again (a diagram that is not cached yet loads once more), so nested look-ups wait.
 bool lookingUp = false;
 }  // namespace
+
+void kivProxy::registerType() {
+    objecttypes::addClass<kivProxy>("kivProxy", {
+        {ObjectTypeProxy, "Proxy", LinkClassDescription, false},
+    });
+}
 
 void kivProxy::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);

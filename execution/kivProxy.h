@@ -9,6 +9,8 @@
 
 class kivProxy : public kivObject {
 public:
+    // Its rows of the type table and its archive name (core/ObjectTypes.h).
+    static void registerType();
     std::string codingClassName() const override { return "kivProxy"; }
     void initWithName(const OptString& name, const platform::Rect& rect) override;
     void setKivType(int32_t t) override;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "core/RunStateRevision.h"
+#include "core/Vocabulary.h"
 #include "platform/foundation/archives/Coding.h"
 
 class kivObject;
@@ -32,10 +33,10 @@ public:
     using OptString = std::optional<std::string>;
     using OptDate = std::optional<double>;  // seconds since 1970
 
-    // Timing modes.
-    static constexpr int32_t kReal = 0;
-    static constexpr int32_t kPlan = 1;
-    static constexpr int32_t kBothModes = 100;
+    // Timing modes (core/Vocabulary.h).
+    static constexpr int32_t kReal = TimingModeReal;
+    static constexpr int32_t kPlan = TimingModePlan;
+    static constexpr int32_t kBothModes = TimingModeBoth;
 
     // A record without owner or row (loading and decoding fill it).
     kivTiming();

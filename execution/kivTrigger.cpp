@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/ObjectTypes.h"
 #include "core/ValueRanges.h"
 #include "core/kivDiagramm.h"
 #include "execution/kivTiming.h"
@@ -37,6 +38,12 @@ OptDate addGregorianUnits(double start, int32_t unit, long count) {
 }
 
 }  // namespace
+
+void kivTrigger::registerType() {
+    objecttypes::addClass<kivTrigger>("kivTrigger", {
+        {ObjectTypeTrigger, "Trigger", LinkClassMaterial, false},
+    });
+}
 
 void kivTrigger::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);

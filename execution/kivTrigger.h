@@ -8,6 +8,8 @@
 
 class kivTrigger : public kivObject {
 public:
+    // Its rows of the type table and its archive name (core/ObjectTypes.h).
+    static void registerType();
     std::string codingClassName() const override { return "kivTrigger"; }
     void initWithName(const OptString& name, const platform::Rect& rect) override;
     void completeTransform() override { altCount_ = TriggerTypeManual; }

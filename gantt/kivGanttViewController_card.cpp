@@ -13,7 +13,7 @@
 #include "core/ShownName.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
-#include "core/screens/AppDelegate_Shared.h"
+#include "core/screens/AppServices.h"
 #include "execution/kivTiming.h"
 #include "gantt/kivGanttCache.h"
 #include "gantt/kivGanttCardHost.h"
@@ -226,7 +226,7 @@ void kivGanttViewController::drillDownVersion(int64_t version) {
 void kivGanttViewController::openFlowChart() {
     kivObject::setTimingMode(savedTimingMode_);
     auto obj = cardObject();
-    if (auto app = AppDelegate_Shared::shared()) app->setRootViewTo(RootViewTypeDiagram, obj);
+    if (auto app = AppServices::shared()) app->setRootViewTo(RootViewTypeDiagram, obj);
 }
 
 // ---- deleting ----

@@ -8,7 +8,7 @@
 
 #include "canvas/screens/ScreenArtwork.h"
 #include "core/kivDiagramm.h"
-#include "core/screens/AppDelegate_Shared.h"
+#include "core/screens/AppServices.h"
 #include "gantt/kivGanttCache.h"
 #include "gantt/kivGanttViewController.h"
 #include "navigation/kivListOrderController.h"

@@ -3,10 +3,11 @@
 #include <cmath>
 
 #include "canvas/screens/kivRootViewController.h"
+#include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
-#include "core/screens/AppDelegate_Shared.h"
+#include "core/screens/AppServices.h"
 #include "management/RegistryCardController_impl.h"
 #include "management/kivAnnualExceptionController.h"
 #include "management/kivCalendarController.h"
@@ -191,7 +192,7 @@ void kivWorkResourceController::selectedItem(const kivListItem& item) {
     if (isCanEdit_) {
         auto diagram = kivDiagramm::loadByID(item.diagrammID);
         auto object = diagram ? kivObject::objectByID(item.kivID) : nullptr;
-        auto app = AppDelegate_Shared::shared();
+        auto app = AppServices::shared();
         if (object && app && app->diagCont()) {
             auto root = app->diagCont();
             root->showDiagrammFor(object);

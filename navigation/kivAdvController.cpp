@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "canvas/screens/ScreenArtwork.h"
-#include "core/screens/AppDelegate_Shared.h"
+#include "core/AppDelegate_Base.h"
+#include "core/screens/AppServices.h"
 #include "navigation/ProductLinks.h"
 #include "navigation/kivOptionsCells.h"
 #include "navigation/kivProductCard.h"
@@ -59,9 +60,9 @@ kivAdvRootController::kivAdvRootController() : TableViewController(TableViewStyl
 }
 
 void kivAdvRootController::dismiss() {
-    auto app = AppDelegate_Shared::shared();
-    if (app && app->isNeedGuideReload()) {
-        std::weak_ptr<AppDelegate_Shared> weak = app;
+    auto app = AppServices::shared();
+    if (app && AppServices::appDelegate()->isNeedGuideReload()) {
+        std::weak_ptr<AppServices> weak = app;
         platform::RunLoop::main().performAfterDelay(kGuidePromptDelay, [weak] {
             if (auto a = weak.lock()) a->promptGuideReload();
         });

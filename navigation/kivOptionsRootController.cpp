@@ -3,7 +3,7 @@
 #include "canvas/screens/ScreenArtwork.h"
 #include "canvas/screens/kivRootViewController.h"
 #include "core/kivObject.h"
-#include "core/screens/AppDelegate_Shared.h"
+#include "core/screens/AppServices.h"
 #include "execution/kivTiming.h"
 #include "management/kivLocationsListController.h"
 #include "management/kivMaterialResourcesListController.h"
@@ -53,7 +53,7 @@ const char* imageFor(const std::string& key) {
 }
 
 int64_t appRootViewType() {
-    auto app = AppDelegate_Shared::shared();
+    auto app = AppServices::shared();
     return app ? app->rootViewType() : RootViewTypeDiagram;
 }
 

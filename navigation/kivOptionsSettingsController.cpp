@@ -5,8 +5,9 @@
 
 #include "canvas/screens/ScreenArtwork.h"
 #include "canvas/screens/kivRootViewController.h"
+#include "core/AppDelegate_Base.h"
 #include "core/kivObject.h"
-#include "core/screens/AppDelegate_Shared.h"
+#include "core/screens/AppServices.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "management/kivCalendarsListController.h"
 #include "navigation/ProductLinks.h"
@@ -37,7 +38,7 @@ constexpr const char* kHeaders[kivOptionsSettingsController::kSections] = {
 
 const platform::gfx::Color kPurple = platform::gfx::Color::rgba(0.5, 0.0, 0.5);
 
-std::shared_ptr<AppDelegate_Shared> app() { return AppDelegate_Shared::shared(); }
+std::shared_ptr<AppDelegate_Base> app() { return AppServices::appDelegate(); }
 
 // The settings row and the user defaults take each change at once, so a restart finds it.
 void persist() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/ObjectTypes.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "execution/kivTiming.h"
@@ -21,6 +22,12 @@ namespace {
 constexpr const char* kStyleKeys[] = {"General comment", "Thin border comment", "No border comment",
                                       "Border only comment", "Transparent comment"};
 }  // namespace
+
+void kivComment::registerType() {
+    objecttypes::addClass<kivComment>("kivComment", {
+        {ObjectTypeComment, "Comment", LinkClassDescription, false},
+    });
+}
 
 void kivComment::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/ObjectTypes.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "execution/kivTiming.h"
@@ -35,6 +36,12 @@ Path decisionOutline(const Rect& r, double cut) {
     return p;
 }
 }  // namespace
+
+void kivDecisionStep::registerType() {
+    objecttypes::addClass<kivDecisionStep>("kivDecisionStep", {
+        {ObjectTypeDecisionPoint, "Decision point", LinkClassMaterial, false},
+    });
+}
 
 void kivDecisionStep::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);

@@ -5,6 +5,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/DiagramSharing.h"
+#include "core/ObjectTypes.h"
 #include "core/OrderedLinks.h"
 #include "platform/foundation/runtime/ReentryGuard.h"
 #include "core/TreeWalk.h"
@@ -31,6 +32,12 @@ const char* const kSyncModeDetail[] = {"Sharing disabled detail", "Share as cata
                                        "Share by versions detail"};
 
 }  // namespace
+
+void kivFolder::registerType() {
+    objecttypes::addClass<kivFolder>("kivFolder", {
+        {ObjectTypeFolder, "Folder", LinkClassDescription, true},
+    });
+}
 
 void kivFolder::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);

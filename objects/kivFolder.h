@@ -14,6 +14,8 @@ class kivFolderVersion;
 
 class kivFolder : public kivObject {
 public:
+    // Its rows of the type table and its archive name (core/ObjectTypes.h).
+    static void registerType();
     using VersionList = std::vector<std::shared_ptr<kivFolderVersion>>;
 
     std::string codingClassName() const override { return "kivFolder"; }
@@ -27,7 +29,7 @@ public:
     void copyFinished(const std::shared_ptr<kivObject>& made) override;
     OptString stringA() override { return kivDrillDownGUID(); }
     OptString kivDrillDownGUID();
-    void setKivDrillDownGUID(const OptString& guid);
+    void setKivDrillDownGUID(const OptString& guid) override;
     uint64_t drillDownID() override;
     OptString kivRefGUID() override;
     std::string folderName() override { return name_.value_or(""); }
@@ -60,7 +62,7 @@ public:
     bool isTiming() const;
     bool isUseTiming() const { return isTiming(); }
     void setIsTiming(bool v);
-    void setIsUseTiming(bool v);
+    void setIsUseTiming(bool v) override;
 
     // ---- versions ----
     const std::optional<VersionList>& versions() const { return versions_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/ObjectTypes.h"
 #include "core/kivAllocation.h"
 #include "core/kivAssignment.h"
 #include "core/kivDiagramm.h"
@@ -24,6 +25,12 @@ bool meets(const platform::Rect& a, const platform::Rect& b) {
 }
 
 }  // namespace
+
+void kivGroup::registerType() {
+    objecttypes::addClass<kivGroup>("kivGroup", {
+        {ObjectTypeGroup, "Group", LinkClassMaterial, false},
+    });
+}
 
 void kivGroup::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);

@@ -16,6 +16,8 @@
 
 class kivGroup : public kivObject {
 public:
+    // Its rows of the type table and its archive name (core/ObjectTypes.h).
+    static void registerType();
     enum Mode : uint64_t { ModeBox = 0, ModeHorizontalLane = 1, ModeVerticalLane = 2 };
     using ObjectList = std::vector<std::shared_ptr<kivObject>>;
 

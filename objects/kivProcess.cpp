@@ -3,6 +3,7 @@
 #include <numbers>
 #include <cmath>
 
+#include "core/ObjectTypes.h"
 #include "objects/ColorIdentifiers.h"
 #include "objects/kivIconView.h"
 #include "platform/graphics/Context.h"
@@ -42,6 +43,14 @@ Rect failedArea(int32_t type, const Rect& r1, double gh) {
     }
 }
 }  // namespace
+
+void kivProcess::registerType() {
+    objecttypes::addClass<kivProcess>("kivProcess", {
+        {ObjectTypeCommonProcess, "Common process", LinkClassMaterial, true},
+        {ObjectTypeDataProcess, "Data process", LinkClassData, true},
+        {ObjectTypeLogisticsProcess, "Logistics Process", LinkClassMaterial, true},
+    });
+}
 
 void kivProcess::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);

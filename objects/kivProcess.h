@@ -8,6 +8,8 @@ class Path;
 
 class kivProcess : public kivObject {
 public:
+    // Its rows of the type table and its archive name (core/ObjectTypes.h).
+    static void registerType();
     std::string codingClassName() const override { return "kivProcess"; }
     void initWithName(const OptString& name, const platform::Rect& rect) override;
     void setKivType(int32_t t) override;

@@ -2,11 +2,22 @@
 
 #include <cmath>
 
+#include "core/ObjectTypes.h"
 #include "execution/kivTiming.h"
 #include "objects/ColorIdentifiers.h"
 #include "objects/kivIconView.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Path.h"
+
+void kivResource::registerType() {
+    objecttypes::addClass<kivResource>("kivResource", {
+        {ObjectTypeCommonResource, "Common resource", LinkClassMaterial, true},
+        {ObjectTypeDataResource, "Data resource", LinkClassData, true},
+        {ObjectTypeDocument, "Document", LinkClassMaterial, true},
+        {ObjectTypeDataDocument, "Data Document", LinkClassData, true},
+        {ObjectTypeResourcePack, "Resource pack", LinkClassMaterial, true},
+    });
+}
 
 void kivResource::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);

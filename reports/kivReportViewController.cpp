@@ -9,7 +9,7 @@
 #include "canvas/screens/ScreenArtwork.h"
 #include "canvas/screens/kivWaitScreen.h"
 #include "core/kivDiagramm.h"
-#include "core/screens/AppDelegate_Shared.h"
+#include "core/screens/AppServices.h"
 #include "objects/ColorIdentifiers.h"
 #include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/text/Localization.h"
@@ -310,7 +310,7 @@ void kivReportViewController::setCurrentPage(int64_t page) {
 }
 
 int64_t kivReportViewController::returnViewType() {
-    auto d = AppDelegate_Shared::shared();
+    auto d = AppServices::shared();
     if (!d) return RootViewTypeDiagram;
     // While this screen is shown the delegate answers the screen it was opened from.
     const int64_t type = d->rootViewType();
@@ -319,7 +319,7 @@ int64_t kivReportViewController::returnViewType() {
 
 void kivReportViewController::closeReports() {
     kivReportCurator::saveReportsArray();
-    if (auto d = AppDelegate_Shared::shared()) d->setRootViewTo(returnViewType());
+    if (auto d = AppServices::shared()) d->setRootViewTo(returnViewType());
 }
 
 // ---- export job bodies (job thread) ----

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/ObjectTypes.h"
 #include "core/kivDiagramm.h"
 #include "execution/kivTiming.h"
 #include "objects/ColorIdentifiers.h"
@@ -12,6 +13,12 @@ constexpr double kUndefined = -1.0;
 constexpr double kOneWorkingDay = 86400.0;
 constexpr float kAlertLevel = 0.25f, kWarningLevel = 0.5f;
 }  // namespace
+
+void kivTimeBuffer::registerType() {
+    objecttypes::addClass<kivTimeBuffer>("kivTimeBuffer", {
+        {ObjectTypeTimeBuffer, "Time buffer", LinkClassMaterial, false},
+    });
+}
 
 void kivTimeBuffer::initWithName(const OptString& name, const platform::Rect& rect) {
     kivObject::initWithName(name, rect);

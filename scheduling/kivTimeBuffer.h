@@ -14,6 +14,8 @@ class kivFeverChartData;
 
 class kivTimeBuffer : public kivObject {
 public:
+    // Its rows of the type table and its archive name (core/ObjectTypes.h).
+    static void registerType();
     std::string codingClassName() const override { return "kivTimeBuffer"; }
     void initWithName(const OptString& name, const platform::Rect& rect) override;
 

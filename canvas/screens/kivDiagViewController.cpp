@@ -6,8 +6,9 @@
 #include "canvas/screens/kivDiagScrollControlView.h"
 #include "canvas/view/kivDiagObjectPadView.h"
 #include "canvas/view/kivDiagView.h"
+#include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
-#include "core/screens/AppDelegate_Shared.h"
+#include "core/screens/AppServices.h"
 #include "execution/kivTiming.h"
 #include "objects/ColorIdentifiers.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
@@ -108,7 +109,7 @@ void kivDiagViewController::makeItems() {
     spacerItem_ = BarButtonItem::fixedSpace(kSpacerWidth);
     ganttItem_ = imageItem(kGanttImage, [this] { openGantt(); });
     // A Gantt screen that cannot be shown leaves its button greyed rather than dead.
-    auto app = AppDelegate_Shared::shared();
+    auto app = AppServices::shared();
     ganttItem_->setEnabled(app && app->canShowRootViewType(RootViewTypeGantt));
     queuesItem_ = imageItem(kQueueImage, [this] { openQueues(); });
     undoItem_ = BarButtonItem::withTitle(platform::localized(kUndoTitleKey), BarItemStyle::Bordered,
@@ -337,7 +338,7 @@ void kivDiagViewController::switchTiming() {
 }
 
 void kivDiagViewController::openGantt() {
-    if (auto d = AppDelegate_Shared::shared()) d->setRootViewTo(RootViewTypeGantt);
+    if (auto d = AppServices::shared()) d->setRootViewTo(RootViewTypeGantt);
 }
 
 void kivDiagViewController::tintToolbar() {

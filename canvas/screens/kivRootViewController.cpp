@@ -4,7 +4,7 @@
 
 #include "canvas/screens/kivWaitScreen.h"
 #include "core/kivDiagramm.h"
-#include "core/screens/AppDelegate_Shared.h"
+#include "core/screens/AppServices.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/ui/app/Device.h"
@@ -97,7 +97,7 @@ void kivRootViewController::clearTOCMarks() {
 void kivRootViewController::setRootViewTo(int64_t type) {
     dismissOptionsAnimate(false);
     if (type == rootViewType()) return;
-    if (auto d = AppDelegate_Shared::shared()) d->setRootViewTo(type);
+    if (auto d = AppServices::shared()) d->setRootViewTo(type);
 }
 
 void kivRootViewController::dismissOptionsAnimate(bool animated) {

@@ -7,9 +7,10 @@
 
 #include "canvas/screens/kivRootViewController.h"
 #include "canvas/screens/kivWaitScreen.h"
+#include "core/AppDelegate_Base.h"
 #include "core/ErrorTexts.h"
 #include "core/kivDiagramm.h"
-#include "core/screens/AppDelegate_Shared.h"
+#include "core/screens/AppServices.h"
 #include "exchange/DiagramFile.h"
 #include "exchange/ImportQueue.h"
 #include "exchange/kivLntArchiver.h"

@@ -1,6 +1,6 @@
 #include "canvas/screens/kivWaitScreen.h"
 
-#include "core/screens/AppDelegate_Shared.h"
+#include "core/screens/AppServices.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/views/Animations.h"
@@ -10,7 +10,7 @@ namespace {
 
 // The application's window: the shared delegate's, else the key window.
 std::shared_ptr<platform::ui::Window> applicationWindow() {
-    if (auto d = AppDelegate_Shared::shared(); d && d->window()) return d->window();
+    if (auto d = AppServices::shared(); d && d->window()) return d->window();
     return platform::ui::Application::shared().keyWindow();
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/kivAppGroupSuite.h"
+#include "core/screens/AppServices.h"
 #include "platform/ui/app/ApplicationDelegate.h"
 
 namespace platform::ui {
@@ -23,7 +24,7 @@ class Label;
 }
 class kivRootViewController;
 
-class AppDelegate_Shared : public AppDelegate_Base, public platform::ui::ApplicationDelegate {
+class AppDelegate_Shared : public AppDelegate_Base, public platform::ui::ApplicationDelegate, public AppServices {
 public:
     static std::shared_ptr<AppDelegate_Shared> create();
     // The shared delegate when it is this class (or a device class).
@@ -34,20 +35,19 @@ public:
     // application:handleOpenURL: a URL of the scheme or a document file; YES when handled.
     bool application(platform::ui::Application& app, const std::string& url);
 
-    // The shown root view type; while the report screen is up, the one to open at launch.
-    int64_t rootViewType() const;
-    void setRootViewTo(int64_t type) { setRootViewTo(type, nullptr); }
+    // ---- what a screen asks (core/screens/AppServices.h) ----
+    int64_t rootViewType() const override;
+    using AppServices::setRootViewTo;
     // Switches only to a screen that can be shown (kivRootViewController::canBeShown); a type
     // that cannot be shown changes nothing, not even the type remembered for the next start.
-    void setRootViewTo(int64_t type, const std::shared_ptr<kivObject>& object);
-    // Whether a switch to that root view type would show a screen (the shown type: YES). It
-    // asks a screen of that type made for the shown diagram and dropped again.
-    bool canShowRootViewType(int64_t type) const;
+    void setRootViewTo(int64_t type, const std::shared_ptr<kivObject>& object) override;
+    // It asks a screen of that type made for the shown diagram and dropped again.
+    bool canShowRootViewType(int64_t type) const override;
     void updateDiagrammView() override;
     void saveState() override;
     void indicateSavingProcess() override;
     void showVersionAdvertising();
-    void promptGuideReload();
+    void promptGuideReload() override;
     // The guide prompt's answer.
     void actionSheet(platform::ui::ActionSheet& sheet, int buttonIndex);
     void ReportError(const std::string& message) override;
@@ -65,9 +65,9 @@ public:
     // kept) and 230 high, plus 15 points on every side.
     static platform::Size focusImageSize(platform::Size objectSize);
 
-    const std::shared_ptr<platform::ui::Window>& window() const { return window_; }
+    const std::shared_ptr<platform::ui::Window>& window() const override { return window_; }
     void setWindow(const std::shared_ptr<platform::ui::Window>& w) { window_ = w; }
-    const std::shared_ptr<kivRootViewController>& diagCont() const { return diagCont_; }
+    const std::shared_ptr<kivRootViewController>& diagCont() const override { return diagCont_; }
     void setDiagCont(const std::shared_ptr<kivRootViewController>& c);
 
     // ---- platform events ----

@@ -3,6 +3,7 @@
 #include "core/DiagramSharing.h"
 #include "core/StoredReports.h"
 #include "exchange/kivCloudCoordinator.h"
+#include "execution/ModelParts.h"
 #include "reports/kivReportCurator.h"
 
 namespace {
@@ -43,6 +44,7 @@ public:
 }  // namespace
 
 void registerModelServices() {
+    registerModelParts();
     static CloudSharing sharing;
     static CuratedReports reports;
     registerDiagramSharing(&sharing);

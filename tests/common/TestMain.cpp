@@ -9,6 +9,7 @@
 #ifndef PLENVIO_MODEL_ALONE
 #include "core/screens/ModelServices.h"
 #endif
+#include "execution/ModelParts.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "tests/common/TestHome.h"
 
@@ -56,9 +57,11 @@ std::filesystem::path fixture(const std::string& name) { return sourceFolder() /
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-#ifndef PLENVIO_MODEL_ALONE
-    // The tests run the model as the application does, with the screens' services; the
-    // model's own program runs it with nothing registered above it.
+#ifdef PLENVIO_MODEL_ALONE
+    // The model's own program runs it with nothing registered above it.
+    registerModelParts();
+#else
+    // The tests run the model as the application does, with the screens' services.
     registerModelServices();
 #endif
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProcessState);

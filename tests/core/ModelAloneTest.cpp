@@ -1,16 +1,19 @@
 // The model as a program of its own: linked against the model library alone, with nothing
-// registered above it (no cloud coordinator, no report curator). It saves as always, shares
-// nothing, writes back the number of the report shown last as it read it, and takes a
+// registered above it (no cloud coordinator, no report curator). It knows every object type,
+// saves as always, shares nothing, writes back the number of the report shown last as it read it, and takes a
 // diagram through the store and the analysis. A model symbol that names screen code fails
 // to link this program.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/DiagramSharing.h"
 #include "core/StoredReports.h"
 #include "core/kivDiagramm.h"
 #include "objects/kivFolder.h"
+#include "platform/foundation/archives/KeyedArchiver.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/scheduling/AnalysisTestSupport.h"
 
@@ -29,6 +32,45 @@ protected:
 };
 
 }  // namespace
+
+// Each class above core brings its own rows of the type table and its archive name: without the
+// application, every type still makes its object, and reads back from the store and an archive
+// as the same class.
+TEST_F(ModelAlone, EveryTypeMakesItsObjectAndReadsBackAsItsClass) {
+    const std::vector<std::pair<int32_t, std::string>> types = {
+        {ObjectTypeCommonProcess, "kivProcess"},  {ObjectTypeLogisticsProcess, "kivProcess"},
+        {ObjectTypeDocument, "kivResource"},      {ObjectTypeDecisionPoint, "kivDecisionStep"},
+        {ObjectTypeTimeBuffer, "kivTimeBuffer"}, {ObjectTypeGroup, "kivGroup"},
+        {ObjectTypeTrigger, "kivTrigger"},        {ObjectTypeProxy, "kivProxy"},
+        {ObjectTypeFolder, "kivFolder"},          {ObjectTypeComment, "kivComment"},
+    };
+    auto d = kivDiagramm::diagrammWithName(std::string("Kinds"), platform::Rect{0, 0, 4000, 1500});
+    float x = 100;
+    for (const auto& [code, className] : types) {
+        auto made = kivObject::kivObjectByType(code);
+        ASSERT_NE(made, nullptr) << code;
+        EXPECT_EQ(made->codingClassName(), className);
+        made->setRect(platform::Rect{x, 300, 150, 120});
+        x += 300;
+        d->addObject(made);
+    }
+    d->save();
+    // (Groups stand first in a diagram's list.)
+    using Kinds = std::set<std::pair<int32_t, std::string>>;
+    const Kinds wanted(types.begin(), types.end());
+    auto readBack = [&](const std::shared_ptr<kivDiagramm>& copy) {
+        ASSERT_NE(copy, nullptr);
+        Kinds found;
+        for (const auto& o : copy->kivObjects()) found.emplace(o->kivType(), o->codingClassName());
+        EXPECT_EQ(found, wanted);
+    };
+    readBack(kivDiagramm::unarchiveDiagramm(
+        platform::KeyedArchiver::archivedData(platform::ArchiveValue(std::static_pointer_cast<platform::Coding>(d)))));
+    const uint64_t id = d->kivID();
+    d.reset();
+    kivDiagramm::releaseDiagramms();
+    readBack(kivDiagramm::loadByID(id));
+}
 
 TEST_F(ModelAlone, SavesSharesNothingAndKeepsTheReportNumberItRead) {
     auto d = kivDiagramm::diagrammWithName(std::string("Desk"), platform::Rect{0, 0, 2000, 1500});
