@@ -86,6 +86,9 @@ protected:
         screen->curator()->setReport(
             reporttest::makeReport("Register", ReportStructDiagram, {{ReportFieldName}}));
         delegate->setDiagCont(screen);
+        // The screen prepares its pages on the job thread as it appears: a test that prepares
+        // them again on this thread waits for that first, or the two write the pages at once.
+        finishJob();
         return screen;
     }
 
