@@ -8,6 +8,7 @@
 #include "exchange/kivCloudCoordinator.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/views/Look.h"
 
@@ -69,9 +70,23 @@ void kivRootViewController::showDiagrammFor(const std::shared_ptr<kivObject>& ob
     if (auto d = obj->diagramm()) showDiagramm(d->kivID());
 }
 
-void kivRootViewController::dismissList() { dismissViewController(true); }
+namespace {
 
-void kivRootViewController::dismissQueues() { dismissViewController(true); }
+// Whether `screen` presents a panel of its own (not an alert shown over it).
+bool presentsPanel(platform::ui::ViewController& screen) {
+    auto shown = screen.presentedViewController();
+    return shown && !std::dynamic_pointer_cast<platform::ui::AlertController>(shown);
+}
+
+}  // namespace
+
+void kivRootViewController::dismissList() {
+    if (presentsPanel(*this)) dismissViewController(true);
+}
+
+void kivRootViewController::dismissQueues() {
+    if (presentsPanel(*this)) dismissViewController(true);
+}
 
 bool kivRootViewController::canExportFormat(int32_t format) {
     // Codes 1, 2 and 4 are never asked; 1 and 4 answer YES as the format list always did.
@@ -104,7 +119,7 @@ void kivRootViewController::dismissOptionsAnimate(bool animated) {
     if (platform::ui::Device::isTablet() && presentPopover_) {
         presentPopover_->dismiss(animated);
         presentPopover_.reset();
-    } else if (presentedViewController()) {
+    } else if (presentsPanel(*this)) {
         dismissViewController(animated);
     }
 }
