@@ -242,7 +242,7 @@ bool AppDelegate_Base::refuseSave(bool tellFailure) {
     }
     lastSaveFailure_ = readOnlyCause();
     lastSaveMayPass_ = false;
-    lastSaveAdvice_ = errortext::kAdviceKeepInFiles;
+    lastSaveAdvice_ = readOnlyAdvice();
     if (tellFailure) tellWorkNotKept(owed);
     return false;
 }

@@ -323,6 +323,8 @@ protected:
     void setReadOnly(const std::string& reason, const char* cause, const std::string& details = {});
     // The short form of why the store is not written (see setReadOnly); empty while it is.
     std::string readOnlyCause() const;
+    // What the user can do about work a store not written this run does not keep (a key).
+    const char* readOnlyAdvice() const;
     // Damage the connection meets from now on goes to storeDamaged (core/AppDelegate_Base_damage.cpp).
     void watchForDamage();
     // The check of every page the start passed over (isPageCheckOwed_): started at idle after
@@ -384,7 +386,7 @@ protected:
     // isReadOnly_ raised.
     mutable std::mutex readOnlyMutex_;
     OptString readOnlyReason_;
-    std::string readOnlyCause_;
+    const char* readOnlyCause_ = nullptr;  // a key of ErrorTexts.h
     std::atomic<bool> isReadOnly_{false};
     std::atomic<bool> isWorkNotKeptShown_{false};  // a save into the read-only store told the user once
     std::atomic<bool> isRestoringGuide_{false};

@@ -108,7 +108,7 @@ void AppDelegate_Base::OpenDatabase(bool) {
     {
         std::lock_guard<std::mutex> lock(readOnlyMutex_);
         readOnlyReason_.reset();
-        readOnlyCause_.clear();
+        readOnlyCause_ = nullptr;
         isReadOnly_ = false;
     }
     isWorkNotKeptShown_ = false;
@@ -228,7 +228,7 @@ void AppDelegate_Base::setReadOnly(const std::string& reason, const char* cause,
         std::lock_guard<std::mutex> lock(readOnlyMutex_);
         if (isReadOnly_) return;  // the first reason stands
         readOnlyReason_ = reason;
-        readOnlyCause_ = platform::localized(cause);
+        readOnlyCause_ = cause;
         isReadOnly_.store(true, std::memory_order_release);
     }
     reportStoreFault(reason, details);
@@ -242,7 +242,13 @@ OptString AppDelegate_Base::readOnlyReason() const {
 
 std::string AppDelegate_Base::readOnlyCause() const {
     std::lock_guard<std::mutex> lock(readOnlyMutex_);
-    return readOnlyCause_;
+    return readOnlyCause_ != nullptr ? platform::localized(readOnlyCause_) : std::string();
+}
+
+const char* AppDelegate_Base::readOnlyAdvice() const {
+    std::lock_guard<std::mutex> lock(readOnlyMutex_);
+    // Another copy holds the store: what it keeps is that copy's, and the work made here goes to it by file.
+    return readOnlyCause_ == errortext::kCauseInUse ? errortext::kAdviceOtherCopy : errortext::kAdviceKeepInFiles;
 }
 
 void AppDelegate_Base::reportStoreFault(const std::string& plain, const std::string& details) {

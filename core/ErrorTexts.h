@@ -121,6 +121,9 @@ inline constexpr const char* kAdviceTryAgain = "Try again in a moment.";
 inline constexpr const char* kAdviceKeepInFiles =
     "Nothing can be saved into the database file while Plenvio runs now: to keep your changes, cancel and send each "
     "changed diagram to a file (Options, Send & Load diagram).";
+inline constexpr const char* kAdviceOtherCopy =
+    "Another copy of Plenvio holds the database file: to keep your changes, cancel, send each changed diagram to a "
+    "file (Options, Send & Load diagram) and load it in that copy.";
 
 // What a failure of the store means in plain words (keys): why, or nothing where the database's
 // own text says it best, and what the user can do about it.

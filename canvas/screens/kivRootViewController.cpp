@@ -8,7 +8,6 @@
 #include "exchange/kivCloudCoordinator.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/ui/app/Device.h"
-#include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/PopoverController.h"
 #include "platform/ui/views/Look.h"
 
@@ -70,22 +69,12 @@ void kivRootViewController::showDiagrammFor(const std::shared_ptr<kivObject>& ob
     if (auto d = obj->diagramm()) showDiagramm(d->kivID());
 }
 
-namespace {
-
-// Whether `screen` presents a panel of its own (not an alert shown over it).
-bool presentsPanel(platform::ui::ViewController& screen) {
-    auto shown = screen.presentedViewController();
-    return shown && !std::dynamic_pointer_cast<platform::ui::AlertController>(shown);
-}
-
-}  // namespace
-
 void kivRootViewController::dismissList() {
-    if (presentsPanel(*this)) dismissViewController(true);
+    if (presentsPanel()) dismissViewController(true);
 }
 
 void kivRootViewController::dismissQueues() {
-    if (presentsPanel(*this)) dismissViewController(true);
+    if (presentsPanel()) dismissViewController(true);
 }
 
 bool kivRootViewController::canExportFormat(int32_t format) {
@@ -119,7 +108,7 @@ void kivRootViewController::dismissOptionsAnimate(bool animated) {
     if (platform::ui::Device::isTablet() && presentPopover_) {
         presentPopover_->dismiss(animated);
         presentPopover_.reset();
-    } else if (presentsPanel(*this)) {
+    } else if (presentsPanel()) {
         dismissViewController(animated);
     }
 }
