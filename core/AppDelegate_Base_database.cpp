@@ -6,7 +6,9 @@
 // An existing file is first looked at through a read-only connection (or, where a killed
 // process left a log to recover, a connection that is kept from writing): a file with damaged
 // pages or a newer data version is kept read-only (a damaged one copied aside first), so
-// nothing writes to it. A file without objects (new, empty, or left by an interrupted first
+// nothing writes to it. The check of every page is passed over for a file as this program's
+// last clean quit stamped it (core/StoreStamp.h), and runs after the launch instead
+// (core/AppDelegate_Base_damage.cpp), where damage met later is handled too. A file without objects (new, empty, or left by an interrupted first
 // start) is completed in one transaction and counts as a first launch; a file with objects is
 // never replaced, only upgraded and given the tables it lacks.
 //
