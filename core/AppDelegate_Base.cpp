@@ -32,7 +32,7 @@ constexpr double kRefusedSaveDelay = 10.0;
 constexpr int kQuitSaveRetries = 3;
 constexpr auto kQuitSaveRetryDelay = std::chrono::seconds(1);
 constexpr const char* kQuitRetryLog = "the changes could not be saved (%@); trying again";
-constexpr const char* kQuitLostLog = "quitting without %@ that could not be saved (%@); not saved:";
+constexpr const char* kQuitLostLog = "quitting without the %@ that could not be saved (%@); not saved:";
 constexpr const char* kLaunchTitleTemplate = "{f} — {n}";
 constexpr const char* kLaunchNotesTemplate = "{d}";
 
@@ -57,6 +57,7 @@ AppDelegate_Base::AppDelegate_Base() = default;
 
 AppDelegate_Base::~AppDelegate_Base() {
     if (autoSaveTimer_) autoSaveTimer_->invalidate();
+    stopPageCheck();
 }
 
 std::shared_ptr<AppDelegate_Base> AppDelegate_Base::create() {
@@ -88,6 +89,7 @@ void AppDelegate_Base::init() {
         if (!old) return;
         if (old->autoSaveTimer_) old->autoSaveTimer_->invalidate();
         old->autoSaveTimer_.reset();
+        old->stopPageCheck();
         old->database_.close();
         old->storeLock_.reset();
     });
@@ -154,7 +156,7 @@ bool AppDelegate_Base::HeldReports::anyReported() const { return d_.reportCount(
 
 std::string AppDelegate_Base::unsavedMessage(const platform::SqlResult& cause) {
     return errortext::make(errortext::kSaveNotCommitted, cause.message(), errortext::reason(cause),
-                           errortext::changes(UnsavedChanges::collect().total(), true));
+                           UnsavedChanges::collect().told());
 }
 
 bool AppDelegate_Base::saveWith(const std::function<void()>& also, bool tellFailure) {
@@ -172,18 +174,8 @@ bool AppDelegate_Base::saveWith(const std::function<void()>& also, bool tellFail
         return true;
     }
     if (isReadOnly()) {
-        // Nothing reaches the file; the records stay marked. With nothing to keep, nothing is
-        // lost; otherwise the save says so, every time, and what the quit would lose.
         startAutosave();
-        const int64_t owed = UnsavedChanges::collect().total();
-        if (owed == 0) {
-            lastSaveFailure_.clear();
-            return true;
-        }
-        lastSaveFailure_ = readOnlyCause_;
-        lastSaveMayPass_ = false;
-        if (tellFailure) tellWorkNotKept(owed);
-        return false;
+        return refuseSave(tellFailure);
     }
     platform::SqlResult failure = platform::SqlResult::success();
     platform::SqlResult rowFailure = platform::SqlResult::success();
@@ -203,6 +195,11 @@ bool AppDelegate_Base::saveWith(const std::function<void()>& also, bool tellFail
         failure = journal.commit();
         rowFailure = journal.firstFailure();
         rowsFailed = held.anyReported();
+    }
+    // Damage met while it ran (storeDamaged): nothing of it was committed, and none will be.
+    if (isReadOnly()) {
+        startAutosave();
+        return refuseSave(tellFailure);
     }
     // Row deletes of edits are committed without waiting for the disk (RowDeleteBatch); the
     // save brings them there. A failed sync stays owed to the next save.
@@ -227,20 +224,35 @@ bool AppDelegate_Base::saveWith(const std::function<void()>& also, bool tellFail
             failure = rowFailure ? lastStoreFailure() : rowFailure;
         }
         lastSaveFailure_ = errortext::reason(failure);
+        lastSaveAdvice_ = lastSaveMayPass_ ? errortext::advice(failure) : errortext::kAdviceTryAgain;
         if (tellFailure) ReportError(unsavedMessage(failure));
     }
     startAutosave();
     return saved;
 }
 
-void AppDelegate_Base::tellWorkNotKept(int64_t owed) {
-    const std::string message =
-        errortext::make(errortext::kWorkNotKept, errortext::changes(owed, true), readOnlyCause_);
-    // Logged and kept each time; shown once a start (the store's fault was shown at the start,
-    // and the window marks the store read-only meanwhile).
+bool AppDelegate_Base::refuseSave(bool tellFailure) {
+    // Nothing reaches the file; the records stay marked. With nothing to keep, nothing is
+    // lost; otherwise the save says so, every time, and what the quit would lose. Trying again
+    // cannot help: the store is not written again this run.
+    const UnsavedChanges owed = UnsavedChanges::collect();
+    if (owed.total() == 0) {
+        lastSaveFailure_.clear();
+        return true;
+    }
+    lastSaveFailure_ = readOnlyCause();
+    lastSaveMayPass_ = false;
+    lastSaveAdvice_ = readOnlyAdvice();
+    if (tellFailure) tellWorkNotKept(owed);
+    return false;
+}
+
+void AppDelegate_Base::tellWorkNotKept(const UnsavedChanges& owed) {
+    const std::string message = errortext::make(errortext::kWorkNotKept, owed.told(), readOnlyCause());
+    // Logged and kept each time; shown once a start (the store's fault was shown when it was
+    // found, and the window marks the store read-only meanwhile).
     ReportError(message);
-    if (isWorkNotKeptShown_) return;
-    isWorkNotKeptShown_ = true;
+    if (isWorkNotKeptShown_.exchange(true)) return;
     showToUser(message);
 }
 
@@ -323,6 +335,9 @@ bool AppDelegate_Base::saveUntilNothingOwed() {
 }
 
 void AppDelegate_Base::applicationWillTerminate() {
+    // Before anything else: the check reads the store on a connection of its own, which must
+    // be gone when the store closes (the last connection's close leaves the file whole).
+    stopPageCheck();
     bool saved = saveUntilNothingOwed();
     for (int i = 0; !saved && lastSaveMayPass_ && !quitWithoutUnsaved_ && i < kQuitSaveRetries; ++i) {
         platform::log::warning(platform::format(kQuitRetryLog, lastSaveFailure_));
@@ -330,9 +345,9 @@ void AppDelegate_Base::applicationWillTerminate() {
         saved = saveUntilNothingOwed();
     }
     if (!saved) {
-        // Nobody is left to ask: the log says exactly what the file lacks.
+        // Nobody is left to ask: the log says exactly what the file lacks, a line per diagram.
         const UnsavedChanges lost = UnsavedChanges::collect(true);
-        platform::log::error(platform::format(kQuitLostLog, errortext::changes(lost.total()), lastSaveFailure_));
+        platform::log::error(platform::format(kQuitLostLog, lost.told(), lastSaveFailure_));
         for (const auto& line : lost.lines) platform::log::error("  " + line);
     }
     saveState();
@@ -340,14 +355,17 @@ void AppDelegate_Base::applicationWillTerminate() {
     // The last connection's close checkpoints the write-ahead log into the file and removes
     // it, so a copy of the database file alone is a copy of everything.
     const bool wasWriter = database_.isOpen() && !isReadOnly() && !isStoreInMemory_ && !isStoreDamageKnown_;
-    if (auto r = database_.close(); !r) {
-        platform::log::error("closing the store: " + r.message());
+    const platform::SqlResult closed = database_.close();
+    // Sound at open, and since then written by this program alone (no other write came between
+    // two of its own): the next start need not check every page while the file stays so.
+    const std::optional<platform::FileState> left = database_.fileAsLastWritten();
+    if (!closed) {
+        platform::log::error("closing the store: " + closed.message());
         storestamp::forget();
-    } else if (wasWriter) {
-        // Sound at open, written only by this program since: the next start need not check
-        // every page while the file stays as it is now.
-        storestamp::keep(applicationDatabase());
+    } else if (wasWriter && left) {
+        storestamp::keep(applicationDatabase(), *left);
     } else {
+        if (wasWriter) platform::log::info("the store was written by another program as well; the next start checks it");
         storestamp::forget();
     }
     storeLock_.reset();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,10 +28,12 @@ class Table;
 }  // namespace rowtable
 namespace platform {
 class FileLock;
+class PageCheck;
 class Timer;
 }
 class kivDiagramm;
 class kivObject;
+struct UnsavedChanges;
 
 class AppDelegate_Base : public std::enable_shared_from_this<AppDelegate_Base> {
 public:
@@ -120,6 +123,11 @@ public:
     static bool saveShared(const std::function<void()>& also = nullptr);
     // Why the last save left changes unwritten, in plain words; empty after a complete save.
     const std::string& lastSaveFailure() const { return lastSaveFailure_; }
+    // What the user can do about it (a localisation key of ErrorTexts.h), and whether the same
+    // save may pass when tried again (the store full or busy may take it later; a store that is
+    // not written this run never will).
+    const char* lastSaveAdvice() const { return lastSaveAdvice_; }
+    bool lastSaveMayPass() const { return lastSaveMayPass_; }
     // What a write that left changes out of the file tells: `cause` (the failure the store
     // gave), the reason in plain words and how many changes are not in the file.
     static std::string unsavedMessage(const platform::SqlResult& cause);
@@ -153,8 +161,9 @@ public:
     virtual void applicationWillResignActive();
     virtual void applicationDidBecomeActive();
     // Saves, and closes the store. A save that fails is tried again briefly (a quit by a
-    // signal cannot ask anyone), unless the user chose to quit without those changes; what
-    // stays unsaved is then listed in the log.
+    // signal cannot ask anyone), unless the user chose to quit without those changes or it
+    // cannot pass; what stays unsaved is then listed in the log. The store is stamped
+    // (core/StoreStamp.h) only when it opened sound and the close left it as this program wrote it.
     virtual void applicationWillTerminate();
     virtual void applicationDidEnterBackground() {}
     virtual void applicationDidReceiveMemoryWarning() { save(); }
@@ -176,9 +185,10 @@ public:
 
     // ---- a store that must not be written ----
     // Why nothing is written to the store (damaged pages, a newer data version); absent while
-    // it is written normally. Saves leave their records marked while it is set.
-    const OptString& readOnlyReason() const { return readOnlyReason_; }
-    bool isReadOnly() const { return readOnlyReason_.has_value(); }
+    // it is written normally. Saves leave their records marked while it is set. Set once, on
+    // any thread (damage met by a job's read); read on any thread.
+    OptString readOnlyReason() const;
+    bool isReadOnly() const { return isReadOnly_.load(std::memory_order_acquire); }
     // Whether records may write their rows: yes unless the store is refused. The empty store
     // in memory that stands in for one that cannot be read takes the program's own first
     // content (the launch's, the guide's): its rows give those records their ids and reach no
@@ -187,16 +197,23 @@ public:
     bool canWriteRows() const {
         return !isReadOnly() || (isStoreInMemory_ && (!isCanSave_ || isRestoringGuide_.load()));
     }
-    // Damage found while reading (a step that says the file is damaged): reported, the
-    // store kept from being written from now on and a copy of the file kept aside, once a
-    // start (later reads of damaged pages, or of damage found at open, add nothing).
+    // The one place damage met while the program runs is handled: any result of the store's
+    // connection that says the file is damaged (a read, a write, a commit, a prepare, on any
+    // thread; Database::setDamageHandler), and what the check of every page after the start
+    // finds. Once a start (later damage, or damage found at open, adds nothing): the details
+    // logged, the store kept from being written from now on (saves fail without a retry at the
+    // quit, the close keeps no stamp), a copy of the file kept aside, one alert, and the window
+    // marked.
     void storeDamaged(const std::string& message);
+    // Tests: blocks until the check of every page started after the launch (when the start passed
+    // over it) has ended; at once when none runs.
+    void waitForPageCheck();
     // A fault of the whole store (damaged, newer, unreadable, in a folder that cannot be
     // written) is told once, in plain words; its details (the database's own texts) go to the
     // log. Reports after it, mostly failures the fault causes, are logged and kept but shown
     // to nobody (AppDelegate_Shared shows no alert for them).
     void reportStoreFault(const std::string& plain, const std::string& details);
-    bool isStoreFaultReported() const { return storeFaultReported_; }
+    bool isStoreFaultReported() const { return storeFaultReported_.load(); }
     // Whether the folder exists and this process may create files in it.
     static bool isWritableFolder(const std::string& folder);
     // The data version the file had when it was opened (0 for a new file).
@@ -289,7 +306,8 @@ protected:
     // Looks at an existing file through a read-only connection before anything writes to
     // it; NO when it must not be written (damaged, newer, unreadable), which is reported.
     bool checkExistingStore(const std::string& path);
-    // Copies the file (and its write-ahead log) aside; the copy's path or why there is none.
+    // Copies the file (and its write-ahead log) aside, once for one damaged file; what the user
+    // is told of it (errortext::kCopyKept with the copy's path, or kNoCopyKept).
     std::string keepDamagedCopy();
     // The store's file or folder cannot be written: an existing file is opened read-only, else an
     // empty store in memory stands in, so the launch makes its first content and nothing is
@@ -301,11 +319,24 @@ protected:
     // The empty store in memory that stands in for one that cannot be read; `reason` is told once.
     void openEmptyStoreInMemory(const std::string& reason, const char* cause);
     // The store is not written from now on: `reason` (told once, as a fault of the whole store)
-    // and `cause`, its short form in what a save and the quit say.
+    // and `cause` (a key of ErrorTexts.h), its short form in what a save and the quit say.
     void setReadOnly(const std::string& reason, const char* cause, const std::string& details = {});
-    // A save into a store that is not written, with `owed` changes to keep: says so (each time
-    // in the log, the first time in this start to the user too).
-    void tellWorkNotKept(int64_t owed);
+    // The short form of why the store is not written (see setReadOnly); empty while it is.
+    std::string readOnlyCause() const;
+    // What the user can do about work a store not written this run does not keep (a key).
+    const char* readOnlyAdvice() const;
+    // Damage the connection meets from now on goes to storeDamaged (core/AppDelegate_Base_damage.cpp).
+    void watchForDamage();
+    // The check of every page the start passed over (isPageCheckOwed_): started at idle after
+    // the launch, on its own thread and connection, stopped by the quit (and the reset).
+    void schedulePageCheck();
+    void stopPageCheck();
+    // A save into a store that is not written: NO with changes to keep (lastSaveFailure says
+    // why, and a quit does not try again), told when `tellFailure`.
+    bool refuseSave(bool tellFailure);
+    // A save into a store that is not written, with `owed` to keep: says so (each time in the
+    // log, the first time in this start to the user too).
+    void tellWorkNotKept(const UnsavedChanges& owed);
     // Shows the message to the user, whatever was shown before; only logged here.
     virtual void showToUser(const std::string&) {}
     // The store is not written from now on (at the start, or on damage found later, on any
@@ -341,6 +372,7 @@ protected:
     // Whether the last failed save may succeed when tried again unchanged (a store busy or full
     // may take writes a moment later); a quit tries again only then.
     bool lastSaveMayPass_ = true;
+    const char* lastSaveAdvice_ = nullptr;
 
     int64_t startDiagrammID_ = 0;
     int64_t rootViewTypeToOpen_ = 0;
@@ -350,13 +382,21 @@ protected:
     bool isNeedGuideReload_ = false;
     int64_t autoSaveLevel_ = 0;
     OptString kivGUID_;
+    // Why the store is not written; set once, on any thread, under readOnlyMutex_, and then
+    // isReadOnly_ raised.
+    mutable std::mutex readOnlyMutex_;
     OptString readOnlyReason_;
-    std::string readOnlyCause_;
-    bool isWorkNotKeptShown_ = false;  // a save into the read-only store told the user once
+    const char* readOnlyCause_ = nullptr;  // a key of ErrorTexts.h
+    std::atomic<bool> isReadOnly_{false};
+    std::atomic<bool> isWorkNotKeptShown_{false};  // a save into the read-only store told the user once
     std::atomic<bool> isRestoringGuide_{false};
-    bool storeFaultReported_ = false;
-    bool isStoreDamageKnown_ = false;  // damage told this start: later reads of it say nothing
+    std::atomic<bool> storeFaultReported_{false};
+    std::atomic<bool> isStoreDamageKnown_{false};  // damage told this start: later damage says nothing
     bool isStoreInMemory_ = false;
+    // The start passed over the check of every page (the stamp held): it runs after the launch.
+    bool isPageCheckOwed_ = false;
+    std::shared_ptr<platform::Timer> pageCheckTimer_;
+    std::shared_ptr<platform::PageCheck> pageCheck_;
     int64_t storedDataVersion_ = 0;
 
     bool isGrid_ = false, isUserGuideInLists_ = false, isUseObjectPad_ = true,

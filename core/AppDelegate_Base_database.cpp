@@ -6,7 +6,9 @@
 // An existing file is first looked at through a read-only connection (or, where a killed
 // process left a log to recover, a connection that is kept from writing): a file with damaged
 // pages or a newer data version is kept read-only (a damaged one copied aside first), so
-// nothing writes to it. A file without objects (new, empty, or left by an interrupted first
+// nothing writes to it. The check of every page is passed over for a file as this program's
+// last clean quit stamped it (core/StoreStamp.h), and runs after the launch instead
+// (core/AppDelegate_Base_damage.cpp), where damage met later is handled too. A file without objects (new, empty, or left by an interrupted first
 // start) is completed in one transaction and counts as a first launch; a file with objects is
 // never replaced, only upgraded and given the tables it lacks.
 //
@@ -20,7 +22,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -46,15 +47,10 @@ constexpr const char* kSetSystemGUID = "UPDATE kiv_object SET object_guid=? WHER
 constexpr const char* kSetRootGUID = "UPDATE kiv_object SET object_guid=? WHERE object_id=? AND kiv_type=1";
 constexpr const char* kFinishVersion =
     "UPDATE kiv_settings SET data_version=?,settings_flags=(ifnull(settings_flags,0)|128)";
-constexpr const char* kQuickCheck = "PRAGMA quick_check(10)";
-constexpr const char* kQuickCheckOK = "ok";
-constexpr const char* kQueryOnly = "PRAGMA query_only=1";
 constexpr const char* kTableNames = "SELECT name FROM sqlite_master WHERE type='table'";
 constexpr const char* kTableInfo = "PRAGMA table_info(";
 constexpr const char* kAnyObject = "SELECT 1 FROM kiv_object LIMIT 1";
 constexpr const char* kAnySettingsRow = "SELECT 1 FROM kiv_settings LIMIT 1";
-constexpr const char* kDamagedCopyName = "kivbase-damaged-%li.sqlite";
-constexpr const char* kWalSuffix = "-wal";
 constexpr const char* kEnsureSettingsRow =
     "INSERT INTO kiv_settings (settings_flags,data_version,start_diagram_id) "
     "SELECT 128,?,0 WHERE NOT EXISTS (SELECT 1 FROM kiv_settings)";
@@ -111,9 +107,14 @@ bool hasRow(platform::Database& db, const char* sql) {
 }  // namespace
 
 void AppDelegate_Base::OpenDatabase(bool) {
-    readOnlyReason_.reset();
-    readOnlyCause_.clear();
+    {
+        std::lock_guard<std::mutex> lock(readOnlyMutex_);
+        readOnlyReason_.reset();
+        readOnlyCause_ = nullptr;
+        isReadOnly_ = false;
+    }
     isWorkNotKeptShown_ = false;
+    isPageCheckOwed_ = false;
     isStoreInMemory_ = false;
     storedDataVersion_ = 0;
     const std::string path = applicationDatabase();
@@ -143,6 +144,7 @@ void AppDelegate_Base::OpenDatabase(bool) {
         ReportError(errortext::make(errortext::kExecute, r.message()));
         return;
     }
+    watchForDamage();
     // A file without objects never finished its first start: it is completed and the
     // launch makes the first content. A file with objects is upgraded, never replaced.
     if (!isFirstLaunch_ && !hasRow(database_, kAnyObject)) {
@@ -180,7 +182,8 @@ void AppDelegate_Base::openInUnwritableFolder(const std::string& path) {
         platform::SqlResult r = database_.open(path, platform::Database::OpenMode::ReadOnly);
         if (!r) r = database_.open(path, platform::Database::OpenMode::Immutable);
         if (r) {
-            database_.exec(kQueryOnly);
+            database_.refuseWrites();
+            watchForDamage();
             setReadOnly(errortext::make(errortext::kStoreInReadOnlyFolder, path), errortext::kCauseNotWritable);
             return;
         }
@@ -196,7 +199,8 @@ void AppDelegate_Base::openStoreInUse(const std::string& path) {
         // Never the immutable form here: the other process changes the file while we read it.
         platform::SqlResult r = database_.open(path, platform::Database::OpenMode::ReadOnly);
         if (r && hasRow(database_, kAnyObject)) {
-            database_.exec(kQueryOnly);
+            database_.refuseWrites();
+            watchForDamage();
             setReadOnly(reason, errortext::kCauseInUse);
             return;
         }
@@ -222,21 +226,38 @@ void AppDelegate_Base::openEmptyStoreInMemory(const std::string& reason, const c
 }
 
 void AppDelegate_Base::setReadOnly(const std::string& reason, const char* cause, const std::string& details) {
-    readOnlyReason_ = reason;
-    readOnlyCause_ = platform::localized(cause);
+    {
+        std::lock_guard<std::mutex> lock(readOnlyMutex_);
+        if (isReadOnly_) return;  // the first reason stands
+        readOnlyReason_ = reason;
+        readOnlyCause_ = cause;
+        isReadOnly_.store(true, std::memory_order_release);
+    }
     reportStoreFault(reason, details);
     storeTurnedReadOnly();
 }
 
+OptString AppDelegate_Base::readOnlyReason() const {
+    std::lock_guard<std::mutex> lock(readOnlyMutex_);
+    return readOnlyReason_;
+}
+
+std::string AppDelegate_Base::readOnlyCause() const {
+    std::lock_guard<std::mutex> lock(readOnlyMutex_);
+    return readOnlyCause_ != nullptr ? platform::localized(readOnlyCause_) : std::string();
+}
+
+const char* AppDelegate_Base::readOnlyAdvice() const {
+    std::lock_guard<std::mutex> lock(readOnlyMutex_);
+    // Another copy holds the store: what it keeps is that copy's, and the work made here goes to it by file.
+    return readOnlyCause_ == errortext::kCauseInUse ? errortext::kAdviceOtherCopy : errortext::kAdviceKeepInFiles;
+}
+
 void AppDelegate_Base::reportStoreFault(const std::string& plain, const std::string& details) {
     if (!details.empty()) platform::log::error("store fault: " + details);
-    if (storeFaultReported_) {
-        // Told already: the log and the list keep it.
-        AppDelegate_Base::ReportError(plain);
-        return;
-    }
-    ReportError(plain);
-    storeFaultReported_ = true;
+    // Logged and kept each time; shown once, whatever else this turn or a save holds back.
+    AppDelegate_Base::ReportError(plain);
+    if (!storeFaultReported_.exchange(true)) showToUser(plain);
 }
 
 bool AppDelegate_Base::checkExistingStore(const std::string& path) {
@@ -252,7 +273,7 @@ bool AppDelegate_Base::checkExistingStore(const std::string& path) {
         // tries the file (nor fails on it again and again).
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) {
-            openEmptyStoreInMemory(errortext::make(errortext::kStoreUnreadable, r.message(), keepDamagedCopy()),
+            openEmptyStoreInMemory(errortext::make(errortext::kStoreUnreadable, r.message(), path, keepDamagedCopy(), path),
                                    errortext::kCauseUnreadable);
         } else {
             ReportError(errortext::make(errortext::kExecute, r.message()));
@@ -262,32 +283,18 @@ bool AppDelegate_Base::checkExistingStore(const std::string& path) {
 
     // Damaged pages: the quick check lists them, or fails itself on a page it cannot read. A
     // file that nothing touched since this program's last clean close holds the pages that
-    // passed then (core/StoreStamp.h).
-    std::string damage;
-    if (!untouched) {
-        platform::DatabaseLock lock;
-        platform::Statement st = database_.prepare(kQuickCheck);
-        if (!st) {
-            damage = st.prepareResult().message();
-        } else {
-            platform::SqlResult step;
-            while ((step = st.step()).isRow()) {
-                std::string line = st.columnText(0).value_or("");
-                if (line == kQuickCheckOK) continue;
-                if (!damage.empty()) damage += "; ";
-                damage += line;
-            }
-            if (!step) damage = step.message();
-        }
-    }
+    // passed then and what this program wrote since (core/StoreStamp.h); the check runs after
+    // the launch instead, for damage beneath the file system.
+    const std::string damage = untouched ? std::string() : database_.pageDamage();
     if (!damage.empty()) {
         isStoreDamageKnown_ = true;
-        database_.exec(kQueryOnly);
-        std::string copy = keepDamagedCopy();
-        setReadOnly(errortext::make(errortext::kStoreDamaged, copy), errortext::kCauseDamaged,
+        database_.refuseWrites();
+        const std::string copy = keepDamagedCopy();
+        setReadOnly(errortext::make(errortext::kStoreDamaged, path, copy, path), errortext::kCauseDamaged,
                     "integrity check: " + damage);
         return false;
     }
+    isPageCheckOwed_ = untouched;
 
     // A newer data version: this build would write rows the newer one does not expect.
     if (tableNames(database_).count("kiv_settings")) {
@@ -300,7 +307,7 @@ bool AppDelegate_Base::checkExistingStore(const std::string& path) {
         }
     }
     if (storedDataVersion_ > schema::kCurrentDataVersion) {
-        database_.exec(kQueryOnly);
+        database_.refuseWrites();
         setReadOnly(errortext::make(errortext::kStoreNewer, storedDataVersion_,
                                     static_cast<int64_t>(schema::kCurrentDataVersion)),
                     errortext::kCauseNewer);
@@ -308,90 +315,6 @@ bool AppDelegate_Base::checkExistingStore(const std::string& path) {
     }
     database_.close();
     return true;
-}
-
-namespace {
-
-namespace fs = std::filesystem;
-
-// A file's size and change time, and its log's (an empty or missing log counts as none).
-struct FileMark {
-    std::uintmax_t size = 0, logSize = 0;
-    fs::file_time_type changed{}, logChanged{};
-    bool operator==(const FileMark&) const = default;
-};
-
-std::optional<FileMark> markOf(const fs::path& file) {
-    std::error_code ec;
-    FileMark m;
-    m.size = fs::file_size(file, ec);
-    if (ec) return std::nullopt;
-    m.changed = fs::last_write_time(file, ec);
-    if (ec) return std::nullopt;
-    const fs::path log = file.string() + kWalSuffix;
-    if (fs::exists(log, ec) && (m.logSize = fs::file_size(log, ec)) > 0 && !ec) m.logChanged = fs::last_write_time(log, ec);
-    if (ec) m.logSize = 0;
-    return m;
-}
-
-std::string firstPage(const fs::path& file) {
-    constexpr std::size_t kPage = 4096;
-    std::string bytes(kPage, '\0');
-    std::ifstream in(file, std::ios::binary);
-    in.read(bytes.data(), static_cast<std::streamsize>(kPage));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
-
-// Whether `copy` is a copy kept of `source` as it is now. A kept copy takes its source's change
-// times, so the same sizes and times and the same first page (the header SQLite changes with
-// every write) mean the same file; nothing past a page is read.
-bool isKeptCopyOf(const fs::path& copy, const fs::path& source) {
-    auto a = markOf(copy), b = markOf(source);
-    return a && b && *a == *b && firstPage(copy) == firstPage(source);
-}
-
-}  // namespace
-
-std::string AppDelegate_Base::keepDamagedCopy() {
-    platform::DatabaseLock lock;  // nothing of ours writes the file during the copy
-    const fs::path source(applicationDatabase());
-    std::error_code ec;
-    fs::path copy;
-    for (int64_t n = 1;; ++n) {
-        copy = source.parent_path() / platform::format(kDamagedCopyName, n);
-        if (!fs::exists(copy, ec)) break;
-        // Kept at an earlier start: one copy for one damaged file.
-        if (isKeptCopyOf(copy, source)) return copy.string();
-    }
-    const std::string log = source.string() + kWalSuffix, copyLog = copy.string() + kWalSuffix;
-    fs::copy_file(source, copy, ec);
-    // An empty log (a reader's) holds nothing worth keeping.
-    if (!ec && fs::exists(log) && fs::file_size(log, ec) > 0) {
-        fs::copy_file(log, copyLog, ec);
-        if (!ec) fs::last_write_time(copyLog, fs::last_write_time(log, ec), ec);
-    }
-    if (!ec) fs::last_write_time(copy, fs::last_write_time(source, ec), ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(copy, ignored);
-        fs::remove(copyLog, ignored);
-        return errortext::make(errortext::kNoCopyKept, ec.message());
-    }
-    return copy.string();
-}
-
-void AppDelegate_Base::storeDamaged(const std::string& message) {
-    // Every later read of a damaged page fails the same way and says nothing new.
-    if (isStoreDamageKnown_) return;
-    isStoreDamageKnown_ = true;
-    // The database's own text is a detail: logged and kept, never shown on its own.
-    AppDelegate_Base::ReportError(errortext::make(errortext::kRead, message));
-    if (isReadOnly()) return;
-    platform::DatabaseLock lock;
-    database_.exec(kQueryOnly);
-    std::string copy = keepDamagedCopy();
-    setReadOnly(errortext::make(errortext::kStoreDamaged, copy), errortext::kCauseDamaged, message);
 }
 
 void AppDelegate_Base::MakeDatabase() {

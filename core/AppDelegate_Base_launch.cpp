@@ -147,4 +147,5 @@ void AppDelegate_Base::applicationDidFinishLaunchingBase() {
     // short wait, and what could not be written is tried again later.
     database_.setBusyWait(kBusyWaitAfterLaunch, kBusyCoolOff);
     startAutosave();
+    schedulePageCheck();
 }

@@ -209,7 +209,9 @@ void AppDelegate_Base::saveState() {
         journal.reset();
         const bool rowsFailed = held->anyReported();
         held.reset();
-        if (!committed) {
+        if (isReadOnly()) {
+            // Damage met while it ran: told once already, and no later save tries again.
+        } else if (!committed) {
             ReportError(unsavedMessage(committed));
         } else if (rowsFailed) {
             ReportError(unsavedMessage(rowFailure ? lastStoreFailure() : rowFailure));

@@ -20,29 +20,35 @@ inline constexpr const char* kRead = "Failed to read from the database with mess
 inline constexpr const char* kReadStopped =
     "Reading from the database stopped with message '%s', so part of what was asked for may be missing. The database "
     "file is not damaged, and changes are saved to it as usual.";
-// A save that left changes unwritten: the database's text, the reason in plain words and how
-// many changes are not in the file.
+// A save that left changes unwritten: the database's text, the reason in plain words and what
+// is not in the file (UnsavedChanges::told, after "Your").
 inline constexpr const char* kSaveNotCommitted =
-    "Failed to save changes with message '%s': %s. %s not in the database file yet; they stay open here and the "
-    "next save tries them again.";
-// A number of changes: "1 change is", "2 changes are" and so on; "some changes" when a write
-// failed but none of the records counted is owed (the settings, a registry).
-inline constexpr const char* kOneChangeIs = "1 change is";
-inline constexpr const char* kChangesAre = "%li changes are";
-inline constexpr const char* kSomeChangesAre = "Some changes are";
-inline constexpr const char* kOneChange = "1 change";
-inline constexpr const char* kChanges = "%li changes";
-inline constexpr const char* kSomeChanges = "some changes";
+    "Failed to save changes with message '%s': %s. Your %s are not in the database file yet; they stay open here and "
+    "the next save tries them again.";
 // Row deletes the store refused for now (RowDeleteBatch): owed to the next save.
 inline constexpr const char* kDeleteOwed =
     "Failed to delete from the database with message '%s': %s. What was deleted stays deleted here, and the next "
     "save removes it from the database file.";
+// The store at the start: damaged (its path, the copy kept, its path again), or not a database
+// at all (the database's text, its path, the copy kept, its path again). Each says what the user sees now,
+// that nothing is saved, and how to put a good copy back.
 inline constexpr const char* kStoreDamaged =
-    "The database file is damaged. It is opened read-only, so nothing is saved into it; a copy of the damaged file "
-    "was kept as '%s'.";
+    "The database file is damaged. It is opened read-only, so nothing is saved into it: what Plenvio could read of "
+    "it is shown, and changes made now last only while Plenvio runs (to keep them, send each changed diagram to a "
+    "file: Options, Send & Load diagram). The file '%s' is left as it is, and %s. To get your work back, quit "
+    "Plenvio, put a good copy of the database file (from a backup) in place of '%s', and start Plenvio again.";
 inline constexpr const char* kStoreUnreadable =
-    "The database file cannot be opened (%s). It is left as it is, and nothing is saved into it; a copy was kept as "
-    "'%s'.";
+    "The database file cannot be opened (%s), so your work cannot be shown. What Plenvio shows now is not your "
+    "work but a new, empty start, and nothing made in it is saved. The file '%s' is left as it is, and %s. To get "
+    "your work back, quit Plenvio, put a good copy of the database file (from a backup) in place of '%s', and start "
+    "Plenvio again.";
+// Damage met while Plenvio runs (a read, a write, the check of every page after the start): the
+// copy and the store's path.
+inline constexpr const char* kStoreDamagedWhileRunning =
+    "The database file is damaged, so from now on nothing is saved into it. Changes made since the last save, and "
+    "from now on, last only while Plenvio runs: to keep them, send each changed diagram to a file (Options, Send & "
+    "Load diagram) before you quit. The file is left as it is, and %s. To get your work back, quit Plenvio, put a "
+    "good copy of the database file (from a backup) in place of '%s', and start Plenvio again.";
 inline constexpr const char* kStoreNewer =
     "The database file was written by a newer version of Plenvio (data version %li, this version knows %li). It is "
     "opened read-only, so nothing is saved into it; update Plenvio to edit it.";
@@ -54,11 +60,13 @@ inline constexpr const char* kStoreInReadOnlyFolder =
 inline constexpr const char* kStoreInUse =
     "Another copy of Plenvio is using the database file '%s'. This copy opened it read-only, so nothing is saved "
     "into it; quit the other copy and start Plenvio again to make changes.";
-inline constexpr const char* kNoCopyKept = "no copy could be made: %s";
-// A save into a store that is not written, with changes to keep: how many, why, and how to
-// keep them.
+// The copy of a damaged store file kept beside it, or why there is none.
+inline constexpr const char* kCopyKept = "a copy of it was kept as '%s'";
+inline constexpr const char* kNoCopyKept = "no copy of it could be made (%s)";
+// A save into a store that is not written, with changes to keep: what (UnsavedChanges::told,
+// after "Your"), why, and how to keep them.
 inline constexpr const char* kWorkNotKept =
-    "%s not saved: %s. They last only while Plenvio runs; to keep them, send each changed diagram to a file "
+    "Your %s are not saved: %s. They last only while Plenvio runs; to keep them, send each changed diagram to a file "
     "(Options, Send & Load diagram) before you quit.";
 // Why a store is not written, in the words of kWorkNotKept and of the quit.
 inline constexpr const char* kCauseDamaged = "the database file is damaged";
@@ -101,20 +109,52 @@ inline constexpr const char* kReasonNoMemory = "the computer is out of memory";
 // A save whose own work kept marking records again (edits made while it ran), past its passes.
 inline constexpr const char* kReasonEditedWhileSaving = "changes kept being made while saving";
 
-// The plain reason of a database failure; the database's own text for one it does not name.
-inline std::string reason(const platform::SqlResult& r) {
+// What the user can do about a save that failed, as closing the window asks: by the store's
+// refusal, or, for a store that is not written at all this run, only keep the work in files.
+inline constexpr const char* kAdviceFull = "Free some space on the disk, then try again.";
+inline constexpr const char* kAdviceBusy =
+    "Quit the other program that is using the database file (a sync tool or a database browser), then try again.";
+inline constexpr const char* kAdviceReadOnly = "Make the folder and the database file writable, then try again.";
+inline constexpr const char* kAdviceDiskError = "Check the disk, then try again.";
+inline constexpr const char* kAdviceNoMemory = "Quit other programs to free memory, then try again.";
+inline constexpr const char* kAdviceTryAgain = "Try again in a moment.";
+inline constexpr const char* kAdviceKeepInFiles =
+    "Nothing can be saved into the database file while Plenvio runs now: to keep your changes, cancel and send each "
+    "changed diagram to a file (Options, Send & Load diagram).";
+inline constexpr const char* kAdviceOtherCopy =
+    "Another copy of Plenvio holds the database file: to keep your changes, cancel, send each changed diagram to a "
+    "file (Options, Send & Load diagram) and load it in that copy.";
+
+// What a failure of the store means in plain words (keys): why, or nothing where the database's
+// own text says it best, and what the user can do about it.
+struct Plain {
+    const char* reason;
+    const char* advice;
+};
+inline Plain plainOf(const platform::SqlResult& r) {
     switch (r.code()) {
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return platform::localized(kReasonBusy);
-        case SQLITE_FULL: return platform::localized(kReasonFull);
+        case SQLITE_LOCKED: return {kReasonBusy, kAdviceBusy};
+        case SQLITE_FULL: return {kReasonFull, kAdviceFull};
         case SQLITE_READONLY:
-        case SQLITE_PERM: return platform::localized(kReasonFileReadOnly);
-        case SQLITE_CANTOPEN: return platform::localized(kReasonFolderReadOnly);
-        case SQLITE_IOERR: return platform::localized(kReasonDiskError);
-        case SQLITE_NOMEM: return platform::localized(kReasonNoMemory);
-        default: return r.message();
+        case SQLITE_PERM: return {kReasonFileReadOnly, kAdviceReadOnly};
+        case SQLITE_CANTOPEN: return {kReasonFolderReadOnly, kAdviceReadOnly};
+        case SQLITE_IOERR: return {kReasonDiskError, kAdviceDiskError};
+        case SQLITE_NOMEM: return {kReasonNoMemory, kAdviceNoMemory};
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return {nullptr, kAdviceKeepInFiles};
+        default: return {nullptr, kAdviceTryAgain};
     }
 }
+
+// The plain reason of a database failure; the database's own text for one it does not name.
+inline std::string reason(const platform::SqlResult& r) {
+    const Plain plain = plainOf(r);
+    return plain.reason != nullptr ? platform::localized(plain.reason) : r.message();
+}
+
+// The advice (a key) for a save the store refused so.
+inline const char* advice(const platform::SqlResult& r) { return plainOf(r).advice; }
 
 // The plain reason of a failed file write (an errno value); `fallback` (the system's text
 // with the file's name) for one it does not name.
@@ -135,14 +175,6 @@ inline std::string reason(int error, const std::string& fallback) {
 template <class... Args>
 std::string make(const char* key, const Args&... args) {
     return platform::format(platform::localized(key), args...);
-}
-
-// "1 change" or "<n> changes" (with `verb`: "1 change is", "<n> changes are"); never "0
-// changes": a failure is told only when something was to be written.
-inline std::string changes(int64_t n, bool verb = false) {
-    if (n <= 0) return platform::localized(verb ? kSomeChangesAre : kSomeChanges);
-    if (n == 1) return platform::localized(verb ? kOneChangeIs : kOneChange);
-    return make(verb ? kChangesAre : kChanges, n);
 }
 
 }  // namespace errortext

@@ -23,9 +23,9 @@ bool canWrite() {
 
 bool endOfRows(const platform::SqlResult& last) {
     if (last) return true;
-    auto d = AppDelegate_Base::sharedDelegate();
-    if (d && last.isDamage()) {
-        d->storeDamaged(last.message());
+    if (last.isDamage()) {
+        // The store was marked damaged as the step failed (AppDelegate_Base::storeDamaged).
+        AppDelegate_Base::reportShared(errortext::make(errortext::kRead, last.message()));
     } else {
         // A passing failure (interrupted, busy, locked, out of memory): this read ends here,
         // and the store stays as writable as it was.

@@ -56,8 +56,9 @@ std::optional<uint64_t> writeRow(platform::Database* db, platform::HeldStatement
 
 // Ends a walk over result rows: a last step that is neither a row nor done is reported; NO
 // then, and the caller keeps or drops the rows it read as its own rules say. Only a failure
-// that says the file is damaged keeps the store from being written (storeDamaged); a passing
-// one (interrupted, busy, locked, out of memory, an I/O error) ends this read alone.
+// that says the file is damaged keeps the store from being written (the connection told
+// AppDelegate_Base::storeDamaged as the step failed); a passing one (interrupted, busy,
+// locked, out of memory, an I/O error) ends this read alone.
 bool endOfRows(const platform::SqlResult& last);
 
 // The row ids of a diagram's objects as one span, for reading their rows of another table

@@ -112,7 +112,8 @@ bool SaveJournal::isOpen() { return openJournal != nullptr; }
 void SaveJournal::writeFailed(const platform::SqlResult& r) {
     if (openJournal == nullptr || r) return;
     if (openJournal->firstFailure_) openJournal->firstFailure_ = r;
-    if (r.isPassing() && !openJournal->storeRefusal_) openJournal->storeRefusal_ = r;
+    // A damaged file refuses for good: nothing of the transaction may land in it either.
+    if ((r.isPassing() || r.isDamage()) && !openJournal->storeRefusal_) openJournal->storeRefusal_ = r;
 }
 
 void SaveJournal::undo() {

@@ -11,8 +11,9 @@
 // Journals nest: an inner one joins the open one, which alone commits.
 //
 // All or nothing against the store: a write the store refuses for now (busy, full, read-only,
-// an I/O error: SqlResult::isPassing) keeps the whole transaction from committing, so what
-// the journal wrote is never half in the file (a moved object's delete without its insert).
+// an I/O error: SqlResult::isPassing) or for good (the file is damaged: SqlResult::isDamage)
+// keeps the whole transaction from committing, so what the journal wrote is never half in the
+// file (a moved object's delete without its insert).
 // A write the data refuses (a constraint, a trigger) is reported on its own and the rest
 // commits.
 //
@@ -60,7 +61,7 @@ public:
     // Whether a journal is open on the calling thread: a write now joins its transaction.
     static bool isOpen();
     // A write inside the thread's open journal failed with `r` (already reported or owed by
-    // the writer). A refusal for now keeps the journal from committing.
+    // the writer). A refusal of the store (for now, or damage) keeps the journal from committing.
     static void writeFailed(const platform::SqlResult& r);
 
     // What breaks the undo list against the journal's state, empty when nothing does: undos

@@ -21,43 +21,44 @@ constexpr std::chrono::milliseconds kClockStep{20};
 
 std::string timeOf(const timespec& t) { return std::to_string(t.tv_sec) + "." + std::to_string(t.tv_nsec); }
 
-// The stamp of the file at `path` as it is now; nothing when it cannot be trusted to tell a
-// change (see the header).
-std::optional<std::string> stampOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    if (st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0) return std::nullopt;
+// Whether the file's state can be trusted to tell a change (see the header).
+bool isTrusted(const std::string& path, const platform::FileState& state) {
+    if (state.modified.tv_nsec == 0 && state.changed.tv_nsec == 0) return false;
     for (const char* suffix : kBesideSuffixes) {
         struct stat beside {};
-        if (::lstat((path + suffix).c_str(), &beside) == 0) return std::nullopt;
+        if (::lstat((path + suffix).c_str(), &beside) == 0) return false;
     }
-    return path + "\t" + std::to_string(st.st_dev) + "\t" + std::to_string(st.st_ino) + "\t" +
-           std::to_string(st.st_size) + "\t" + timeOf(st.st_mtim) + "\t" + timeOf(st.st_ctim);
+    return true;
+}
+
+std::string stampText(const std::string& path, const platform::FileState& s) {
+    return path + "\t" + std::to_string(s.device) + "\t" + std::to_string(s.inode) + "\t" + std::to_string(s.size) +
+           "\t" + timeOf(s.modified) + "\t" + timeOf(s.changed);
 }
 
 }  // namespace
 
-void keep(const std::string& path) {
-    auto stamp = stampOf(path);
+void keep(const std::string& path, const platform::FileState& asLeft) {
+    auto state = platform::FileState::of(path);
+    if (state != asLeft || !isTrusted(path, asLeft)) state.reset();
     // A file system whose clock moves in steps (a few milliseconds) gives a change made within
     // the step of the file's last change the same time. So the stamp is taken only once the
     // clock is a whole step past that change: any later change gets a later time.
-    struct stat st {};
     timespec now {};
-    if (stamp && (::stat(path.c_str(), &st) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0)) stamp.reset();
-    if (stamp) {
-        const auto age = std::chrono::seconds(now.tv_sec - st.st_ctim.tv_sec) +
-                         std::chrono::nanoseconds(now.tv_nsec - st.st_ctim.tv_nsec);
+    if (state && ::clock_gettime(CLOCK_REALTIME, &now) != 0) state.reset();
+    if (state) {
+        const auto age = std::chrono::seconds(now.tv_sec - state->changed.tv_sec) +
+                         std::chrono::nanoseconds(now.tv_nsec - state->changed.tv_nsec);
         if (age < std::chrono::nanoseconds::zero()) {
             // Changed "later" than now: a clock set back. Such a time could come again.
-            stamp.reset();
+            state.reset();
         } else if (age < kClockStep) {
             std::this_thread::sleep_for(kClockStep - age);
-            if (stampOf(path) != stamp) stamp.reset();
+            if (platform::FileState::of(path) != state || !isTrusted(path, *state)) state.reset();
         }
     }
-    if (stamp) {
-        platform::UserDefaults::standard().setObject(*stamp, kStampKey);
+    if (state) {
+        platform::UserDefaults::standard().setObject(stampText(path, *state), kStampKey);
     } else {
         forget();
     }
@@ -66,8 +67,8 @@ void keep(const std::string& path) {
 bool holds(const std::string& path) {
     const auto kept = platform::UserDefaults::standard().stringForKey(kStampKey);
     if (!kept) return false;
-    const auto now = stampOf(path);
-    return now && *now == *kept;
+    const auto now = platform::FileState::of(path);
+    return now && isTrusted(path, *now) && stampText(path, *now) == *kept;
 }
 
 void forget() {

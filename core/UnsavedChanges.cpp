@@ -6,6 +6,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Localization.h"
 
 namespace {
 
@@ -17,9 +18,20 @@ constexpr const char* kDeletesLine = "%li row deletes (objects, links and what h
 constexpr const char* kComeBackLine = "deleted objects the database file still holds, which come back at the next start: %@";
 constexpr const char* kMoreNames = ", and %li more";
 constexpr const char* kNameOfRow = "SELECT name FROM kiv_object WHERE object_id=?";
-// Names listed in one line; the rest are counted.
+// Names listed in one line; the rest are counted. A diagram's line names its first objects
+// only, so that a large unsaved edit leaves a short log.
 constexpr std::size_t kMostNames = 100;
+constexpr std::size_t kMostNamesOfDiagram = 10;
 constexpr const char* kUnnamed = "(unnamed)";
+// What a user is told (localised).
+constexpr const char* kChangesToDiagram = "changes to 1 diagram (%@)";
+constexpr const char* kChangesToDiagrams = "changes to %li diagrams (%@)";
+constexpr const char* kAndMoreDiagrams = "%@ and %li more";
+constexpr const char* kAndDeletions = "%@ and deletions";
+constexpr const char* kDeletions = "deletions";
+constexpr const char* kChanges = "changes";
+// Diagrams named in what a user is told; the rest are counted.
+constexpr std::size_t kMostDiagramsTold = 3;
 
 // A record a save would write: its row is missing, taken back, or behind the record.
 bool objectUnsaved(const kivObject& o) { return o.isNeedSave() || o.kivID() == 0 || o.isTemporaryID(); }
@@ -59,13 +71,20 @@ UnsavedChanges UnsavedChanges::collect(bool withLines) {
         if (!d || d->isTransientObject()) continue;
         int64_t fresh = 0, changed = 0, links = 0, layers = 0, records = 0;
         std::string names;
+        std::size_t named = 0, unnamed = 0;
         auto count = [&](const kivObject& o) {
             if (o.isTransientObject()) return;
             const bool own = objectUnsaved(o);
             const int64_t hanging = o.unsavedRowCount();
             if (own) ++(o.kivID() == 0 ? fresh : changed);
             records += hanging;
-            if (withLines && (own || hanging > 0)) names += (names.empty() ? "" : ", ") + nameOf(o);
+            if (!withLines || (!own && hanging == 0)) return;
+            if (named == kMostNamesOfDiagram) {
+                ++unnamed;
+                return;
+            }
+            names += (names.empty() ? "" : ", ") + nameOf(o);
+            ++named;
         };
         count(*d);
         for (const auto& o : d->kivObjects())
@@ -81,7 +100,10 @@ UnsavedChanges UnsavedChanges::collect(bool withLines) {
         u.links += links;
         u.layers += layers;
         u.records += records;
-        if (withLines && fresh + changed + links + layers + records > 0) {
+        if (fresh + changed + links + layers + records == 0) continue;
+        u.diagrams.push_back(d->safeName());
+        if (withLines) {
+            if (unnamed > 0) names += platform::format(kMoreNames, static_cast<int64_t>(unnamed));
             u.lines.push_back(platform::format(kDiagramLine, d->name().value_or(kUnnamed), static_cast<int64_t>(d->kivID()),
                                                fresh, changed, links, layers, records, names));
         }
@@ -93,4 +115,17 @@ UnsavedChanges UnsavedChanges::collect(bool withLines) {
             u.lines.push_back(platform::format(kComeBackLine, names));
     }
     return u;
+}
+
+std::string UnsavedChanges::told() const {
+    if (diagrams.empty()) return platform::localized(deletes > 0 ? kDeletions : kChanges);
+    std::string names;
+    for (std::size_t i = 0; i < diagrams.size() && i < kMostDiagramsTold; ++i) names += (i == 0 ? "" : ", ") + diagrams[i];
+    if (diagrams.size() > kMostDiagramsTold)
+        names = platform::format(platform::localized(kAndMoreDiagrams), names,
+                                 static_cast<int64_t>(diagrams.size() - kMostDiagramsTold));
+    std::string told = diagrams.size() == 1
+                           ? platform::format(platform::localized(kChangesToDiagram), names)
+                           : platform::format(platform::localized(kChangesToDiagrams), static_cast<int64_t>(diagrams.size()), names);
+    return deletes > 0 ? platform::format(platform::localized(kAndDeletions), told) : told;
 }

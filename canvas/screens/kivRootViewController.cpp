@@ -69,9 +69,13 @@ void kivRootViewController::showDiagrammFor(const std::shared_ptr<kivObject>& ob
     if (auto d = obj->diagramm()) showDiagramm(d->kivID());
 }
 
-void kivRootViewController::dismissList() { dismissViewController(true); }
+void kivRootViewController::dismissList() {
+    if (presentsPanel()) dismissViewController(true);
+}
 
-void kivRootViewController::dismissQueues() { dismissViewController(true); }
+void kivRootViewController::dismissQueues() {
+    if (presentsPanel()) dismissViewController(true);
+}
 
 bool kivRootViewController::canExportFormat(int32_t format) {
     // Codes 1, 2 and 4 are never asked; 1 and 4 answer YES as the format list always did.
@@ -104,7 +108,7 @@ void kivRootViewController::dismissOptionsAnimate(bool animated) {
     if (platform::ui::Device::isTablet() && presentPopover_) {
         presentPopover_->dismiss(animated);
         presentPopover_.reset();
-    } else if (presentedViewController()) {
+    } else if (presentsPanel()) {
         dismissViewController(animated);
     }
 }

@@ -97,6 +97,8 @@ public:
     virtual void setRootViewTo(int64_t type);
 
     // ---- closing panels ----
+    // Each closes a panel this screen presented; an alert shown over the screen (a fault told at
+    // the start, while the guide is restored) stays until it is answered.
     void dismissOptions() { dismissOptionsAnimate(true); }
     void dismissOptionsAnimate(bool animated);
     void dismissRollUpList() override { dismissOptionsAnimate(true); }

@@ -127,9 +127,7 @@ void kivDiagView::resetDiagramm(const std::shared_ptr<kivDiagramm>& diagramm) {
         presentPopover_->dismiss(false);
         presentPopover_.reset();
     } else if (delegate_ != nullptr) {
-        if (auto* vc = delegate_->viewController(); vc != nullptr && vc->presentedViewController()) {
-            vc->dismissViewController(false);
-        }
+        if (auto* vc = delegate_->viewController(); vc != nullptr && vc->presentsPanel()) vc->dismissViewController(false);
     }
     cancelCurrentMode();
     undoObjects_.clear();

@@ -40,9 +40,8 @@ constexpr const char* kGuidePromptTitle = "New User Guide content";
 constexpr const char* kUpdateGuideButton = "Update User Guide";
 constexpr const char* kNotNowButton = "Not now";
 constexpr const char* kQuitTitle = "Changes not saved";
-constexpr const char* kQuitMessage =
-    "Your changes could not be saved: %@. Try again once that is put right (free some space, make the folder "
-    "writable, or quit the other program). Quitting now loses %@ made since the last save.";
+// Why, what to do about it (by the cause, ErrorTexts.h), and what quitting loses (after "your").
+constexpr const char* kQuitMessage = "Your changes could not be saved: %@. %@ Quitting now loses your %@.";
 constexpr const char* kTryAgainButton = "Try Again";
 constexpr const char* kQuitWithoutButton = "Quit Without Saving";
 constexpr const char* kCancelButton = "Cancel";
@@ -399,19 +398,23 @@ bool AppDelegate_Shared::shouldTerminate(platform::ui::Application&) {
 void AppDelegate_Shared::askBeforeQuitting() {
     using platform::ui::AlertAction;
     using platform::ui::AlertActionStyle;
+    const char* advice = lastSaveAdvice() != nullptr ? lastSaveAdvice() : errortext::kAdviceTryAgain;
     const std::string message = platform::format(platform::localized(kQuitMessage), lastSaveFailure(),
-                                                 errortext::changes(UnsavedChanges::collect().total()));
+                                                 platform::localized(advice), UnsavedChanges::collect().told());
     auto alert = platform::ui::AlertController::create(platform::localized(kQuitTitle), message);
     std::weak_ptr<AppDelegate_Base> weak = weak_from_this();
-    alert->addAction(AlertAction{platform::localized(kTryAgainButton), AlertActionStyle::Default, [weak] {
-        auto self = std::dynamic_pointer_cast<AppDelegate_Shared>(weak.lock());
-        if (!self) return;
-        if (self->save(false)) {
-            platform::ui::Application::shared().replyToTerminate(true);
-        } else {
-            self->askBeforeQuitting();
-        }
-    }});
+    // Offered only where trying again can help: a store not written this run never takes them.
+    if (lastSaveMayPass()) {
+        alert->addAction(AlertAction{platform::localized(kTryAgainButton), AlertActionStyle::Default, [weak] {
+            auto self = std::dynamic_pointer_cast<AppDelegate_Shared>(weak.lock());
+            if (!self) return;
+            if (self->save(false)) {
+                platform::ui::Application::shared().replyToTerminate(true);
+            } else {
+                self->askBeforeQuitting();
+            }
+        }});
+    }
     alert->addAction(AlertAction{platform::localized(kQuitWithoutButton), AlertActionStyle::Destructive, [weak] {
         if (auto self = std::dynamic_pointer_cast<AppDelegate_Shared>(weak.lock())) self->quitWithoutUnsaved_ = true;
         platform::ui::Application::shared().replyToTerminate(true);

@@ -81,8 +81,10 @@ public:
     void willTerminate(platform::ui::Application&) override { applicationWillTerminate(); }
     void didReceiveMemoryWarning(platform::ui::Application&) override { applicationDidReceiveMemoryWarning(); }
 
-    // The question a quit asks when its save failed: the reason, then try again (once room is
-    // freed), quit without the changes (saying how many), or keep working.
+    // The question a quit asks when its save failed: the reason and what to do about it (free
+    // space, quit the program holding the file, or, for a store not written this run, send the
+    // changed diagrams to files), then try again (only where that can help), quit without the
+    // changes (naming the diagrams they are in), or keep working.
     void askBeforeQuitting();
 
 protected:

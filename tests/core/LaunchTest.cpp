@@ -407,7 +407,10 @@ TEST_F(LaunchTest, AStoreInAFolderThatCannotBeWrittenOpensReadOnly) {
         // The save says the change is not saved; the store's fault is not told again.
         alerts = platform::ui::AlertController::visibleAlerts();
         ASSERT_EQ(alerts.size(), 2u) << onlyTheFile;
-        EXPECT_EQ(alerts[1]->message().rfind("1 change is not saved: the database file or its folder cannot be written.", 0), 0u)
+        EXPECT_EQ(alerts[1]->message().rfind("Your changes to 1 diagram (Desktop) are not saved: the database file or its "
+                                             "folder cannot be written.",
+                                             0),
+                  0u)
             << alerts[1]->message();
         quit();
         std::ifstream again(path, std::ios::binary);

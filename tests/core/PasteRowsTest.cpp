@@ -75,15 +75,13 @@ TEST_F(PasteRows, ATransactionThatDoesNotCommitLeavesEveryPastedObjectOwed) {
         EXPECT_EQ(o->realTiming()->kivID(), 0u) << *o->name();
         EXPECT_TRUE(o->realTiming()->isNeedSave()) << *o->name();
     }
-    // Told once, after the refused row, with the store's message, the reason and how many
-    // changes wait: the three objects and their runs at least.
+    // Told once, after the refused row, with the store's message, the reason and the diagram
+    // whose changes wait.
     ASSERT_EQ(delegate->reportedErrors().size(), 2u);
     EXPECT_EQ(delegate->reportedErrors()[0], "Failed to insert into the database with message 'refused'.");
-    const std::string told = delegate->reportedErrors()[1];
-    const std::string start = "Failed to save changes with message 'refused': refused. ";
-    ASSERT_EQ(told.rfind(start, 0), 0u) << told;
-    EXPECT_GE(std::stoll(told.substr(start.size())), 6) << told;
-    EXPECT_NE(told.find(" changes are not in the database file yet; they stay open here"), std::string::npos) << told;
+    EXPECT_EQ(delegate->reportedErrors()[1],
+              "Failed to save changes with message 'refused': refused. Your changes to 1 diagram (" + d->safeName() +
+                  ") are not in the database file yet; they stay open here and the next save tries them again.");
 
     coretest::exec(db(), "DROP TRIGGER refuse");
     delegate->save();

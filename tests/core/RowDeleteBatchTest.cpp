@@ -153,7 +153,8 @@ TEST_F(RowDeletes, OwedDeletesJoinAnOpenTransactionAndASaveTellsItsOwnFailure) {
     EXPECT_FALSE(delegate->save());
     EXPECT_EQ(RowDeleteBatch::owedCount(), 0u);
     ASSERT_FALSE(delegate->reportedErrors().empty());
-    EXPECT_EQ(delegate->reportedErrors().back().rfind("Failed to save changes with message 'refused': refused. 1 change is", 0),
+    EXPECT_EQ(delegate->reportedErrors().back().rfind(
+                  "Failed to save changes with message 'refused': refused. Your changes to 1 diagram (", 0),
               0u)
         << delegate->reportedErrors().back();
 }
@@ -269,7 +270,7 @@ TEST_P(RefusedDeletes, StayOwedAcrossFailedSavesAndNeverComeBack) {
     // The paste, which could not be written, says so once, with the reason and what waits.
     EXPECT_EQ(told("Failed to save changes with message '"), 1);
     EXPECT_EQ(told(std::string("': ") + reason + ". "), told("': "));
-    EXPECT_EQ(told(" changes are not in the database file yet;"), 1);
+    EXPECT_EQ(told(" and deletions are not in the database file yet;"), 1);
 
     // A save while the store still refuses writes nothing, and drops nothing.
     EXPECT_FALSE(delegate->save());

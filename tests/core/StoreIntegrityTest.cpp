@@ -202,7 +202,7 @@ TEST(DamagedStore, IsFoundAtOpenKeptAsideAndNeverWritten) {
     EXPECT_FALSE(d->save());
     d->saveState();
     ASSERT_EQ(d->reportedErrors().size(), 1u) << d->reportedErrors()[0];
-    EXPECT_EQ(d->reportedErrors()[0].rfind("1 change is not saved: the database file is damaged.", 0), 0u)
+    EXPECT_EQ(d->reportedErrors()[0].rfind("Your changes to 1 diagram (New) are not saved: the database file is damaged.", 0), 0u)
         << d->reportedErrors()[0];
     EXPECT_TRUE(diagram->isNeedSave());
     EXPECT_EQ(diagram->kivID(), 0u);
@@ -280,7 +280,7 @@ TEST(DamagedStore, EachStartTellsItOnceAndTheFileIsCopiedOnce) {
             int reads = 0, faults = 0;
             for (const auto& m : told) {
                 EXPECT_EQ(m.find("Failed to save changes"), std::string::npos) << m;
-                if (m.find("nothing is saved into it") != std::string::npos) ++faults;
+                if (m.find("To get your work back") != std::string::npos) ++faults;
                 if (m.rfind("Failed to read from the database", 0) == 0) ++reads;
             }
             EXPECT_EQ(faults, 1);
@@ -310,10 +310,11 @@ TEST(DamagedStore, AStepThatFailsWhileLoadingStopsTheWrites) {
     auto root = kivDiagramm::loadByID(1);
     ASSERT_TRUE(root);
     EXPECT_LT(root->kivObjects().size(), 3u);
+    // The store is marked as the step fails, then the read tells its own failure.
     ASSERT_EQ(d->reportedErrors().size(), 2u) << d->reportedErrors()[0];
-    EXPECT_EQ(d->reportedErrors()[0], "Failed to read from the database with message 'database disk image is malformed'.");
     ASSERT_TRUE(d->isReadOnly());
-    EXPECT_EQ(d->reportedErrors()[1], *d->readOnlyReason());
+    EXPECT_EQ(d->reportedErrors()[0], *d->readOnlyReason());
+    EXPECT_EQ(d->reportedErrors()[1], "Failed to read from the database with message 'database disk image is malformed'.");
     EXPECT_TRUE(fs::exists(fs::path(AppDelegate_Base::applicationDatabase()).parent_path() / "kivbase-damaged-1.sqlite"));
 
     // The partial diagram is not saved over the rows it could not read.
@@ -358,7 +359,7 @@ TEST(ReadFailure, OnlyDamageMakesTheStoreReadOnly) {
         std::vector<std::string> names;
         for (const auto& r : rows) names.push_back(r->name);
         ASSERT_FALSE(d->reportedErrors().empty());
-        EXPECT_NE(d->reportedErrors()[0].find(c.message), std::string::npos) << d->reportedErrors()[0];
+        EXPECT_NE(d->reportedErrors().back().find(c.message), std::string::npos) << d->reportedErrors().back();
         const fs::path copy = fs::path(AppDelegate_Base::applicationDatabase()).parent_path() / "kivbase-damaged-1.sqlite";
         if (c.damage) {
             EXPECT_TRUE(d->isReadOnly());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/StoreStamp.h"
+#include "platform/foundation/files/FileState.h"
 
 namespace {
 
@@ -23,6 +24,13 @@ fs::path home() { return fs::path(std::getenv("PLENVIO_HOME")); }
 void write(const fs::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// A clean close's stamp of the file as it is now.
+void keep(const fs::path& file) {
+    const auto state = platform::FileState::of(file.string());
+    ASSERT_TRUE(state) << file;
+    storestamp::keep(file.string(), *state);
 }
 
 // Puts the file's access and modification times back to `was`.
@@ -72,7 +80,7 @@ TEST(StoreStamp, HoldsOnlyForTheFileAsItWasLeft) {
     for (const auto& c : cases) {
         const fs::path file = home() / (std::string("store-") + std::to_string(&c - cases.data()) + ".sqlite");
         write(file, bytes);
-        storestamp::keep(file.string());
+        keep(file);
         ASSERT_TRUE(storestamp::holds(file.string())) << c.what;
         struct stat was {};
         ASSERT_EQ(::stat(file.c_str(), &was), 0);
@@ -85,22 +93,29 @@ TEST(StoreStamp, IsKeptForOneFileAndDroppedWhenItCannotBeTaken) {
     const fs::path a = home() / "a.sqlite", b = home() / "b.sqlite";
     write(a, "a");
     write(b, "b");
-    storestamp::keep(a.string());
+    keep(a);
     EXPECT_TRUE(storestamp::holds(a.string()));
     EXPECT_FALSE(storestamp::holds(b.string()));
     EXPECT_FALSE(storestamp::holds((home() / "missing.sqlite").string()));
 
     // A file that cannot be stamped (a log beside it) drops the earlier stamp.
     write(b.string() + "-wal", "");
-    storestamp::keep(b.string());
+    keep(b);
     EXPECT_FALSE(storestamp::holds(a.string()));
 
-    storestamp::keep(a.string());
+    keep(a);
     storestamp::forget();
     EXPECT_FALSE(storestamp::holds(a.string()));
 
-    // Not a regular file: never stamped.
-    storestamp::keep(home().string());
+    // Written by another program after the close left it: the close's state is not stamped.
+    keep(a);
+    const auto left = platform::FileState::of(a.string());
+    write(a, "a");
+    storestamp::keep(a.string(), *left);
+    EXPECT_FALSE(storestamp::holds(a.string()));
+
+    // Not a regular file: it has no state to stamp.
+    EXPECT_FALSE(platform::FileState::of(home().string()));
     EXPECT_FALSE(storestamp::holds(home().string()));
 }
 

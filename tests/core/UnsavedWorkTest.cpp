@@ -121,9 +121,9 @@ TEST_F(UnsavedWork, AFailedAutosaveIsToldOnceWithTheReason) {
     const std::string told = shown[0]->message();
     EXPECT_EQ(told.rfind("Failed to save changes with message 'database or disk is full': the disk is full. ", 0), 0u)
         << told;
-    ASSERT_GT(UnsavedChanges::collect().total(), 1);
-    EXPECT_NE(told.find(std::to_string(UnsavedChanges::collect().total()) + " changes are not in the database file yet"),
-              std::string::npos)
+    // What waits is named as the user made it: the two diagrams changed, not their records.
+    ASSERT_GT(UnsavedChanges::collect().total(), 2);
+    EXPECT_NE(told.find("Your changes to 2 diagrams (Desktop, Renamed) are not in the database file yet"), std::string::npos)
         << told;
     EXPECT_FALSE(anyReportSays("Nothing was lost"));
 
@@ -206,12 +206,8 @@ TEST_F(UnsavedWork, ClosingTheWindowAsksAndTryingAgainSavesOnceThereIsRoom) {
     auto shown = alerts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]->alertTitle(), "Changes not saved");
-    const int64_t lost = UnsavedChanges::collect().total();
-    EXPECT_GE(lost, 4);
-    EXPECT_EQ(shown[0]->message(), "Your changes could not be saved: the disk is full. Try again once that is put right "
-                                   "(free some space, make the folder writable, or quit the other program). Quitting now "
-                                   "loses " +
-                                       std::to_string(lost) + " changes made since the last save.");
+    EXPECT_EQ(shown[0]->message(), "Your changes could not be saved: the disk is full. Free some space on the disk, then "
+                                   "try again. Quitting now loses your changes to 2 diagrams (Desktop, Renamed).");
     std::vector<std::string> buttons;
     for (const auto& a : shown[0]->actions()) buttons.push_back(a.title);
     EXPECT_EQ(buttons, (std::vector<std::string>{"Try Again", "Quit Without Saving", "Cancel"}));
@@ -274,14 +270,19 @@ TEST_F(UnsavedWork, AQuitBySignalTriesAgainWhileRoomIsFreed) {
 
 TEST_F(UnsavedWork, AQuitBySignalOnAFullDiskListsExactlyWhatIsNotSaved) {
     edit();
+    // A diagram's line names its first ten objects and counts the rest.
+    auto plan = kivDiagramm::loadByID(6);
+    for (int i = 1; i <= 12; ++i)
+        plan->addObject(makeRecord<kivProcess>("Many " + std::to_string(i), platform::Rect{100.0 + 200 * i, 400, 150, 100}));
     disk->setFull(true);
-    const int64_t lost = UnsavedChanges::collect().total();
     platform::log::Capture log;
     Application::shared().terminate();
-    EXPECT_TRUE(log.contains("quitting without " + std::to_string(lost) + " changes that could not be saved (the disk is full)"))
-        << lost;
-    EXPECT_TRUE(log.contains("diagram \"Renamed\" (id 6): 3 new objects"));
-    EXPECT_TRUE(log.contains("\"New 1\", \"New 2\", \"New 3\""));
+    EXPECT_TRUE(log.contains("quitting without the changes to 2 diagrams (Desktop, Renamed) that could not be saved (the "
+                             "disk is full)"));
+    EXPECT_TRUE(log.contains("diagram \"Renamed\" (id 6): 15 new objects, 1 changed objects"));
+    EXPECT_TRUE(log.contains(": \"Renamed\", \"New 1\", \"New 2\", \"New 3\", \"Many 1\", \"Many 2\", \"Many 3\", "
+                             "\"Many 4\", \"Many 5\", \"Many 6\", and 6 more"));
+    EXPECT_FALSE(log.contains("\"Many 7\""));
     EXPECT_TRUE(log.contains("\"Renamed\""));
     EXPECT_FALSE(anyReportSays("Nothing was lost"));
     // The log told the truth: the file lacks them.
@@ -312,7 +313,7 @@ TEST_F(UnsavedWork, ChangesToWhatHangsOnAnObjectAreCountedListedAndKept) {
     platform::RunLoop::main().runUntilIdle();
     auto shown = alerts();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0]->message().find("Quitting now loses 2 changes made since the last save."), std::string::npos)
+    EXPECT_NE(shown[0]->message().find("Quitting now loses your changes to 1 diagram (My first diagram)."), std::string::npos)
         << shown[0]->message();
     choose("Cancel");
     // What a quit by a signal lists in the log.

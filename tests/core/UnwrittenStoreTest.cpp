@@ -17,7 +17,6 @@
 #include "objects/kivProcess.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/log/Log.h"
-#include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/ui/app/Application.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/views/Label.h"
 #include "platform/ui/views/Window.h"
 #include "tests/core/CoreTestSupport.h"
+#include "tests/core/LaunchedApp.h"
 
 namespace unwrittenstoretest {
 
@@ -32,8 +32,9 @@ namespace fs = std::filesystem;
 using platform::ui::AlertController;
 using platform::ui::Application;
 
-constexpr const char* kNotSaved = " not saved: the database file cannot be opened. They last only while Plenvio runs; to "
-                                  "keep them, send each changed diagram to a file (Options, Send & Load diagram) before you quit.";
+constexpr const char* kNotSaved =
+    "Your changes to 1 diagram (Desktop) are not saved: the database file cannot be opened. They last only while Plenvio "
+    "runs; to keep them, send each changed diagram to a file (Options, Send & Load diagram) before you quit.";
 constexpr const char* kMark = "Read-only: changes are not saved";
 constexpr const char* kLastVersion = "zendrak.Plenvio:last_version";
 
@@ -43,16 +44,7 @@ std::string bytesOf(const fs::path& file) {
 }
 
 std::shared_ptr<AppDelegate_Shared> launch(const std::shared_ptr<platform::ui::Window>& window) {
-    platform::Clock::set(coretest::kNow);
-    auto d = AppDelegate_Shared::create();
-    d->setWindow(window);
-    Application& app = Application::shared();
-    app.setDelegate(d);
-    app.launch({});
-    window->makeKeyAndVisible();
-    platform::Jobs::shared().waitForJob();
-    platform::RunLoop::main().runUntilIdle();
-    return d;
+    return coretest::launchApp(window);
 }
 
 bool showsMark(const platform::ui::View& window) {
@@ -72,9 +64,21 @@ TEST(UnwrittenStore, WorkOnAStoreThatIsNotADatabaseIsNeverSaidToBeSaved) {
     auto d = launch(window);
     ASSERT_TRUE(d->isReadOnly());
     ASSERT_FALSE(d->reportedErrors().empty());
-    EXPECT_NE(d->reportedErrors()[0].find("The database file cannot be opened"), std::string::npos);
     EXPECT_TRUE(showsMark(*window));
-    for (const auto& alert : AlertController::visibleAlerts()) alert->cancel();
+    // One alert at the start, still up once the first start's guide is in: what happened, where
+    // the file and its copy are, that what is shown is not the user's work, how to get it back.
+    auto atStart = AlertController::visibleAlerts();
+    ASSERT_EQ(atStart.size(), 1u);
+    const std::string told = atStart[0]->message();
+    EXPECT_EQ(told, d->reportedErrors()[0]);
+    EXPECT_EQ(told.rfind("The database file cannot be opened (file is not a database)", 0), 0u) << told;
+    for (const std::string& part :
+         {"The file '" + file.string() + "' is left as it is", "a copy of it was kept as '" +
+                                                                     (file.parent_path() / "kivbase-damaged-1.sqlite").string() + "'",
+          std::string("What Plenvio shows now is not your work"), std::string("nothing made in it is saved"),
+          "put a good copy of the database file (from a backup) in place of '" + file.string() + "'"})
+        EXPECT_NE(told.find(part), std::string::npos) << part;
+    atStart[0]->cancel();
     d->clearReportedErrors();
 
     // What the program made itself (the first content, the guide) owes nothing.
@@ -89,10 +93,10 @@ TEST(UnwrittenStore, WorkOnAStoreThatIsNotADatabaseIsNeverSaidToBeSaved) {
     root->addObject(makeRecord<kivProcess>(std::string("New 4"), platform::Rect{300, 700, 150, 100}));
     EXPECT_FALSE(d->save());
     platform::RunLoop::main().runUntilIdle();
-    // Every save says it, the first one to the user too.
+    // Every save says it, the first one to the user too, naming the diagram changed.
     ASSERT_EQ(d->reportedErrors().size(), 2u);
-    EXPECT_EQ(d->reportedErrors()[0], std::string("3 changes are") + kNotSaved);
-    EXPECT_EQ(d->reportedErrors()[1], std::string("4 changes are") + kNotSaved);
+    EXPECT_EQ(d->reportedErrors()[0], kNotSaved);
+    EXPECT_EQ(d->reportedErrors()[1], kNotSaved);
     auto shown = AlertController::visibleAlerts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]->message(), d->reportedErrors()[0]);
@@ -103,7 +107,8 @@ TEST(UnwrittenStore, WorkOnAStoreThatIsNotADatabaseIsNeverSaidToBeSaved) {
     platform::log::Capture log;
     Application::shared().terminate();
     EXPECT_FALSE(log.contains("trying again"));
-    EXPECT_TRUE(log.contains("quitting without 4 changes that could not be saved (the database file cannot be opened)"));
+    EXPECT_TRUE(log.contains(
+        "quitting without the changes to 1 diagram (Desktop) that could not be saved (the database file cannot be opened)"));
     EXPECT_TRUE(log.contains("\"New 1\", \"New 2\", \"New 3\", \"New 4\""));
     window.reset();
     d.reset();

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
+#include "platform/graphics/Text.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -232,6 +235,44 @@ TEST(AlertView, NumbersCancelFirstAndAHandlerMayShowTheNext) {
     EXPECT_EQ(next->alertTitle(), "Deleted");
     ASSERT_TRUE(driver::tapAlertButton("Ok"));
     EXPECT_EQ(driver::frontAlert(), nullptr);
+}
+
+// Two buttons stand side by side, cancel on the left, while both titles fit their half; a title
+// that does not fit puts them one above the other, cancel last, each title whole.
+TEST(AlertView, TwoButtonsStackWhenATitleDoesNotFitItsHalf) {
+    struct Case {
+        const char* other;
+        bool sideBySide;
+    };
+    for (const Case& c : {Case{"Delete", true}, Case{"Quit Without Saving", false}}) {
+        SCOPED_TRACE(c.other);
+        uitest::Screen screen(Idiom::Phone);
+        Log log;
+        auto a = std::make_shared<LogController>("A", &log);
+        screen.show(a);
+        AlertView alert("Changes not saved", "Quitting now loses them.", "Cancel", {c.other});
+        alert.show();
+        driver::settle();
+        auto shown = driver::frontAlert();
+        ASSERT_TRUE(shown);
+        std::map<std::string, Rect> frames;
+        std::function<void(const View&)> walk = [&](const View& v) {
+            if (!v.accessibilityIdentifier().empty()) frames[v.accessibilityIdentifier()] = v.convertRect(v.bounds(), nullptr);
+            for (const auto& sub : v.subviews()) walk(*sub);
+        };
+        walk(*shown->view());
+        ASSERT_EQ(frames.size(), 2u);
+        const Rect cancel = frames["Cancel"], other = frames[c.other];
+        if (c.sideBySide) {
+            EXPECT_EQ(cancel.y, other.y);
+            EXPECT_LT(cancel.x, other.x);
+        } else {
+            EXPECT_EQ(cancel.x, other.x);
+            EXPECT_GT(cancel.y, other.y);
+            EXPECT_GE(other.width - 16, gfx::measureText(c.other, look::bodyFont()).width);
+        }
+        ASSERT_TRUE(driver::tapAlertButton("Cancel"));
+    }
 }
 
 namespace {

@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 
 constexpr const char* kNotOpen = "database is not open";
+constexpr const char* kWritesRefused = "the database is not written any more";
 // Every call on a connection runs under the process-wide database lock (DatabaseLock.h), so
 // SQLite's own per-connection mutex, taken again on every column read, would only repeat it.
 constexpr int kNoMutex = SQLITE_OPEN_NOMUTEX;
@@ -28,6 +29,18 @@ std::string immutableURI(const std::string& path) {
         }
     }
     return uri + "?immutable=1";
+}
+
+// The connection's commit hook (SQLite calls it after each commit, its write lock let go, with
+// the log's size in pages): the checkpoint SQLite's own hook would run, as one of the
+// connection's own writes of the file.
+int walCommitted(void* connection, sqlite3* handle, const char* schema, int pages) {
+    auto& c = *static_cast<detail::Connection*>(connection);
+    c.writeFileAsOwn([&] {
+        if (c.checkpointPages > 0 && pages >= c.checkpointPages)
+            sqlite3_wal_checkpoint_v2(handle, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    });
+    return SQLITE_OK;
 }
 
 // SQLite keeps count of its memory under a global mutex taken on every allocation (a row
@@ -99,6 +112,13 @@ SqlResult Database::open(const std::string& path, OpenMode mode) {
     if (level.step().isRow()) connection_->syncLevel = static_cast<int>(level.columnInt64(0));
     Statement pages = prepare("PRAGMA wal_autocheckpoint");
     if (pages.step().isRow()) connection_->autoCheckpoint = static_cast<int>(pages.columnInt64(0));
+    if (mode == OpenMode::ReadWriteCreate) {
+        // In place of SQLite's own checkpoint after a commit (the hook runs it).
+        connection_->checkpointPages = connection_->autoCheckpoint;
+        sqlite3_wal_hook(handle, &walCommitted, connection_.get());
+        connection_->file = path;
+        connection_->fileAsWritten = FileState::of(path);
+    }
     return SqlResult::success();
 }
 
@@ -113,7 +133,9 @@ SqlResult Database::close() {
     // Per-call statements still alive: finalise them here; their owners see the connection
     // closed and forget the handle.
     while (sqlite3_stmt* s = sqlite3_next_stmt(handle, nullptr)) sqlite3_finalize(s);
-    int rc = sqlite3_close(handle);
+    // The last connection's close checkpoints the log into the file.
+    int rc = SQLITE_OK;
+    connection_->writeFileAsOwn([&] { rc = sqlite3_close(handle); });
     if (rc != SQLITE_OK) {
         SqlResult failed = connection_->fail(rc);
         sqlite3_close_v2(handle);  // let SQLite release it when it can
@@ -194,7 +216,7 @@ SqlResult Database::deferSyncs(bool deferred) {
     if (deferred) {
         if (c.deferDepth++ > 0) return SqlResult::success();
         c.changesWhenDeferred = sqlite3_total_changes64(c.handle);
-        sqlite3_wal_autocheckpoint(c.handle, 0);
+        c.checkpointPages = 0;
         // Nothing to defer: already NORMAL or OFF, or inside a transaction, whose commit
         // keeps the level it was opened with.
         if (c.syncLevel <= 1 || sqlite3_get_autocommit(c.handle) == 0) return SqlResult::success();
@@ -202,7 +224,7 @@ SqlResult Database::deferSyncs(bool deferred) {
     }
     if (c.deferDepth == 0 || --c.deferDepth > 0) return SqlResult::success();
     if (sqlite3_total_changes64(c.handle) != c.changesWhenDeferred) c.syncOwed = true;
-    sqlite3_wal_autocheckpoint(c.handle, c.autoCheckpoint);
+    c.checkpointPages = c.autoCheckpoint;
     if (c.syncLevel <= 1 || sqlite3_get_autocommit(c.handle) == 0) return SqlResult::success();
     return exec("PRAGMA synchronous=" + std::to_string(c.syncLevel));
 }
@@ -226,13 +248,45 @@ SqlResult Database::syncLog() {
     // The checkpoints the deferred commits did not start: the log is copied into the file
     // as far as no reader needs it (a checkpoint syncs the log first, so no log is open
     // above leaves nothing to sync either).
-    rc = sqlite3_wal_checkpoint_v2(c.handle, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    c.writeFileAsOwn([&] { rc = sqlite3_wal_checkpoint_v2(c.handle, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); });
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) return c.fail(rc);
     return SqlResult::success();
 }
 
+void Database::setDamageHandler(std::function<void(const SqlResult&)> handler) {
+    DatabaseLock lock;
+    connection_->onDamage = std::move(handler);
+}
+
+SqlResult Database::refuseWrites() {
+    DatabaseLock lock;
+    connection_->writesRefused = true;
+    return execNow("PRAGMA query_only=1");
+}
+
+std::string Database::pageDamage() {
+    DatabaseLock lock;
+    if (connection_->handle == nullptr) return kNotOpen;
+    connection_->runBeforeNextStatement();
+    return detail::pageDamageOf(connection_->handle).damage;
+}
+
+std::optional<FileState> Database::fileAsLastWritten() const {
+    DatabaseLock lock;
+    if (connection_->fileWrittenElsewhere) return std::nullopt;
+    return connection_->fileAsWritten;
+}
+
 SqlResult Database::begin() { return exec("BEGIN"); }
-SqlResult Database::commit() { return exec("COMMIT"); }
+SqlResult Database::commit() {
+    DatabaseLock lock;
+    if (connection_->writesRefused && inTransaction()) {
+        // Whatever it wrote before writes were refused stays out of the file.
+        execNow("ROLLBACK");
+        return connection_->fail(SQLITE_READONLY, kWritesRefused);
+    }
+    return exec("COMMIT");
+}
 // Work held for the next statement stays for the one after: run first, it would be rolled
 // back with the rest and lost.
 SqlResult Database::rollback() { return execNow("ROLLBACK"); }

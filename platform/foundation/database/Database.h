@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,7 @@
 #include "platform/foundation/database/SqlResult.h"
 #include "platform/foundation/database/Statement.h"
 #include "platform/foundation/database/Transaction.h"
+#include "platform/foundation/files/FileState.h"
 
 namespace platform {
 
@@ -58,6 +60,7 @@ public:
     Statement prepare(std::string_view sql);
 
     SqlResult begin();
+    // COMMIT; after refuseWrites(), a rollback and SQLITE_READONLY.
     SqlResult commit();
     // Leaves the work set for the next statement (setBeforeNextStatement) to the statement
     // after it.
@@ -89,6 +92,30 @@ public:
     // When a sync is owed: brings the write-ahead log (every commit so far) to the disk, then
     // copies it into the database file as far as no reader needs it.
     SqlResult syncLog();
+
+    // ---- damage ----
+    // Calls `handler` with every failure of this connection that says the file is damaged
+    // (SqlResult::isDamage: a read, a write, a commit, a prepare), on the thread that met it,
+    // under the database lock; not while the handler itself runs. Set after the open; a new
+    // open drops it (the open's own failures go to its caller).
+    void setDamageHandler(std::function<void(const SqlResult&)> handler);
+    // From now on the connection writes nothing (PRAGMA query_only): each write fails as the
+    // store's refusal (read-only), and a transaction open now never commits what it wrote
+    // before (its commit rolls it back and fails so). Work held for the next statement stays
+    // held, for that one.
+    SqlResult refuseWrites();
+    // Checks every page of the file (PRAGMA quick_check): empty when every page passed, else what
+    // was found, or the failure that kept the check from its end.
+    std::string pageDamage();
+
+    // ---- the file as this connection left it ----
+    // How the database file stats right after this connection's last own write of it: its open
+    // (read and write), each commit (the checkpoint a commit starts included), each checkpoint of
+    // the log, its close (the last checkpoint). Each of them first finds the file as the one
+    // before left it; nothing once one did not (another program wrote the file in between), for a
+    // connection that writes nothing, or when the file cannot be stat'ed. After close() it still
+    // answers for the connection just closed.
+    std::optional<FileState> fileAsLastWritten() const;
 
     // Rows changed by the last INSERT, UPDATE or DELETE.
     std::int64_t changes() const;

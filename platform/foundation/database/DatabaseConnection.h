@@ -6,11 +6,13 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/foundation/database/BusyWait.h"
 #include "platform/foundation/database/SqlResult.h"
+#include "platform/foundation/files/FileState.h"
 
 namespace platform::detail {
 
@@ -24,13 +26,39 @@ struct Connection {
     // deferred syncs may not be on the disk yet.
     int syncLevel = 2;
     bool syncOwed = false;
-    // The log's size in pages that starts a checkpoint after a commit (0: none).
+    // The log's size in pages that starts a checkpoint after a commit, as the connection opened
+    // with, and as it is now (0 while syncs are deferred). The connection's commit hook runs
+    // that checkpoint (walCommitted), so that it is one of its own writes of the file.
     int autoCheckpoint = 1000;
+    int checkpointPages = 1000;
     // Changes counted when syncs were deferred, and the depth of deferSyncs(true).
     sqlite3_int64 changesWhenDeferred = 0;
     int deferDepth = 0;
     // How a statement waits for a lock another connection holds (BusyWait.h).
     BusyWait busy;
+    // The database file, and how it stated right after this connection's last own write of it
+    // (Database::fileAsLastWritten); `fileWrittenElsewhere` once it was found otherwise before
+    // one of them.
+    std::string file;
+    std::optional<FileState> fileAsWritten;
+    bool fileWrittenElsewhere = false;
+    // Database::refuseWrites was called: nothing is written or committed from then on.
+    bool writesRefused = false;
+    // Told of every failure that says the file is damaged (Database::setDamageHandler).
+    std::function<void(const SqlResult&)> onDamage;
+    bool inDamageHandler = false;
+
+    // Runs `write`, which may write the database file itself (a commit's checkpoint, the log's
+    // checkpoint, the close), as one of this connection's own writes of the file: the file must
+    // still stat as the last of them left it, else another program wrote it in between and the
+    // connection vouches for it no more; afterwards its state is kept as this write left it.
+    // Every commit and checkpoint of the connection runs through here.
+    template <class Write>
+    void writeFileAsOwn(Write&& write) {
+        if (FileState::of(file) != fileAsWritten) fileWrittenElsewhere = true;
+        write();
+        fileAsWritten = FileState::of(file);
+    }
 
     // Runs the work set for the next statement, once.
     void runBeforeNextStatement() {
@@ -53,8 +81,25 @@ struct Connection {
     SqlResult note(SqlResult result) {
         lastErrorCode = result.code();
         lastError = result.message();
+        if (result.isDamage() && onDamage && !inDamageHandler) {
+            // The handler may run statements of its own; their failures tell it nothing new.
+            inDamageHandler = true;
+            const std::function<void(const SqlResult&)> handler = onDamage;
+            handler(result);
+            inDamageHandler = false;
+        }
         return result;
     }
 };
+
+// What the check of every page (PRAGMA quick_check) of the connection's file found: the damage
+// (SQLite's lines, or the failure that stopped the check; empty when every page passed), and
+// whether that is a verdict. A check stopped for a passing reason (interrupted, busy, out of
+// memory, an I/O error) proves nothing either way.
+struct PageDamage {
+    std::string damage;
+    bool verdict = true;
+};
+PageDamage pageDamageOf(sqlite3* handle);
 
 }  // namespace platform::detail

@@ -54,8 +54,12 @@ private:
 };
 
 // The one lock behind every database call. It lives for the whole process (never destroyed),
-// so statements kept in statics may still finalise at exit.
-DatabaseMutex& databaseMutex();
+// so statements kept in statics may still finalise at exit. Inline: every column read takes it,
+// and a call per read is a measurable part of a large load.
+inline DatabaseMutex& databaseMutex() {
+    static auto* mutex = new DatabaseMutex;
+    return *mutex;
+}
 
 // Holds the database lock for its scope; released on every exit path, exceptions included.
 class DatabaseLock {

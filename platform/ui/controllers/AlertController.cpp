@@ -21,6 +21,7 @@ constexpr double kSheetWidth = 304;       // tablet sheet in its popover
 constexpr double kSheetMargin = 8;        // phone sheet: from the screen's edges and between groups
 constexpr double kSheetButtonHeight = 57;
 constexpr double kTextGap = 4;
+constexpr double kButtonTitleInset = 8;  // between a button's title and its edges
 
 std::vector<std::weak_ptr<AlertController>>& shownList() {
     static auto* list = [] {
@@ -32,6 +33,12 @@ std::vector<std::weak_ptr<AlertController>>& shownList() {
 }
 
 gfx::Font messageFont() { return gfx::Font::systemFont(13); }
+
+gfx::Font buttonFont(const AlertController& owner, const AlertAction& a) {
+    gfx::Font f = a.style == AlertActionStyle::Cancel ? look::titleFont() : look::bodyFont();
+    if (owner.style() == AlertStyle::ActionSheet && !Device::isTablet()) f = f.withSize(20);
+    return f;
+}
 
 double textHeight(const std::string& text, const gfx::Font& font, double width) {
     if (text.empty()) return 0;
@@ -51,13 +58,12 @@ public:
             ctx.setFillColor(gfx::Color::black().withAlpha(0.08));
             ctx.fillRect(bounds());
         }
-        gfx::Font f = a.style == AlertActionStyle::Cancel ? look::titleFont() : look::bodyFont();
-        if (owner_->style() == AlertStyle::ActionSheet && !Device::isTablet()) f = f.withSize(20);
+        const gfx::Font f = buttonFont(*owner_, a);
         gfx::Color c = a.style == AlertActionStyle::Destructive ? look::destructive() : look::tint();
         Size s = gfx::measureText(a.title, f);
         Rect b = bounds();
-        ctx.drawText(a.title, {b.x + 8, b.midY() - s.height / 2, b.width - 16, s.height}, f, c, gfx::TextAlignment::Center,
-                     gfx::LineBreakMode::TruncateTail);
+        ctx.drawText(a.title, {b.x + kButtonTitleInset, b.midY() - s.height / 2, b.width - 2 * kButtonTitleInset, s.height}, f,
+                     c, gfx::TextAlignment::Center, gfx::LineBreakMode::TruncateTail);
     }
     void touchesBegan(const TouchSet&, const Event&) override {
         pressed_ = true;
@@ -117,7 +123,16 @@ public:
         double th = textHeight(owner_->alertTitle(), sheet ? look::headerFont() : look::titleFont(), textWidth);
         double mh = textHeight(owner_->message(), messageFont(), textWidth);
         double header = (th > 0 || mh > 0) ? kPadding + th + (th > 0 && mh > 0 ? kTextGap : 0) + mh + kPadding : 0;
+        // Two buttons side by side while both titles fit their half, else one above the other.
         bool sideBySide = !sheet && shown.size() == 2;
+        for (std::size_t i : shown) {
+            const AlertAction& a = owner_->actions()[i];
+            if (sideBySide && gfx::measureText(a.title, buttonFont(*owner_, a)).width > width / 2 - 2 * kButtonTitleInset)
+                sideBySide = false;
+        }
+        // One above the other, cancel goes last, as with more buttons.
+        if (!sideBySide && !sheet && shown.size() == 2 && owner_->actions()[shown[0]].style == AlertActionStyle::Cancel)
+            std::swap(shown[0], shown[1]);
         double buttonsHeight = sideBySide ? buttonHeight : buttonHeight * double(shown.size());
         double height = header + buttonsHeight;
         double x = 0, y = 0;

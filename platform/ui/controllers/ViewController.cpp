@@ -5,6 +5,7 @@
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/MenuController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/PopoverController.h"
@@ -318,6 +319,11 @@ std::shared_ptr<ViewController> ViewController::presentedViewController() const 
     const ViewController* v = this;
     while (v->parent_ != nullptr) v = v->parent_;
     return v->presentation_ ? v->presentation_->presented() : nullptr;
+}
+
+bool ViewController::presentsPanel() const {
+    auto shown = presentedViewController();
+    return shown && !std::dynamic_pointer_cast<AlertController>(shown);
 }
 
 ViewController* ViewController::presentingViewController() const {

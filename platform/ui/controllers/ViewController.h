@@ -147,6 +147,10 @@ public:
     void dismissViewController(bool animated, std::function<void()> completion = {});
     // What this controller (or its top-most ancestor) presents.
     std::shared_ptr<ViewController> presentedViewController() const;
+    // Whether what it presents is a panel of its own (a list, a card, options), not an alert: a
+    // screen that closes its panels as it changes (another diagram shown when a job ends) leaves
+    // an alert up, to go by its own answer.
+    bool presentsPanel() const;
     // Who presented this controller (or its top-most ancestor).
     ViewController* presentingViewController() const;
     // Whether this controller shows over the others at its full size (a full-screen modal or a

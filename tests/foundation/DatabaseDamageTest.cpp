@@ -1,0 +1,198 @@
+// A store file damaged from outside, as the connection meets it: every failure that says the file
+// is damaged reaches the connection's one handler, the check of every page sees what the check at
+// open sees from a thread of its own, and the file is vouched for only as this connection wrote it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/database/Database.h"
+#include "platform/foundation/database/PageCheck.h"
+#include "tests/common/TestHome.h"
+
+using platform::Database;
+using platform::SqlResult;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kPage = 4096;
+
+// A store of one table, t, over some 40 pages, closed (no log beside it).
+std::string makeStore(const std::string& name) {
+    const std::string path = (plenvio_test::home() / name).string();
+    Database db;
+    EXPECT_TRUE(db.open(path));
+    EXPECT_TRUE(db.exec("CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT); CREATE INDEX t_b ON t(b);"));
+    EXPECT_TRUE(db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<200) "
+                        "INSERT INTO t SELECT i, printf('%0500d', i) FROM n;"));
+    EXPECT_TRUE(db.close());
+    return path;
+}
+
+// Junk over the middle of page `page` (1-based), past the file's header, through a file handle
+// of its own.
+void damagePage(const std::string& path, int64_t page) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp((page - 1) * kPage + (page == 1 ? 100 : 8));
+    const std::string junk(kPage / 2, '\x5a');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+int64_t rootPageOf(const std::string& path, const std::string& name) {
+    Database db;
+    EXPECT_TRUE(db.open(path, Database::OpenMode::ReadOnly));
+    platform::Statement st = db.prepare("SELECT rootpage FROM sqlite_master WHERE name='" + name + "'");
+    return st.step().isRow() ? st.columnInt64(0) : 0;
+}
+
+TEST(DatabaseDamage, EveryResultThatSaysDamageReachesTheHandler) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> damage;
+        std::function<SqlResult(Database&)> meet;
+    };
+    const std::vector<Case> cases = {
+        {"a read of a damaged page", [](const std::string& p) { damagePage(p, rootPageOf(p, "t")); },
+         [](Database& db) {
+             platform::Statement st = db.prepare("SELECT max(a), sum(length(b)) FROM t NOT INDEXED");
+             return st.step();
+         }},
+        {"a write into a damaged index", [](const std::string& p) { damagePage(p, rootPageOf(p, "t_b")); },
+         [](Database& db) { return db.exec("UPDATE t SET b='changed' WHERE a=100"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = makeStore(std::string("damage-") + std::to_string(&c - cases.data()) + ".sqlite");
+        c.damage(path);
+        Database db;
+        ASSERT_TRUE(db.open(path));
+        std::vector<std::string> told;
+        db.setDamageHandler([&](const SqlResult& r) { told.push_back(r.message()); });
+        const SqlResult met = c.meet(db);
+        EXPECT_TRUE(met.isDamage()) << met.message();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], met.message());
+        // A failure that does not say so is not told.
+        EXPECT_FALSE(db.exec("SELECT * FROM no_such_table"));
+        EXPECT_EQ(told.size(), 1u);
+    }
+}
+
+TEST(DatabaseDamage, WritesRefusedNeverCommitWhatATransactionWroteBefore) {
+    const std::string path = makeStore("refused.sqlite");
+    Database db;
+    ASSERT_TRUE(db.open(path));
+    {
+        platform::Transaction tx(db);
+        ASSERT_TRUE(db.exec("INSERT INTO t VALUES (1000, 'before')"));
+        ASSERT_TRUE(db.refuseWrites());
+        EXPECT_FALSE(db.exec("INSERT INTO t VALUES (1001, 'after')"));
+        const SqlResult committed = tx.commit();
+        EXPECT_FALSE(committed);
+        EXPECT_EQ(committed.code(), SQLITE_READONLY);
+    }
+    EXPECT_FALSE(db.inTransaction());
+    platform::Statement st = db.prepare("SELECT count(*) FROM t WHERE a>=1000");
+    ASSERT_TRUE(st.step().isRow());
+    EXPECT_EQ(st.columnInt64(0), 0);
+}
+
+// The file as the connection left it, stat for stat, and nothing once another handle wrote it
+// between two of the connection's own commits (the close's checkpoint writes over it later).
+TEST(DatabaseDamage, TheFileIsVouchedForOnlyAsThisConnectionWroteIt) {
+    for (const bool writtenElsewhere : {false, true}) {
+        SCOPED_TRACE(writtenElsewhere);
+        const std::string path = makeStore(writtenElsewhere ? "elsewhere.sqlite" : "own.sqlite");
+        const int64_t location = rootPageOf(path, "t_b");
+        Database db;
+        ASSERT_TRUE(db.open(path));
+        ASSERT_TRUE(db.exec("CREATE TABLE u (x TEXT)"));
+        if (writtenElsewhere) damagePage(path, location);
+        // Past a thousand pages of log: the commit checkpoints the log into the file.
+        const auto before = fs::file_size(path);
+        ASSERT_TRUE(db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                            "INSERT INTO u SELECT printf('%02000d', i) FROM n;"));
+        EXPECT_GT(fs::file_size(path), before);
+        ASSERT_TRUE(db.close());
+        const auto left = db.fileAsLastWritten();
+        EXPECT_EQ(left.has_value(), !writtenElsewhere);
+        if (left) {
+            EXPECT_TRUE(*left == *platform::FileState::of(path));
+        }
+    }
+}
+
+// Waits for the check's verdict; nothing when it tells none.
+struct Verdict {
+    std::mutex mutex;
+    std::vector<std::string> found;
+    platform::PageCheck::Found sink() {
+        return [this](const std::string& damage) {
+            std::lock_guard<std::mutex> lock(mutex);
+            found.push_back(damage);
+        };
+    }
+};
+
+TEST(PageCheck, SeesWhatTheCheckAtOpenSeesWithoutTheProcessLock) {
+    const std::string sound = makeStore("sound.sqlite"), damaged = makeStore("damaged.sqlite");
+    damagePage(damaged, rootPageOf(damaged, "t_b"));
+    // The check takes no part in the process's database lock: it ends while this thread holds it.
+    platform::DatabaseLock held;
+    for (const auto& [path, isSound] : {std::pair{sound, true}, std::pair{damaged, false}}) {
+        SCOPED_TRACE(path);
+        Verdict verdict;
+        platform::PageCheck check(path, verdict.sink());
+        check.wait();
+        ASSERT_EQ(verdict.found.size(), 1u);
+        EXPECT_EQ(verdict.found[0].empty(), isSound) << verdict.found[0];
+        if (!isSound) {
+            EXPECT_NE(verdict.found[0].find("Page"), std::string::npos) << verdict.found[0];
+        }
+    }
+    // A file that is not there proves nothing either way: no verdict.
+    Verdict none;
+    platform::PageCheck missing((plenvio_test::home() / "missing.sqlite").string(), none.sink());
+    missing.wait();
+    EXPECT_TRUE(none.found.empty());
+}
+
+// Stopped at any moment, it tells nothing and is gone at once; a large store's check is cut
+// short in the middle.
+TEST(PageCheck, AStopEndsItAtOnceAndTellsNothing) {
+    const std::string path = (plenvio_test::home() / "large.sqlite").string();
+    {
+        Database db;
+        ASSERT_TRUE(db.open(path));
+        ASSERT_TRUE(db.exec("CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT); CREATE INDEX t_b ON t(b);"));
+        ASSERT_TRUE(db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000) "
+                            "INSERT INTO t SELECT i, printf('%0200d', i) FROM n;"));
+    }
+    for (const int afterMs : {0, 20}) {
+        SCOPED_TRACE(afterMs);
+        Verdict verdict;
+        platform::PageCheck check(path, verdict.sink());
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        const auto start = std::chrono::steady_clock::now();
+        check.stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        // Either it had ended with its verdict, or it tells nothing.
+        EXPECT_LE(verdict.found.size(), 1u);
+        if (!verdict.found.empty()) {
+            EXPECT_EQ(verdict.found[0], "");
+        }
+    }
+}
+
+}  // namespace
