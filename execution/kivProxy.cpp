@@ -225,15 +225,18 @@ void kivProxy::setDiagramm(const std::shared_ptr<kivDiagramm>& d) {
     if (!d) return;
     // Scheduled, not awaited: the diagram may still be loading, and any thread may get here.
     // One look at a time is enough (it takes the diagram the proxy has then), so a proxy that a
-    // damaged archive's list names many times leaves one behind, not one each time.
+    // damaged archive's list names many times leaves one behind, not one each time. The look
+    // reads the proxy and changes the watch: model work, so it waits for a job that decodes.
     if (watchAsked_.exchange(true)) return;
     std::weak_ptr<kivProxy> weak = std::static_pointer_cast<kivProxy>(shared_from_this());
-    platform::dispatchMain([weak] {
-        auto p = weak.lock();
-        if (!p) return;
-        p->watchAsked_ = false;
-        p->addToWatch();
-    });
+    platform::dispatchMain(
+        [weak] {
+            auto p = weak.lock();
+            if (!p) return;
+            p->watchAsked_ = false;
+            p->addToWatch();
+        },
+        true);
 }
 
 void kivProxy::addToWatch() {

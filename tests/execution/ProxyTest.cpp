@@ -2,9 +2,12 @@
 // the master's completion across diagrams, deletion, copies and the launch rows.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "core/AppDelegate_Base.h"
 #include "execution/kivProxy.h"
 #include "execution/kivProxyWatch.h"
+#include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "tests/execution/RunEngineFixture.h"
@@ -21,6 +24,12 @@ protected:
     }
 
     kivProxyWatch& watch() { return *kivProxyWatch::proxyWatch(); }
+
+    size_t pairsOf(const std::shared_ptr<kivProxy>& p) {
+        size_t pairs = 0;
+        for (const auto& pair : watch().proxyPairs()) pairs += pair->proxy.lock() == p ? 1 : 0;
+        return pairs;
+    }
 
     std::shared_ptr<kivProxy> proxy(const std::string& name, std::shared_ptr<kivDiagramm> in) {
         auto p = std::dynamic_pointer_cast<kivProxy>(object(name, ObjectTypeProxy, in));
@@ -42,9 +51,7 @@ TEST_F(Proxy, MasterSetsNamesFlagAndPair) {
     EXPECT_EQ(p->description(), std::string("X"));
     EXPECT_TRUE(x->isHaveProxy());
     EXPECT_EQ(p->kivTypeClass(), kivObject::kivTypeClass(x->kivType()));
-    size_t pairs = 0;
-    for (const auto& pair : watch().proxyPairs()) pairs += pair->proxy.lock() == p ? 1 : 0;
-    EXPECT_EQ(pairs, 1u);
+    EXPECT_EQ(pairsOf(p), 1u);
 
     // Itself or another proxy cannot be a master: either clears it.
     auto q = proxy("Q", other);
@@ -57,6 +64,27 @@ TEST_F(Proxy, MasterSetsNamesFlagAndPair) {
     }
     // The last pair left X: its flag goes.
     EXPECT_FALSE(x->isHaveProxy());
+}
+
+// A proxy that a job makes (an import decodes one) joins the watch once the job has let go of
+// the model: while the job may still change the proxy and the watch, the main loop touches neither.
+TEST_F(Proxy, AProxyAJobMakesJoinsTheWatchAfterTheJob) {
+    std::promise<void> made, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::shared_ptr<kivProxy> p;
+    platform::Jobs::shared().submit([&] {
+        p = std::dynamic_pointer_cast<kivProxy>(object("P", ObjectTypeProxy, other));
+        made.set_value();
+        released.wait();
+    });
+    made.get_future().wait();
+    ASSERT_TRUE(p);
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(pairsOf(p), 0u);
+
+    release.set_value();
+    platform::Jobs::shared().waitForJob();
+    EXPECT_EQ(pairsOf(p), 1u);
 }
 
 TEST_F(Proxy, ACycleThroughAnotherProxyIsRefused) {

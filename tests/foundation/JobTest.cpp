@@ -107,6 +107,8 @@ TEST_F(JobTest, TheMainLoopFindsAFinishedJobAtItsPoll) {
 TEST_F(JobTest, MainLoopHandlersDeferWhileAJobHoldsTheModel) {
     Gate started, release;
     jobs.submit([&] {
+        // Model work the job hands to the main loop waits for the job like any model item.
+        platform::dispatchMain([&] { note("handed over"); }, true);
         started.open();
         release.wait();
         note("job");
@@ -128,7 +130,7 @@ TEST_F(JobTest, MainLoopHandlersDeferWhileAJobHoldsTheModel) {
 
     release.open();
     jobs.waitForJob();
-    EXPECT_EQ(log, (std::vector<std::string>{"plain", "job", "touch began", "touch ended"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"plain", "job", "touch began", "touch ended", "handed over"}));
     EXPECT_EQ(notified, 1);
     loop.advance(0.5);
     EXPECT_EQ(log.back(), "autosave");

@@ -44,18 +44,18 @@ bool RunLoop::isMainThread() {
     return std::this_thread::get_id() == gMainThread;
 }
 
-void RunLoop::dispatch(std::function<void()> fn) {
+void RunLoop::dispatch(std::function<void()> fn, bool usesModel) {
     if (!fn) return;
     {
         std::lock_guard<std::mutex> lock(dispatchMutex_);
-        dispatched_.push_back(std::move(fn));
+        dispatched_.push_back({std::move(fn), usesModel});
         wakeSources();
     }
     wake_.notify_all();
 }
 
-void dispatchMain(std::function<void()> fn) {
-    RunLoop::main().dispatch(std::move(fn));
+void dispatchMain(std::function<void()> fn, bool usesModel) {
+    RunLoop::main().dispatch(std::move(fn), usesModel);
 }
 
 void RunLoop::quit() {
@@ -132,14 +132,16 @@ void RunLoop::postEvent(std::function<void()> fn, bool usesModel) {
 }
 
 void RunLoop::transferDispatched() {
-    std::deque<std::function<void()>> work;
+    std::deque<Dispatched> work;
     {
         std::lock_guard<std::mutex> lock(dispatchMutex_);
         work.swap(dispatched_);
     }
     double now = Clock::now();
-    for (auto& fn : work) {
-        addTimer(Timer::create(now, 0, false, [fn = std::move(fn)](Timer&) { fn(); }));
+    for (auto& item : work) {
+        auto timer = Timer::create(now, 0, false, [fn = std::move(item.fn)](Timer&) { fn(); });
+        timer->setUsesModel(item.usesModel);
+        addTimer(timer);
     }
 }
 
@@ -406,7 +408,7 @@ void RunLoop::reset() {
     for (auto& [key, timer] : queue)
         if (!timer->firing_) timer->callback_ = nullptr;
     queue.clear();
-    std::deque<std::function<void()>> dispatched;
+    std::deque<Dispatched> dispatched;
     {
         std::lock_guard<std::mutex> lock(dispatchMutex_);
         dispatched.swap(dispatched_);

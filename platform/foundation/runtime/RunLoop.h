@@ -37,8 +37,10 @@ public:
     static bool isMainThread();
 
     // --- any thread ---
-    // Queues `fn` to run on the main loop at its next turn (FIFO among dispatched work).
-    void dispatch(std::function<void()> fn);
+    // Queues `fn` to run on the main loop at its next turn (FIFO among dispatched work). With
+    // `usesModel` it is a model item, as a posted event is: it runs under the model lock, and
+    // waits while a job holds it (work a job hands to the main loop runs after the job).
+    void dispatch(std::function<void()> fn, bool usesModel = false);
     // Makes run() return after the current turn.
     void quit();
     // Whether quit() was asked and no run() has returned for it yet.
@@ -129,7 +131,11 @@ private:
 
     mutable std::mutex dispatchMutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> dispatched_;
+    struct Dispatched {
+        std::function<void()> fn;
+        bool usesModel;
+    };
+    std::deque<Dispatched> dispatched_;
     bool quit_ = false;  // guarded by dispatchMutex_
     std::atomic<int> activities_{0};
 
@@ -144,7 +150,7 @@ private:
     bool pollWaiting_ = false;  // guarded by dispatchMutex_: run() is waiting in poll()
 };
 
-// Queues `fn` on the main run loop from any thread.
-void dispatchMain(std::function<void()> fn);
+// Queues `fn` on the main run loop from any thread (RunLoop::dispatch).
+void dispatchMain(std::function<void()> fn, bool usesModel = false);
 
 }  // namespace platform
