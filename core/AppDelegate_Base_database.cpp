@@ -159,6 +159,7 @@ void AppDelegate_Base::OpenDatabase(bool) {
             if (!present.count(t.name)) executeSQL(schema::createStatement(t.name, t.columns));
         }
     }
+    keepIdentitiesGiven();
     createIndexes();
 }
 
