@@ -13,6 +13,7 @@
 #include "core/kivFolderVersion.h"
 #include "exchange/CloudDocumentLedger.h"
 #include "exchange/CloudDocumentStates.h"
+#include "exchange/CloudLocalCopy.h"
 #include "exchange/CloudPublishedMark.h"
 #include "exchange/DocumentLimits.h"
 #include "objects/kivFolder.h"
@@ -503,7 +504,7 @@ std::optional<std::string> kivCloudCoordinator::urlFor(const std::shared_ptr<kiv
 void kivCloudCoordinator::saveDiagrammToCloud(const std::shared_ptr<kivDiagramm>& d) {
     if (!d || status_ != StatusActive) return;
     const int32_t mode = d->syncMode();
-    if (mode == SyncModeNone) return;
+    if (mode == SyncModeNone || takesDocumentFirst(d)) return;
     // The bytes are made on the main loop (making them saves the diagram, which must not
     // queue it again); the file is written on the worker thread.
     std::vector<uint8_t> bytes;
@@ -772,11 +773,14 @@ kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& 
     const std::string fingerprint = clouddocuments::fingerprint(bytes);
     // A document back whose folder stopped sharing here while it was gone is taken in again.
     const std::string stem = cloudcoordinator::fs::path(name).stem().string();
-    if (clouddocuments::isKnown(fingerprint) && !cloudstates::isMarked(cloudstates::Mark::StoppedHere, stem)) {
+    if (clouddocuments::isKnown(fingerprint) && !cloudstates::isMarked(cloudstates::Mark::StoppedHere, stem) &&
+        !mergeAgain_.erase(name)) {
         forgetUnsettled(name);
         if (takeOutIfWithdrawn(url)) return Outcome::Merged;
         platform::log::debug("Merged already: " + platform::log::quoted(url));
-        platform::log::info(kSkippedDuplicateLog);
+        // A version state here already; a catalog files none.
+        const auto local = cloudlocalcopy::localCopyOf(stem);
+        platform::log::info(local && local->syncMode() == SyncModeCatalog ? kSkippedCatalogLog : kSkippedDuplicateLog);
         sendIfBehind(name, fingerprint);
         return Outcome::Merged;
     }
