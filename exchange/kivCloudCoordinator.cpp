@@ -502,9 +502,14 @@ std::optional<std::string> kivCloudCoordinator::urlFor(const std::shared_ptr<kiv
 }
 
 void kivCloudCoordinator::saveDiagrammToCloud(const std::shared_ptr<kivDiagramm>& d) {
+    if (!d || status_ != StatusActive || d->syncMode() == SyncModeNone || takesDocumentFirst(d)) return;
+    writeDiagramm(d);
+}
+
+void kivCloudCoordinator::writeDiagramm(const std::shared_ptr<kivDiagramm>& d) {
     if (!d || status_ != StatusActive) return;
     const int32_t mode = d->syncMode();
-    if (mode == SyncModeNone || takesDocumentFirst(d)) return;
+    if (mode == SyncModeNone) return;
     // The bytes are made on the main loop (making them saves the diagram, which must not
     // queue it again); the file is written on the worker thread.
     std::vector<uint8_t> bytes;
@@ -812,7 +817,7 @@ kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& 
     clouddocuments::remember(fingerprint);
     // A local state newer than the document's goes up now that the merge is done, and so do
     // the states of this side's own the merge kept as versions.
-    if (auto newer = std::exchange(sendAfterMerge_, nullptr)) saveDiagrammToCloud(newer);
+    if (auto newer = std::exchange(sendAfterMerge_, nullptr)) writeDiagramm(newer);
     for (const auto& kept : std::exchange(publishAfterMerge_, {})) saveDiagrammToCloud(kept);
     return Outcome::Merged;
 }

@@ -177,6 +177,9 @@ private:
     // Stops the search over the container, if one runs, and lets go of its observers.
     void endSearch();
     void unregisterPresenter();
+    // saveDiagrammToCloud past its look at the container: makes the document's bytes and hands
+    // them to writeDocument.
+    void writeDiagramm(const std::shared_ptr<kivDiagramm>& d);
     // `mark`: the identities the store has given, noted in the cloud folder before the document.
     void writeDocument(const std::shared_ptr<kivDiagramm>& d, std::vector<uint8_t> bytes,
                        std::optional<cloudmark::Mark> mark);
@@ -279,7 +282,8 @@ private:
     // holds only folders (its folder shared as a catalog here until now) adds nothing of this
     // side's own, and written it would count as a state that could replace the objects another
     // side shares. When its document is in the container, that is merged instead (also when
-    // merged before as a catalog) and YES comes back: nothing is written.
+    // merged before as a catalog) and YES comes back: nothing is written (when the merge finds
+    // this side's diagram newer after all, it sends it with writeDiagramm).
     bool takesDocumentFirst(const std::shared_ptr<kivDiagramm>& d);
     // The document `name` holds a body seen before that is not this side's current state:
     // that state goes up again.

@@ -1,8 +1,10 @@
 // The coordinator's side of the change counts (CloudDocumentStates.h): deciding which of the
 // local and an incoming state is current, counting a write, keeping each document's record,
 // writing a newer local state back, and sending at the start what a save changed while the
-// cloud was off. Runs on the main loop under the coordinator lock, like the merge and the
-// making of a document's bytes.
+// cloud was off. A catalog document (no counts) is noted as exchanged when written or merged;
+// a folder shared as a catalog here and switched to versions takes the container's document
+// before it writes its own. Runs on the main loop under the coordinator lock, like the merge
+// and the making of a document's bytes.
 #include <algorithm>
 #include <filesystem>
 
@@ -74,11 +76,15 @@ kivCloudCoordinator::Verdict kivCloudCoordinator::judgeIncoming(const std::share
         me = cs::renewSide();
         if (!held) held.emplace();
         held->ownMax = 0;
+    } else if (counted && (!held || held->counts.empty()) && cloudcoordinatorstates::holdsOnlyFolders(local)) {
+        // A diagram this side never wrote or took with counts that holds only folders: a folder
+        // shared as a catalog here, switched to versions. With only the incoming diagram's
+        // folders in it, nothing in it is this side's own, and the incoming state is taken
+        // whatever the dates say; with folders of its own, it is a state of this side's made
+        // without seeing the incoming one, decided by the counts like any other.
+        if (cloudcoordinatorstates::holdsOnlyFolders(local, incoming)) return Verdict::Take;
+        if (!held) held.emplace();
     } else if (!counted || !held || held->counts.empty()) {
-        // A diagram this side never wrote or took with counts that holds only folders of the
-        // incoming one (a folder shared as a catalog here, switched to versions): nothing in it
-        // is this side's own, and the incoming state is taken whatever the dates say.
-        if (counted && cloudcoordinatorstates::holdsOnlyFolders(local, incoming)) return Verdict::Take;
         // A state of an older installation, or a local one from before counts were kept. What
         // the record tells still counts: an edit made here since the last write or merge is
         // this side's own work, whatever the other side's tree holds.
@@ -166,16 +172,16 @@ bool kivCloudCoordinator::takesDocumentFirst(const std::shared_ptr<kivDiagramm>&
     if (!cloudcoordinatorstates::holdsOnlyFolders(d)) return false;
     const auto url = urlFor(d);
     if (!url || !platform::FileManager::fileExists(*url)) return false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        mergeAgain_.insert(cloudcoordinatorstates::fs::path(*url).filename().string());
+    }
     platform::log::info("A folder shared as a catalog here shares by versions now: its cloud document is taken first " +
                         platform::log::quoted(*guid));
     // Nothing of this side's own is owed.
     if (held && held->changed) {
         held->changed = false;
         cs::setRecord(*guid, *held);
-    }
-    {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        mergeAgain_.insert(cloudcoordinatorstates::fs::path(*url).filename().string());
     }
     checkAndUpdateFromURL(*url);
     return true;

@@ -54,13 +54,19 @@ TEST_F(CloudTwoSidesTest, ACatalogSwitchedToVersionsOnBothSidesBringsTheObjectsA
         const char* what;
         bool bFirst;          // B switches before A does
         const char* bOwn;     // an object B made in its copy of the diagram while it was a catalog
-        std::vector<std::string> current;  // what both sides show at the end
+        int32_t bOwnType;
+        // What both sides show at the end; nothing: either state, so long as both agree.
+        std::optional<std::vector<std::string>> current;
     } cases[] = {
-        {"the sender first", false, nullptr, {"Task 1"}},
-        {"the other side first", true, nullptr, {"Task 1"}},
+        {"the sender first", false, nullptr, 0, std::vector<std::string>{"Task 1"}},
+        {"the other side first", true, nullptr, 0, std::vector<std::string>{"Task 1"}},
         // Two states made without seeing each other: B's wins (the pinned names decide), and A
         // keeps its own as a version.
-        {"the other side holding an object of its own", false, "B own", {"B own"}},
+        {"the other side holding an object of its own", false, "B own", ObjectTypeDataProcess,
+         std::vector<std::string>{"B own"}},
+        // A folder B made is its own work too: two states made without seeing each other.
+        {"the other side holding a folder of its own", false, "B folder", ObjectTypeFolder, std::nullopt},
+        {"the other side first, holding a folder of its own", true, "B folder", ObjectTypeFolder, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -68,7 +74,8 @@ TEST_F(CloudTwoSidesTest, ACatalogSwitchedToVersionsOnBothSidesBringsTheObjectsA
         if (HasFatalFailure()) return;
         if (c.bOwn) {
             become(B);
-            edit(c.bOwn, 5);
+            addObject(folder()->drillDown(), c.bOwnType, c.bOwn, {500, 100, 150, 120});
+            folder()->drillDown()->objectChanged();
             save();
         }
         auto switchSide = [&](int side) {
@@ -84,12 +91,16 @@ TEST_F(CloudTwoSidesTest, ACatalogSwitchedToVersionsOnBothSidesBringsTheObjectsA
         std::vector<std::string> everything = {"Task 1"};
         if (c.bOwn) everything.push_back(c.bOwn);
         std::sort(everything.begin(), everything.end());
+        std::vector<std::string> current[2];
         for (int side : {A, B}) {
             SCOPED_TRACE(side == A ? "side A" : "side B");
             become(side);
             const auto entries = shown();
             ASSERT_FALSE(entries.empty());
-            EXPECT_EQ(entries.front().objects, c.current);
+            current[side] = entries.front().objects;
+            if (c.current) {
+                EXPECT_EQ(current[side], *c.current);
+            }
             std::set<std::string> held;
             for (const auto& e : entries) {
                 EXPECT_FALSE(e.objects.empty()) << e.name << ": a version of nothing";
@@ -100,6 +111,7 @@ TEST_F(CloudTwoSidesTest, ACatalogSwitchedToVersionsOnBothSidesBringsTheObjectsA
                 EXPECT_EQ(entries.size(), 1u) << "no version is made";
             }
         }
+        EXPECT_EQ(current[A], current[B]) << "both sides show the same current diagram";
         quit();
         fs::remove_all(top_);
         fs::create_directories(top_);
