@@ -52,9 +52,15 @@ public:
     // before keeps its own (core/AppDelegate_Base_identity.cpp). NO when it cannot be stored,
     // and then the old base stays.
     bool renewBaseGUID();
-    // The highest row identifier the store has given a record (0 for none): a record made now
-    // takes a higher one. Nothing when the store cannot be asked.
+    // The highest row identifier the store has given a record (0 for none), kept through
+    // deletes: a record made now takes a higher one. Nothing when the store cannot be asked.
     std::optional<int64_t> highestIdentity();
+    // At each open: a store whose object table does not keep the identifiers it gave is
+    // rebuilt once so that it does, every row keeping its identifier.
+    void keepIdentitiesGiven();
+    // Records made from here on take identifiers above `highest` (given elsewhere under this
+    // store's base: a note of the cloud folder).
+    void keepIdentitiesAbove(int64_t highest);
 
     // ---- launch (the database part of the base launch) ----
     // Resets the launch state, decides the first launch and opens (creating or upgrading)

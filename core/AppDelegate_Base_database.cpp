@@ -161,6 +161,7 @@ void AppDelegate_Base::OpenDatabase(bool) {
             if (!present.count(t.name)) executeSQL(schema::createStatement(t.name, t.columns));
         }
     }
+    keepIdentitiesGiven();
     createIndexes();
 }
 

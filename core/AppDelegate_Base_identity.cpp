@@ -1,4 +1,5 @@
-// A new base GUID for the records the store makes from here on.
+// The identities the store gives its records: a new base GUID for those it makes from here on,
+// and row identifiers never given twice.
 //
 // A record's GUID is the base GUID, a hyphen and its row's identifier, made when first asked
 // for. A store copied or put back from a backup holds the base GUID and the row identifiers of
@@ -11,12 +12,22 @@
 // follows the base, as their GUIDs are only the identifiers an exchange file gives them.
 // The highest identifier given so far tells the cloud what GUIDs a document may carry
 // (exchange/CloudPublishedMark.h).
+//
+// Invariant: an object row identifier once given is never given again by this store, so no
+// GUID made from one is made twice and no delete of the newest records looks like a store put
+// back. The object table keeps the highest identifier it gave (SQLite's AUTOINCREMENT, in
+// sqlite_sequence); a store made before that is rebuilt once, at its first open, keeping
+// every row and identifier. The mark can be raised (the cloud folder's note of identities
+// this store published), never lowered.
+#include <algorithm>
+
 #include "core/AppDelegate_Base.h"
 #include "core/DatabaseSchema.h"
 #include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "platform/foundation/database/DatabaseLock.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/text/Strings.h"
 #include "platform/foundation/text/UUID.h"
 
 namespace {
@@ -25,8 +36,88 @@ namespace {
 constexpr const char* kKeepRowGUIDs =
     "UPDATE kiv_object SET object_guid=?1||'-'||object_id WHERE object_guid IS NULL AND object_id<>0";
 constexpr const char* kHighestIdentity = "SELECT max(object_id) FROM kiv_object";
+// The identifier the object table gave last; the statement does not prepare in a store that
+// keeps none (its table could not be rebuilt yet).
+constexpr const char* kGivenIdentity = "SELECT seq FROM sqlite_sequence WHERE name='kiv_object'";
+constexpr const char* kObjectTableSQL = "SELECT sql FROM sqlite_master WHERE type='table' AND name='kiv_object'";
+constexpr const char* kObjectColumns = "PRAGMA table_info(kiv_object)";
+constexpr const char* kKeepsGiven = "autoincrement";
+constexpr const char* kOldObjectTable = "kiv_object_before_identities";
+constexpr const char* kAddGivenRow =
+    "INSERT INTO sqlite_sequence (name,seq) SELECT 'kiv_object',?1 "
+    "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name='kiv_object')";
+constexpr const char* kRaiseGiven = "UPDATE sqlite_sequence SET seq=?1 WHERE name='kiv_object' AND seq<?1";
 
 }  // namespace
+
+void AppDelegate_Base::keepIdentitiesGiven() {
+    if (isReadOnly() || !database_.isOpen()) return;
+    std::vector<std::string> columns;
+    std::string list;
+    {
+        platform::DatabaseLock lock;
+        platform::Statement st = database_.prepare(kObjectTableSQL);
+        if (!st || !st.step().isRow()) return;
+        if (platform::containsIgnoringCase(st.columnText(0).value_or(""), kKeepsGiven)) return;
+        // The table as it stands (its columns in their order, from whichever builds made
+        // them), the row identifier keeping every value it has.
+        platform::Statement info = database_.prepare(kObjectColumns);
+        bool keyed = false;
+        while (info && info.step().isRow()) {
+            const std::string name = info.columnText(1).value_or("");
+            std::string column = name + " " + info.columnText(2).value_or("");
+            if (info.columnInt64(5) == 1 && name == "object_id") {
+                column += " primary key autoincrement";
+                keyed = true;
+            } else if (info.columnInt64(5) != 0) {
+                keyed = false;
+                break;
+            }
+            if (info.columnInt64(3) != 0) column += " not null";
+            if (auto value = info.columnText(4)) column += " default " + *value;
+            columns.push_back(column);
+            list += (list.empty() ? "" : ",") + name;
+        }
+        if (!keyed) {
+            platform::log::warning("The object table has no row identifier of its own: its identifiers are not kept");
+            return;
+        }
+    }
+    std::string create = "create table if not exists kiv_object (";
+    for (size_t i = 0; i < columns.size(); ++i) create += (i ? "," : "") + columns[i];
+    create += ");";
+    SaveJournal journal(database_);
+    for (const std::string& sql :
+         {std::string("ALTER TABLE kiv_object RENAME TO ") + kOldObjectTable, create,
+          "INSERT INTO kiv_object (" + list + ") SELECT " + list + " FROM " + kOldObjectTable,
+          std::string("DROP TABLE ") + kOldObjectTable}) {
+        platform::DatabaseLock lock;
+        if (auto r = database_.exec(sql); !r) {
+            // Not committed: the table stays as it was, and the next start tries again.
+            platform::log::warning("Cannot make the object table keep the identifiers it gave: " + r.message());
+            return;
+        }
+    }
+    if (auto committed = journal.commit(); !committed) {
+        platform::log::warning("Cannot make the object table keep the identifiers it gave: " + committed.message());
+        return;
+    }
+    platform::log::info("The object table keeps the identifiers it gave from now on");
+}
+
+void AppDelegate_Base::keepIdentitiesAbove(int64_t highest) {
+    if (isReadOnly() || !database_.isOpen() || highest <= 0) return;
+    platform::DatabaseLock lock;
+    for (const char* sql : {kAddGivenRow, kRaiseGiven}) {
+        platform::Statement st = database_.prepare(sql);
+        if (!st) return;  // a store that keeps no mark (its table could not be rebuilt)
+        st.bindInt64(1, highest);
+        if (auto r = st.execute(); !r) {
+            platform::log::warning("Cannot raise the identifiers the store gives: " + r.message());
+            return;
+        }
+    }
+}
 
 bool AppDelegate_Base::renewBaseGUID() {
     if (!kivGUID_ || isReadOnly() || !database_.isOpen()) return false;
@@ -76,5 +167,9 @@ std::optional<int64_t> AppDelegate_Base::highestIdentity() {
         return std::nullopt;
     }
     if (!st.step().isRow()) return std::nullopt;
-    return st.columnInt64(0);
+    int64_t highest = st.columnInt64(0);
+    // Given before and deleted since: still given.
+    if (platform::Statement given = database_.prepare(kGivenIdentity); given && given.step().isRow())
+        highest = std::max(highest, given.columnInt64(0));
+    return highest;
 }

@@ -13,8 +13,9 @@ const std::vector<Table>& currentTables() {
           {"page_format_id", "integer"}, {"autosave_level", "integer"},
           {"default_calendar_id", "integer"}, {"calendars_data", "blob"}, {"copyright_text", "text"},
           {"base_guid", "text"}}},
+        // A record's GUID is made from its row identifier: the table never gives one twice.
         {"kiv_object",
-         {{"object_id", "integer primary key"}, {"object_guid", "text"}, {"ref_object_guid", "text"},
+         {{"object_id", "integer primary key autoincrement"}, {"object_guid", "text"}, {"ref_object_guid", "text"},
           {"kiv_type", "integer"}, {"diagramm_id", "integer"}, {"drilldown_id", "integer"},
           {"object_flags", "integer"}, {"complete_bonus", "integer"}, {"name", "text"},
           {"description", "text"}, {"timing", "integer"}, {"plan_timing", "integer"},

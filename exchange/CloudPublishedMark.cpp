@@ -99,6 +99,9 @@ Found follow() {
     if (!published || !highest || *published <= *highest) return Found::Nothing;
     platform::log::info("This store published identities it no longer holds (" + std::to_string(*published) +
                         " above " + std::to_string(*highest) + "): it takes a new base");
+    // Whatever becomes of the base (a new one may not be stored), no record made from here on
+    // takes an identifier it published.
+    app->keepIdentitiesAbove(*published);
     const bool remembered = known && known->base == base && known->highest >= *published;
     return remembered ? Found::StoreBehind : Found::HomeBehind;
 }

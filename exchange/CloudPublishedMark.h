@@ -11,9 +11,11 @@
 // (".plenvio-published/BASE", one per base; only this store writes it) and remembered in the
 // user defaults with the folder's place. At every start, before the store makes a record, the
 // file of the store's base is read; when it names an identifier above every one the store has
-// given, the store would give published GUIDs again:
-//   - the user defaults remember that identifier too: the store alone lost records (its newest
-//     rows deleted, or the store file put back): it takes a new base;
+// given (its object table keeps the highest it gave through deletes), the store would give
+// published GUIDs again; it takes identifiers above the note from then on, and:
+//   - the user defaults remember that identifier too: the store file alone was put back (or
+//     its newest rows deleted by a build that did not keep the highest identifier): it takes
+//     a new base;
 //   - they remember less: the whole data folder was put back, its change counts with it: the
 //     side takes a new name and the store a new base (CloudDocumentStates.h, renewSide).
 //

@@ -13,6 +13,7 @@
 #include "core/kivFolderVersion.h"
 #include "exchange/CloudDocumentLedger.h"
 #include "exchange/CloudDocumentStates.h"
+#include "exchange/CloudLocalCopy.h"
 #include "exchange/CloudPublishedMark.h"
 #include "exchange/DocumentLimits.h"
 #include "objects/kivFolder.h"
@@ -501,6 +502,11 @@ std::optional<std::string> kivCloudCoordinator::urlFor(const std::shared_ptr<kiv
 }
 
 void kivCloudCoordinator::saveDiagrammToCloud(const std::shared_ptr<kivDiagramm>& d) {
+    if (!d || status_ != StatusActive || d->syncMode() == SyncModeNone || takesDocumentFirst(d)) return;
+    writeDiagramm(d);
+}
+
+void kivCloudCoordinator::writeDiagramm(const std::shared_ptr<kivDiagramm>& d) {
     if (!d || status_ != StatusActive) return;
     const int32_t mode = d->syncMode();
     if (mode == SyncModeNone) return;
@@ -772,11 +778,14 @@ kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& 
     const std::string fingerprint = clouddocuments::fingerprint(bytes);
     // A document back whose folder stopped sharing here while it was gone is taken in again.
     const std::string stem = cloudcoordinator::fs::path(name).stem().string();
-    if (clouddocuments::isKnown(fingerprint) && !cloudstates::isMarked(cloudstates::Mark::StoppedHere, stem)) {
+    if (clouddocuments::isKnown(fingerprint) && !cloudstates::isMarked(cloudstates::Mark::StoppedHere, stem) &&
+        !mergeAgain_.erase(name)) {
         forgetUnsettled(name);
         if (takeOutIfWithdrawn(url)) return Outcome::Merged;
         platform::log::debug("Merged already: " + platform::log::quoted(url));
-        platform::log::info(kSkippedDuplicateLog);
+        // A version state here already; a catalog files none.
+        const auto local = cloudlocalcopy::localCopyOf(stem);
+        platform::log::info(local && local->syncMode() == SyncModeCatalog ? kSkippedCatalogLog : kSkippedDuplicateLog);
         sendIfBehind(name, fingerprint);
         return Outcome::Merged;
     }
@@ -808,7 +817,7 @@ kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& 
     clouddocuments::remember(fingerprint);
     // A local state newer than the document's goes up now that the merge is done, and so do
     // the states of this side's own the merge kept as versions.
-    if (auto newer = std::exchange(sendAfterMerge_, nullptr)) saveDiagrammToCloud(newer);
+    if (auto newer = std::exchange(sendAfterMerge_, nullptr)) writeDiagramm(newer);
     for (const auto& kept : std::exchange(publishAfterMerge_, {})) saveDiagrammToCloud(kept);
     return Outcome::Merged;
 }

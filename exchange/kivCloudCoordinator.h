@@ -45,6 +45,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +78,8 @@ inline constexpr const char* CloudStatusNotification = "zendrak.Plenvio:iCloud";
 inline constexpr const char* kCloudVersionNameFormat = "iCloud: %@";
 // Logged when an incoming state is here already.
 inline constexpr const char* kSkippedDuplicateLog = "Skipped dublicate version";
+// Logged when a catalog document's body was merged already (a catalog files no version).
+inline constexpr const char* kSkippedCatalogLog = "Skipped a catalog document merged already";
 
 // User-defaults keys.
 inline constexpr const char* kCloudEnabledKey = "zendrak.Plenvio:cloud_enabled";
@@ -174,6 +177,9 @@ private:
     // Stops the search over the container, if one runs, and lets go of its observers.
     void endSearch();
     void unregisterPresenter();
+    // saveDiagrammToCloud past its look at the container: makes the document's bytes and hands
+    // them to writeDocument.
+    void writeDiagramm(const std::shared_ptr<kivDiagramm>& d);
     // `mark`: the identities the store has given, noted in the cloud folder before the document.
     void writeDocument(const std::shared_ptr<kivDiagramm>& d, std::vector<uint8_t> bytes,
                        std::optional<cloudmark::Mark> mark);
@@ -255,8 +261,9 @@ private:
     // A local copy outside a shared folder: its folder takes the document's mode. NO when the
     // copy has no folder to take it, and the merge ends.
     bool shareLocalFolder(const std::shared_ptr<kivDiagramm>& local, int32_t mode);
+    // `body`: the document's fingerprint, noted as exchanged.
     void mergeAsCatalog(const std::shared_ptr<kivDiagramm>& local, const std::shared_ptr<kivDiagramm>& incoming,
-                        const OptString& guid, int32_t incomingMode);
+                        const OptString& guid, int32_t incomingMode, const std::string& body);
     void mergeAsVersion(const kivDiagrammStore& store, const std::shared_ptr<kivDiagramm>& local,
                         const std::shared_ptr<kivDiagramm>& incoming, const OptString& guid, const std::string& body);
     void replaceLocalCopy(Verdict verdict, const std::shared_ptr<kivDiagramm>& local,
@@ -267,6 +274,17 @@ private:
                        const OptString& guid, const OptDate& stamp, int32_t incomingMode);
     // The bytes of `d`'s document in `mode`, with their change counts (mode 2), noted as written.
     std::vector<uint8_t> makeDocument(const std::shared_ptr<kivDiagramm>& d, int32_t mode);
+    // A catalog document of `guid` written (`written`) or merged (`body`, its fingerprint): this
+    // side exchanged it, so that its going away and its return are told as a version
+    // document's are.
+    void noteCatalog(const OptString& guid, const std::string& body, bool written);
+    // Before `d` goes up as versions: a diagram this side never wrote or took with counts that
+    // holds only folders (its folder shared as a catalog here until now) adds nothing of this
+    // side's own, and written it would count as a state that could replace the objects another
+    // side shares. When its document is in the container, that is merged instead (also when
+    // merged before as a catalog) and YES comes back: nothing is written (when the merge finds
+    // this side's diagram newer after all, it sends it with writeDiagramm).
+    bool takesDocumentFirst(const std::shared_ptr<kivDiagramm>& d);
     // The document `name` holds a body seen before that is not this side's current state:
     // that state goes up again.
     void sendIfBehind(const std::string& name, const std::string& body);
@@ -347,6 +365,9 @@ private:
     std::string refusedFolder_;  // the name of the refused document's folder. Under lock_.
     // The merge found the document withdrawn here: it is taken out of the container. Under lock_.
     bool takeOut_ = false;
+    // Documents merged again at their next read even when their body was merged before (a
+    // folder's mode changed here since). Under lock_.
+    std::set<std::string> mergeAgain_;
     // A folder stops sharing here only, its document gone (main loop): removeFromCloud leaves
     // the documents and withdraws nothing.
     bool stoppingHere_ = false;

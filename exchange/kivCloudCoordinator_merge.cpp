@@ -234,7 +234,7 @@ bool kivCloudCoordinator::mergeDocument(const std::vector<uint8_t>& bytes, const
     const int32_t localMode = local ? local->syncMode() : SyncModeNone;
     const int32_t mode = cm::mergeMode(localMode, store->syncMode());
     if (local && localMode == SyncModeNone && !shareLocalFolder(local, mode)) return true;
-    if (mode == SyncModeCatalog) mergeAsCatalog(local, incoming, guid, store->syncMode());
+    if (mode == SyncModeCatalog) mergeAsCatalog(local, incoming, guid, store->syncMode(), body);
     else if (mode == SyncModeVersion) mergeAsVersion(*store, local, incoming, guid, body);
     return true;
 }
@@ -258,13 +258,14 @@ bool kivCloudCoordinator::shareLocalFolder(const std::shared_ptr<kivDiagramm>& l
 // the document takes them, in every folder that refers to it (or a placeholder).
 void kivCloudCoordinator::mergeAsCatalog(const std::shared_ptr<kivDiagramm>& local,
                                          const std::shared_ptr<kivDiagramm>& incoming, const OptString& guid,
-                                         int32_t incomingMode) {
+                                         int32_t incomingMode, const std::string& body) {
     namespace cm = cloudfoldermerge;
     if (local) {
         {
             SkipListed listed(*this, local);
             CloudMerge::syncAsCatalogWith(*local, incoming);
         }
+        noteCatalog(guid, body, false);
         local->makeSafeChangedNotification();
         return;
     }
@@ -297,6 +298,7 @@ void kivCloudCoordinator::mergeAsCatalog(const std::shared_ptr<kivDiagramm>& loc
     }
     if (!made) return;
     CloudMerge::syncAsCatalogWith(*made, incoming);
+    noteCatalog(guid, body, false);
     made->hierarchySave();
     kivDiagramm::addDiagrammToCache(made);
     madeListed.reset();

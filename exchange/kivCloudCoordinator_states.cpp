@@ -1,9 +1,12 @@
 // The coordinator's side of the change counts (CloudDocumentStates.h): deciding which of the
 // local and an incoming state is current, counting a write, keeping each document's record,
 // writing a newer local state back, and sending at the start what a save changed while the
-// cloud was off. Runs on the main loop under the coordinator lock, like the merge and the
-// making of a document's bytes.
+// cloud was off. A catalog document (no counts) is noted as exchanged when written or merged;
+// a folder shared as a catalog here and switched to versions takes the container's document
+// before it writes its own. Runs on the main loop under the coordinator lock, like the merge
+// and the making of a document's bytes.
 #include <algorithm>
+#include <filesystem>
 
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
@@ -15,10 +18,13 @@
 #include "exchange/DiagramFile.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "objects/kivFolder.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/text/Strings.h"
 
 namespace cloudcoordinatorstates {
+
+namespace fs = std::filesystem;
 
 constexpr const char* kDocumentSuffix = ".fpvn";
 
@@ -27,6 +33,22 @@ constexpr const char* kDocumentSuffix = ".fpvn";
 std::optional<std::string> documentGUIDOf(const std::string& name) {
     if (!platform::hasSuffix(name, kDocumentSuffix)) return std::nullopt;
     return name.substr(0, name.size() - std::string(kDocumentSuffix).size());
+}
+
+// Whether `d` holds nothing but folders and no link: what catalog merges make of another side's
+// diagram (they bring its folders alone). With `other`, each of them is one `other` holds too,
+// changed no later there.
+bool holdsOnlyFolders(const std::shared_ptr<kivDiagramm>& d, const std::shared_ptr<kivDiagramm>& other = nullptr) {
+    if (!d->kivLinks().empty()) return false;
+    for (const auto& o : d->kivObjects()) {
+        if (o->kivType() != ObjectTypeFolder) return false;
+        if (!other) continue;
+        auto there = o->kivGUID() ? other->objectByGUID(*o->kivGUID()) : nullptr;
+        if (!there || there->kivType() != ObjectTypeFolder) return false;
+        if (o->objectTimestamp() && (!there->objectTimestamp() || *o->objectTimestamp() > *there->objectTimestamp()))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace cloudcoordinatorstates
@@ -54,6 +76,14 @@ kivCloudCoordinator::Verdict kivCloudCoordinator::judgeIncoming(const std::share
         me = cs::renewSide();
         if (!held) held.emplace();
         held->ownMax = 0;
+    } else if (counted && (!held || held->counts.empty()) && cloudcoordinatorstates::holdsOnlyFolders(local)) {
+        // A diagram this side never wrote or took with counts that holds only folders: a folder
+        // shared as a catalog here, switched to versions. With only the incoming diagram's
+        // folders in it, nothing in it is this side's own, and the incoming state is taken
+        // whatever the dates say; with folders of its own, it is a state of this side's made
+        // without seeing the incoming one, decided by the counts like any other.
+        if (cloudcoordinatorstates::holdsOnlyFolders(local, incoming)) return Verdict::Take;
+        if (!held) held.emplace();
     } else if (!counted || !held || held->counts.empty()) {
         // A state of an older installation, or a local one from before counts were kept. What
         // the record tells still counts: an edit made here since the last write or merge is
@@ -120,6 +150,43 @@ void kivCloudCoordinator::noteTaken(const std::shared_ptr<kivDiagramm>& d, const
     cs::setRecord(*guid, r);
 }
 
+void kivCloudCoordinator::noteCatalog(const OptString& guid, const std::string& body, bool written) {
+    namespace cs = cloudstates;
+    if (!guid) return;
+    cs::Record r = cs::record(*guid).value_or(cs::Record{});
+    cs::addBody(r, body, false);
+    // No state of counts is in the container now: written as versions again, the diagram is
+    // a state of its own, whatever it held when it was last counted.
+    r.signature.clear();
+    // Written, it is owed no more; a change made here before a merge still is.
+    if (written) r.changed = false;
+    cs::setRecord(*guid, r);
+}
+
+bool kivCloudCoordinator::takesDocumentFirst(const std::shared_ptr<kivDiagramm>& d) {
+    namespace cs = cloudstates;
+    const auto guid = d->kivGUID();
+    if (!guid || d->syncMode() != SyncModeVersion || isKeptOnThisSide(d)) return false;
+    auto held = cs::record(*guid);
+    if (held && !held->counts.empty()) return false;
+    if (!cloudcoordinatorstates::holdsOnlyFolders(d)) return false;
+    const auto url = urlFor(d);
+    if (!url || !platform::FileManager::fileExists(*url)) return false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        mergeAgain_.insert(cloudcoordinatorstates::fs::path(*url).filename().string());
+    }
+    platform::log::info("A folder shared as a catalog here shares by versions now: its cloud document is taken first " +
+                        platform::log::quoted(*guid));
+    // Nothing of this side's own is owed.
+    if (held && held->changed) {
+        held->changed = false;
+        cs::setRecord(*guid, *held);
+    }
+    checkAndUpdateFromURL(*url);
+    return true;
+}
+
 std::vector<uint8_t> kivCloudCoordinator::makeDocument(const std::shared_ptr<kivDiagramm>& d, int32_t mode) {
     namespace cs = cloudstates;
     const auto guid = d->kivGUID();
@@ -127,10 +194,11 @@ std::vector<uint8_t> kivCloudCoordinator::makeDocument(const std::shared_ptr<kiv
         cs::unmark(cs::Mark::Withdrawn, *guid);
         cs::unmark(cs::Mark::StoppedHere, *guid);
     }
-    // A catalog carries no counts: written, it is owed no more.
-    if (auto held = mode == SyncModeCatalog && guid ? cs::record(*guid) : std::nullopt; held && held->changed) {
-        held->changed = false;
-        cs::setRecord(*guid, *held);
+    // A catalog carries no counts: written, it is exchanged and owed no more.
+    if (mode == SyncModeCatalog) {
+        auto bytes = DiagramFile::makeData(*d, mode);
+        noteCatalog(guid, clouddocuments::fingerprint(bytes), true);
+        return bytes;
     }
     // A version kept on this side goes up as it is: another side files it beside its state.
     if (mode != SyncModeVersion || !guid || isKeptOnThisSide(d)) return DiagramFile::makeData(*d, mode);

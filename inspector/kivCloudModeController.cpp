@@ -1,13 +1,35 @@
 #include "inspector/kivCloudModeController.h"
 
+#include <algorithm>
+
+#include "core/kivDiagramm.h"
 #include "inspector/kivCardDelegate.h"
 #include "objects/kivFolder.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/foundation/text/Localization.h"
+#include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/NavigationController.h"
 
 using platform::ui::IndexPath;
 using platform::ui::TableView;
 using platform::ui::TableViewCell;
+
+namespace cloudmodepicker {
+
+constexpr const char* kCatalogTitle = "Share as catalog";
+constexpr const char* kCatalogKeepsObjects =
+    "A catalog shares only the folders inside \"%@\": its other objects stay on this installation. To share them "
+    "too, choose \"Share by versions\".";
+
+// Whether the folder's diagram holds an object a catalog does not share.
+bool holdsOtherObjects(const std::shared_ptr<kivFolder>& f) {
+    auto d = f->drillDown();
+    if (!d) return false;
+    const auto& objects = d->kivObjects();
+    return std::any_of(objects.begin(), objects.end(), [](const auto& o) { return o->kivType() != ObjectTypeFolder; });
+}
+
+}  // namespace cloudmodepicker
 
 kivCloudModeController::kivCloudModeController(std::weak_ptr<kivCardDelegate> host)
     : TableViewController(platform::ui::TableViewStyle::Grouped), kivDelegate_(std::move(host)) {
@@ -35,8 +57,19 @@ std::shared_ptr<TableViewCell> kivCloudModeController::cellForRow(TableView& tab
 }
 
 void kivCloudModeController::didSelectRow(TableView& tableView, const IndexPath& indexPath) {
-    if (auto f = folder()) f->setSyncMode(static_cast<int32_t>(indexPath.row));
+    auto f = folder();
+    const int32_t before = f ? f->syncMode() : SyncModeNone;
+    if (f) f->setSyncMode(static_cast<int32_t>(indexPath.row));
     tableView.deselectRow(indexPath, true);
     if (auto host = kivDelegate()) host->objectChanged();
     if (auto* nav = navigationController()) nav->popViewController(true);
+    // Said once, as the folder becomes a catalog: what it will not share.
+    if (f && before != SyncModeCatalog && f->syncMode() == SyncModeCatalog && cloudmodepicker::holdsOtherObjects(f)) {
+        namespace cm = cloudmodepicker;
+        auto alert = platform::ui::AlertController::create(
+            platform::localized(cm::kCatalogTitle),
+            platform::format(platform::localized(cm::kCatalogKeepsObjects), f->name().value_or("")));
+        alert->addAction({platform::localized("Ok"), platform::ui::AlertActionStyle::Cancel, nullptr});
+        alert->show(true);
+    }
 }

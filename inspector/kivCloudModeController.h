@@ -3,9 +3,10 @@
 // its name and explanation, the folder's current mode checked. A pick hands the row number to
 // the folder's setSyncMode unchanged - the folder applies its own rules (system folders keep
 // fixed modes) and starts or stops the cloud sharing - then the host hears objectChanged and
-// the page pops itself. The picker marks nothing itself. Keeps the host without owning it and
-// reads the folder through it on every call; a host object that is not a folder shows no
-// checkmark and a pick changes nothing.
+// the page pops itself. A folder that becomes a catalog while its diagram holds objects other
+// than folders is told once that a catalog leaves those here. The picker marks nothing itself.
+// Keeps the host without owning it and reads the folder through it on every call; a host
+// object that is not a folder shows no checkmark and a pick changes nothing.
 #include <memory>
 
 #include "platform/ui/tables/TableViewController.h"

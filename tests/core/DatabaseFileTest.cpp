@@ -36,9 +36,10 @@ TEST(DatabaseFile, MissingFileIsCreatedWithTheCurrentSchema) {
     std::vector<std::string> tables;
     platform::Statement st = db.prepare("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid");
     while (st.step().isRow()) tables.push_back(*st.columnText(0));
-    EXPECT_EQ(tables, (std::vector<std::string>{"kiv_settings", "kiv_object", "kiv_link", "kiv_timing",
-                                                "kiv_work_resource", "kiv_object_link", "kiv_material_resource",
-                                                "kiv_location"}));
+    // SQLite keeps the highest object identifier given in sqlite_sequence.
+    EXPECT_EQ(tables, (std::vector<std::string>{"kiv_settings", "kiv_object", "sqlite_sequence", "kiv_link",
+                                                "kiv_timing", "kiv_work_resource", "kiv_object_link",
+                                                "kiv_material_resource", "kiv_location"}));
 
     std::vector<std::string> objectColumns = {
         "object_id", "object_guid", "ref_object_guid", "kiv_type", "diagramm_id", "drilldown_id", "object_flags",
@@ -285,6 +286,11 @@ TEST_P(UpgradeChain, BringsAnOlderFileToTheCurrentSchema) {
     EXPECT_EQ(scalar(db, "SELECT count(*) FROM kiv_object"), 4);
     EXPECT_EQ(text(db, "SELECT name FROM kiv_object WHERE object_id=4"), "Work");
     EXPECT_EQ(scalar(db, "SELECT to_id FROM kiv_link WHERE link_id=1"), 2);
+    // The object table now keeps the identifiers it gave, with its indexes.
+    EXPECT_NE(text(db, "SELECT sql FROM sqlite_master WHERE name='kiv_object'").value_or("").find("autoincrement"),
+              std::string::npos);
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM sqlite_master WHERE type='index' AND tbl_name='kiv_object'"), 8);
+    EXPECT_EQ(d->highestIdentity(), 4);
 
     EXPECT_TRUE(d->isNeedGuideReload());
     EXPECT_EQ(d->isNeedRootPlanningRun(), version == 0);
@@ -392,6 +398,59 @@ TEST_P(UpgradeChain, LostSettingsRowRunsOnlyTheStepsPastTheSchemaPresent) {
     EXPECT_EQ(scalar(db, "SELECT data_version FROM kiv_settings"), 18);
     EXPECT_TRUE(*scalar(db, "SELECT settings_flags FROM kiv_settings") & 0x80);
     EXPECT_EQ(scalar(db, "SELECT count(*) FROM kiv_object"), 4);
+}
+
+// A store made before the object table kept the identifiers it gave: its first open rebuilds the table (every row and identifier kept) and from then on
+// an identifier deleted is never given again, at a later open neither. A rebuild that fails
+// leaves the table as it was, and the next open tries again.
+TEST(UpgradeChainRepeated, AnIdentityOnceGivenIsNeverGivenAgain) {
+    writeFixture(17);
+    {
+        platform::Database db;
+        ASSERT_TRUE(db.open(AppDelegate_Base::applicationDatabase()).ok());
+        // In the way of the rebuild: the chain brings the store to the current version, of the
+        // earlier form.
+        exec(db, "create table kiv_object_before_identities (x integer);");
+    }
+    auto plain = [] {
+        platform::Database db;
+        EXPECT_TRUE(db.open(AppDelegate_Base::applicationDatabase()).ok());
+        return text(db, "SELECT sql FROM sqlite_master WHERE name='kiv_object'").value_or("");
+    };
+    {
+        auto d = launch();
+        EXPECT_TRUE(d->reportedErrors().empty());
+        EXPECT_EQ(scalar(d->database(), "SELECT count(*) FROM kiv_object"), 4);
+        EXPECT_EQ(d->highestIdentity(), 4);
+    }
+    EXPECT_EQ(plain().find("autoincrement"), std::string::npos) << "the table as it was";
+    {
+        platform::Database db;
+        ASSERT_TRUE(db.open(AppDelegate_Base::applicationDatabase()).ok());
+        exec(db, "drop table kiv_object_before_identities;");
+    }
+    platform::resetProcessState();
+    {
+        auto d = launch();
+        auto& db = d->database();
+        EXPECT_TRUE(d->reportedErrors().empty());
+        EXPECT_EQ(scalar(db, "SELECT count(*) FROM kiv_object WHERE object_id BETWEEN 1 AND 4"), 4);
+        EXPECT_EQ(text(db, "SELECT name FROM kiv_object WHERE object_id=4"), "Work");
+        exec(db, "delete from kiv_object where object_id=4;");
+        exec(db, "insert into kiv_object (kiv_type,diagramm_id,name) values (100,1,'Next');");
+        EXPECT_EQ(scalar(db, "SELECT object_id FROM kiv_object WHERE name='Next'"), 5);
+        exec(db, "delete from kiv_object where object_id=5;");
+        EXPECT_EQ(d->highestIdentity(), 5);
+    }
+    EXPECT_NE(plain().find("autoincrement"), std::string::npos);
+    platform::resetProcessState();
+    auto d = launch();
+    EXPECT_EQ(d->highestIdentity(), 5);
+    // Raised by what the store published elsewhere, never lowered.
+    d->keepIdentitiesAbove(9);
+    d->keepIdentitiesAbove(7);
+    exec(d->database(), "insert into kiv_object (kiv_type,diagramm_id,name) values (100,1,'Later');");
+    EXPECT_EQ(scalar(d->database(), "SELECT object_id FROM kiv_object WHERE name='Later'"), 10);
 }
 
 TEST(UpgradeChainRepeated, LostSettingsRowOfACurrentFileIsMadeAnewAlone) {

@@ -158,3 +158,53 @@ TEST_F(CloudTwoSidesTest, ADocumentOfAnotherFolderIsNotMergedIntoThisOne) {
 }
 
 }  // namespace cloudtwosidestest
+
+namespace cloudtwosidestest {
+
+// The newest object of a shared folder deleted, then another made, in the same run and after a
+// restart: no GUID the side published is given to another record, and the delete is no
+// restore (the store keeps its base).
+TEST_F(CloudTwoSidesTest, ADeletedNewestObjectsGUIDIsNeverGivenAgain) {
+    start();
+    if (HasFatalFailure()) return;
+    become(A);
+    const OptString base = delegate->baseGUID();
+    edit("Newest", 10);
+    save();
+    auto newest = folder()->drillDown()->kivObjects().back();
+    const std::string published = newest->kivGUID().value_or("");
+    ASSERT_FALSE(published.empty());
+    std::set<std::string> given;
+    for (const auto& o : folder()->drillDown()->kivObjects()) given.insert(o->kivGUID().value_or(""));
+    folder()->drillDown()->deleteObject(newest);
+    folder()->drillDown()->objectChanged();
+    save();
+    auto made = [&](const std::string& name, double at) {
+        edit(name, at);
+        save();
+        return folder()->drillDown()->kivObjects().back()->kivGUID().value_or("");
+    };
+    const std::string sameRun = made("New", 20);
+    EXPECT_FALSE(given.count(sameRun)) << sameRun << " was given before";
+    given.insert(sameRun);
+    // The newest deleted once more, then a restart.
+    const auto again = folder()->drillDown()->kivObjects().back();
+    folder()->drillDown()->deleteObject(again);
+    folder()->drillDown()->objectChanged();
+    save();
+    become(A);
+    EXPECT_FALSE(logged("it takes a new base")) << "a delete is no restore";
+    EXPECT_EQ(delegate->baseGUID(), base);
+    const std::string afterRestart = made("After", 30);
+    EXPECT_FALSE(given.count(afterRestart)) << afterRestart << " was given before";
+    // The other side holds each record once, under its own GUID.
+    copier_->copyAll(A, B);
+    become(B);
+    std::set<std::string> guids;
+    for (const auto& o : folder()->drillDown()->kivObjects()) guids.insert(o->kivGUID().value_or(""));
+    EXPECT_EQ(guids.size(), 2u);
+    EXPECT_TRUE(guids.count(afterRestart));
+    EXPECT_FALSE(guids.count(published) || guids.count(sameRun));
+}
+
+}  // namespace cloudtwosidestest

@@ -325,8 +325,9 @@ protected:
         }
     }
 
-    // A shares a folder with one task; the other sides gather it; all have quit.
-    void start() {
+    // A shares a folder with one task (by versions, or as a catalog: the others then hold the
+    // folder without the task); the other sides gather it; all have quit.
+    void start(int32_t mode = SyncModeVersion) {
         std::vector<fs::path> folders;
         for (int side = 0; side < sides_; ++side) folders.push_back(cloudRoot(side) / "Documents");
         copier_ = std::make_unique<CloudCopier>(folders);
@@ -339,15 +340,16 @@ protected:
         inside->setName("Team");
         addObject(inside, ObjectTypeDataProcess, "Task 1", {100, 100, 150, 120});
         inside->objectChanged();
-        f->setSyncMode(2);
+        f->setSyncMode(mode);
         save();
         folderGUID_ = *f->kivGUID();
         document_ = *inside->kivGUID() + ".fpvn";
+        const auto arrived = mode == SyncModeVersion ? std::vector<std::string>{"Task 1"} : std::vector<std::string>{};
         for (int side = B; side < sides_; ++side) {
             if (!shared_) copier_->copyAll(A, side);
             become(side);
             ASSERT_TRUE(folder() && folder()->drillDown());
-            ASSERT_EQ(sortedNames(folder()->drillDown()), std::vector<std::string>{"Task 1"});
+            ASSERT_EQ(sortedNames(folder()->drillDown()), arrived);
         }
     }
 

@@ -35,6 +35,49 @@ TEST(AtomicFileTest, WritesNewFileAndReplacesOldOneKeepingItsMode) {
     EXPECT_EQ(namesIn(plenvio_test::home()), std::vector<std::string>{"a.txt"});  // no temporary left
 }
 
+// What stood at the path gives its mode only when it was a regular file: a link (to a device
+// anyone may write, or to another file) is replaced by a file of the usual mode, and what it
+// named stays as it was.
+TEST(AtomicFileTest, ALinkAtThePathGivesTheNewFileNoMode) {
+    const fs::path home = plenvio_test::home();
+    const fs::path linked = home / "linked.txt";
+    ASSERT_TRUE(AtomicFile::write(linked.string(), std::string_view("kept")));
+    ::chmod(linked.c_str(), 0600);
+    struct Case {
+        const char* what;
+        const char* target;  // what a link at the path names; nullptr: a regular file of mode 0600
+        mode_t mode;
+    } cases[] = {
+        {"a regular file", nullptr, 0600},
+        {"a link to a device", "/dev/zero", 0644},
+        {"a link to a private file", "linked.txt", 0644},
+        {"a dangling link", "nowhere", 0644},
+    };
+    const mode_t mask = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = home / "note";
+        fs::remove(path);
+        if (c.target) {
+            fs::create_symlink(c.target, path);
+        } else {
+            ASSERT_TRUE(AtomicFile::write(path.string(), std::string_view("old")));
+            ::chmod(path.c_str(), 0600);
+        }
+        ASSERT_TRUE(AtomicFile::write(path.string(), std::string_view("42\n")));
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(plenvio_test::readText(path.string()), "42\n");
+    }
+    ::umask(mask);
+    EXPECT_EQ(plenvio_test::readText(linked.string()), "kept");
+    struct stat st {};
+    ASSERT_EQ(::stat(linked.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 TEST(AtomicFileTest, FailureAtAnyStageBeforeTheRenameLeavesTheOldFileWhole) {
     using Stage = AtomicFile::Stage;
     const std::string path = (plenvio_test::home() / "doc.plist").string();

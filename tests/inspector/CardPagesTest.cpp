@@ -13,6 +13,7 @@
 #include "inspector/kivGeneralPageDelegate.h"
 #include "inspector/kivInspectorController.h"
 #include "objects/kivFolder.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/testing/UiDriver.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/inspector/InspectorTestSupport.h"
@@ -307,7 +308,8 @@ TEST_F(SharingModeCard, RowsShowTheModesAndTheCurrentOne) {
     openModes(folderWith(std::nullopt, 2));
     EXPECT_EQ(card->topViewController()->title(), "Sharing mode");
     EXPECT_EQ(column(false), (std::vector<std::string>{"Sharing disabled", "Share as catalog", "Share by versions"}));
-    EXPECT_EQ(column(true)[1], "The folder's contents are shared through the cloud as one catalog.");
+    EXPECT_EQ(column(true)[1],
+              "Only the folders inside are shared, each by its own mode; the other objects stay on each installation.");
     EXPECT_EQ(checked(), 2);
     EXPECT_EQ(driver::rowModel(*driver::frontTable(), {0, 0})->height, kivCloudModeController::kRowHeight);
 }
@@ -340,6 +342,76 @@ TEST_F(SharingModeCard, APickGoesThroughTheFoldersRules) {
         EXPECT_EQ(card->topViewController().get(), inspector);  // the picker closed
         d->hierarchySave();
         EXPECT_EQ(stored(f, "alt_count"), c.after);
+        screen->close();
+    }
+}
+
+// Each explanation shows whole in its row, on the tablet and on the phone.
+TEST_F(SharingModeCard, EachExplanationFitsItsRow) {
+    auto f = folderWith(std::nullopt, 1);
+    for (Idiom idiom : {Idiom::Tablet, Idiom::Phone}) {
+        SCOPED_TRACE(idiom == Idiom::Phone ? "phone" : "tablet");
+        openModes(f, idiom);
+        auto* table = driver::frontTable();
+        ASSERT_TRUE(table);
+        for (long row = 0; row < kivCloudModeController::kModeCount; ++row) {
+            auto cell = table->cellForRow({0, row});
+            ASSERT_TRUE(cell && cell->detailTextLabel());
+            const auto* detail = cell->detailTextLabel();
+            SCOPED_TRACE(detail->text());
+            const auto frame = detail->frame();
+            const auto needed = platform::gfx::measureText(detail->text(), detail->font(), {frame.width, 0});
+            EXPECT_LE(needed.height, frame.height + 0.5) << "every line shows";
+            EXPECT_LE(frame.y + frame.height, kivCloudModeController::kRowHeight) << "within the row";
+            EXPECT_LE(cell->textLabel().frame().y + cell->textLabel().frame().height, frame.y + 0.5) << "below the name";
+        }
+        screen->close();
+    }
+}
+
+// Choosing "Share as catalog" tells once, in plain words, that the objects of the folder's
+// diagram other than folders stay here and how to share them; nothing is said where nothing
+// stays, or where the folder does not become a catalog.
+TEST_F(SharingModeCard, ACatalogOfAFolderWithObjectsSaysOnceWhatStaysHere) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> guid;
+        int32_t before;
+        long row;
+        bool objects;  // the folder's diagram holds a task beside a folder
+        bool told;
+    } cases[] = {
+        {"a folder with a task", std::nullopt, 0, 1, true, true},
+        {"from versions", std::nullopt, 2, 1, true, true},
+        {"a folder holding folders only", std::nullopt, 0, 1, false, false},
+        {"a catalog already", std::nullopt, 1, 1, true, false},
+        {"by versions", std::nullopt, 0, 2, true, false},
+        {"the import folder takes catalog", std::string(SystemGUIDDownloads), 0, 2, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = folderWith(c.guid, c.before);
+        f->setName("Plans");
+        auto inside = f->drillDown();
+        ASSERT_TRUE(inside);
+        for (int32_t type : c.objects ? std::vector<int32_t>{ObjectTypeFolder, ObjectTypeCommonProcess}
+                                      : std::vector<int32_t>{ObjectTypeFolder}) {
+            auto o = kivObject::kivObjectByType(type);
+            o->initWithName("Inside", platform::Rect{100, 100, 150, 100});
+            o->setKivType(type);
+            inside->addObject(o);
+        }
+        openModes(f);
+        ASSERT_TRUE(driver::tapRow(*driver::frontTable(), {0, c.row}));
+        driver::settle();
+        auto alert = driver::frontAlert();
+        EXPECT_EQ(alert != nullptr, c.told);
+        if (alert) {
+            EXPECT_EQ(alert->message(), "A catalog shares only the folders inside \"Plans\": its other objects stay on "
+                                        "this installation. To share them too, choose \"Share by versions\".");
+            ASSERT_TRUE(driver::tapAlertButton("Ok"));
+            EXPECT_FALSE(driver::frontAlert()) << "said once";
+        }
         screen->close();
     }
 }

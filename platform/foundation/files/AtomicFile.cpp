@@ -119,10 +119,12 @@ FileStatus writeBytes(const std::string& target, const std::uint8_t* data, std::
     if (tmp.fd < 0) return systemFailure("Cannot create a temporary file for", target, errno);
     tmp.path = pattern;
 
-    // mkostemp makes the file private; give it the old file's mode, or the usual one.
+    // mkostemp makes the file private; give it the mode of the regular file it replaces, or the
+    // usual one. A link is not followed: the file takes the link's place, and what the link
+    // named (a device open to everyone) has no say in who may write it.
     struct stat old {};
     mode_t mode;
-    if (::stat(target.c_str(), &old) == 0) {
+    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         mode = old.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);

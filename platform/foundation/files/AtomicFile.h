@@ -2,7 +2,9 @@
 // Writes a file so that a reader sees either the old contents whole or the new contents
 // whole: the bytes go to a temporary file in the same folder, are flushed to disk, and the
 // temporary file is renamed over the target. If anything fails before the rename, the
-// temporary file is removed and the old file is untouched.
+// temporary file is removed and the old file is untouched. The new file has the mode of the
+// regular file it replaces, else the usual one (0666 less the umask); a link at the path is
+// replaced, never followed.
 #include <sys/stat.h>
 
 #include <cstdint>
