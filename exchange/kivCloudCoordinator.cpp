@@ -679,15 +679,18 @@ void kivCloudCoordinator::initalGatherComplete() {
     // The documents are read on the worker thread, in order, each merge handed to the main
     // loop: what changed here while the cloud was off is queued, and the uploads run, after
     // those merges.
+    // The sync reads and marks the model, so it waits while a job holds it.
     enqueueWork([this, alive = std::weak_ptr<int>(alive_), present] {
-        platform::dispatchMain([this, alive, present] {
-            if (!alive.lock()) return;
-            // A folder whose document another side took out stops sharing before anything of
-            // it goes up again.
-            followGoneDocuments(present);
-            queueChangedDocuments();
-            syncDiagrams();
-        });
+        platform::dispatchMain(
+            [this, alive, present] {
+                if (!alive.lock()) return;
+                // A folder whose document another side took out stops sharing before anything
+                // of it goes up again.
+                followGoneDocuments(present);
+                queueChangedDocuments();
+                syncDiagrams();
+            },
+            true);
     });
 }
 
