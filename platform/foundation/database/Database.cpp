@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "platform/foundation/database/DatabaseConnection.h"
+#include "platform/foundation/runtime/IdleWork.h"
+#include "platform/foundation/runtime/RunLoop.h"
 
 namespace platform {
 namespace {
@@ -39,6 +41,39 @@ void stopMemoryCount() {
         return true;
     }();
     (void)done;
+}
+
+// Copies the write-ahead log into the database file as far as no reader needs it. Every
+// checkpoint this layer starts goes through here.
+int checkpointLog(detail::Connection& c) {
+    c.checkpointAsked = false;
+    return sqlite3_wal_checkpoint_v2(c.handle, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+// After each commit, with the log's size in pages (SQLite's write-ahead log hook, in place of
+// its own, which checkpoints inside the commit that passed the size). A log past the size is
+// copied into the file once the main loop is idle: the commit (an autosave of every row) does
+// not wait for it. While syncs are deferred no checkpoint is asked for (syncLog's follows).
+// Closing the connection copies the whole log in any case, so the file alone holds everything.
+int onCommit(void* connection, sqlite3*, const char*, int pages) {
+    auto& c = *static_cast<detail::Connection*>(connection);
+    if (c.autoCheckpoint <= 0 || pages < c.autoCheckpoint || c.deferDepth > 0 || c.checkpointAsked) return SQLITE_OK;
+    c.checkpointAsked = true;
+    std::weak_ptr<detail::Connection> weak = c.weak_from_this();
+    dispatchMain([weak] {
+        doWhenIdle("database.checkpoint", [weak] {
+            DatabaseLock lock;
+            auto held = weak.lock();
+            if (!held || held->handle == nullptr || !held->checkpointAsked) return;
+            // Inside a transaction the commit that ends it asks again.
+            if (sqlite3_get_autocommit(held->handle) == 0) {
+                held->checkpointAsked = false;
+                return;
+            }
+            if (const int rc = checkpointLog(*held); rc != SQLITE_OK && rc != SQLITE_BUSY) held->fail(rc);
+        });
+    });
+    return SQLITE_OK;
 }
 
 }  // namespace
@@ -99,6 +134,7 @@ SqlResult Database::open(const std::string& path, OpenMode mode) {
     if (level.step().isRow()) connection_->syncLevel = static_cast<int>(level.columnInt64(0));
     Statement pages = prepare("PRAGMA wal_autocheckpoint");
     if (pages.step().isRow()) connection_->autoCheckpoint = static_cast<int>(pages.columnInt64(0));
+    if (mode == OpenMode::ReadWriteCreate) sqlite3_wal_hook(handle, onCommit, connection_.get());
     return SqlResult::success();
 }
 
@@ -194,7 +230,6 @@ SqlResult Database::deferSyncs(bool deferred) {
     if (deferred) {
         if (c.deferDepth++ > 0) return SqlResult::success();
         c.changesWhenDeferred = sqlite3_total_changes64(c.handle);
-        sqlite3_wal_autocheckpoint(c.handle, 0);
         // Nothing to defer: already NORMAL or OFF, or inside a transaction, whose commit
         // keeps the level it was opened with.
         if (c.syncLevel <= 1 || sqlite3_get_autocommit(c.handle) == 0) return SqlResult::success();
@@ -202,7 +237,6 @@ SqlResult Database::deferSyncs(bool deferred) {
     }
     if (c.deferDepth == 0 || --c.deferDepth > 0) return SqlResult::success();
     if (sqlite3_total_changes64(c.handle) != c.changesWhenDeferred) c.syncOwed = true;
-    sqlite3_wal_autocheckpoint(c.handle, c.autoCheckpoint);
     if (c.syncLevel <= 1 || sqlite3_get_autocommit(c.handle) == 0) return SqlResult::success();
     return exec("PRAGMA synchronous=" + std::to_string(c.syncLevel));
 }
@@ -226,7 +260,7 @@ SqlResult Database::syncLog() {
     // The checkpoints the deferred commits did not start: the log is copied into the file
     // as far as no reader needs it (a checkpoint syncs the log first, so no log is open
     // above leaves nothing to sync either).
-    rc = sqlite3_wal_checkpoint_v2(c.handle, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    rc = checkpointLog(c);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) return c.fail(rc);
     return SqlResult::success();
 }

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -14,7 +15,7 @@
 
 namespace platform::detail {
 
-struct Connection {
+struct Connection : std::enable_shared_from_this<Connection> {
     sqlite3* handle = nullptr;  // null once closed (or when the open failed)
     int lastErrorCode = SQLITE_OK;
     std::string lastError;
@@ -24,8 +25,10 @@ struct Connection {
     // deferred syncs may not be on the disk yet.
     int syncLevel = 2;
     bool syncOwed = false;
-    // The log's size in pages that starts a checkpoint after a commit (0: none).
+    // The log's size in pages past which a commit asks for a checkpoint (0: none), and whether
+    // one is asked for and not done yet (Database.cpp, onCommit).
     int autoCheckpoint = 1000;
+    bool checkpointAsked = false;
     // Changes counted when syncs were deferred, and the depth of deferSyncs(true).
     sqlite3_int64 changesWhenDeferred = 0;
     int deferDepth = 0;
