@@ -77,8 +77,9 @@ void PdfContext::endPage() {
     if (!inPage_) return;
     restoreToDepth(0);
     {
-        // Cairo writes the page's content here (PdfCompression.h).
+        // Cairo writes the page's content here (PdfCompression.h, PdfNumbers.h).
         FastPdfDeflate fast;
+        PdfNumberScope numbers;
         cairo_show_page(cairo());
     }
     inPage_ = false;
@@ -91,6 +92,7 @@ const std::vector<std::uint8_t>& PdfContext::finish() {
         cairo_restore(cairo());
         {
             FastPdfDeflate fast;
+            PdfNumberScope numbers;
             cairo_surface_finish(surface_);
         }
         finished_ = true;
