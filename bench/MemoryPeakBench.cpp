@@ -28,11 +28,6 @@
 // under 160 MB), "text_mb" the document's size.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +41,7 @@
 #include "bench/MemoryPeakProbe.h"
 #include "bench/NumberedGrid.h"
 #include "bench/ResidentMemory.h"
+#include "bench/SelfChild.h"
 #include "core/kivDiagramm.h"
 #include "exchange/DiagramFile.h"
 #include "exchange/DocumentLimits.h"
@@ -56,8 +52,6 @@
 #include "platform/foundation/time/Clock.h"
 #include "tests/common/LargeDocuments.h"
 #include "tests/common/SharedRecordFiles.h"
-
-extern char** environ;
 
 namespace {
 
@@ -107,41 +101,13 @@ struct Measured {
 Measured runChild(const std::string& probe, bool keep, const std::filesystem::path& home, uint64_t diagramID,
                   const std::string& file = {}) {
     Measured m;
-    int out[2];
-    if (pipe(out) != 0) return m;
-    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry(*e);
-        if (entry.rfind("PLENVIO_HOME=", 0) != 0 && entry.rfind(kProbeVariable, 0) != 0)
-            env.push_back(entry);
-    }
-    env.push_back("PLENVIO_HOME=" + home.string());
-    env.push_back(std::string(kProbeVariable) + "=" + probe);
-    env.push_back(std::string(kDiagramVariable) + "=" + std::to_string(diagramID));
-    if (keep) env.push_back(std::string(kKeepVariable) + "=1");
-    if (!file.empty()) env.push_back(std::string(kFileVariable) + "=" + file);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string arg0 = exe;
-    char* argv[] = {arg0.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    char chunk[256];
-    for (ssize_t got; spawned == 0 && (got = read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(got));
-    close(out[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return m;
-    m.ok = std::sscanf(text.c_str(), "%lf %lf %lf %llu", &m.before, &m.peak, &m.after, &m.made) >= 3;
+    std::vector<std::pair<std::string, std::string>> variables = {{kProbeVariable, probe},
+                                                                  {kDiagramVariable, std::to_string(diagramID)}};
+    if (keep) variables.emplace_back(kKeepVariable, "1");
+    if (!file.empty()) variables.emplace_back(kFileVariable, file);
+    const auto text = bench::runSelf(variables, home);
+    if (!text) return m;
+    m.ok = std::sscanf(text->c_str(), "%lf %lf %lf %llu", &m.before, &m.peak, &m.after, &m.made) >= 3;
     return m;
 }
 

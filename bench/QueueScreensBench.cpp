@@ -10,6 +10,7 @@
 
 #include "bench/BenchStore.h"
 #include "bench/CpuTime.h"
+#include "bench/RunningTask.h"
 #include "core/kivDiagramm.h"
 #include "execution/kivTaskQueueManager.h"
 #include "execution/kivTiming.h"
@@ -38,15 +39,7 @@ QueuedTasks makeTasks(int count) {
     q.diagram->save();
     auto& manager = kivTaskQueueManager::queueManager();
     for (int i = 0; i < count; ++i) {
-        auto o = makeRecord<kivProcess>("Task " + std::to_string(i),
-                                        platform::Rect{22 + (i % 100) * 200.0, 62 + (i / 100) * 200.0, 150, 100});
-        q.diagram->addObject(o, true);
-        auto t = kivTiming::newTimingFor(o);
-        t->setMode(kivTiming::kReal);
-        t->setStartDirect(kMonday - 60.0 * (i % 600));
-        o->addTiming(t);
-        o->setRealTiming(t);
-        o->setQueuePriority(1000 * (i % 4) + 1 + i / 4);
+        auto o = bench::addRunningTask(*q.diagram, i, kMonday);
         manager.addObject(o, false);
         q.tasks.push_back(o);
     }

@@ -200,6 +200,9 @@ public:
     uint64_t linkEndsRevision() const { return linkEndsRevision_; }
     // Whether every link leaving or entering `obj` is in `links`.
     bool linksAllIn(const kivObject* obj, const LinkSet& links) const;
+    // Whether the distinct links of `distinct` hold every link of the diagram: then every link
+    // at any object is among them. One look-up per link, against one per link end.
+    bool holdsEveryLink(const LinkList& distinct) const;
     // Told by a member link whose `from` or `to` changed, so the link index follows.
     void linkEndsChanged(kivLink& link);
     // Told by a member whose id or GUID changed: the look-ups are built again when next asked.

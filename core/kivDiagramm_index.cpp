@@ -522,6 +522,18 @@ bool kivDiagramm::linksAllIn(const kivObject* obj, const LinkSet& links) const {
     return std::all_of(ends->out.begin(), ends->out.end(), in) && std::all_of(ends->in.begin(), ends->in.end(), in);
 }
 
+bool kivDiagramm::holdsEveryLink(const LinkList& distinct) const {
+    if (distinct.size() != linkEntries_.size()) return false;
+    // Distinct links, as many as the diagram files: all of them when each is one of its own.
+    // The table is larger than the cache at 100,000 objects: each look-up starts some ahead.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        if (i + kAhead < distinct.size()) linkEntries_.prefetch(distinct[i + kAhead].get());
+        if (linkEntries_.count(distinct[i].get()) == 0) return false;
+    }
+    return true;
+}
+
 const kivDiagramm::LinkList& kivDiagramm::linksFrom(const kivObject* obj) const {
     const LinkEndLists::Ends* ends = ends_.find(obj);
     return ends ? ends->out : kNoLinks;

@@ -328,8 +328,12 @@ void kivObjectSet::moveBy(double dx, double dy, MoveWitness* witness) {
         l->translate(dx, dy);
     }
     if (d && (staysOf_ != d.get() || staysRevision_ != d->linkEndsRevision() || stayKeys_.size() != kivObjects_.size())) {
+        // Holding every link of the diagram (all selected), every member's links stay in.
+        const bool all = d->holdsEveryLink(kivLinks_);
         stayKeys_.assign(kivObjects_.size(), nullptr);
-        stays_.assign(kivObjects_.size(), 0);
+        stays_.assign(kivObjects_.size(), all ? 1 : 0);
+        if (all)
+            for (size_t i = 0; i < kivObjects_.size(); ++i) stayKeys_[i] = kivObjects_[i].get();
         staysOf_ = d.get();
         staysRevision_ = d->linkEndsRevision();
     }

@@ -6,6 +6,8 @@
 #include "core/kivDiagramm.h"
 #include "core/screens/AppServices.h"
 #include "exchange/kivCloudCoordinator.h"
+#include "execution/screens/kivQueuesController.h"
+#include "platform/foundation/runtime/IdleWork.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/PopoverController.h"
@@ -40,6 +42,9 @@ void kivRootViewController::setUpWithDiagramm(const std::shared_ptr<kivDiagramm>
     center.addObserver(
         ObjectDidChangedNotification, nullptr,
         [this](const platform::Notification& n) { objectCangedNotification(n.sender); }, this);
+    // The task queues open over this screen: their first opening costs what later ones do.
+    platform::doWhenIdle("queues.panel",
+                             [] { kivQueuesController::prepareFirstOpening(platform::ui::Device::screenSize()); });
 }
 
 void kivRootViewController::loadView() {

@@ -23,6 +23,7 @@
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/Timer.h"
 #include "platform/foundation/runtime/UndoManager.h"
+#include "platform/foundation/runtime/IdleWork.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/graphics/Context.h"
 #include "platform/ui/app/Device.h"
@@ -62,6 +63,8 @@ kivDiagView::~kivDiagView() {
 void kivDiagView::build(const std::shared_ptr<kivDiagramm>& diagramm, kivDiagViewDelegate* delegate) {
     diagramm_ = diagramm;
     diagramm_->prepareEditIndexes();
+    prepareMoveRecord();
+    prepareDateTexts();
     delegate_ = delegate;
     undoManager_->setLevelsOfUndo(kUndoLevels);
     // Only this canvas's own steps; the observers live as long as the canvas.
@@ -113,6 +116,14 @@ void kivDiagView::build(const std::shared_ptr<kivDiagramm>& diagramm, kivDiagVie
     setupTOCButtons();
 }
 
+void kivDiagView::prepareDateTexts() {
+    platform::doWhenIdle("canvas.dateTexts", [] {
+        const double now = platform::Clock::now();
+        kivObject::dateString(now, false);
+        kivObject::dateString(now, true);
+    });
+}
+
 std::vector<kivDiagObjectLayer*> kivDiagView::objectViews() const {
     std::vector<kivDiagObjectLayer*> out;
     for (const auto& l : {objectLayer_, objectSubLayer_, objectSub2Layer_, objectOverLayer_}) {
@@ -137,6 +148,7 @@ void kivDiagView::resetDiagramm(const std::shared_ptr<kivDiagramm>& diagramm) {
 
     diagramm_ = diagramm;
     diagramm_->prepareEditIndexes();
+    prepareMoveRecord();
     editMode_ = EditModeView;
     editedObject_.reset();
     editedLink_.reset();

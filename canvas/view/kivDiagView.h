@@ -209,6 +209,13 @@ public:
     void undoRestorePlaces(const std::shared_ptr<const Places>& saved);
     // Where Places records take their memory from (made at the first).
     const std::shared_ptr<platform::KeptBlocks>& placesMemory();
+    // Asks for a record of a move of every member and link of the diagram, filled and dropped
+    // once the main loop is idle: its memory then waits in placesMemory() for the first drag of
+    // all, which finds its pages in place (a large diagram's record is tens of megabytes).
+    void prepareMoveRecord();
+    // Asks for the formatters of the dates objects show to be made once the main loop is idle:
+    // the first frame that shows a date would make them (the locale's data read by ICU).
+    static void prepareDateTexts();
     // Keeps dragHome_ at the first move of a gesture; registers putting it back (a drill).
     void keepDragHome();
     void registerUndoDragHome();

@@ -40,6 +40,7 @@
 #include "core/kivLink.h"
 #include "core/kivObjectSet.h"
 #include "execution/kivTiming.h"
+#include "platform/foundation/runtime/IdleWork.h"
 #include "platform/foundation/runtime/Invariant.h"
 #include "platform/foundation/runtime/KeptBlocks.h"
 #include "platform/foundation/runtime/UndoManager.h"
@@ -224,6 +225,19 @@ std::shared_ptr<const kivDiagView::Places> placesNow(const kivDiagView::Places& 
 }
 
 }  // namespace
+
+void kivDiagView::prepareMoveRecord() {
+    std::weak_ptr<View> weak = weak_from_this();
+    platform::doWhenIdle("canvas.moveRecord", [weak] {
+        auto canvas = std::static_pointer_cast<kivDiagView>(weak.lock());
+        if (!canvas || !canvas->diagramm_) return;
+        const kivDiagramm& d = *canvas->diagramm_;
+        auto records = std::make_shared<const MovedRecords>(MovedRecords{d.kivObjects().toVector(), d.kivLinks().toVector()});
+        Places record(std::move(records), canvas->placesMemory());
+        for (const auto& obj : record.records->objects) record.keepRect(*obj);
+        for (const auto& link : record.records->links) record.keepPoints(*link);
+    });
+}
 
 void kivDiagView::undoRestorePlaces(const std::shared_ptr<const Places>& saved) {
     if (!saved) return;

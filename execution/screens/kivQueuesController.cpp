@@ -103,6 +103,23 @@ kivQueuesController::kivQueuesController(const std::shared_ptr<kivQueueControlle
 
 kivQueuesController::~kivQueuesController() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
 
+void kivQueuesController::prepareFirstOpening(platform::Size size) {
+    class NoDelegate : public kivQueueControllerDelegate {
+    public:
+        void dismissQueues() override {}
+        void showDiagrammFor(const std::shared_ptr<kivObject>&) override {}
+    };
+    const int selected = selectedQueue();
+    {
+        auto panel = initWithDelegate(std::make_shared<NoDelegate>());
+        auto v = panel->view();
+        v->setFrame({{0, 0}, size});
+        v->layoutIfNeeded();
+    }
+    // The user's first panel picks the queue to show from the queues as they are then.
+    setSelectedQueue(selected);
+}
+
 std::shared_ptr<kivQueuesController> kivQueuesController::initWithDelegate(
     const std::shared_ptr<kivQueueControllerDelegate>& delegate) {
     return std::make_shared<kivQueuesController>(delegate);

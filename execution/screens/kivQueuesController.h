@@ -51,6 +51,10 @@ public:
     ~kivQueuesController() override;
     static std::shared_ptr<kivQueuesController> initWithDelegate(
         const std::shared_ptr<kivQueueControllerDelegate>& delegate);
+    // A panel of `size` made and laid out once, with nothing shown and the selected queue left
+    // as it was: what a first opening would build (its artwork, the cells' fonts, the queues'
+    // lists) is then at hand.
+    static void prepareFirstOpening(platform::Size size);
 
     void loadView() override;
     void viewDidLayoutSubviews() override;

@@ -85,8 +85,9 @@ void PdfContext::endPage() {
     if (!inPage_) return;
     restoreToDepth(0);
     {
-        // Cairo writes the page's content here (PdfCompression.h).
+        // Cairo writes the page's content here (PdfCompression.h, PdfNumbers.h).
         FastPdfDeflate fast;
+        PdfNumberScope numbers;
         cairo_show_page(cairo());
     }
     inPage_ = false;
@@ -99,6 +100,7 @@ const std::vector<std::uint8_t>& PdfContext::finish() {
         cairo_restore(cairo());
         {
             FastPdfDeflate fast;
+            PdfNumberScope numbers;
             cairo_surface_finish(surface_);
         }
         finished_ = true;

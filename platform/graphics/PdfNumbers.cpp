@@ -1,6 +1,8 @@
 #include "platform/graphics/PdfNumbers.h"
 
+#include <dlfcn.h>
 #include <langinfo.h>
+#include <locale.h>
 
 #include <array>
 #include <bit>
@@ -102,6 +104,22 @@ bool pdfNumbersLinked() { return true; }
 
 namespace {
 
+// Whether numbers print in the C form now: what the printer writes is exactly glibc's then.
+bool cFormNow() { return std::fegetround() == FE_TONEAREST && std::strcmp(nl_langinfo(RADIXCHAR), ".") == 0; }
+
+// The C library's own localeconv, behind the one below.
+struct lconv* libraryLocaleconv() {
+    static const auto real = reinterpret_cast<struct lconv* (*)()>(dlsym(RTLD_NEXT, "localeconv"));
+    return real();
+}
+
+struct Scope {
+    int depth = 0;
+    bool cForm = false;
+    struct lconv conventions {};
+};
+thread_local Scope scope;
+
 // The precision of a format that is exactly "%f", "%.Nf" or "%.*f" (taken from the
 // arguments), else -2; -1 stands for "*".
 int fixedFormatPrecision(const char* format) {
@@ -117,7 +135,23 @@ int fixedFormatPrecision(const char* format) {
 
 }  // namespace
 
+PdfNumberScope::PdfNumberScope() {
+    if (scope.depth++ > 0) return;
+    scope.cForm = cFormNow();
+    scope.conventions = *libraryLocaleconv();
+}
+
+PdfNumberScope::~PdfNumberScope() { --scope.depth; }
+
 }  // namespace platform::gfx
+
+// The C library's localeconv, which fills its answer anew at every call: inside a
+// PdfNumberScope the copy taken when it began (the locale does not change while cairo writes).
+extern "C" struct lconv* localeconv() noexcept {
+    using platform::gfx::scope;
+    if (scope.depth > 0) return &scope.conventions;
+    return platform::gfx::libraryLocaleconv();
+}
 
 extern "C" int __vsnprintf_chk(char* __restrict s, size_t maxlen, int flag, size_t slen,
                                const char* __restrict format, va_list ap) noexcept;
@@ -130,8 +164,8 @@ extern "C" int __snprintf_chk(char* __restrict s, size_t maxlen, int flag, size_
     va_list ap;
     va_start(ap, format);
     int precision = platform::gfx::fixedFormatPrecision(format);
-    if (precision != -2 && slen >= maxlen && std::fegetround() == FE_TONEAREST &&
-        std::strcmp(nl_langinfo(RADIXCHAR), ".") == 0) {
+    using platform::gfx::scope;
+    if (precision != -2 && slen >= maxlen && (scope.depth > 0 ? scope.cForm : platform::gfx::cFormNow())) {
         va_list args;
         va_copy(args, ap);
         if (precision == -1) {

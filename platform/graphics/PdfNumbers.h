@@ -20,4 +20,16 @@ int formatFixed(double value, int precision, char* out);
 // Called by the PDF context so that every program writing PDF links the printer in.
 bool pdfNumbersLinked();
 
+// While one lives on a thread, the C form of numbers (rounding to nearest, '.' as the decimal
+// point) is checked once, when it begins, instead of at every number printed on that thread;
+// and localeconv() there answers a copy taken then, as cairo asks for it before every number.
+// Cairo writing a page changes neither the rounding mode nor the locale. Scopes nest.
+class PdfNumberScope {
+public:
+    PdfNumberScope();
+    ~PdfNumberScope();
+    PdfNumberScope(const PdfNumberScope&) = delete;
+    PdfNumberScope& operator=(const PdfNumberScope&) = delete;
+};
+
 }  // namespace platform::gfx

@@ -19,6 +19,7 @@
 #include "objects/kivProcess.h"
 #include "platform/foundation/archives/KeyedArchiver.h"
 #include "platform/foundation/files/Pasteboard.h"
+#include "platform/foundation/runtime/KeptBlocks.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/runtime/UndoManager.h"
 #include "platform/graphics/Font.h"
@@ -212,6 +213,37 @@ TEST_F(CanvasUndo, EveryEditUndoesAndRedoesToTheSameRows) {
         settle();
         EXPECT_EQ(rows(), before);
     }
+}
+
+// Left idle, a canvas keeps the memory of a move of every member and link: the first drag of
+// all takes it (nothing of it stays held), and its undo puts every rectangle back.
+TEST_F(CanvasUndo, AnIdleCanvasHoldsTheMemoryOfTheFirstMoveOfAll) {
+    // Enough members that the record's rectangles are a block the canvas keeps.
+    const std::size_t members = platform::KeptBlocks::kLargeBlock / sizeof(Rect) + 1;
+    auto big = kivDiagramm::diagrammWithName(std::string("Big"), Rect{0, 0, 200000, 2000});
+    std::vector<Rect> home;
+    for (std::size_t i = 0; i < members; ++i) {
+        auto o = undoProcess("P", {112 + 200.0 * static_cast<double>(i % 900), 112 + 200.0 * static_cast<double>(i / 900), 150, 100});
+        big->addObject(o);
+        home.push_back(o->rect());
+    }
+    canvas = kivDiagView::initWithDiagramm(big, &screen);
+    window->addSubview(canvas);
+    canvas->edit();
+    settle();
+    EXPECT_EQ(canvas->placesMemory()->keptBytes(), 0u);
+    platform::RunLoop::main().advance(5);
+    const std::size_t kept = canvas->placesMemory()->keptBytes();
+    EXPECT_GE(kept, members * sizeof(Rect));
+    canvas->selectAll();
+    settle();
+    canvas->startMoveSelection(20, 0);
+    settle();
+    EXPECT_LT(canvas->placesMemory()->keptBytes(), kept);
+    EXPECT_EQ(big->kivObjects().back()->rect().x, home.back().x + 20);
+    undo().undo();
+    settle();
+    for (std::size_t i = 0; i < members; ++i) ASSERT_EQ(big->kivObjects()[i]->rect(), home[i]) << i;
 }
 
 TEST_F(CanvasUndo, PasteUndoesAndRedoesToTheSameRows) {

@@ -207,6 +207,20 @@ TEST_F(SelectionSet, LaterMovesFollowTheObjectsAndLinksThatChanged) {
     EXPECT_EQ(bc->points()[bc->count() - 1].point, cEnd);
 }
 
+// A selection of every member whose links are as many as the diagram's but not all of them
+// (one left the diagram, another came): the link it lacks has its ends moved with the members.
+TEST_F(SelectionSet, EveryMemberWithoutEveryLinkMovesTheEndsOfTheOthers) {
+    auto set = kivObjectSet::setFor(d);
+    for (const auto& o : {a, b, c}) set->addObject(o);
+    d->deleteLink(bc);
+    auto ca = connect(d, c, a, {812, 150}, {262, 150});
+    ASSERT_EQ(set->kivLinks().size(), d->kivLinks().size());
+    set->moveBy(10, 0);
+    EXPECT_EQ(ca->points()[0].point, (platform::Point{822, 150}));
+    EXPECT_EQ(ca->points()[ca->count() - 1].point, (platform::Point{272, 150}));
+    EXPECT_EQ(ab->points()[0].point, (platform::Point{272, 162}));
+}
+
 TEST_F(SelectionSet, DrawsGroupAreasThenMembersThenLinks) {
     auto g = addGroup();
     auto set = kivObjectSet::setFor(d);

@@ -102,6 +102,9 @@ TEST(QueuePanelLayout, SwipesStepOneQueueAndStopAtTheEnds) {
 
 TEST_F(QueuePanelTest, FirstPanelSelectsTheFirstQueueWithTasks) {
     EXPECT_EQ(kivQueuesController::selectedQueue(), -1);
+    // A panel prepared while idle leaves the choice to the user's first one.
+    kivQueuesController::prepareFirstOpening({1024, 768});
+    EXPECT_EQ(kivQueuesController::selectedQueue(), -1);
     { kivQueuesController empty(nullptr); }
     EXPECT_EQ(kivQueuesController::selectedQueue(), 1);  // all empty: Active
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/foundation/database/Database.h"
+#include "platform/foundation/runtime/RunLoop.h"
+#include "platform/foundation/time/Clock.h"
 #include "tests/common/TestHome.h"
 #include "tests/foundation/DatabaseFixture.h"
 
@@ -224,4 +226,42 @@ TEST_F(DatabaseConnection, DeferredSyncsAreOwedUntilTheLogIsSynced) {
     Statement s = other.prepare("SELECT count(*) FROM t");
     ASSERT_TRUE(s.step().isRow());
     EXPECT_EQ(s.columnInt64(0), 2);
+}
+
+// A commit that leaves the write-ahead log past its size does not copy the log into the file
+// itself: that waits for the main loop's idle moment. Deferred syncs ask for none (their sync
+// copies it), and closing copies what is left, so the file alone then holds every row.
+TEST_F(DatabaseConnection, TheLogIsCopiedIntoTheFileWhenIdleNotInsideTheCommit) {
+    platform::Clock::set(1000);
+    auto& loop = platform::RunLoop::main();
+    run("CREATE TABLE t (b blob)");
+    loop.advance(1);
+    // Some 1,200 pages in one commit, past the log's 1,000.
+    const std::string fill =
+        "INSERT INTO t SELECT zeroblob(8000) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+        "WHERE i < 600) SELECT i FROM n)";
+    auto fileSize = [&] { return std::filesystem::file_size(path_); };
+    const auto empty = fileSize();
+    run(fill);
+    EXPECT_EQ(fileSize(), empty) << "the commit waited for the checkpoint";
+    loop.runUntilIdle();
+    EXPECT_EQ(fileSize(), empty);
+    loop.advance(1);
+    const auto copied = fileSize();
+    EXPECT_GT(copied, empty + 4'000'000);
+
+    ASSERT_TRUE(db_.deferSyncs(true));
+    run(fill);
+    ASSERT_TRUE(db_.deferSyncs(false));
+    loop.advance(1);
+    EXPECT_EQ(fileSize(), copied) << "a deferred commit asked for a checkpoint";
+    ASSERT_TRUE(db_.syncLog());
+    const auto synced = fileSize();
+    EXPECT_GT(synced, copied + 4'000'000);
+
+    run(fill);
+    ASSERT_TRUE(db_.close());
+    EXPECT_GT(std::filesystem::file_size(path_), synced + 4'000'000);
+    EXPECT_FALSE(std::filesystem::exists(path_ + "-wal"));
+    loop.advance(1);  // the idle piece finds the connection closed
 }

@@ -2,6 +2,8 @@
 // gives must be glibc's own, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <clocale>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "platform/graphics/PdfNumbers.h"
 
 using platform::gfx::formatFixed;
+using platform::gfx::PdfNumberScope;
 
 extern "C" int __snprintf_chk(char* __restrict s, size_t maxlen, int flag, size_t slen,
                               const char* __restrict format, ...) noexcept;
@@ -99,3 +102,29 @@ TEST(PdfNumbers, SnprintfEntryKeepsEveryFormat) {
 }
 
 }  // namespace
+
+// A page's scope checks the C form once, when it begins: numbers printed inside it are glibc's
+// under the rounding mode it began with, and localeconv answers what the C library answers.
+TEST(PdfNumbers, APagesScopeKeepsWhatItFoundWhenItBegan) {
+    const std::string point = std::localeconv()->decimal_point;
+    char text[64];
+    auto printed = [&](double value) {
+        const int n = __snprintf_chk(text, sizeof text, 1, sizeof text, "%.*f", 3, value);
+        return std::string(text, static_cast<size_t>(n));
+    };
+    for (int mode : {FE_TONEAREST, FE_UPWARD}) {
+        ASSERT_EQ(std::fesetround(mode), 0);
+        const std::string outside = printed(0.0001), glibcs = glibc("%.*f", 3, 0.0001);
+        {
+            PdfNumberScope page;
+            PdfNumberScope nested;
+            EXPECT_EQ(std::localeconv()->decimal_point, point);
+            EXPECT_EQ(printed(0.0001), glibcs) << "rounding mode " << mode;
+            EXPECT_EQ(printed(-244.66796875), glibc("%.*f", 3, -244.66796875)) << "rounding mode " << mode;
+        }
+        EXPECT_EQ(outside, glibcs);
+        EXPECT_EQ(std::localeconv()->decimal_point, point);
+    }
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(printed(0.0001), "0.000");
+}

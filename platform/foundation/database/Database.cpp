@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "platform/foundation/database/DatabaseConnection.h"
+#include "platform/foundation/runtime/IdleWork.h"
+#include "platform/foundation/runtime/RunLoop.h"
 
 namespace platform {
 namespace {
@@ -31,18 +33,6 @@ std::string immutableURI(const std::string& path) {
     return uri + "?immutable=1";
 }
 
-// The connection's commit hook (SQLite calls it after each commit, its write lock let go, with
-// the log's size in pages): the checkpoint SQLite's own hook would run, as one of the
-// connection's own writes of the file.
-int walCommitted(void* connection, sqlite3* handle, const char* schema, int pages) {
-    auto& c = *static_cast<detail::Connection*>(connection);
-    c.writeFileAsOwn([&] {
-        if (c.checkpointPages > 0 && pages >= c.checkpointPages)
-            sqlite3_wal_checkpoint_v2(handle, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    });
-    return SQLITE_OK;
-}
-
 // SQLite keeps count of its memory under a global mutex taken on every allocation (a row
 // write makes several); nothing here asks for the count, so it is turned off before the
 // library starts. Once the library runs the call is refused and changes nothing.
@@ -52,6 +42,42 @@ void stopMemoryCount() {
         return true;
     }();
     (void)done;
+}
+
+// Copies the write-ahead log into the database file as far as no reader needs it. Every
+// checkpoint this layer starts goes through here.
+int checkpointLog(detail::Connection& c) {
+    c.checkpointAsked = false;
+    int rc = SQLITE_OK;
+    // A checkpoint writes the file itself: one of the connection's own writes of it.
+    c.writeFileAsOwn([&] { rc = sqlite3_wal_checkpoint_v2(c.handle, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); });
+    return rc;
+}
+
+// After each commit, with the log's size in pages (SQLite's write-ahead log hook, in place of
+// its own, which checkpoints inside the commit that passed the size). A log past the size is
+// copied into the file once the main loop is idle: the commit (an autosave of every row) does
+// not wait for it. While syncs are deferred no checkpoint is asked for (syncLog's follows).
+// Closing the connection copies the whole log in any case, so the file alone holds everything.
+int onCommit(void* connection, sqlite3*, const char*, int pages) {
+    auto& c = *static_cast<detail::Connection*>(connection);
+    if (c.autoCheckpoint <= 0 || pages < c.autoCheckpoint || c.deferDepth > 0 || c.checkpointAsked) return SQLITE_OK;
+    c.checkpointAsked = true;
+    std::weak_ptr<detail::Connection> weak = c.weak_from_this();
+    dispatchMain([weak] {
+        doWhenIdle("database.checkpoint", [weak] {
+            DatabaseLock lock;
+            auto held = weak.lock();
+            if (!held || held->handle == nullptr || !held->checkpointAsked) return;
+            // Inside a transaction the commit that ends it asks again.
+            if (sqlite3_get_autocommit(held->handle) == 0) {
+                held->checkpointAsked = false;
+                return;
+            }
+            if (const int rc = checkpointLog(*held); rc != SQLITE_OK && rc != SQLITE_BUSY) held->fail(rc);
+        });
+    });
+    return SQLITE_OK;
 }
 
 }  // namespace
@@ -113,9 +139,8 @@ SqlResult Database::open(const std::string& path, OpenMode mode) {
     Statement pages = prepare("PRAGMA wal_autocheckpoint");
     if (pages.step().isRow()) connection_->autoCheckpoint = static_cast<int>(pages.columnInt64(0));
     if (mode == OpenMode::ReadWriteCreate) {
-        // In place of SQLite's own checkpoint after a commit (the hook runs it).
-        connection_->checkpointPages = connection_->autoCheckpoint;
-        sqlite3_wal_hook(handle, &walCommitted, connection_.get());
+        // In place of SQLite's own checkpoint inside a commit (onCommit asks for it at idle).
+        sqlite3_wal_hook(handle, onCommit, connection_.get());
         connection_->file = path;
         connection_->fileAsWritten = FileState::of(path);
     }
@@ -216,7 +241,6 @@ SqlResult Database::deferSyncs(bool deferred) {
     if (deferred) {
         if (c.deferDepth++ > 0) return SqlResult::success();
         c.changesWhenDeferred = sqlite3_total_changes64(c.handle);
-        c.checkpointPages = 0;
         // Nothing to defer: already NORMAL or OFF, or inside a transaction, whose commit
         // keeps the level it was opened with.
         if (c.syncLevel <= 1 || sqlite3_get_autocommit(c.handle) == 0) return SqlResult::success();
@@ -224,7 +248,6 @@ SqlResult Database::deferSyncs(bool deferred) {
     }
     if (c.deferDepth == 0 || --c.deferDepth > 0) return SqlResult::success();
     if (sqlite3_total_changes64(c.handle) != c.changesWhenDeferred) c.syncOwed = true;
-    c.checkpointPages = c.autoCheckpoint;
     if (c.syncLevel <= 1 || sqlite3_get_autocommit(c.handle) == 0) return SqlResult::success();
     return exec("PRAGMA synchronous=" + std::to_string(c.syncLevel));
 }
@@ -248,7 +271,7 @@ SqlResult Database::syncLog() {
     // The checkpoints the deferred commits did not start: the log is copied into the file
     // as far as no reader needs it (a checkpoint syncs the log first, so no log is open
     // above leaves nothing to sync either).
-    c.writeFileAsOwn([&] { rc = sqlite3_wal_checkpoint_v2(c.handle, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); });
+    rc = checkpointLog(c);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) return c.fail(rc);
     return SqlResult::success();
 }

@@ -73,6 +73,12 @@ public:
     // instead of waiting again (none from open). A wait past 1.5 s is said in the log.
     void setBusyWait(double seconds, double coolOffSeconds = 0);
 
+    // ---- the write-ahead log ----
+    // A commit that leaves the log past its size (PRAGMA wal_autocheckpoint, read at open) has
+    // it copied into the file once the main loop is idle (IdleWork.h), not inside the commit
+    // itself; closing the connection copies the whole log, so the file alone then holds
+    // everything.
+
     // ---- writes held back, and commits that do not wait for the disk ----
     // `work` runs once, before the connection's next statement starts (a step or an exec),
     // so that whatever runs next finds it done: a writer that holds writes back sets it.

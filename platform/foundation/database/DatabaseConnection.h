@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,7 +17,7 @@
 
 namespace platform::detail {
 
-struct Connection {
+struct Connection : std::enable_shared_from_this<Connection> {
     sqlite3* handle = nullptr;  // null once closed (or when the open failed)
     int lastErrorCode = SQLITE_OK;
     std::string lastError;
@@ -26,11 +27,10 @@ struct Connection {
     // deferred syncs may not be on the disk yet.
     int syncLevel = 2;
     bool syncOwed = false;
-    // The log's size in pages that starts a checkpoint after a commit, as the connection opened
-    // with, and as it is now (0 while syncs are deferred). The connection's commit hook runs
-    // that checkpoint (walCommitted), so that it is one of its own writes of the file.
+    // The log's size in pages past which a commit asks for a checkpoint (0: none), and whether
+    // one is asked for and not done yet (Database.cpp, onCommit).
     int autoCheckpoint = 1000;
-    int checkpointPages = 1000;
+    bool checkpointAsked = false;
     // Changes counted when syncs were deferred, and the depth of deferSyncs(true).
     sqlite3_int64 changesWhenDeferred = 0;
     int deferDepth = 0;
@@ -48,11 +48,11 @@ struct Connection {
     std::function<void(const SqlResult&)> onDamage;
     bool inDamageHandler = false;
 
-    // Runs `write`, which may write the database file itself (a commit's checkpoint, the log's
-    // checkpoint, the close), as one of this connection's own writes of the file: the file must
-    // still stat as the last of them left it, else another program wrote it in between and the
-    // connection vouches for it no more; afterwards its state is kept as this write left it.
-    // Every commit and checkpoint of the connection runs through here.
+    // Runs `write`, which may write the database file itself (a checkpoint of the log, the
+    // close), as one of this connection's own writes of the file: the file must still stat as
+    // the last of them left it, else another program wrote it in between and the connection
+    // vouches for it no more; afterwards its state is kept as this write left it. A commit
+    // writes only the log, so every write of the file itself runs through here.
     template <class Write>
     void writeFileAsOwn(Write&& write) {
         if (FileState::of(file) != fileAsWritten) fileWrittenElsewhere = true;

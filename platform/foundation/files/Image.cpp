@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <mutex>
 #include <system_error>
 
 #include "platform/foundation/files/AtomicFile.h"
@@ -14,7 +15,10 @@
 namespace platform {
 
 struct Image::Data {
-    std::vector<std::uint8_t> png;
+    // Pixels drawn by the program are encoded when their PNG is first asked for (most such
+    // images are only ever drawn): `png` is filled once, under `encoded`.
+    mutable std::vector<std::uint8_t> png;
+    mutable std::once_flag encoded;
     cairo_surface_t* surface = nullptr;
     ~Data() {
         if (surface) cairo_surface_destroy(surface);
@@ -134,8 +138,6 @@ std::optional<Image> Image::fromCairoSurface(cairo_surface_t* surface, double sc
         return std::nullopt;
     cairo_surface_flush(surface);
     auto data = std::make_shared<Data>();
-    if (cairo_surface_write_to_png_stream(surface, writePng, &data->png) != CAIRO_STATUS_SUCCESS)
-        return std::nullopt;
     // Keep a private copy of the pixels: the caller may go on drawing into its surface.
     int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     data->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -152,11 +154,22 @@ std::optional<Image> Image::fromCairoSurface(cairo_surface_t* surface, double sc
     return Image(std::move(data), scale);
 }
 
-const std::vector<std::uint8_t>& Image::pngData() const { return data_->png; }
+const std::vector<std::uint8_t>& Image::pngData() const {
+    const Data& d = *data_;
+    std::call_once(d.encoded, [&d] {
+        if (!d.png.empty()) return;
+        // The surface is the image's own: nothing draws into it any more.
+        if (cairo_surface_write_to_png_stream(d.surface, writePng, &d.png) != CAIRO_STATUS_SUCCESS) {
+            d.png.clear();
+            log::error("An image could not be encoded as PNG.");
+        }
+    });
+    return d.png;
+}
 
 // Atomically, so a failed write never leaves a cut-off PNG in place of an earlier one.
 bool Image::writeToFile(const std::filesystem::path& path) const {
-    return AtomicFile::write(path.string(), data_->png).ok();
+    return AtomicFile::write(path.string(), pngData()).ok();
 }
 
 int Image::pixelWidth() const { return cairo_image_surface_get_width(data_->surface); }

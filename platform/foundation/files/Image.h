@@ -1,7 +1,8 @@
 #pragma once
 // An immutable image value: PNG bytes with their pixel size and a scale (points = pixels /
-// scale). Invariant: every Image holds PNG data that decoded cleanly; damaged data never
-// makes an Image. Copies share the bytes and the decoded pixels.
+// scale). Invariant: every Image holds PNG data that decoded cleanly, or pixels the program
+// drew, encoded as PNG when that is first asked for (only running out of memory leaves it
+// empty); damaged data never makes an Image. Copies share the bytes and the decoded pixels.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -30,7 +31,7 @@ public:
     static std::optional<Image> fromPNG(const std::vector<std::uint8_t>& png, double scale = 1);
     // A PNG or JPEG file (a JPEG is kept as PNG from then on).
     static std::optional<Image> fromFile(const std::filesystem::path& path, double scale = 1);
-    // Takes the pixels of an ARGB32 cairo image surface (a reference is kept) and encodes them.
+    // Copies the pixels of an ARGB32 cairo image surface; pngData() encodes them when asked.
     static std::optional<Image> fromCairoSurface(_cairo_surface* surface, double scale = 1);
 
     const std::vector<std::uint8_t>& pngData() const;

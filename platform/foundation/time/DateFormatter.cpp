@@ -58,6 +58,7 @@ struct DateFormatterAccess {
             }
             UErrorCode status = U_ZERO_ERROR;
             icu::UnicodeString pattern;
+            std::unique_ptr<icu::SimpleDateFormat> made;
             if (!f.pattern_.empty()) {
                 pattern = toUnicode(f.pattern_);
             } else if (!f.skeleton_.empty()) {
@@ -66,15 +67,21 @@ struct DateFormatterAccess {
                 if (U_FAILURE(status)) return nullptr;
                 pattern = withPlainSpaces(generator->getBestPattern(toUnicode(f.skeleton_), status));
             } else if (f.dateStyle_ != DateStyle::None || f.timeStyle_ != DateStyle::None) {
+                // The locale's formatter for the styles serves itself, its pattern with plain
+                // spaces put back: one ICU formatter made, not a second from its pattern.
                 std::unique_ptr<icu::DateFormat> styled(
                     icu::DateFormat::createDateTimeInstance(icuStyle(f.dateStyle_), icuStyle(f.timeStyle_), locale));
                 auto* simple = dynamic_cast<icu::SimpleDateFormat*>(styled.get());
                 if (simple == nullptr) return nullptr;
-                simple->toPattern(pattern);
-                pattern = withPlainSpaces(pattern);
+                styled.release();
+                made.reset(simple);
+                icu::UnicodeString own;
+                made->toPattern(own);
+                pattern = withPlainSpaces(own);
+                if (pattern != own) made->applyPattern(pattern);
             }
             if (U_FAILURE(status)) return nullptr;
-            auto made = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+            if (!made) made = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
             if (U_FAILURE(status)) return nullptr;
             std::string zone(zoneOverride);
             if (zone.empty()) zone = f.zone_.empty() ? currentTimeZoneIdentifier() : f.zone_;
