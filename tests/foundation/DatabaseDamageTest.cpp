@@ -17,6 +17,7 @@
 
 #include "platform/foundation/database/Database.h"
 #include "platform/foundation/database/PageCheck.h"
+#include "platform/foundation/runtime/RunLoop.h"
 #include "tests/common/TestHome.h"
 
 using platform::Database;
@@ -109,7 +110,7 @@ TEST(DatabaseDamage, WritesRefusedNeverCommitWhatATransactionWroteBefore) {
 }
 
 // The file as the connection left it, stat for stat, and nothing once another handle wrote it
-// between two of the connection's own commits (the close's checkpoint writes over it later).
+// between two of the connection's own writes of it (the close's checkpoint writes over it later).
 TEST(DatabaseDamage, TheFileIsVouchedForOnlyAsThisConnectionWroteIt) {
     for (const bool writtenElsewhere : {false, true}) {
         SCOPED_TRACE(writtenElsewhere);
@@ -119,10 +120,13 @@ TEST(DatabaseDamage, TheFileIsVouchedForOnlyAsThisConnectionWroteIt) {
         ASSERT_TRUE(db.open(path));
         ASSERT_TRUE(db.exec("CREATE TABLE u (x TEXT)"));
         if (writtenElsewhere) damagePage(path, location);
-        // Past a thousand pages of log: the commit checkpoints the log into the file.
+        // Past a thousand pages of log: once the loop is idle the log is checkpointed into the
+        // file, one of the connection's own writes of it.
         const auto before = fs::file_size(path);
         ASSERT_TRUE(db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
                             "INSERT INTO u SELECT printf('%02000d', i) FROM n;"));
+        platform::RunLoop::main().runUntilIdle();
+        platform::RunLoop::main().advance(5);
         EXPECT_GT(fs::file_size(path), before);
         ASSERT_TRUE(db.close());
         const auto left = db.fileAsLastWritten();
