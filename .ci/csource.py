@@ -1,6 +1,6 @@
 """The parts of a C or C++ source the checks under .ci/ read: its comments and its string and
 character literals, told apart from the code between them the same way for every check, and
-which sources of the product the checks read."""
+which sources of the product (and which of its documents) the checks read."""
 
 import os
 
@@ -93,6 +93,15 @@ def product_sources(root):
             for name in sorted(files):
                 if name.endswith(C_LIKE):
                     yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
+def documents(root):
+    """The Markdown documents of the tree, relative to root: README.md, then docs/*.md."""
+    found = ["README.md"] if os.path.isfile(os.path.join(root, "README.md")) else []
+    docs = os.path.join(root, "docs")
+    if os.path.isdir(docs):
+        found += ["docs/" + n for n in sorted(os.listdir(docs)) if n.endswith(".md")]
+    return found
 
 
 def findings(root, findings_in):

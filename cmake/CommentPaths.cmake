@@ -15,6 +15,7 @@ add_custom_command(
   DEPENDS ${PROJECT_SOURCE_DIR}/.ci/comment-paths ${commented_files} ${PROJECT_SOURCE_DIR}/Makefile
           ${PROJECT_SOURCE_DIR}/CMakeLists.txt ${PROJECT_SOURCE_DIR}/.ci/run ${PROJECT_SOURCE_DIR}/.ci/layers
           ${PROJECT_SOURCE_DIR}/.ci/bare-codes ${PROJECT_SOURCE_DIR}/.ci/change-marks
+          ${PROJECT_SOURCE_DIR}/.ci/readme-functions ${PROJECT_SOURCE_DIR}/.ci/doc-shape
           ${PROJECT_SOURCE_DIR}/.ci/csource.py
   COMMENT "Checking that every path a comment names exists"
   VERBATIM)

@@ -24,6 +24,7 @@ endfunction()
 plenvio_source_check(bare-codes "Checking that no mode, type or state is compared as a bare number")
 # A record's need-save flag written only by its change bookkeeping, first state and save.
 plenvio_source_check(change-marks "Checking that the need-save flag is written only where changes are marked")
-# Every function the README places in a file defined in that file.
-plenvio_source_check(readme-functions "Checking that the README's functions are where it says"
-  ${PROJECT_SOURCE_DIR}/README.md)
+# Every function the README or a file of docs/ places in a file defined in that file.
+file(GLOB plenvio_documents CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+plenvio_source_check(readme-functions "Checking that the functions of the README and docs/ are where they say"
+  ${PROJECT_SOURCE_DIR}/README.md ${plenvio_documents})

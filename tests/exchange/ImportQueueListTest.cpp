@@ -50,7 +50,7 @@ class ImportQueueList : public ::testing::Test {
 protected:
     ImportQueue& queue = ImportQueue::shared();
     const fs::path list = queue.listPath();
-    // Where the README says they are.
+    // Where docs/importing.md says they are.
     const fs::path setAside = list.parent_path() / "import-set-aside.txt";
     const fs::path kept = list.parent_path() / "import-queue-unread.txt";
 
