@@ -200,6 +200,27 @@ TEST_F(GanttPages, NameCellsToneAndTimeBuffersDrawTheirOwn) {
     EXPECT_TRUE(fills(false).first.empty());
 }
 
+// A row's name cell: the name; without one the description, smaller (in italics); without
+// either nothing, the type's name not standing in. Each row keeps its icon and number box.
+TEST_F(GanttPages, AnUnnamedRowShowsItsDescriptionOrNothing) {
+    object("Named")->setDescription(std::string("Not drawn beside a name"));
+    object("")->setDescription(std::string("Check the figures"));
+    object("");
+    auto cache = chart();
+    cache->setPageSize({600, 0});
+    ASSERT_EQ(cache->ganttItems().size(), 3u);
+    platform::gfx::RecordingContext ctx;
+    cache->drawNames(ctx, 0);
+    // Texts drawn in the name cell (right of the number box), with their font sizes.
+    std::vector<std::pair<std::string, double>> cells;
+    for (const auto& op : ctx.ops("drawText"))
+        if (op.values[0] >= 12 + 67) cells.emplace_back(op.text, op.values[4]);
+    const std::vector<std::pair<std::string, double>> expected{{"Named", 17}, {"Check the figures", 15}};
+    EXPECT_EQ(cells, expected);
+    const auto typeName = kivObject::kivTypeDescription(runtest::kProcessType);
+    for (const auto& op : ctx.ops("drawText")) EXPECT_NE(op.text, typeName);
+}
+
 // The print cache takes the diagram before its scale width: the scale fills what the names
 // column (by the diagram's fraction) leaves, never 60 % of the page regardless.
 TEST_F(GanttPages, PrintScaleFillsWhatTheNamesColumnLeaves) {
