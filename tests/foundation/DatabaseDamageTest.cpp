@@ -109,17 +109,36 @@ TEST(DatabaseDamage, WritesRefusedNeverCommitWhatATransactionWroteBefore) {
     EXPECT_EQ(st.columnInt64(0), 0);
 }
 
-// The file as the connection left it, stat for stat, and nothing once another handle wrote it
-// between two of the connection's own writes of it (the close's checkpoint writes over it later).
+// Another connection on the file commits a row and closes: the commit waits in the log, since
+// the connection it leaves open is not the file's last.
+void commitElsewhere(const std::string& path) {
+    Database other;
+    ASSERT_TRUE(other.open(path));
+    ASSERT_TRUE(other.exec("INSERT INTO t VALUES (5000, 'another program')"));
+}
+
+// The file as the connection left it, stat for stat, and nothing once another program wrote it
+// between two of the connection's own writes of it (the idle checkpoint and the close's write
+// over it later).
 TEST(DatabaseDamage, TheFileIsVouchedForOnlyAsThisConnectionWroteIt) {
-    for (const bool writtenElsewhere : {false, true}) {
-        SCOPED_TRACE(writtenElsewhere);
-        const std::string path = makeStore(writtenElsewhere ? "elsewhere.sqlite" : "own.sqlite");
-        const int64_t location = rootPageOf(path, "t_b");
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> between;
+        bool vouched;
+    };
+    const std::vector<Case> cases = {
+        {"own writes only", [](const std::string&) {}, true},
+        {"a page written into the file", [](const std::string& p) { damagePage(p, rootPageOf(p, "t_b")); }, false},
+        // Only in the log: the checkpoint would copy it into the file as this connection's own.
+        {"another connection's commit through the log", commitElsewhere, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = makeStore(std::string("vouched-") + std::to_string(&c - cases.data()) + ".sqlite");
         Database db;
         ASSERT_TRUE(db.open(path));
         ASSERT_TRUE(db.exec("CREATE TABLE u (x TEXT)"));
-        if (writtenElsewhere) damagePage(path, location);
+        c.between(path);
         // Past a thousand pages of log: once the loop is idle the log is checkpointed into the
         // file, one of the connection's own writes of it.
         const auto before = fs::file_size(path);
@@ -130,7 +149,7 @@ TEST(DatabaseDamage, TheFileIsVouchedForOnlyAsThisConnectionWroteIt) {
         EXPECT_GT(fs::file_size(path), before);
         ASSERT_TRUE(db.close());
         const auto left = db.fileAsLastWritten();
-        EXPECT_EQ(left.has_value(), !writtenElsewhere);
+        EXPECT_EQ(left.has_value(), c.vouched);
         if (left) {
             EXPECT_TRUE(*left == *platform::FileState::of(path));
         }

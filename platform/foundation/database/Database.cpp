@@ -1,6 +1,7 @@
 #include "platform/foundation/database/Database.h"
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr const char* kNotOpen = "database is not open";
 constexpr const char* kWritesRefused = "the database is not written any more";
+constexpr const char* kDataVersion = "PRAGMA data_version";
 // Every call on a connection runs under the process-wide database lock (DatabaseLock.h), so
 // SQLite's own per-connection mutex, taken again on every column read, would only repeat it.
 constexpr int kNoMutex = SQLITE_OPEN_NOMUTEX;
@@ -80,7 +82,22 @@ int onCommit(void* connection, sqlite3*, const char*, int pages) {
     return SQLITE_OK;
 }
 
+// PRAGMA data_version now; nothing when it cannot be read.
+std::optional<sqlite3_int64> dataVersionOf(sqlite3* handle) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(handle, kDataVersion, -1, &st, nullptr) != SQLITE_OK) return std::nullopt;
+    std::optional<sqlite3_int64> version;
+    if (sqlite3_step(st) == SQLITE_ROW) version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return version;
+}
+
 }  // namespace
+
+bool detail::Connection::othersCommitted() {
+    const std::optional<sqlite3_int64> now = dataVersionOf(handle);
+    return !now || now != dataVersionAtOpen;
+}
 
 Database::Database() : connection_(std::make_shared<detail::Connection>()) {}
 
@@ -143,6 +160,7 @@ SqlResult Database::open(const std::string& path, OpenMode mode) {
         sqlite3_wal_hook(handle, onCommit, connection_.get());
         connection_->file = path;
         connection_->fileAsWritten = FileState::of(path);
+        connection_->dataVersionAtOpen = dataVersionOf(handle);
     }
     return SqlResult::success();
 }
@@ -160,7 +178,10 @@ SqlResult Database::close() {
     while (sqlite3_stmt* s = sqlite3_next_stmt(handle, nullptr)) sqlite3_finalize(s);
     // The last connection's close checkpoints the log into the file.
     int rc = SQLITE_OK;
-    connection_->writeFileAsOwn([&] { rc = sqlite3_close(handle); });
+    connection_->writeFileAsOwn([&] {
+        rc = sqlite3_close(handle);
+        if (rc == SQLITE_OK) connection_->handle = nullptr;
+    });
     if (rc != SQLITE_OK) {
         SqlResult failed = connection_->fail(rc);
         sqlite3_close_v2(handle);  // let SQLite release it when it can

@@ -118,9 +118,10 @@ public:
     // How the database file stats right after this connection's last own write of it: its open
     // (read and write), each commit (the checkpoint a commit starts included), each checkpoint of
     // the log, its close (the last checkpoint). Each of them first finds the file as the one
-    // before left it; nothing once one did not (another program wrote the file in between), for a
-    // connection that writes nothing, or when the file cannot be stat'ed. After close() it still
-    // answers for the connection just closed.
+    // before left it, and no commit of another connection since the open (PRAGMA data_version);
+    // nothing once one did not (another program wrote the file or committed to it in between),
+    // for a connection that writes nothing, or when the file cannot be stat'ed. After close() it
+    // still answers for the connection just closed.
     std::optional<FileState> fileAsLastWritten() const;
 
     // Rows changed by the last INSERT, UPDATE or DELETE.

@@ -36,11 +36,13 @@ struct Connection : std::enable_shared_from_this<Connection> {
     int deferDepth = 0;
     // How a statement waits for a lock another connection holds (BusyWait.h).
     BusyWait busy;
-    // The database file, and how it stated right after this connection's last own write of it
-    // (Database::fileAsLastWritten); `fileWrittenElsewhere` once it was found otherwise before
-    // one of them.
+    // The database file (empty for a connection that answers for none), how it stated right
+    // after this connection's last own write of it (Database::fileAsLastWritten), and PRAGMA
+    // data_version as the open read it; `fileWrittenElsewhere` once another write was found
+    // before one of them.
     std::string file;
     std::optional<FileState> fileAsWritten;
+    std::optional<sqlite3_int64> dataVersionAtOpen;
     bool fileWrittenElsewhere = false;
     // Database::refuseWrites was called: nothing is written or committed from then on.
     bool writesRefused = false;
@@ -50,15 +52,26 @@ struct Connection : std::enable_shared_from_this<Connection> {
 
     // Runs `write`, which may write the database file itself (a checkpoint of the log, the
     // close), as one of this connection's own writes of the file: the file must still stat as
-    // the last of them left it, else another program wrote it in between and the connection
-    // vouches for it no more; afterwards its state is kept as this write left it. A commit
-    // writes only the log, so every write of the file itself runs through here.
+    // the last of them left it, and no other connection may have committed (its commit sits in
+    // the log, which this write copies into the file), else the connection vouches for the file
+    // no more; afterwards its state is kept as this write left it. A commit writes only the log,
+    // so every write of the file itself runs through here. A write that closes the handle
+    // clears `handle`.
     template <class Write>
     void writeFileAsOwn(Write&& write) {
-        if (FileState::of(file) != fileAsWritten) fileWrittenElsewhere = true;
+        if (file.empty()) {
+            write();
+            return;
+        }
+        if (FileState::of(file) != fileAsWritten || othersCommitted()) fileWrittenElsewhere = true;
         write();
+        // A checkpoint copies the log as it finds it: a commit made meanwhile is in the file too.
+        if (handle != nullptr && othersCommitted()) fileWrittenElsewhere = true;
         fileAsWritten = FileState::of(file);
     }
+    // Whether another connection (of this process or another) committed to the file since the
+    // open: PRAGMA data_version moves for those commits only. A failed read counts as one.
+    bool othersCommitted();
 
     // Runs the work set for the next statement, once.
     void runBeforeNextStatement() {
