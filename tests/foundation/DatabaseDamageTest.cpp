@@ -57,6 +57,38 @@ int64_t rootPageOf(const std::string& path, const std::string& name) {
     return st.step().isRow() ? st.columnInt64(0) : 0;
 }
 
+// Rebuilds the store to move its free pages to its end at each commit (auto_vacuum), then writes
+// `count` as its number of free pages (the header's field at offset 36) through a file handle of
+// its own.
+void autoVacuumWithFreePages(const std::string& path, uint32_t count) {
+    {
+        Database db;
+        ASSERT_TRUE(db.open(path));
+        ASSERT_TRUE(db.exec("PRAGMA auto_vacuum=FULL; VACUUM;"));
+    }
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(36);
+    const char bytes[4] = {static_cast<char>(count >> 24), static_cast<char>(count >> 16),
+                           static_cast<char>(count >> 8), static_cast<char>(count)};
+    f.write(bytes, 4);
+}
+
+// Another connection adds a schema entry that does not parse, and moves the schema's version so
+// that every other connection reads the schema again.
+void breakSchemaElsewhere(const std::string& path) {
+    Database other;
+    ASSERT_TRUE(other.open(path));
+    ASSERT_TRUE(other.exec("PRAGMA writable_schema=ON; "
+                           "INSERT INTO sqlite_master VALUES ('table', 'broken', 'broken', 0, 'CREATE TABLE broken (');"));
+    int64_t version = 0;
+    {
+        platform::Statement st = other.prepare("PRAGMA schema_version");
+        ASSERT_TRUE(st.step().isRow());
+        version = st.columnInt64(0);
+    }
+    ASSERT_TRUE(other.exec("PRAGMA schema_version=" + std::to_string(version + 1)));
+}
+
 TEST(DatabaseDamage, EveryResultThatSaysDamageReachesTheHandler) {
     struct Case {
         const char* what;
@@ -71,6 +103,21 @@ TEST(DatabaseDamage, EveryResultThatSaysDamageReachesTheHandler) {
          }},
         {"a write into a damaged index", [](const std::string& p) { damagePage(p, rootPageOf(p, "t_b")); },
          [](Database& db) { return db.exec("UPDATE t SET b='changed' WHERE a=100"); }},
+        // A count of free pages past the file's size: an update in place never reads it, the
+        // commit that moves free pages to the end does.
+        {"a commit", [](const std::string& p) { autoVacuumWithFreePages(p, 1u << 30); },
+         [](Database& db) {
+             EXPECT_TRUE(db.begin());
+             EXPECT_TRUE(db.exec("UPDATE t SET b=b WHERE a=100"));
+             return db.commit();
+         }},
+        // Another program leaves a schema entry that does not parse: the prepare that finds the
+        // schema changed reads it anew and fails.
+        {"a prepare", [](const std::string&) {},
+         [](Database& db) {
+             breakSchemaElsewhere(db.path());
+             return db.prepare("SELECT * FROM broken").prepareResult();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -80,13 +127,13 @@ TEST(DatabaseDamage, EveryResultThatSaysDamageReachesTheHandler) {
         ASSERT_TRUE(db.open(path));
         std::vector<std::string> told;
         db.setDamageHandler([&](const SqlResult& r) { told.push_back(r.message()); });
+        // A failure that does not say so is not told.
+        EXPECT_FALSE(db.exec("SELECT * FROM no_such_table"));
+        EXPECT_TRUE(told.empty());
         const SqlResult met = c.meet(db);
         EXPECT_TRUE(met.isDamage()) << met.message();
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0], met.message());
-        // A failure that does not say so is not told.
-        EXPECT_FALSE(db.exec("SELECT * FROM no_such_table"));
-        EXPECT_EQ(told.size(), 1u);
     }
 }
 
