@@ -310,8 +310,9 @@ protected:
     // The settings row's columns (core/RowTable.h).
     static const rowtable::Table<AppDelegate_Base>& rowTable();
     // Looks at an existing file through a read-only connection before anything writes to
-    // it; NO when it must not be written (damaged, newer, unreadable), which is reported.
-    bool checkExistingStore(const std::string& path);
+    // it; NO when it must not be written (damaged, newer, unreadable), which is reported. On
+    // YES, `asChecked` is the file as the look left it, if nothing but that look touched it.
+    bool checkExistingStore(const std::string& path, std::optional<platform::FileState>& asChecked);
     // Copies the file (and its write-ahead log) aside, once for one damaged file; what the user
     // is told of it (errortext::kCopyKept with the copy's path, or kNoCopyKept).
     std::string keepDamagedCopy();

@@ -23,6 +23,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "core/AppDelegate_Base.h"
@@ -136,9 +137,14 @@ void AppDelegate_Base::OpenDatabase(bool) {
     // that filled as it was written). Unlike a first start that was cut short, it is told.
     const bool emptied = !isFirstLaunch_ && std::filesystem::file_size(path, ec) == 0 && !ec &&
                          platform::UserDefaults::standard().stringForKey(kLastVersionDefaultsKey).has_value();
-    if (!isFirstLaunch_ && !checkExistingStore(path)) return;
+    const bool checked = !isFirstLaunch_;
+    std::optional<platform::FileState> asChecked;
+    if (checked && !checkExistingStore(path, asChecked)) return;
 
-    platform::SqlResult r = database_.open(path);
+    // The file is this program's only as the check left it: written by another program since,
+    // it is not vouched for at the quit.
+    platform::SqlResult r = checked ? database_.open(path, platform::Database::OpenMode::ReadWriteCreate, asChecked)
+                                    : database_.open(path);
     if (!r) {
         // The layer has closed and dropped the handle already.
         ReportError(errortext::make(errortext::kExecute, r.message()));
@@ -261,13 +267,15 @@ void AppDelegate_Base::reportStoreFault(const std::string& plain, const std::str
     if (!storeFaultReported_.exchange(true)) showToUser(plain);
 }
 
-bool AppDelegate_Base::checkExistingStore(const std::string& path) {
-    // Asked before the file is opened: opening makes the log beside it.
+bool AppDelegate_Base::checkExistingStore(const std::string& path, std::optional<platform::FileState>& asChecked) {
+    // Asked before the file is opened: opening makes the log beside it. The file as found
+    // first: the stamp vouched for it (when it held), the check below reads it.
+    const std::optional<platform::FileState> found = platform::FileState::of(path);
     const bool untouched = storestamp::holds(path);
-    platform::SqlResult r = database_.open(path, platform::Database::OpenMode::ReadOnly);
+    platform::SqlResult r = database_.open(path, platform::Database::OpenMode::ReadOnly, found);
     // A read-only connection cannot recover the log that a killed process left; the normal
     // one can, and reading the log back writes nothing into the file.
-    if (!r) r = database_.open(path);
+    if (!r) r = database_.open(path, platform::Database::OpenMode::ReadWriteCreate, found);
     if (!r) {
         // A file that is no database any more (a sync tool's damage) is kept as it was; an
         // empty store in memory stands in, so the launch has something to show and no save
@@ -315,6 +323,7 @@ bool AppDelegate_Base::checkExistingStore(const std::string& path) {
         return false;
     }
     database_.close();
+    asChecked = database_.fileAsLastWritten();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -200,6 +201,45 @@ TEST(DatabaseDamage, TheFileIsVouchedForOnlyAsThisConnectionWroteIt) {
         if (left) {
             EXPECT_TRUE(*left == *platform::FileState::of(path));
         }
+    }
+}
+
+// A start looks at the file on a connection of its own and closes it; the connection that then
+// writes it vouches for it only as that look found it. Writes by another program while the look
+// runs, or between its close and the next open, are not this program's.
+TEST(DatabaseDamage, TheNextConnectionVouchesOnlyForTheFileAsTheLookFoundIt) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> whileLooking, afterLooking;
+        bool vouched;
+    };
+    const auto none = [](const std::string&) {};
+    const auto damageIndex = [](const std::string& p) { damagePage(p, rootPageOf(p, "t_b")); };
+    const std::vector<Case> cases = {
+        {"nothing else", none, none, true},
+        {"a page written while it looks", damageIndex, none, false},
+        {"another connection's commit while it looks", commitElsewhere, none, false},
+        {"a page written between its close and the open", none, damageIndex, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = makeStore(std::string("looked-") + std::to_string(&c - cases.data()) + ".sqlite");
+        const auto found = platform::FileState::of(path);
+        std::optional<platform::FileState> looked;
+        {
+            Database look;
+            ASSERT_TRUE(look.open(path, Database::OpenMode::ReadOnly, found));
+            EXPECT_EQ(look.pageDamage(), "");
+            c.whileLooking(path);
+            ASSERT_TRUE(look.close());
+            looked = look.fileAsLastWritten();
+        }
+        c.afterLooking(path);
+        Database db;
+        ASSERT_TRUE(db.open(path, Database::OpenMode::ReadWriteCreate, looked));
+        ASSERT_TRUE(db.exec("CREATE TABLE u (x TEXT)"));
+        ASSERT_TRUE(db.close());
+        EXPECT_EQ(db.fileAsLastWritten().has_value(), c.vouched);
     }
 }
 

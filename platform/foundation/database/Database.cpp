@@ -155,14 +155,23 @@ SqlResult Database::open(const std::string& path, OpenMode mode) {
     if (level.step().isRow()) connection_->syncLevel = static_cast<int>(level.columnInt64(0));
     Statement pages = prepare("PRAGMA wal_autocheckpoint");
     if (pages.step().isRow()) connection_->autoCheckpoint = static_cast<int>(pages.columnInt64(0));
-    if (mode == OpenMode::ReadWriteCreate) {
-        // In place of SQLite's own checkpoint inside a commit (onCommit asks for it at idle).
-        sqlite3_wal_hook(handle, onCommit, connection_.get());
+    // In place of SQLite's own checkpoint inside a commit (onCommit asks for it at idle).
+    if (mode == OpenMode::ReadWriteCreate) sqlite3_wal_hook(handle, onCommit, connection_.get());
+    // An immutable file is read with no locks, so nobody else's commit would show.
+    if (mode != OpenMode::Immutable) {
         connection_->file = path;
         connection_->fileAsWritten = FileState::of(path);
         connection_->dataVersionAtOpen = dataVersionOf(handle);
     }
     return SqlResult::success();
+}
+
+SqlResult Database::open(const std::string& path, OpenMode mode, const std::optional<FileState>& asFound) {
+    DatabaseLock lock;
+    SqlResult opened = open(path, mode);
+    // Written after the caller found it so: not by this connection.
+    if (opened && connection_->fileAsWritten != asFound) connection_->fileWrittenElsewhere = true;
+    return opened;
 }
 
 SqlResult Database::close() {

@@ -47,6 +47,10 @@ public:
     // Opens (closing any earlier connection first) and switches to WAL mode. On failure the
     // handle is closed and dropped and the result carries the error text.
     SqlResult open(const std::string& path, OpenMode mode = OpenMode::ReadWriteCreate);
+    // open(), for a file the caller found as `asFound` before (a connection that checked it and
+    // closed, a stamp that held): unless the open finds it so, another program wrote it in
+    // between, and the connection does not vouch for it (fileAsLastWritten).
+    SqlResult open(const std::string& path, OpenMode mode, const std::optional<FileState>& asFound);
     bool isOpen() const;
     const std::string& path() const { return path_; }
     // Finalises every statement of the connection, then closes it. Closing a closed database
@@ -115,13 +119,14 @@ public:
     std::string pageDamage();
 
     // ---- the file as this connection left it ----
-    // How the database file stats right after this connection's last own write of it: its open
-    // (read and write), each commit (the checkpoint a commit starts included), each checkpoint of
-    // the log, its close (the last checkpoint). Each of them first finds the file as the one
-    // before left it, and no commit of another connection since the open (PRAGMA data_version);
-    // nothing once one did not (another program wrote the file or committed to it in between),
-    // for a connection that writes nothing, or when the file cannot be stat'ed. After close() it
-    // still answers for the connection just closed.
+    // How the database file stats right after this connection's last own write of it: its open,
+    // each commit (the checkpoint a commit starts included), each checkpoint of the log, its close
+    // (the last checkpoint); a read-only connection writes nothing, so for it the file as its
+    // open found it. Each of them first finds the file as the one before left it, and no commit
+    // of another connection since the open (PRAGMA data_version); nothing once one did not
+    // (another program wrote the file or committed to it in between), for an immutable
+    // connection, or when the file cannot be stat'ed. After close() it still answers for the
+    // connection just closed.
     std::optional<FileState> fileAsLastWritten() const;
 
     // Rows changed by the last INSERT, UPDATE or DELETE.
