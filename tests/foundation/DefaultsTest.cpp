@@ -511,12 +511,17 @@ TEST(DefaultsTest, TheXmlAndTheBinaryChecksTakeTheSameNesting) {
 // A settings file the program reads takes a changed setting at the start and keeps it past the
 // quit: one nested 40 levels deep (read, but never written again), one at the values' bound
 // whose largest entry is the program's own list (the trim took it with another program's and
-// kept 39,997 small foreign keys), and one of another program's 95,000 keys (each of the 27
-// changes of a start re-encoded it: 12-18 s; now the changes of a turn are one write).
+// kept 39,997 small foreign keys), one of another program's 95,000 keys (each of the 27
+// changes of a start re-encoded it: 12-18 s; now the changes of a turn are one write), and one
+// mostly of another program's long keys (the trim weighed a key read from the file as a few
+// bytes, so the file looked small to it and the write was refused instead of trimmed).
 TEST(DefaultsTest, AFileTheReaderTakesKeepsTheSettingsChangedAtTheStart) {
     const std::string ownList = "zendrak.Plenvio:cloud_document_states";
     std::vector<std::string> seen;
     for (int i = 0; i < 20'000; ++i) seen.push_back("seen-" + std::to_string(i));
+    constexpr int kLongKeys = 12;
+    const auto longKey = [](int i) { return "other.app:" + std::string(std::size_t{1} << 20, static_cast<char>('a' + i)); };
+    const std::vector<std::uint8_t> picture(std::size_t{6} << 20, 7);
     struct Case {
         const char* what;
         std::string bytes;
@@ -573,6 +578,21 @@ TEST(DefaultsTest, AFileTheReaderTakesKeepsTheSettingsChangedAtTheStart) {
              EXPECT_EQ(d.integerForKey("com.example.other:key_94999"), 94'999);
          },
          false},
+        {"another program's 1 MB keys",
+         listOf([&](platform::BinaryPlistWriter& w, std::vector<Ref>& keys, std::vector<Ref>& values) {
+             for (int i = 0; i < kLongKeys; ++i) {
+                 keys.push_back(w.string(longKey(i)));
+                 values.push_back(w.integer(i));
+             }
+         }),
+         [&](UserDefaults& d) { d.setObject(picture, "zendrak.Plenvio:cover_picture"); },
+         [&](UserDefaults& d, plist_t) {
+             EXPECT_EQ(d.dataForKey("zendrak.Plenvio:cover_picture"), picture);
+             int kept = 0;
+             for (int i = 0; i < kLongKeys; ++i) kept += d.objectIsPresent(longKey(i)) ? 1 : 0;
+             EXPECT_LT(kept, 3) << "down to half the bound";
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

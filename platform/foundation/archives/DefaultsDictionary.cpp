@@ -125,23 +125,24 @@ bool DefaultsDictionary::remove(const std::string& key) {
 }
 
 defaults_trim::Weight DefaultsDictionary::weigh(std::size_t entry) const {
+    namespace trim = defaults_trim;
     const Entry& e = entries_[entry];
     if (e.removed) return {};
-    if (!e.set) return defaults_trim::weigh(reader_, e.rawValue);
-    // As encodeAlone() would write it: the key, the value and an array's items.
-    constexpr std::uint64_t kNodeBytes = 10;
-    defaults_trim::Weight w{2, 2 * kNodeBytes + e.key.size(), 1};
+    // The key as the list holds it, or as the writer will write it.
+    trim::Weight w = e.rawKey != BinaryPlistReader::kNone ? trim::weigh(reader_, e.rawKey) : trim::text(e.key);
+    if (!e.set) return w += trim::weigh(reader_, e.rawValue);
     std::visit(
         [&w](const auto& v) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::string>) {
-                w.bytes += 2 * v.size();  // UTF-16 at most
+                w += trim::text(v);
             } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
-                w.bytes += v.size();
+                w += trim::node(v.size());
             } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
-                w.depth = 2;
-                w.values += v.size();
-                for (const auto& s : v) w.bytes += kNodeBytes + 2 * s.size();
+                w += trim::node();
+                for (const auto& s : v) w += trim::text(s);
+            } else {
+                w += trim::node();
             }
         },
         *e.set);

@@ -1,7 +1,6 @@
 #include "platform/foundation/archives/DefaultsTrim.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace platform::defaults_trim {
 
@@ -12,33 +11,38 @@ constexpr std::uint64_t kFrameBytes = 64;  // header, trailer and the root's mar
 
 }  // namespace
 
+Weight node(std::uint64_t payload) { return {1, kNodeBytes + payload}; }
+
+Weight text(std::string_view utf8) {
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return node(ascii ? utf8.size() : 2 * utf8.size());
+}
+
 Weight weigh(const BinaryPlistReader& reader, BinaryPlistReader::Index index) {
-    Weight w{1, kNodeBytes, 0};  // its key
-    std::vector<std::pair<BinaryPlistReader::Index, std::size_t>> stack{{index, 1}};
+    Weight w;
+    std::vector<BinaryPlistReader::Index> stack{index};
     while (!stack.empty()) {
-        const auto [at, depth] = stack.back();
+        const auto at = stack.back();
         stack.pop_back();
         BinaryPlistReader::Object o;
         if (!reader.object(at, o)) continue;
-        w.values += 1;
-        w.bytes += kNodeBytes;
-        w.depth = std::max(w.depth, depth);
         using Kind = BinaryPlistReader::Kind;
         switch (o.kind) {
             case Kind::Data:
-            case Kind::Ascii: w.bytes += o.count; break;
-            case Kind::Utf16: w.bytes += 2 * o.count; break;
+            case Kind::Ascii: w += node(o.count); break;
+            case Kind::Utf16: w += node(2 * o.count); break;
             case Kind::Array:
             case Kind::Dictionary: {
+                w += node();
+                // A dictionary's keys are nodes as well.
                 const bool dictionary = o.kind == Kind::Dictionary;
-                // A dictionary's keys are nodes one level down as well.
                 for (std::uint64_t i = 0; i < (dictionary ? 2 * o.count : o.count); ++i) {
                     const auto item = reader.item(o, i);
-                    if (item != BinaryPlistReader::kNone) stack.emplace_back(item, depth + 1);
+                    if (item != BinaryPlistReader::kNone) stack.push_back(item);
                 }
                 break;
             }
-            default: break;
+            default: w += node(); break;
         }
     }
     return w;
@@ -74,9 +78,6 @@ Choice trim(const std::vector<Candidate>& entries, const Bounds& bounds) {
         return order;
     };
 
-    // No reader takes a value nested past the bound: it cannot be written at all.
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (!entries[i].absent && 1 + entries[i].weight.depth > bounds.depth) leaveOut(i);
     if (within(bounds.values, bounds.bytes)) return out;
 
     for (std::size_t i : largestFirst([](const Candidate& e) { return !e.own && !e.changed; })) {

@@ -2,14 +2,19 @@
 // Room in a defaults file that a write would take past the reader's bounds: the file may have
 // been brought to the edge of them by another program (the reader takes up to the bound), and
 // then no setting could ever be written again. What the reader takes can always be written
-// back: an entry nested past the bound is left out (only another program can have written
-// one); when the file is still past a bound, other programs' entries are left out, those that
+// back: when the file would pass a bound, other programs' entries are left out, those that
 // take the most room first, until the file holds at most half of each bound, so that the
 // settings written after it fit for a long time. The program's own entries go only when its
 // own alone are past a bound (largest first, and those changed since the last write last),
-// and only as many as it takes to fit.
+// and only as many as it takes to fit. Nesting takes no trim: the reader and the writer keep
+// one bound, so every entry read lies within it, and the program's own values are at most a
+// list of texts.
+//
+// Every entry is weighed by one estimate, whether read from the list or set since: each node
+// (key, value, item) and the bytes of its texts and data, a key's text included.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/archives/BinaryPlistReader.h"
@@ -19,10 +24,20 @@ namespace platform::defaults_trim {
 struct Weight {
     std::uint64_t values = 0;  // its key and its value's nodes, every reference counted (as the reader counts)
     std::uint64_t bytes = 0;   // about what it takes in the file
-    std::size_t depth = 0;     // levels of its value, the value itself counted
+
+    Weight& operator+=(const Weight& other) {
+        values += other.values;
+        bytes += other.bytes;
+        return *this;
+    }
 };
 
-// What the value at `index` takes, with its key; walked without recursion. The list passed
+// One node whose payload (data bytes, a text's encoding) takes `payload` bytes.
+Weight node(std::uint64_t payload = 0);
+// A text as the writer encodes it: one byte a character when it is ASCII, else UTF-16 (at most
+// two bytes for each byte of its UTF-8).
+Weight text(std::string_view utf8);
+// The object at `index` of a list and all it holds; walked without recursion. The list passed
 // the reader's check, so the walk is as long as the values the reader counted.
 Weight weigh(const BinaryPlistReader& reader, BinaryPlistReader::Index index);
 
@@ -36,7 +51,6 @@ struct Candidate {
 struct Bounds {
     std::uint64_t values = 0;  // the root dictionary counted
     std::uint64_t bytes = 0;
-    std::size_t depth = 0;     // of the list, the root dictionary counted
 };
 
 struct Choice {

@@ -336,7 +336,7 @@ bool UserDefaults::makeRoom(Store& store, DefaultsDictionary::Encoded& encoded) 
                          values.isRemoved(i)};
     }
     const defaults_trim::Choice choice =
-        defaults_trim::trim(candidates, {kMaxValues, kMaxFileBytes, archive_format::kMaxPlistNesting});
+        defaults_trim::trim(candidates, {kMaxValues, kMaxFileBytes});
     DefaultsDictionary::Encoded smaller = values.encode(choice.leaveOut);
     if (!refusal(smaller.list).empty()) return false;
     // The file as it stands is kept whole, so that nothing left out is lost.
