@@ -1,5 +1,6 @@
-// The cost of user defaults: a turn's sets rewrite and flush the whole file once; a get is a
-// look-up. Baseline: the same lookup in a bare libplist dictionary.
+// The cost of user defaults: a turn's sets rewrite and flush the whole file once, each set in
+// it only stores its value; a get is a look-up. Baseline: the same lookup in a bare libplist
+// dictionary.
 //
 // BM_DefaultsStartBesideForeignKeys: a start's work on a settings file that holds another
 // program's 95,000 keys (about 3.9 MB, 190,000 values): the file read, its settings read, 27 of
@@ -59,6 +60,18 @@ void BM_DefaultsSetInteger(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DefaultsSetInteger)->Arg(10)->Arg(100);
+
+// A set alone, as a start makes dozens in one turn: the turn's one write is left out.
+void BM_DefaultsSetIntegerInATurn(benchmark::State& state) {
+    BenchHome home;
+    platform::UserDefaults& d = platform::UserDefaults::standard();
+    fill(d, 100);
+    platform::RunLoop::main().runUntilIdle();
+    std::int64_t v = 0;
+    for (auto _ : state) d.setInteger(++v, "zendrak.Plenvio:default_time_units");
+    platform::RunLoop::main().runUntilIdle();
+}
+BENCHMARK(BM_DefaultsSetIntegerInATurn);
 
 void BM_DefaultsIntegerForKey(benchmark::State& state) {
     BenchHome home;

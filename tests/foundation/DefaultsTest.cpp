@@ -643,6 +643,9 @@ TEST(DefaultsTest, AChangeThatWouldMakeTheFileUnreadableIsNotWritten) {
          [](UserDefaults& d) { d.setObject(std::vector<std::string>(UserDefaults::kMaxValues, "x"), "big"); }},
         {"too many bytes",
          [](UserDefaults& d) { d.setObject(std::vector<std::uint8_t>(UserDefaults::kMaxFileBytes, 1), "big"); }},
+        // A flag takes a few bytes, but its key may take any number.
+        {"a key of too many bytes",
+         [](UserDefaults& d) { d.setBool(true, std::string(UserDefaults::kMaxFileBytes, 'k')); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -656,6 +659,7 @@ TEST(DefaultsTest, AChangeThatWouldMakeTheFileUnreadableIsNotWritten) {
         c.set(d);
         EXPECT_NE(d.lastError().find("Not written"), std::string::npos) << d.lastError();
         EXPECT_TRUE(log.contains("would not be read again"));
+        EXPECT_LT(d.lastError().size(), 500u) << "a key is named by its first bytes";
         EXPECT_EQ(plenvio_test::readText(d.filePath()), before);
         EXPECT_EQ(d.stringForKey("big"), "kept") << "the key keeps what it held";
 

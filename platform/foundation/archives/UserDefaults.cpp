@@ -136,6 +136,17 @@ bool isSuiteName(const std::string& name) {
 
 void report(const std::string& message) { log::warning("UserDefaults: " + message); }
 
+// A key as a message names it: its first bytes (a key may be megabytes long), cut where a
+// character begins, and control characters as '?'.
+std::string shownKey(std::string_view key) {
+    constexpr std::size_t kShownBytes = 40;
+    std::size_t cut = std::min(key.size(), kShownBytes);
+    while (cut < key.size() && cut > 0 && (static_cast<unsigned char>(key[cut]) & 0xC0) == 0x80) --cut;
+    std::string shown;
+    for (char c : key.substr(0, cut)) shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    return cut < key.size() ? shown + "..." : shown;
+}
+
 // `base`, or `base-N` with the first N from 2 that names nothing yet.
 std::string freeName(const std::string& base) {
     std::error_code ec;
@@ -350,9 +361,7 @@ bool UserDefaults::makeRoom(Store& store, DefaultsDictionary::Encoded& encoded) 
     std::size_t named = 0;
     for (std::size_t i = 0; i < values.size() && named < 3; ++i) {
         if (!choice.leaveOut[i]) continue;
-        std::string shown;
-        for (char c : values.key(i).substr(0, 40)) shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
-        someKeys += (named++ == 0 ? "\"" : ", \"") + shown + "\"";
+        someKeys += (named++ == 0 ? "\"" : ", \"") + shownKey(values.key(i)) + "\"";
     }
     report("The settings file " + store.path + " would have passed its bounds; " + std::to_string(choice.keysLeftOut) +
            " entries that take the most room (" + std::to_string(choice.valuesLeftOut) + " values: " + someKeys +
@@ -484,7 +493,7 @@ void UserDefaults::put(const std::string& key, Value value) {
         if ((text && !validUtf8(*text)) ||
             (texts && !std::all_of(texts->begin(), texts->end(), [](const std::string& s) { return validUtf8(s); }))) {
             // It could not be read back as a string, so it is not stored.
-            store.error = "Not stored: the value of \"" + key + "\" is not UTF-8 text";
+            store.error = "Not stored: the value of \"" + shownKey(key) + "\" is not UTF-8 text";
             report(store.error);
             return;
         }
@@ -493,10 +502,16 @@ void UserDefaults::put(const std::string& key, Value value) {
         // that it is tried again and its error is cleared.
         if (!store.failing && !store.refused && !store.damaged && store.values.holds(key, value)) return;
         // A value that alone makes a file the reader refuses is not kept: the key keeps what it
-        // held, and the settings changed after it are still written.
-        if (std::string why = refusal(DefaultsDictionary::encodeAlone(key, value)); !why.empty()) {
-            store.error = "Not written: \"" + key + "\" would make " + store.path + " a file that would not be read again (" +
-                          why + "); the key keeps its former value";
+        // held, and the settings changed after it are still written. A flag or number takes a
+        // few bytes beside its key, whose text takes at most twice its bytes: only a key near
+        // the bound makes one that the reader refuses, so only then is it encoded to be checked
+        // (that encoding was nearly all a set cost).
+        const bool fewBytes = (std::holds_alternative<bool>(value) || std::holds_alternative<std::int64_t>(value) ||
+                               std::holds_alternative<double>(value)) &&
+                              key.size() <= kMaxFileBytes / 4;
+        if (std::string why = fewBytes ? std::string() : refusal(DefaultsDictionary::encodeAlone(key, value)); !why.empty()) {
+            store.error = "Not written: \"" + shownKey(key) + "\" would make " + store.path +
+                          " a file that would not be read again (" + why + "); the key keeps its former value";
             store.refused = true;
             report(store.error);
             return;
