@@ -6,6 +6,7 @@
 #include "exchange/LntRecordCount.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace lntrecordcount {
 
@@ -84,6 +85,11 @@ void LntRecordCount::keyEnds() { key(keyOutside_ ? std::string_view() : std::str
 
 void LntRecordCount::feed(std::string_view piece) {
     namespace rc = lntrecordcount;
+    if (ended_) return;
+    if (const void* nul = std::memchr(piece.data(), '\0', piece.size())) {
+        piece = piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
+        ended_ = true;
+    }
     const char* at = piece.data();
     const char* const end = at + piece.size();
     while (at < end) {

@@ -9,8 +9,9 @@
 //   these rules, so the document is counted as it is read (the parse stops at the bound);
 // - feed() reads the text in pieces as it streams from the archive, holding next to nothing,
 //   and makes the same events the parser would of a document the parser reads: a byte-order
-//   mark at the start is skipped and keys are read with their escapes, so for valid JSON the
-//   two counts are equal. Text that is not JSON is counted as far as it goes (the parser
+//   mark at the start is skipped, keys are read with their escapes and a NUL byte ends the
+//   text (as it ends the parser's: what follows it is none of the document), so for valid JSON
+//   the two counts are equal. Text that is not JSON is counted as far as it goes (the parser
 //   refuses it).
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,7 @@ private:
     enum class Text : std::uint8_t { Start, Between, String, Escape, Unicode, Scalar };
     Text text_ = Text::Start;
     std::size_t markSeen_ = 0;  // bytes of a byte-order mark met at the start
+    bool ended_ = false;        // a NUL byte was met: nothing after it is read
     bool stringIsKey_ = false;
     std::string keyRead_;       // the key's characters (up to a few more than any name looked for)
     bool keyOutside_ = false;   // the key holds a character outside ASCII: none of the names

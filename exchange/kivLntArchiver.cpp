@@ -140,11 +140,12 @@ std::optional<double> writtenFormInstant(std::string_view t) {
     return static_cast<double>(ms) / 1000.0;
 }
 
-// The deepest nesting of arrays and objects, strings skipped; stops counting past `limit`.
+// The deepest nesting of arrays and objects, strings skipped; stops counting past `limit`. A
+// NUL byte ends the text, as it ends the parser's.
 bool nestingWithin(std::string_view text, int limit) {
     int depth = 0;
     bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
         const char c = text[i];
         if (inString) {
             if (c == '\\') {

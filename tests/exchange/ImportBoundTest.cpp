@@ -2,8 +2,8 @@
 // decodes them, on the bytes it decodes (an exchange document also as it streams, with the
 // parser's own events). The counts are exact for what the program writes and keep the bound for
 // anything else (records with a second class key, one record named many times, a byte-order
-// mark, a file rewritten while it is read); and the program's own export of a plan comes back
-// as it was exported.
+// mark, a file rewritten while it is read), and text after a NUL byte, which ends the parser's
+// text, counts nothing; and the program's own export of a plan comes back as it was exported.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +24,8 @@
 
 namespace exchangetest {
 namespace {
+
+using namespace std::literals;
 
 uint64_t countedText(std::string_view text, size_t piece) {
     LntRecordCount count;
@@ -68,7 +70,7 @@ private:
 
 TEST(LntRecordCount, CountsTheObjectsAndLinksOfEveryDiagramWhateverThePieces) {
     struct Case {
-        const char* document;
+        std::string_view document;
         uint64_t records;
     };
     const Case cases[] = {
@@ -89,11 +91,15 @@ TEST(LntRecordCount, CountsTheObjectsAndLinksOfEveryDiagramWhateverThePieces) {
         {R"({"diagrams":[{"objects":[{},{}],""links":[{}]}]})", 2},
         // A byte-order mark before the document, as the parser skips it.
         {"\xEF\xBB\xBF{\"diagrams\":[{\"links\":[{},{},{}]}]}", 3},
+        // A NUL byte ends the text, as it ends the parser's: after the document, or (text the
+        // parser refuses) inside it.
+        {"{\"diagrams\":[{\"links\":[{}]}]}\0\n{\"diagrams\":[{\"objects\":[{},{},{}]}]}"sv, 1},
+        {"{\"diagrams\":[{\"objects\":[{},\0{},{}]}]}"sv, 1},
         {"", 0},
         {"[[[[", 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.document);
+        SCOPED_TRACE(testing::PrintToString(std::string(c.document)));
         for (size_t piece : {size_t{1}, size_t{3}, size_t{1} << 20}) EXPECT_EQ(countedText(c.document, piece), c.records);
         // Of a document the parser reads, its own events give the same count.
         ParsedCount parsed;
@@ -169,6 +175,11 @@ TEST_F(ImportBoundTest, EachFileIsRefusedOrImportedWithinTheBound) {
         {"a proxy named twenty times among two more", "shared-proxies.pvd", archive(plenvio_test::sharedProxyArchive(20, 2)), -1},
         {"ten links after a byte-order mark", "byte-order-mark.lnt", document(bom + plenvio_test::lntDocument(2, 10)), -1},
         {"five records after a byte-order mark", "byte-order-mark-5.lnt", document(bom + plenvio_test::lntDocument(3, 2)), 5},
+        // The text after a NUL byte is none of the document: neither counted nor checked.
+        {"ten links after a NUL", "nul-links.lnt",
+         document(plenvio_test::lntDocument(3, 2) + "\n\0\n"s + plenvio_test::lntDocument(2, 10)), 5},
+        {"nesting past the bound after a NUL", "nul-nesting.lnt",
+         document(plenvio_test::lntDocument(3, 2) + "\n\0\n"s + std::string(100, '[')), 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

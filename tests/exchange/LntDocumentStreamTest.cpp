@@ -16,6 +16,7 @@ namespace exchangetest {
 namespace {
 
 using lntjson::Json;
+using namespace std::string_literals;
 
 // The outline in a form a table can give: null for a document that is no object; of each
 // diagram its "id", the drill-downs its objects name and which lists it has, null for an element
@@ -113,6 +114,12 @@ TEST(LntDocumentStream, TheOutlineKeepsWhatTheChecksReadAndTheRecordsComeOneByOn
          R"({"diagrams":[{}]})",
          {},
          R"([{"inner":{"objects":[{"id":"b"}]}}])"},
+        {"a NUL byte after the document: what follows it is none of it",
+         R"({"diagrams":[{"id":"d","objects":[{"id":"a"}]}]})"s + '\0' +
+             R"({"diagrams":[{"id":"e","links":[{"id":1}]}],"calendars":[{"id":"c"}]})",
+         R"({"diagrams":[{"id":"d","objects":true}]})",
+         {"o:\"a\""},
+         R"([{"id":"d"}])"},
         {"a document that is no object",
          R"([{"diagrams":[{"objects":[{"id":"a"}]}]}])",
          "null",
