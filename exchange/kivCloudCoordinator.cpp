@@ -23,7 +23,6 @@
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/Invariant.h"
 #include "platform/foundation/runtime/Jobs.h"
-#include "platform/foundation/runtime/ModelLock.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/NotificationQueue.h"
 #include "platform/foundation/runtime/Reset.h"
@@ -40,8 +39,6 @@ using platform::services::CloudContainer;
 constexpr const char* kDocumentSuffix = ".fpvn";
 constexpr const char* kDocumentsFolder = "Documents";
 constexpr const char* kResetKey = "kivCloudCoordinator";
-// A merge that finds the model lock held by a job tries again after this many seconds.
-constexpr double kMergeRetryDelay = 0.5;
 
 constexpr const char* kStatusTexts[] = {"iCloud disabled by user", "iCloud active", "iCloud account changed",
                                         "iCloud starting", "iCloud not avaible", "iCloud halted"};
@@ -732,31 +729,28 @@ void kivCloudCoordinator::takeDocument(const std::string& url, bool isCopy, std:
             platform::log::debug("Skipped");
             return;
         }
-        platform::dispatchMain([this, alive = std::weak_ptr<int>(alive_), url, bytes = std::move(bytes), after]() mutable {
-            if (alive.lock()) mergeOnMain(url, std::move(bytes), std::move(after));
-        });
+        // A model item: it waits while a job holds the model, and keeps its place among the
+        // other model items (the start's sync, queued after the reads, runs after the merges).
+        platform::dispatchMain(
+            [this, alive = std::weak_ptr<int>(alive_), url, bytes = std::move(bytes), after] {
+                if (alive.lock()) mergeOnMain(url, bytes, after);
+            },
+            true);
     };
     if (platform::RunLoop::isMainThread()) enqueueWork(std::move(readThenMerge));
     else readThenMerge();
 }
 
-void kivCloudCoordinator::mergeOnMain(const std::string& url, std::vector<uint8_t> bytes,
+void kivCloudCoordinator::mergeOnMain(const std::string& url, const std::vector<uint8_t>& bytes,
                                       std::function<void()> afterMerge) {
-    auto shared = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
-    std::weak_ptr<int> alive = alive_;
-    platform::runOrDefer(
-        [this, alive, url, shared, after = std::move(afterMerge)] {
-            if (!alive.lock()) return;
-            switch (mergeIfNew(url, *shared)) {
-                case Outcome::Merged:
-                    if (after) after();
-                    break;
-                case Outcome::NotWhole: readAgainLater(url, after); break;
-                case Outcome::Refused: break;
-            }
-            PV_CHECK_INVARIANT(verify(true));
-        },
-        cloudcoordinator::kMergeRetryDelay);
+    switch (mergeIfNew(url, bytes)) {
+        case Outcome::Merged:
+            if (afterMerge) afterMerge();
+            break;
+        case Outcome::NotWhole: readAgainLater(url, std::move(afterMerge)); break;
+        case Outcome::Refused: break;
+    }
+    PV_CHECK_INVARIANT(verify(true));
 }
 
 void kivCloudCoordinator::updateFolderFrom(const std::string& url) {

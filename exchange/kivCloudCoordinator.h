@@ -188,7 +188,8 @@ private:
     // Reads a reported document and merges it on the main loop; `afterMerge` runs there once
     // the body was merged or found merged already (not when it could not be read or decoded).
     void takeDocument(const std::string& url, bool isCopy, std::function<void()> afterMerge);
-    void mergeOnMain(const std::string& url, std::vector<uint8_t> bytes, std::function<void()> afterMerge);
+    // The main loop's merge of a document read whole: a model item, in order with the others.
+    void mergeOnMain(const std::string& url, const std::vector<uint8_t>& bytes, std::function<void()> afterMerge);
     enum class Outcome {
         Merged,    // merged now, or found merged before
         NotWhole,  // not readable yet: read again once the file has stood still

@@ -23,6 +23,7 @@
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/Jobs.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/services/cloud/FakeCloudContainer.h"
@@ -520,6 +521,64 @@ TEST_F(CloudSyncTest, SwitchedOffTheCloudMergesNothing) {
     cloud().updateFolderFrom(document(guid));
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(objectNames(diagramByGUID(guid)), std::vector<std::string>{"Local"});
+}
+
+// A side comes back online while a job holds the model, a newer state of its folder in the
+// container and an edit of its own made offline: the merge of the newer state runs before the
+// start's upload, so its own state goes up as a version and never over the newer document.
+TEST_F(CloudSyncTest, AStartAfterAJobMergesBeforeItUploads) {
+    enableCloud();
+    auto folder = makeSharedFolder("Team", 2);
+    const auto guid = folder->drillDown()->kivGUID();
+    const std::string first = (plenvio_test::home() / "first.fpvn").string();
+    const std::string newer = (plenvio_test::home() / "newer.fpvn").string();
+    ASSERT_TRUE(platform::FileManager::copyItem(document(guid), first));
+    // Two more states here: the newer one has seen more than the other side will hold.
+    for (const char* name : {"Interim", "Newer"}) {
+        folder->drillDown()->kivObjects().front()->setName(name);
+        folder->drillDown()->objectChanged();
+        saveAll();
+    }
+    ASSERT_TRUE(platform::FileManager::copyItem(document(guid), newer));
+    ASSERT_TRUE(platform::FileManager::removeItem(document(guid)));
+    ASSERT_TRUE(platform::FileManager::copyItem(first, document(guid)));
+
+    switchToSecondStore();
+    enableCloud();
+    auto mine = diagramByGUID(guid);
+    ASSERT_TRUE(mine);
+    ASSERT_EQ(objectNames(mine), std::vector<std::string>{"Task 1"});
+    cloud().setIsCloudEnabled(false);
+    mine->kivObjects().front()->setName("Offline");
+    mine->objectChanged();
+    saveAll();
+    ASSERT_TRUE(platform::FileManager::removeItem(document(guid)));
+    ASSERT_TRUE(platform::FileManager::copyItem(newer, document(guid)));
+
+    std::atomic<bool> started{false}, done{false};
+    platform::Jobs::shared().submit([&] {
+        started = true;
+        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    cloud().setIsCloudEnabled(true);
+    settle();
+    done = true;
+    platform::Jobs::shared().waitForJob();
+    settle();
+    platform::RunLoop::main().advance(1);
+    settle();
+
+    EXPECT_TRUE(platform::FileManager::contents(document(guid)).value == platform::FileManager::contents(newer).value)
+        << "the newer state stays in the container";
+    auto here = std::dynamic_pointer_cast<kivFolder>(diagramByGUID(guid)->parent());
+    ASSERT_TRUE(here);
+    EXPECT_EQ(objectNames(here->drillDown()), std::vector<std::string>{"Newer"});
+    ASSERT_TRUE(here->versions());
+    std::vector<std::string> kept;
+    for (const auto& v : *here->versions())
+        if (v->isLocalVersion()) kept.push_back(objectNames(v->diagramm()).at(0));
+    EXPECT_EQ(kept, std::vector<std::string>{"Offline"}) << "the offline edit is kept as this side's version";
 }
 
 // A running side whose document another side took out (its folder deleted or no longer shared
