@@ -727,6 +727,9 @@ void kivCloudCoordinator::takeDocument(const std::string& url, bool isCopy, std:
         if (!cloudcoordinator::readDocument(*c, url, bytes)) return;
         if (!isCopy && isOwnLastWrite(url, bytes)) {
             platform::log::debug("Skipped");
+            // A take-first ask ends at the document's next read, also when it brings nothing.
+            std::lock_guard<std::recursive_mutex> guard(lock_);
+            mergeAgain_.erase(cloudcoordinator::fs::path(url).filename().string());
             return;
         }
         // A model item: it waits while a job holds the model, and keeps its place among the
@@ -764,10 +767,13 @@ void kivCloudCoordinator::updateFolderFrom(const std::string& url, const std::ve
 }
 
 kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& url, const std::vector<uint8_t>& bytes) {
-    // The switch may have gone off while the document waited for the main loop.
-    if (status_ != StatusActive || !isCloudEnabled_) return Outcome::Refused;
     std::lock_guard<std::recursive_mutex> guard(lock_);
     const std::string name = cloudcoordinator::fs::path(url).filename().string();
+    // A take-first ask is for the document's next read alone, whatever that brings (a body
+    // merged before or not, one set aside, a folder stopped here): it never waits for a later one.
+    const bool askedAgain = mergeAgain_.erase(name) > 0;
+    // The switch may have gone off while the document waited for the main loop.
+    if (status_ != StatusActive || !isCloudEnabled_) return Outcome::Refused;
     if (isSetAside(name, bytes)) {
         platform::log::debug("Set aside, not merged: " + platform::log::quoted(url));
         return Outcome::Refused;
@@ -776,7 +782,7 @@ kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& 
     // A document back whose folder stopped sharing here while it was gone is taken in again.
     const std::string stem = cloudcoordinator::fs::path(name).stem().string();
     if (clouddocuments::isKnown(fingerprint) && !cloudstates::isMarked(cloudstates::Mark::StoppedHere, stem) &&
-        !mergeAgain_.erase(name)) {
+        !askedAgain) {
         forgetUnsettled(name);
         if (takeOutIfWithdrawn(url)) return Outcome::Merged;
         platform::log::debug("Merged already: " + platform::log::quoted(url));

@@ -367,7 +367,7 @@ private:
     // The merge found the document withdrawn here: it is taken out of the container. Under lock_.
     bool takeOut_ = false;
     // Documents merged again at their next read even when their body was merged before (a
-    // folder's mode changed here since). Under lock_.
+    // folder's mode changed here since); the ask ends at that read, whatever it brings. Under lock_.
     std::set<std::string> mergeAgain_;
     // A folder stops sharing here only, its document gone (main loop): removeFromCloud leaves
     // the documents and withdraws nothing.
