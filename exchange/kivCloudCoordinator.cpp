@@ -794,7 +794,10 @@ kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& 
     }
     platform::log::debug("Merging " + platform::log::quoted(url));
     std::string readError;
-    if (!mergeDocument(bytes, fingerprint, &readError)) {
+    const bool read = mergeDocument(bytes, fingerprint, &readError);
+    // Only the folders of a versions document taken (a catalog here): its body is not remembered.
+    const bool inPart = std::exchange(takenInPart_, false);
+    if (!read) {
         // Cut short by a quit: nothing was merged, and the next start reads it again.
         if (platform::Jobs::shared().isStopping()) {
             platform::log::info("Merge stopped by the quit: " + url);
@@ -817,7 +820,7 @@ kivCloudCoordinator::Outcome kivCloudCoordinator::mergeIfNew(const std::string& 
         deleteDocumentAt(url);
         return Outcome::Merged;
     }
-    clouddocuments::remember(fingerprint);
+    if (!inPart) clouddocuments::remember(fingerprint);
     // A local state newer than the document's goes up now that the merge is done, and so do
     // the states of this side's own the merge kept as versions.
     if (auto newer = std::exchange(sendAfterMerge_, nullptr)) writeDiagramm(newer);

@@ -262,7 +262,7 @@ private:
     // A local copy outside a shared folder: its folder takes the document's mode. NO when the
     // copy has no folder to take it, and the merge ends.
     bool shareLocalFolder(const std::shared_ptr<kivDiagramm>& local, int32_t mode);
-    // `body`: the document's fingerprint, noted as exchanged.
+    // `body`: the document's fingerprint, noted as exchanged when the document is a catalog.
     void mergeAsCatalog(const std::shared_ptr<kivDiagramm>& local, const std::shared_ptr<kivDiagramm>& incoming,
                         const OptString& guid, int32_t incomingMode, const std::string& body);
     void mergeAsVersion(const kivDiagrammStore& store, const std::shared_ptr<kivDiagramm>& local,
@@ -366,6 +366,9 @@ private:
     std::string refusedFolder_;  // the name of the refused document's folder. Under lock_.
     // The merge found the document withdrawn here: it is taken out of the container. Under lock_.
     bool takeOut_ = false;
+    // The merge took only the folders of a versions document (a catalog here): its body is not
+    // remembered as merged. Under lock_.
+    bool takenInPart_ = false;
     // Documents merged again at their next read even when their body was merged before (a
     // folder's mode changed here since); the ask ends at that read, whatever it brings. Under lock_.
     std::set<std::string> mergeAgain_;

@@ -260,12 +260,17 @@ void kivCloudCoordinator::mergeAsCatalog(const std::shared_ptr<kivDiagramm>& loc
                                          const std::shared_ptr<kivDiagramm>& incoming, const OptString& guid,
                                          int32_t incomingMode, const std::string& body) {
     namespace cm = cloudfoldermerge;
+    // Of a versions document (the folder shares as a catalog here) only the folders are taken:
+    // its body is not noted as merged, so that it is merged whole once this side shares by
+    // versions too, and its state, coming back in that body, is not skipped as known.
+    const bool whole = incomingMode == SyncModeCatalog;
+    if (!whole) takenInPart_ = true;
     if (local) {
         {
             SkipListed listed(*this, local);
             CloudMerge::syncAsCatalogWith(*local, incoming);
         }
-        noteCatalog(guid, body, false);
+        if (whole) noteCatalog(guid, body, false);
         local->makeSafeChangedNotification();
         return;
     }
@@ -298,7 +303,7 @@ void kivCloudCoordinator::mergeAsCatalog(const std::shared_ptr<kivDiagramm>& loc
     }
     if (!made) return;
     CloudMerge::syncAsCatalogWith(*made, incoming);
-    noteCatalog(guid, body, false);
+    if (whole) noteCatalog(guid, body, false);
     made->hierarchySave();
     kivDiagramm::addDiagrammToCache(made);
     madeListed.reset();

@@ -4,6 +4,8 @@
 // from catalog to versions on both sides, in either order, ends with the sender's objects
 // current on both and no version made of what the catalog left on the other side; objects the
 // other side made there itself are kept.
+#include "core/kivDiagrammStore.h"
+#include "exchange/DiagramFile.h"
 #include "tests/exchange/CloudTwoSides.h"
 
 namespace cloudtwosidestest {
@@ -67,6 +69,10 @@ TEST_F(CloudTwoSidesTest, ACatalogSwitchedToVersionsOnBothSidesBringsTheObjectsA
         // A folder B made is its own work too: two states made without seeing each other.
         {"the other side holding a folder of its own", false, "B folder", ObjectTypeFolder, std::nullopt},
         {"the other side first, holding a folder of its own", true, "B folder", ObjectTypeFolder, std::nullopt},
+        // A, still a catalog, takes only the folders of B's versions document; once A switches
+        // too, B's state (the winner) comes back to A in that body and must be merged whole.
+        {"the other side first, holding an object of its own", true, "B own", ObjectTypeDataProcess,
+         std::vector<std::string>{"B own"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,6 +118,12 @@ TEST_F(CloudTwoSidesTest, ACatalogSwitchedToVersionsOnBothSidesBringsTheObjectsA
             }
         }
         EXPECT_EQ(current[A], current[B]) << "both sides show the same current diagram";
+        for (int side : {A, B}) {
+            auto store = DiagramFile::loadDiagramFromPVNData(copier_->bytes(side, document_));
+            ASSERT_TRUE(store) << "side " << side << "'s cloud folder holds the document";
+            EXPECT_EQ(store->syncMode(), SyncModeVersion) << "the container ends with a versions document";
+            EXPECT_FALSE(store->changeCounts().value_or("").empty()) << "with counts";
+        }
         quit();
         fs::remove_all(top_);
         fs::create_directories(top_);
