@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/foundation/archives/UserDefaults.h"
+#include "platform/foundation/files/FileManager.h"
 
 namespace clouddocuments {
 namespace {
@@ -48,6 +50,15 @@ void remember(const std::string& fp) {
     list.push_back(fp);
     if (list.size() > kLedgerSize) list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - kLedgerSize));
     defaults.setObject(list, kLedgerKey);
+}
+
+bool fileHolds(const std::string& path, const std::string& fp) {
+    // The fingerprint begins with the body's size (fingerprint above).
+    char* end = nullptr;
+    const unsigned long long size = std::strtoull(fp.c_str(), &end, 16);
+    if (end == fp.c_str() || *end != '-') return false;
+    auto held = platform::FileManager::contents(path, size);
+    return held && fingerprint(*held.value) == fp;
 }
 
 }  // namespace clouddocuments

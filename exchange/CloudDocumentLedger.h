@@ -21,5 +21,8 @@ inline constexpr const char* kLedgerKey = "zendrak.Plenvio:cloud_exchanged_docum
 std::string fingerprint(const std::vector<uint8_t>& bytes);
 bool isKnown(const std::string& fingerprint);
 void remember(const std::string& fingerprint);
+// Whether the file at `path` holds the body of `fingerprint`. A file of another size is not
+// read, so asking costs no read of a large document.
+bool fileHolds(const std::string& path, const std::string& fingerprint);
 
 }  // namespace clouddocuments

@@ -216,30 +216,41 @@ void update(const std::string& guid, const std::function<void(std::optional<Reco
     platform::UserDefaults::standard().setObject(list, kStatesKey);
 }
 
+// Under statesMutex(): the value a list of "GUID\tVALUE" entries under `list` keeps for `guid`.
+std::optional<std::string> valueIn(const char* list, const std::string& guid) {
+    const std::string key = guid + "\t";
+    for (const auto& e : platform::UserDefaults::standard().stringArrayForKey(list).value_or(std::vector<std::string>{}))
+        if (e.compare(0, key.size(), key) == 0) return e.substr(key.size());
+    return std::nullopt;
+}
+
+// Under statesMutex(): `value` kept for `guid` in the list `list` (nothing: its entry goes).
+void putIn(const char* list, const std::string& guid, const std::optional<std::string>& value) {
+    auto& defaults = platform::UserDefaults::standard();
+    auto held = defaults.stringArrayForKey(list).value_or(std::vector<std::string>{});
+    const std::string key = guid + "\t";
+    auto at = std::find_if(held.begin(), held.end(), [&](const std::string& e) { return e.compare(0, key.size(), key) == 0; });
+    if (!value) {
+        if (at == held.end()) return;
+        held.erase(at);
+    } else {
+        const std::string entry = key + *value;
+        if (at != held.end() && *at == entry) return;
+        if (at != held.end()) *at = entry;
+        else held.push_back(entry);
+    }
+    defaults.setObject(held, list);
+}
+
 // Under statesMutex(): the seen counts kept for `guid` (none where its counts fold nothing).
 Counts keptSeen(const std::string& guid) {
-    const std::string key = guid + "\t";
-    for (const auto& e : platform::UserDefaults::standard().stringArrayForKey(kSeenKey).value_or(std::vector<std::string>{}))
-        if (e.compare(0, key.size(), key) == 0) return parse(e.substr(key.size())).value_or(Counts{});
-    return {};
+    const auto kept = valueIn(kSeenKey, guid);
+    return kept ? parse(*kept).value_or(Counts{}) : Counts{};
 }
 
 // Under statesMutex().
 void keepSeen(const std::string& guid, const Counts& seen) {
-    auto& defaults = platform::UserDefaults::standard();
-    auto list = defaults.stringArrayForKey(kSeenKey).value_or(std::vector<std::string>{});
-    const std::string key = guid + "\t";
-    auto at = std::find_if(list.begin(), list.end(), [&](const std::string& e) { return e.compare(0, key.size(), key) == 0; });
-    if (seen.empty()) {
-        if (at == list.end()) return;
-        list.erase(at);
-    } else {
-        const std::string entry = key + text(seen);
-        if (at != list.end() && *at == entry) return;
-        if (at != list.end()) *at = entry;
-        else list.push_back(entry);
-    }
-    defaults.setObject(list, kSeenKey);
+    putIn(kSeenKey, guid, seen.empty() ? std::nullopt : std::optional<std::string>(text(seen)));
 }
 
 std::string timeText(const OptDate& d) {
@@ -481,6 +492,16 @@ bool followContainer(const std::string& identity) {
     // No body of another container is known in this one; the counts keep their meaning.
     if (known) updateAll([](Record& r) { r.bodies.clear(); });
     return known.has_value();
+}
+
+std::optional<std::string> keptFor(const char* list, const std::string& guid) {
+    std::lock_guard<std::mutex> guard(statesMutex());
+    return valueIn(list, guid);
+}
+
+void keepFor(const char* list, const std::string& guid, const std::string& value) {
+    std::lock_guard<std::mutex> guard(statesMutex());
+    putIn(list, guid, value);
 }
 
 namespace {

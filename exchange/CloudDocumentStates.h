@@ -198,6 +198,11 @@ void unwritten(const std::string& guid, const std::string& body);
 // documents, so they count as not exchanged there. YES when the container changed.
 bool followContainer(const std::string& identity);
 
+// One value kept for each document GUID in the user defaults list `list` ("GUID\tVALUE" entries),
+// beside the records.
+std::optional<std::string> keptFor(const char* list, const std::string& guid);
+void keepFor(const char* list, const std::string& guid, const std::string& value);
+
 // Lists of documents, the newest kWithdrawnKept of each:
 enum class Mark {
     // taken out of the container on purpose here (their folder deleted or no longer shared):

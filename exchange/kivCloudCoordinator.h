@@ -85,6 +85,10 @@ inline constexpr const char* kSkippedCatalogLog = "Skipped a catalog document me
 inline constexpr const char* kCloudEnabledKey = "zendrak.Plenvio:cloud_enabled";
 inline constexpr const char* kCloudVersionsCountKey = "zendrak.Plenvio:cloud_versions_count";
 inline constexpr const char* kCloudTokenKey = "zendrak.Plenvio:cloud_identity";
+// The catalog document this side wrote last of each diagram ("GUID\tFINGERPRINT" entries): a
+// folder switched to versions whose document is still that catalog has no other side's state
+// to take first.
+inline constexpr const char* kCloudCatalogWrittenKey = "zendrak.Plenvio:cloud_catalog_written";
 
 class kivCloudCoordinator {
 public:
@@ -284,7 +288,9 @@ private:
     // side's own, and written it would count as a state that could replace the objects another
     // side shares. When its document is in the container, that is merged instead (also when
     // merged before as a catalog) and YES comes back: nothing is written (when the merge finds
-    // this side's diagram newer after all, it sends it with writeDiagramm).
+    // this side's diagram newer after all, it sends it with writeDiagramm). A document that is
+    // still the catalog this side wrote last holds nothing of another side's: `d` is written,
+    // so that of the sides holding such a diagram one, the catalog's writer, goes first.
     bool takesDocumentFirst(const std::shared_ptr<kivDiagramm>& d);
     // The document `name` holds a body seen before that is not this side's current state:
     // that state goes up again.

@@ -3,8 +3,8 @@
 // writing a newer local state back, and sending at the start what a save changed while the
 // cloud was off. A catalog document (no counts) is noted as exchanged when written or merged;
 // a folder shared as a catalog here and switched to versions takes the container's document
-// before it writes its own. Runs on the main loop under the coordinator lock, like the merge
-// and the making of a document's bytes.
+// before it writes its own, unless that is still the catalog this side wrote last. Runs on the
+// main loop under the coordinator lock, like the merge and the making of a document's bytes.
 #include <algorithm>
 #include <filesystem>
 
@@ -161,6 +161,7 @@ void kivCloudCoordinator::noteCatalog(const OptString& guid, const std::string& 
     // Written, it is owed no more; a change made here before a merge still is.
     if (written) r.changed = false;
     cs::setRecord(*guid, r);
+    if (written) cs::keepFor(kCloudCatalogWrittenKey, *guid, body);
 }
 
 bool kivCloudCoordinator::takesDocumentFirst(const std::shared_ptr<kivDiagramm>& d) {
@@ -172,6 +173,12 @@ bool kivCloudCoordinator::takesDocumentFirst(const std::shared_ptr<kivDiagramm>&
     if (!cloudcoordinatorstates::holdsOnlyFolders(d)) return false;
     const auto url = urlFor(d);
     if (!url || !platform::FileManager::fileExists(*url)) return false;
+    if (const auto written = cs::keptFor(kCloudCatalogWrittenKey, *guid);
+        written && clouddocuments::fileHolds(*url, *written)) {
+        platform::log::info("A folder shared as a catalog here shares by versions now: its cloud document is the "
+                            "catalog this side wrote, and its state goes up " + platform::log::quoted(*guid));
+        return false;
+    }
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         mergeAgain_.insert(cloudcoordinatorstates::fs::path(*url).filename().string());

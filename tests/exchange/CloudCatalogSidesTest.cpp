@@ -2,8 +2,9 @@
 // the folders inside it, never its other objects. Its document gone for a while and back is told
 // as a version folder's is, and the same body again is skipped as a catalog. A folder switched
 // from catalog to versions on both sides, in either order, ends with the sender's objects
-// current on both and no version made of what the catalog left on the other side; objects the
-// other side made there itself are kept.
+// current on both, no version made of what the catalog left on the other side and a versions
+// document in the container (also where both diagrams hold only folders); objects the other
+// side made there itself are kept.
 #include "core/kivDiagrammStore.h"
 #include "exchange/DiagramFile.h"
 #include "tests/exchange/CloudTwoSides.h"
@@ -59,6 +60,9 @@ TEST_F(CloudTwoSidesTest, ACatalogSwitchedToVersionsOnBothSidesBringsTheObjectsA
         int32_t bOwnType;
         // What both sides show at the end; nothing: either state, so long as both agree.
         std::optional<std::vector<std::string>> current;
+        // A's diagram holds a folder (not shared) in place of Task 1: on both sides the diagram
+        // holds only folders when it switches, and A, whose catalog is in the container, writes.
+        bool aFolderOnly = false;
     } cases[] = {
         {"the sender first", false, nullptr, 0, std::vector<std::string>{"Task 1"}},
         {"the other side first", true, nullptr, 0, std::vector<std::string>{"Task 1"}},
@@ -73,11 +77,24 @@ TEST_F(CloudTwoSidesTest, ACatalogSwitchedToVersionsOnBothSidesBringsTheObjectsA
         // too, B's state (the winner) comes back to A in that body and must be merged whole.
         {"the other side first, holding an object of its own", true, "B own", ObjectTypeDataProcess,
          std::vector<std::string>{"B own"}},
+        {"the sender holding only a folder, first", false, nullptr, 0, std::vector<std::string>{"A folder"}, true},
+        {"the sender holding only a folder, second", true, nullptr, 0, std::vector<std::string>{"A folder"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         start(SyncModeCatalog);
         if (HasFatalFailure()) return;
+        if (c.aFolderOnly) {
+            become(A);
+            auto d = folder()->drillDown();
+            const auto task = d->kivObjects().front();
+            d->deleteObject(task);
+            addObject(d, ObjectTypeFolder, "A folder", {100, 100, 150, 120});
+            d->objectChanged();
+            save();
+            copier_->copyAll(A, B);
+            become(B);
+        }
         if (c.bOwn) {
             become(B);
             addObject(folder()->drillDown(), c.bOwnType, c.bOwn, {500, 100, 150, 120});
@@ -94,7 +111,7 @@ TEST_F(CloudTwoSidesTest, ACatalogSwitchedToVersionsOnBothSidesBringsTheObjectsA
         switchSide(c.bFirst ? B : A);
         switchSide(c.bFirst ? A : B);
         syncSettles();
-        std::vector<std::string> everything = {"Task 1"};
+        std::vector<std::string> everything = {c.aFolderOnly ? "A folder" : "Task 1"};
         if (c.bOwn) everything.push_back(c.bOwn);
         std::sort(everything.begin(), everything.end());
         std::vector<std::string> current[2];
