@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -358,6 +359,13 @@ protected:
     void markCurrentDataVersion();
     // The indexes the loads need; created at every open.
     void createIndexes();
+    // The names of the columns of `table` in the file (none: no such table).
+    std::set<std::string> tableColumns(const std::string& table);
+    // At each open, before the first launch is decided: objects an earlier build's rebuild of
+    // the object table, run outside a transaction, left in the renamed table go back to the
+    // object table (core/AppDelegate_Base_identity.cpp). NO when they are still there (the
+    // store refused the transaction): then nothing may be written this run.
+    bool recoverObjectTable();
     void reportPrepare(const platform::Statement& st);
     std::size_t reportCount() const;
     // The last failure the store gave (a committed save whose rows were refused tells this one).

@@ -151,6 +151,13 @@ void AppDelegate_Base::OpenDatabase(bool) {
         return;
     }
     watchForDamage();
+    // Objects left in a renamed table count as the file's objects: they come back first, and
+    // while they cannot (the store busy), nothing is written, so no first content is made over them.
+    if (!recoverObjectTable()) {
+        database_.close();
+        openStoreInUse(path);
+        return;
+    }
     // A file without objects never finished its first start: it is completed and the
     // launch makes the first content. A file with objects is upgraded, never replaced.
     if (!isFirstLaunch_ && !hasRow(database_, kAnyObject)) {
@@ -343,12 +350,7 @@ void AppDelegate_Base::MakeDatabase() {
     for (size_t i = 1; i < tables.size(); ++i) executeSQL(schema::createStatement(tables[i].name, tables[i].columns));
     // Tables made by an earlier start may lack columns of the current form.
     for (const auto& t : tables) {
-        std::set<std::string> present;
-        {
-            platform::DatabaseLock lock;
-            platform::Statement st = database_.prepare(std::string(kTableInfo) + t.name + ")");
-            while (st && st.step().isRow()) present.insert(st.columnText(1).value_or(""));
-        }
+        const std::set<std::string> present = tableColumns(t.name);
         for (const auto& c : t.columns) {
             if (!present.count(c.name)) executeSQL(schema::addColumnStatement(t.name, c));
         }
@@ -570,18 +572,22 @@ int64_t AppDelegate_Base::reachedDataVersion() {
     std::map<std::string, std::set<std::string>> columns;
     auto columnsOf = [&](const std::string& table) -> const std::set<std::string>& {
         auto it = columns.find(table);
-        if (it != columns.end()) return it->second;
-        std::set<std::string>& names = columns[table];
-        platform::DatabaseLock lock;
-        platform::Statement st = database_.prepare(std::string(kTableInfo) + table + ")");
-        while (st && st.step().isRow()) names.insert(st.columnText(1).value_or(""));
-        return names;
+        if (it == columns.end()) it = columns.emplace(table, tableColumns(table)).first;
+        return it->second;
     };
     for (const StepMark& mark : kStepMarks) {
         if (!tables.count(mark.table)) continue;
         if (!mark.column || columnsOf(mark.table).count(mark.column)) return mark.reached;
     }
     return 0;
+}
+
+std::set<std::string> AppDelegate_Base::tableColumns(const std::string& table) {
+    std::set<std::string> names;
+    platform::DatabaseLock lock;
+    platform::Statement st = database_.prepare(std::string(kTableInfo) + table + ")");
+    while (st && st.step().isRow()) names.insert(st.columnText(1).value_or(""));
+    return names;
 }
 
 void AppDelegate_Base::markCurrentDataVersion() {

@@ -19,7 +19,15 @@
 // sqlite_sequence); a store made before that is rebuilt once, at its first open, keeping
 // every row and identifier. The mark can be raised (the cloud folder's note of identities
 // this store published), never lowered.
+//
+// The rebuild renames the table, makes the new one, copies the rows and drops the old one:
+// only inside one transaction that began, never step by step (a failure after the rename
+// would strand the objects in the renamed table, and the next open, finding the table keeping
+// its identifiers, would leave them there). A store left so by an earlier build gets its rows
+// back at its next open, before anything else reads or writes the object table.
 #include <algorithm>
+#include <set>
+#include <string>
 
 #include "core/AppDelegate_Base.h"
 #include "core/DatabaseSchema.h"
@@ -47,6 +55,8 @@ constexpr const char* kAddGivenRow =
     "INSERT INTO sqlite_sequence (name,seq) SELECT 'kiv_object',?1 "
     "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name='kiv_object')";
 constexpr const char* kRaiseGiven = "UPDATE sqlite_sequence SET seq=?1 WHERE name='kiv_object' AND seq<?1";
+constexpr const char* kObjectTable = "kiv_object";
+constexpr const char* kRowIdentifier = "object_id";
 
 }  // namespace
 
@@ -87,6 +97,11 @@ void AppDelegate_Base::keepIdentitiesGiven() {
     for (size_t i = 0; i < columns.size(); ++i) create += (i ? "," : "") + columns[i];
     create += ");";
     SaveJournal journal(database_);
+    if (!database_.inTransaction() || !SaveJournal::canWrite()) {
+        platform::log::warning("The object table keeps the identifiers it gave from a later start: the store did "
+                               "not begin a transaction");
+        return;
+    }
     for (const std::string& sql :
          {std::string("ALTER TABLE kiv_object RENAME TO ") + kOldObjectTable, create,
           "INSERT INTO kiv_object (" + list + ") SELECT " + list + " FROM " + kOldObjectTable,
@@ -103,6 +118,53 @@ void AppDelegate_Base::keepIdentitiesGiven() {
         return;
     }
     platform::log::info("The object table keeps the identifiers it gave from now on");
+}
+
+bool AppDelegate_Base::recoverObjectTable() {
+    const std::set<std::string> left = tableColumns(kOldObjectTable);
+    // None; or a table of another kind in the rebuild's way, which then fails as it should.
+    if (!left.count(kRowIdentifier)) return true;
+    const std::set<std::string> present = tableColumns(kObjectTable);
+    std::string list;
+    for (const auto& column : left)
+        if (present.count(column)) list += (list.empty() ? "" : ",") + column;
+    const std::string select = "SELECT " + list + " FROM " + kOldObjectTable;
+    auto failed = [](const std::string& why) {
+        platform::log::warning("The objects in " + std::string(kOldObjectTable) + " go back at a later start: " + why);
+        return false;
+    };
+    SaveJournal journal(database_);
+    if (!database_.inTransaction() || !SaveJournal::canWrite()) return failed("the store did not begin a transaction");
+    platform::DatabaseLock lock;
+    bool keepLeft = false;
+    if (present.empty()) {
+        // The rename alone ran: the table goes back under its name, to be rebuilt as any of its form.
+        if (auto r = database_.exec(std::string("ALTER TABLE ") + kOldObjectTable + " RENAME TO " + kObjectTable); !r)
+            return failed(r.message());
+    } else {
+        // The new table was made: the rows it lacks come over, each with its identifier.
+        const std::string insert = std::string("INSERT INTO ") + kObjectTable + " (" + list + ") " + select +
+                                   " WHERE " + kRowIdentifier + " NOT IN (SELECT " + kRowIdentifier + " FROM " +
+                                   kObjectTable + ")";
+        if (auto r = database_.exec(insert); !r) return failed(r.message());
+        // Dropped only when every row it holds stands in the object table as it does there.
+        {
+            platform::Statement differing = database_.prepare("SELECT count(*) FROM (" + select + " EXCEPT SELECT " +
+                                                              list + " FROM " + kObjectTable + ")");
+            if (!differing || !differing.step().isRow()) return failed("its rows cannot be compared");
+            keepLeft = differing.columnInt64(0) != 0;
+        }
+        if (!keepLeft) {
+            if (auto r = database_.exec(std::string("DROP TABLE ") + kOldObjectTable); !r) return failed(r.message());
+        }
+    }
+    if (auto committed = journal.commit(); !committed) return failed(committed.message());
+    if (keepLeft)
+        platform::log::warning(std::string("Rows of ") + kOldObjectTable +
+                               " differ from those of the object table under their identifiers: the table is kept");
+    else
+        platform::log::info("The objects an unfinished rebuild left aside are back in the object table");
+    return true;
 }
 
 void AppDelegate_Base::keepIdentitiesAbove(int64_t highest) {

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "core/AppDelegate_Base.h"
+#include "platform/foundation/log/Log.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/archives/UserDefaults.h"
@@ -451,6 +452,120 @@ TEST(UpgradeChainRepeated, AnIdentityOnceGivenIsNeverGivenAgain) {
     d->keepIdentitiesAbove(7);
     exec(d->database(), "insert into kiv_object (kiv_type,diagramm_id,name) values (100,1,'Later');");
     EXPECT_EQ(scalar(d->database(), "SELECT object_id FROM kiv_object WHERE name='Later'"), 10);
+}
+
+// A current store whose object table is still of the earlier form: its first open's rebuild
+// is kept off by a table in its way, which then goes.
+void writeStoreOwingTheRebuild() {
+    writeFixture(17);
+    {
+        platform::Database db;
+        ASSERT_TRUE(db.open(AppDelegate_Base::applicationDatabase()).ok());
+        exec(db, "create table kiv_object_before_identities (x integer);");
+    }
+    { launch(); }
+    platform::resetProcessState();
+    platform::Database db;
+    ASSERT_TRUE(db.open(AppDelegate_Base::applicationDatabase()).ok());
+    exec(db, "drop table kiv_object_before_identities;");
+}
+
+bool keepsIdentities(platform::Database& db) {
+    return text(db, "SELECT sql FROM sqlite_master WHERE name='kiv_object'").value_or("").find("autoincrement") !=
+           std::string::npos;
+}
+
+// Another program holds the store when the rebuild is due and lets it go just as the open
+// stops waiting for it: the rebuild, which runs only in a transaction that began, waits for
+// the next open instead of running its steps one by one.
+TEST(UpgradeChainRepeated, ARebuildRunsOnlyInATransactionThatBegan) {
+    writeStoreOwingTheRebuild();
+    if (::testing::Test::HasFatalFailure()) return;
+    platform::Database other;
+    ASSERT_TRUE(other.open(AppDelegate_Base::applicationDatabase()).ok());
+    exec(other, "BEGIN IMMEDIATE;");
+    bool released = false;
+    auto previous = platform::log::setSink([&](platform::log::Level, std::string_view message) {
+        if (released || message.find("stopped waiting for the database file") == std::string_view::npos) return;
+        released = true;
+        exec(other, "ROLLBACK;");
+    });
+    {
+        auto d = launch();
+        platform::log::setSink(previous);
+        ASSERT_TRUE(released) << "the open waited for the other program";
+        auto& db = d->database();
+        EXPECT_FALSE(keepsIdentities(db)) << "not rebuilt outside a transaction";
+        EXPECT_FALSE(scalar(db, "SELECT count(*) FROM sqlite_master WHERE name='kiv_object_before_identities'").value_or(1));
+        EXPECT_EQ(scalar(db, "SELECT count(*) FROM kiv_object"), 4);
+    }
+    platform::resetProcessState();
+    auto d = launch();
+    EXPECT_TRUE(keepsIdentities(d->database())) << "rebuilt at the next open";
+    EXPECT_EQ(scalar(d->database(), "SELECT count(*) FROM kiv_object"), 4);
+}
+
+// A store left by a rebuild of the object table that an earlier build ran step by step and
+// that stopped part way: the objects in the renamed table come back at the next open, which
+// then rebuilds the table as usual (not a first start over them). A row the new table holds
+// otherwise under the same identifier keeps the renamed table (nothing is dropped unseen).
+TEST(UpgradeChainRepeated, ObjectsAnUnfinishedRebuildLeftAsideComeBack) {
+    enum class Left { Renamed, Made, Copied, OtherRow };
+    const std::pair<Left, const char*> cases[] = {{Left::Renamed, "renamed only"},
+                                                  {Left::Made, "the new table made"},
+                                                  {Left::Copied, "the rows copied, the old table not dropped"},
+                                                  {Left::OtherRow, "the new table holding another row 4"}};
+    for (const auto& [left, what] : cases) {
+        SCOPED_TRACE(what);
+        writeFixture(17);
+        {
+            platform::Database db;
+            ASSERT_TRUE(db.open(AppDelegate_Base::applicationDatabase()).ok());
+            std::string create = *text(db, "SELECT sql FROM sqlite_master WHERE name='kiv_object'");
+            const std::string key = "integer primary key";
+            create.replace(create.find(key), key.size(), key + " autoincrement");
+            exec(db, "alter table kiv_object rename to kiv_object_before_identities;");
+            if (left != Left::Renamed) exec(db, create + ";");
+            if (left == Left::Copied) exec(db, "insert into kiv_object select * from kiv_object_before_identities;");
+            if (left == Left::OtherRow) exec(db, "insert into kiv_object (object_id,kiv_type,diagramm_id,name) values (4,100,1,'Other');");
+        }
+        {
+            auto d = launch();
+            auto& db = d->database();
+            EXPECT_FALSE(d->isFirstLaunch());
+            EXPECT_TRUE(keepsIdentities(db));
+            EXPECT_EQ(scalar(db, "SELECT count(*) FROM kiv_object"), 4);
+            EXPECT_EQ(text(db, "SELECT name FROM kiv_object WHERE object_id=2"), "Guide");
+            EXPECT_EQ(text(db, "SELECT name FROM kiv_object WHERE object_id=4"), left == Left::OtherRow ? "Other" : "Work");
+            EXPECT_EQ(scalar(db, "SELECT count(*) FROM sqlite_master WHERE name='kiv_object_before_identities'"),
+                      left == Left::OtherRow ? 1 : 0);
+        }
+        platform::resetProcessState();
+        std::filesystem::remove_all(std::filesystem::path(AppDelegate_Base::applicationDatabase()).parent_path());
+        std::filesystem::create_directories(std::filesystem::path(AppDelegate_Base::applicationDatabase()).parent_path());
+    }
+}
+
+// The same store left with its objects renamed aside, held by another program for the whole
+// open: nothing is written (no first content over the objects), and the next open puts them back.
+TEST(UpgradeChainRepeated, ObjectsLeftAsideWaitWhileAnotherProgramHoldsTheStore) {
+    writeFixture(17);
+    platform::Database other;
+    ASSERT_TRUE(other.open(AppDelegate_Base::applicationDatabase()).ok());
+    exec(other, "alter table kiv_object rename to kiv_object_before_identities;");
+    exec(other, "BEGIN IMMEDIATE;");
+    {
+        auto d = launch();
+        EXPECT_TRUE(d->isReadOnly());
+        EXPECT_EQ(scalar(other, "SELECT count(*) FROM sqlite_master WHERE name='kiv_object'"), 0) << "nothing made";
+        EXPECT_EQ(scalar(other, "SELECT count(*) FROM kiv_object_before_identities"), 4);
+    }
+    exec(other, "ROLLBACK;");
+    platform::resetProcessState();
+    auto d = launch();
+    EXPECT_FALSE(d->isReadOnly());
+    EXPECT_EQ(scalar(d->database(), "SELECT count(*) FROM kiv_object"), 4);
+    EXPECT_TRUE(keepsIdentities(d->database()));
 }
 
 TEST(UpgradeChainRepeated, LostSettingsRowOfACurrentFileIsMadeAnewAlone) {
