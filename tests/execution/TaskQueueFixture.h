@@ -7,6 +7,7 @@
 #include "core/kivDiagramm.h"
 #include "execution/kivTaskQueueManager.h"
 #include "objects/kivFolder.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "tests/execution/RunEngineFixture.h"
 
 namespace runtest {
@@ -42,6 +43,45 @@ protected:
         auto f = object(name, ObjectTypeFolder, d);
         f->addDrillDownUsing(0);
         return f->drillDown();
+    }
+
+    // A new process over the same files, launched as far as saving is allowed (the manager is
+    // made at its first use).
+    void startAgain() {
+        diagram.reset();
+        platform::resetProcessState();
+        setNow(monday(9));
+        delegate = AppDelegate_Base::create();
+        delegate->beginBaseLaunch();
+        ASSERT_TRUE(delegate->database().isOpen());
+        delegate->loadState();
+        delegate->setIsCanSave(true);
+    }
+
+    // Three running tasks of a folder, stored with the numbers 1001, 1001 and none, as a start
+    // finds them after an older program or another copy wrote them; their rows.
+    std::vector<uint64_t> storeTasksOutOfNumber() {
+        auto contents = folderIn(diagram, "Projects");
+        std::vector<std::shared_ptr<kivObject>> tasks;
+        for (const char* name : {"A", "B", "C"}) tasks.push_back(object(name, kProcessType, contents));
+        for (const auto& o : tasks) start(o);
+        EXPECT_TRUE(delegate->save());
+        std::vector<uint64_t> rows;
+        for (const auto& o : tasks) rows.push_back(o->kivID());
+        const int64_t stored[] = {1001, 1001, 0};
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            coretest::exec(db(), "UPDATE kiv_object SET queue_priority=" + std::to_string(stored[i]) +
+                                     " WHERE object_id=" + std::to_string(rows[i]));
+        return rows;
+    }
+    // The numbers the store holds for the rows.
+    std::vector<int64_t> storedNumbers(const std::vector<uint64_t>& rows) {
+        std::vector<int64_t> out;
+        for (uint64_t row : rows)
+            out.push_back(coretest::scalar(db(), "SELECT queue_priority FROM kiv_object WHERE object_id=" +
+                                                     std::to_string(row))
+                              .value_or(-1));
+        return out;
     }
 
     void start(const std::shared_ptr<kivObject>& o, int32_t mode = kReal) { o->runOn(now(), mode, std::nullopt); }

@@ -13,6 +13,8 @@
 #include "platform/foundation/runtime/NotificationCenter.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
+#include "tests/common/LockHolder.h"
+#include "tests/common/StoreWriter.h"
 #include "tests/execution/TaskQueueFixture.h"
 
 namespace runtest {
@@ -405,16 +407,7 @@ TEST_F(TaskQueueTest, StateSurvivesARestart) {
     EXPECT_EQ(defaults.integerForKey("zendrak.Plenvio:task_diagram_mode"), 1);
     const uint64_t resourceID = resource->kivID();
 
-    // A new process over the same files.
-    diagram.reset();
-    platform::resetProcessState();
-    setNow(monday(9));
-    delegate = AppDelegate_Base::create();
-    delegate->beginBaseLaunch();
-    ASSERT_TRUE(delegate->database().isOpen());
-    delegate->loadState();
-    delegate->setIsCanSave(true);
-
+    startAgain();
     auto& again = manager();
     ASSERT_NE(again.filterResource(), nullptr);
     EXPECT_EQ(again.filterResource()->kivID(), resourceID);
@@ -424,6 +417,64 @@ TEST_F(TaskQueueTest, StateSurvivesARestart) {
     EXPECT_EQ(names(again.queueWaiting()), (Names{"B"}));
     EXPECT_EQ(numbers(again.queueWaiting()), (Numbers{2001}));
     EXPECT_TRUE(again.queueDeferred()->tasks().empty());
+}
+
+// A start numbers again what the store holds out of order (two tasks on one number, one
+// without): the numbers reach the store once the main loop has stood idle, not inside the
+// start. A store another copy of the program writes is left alone, and nothing is told.
+TEST_F(TaskQueueTest, NumbersGivenAtAStartAreWrittenOnceTheLoopIsQuiet) {
+    const auto rows = storeTasksOutOfNumber();
+    const Numbers outOfOrder{1001, 1001, 0};
+    auto& loop = platform::RunLoop::main();
+    {
+        delegate.reset();
+        platform::resetProcessState();  // lets go of the store
+        plenvio_test::LockHolder other(AppDelegate_Base::applicationDatabaseLock());
+        ASSERT_TRUE(other.held());
+        startAgain();
+        ASSERT_TRUE(delegate->isReadOnly());
+        EXPECT_EQ(numbers(manager().queueActive()), (Numbers{1001, 1002, 1003}));
+        const auto told = delegate->reportedErrors().size();
+        loop.runUntilIdle();
+        loop.advance(5);
+        EXPECT_EQ(storedNumbers(rows), outOfOrder);
+        EXPECT_EQ(delegate->reportedErrors().size(), told) << delegate->reportedErrors().back();
+    }
+
+    startAgain();
+    ASSERT_FALSE(delegate->isReadOnly());
+    const auto& active = manager().queueActive();
+    ASSERT_EQ(numbers(active), (Numbers{1001, 1002, 1003}));
+    EXPECT_EQ(storedNumbers(rows), outOfOrder) << "written inside the start";
+    loop.runUntilIdle();
+    EXPECT_EQ(storedNumbers(rows), outOfOrder) << "written inside the turn that started";
+    loop.advance(1);
+    for (const auto& task : active->tasks())
+        EXPECT_EQ(storedNumbers({task->kivID()}), (Numbers{task->queuePriority()})) << *task->name();
+    EXPECT_FALSE(active->tasks().front()->isNeedSave());
+    EXPECT_TRUE(delegate->reportedErrors().empty()) << delegate->reportedErrors().front();
+}
+
+// Another program holds the store's write lock when the numbers are to be saved: that save
+// fails as any save does, and the numbers stay owed to the next one.
+TEST_F(TaskQueueTest, NumbersGivenAtAStartOutlastAStoreHeldByAnotherProgram) {
+    const auto rows = storeTasksOutOfNumber();
+    startAgain();
+    const auto& active = manager().queueActive();
+    ASSERT_EQ(numbers(active), (Numbers{1001, 1002, 1003}));
+    {
+        db().setBusyWait(0.2, 1.0);
+        plenvio_test::StoreWriter writer(db().path());
+        ASSERT_TRUE(writer.held());
+        platform::RunLoop::main().advance(1);
+        ASSERT_FALSE(delegate->reportedErrors().empty()) << "the save was not tried";
+        EXPECT_EQ(delegate->reportedErrors().back().rfind("Failed to save changes", 0), 0u)
+            << delegate->reportedErrors().back();
+        EXPECT_EQ(storedNumbers(rows), (Numbers{1001, 1001, 0}));
+    }
+    ASSERT_TRUE(delegate->save());
+    for (const auto& task : active->tasks())
+        EXPECT_EQ(storedNumbers({task->kivID()}), (Numbers{task->queuePriority()})) << *task->name();
 }
 
 TEST_F(TaskQueueTest, FolderDiagramsStartWithTheRoot) {
