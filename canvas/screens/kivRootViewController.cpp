@@ -42,8 +42,9 @@ void kivRootViewController::setUpWithDiagramm(const std::shared_ptr<kivDiagramm>
     center.addObserver(
         ObjectDidChangedNotification, nullptr,
         [this](const platform::Notification& n) { objectCangedNotification(n.sender); }, this);
-    // The task queues open over this screen: their first opening costs what later ones do.
-    platform::doWhenIdle("queues.panel",
+    // The task queues open over this screen: their first opening costs what later ones do. What
+    // the preparation makes lives for the process, so a screen made again asks for nothing.
+    platform::doOnceWhenIdle("queues.panel",
                              [] { kivQueuesController::prepareFirstOpening(platform::ui::Device::screenSize()); });
 }
 

@@ -117,7 +117,7 @@ void kivDiagView::build(const std::shared_ptr<kivDiagramm>& diagramm, kivDiagVie
 }
 
 void kivDiagView::prepareDateTexts() {
-    platform::doWhenIdle("canvas.dateTexts", [] {
+    platform::doOnceWhenIdle("canvas.dateTexts", [] {
         const double now = platform::Clock::now();
         kivObject::dateString(now, false);
         kivObject::dateString(now, true);

@@ -213,8 +213,9 @@ public:
     // once the main loop is idle: its memory then waits in placesMemory() for the first drag of
     // all, which finds its pages in place (a large diagram's record is tens of megabytes).
     void prepareMoveRecord();
-    // Asks for the formatters of the dates objects show to be made once the main loop is idle:
-    // the first frame that shows a date would make them (the locale's data read by ICU).
+    // Asks for the formatters of the dates objects show to be made once the main loop is idle,
+    // once a process: the first frame that shows a date would make them (the locale's data read
+    // by ICU).
     static void prepareDateTexts();
     // Keeps dragHome_ at the first move of a gesture; registers putting it back (a drill).
     void keepDragHome();

@@ -1,11 +1,13 @@
 // Work for the main loop's idle moments: it waits for a quiet moment that every busy turn moves
-// on (but not past a cap), runs a piece a turn, and a piece asked for again keeps one place.
+// on (but not past a cap), runs a piece a turn, and a piece asked for again keeps one place;
+// work of the process runs once however often it is asked for.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/foundation/runtime/IdleWork.h"
+#include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/time/Clock.h"
 
@@ -49,4 +51,30 @@ TEST_F(IdleWorkTest, PiecesWaitForAQuietMomentAndRunOneATurnInOrder) {
     EXPECT_EQ(platform::waitingIdleWork(), 0);
     loop.advance(10);
     EXPECT_EQ(ran.size(), 2u);
+}
+
+// Screens made again and again ask for the process's work each time: it runs once, the newest
+// ask while it waits, and a fresh process (a test's reset) runs it again.
+TEST_F(IdleWorkTest, WorkOfTheProcessRunsOnceHoweverOftenItIsAsked) {
+    auto ask = [&](const std::string& said) { platform::doOnceWhenIdle("formatters", [&, said] { ran.push_back(said); }); };
+    ask("first");
+    ask("second");
+    loop.advance(1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"second"}));
+    ask("third");
+    EXPECT_EQ(platform::waitingIdleWork(), 0);
+    loop.advance(10);
+    EXPECT_EQ(ran.size(), 1u);
+    // A piece of the moment under another name still runs at each ask.
+    platform::doWhenIdle("checkpoint", [&] { ran.push_back("checkpoint"); });
+    loop.advance(1);
+    platform::doWhenIdle("checkpoint", [&] { ran.push_back("checkpoint"); });
+    loop.advance(1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"second", "checkpoint", "checkpoint"}));
+
+    platform::resetProcessState();
+    Clock::set(1000);
+    ask("after the reset");
+    loop.advance(1);
+    EXPECT_EQ(ran.back(), "after the reset");
 }

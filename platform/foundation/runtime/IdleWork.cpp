@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/foundation/runtime/Reset.h"
@@ -28,6 +29,8 @@ struct Piece {
 
 struct Waiting {
     std::deque<Piece> pieces;
+    // The names of pieces of the process (doOnceWhenIdle) that ran.
+    std::unordered_set<std::string> ranOnce;
     std::shared_ptr<Timer> timer;
     std::uint64_t observedGeneration = 0;
 };
@@ -86,6 +89,14 @@ void doWhenIdle(const std::string& name, std::function<void()> work) {
         return;
     }
     w.pieces.push_back(Piece{name, std::move(work), Clock::now()});
+}
+
+void doOnceWhenIdle(const std::string& name, std::function<void()> work) {
+    if (waiting().ranOnce.contains(name)) return;
+    doWhenIdle(name, [name, work = std::move(work)] {
+        waiting().ranOnce.insert(name);
+        work();
+    });
 }
 
 int waitingIdleWork() { return static_cast<int>(waiting().pieces.size()); }

@@ -24,6 +24,11 @@ namespace platform {
 // Runs `work` once the main loop has stood idle for a moment.
 void doWhenIdle(const std::string& name, std::function<void()> work);
 
+// doWhenIdle, once a process: for what lives as long as the process (a formatter, artwork),
+// which screens made again and again would otherwise ask for each time. Asked again under the
+// name after it ran, it does nothing; while it waits, as doWhenIdle.
+void doOnceWhenIdle(const std::string& name, std::function<void()> work);
+
 // Pieces waiting to run (tests).
 int waitingIdleWork();
 
