@@ -211,7 +211,8 @@ public:
     const std::shared_ptr<platform::KeptBlocks>& placesMemory();
     // Asks for a record of a move of every member and link of the diagram, filled and dropped
     // once the main loop is idle: its memory then waits in placesMemory() for the first drag of
-    // all, which finds its pages in place (a large diagram's record is tens of megabytes).
+    // all, which finds its pages in place (a large diagram's record is tens of megabytes). Only
+    // for a diagram large enough that the record's blocks are kept: a small one holds nothing.
     void prepareMoveRecord();
     // Asks for the formatters of the dates objects show to be made once the main loop is idle,
     // once a process: the first frame that shows a date would make them (the locale's data read

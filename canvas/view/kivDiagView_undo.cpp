@@ -226,12 +226,27 @@ std::shared_ptr<const kivDiagView::Places> placesNow(const kivDiagView::Places& 
 
 }  // namespace
 
+namespace {
+
+// Whether a record of a move of so many objects and links has a part whose memory is kept for
+// the next (KeptBlocks::kLargeBlock: about 2,000 objects or 4,000 links). A smaller record
+// would leave the first drag nothing, or only its points' first block, which the canvas would
+// then hold for no gain.
+bool keepsItsMemory(size_t objects, size_t links) {
+    return objects * sizeof(platform::Rect) >= platform::KeptBlocks::kLargeBlock ||
+           links * sizeof(kivDiagView::Places::Points) >= platform::KeptBlocks::kLargeBlock;
+}
+
+}  // namespace
+
 void kivDiagView::prepareMoveRecord() {
     std::weak_ptr<View> weak = weak_from_this();
     platform::doWhenIdle("canvas.moveRecord", [weak] {
         auto canvas = std::static_pointer_cast<kivDiagView>(weak.lock());
         if (!canvas || !canvas->diagramm_) return;
         const kivDiagramm& d = *canvas->diagramm_;
+        // The diagram as it is now: an edit since the ask may have grown it.
+        if (!keepsItsMemory(d.kivObjects().size(), d.kivLinks().size())) return;
         auto records = std::make_shared<const MovedRecords>(MovedRecords{d.kivObjects().toVector(), d.kivLinks().toVector()});
         Places record(std::move(records), canvas->placesMemory());
         for (const auto& obj : record.records->objects) record.keepRect(*obj);

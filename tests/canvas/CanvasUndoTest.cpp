@@ -246,6 +246,27 @@ TEST_F(CanvasUndo, AnIdleCanvasHoldsTheMemoryOfTheFirstMoveOfAll) {
     for (std::size_t i = 0; i < members; ++i) ASSERT_EQ(big->kivObjects()[i]->rect(), home[i]) << i;
 }
 
+// A diagram too small for its move record's blocks to be kept holds no record's memory when
+// idle: not even the block of its links' points, which would be kept.
+TEST_F(CanvasUndo, AnIdleCanvasOfASmallDiagramHoldsNoMoveRecord) {
+    auto chain = kivDiagramm::diagrammWithName(std::string("Chain"), Rect{0, 0, 200000, 2000});
+    std::shared_ptr<kivObject> previous;
+    // Enough links that their points' first block is one the canvas keeps.
+    for (int i = 0; i < 700; ++i) {
+        auto o = undoProcess("P", {112 + 200.0 * i, 112, 150, 100});
+        chain->addObject(o);
+        if (previous) chain->linkFrom(previous, o);
+        previous = o;
+    }
+    ASSERT_GT(chain->kivLinks().front()->count(), 0);
+    canvas = kivDiagView::initWithDiagramm(chain, &screen);
+    window->addSubview(canvas);
+    canvas->edit();
+    settle();
+    platform::RunLoop::main().advance(5);
+    EXPECT_EQ(canvas->placesMemory()->keptBytes(), 0u);
+}
+
 TEST_F(CanvasUndo, PasteUndoesAndRedoesToTheSameRows) {
     canvas->setSelection(selectionOf({a, b}));
     canvas->copy();
