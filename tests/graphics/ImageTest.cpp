@@ -1,4 +1,7 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/Image.h"
@@ -107,6 +110,16 @@ TEST(Image, WritesAndReadsFiles) {
     auto kept = Image::fromFile(path);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->pngData(), image.pngData());
+    AtomicFile::setFaultHook(nullptr);
+
+    // Pixels that cannot be encoded (their surface finished stands for a failing encoder) write
+    // no file, and leave an earlier one as it was.
+    Image unencodable = redSquare(3, 1);
+    cairo_surface_finish(unencodable.cairoSurface());
+    EXPECT_FALSE(unencodable.writeToFile(plenvio_test::home() / "unencodable.png"));
+    EXPECT_FALSE(std::filesystem::exists(plenvio_test::home() / "unencodable.png"));
+    EXPECT_FALSE(unencodable.writeToFile(path));
+    EXPECT_EQ(Image::fromFile(path)->pngData(), image.pngData());
 }
 
 TEST(Image, ImageOfAContextIsASnapshot) {

@@ -167,9 +167,11 @@ const std::vector<std::uint8_t>& Image::pngData() const {
     return d.png;
 }
 
-// Atomically, so a failed write never leaves a cut-off PNG in place of an earlier one.
+// Atomically, so a failed write never leaves a cut-off PNG in place of an earlier one. Pixels
+// that could not be encoded write nothing: an empty file is no picture.
 bool Image::writeToFile(const std::filesystem::path& path) const {
-    return AtomicFile::write(path.string(), pngData()).ok();
+    const std::vector<std::uint8_t>& png = pngData();
+    return !png.empty() && AtomicFile::write(path.string(), png).ok();
 }
 
 int Image::pixelWidth() const { return cairo_image_surface_get_width(data_->surface); }

@@ -35,6 +35,7 @@ public:
     static std::optional<Image> fromCairoSurface(_cairo_surface* surface, double scale = 1);
 
     const std::vector<std::uint8_t>& pngData() const;
+    // Whether the PNG was written; an image that cannot be encoded writes no file.
     bool writeToFile(const std::filesystem::path& path) const;
 
     int pixelWidth() const;
