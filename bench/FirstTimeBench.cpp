@@ -16,6 +16,10 @@
 // BM_FirstPasteThousand: 1,000 objects of the grid pasted below it, as BM_ScreenPasteThousand.
 // BM_FirstQueuePanel: the task-queue panel made and laid out over 1,000 or 10,000 running tasks
 //   in a folder's diagram, found by the launch, as BM_OpenQueuePanel opens it.
+// BM_FirstQueueScreen: the task queues opened from the toolbar over the same tasks, as a user
+//   opens them: the store saved first, the panel presented full screen and laid out; closed
+//   again between two openings, outside the timing. BM_FirstQueueScreenDrawn: the same with the
+//   frame that shows it.
 // BM_FirstDateText: an object's date as its frame shows it, with and without the time (each a
 //   formatter of the locale's short styles).
 // The grid is bench/NumberedGrid.h's, of 10,000 or 100,000 objects. Target: the first within
@@ -232,13 +236,18 @@ bool dateChild(Steps& steps) {
     return true;
 }
 
-bool queueChild(Steps& steps, int tasks) {
-    Launched s;
+// Whether the launch queued the store's running tasks, all of them.
+bool queuedAll(int tasks) {
     auto& manager = kivTaskQueueManager::queueManager();
     size_t queued = 0;
     for (const auto& q : {manager.queueToDo(), manager.queueActive(), manager.queueWaiting(), manager.queueDeferred()})
         queued += q->tasks().size();
-    if (queued != static_cast<size_t>(tasks)) return false;
+    return queued == static_cast<size_t>(tasks);
+}
+
+bool queueChild(Steps& steps, int tasks) {
+    Launched s;
+    if (!queuedAll(tasks)) return false;
     for (int i = 0; i < kTimes; ++i) {
         s.pause();
         steps.push_back(timed([&] {
@@ -248,6 +257,29 @@ bool queueChild(Steps& steps, int tasks) {
             v->layoutIfNeeded();
             benchmark::DoNotOptimize(panel->queueView(1)->queueTable()->numberOfRows(0));
         }));
+    }
+    return true;
+}
+
+bool queueScreenChild(Steps& steps, int tasks, bool drawn) {
+    Launched s;
+    if (!queuedAll(tasks)) return false;
+    for (int i = 0; i < kTimes; ++i) {
+        s.pause();
+        steps.push_back(timed([&] {
+            s.screen->openQueues();
+            s.host.runUntilIdle();
+            if (drawn) {
+                s.frame();
+            } else {
+                s.window->layoutIfNeeded();
+            }
+        }));
+        auto queues = std::dynamic_pointer_cast<kivQueuesController>(s.screen->presentedViewController());
+        if (!queues || queues->queueView(1)->queueTable()->numberOfRows(0) == 0) return false;
+        s.screen->dismissQueues();
+        s.settle();
+        if (s.screen->presentsPanel()) return false;
     }
     return true;
 }
@@ -329,6 +361,8 @@ void BM_FirstMove(benchmark::State& state) { measure(state, "move", makeGridStor
 void BM_FirstAutosave(benchmark::State& state) { measure(state, "autosave", makeGridStore); }
 void BM_FirstPasteThousand(benchmark::State& state) { measure(state, "paste", makeGridStore); }
 void BM_FirstQueuePanel(benchmark::State& state) { measure(state, "queue", makeQueueStore); }
+void BM_FirstQueueScreen(benchmark::State& state) { measure(state, "queueScreen", makeQueueStore); }
+void BM_FirstQueueScreenDrawn(benchmark::State& state) { measure(state, "queueScreenDrawn", makeQueueStore); }
 void BM_FirstDateText(benchmark::State& state) { measure(state, "date", makeGridStore); }
 
 #define FIRST_ARGS(name, a, b) ArgNames({name})->Arg(a)->Arg(b)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()
@@ -336,6 +370,8 @@ BENCHMARK(BM_FirstMove)->FIRST_ARGS("objects", 10000, 100000);
 BENCHMARK(BM_FirstAutosave)->FIRST_ARGS("objects", 10000, 100000);
 BENCHMARK(BM_FirstPasteThousand)->FIRST_ARGS("objects", 10000, 100000);
 BENCHMARK(BM_FirstQueuePanel)->FIRST_ARGS("tasks", 1000, 10000);
+BENCHMARK(BM_FirstQueueScreen)->FIRST_ARGS("tasks", 1000, 10000);
+BENCHMARK(BM_FirstQueueScreenDrawn)->FIRST_ARGS("tasks", 1000, 10000);
 BENCHMARK(BM_FirstDateText)->ArgNames({"objects"})->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
@@ -355,12 +391,14 @@ int runFirstTimeChild() {
     const char* size = std::getenv(kSizeVariable);
     const int n = size != nullptr ? std::atoi(size) : 0;
     Steps steps;
-    const bool done = name == "move"       ? moveChild(steps)
-                      : name == "autosave" ? autosaveChild(steps)
-                      : name == "paste"    ? pasteChild(steps)
-                      : name == "date"     ? dateChild(steps)
-                      : name == "queue"    ? queueChild(steps, n)
-                                           : false;
+    const bool done = name == "move"               ? moveChild(steps)
+                      : name == "autosave"         ? autosaveChild(steps)
+                      : name == "paste"            ? pasteChild(steps)
+                      : name == "date"             ? dateChild(steps)
+                      : name == "queue"            ? queueChild(steps, n)
+                      : name == "queueScreen"      ? queueScreenChild(steps, n, false)
+                      : name == "queueScreenDrawn" ? queueScreenChild(steps, n, true)
+                                                   : false;
     if (!done) return 1;
     for (const Step& s : steps) std::printf("%.3f %.3f\n", s.cpu, s.wall);
     std::fflush(stdout);

@@ -30,6 +30,7 @@
 #include "objects/kivProcess.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/RecordingContext.h"
+#include "platform/graphics/Text.h"
 
 namespace {
 
@@ -208,14 +209,21 @@ void keepPdf(const std::string& name, int64_t n, const std::vector<uint8_t>& pdf
 }
 
 // Prints the diagram's chart as PDF once an iteration, with its CPU time and size as counters.
-// A print that made no PDF fails the bench.
-void measurePdf(benchmark::State& state, const std::string& name, const std::shared_ptr<kivDiagramm>& d) {
+// A print that made no PDF fails the bench. `asFirst`: each print finds no text shaped before
+// (the text cache emptied outside the timing), as the first print of a process does.
+void measurePdf(benchmark::State& state, const std::string& name, const std::shared_ptr<kivDiagramm>& d,
+                bool asFirst = false) {
     kivGanttCache cache;
     cache.setDiagramm(d);
     double cpu = 0;
     std::optional<std::vector<uint8_t>> data;
     for (auto _ : state) {
         data.reset();
+        if (asFirst) {
+            state.PauseTiming();
+            platform::gfx::clearTextLayoutCache();
+            state.ResumeTiming();
+        }
         cpu += benchtime::cpuMsOf([&] { data = cache.makePDFDataLandscape(false, false); });
         if (!data || data->empty()) {
             state.SkipWithError("no PDF was made");
@@ -237,6 +245,14 @@ void BM_GanttPdf(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_GanttPdf)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same charts, each print a first print: BM_GanttPdf's second print of the 1,000 finds all
+// its texts shaped by the first in the text cache, which the 10,000's cannot, so their ratio
+// says more about the cache than about the pages. Target: the 10,000 within 10 times the 1,000.
+void BM_GanttPdfFirst(benchmark::State& state) {
+    measurePdf(state, "GanttPdfFirst", ganttScene(state.range(0)).diagram, true);
+}
+BENCHMARK(BM_GanttPdfFirst)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The same chart printed with the user's settings, which tone every row in the colours of the
 // task and of the groups holding it: four coloured groups over parts of the chain (and one
