@@ -339,6 +339,10 @@ protected:
     // the launch, on its own thread and connection, stopped by the quit (and the reset).
     void schedulePageCheck();
     void stopPageCheck();
+    // Asks for a save once the main loop is idle after the launch (IdleWork.h), into a store
+    // that is written: what the launch left owed is then not the first action's to write. It
+    // fails as any save does (another program holding the store), the rows staying owed.
+    void saveWhenIdle();
     // A save into a store that is not written: NO with changes to keep (lastSaveFailure says
     // why, and a quit does not try again), told when `tellFailure`.
     bool refuseSave(bool tellFailure);

@@ -15,6 +15,7 @@
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/log/Log.h"
+#include "platform/foundation/runtime/IdleWork.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/foundation/text/UUID.h"
 #include "platform/ui/app/Device.h"
@@ -32,6 +33,8 @@ const platform::Rect kFirstDiagramRect{62, 92, 150, 120};
 // once rather than wait again: an action never holds the main thread much past a second.
 constexpr double kBusyWaitAfterLaunch = 1.0;
 constexpr double kBusyCoolOff = 3.0;
+// The idle work of the save after the launch.
+constexpr const char* kLaunchSave = "store.launchSave";
 
 // Saves a new folder and its new drill-down; the drill-down's row is written once more, so
 // that the GUID made from the identifier of its first write is in the row too.
@@ -148,4 +151,18 @@ void AppDelegate_Base::applicationDidFinishLaunchingBase() {
     database_.setBusyWait(kBusyWaitAfterLaunch, kBusyCoolOff);
     startAutosave();
     schedulePageCheck();
+    saveWhenIdle();
+}
+
+void AppDelegate_Base::saveWhenIdle() {
+    // What the launch left owed (numbers the task queues gave a queue past its band, or two
+    // tasks on one number) and the first save's walk of every loaded record (a loaded diagram's
+    // save set starts untrusted) would otherwise fall to the user's first action that saves:
+    // the first opening of the task queues wrote thousands of rows. A store that is not written
+    // this run is left alone: its save would only tell that nothing is kept.
+    if (isReadOnly()) return;
+    std::weak_ptr<AppDelegate_Base> weak = weak_from_this();
+    platform::doWhenIdle(kLaunchSave, [weak] {
+        if (auto d = weak.lock(); d && !d->isReadOnly()) d->save();
+    });
 }

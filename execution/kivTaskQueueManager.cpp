@@ -1,8 +1,5 @@
 #include "execution/kivTaskQueueManager.h"
 
-#include <algorithm>
-#include <utility>
-
 #include "core/AppDelegate_Base.h"
 #include "core/RowSupport.h"
 #include "core/SaveJournal.h"
@@ -11,7 +8,6 @@
 #include "core/kivWorkResource.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/database/HeldStatement.h"
-#include "platform/foundation/runtime/IdleWork.h"
 #include "platform/foundation/runtime/NotificationQueue.h"
 #include "platform/foundation/runtime/Reset.h"
 
@@ -19,7 +15,6 @@ namespace {
 
 constexpr const char* kTaskQueueWR = "zendrak.Plenvio:task_queue_wr";
 constexpr const char* kTaskDiagramMode = "zendrak.Plenvio:task_diagram_mode";
-constexpr const char* kSaveNumbers = "queues.numbers";
 constexpr const char* kFolderDiagrams = "SELECT drilldown_id FROM kiv_object WHERE kiv_type=501 AND drilldown_id!=0";
 // The longest run that still counts as a micro task, in seconds.
 constexpr double kMicroTaskLimit = 300;
@@ -184,36 +179,14 @@ void kivTaskQueueManager::removeDiagramm(const std::shared_ptr<kivDiagramm>& d, 
 
 void kivTaskQueueManager::setupTasks() {
     for (const auto& q : queues_) q->removeAllTasks();
-    // The numbers as read: a queue that outgrew its band, or kept two tasks on one number, is
-    // numbered again as it fills.
-    std::vector<std::pair<std::shared_ptr<kivObject>, int64_t>> read;
     for (uint64_t id : folderDiagramIDs()) {
         auto d = kivDiagramm::loadByID(id);
         if (!d) continue;
         kivDiagramm::ObjectList running;
         d->addActiveObjectsTo(running);
-        for (const auto& o : running) {
-            read.emplace_back(o, o->queuePriority());
-            addObject(o, false);
-        }
+        for (const auto& o : running) addObject(o, false);
     }
-    if (std::any_of(read.begin(), read.end(), [](const auto& r) { return r.first->queuePriority() != r.second; }))
-        saveNumbersWhenIdle();
     queueChangedPost(nullptr);
-}
-
-void kivTaskQueueManager::saveNumbersWhenIdle() {
-    // Opening the queues saves first: left to it, that first opening would write every
-    // renumbered row (thousands after a queue outgrew its band). A store that is not written
-    // this run is left alone: its save would only tell that the numbers are not kept.
-    auto writable = [] {
-        auto d = AppDelegate_Base::sharedDelegate();
-        return d && !d->isReadOnly();
-    };
-    if (!writable()) return;
-    platform::doWhenIdle(kSaveNumbers, [writable] {
-        if (writable()) AppDelegate_Base::saveShared();
-    });
 }
 
 void kivTaskQueueManager::resetQueues() {

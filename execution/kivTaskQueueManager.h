@@ -59,7 +59,7 @@ public:
     void removeDiagramm(const std::shared_ptr<kivDiagramm>& d, bool withFolders);
     // Empties the queues and fills them again from the store's running objects. Numbers that
     // filling gave (a queue past its band, two tasks on one number, a task without one) are
-    // saved once the main loop is idle, not inside the caller's work.
+    // owed to the next save: at a launch, the one at its first idle moment.
     void setupTasks();
     // Drops the filtered view of every queue.
     void resetQueues();
@@ -78,8 +78,6 @@ private:
     kivTaskQueueManager();
     // The queue holding the object or its row, else the one its priority routes to.
     QueuePtr queueFor(const std::shared_ptr<kivObject>& obj) const;
-    // Asks for a save once the main loop is idle, unless the store is not written this run.
-    static void saveNumbersWhenIdle();
 
     QueuePtr queues_[4];
     std::shared_ptr<kivWorkResource> filterResource_;

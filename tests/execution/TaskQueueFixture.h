@@ -45,17 +45,14 @@ protected:
         return f->drillDown();
     }
 
-    // A new process over the same files, launched as far as saving is allowed (the manager is
-    // made at its first use).
+    // A new process over the same files, launched (which makes the manager).
     void startAgain() {
         diagram.reset();
         platform::resetProcessState();
         setNow(monday(9));
         delegate = AppDelegate_Base::create();
-        delegate->beginBaseLaunch();
+        delegate->applicationDidFinishLaunchingBase();
         ASSERT_TRUE(delegate->database().isOpen());
-        delegate->loadState();
-        delegate->setIsCanSave(true);
     }
 
     // Three running tasks of a folder, stored with the numbers 1001, 1001 and none, as a start
