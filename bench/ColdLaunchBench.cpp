@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "bench/BenchStore.h"
+#include "bench/Median.h"
 #include "bench/NumberedGrid.h"
 
 extern char** environ;
@@ -65,12 +66,7 @@ std::filesystem::path application() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "plenvio";
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::median;
 
 struct Launch {
     double cpu = 0, wall = 0, faults = 0, rssMb = 0;

@@ -38,6 +38,7 @@
 #include "bench/BenchStore.h"
 #include "bench/CpuTime.h"
 #include "bench/FirstTimeProbe.h"
+#include "bench/Median.h"
 #include "bench/NumberedGrid.h"
 #include "bench/RunningTask.h"
 #include "bench/ScreenFrames.h"
@@ -85,12 +86,7 @@ double wallMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::median;
 
 // ---- the child's side ----
 
