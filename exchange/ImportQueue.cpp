@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <string_view>
 
-#include "canvas/screens/kivRootViewController.h"
 #include "core/AppDelegate_Base.h"
+#include "core/Vocabulary.h"
 #include "core/screens/AppServices.h"
+#include "core/screens/RootScreen.h"
 #include "exchange/DocumentLimits.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
@@ -241,7 +242,7 @@ void ImportQueue::startNext() {
         next = waiting_.front();
     }
     auto delegate = AppServices::shared();
-    auto screen = delegate ? delegate->diagCont() : nullptr;
+    auto screen = delegate ? delegate->rootScreen() : nullptr;
     if (!screen || screen->dataFor() != JobNone) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -6,14 +6,14 @@ namespace filescontroller {
 const platform::Size kContentSize{550, 550};
 }  // namespace filescontroller
 
-kivFilesController::kivFilesController(std::weak_ptr<kivRootViewController> delegate, bool showLast)
+kivFilesController::kivFilesController(std::weak_ptr<RootScreen> delegate, bool showLast)
     : NavigationController(std::make_shared<kivOptionsFilesController>(delegate, showLast)),
       kivDelegate_(std::move(delegate)) {
     setPreferredContentSize(filescontroller::kContentSize);
     setModalPresentationStyle(platform::ui::ModalPresentationStyle::FormSheet);
 }
 
-std::shared_ptr<kivFilesController> kivFilesController::initWithDelegate(const std::shared_ptr<kivRootViewController>& delegate,
+std::shared_ptr<kivFilesController> kivFilesController::initWithDelegate(const std::shared_ptr<RootScreen>& delegate,
                                                                          bool showLast) {
     return std::make_shared<kivFilesController>(delegate, showLast);
 }

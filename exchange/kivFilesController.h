@@ -5,19 +5,19 @@
 
 #include "platform/ui/controllers/NavigationController.h"
 
-class kivRootViewController;
+class RootScreen;
 class kivOptionsFilesController;
 
 class kivFilesController : public platform::ui::NavigationController {
 public:
-    kivFilesController(std::weak_ptr<kivRootViewController> delegate, bool showLast);
+    kivFilesController(std::weak_ptr<RootScreen> delegate, bool showLast);
     // The screen for a main screen; `showLast` selects the newest file and shares it.
-    static std::shared_ptr<kivFilesController> initWithDelegate(const std::shared_ptr<kivRootViewController>& delegate,
+    static std::shared_ptr<kivFilesController> initWithDelegate(const std::shared_ptr<RootScreen>& delegate,
                                                                  bool showLast);
 
-    std::shared_ptr<kivRootViewController> kivDelegate() const { return kivDelegate_.lock(); }
+    std::shared_ptr<RootScreen> kivDelegate() const { return kivDelegate_.lock(); }
     kivOptionsFilesController* list() const;
 
 private:
-    std::weak_ptr<kivRootViewController> kivDelegate_;
+    std::weak_ptr<RootScreen> kivDelegate_;
 };

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "canvas/screens/kivRootViewController.h"
 #include "core/AppDelegate_Base.h"
+#include "core/screens/RootScreen.h"
 #include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -53,7 +53,7 @@ std::string lowerExtension(const std::string& path) {
 using platform::ui::IndexPath;
 using platform::ui::TableView;
 
-kivOptionsFilesController::kivOptionsFilesController(std::weak_ptr<kivRootViewController> delegate, bool showLast)
+kivOptionsFilesController::kivOptionsFilesController(std::weak_ptr<RootScreen> delegate, bool showLast)
     : TableViewController(platform::ui::TableViewStyle::Plain),
       kivDelegate_(std::move(delegate)),
       documents_(AppDelegate_Base::applicationDocumentsDirectory()),

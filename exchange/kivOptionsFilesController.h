@@ -17,12 +17,12 @@
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/tables/TableViewController.h"
 
-class kivRootViewController;
+class RootScreen;
 
 class kivOptionsFilesController : public platform::ui::TableViewController {
 public:
     // initWithDelegate:showLast:
-    kivOptionsFilesController(std::weak_ptr<kivRootViewController> delegate, bool showLast);
+    kivOptionsFilesController(std::weak_ptr<RootScreen> delegate, bool showLast);
 
     // The listed extensions, in lower case.
     static const std::vector<std::string>& listedExtensions();
@@ -31,7 +31,7 @@ public:
     // The listed files under `documents`, newest first; unreadable items are logged and left out.
     static std::vector<FileListEntry> listFiles(const std::string& documents);
 
-    std::shared_ptr<kivRootViewController> kivDelegate() const { return kivDelegate_.lock(); }
+    std::shared_ptr<RootScreen> kivDelegate() const { return kivDelegate_.lock(); }
     const std::vector<FileListEntry>& files() const { return files_; }
     bool isShowLast() const { return isShowLast_; }
 
@@ -63,7 +63,7 @@ private:
     // What the user learns of a shared file: where a mail was kept, why sharing failed.
     void showShareNote(platform::services::ShareActivity activity, const std::string& note);
 
-    std::weak_ptr<kivRootViewController> kivDelegate_;
+    std::weak_ptr<RootScreen> kivDelegate_;
     std::string documents_;
     std::vector<FileListEntry> files_;
     bool isShowLast_;

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "canvas/screens/kivRootViewController.h"
 #include "core/AppDelegate_Base.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
 #include "core/screens/AppServices.h"
+#include "core/screens/RootScreen.h"
 #include "management/RegistryCardController_impl.h"
 #include "management/kivAnnualExceptionController.h"
 #include "management/kivCalendarController.h"
@@ -193,10 +193,10 @@ void kivWorkResourceController::selectedItem(const kivListItem& item) {
         auto diagram = kivDiagramm::loadByID(item.diagrammID);
         auto object = diagram ? kivObject::objectByID(item.kivID) : nullptr;
         auto app = AppServices::shared();
-        if (object && app && app->diagCont()) {
-            auto root = app->diagCont();
+        auto root = app ? app->rootScreen() : nullptr;
+        if (object && root) {
             root->showDiagrammFor(object);
-            root->dismissViewController(true);
+            root->dismissPresented(true);
             return;
         }
     }

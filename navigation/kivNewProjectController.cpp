@@ -3,7 +3,7 @@
 #include "navigation/kivNewProjectRootController.h"
 
 std::shared_ptr<kivNewProjectController> kivNewProjectController::initWithDelegate(
-    const std::shared_ptr<kivRootViewController>& delegate) {
+    const std::shared_ptr<RootScreen>& delegate) {
     auto wizard = std::make_shared<kivNewProjectController>(kivNewProjectRootController::initWithDelegate(delegate));
     wizard->kivDelegate_ = delegate;
     wizard->setPreferredContentSize({550, 550});

@@ -7,17 +7,17 @@
 
 #include "platform/ui/controllers/NavigationController.h"
 
-class kivRootViewController;
+class RootScreen;
 class kivNewProjectRootController;
 
 class kivNewProjectController : public platform::ui::NavigationController {
 public:
     using NavigationController::NavigationController;
     // The wizard for the screen that opens it (unretained).
-    static std::shared_ptr<kivNewProjectController> initWithDelegate(const std::shared_ptr<kivRootViewController>& delegate);
-    std::shared_ptr<kivRootViewController> kivDelegate() const { return kivDelegate_.lock(); }
+    static std::shared_ptr<kivNewProjectController> initWithDelegate(const std::shared_ptr<RootScreen>& delegate);
+    std::shared_ptr<RootScreen> kivDelegate() const { return kivDelegate_.lock(); }
     std::shared_ptr<kivNewProjectRootController> form() const;
 
 private:
-    std::weak_ptr<kivRootViewController> kivDelegate_;
+    std::weak_ptr<RootScreen> kivDelegate_;
 };

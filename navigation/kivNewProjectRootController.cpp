@@ -1,7 +1,7 @@
 #include "navigation/kivNewProjectRootController.h"
 
-#include "canvas/screens/kivRootViewController.h"
 #include "core/kivDiagramm.h"
+#include "core/screens/RootScreen.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/tables/TableViewCell.h"
@@ -27,7 +27,7 @@ kivNewProjectRootController::kivNewProjectRootController()
     : TableViewController(platform::ui::TableViewStyle::Grouped), projectData_(std::make_unique<kivProjectCreateData>()) {}
 
 std::shared_ptr<kivNewProjectRootController> kivNewProjectRootController::initWithDelegate(
-    const std::shared_ptr<kivRootViewController>& delegate) {
+    const std::shared_ptr<RootScreen>& delegate) {
     auto form = std::make_shared<kivNewProjectRootController>();
     form->kivDelegate_ = delegate;
     form->setTitle(platform::localized("New Project"));

@@ -10,7 +10,7 @@
 #include "platform/ui/tables/TableViewController.h"
 #include "platform/ui/text/TextField.h"
 
-class kivRootViewController;
+class RootScreen;
 
 class kivNewProjectRootController : public platform::ui::TableViewController, public platform::ui::TextFieldDelegate {
 public:
@@ -22,10 +22,10 @@ public:
     static constexpr int kFieldTag = 7;
 
     kivNewProjectRootController();
-    static std::shared_ptr<kivNewProjectRootController> initWithDelegate(const std::shared_ptr<kivRootViewController>& delegate);
+    static std::shared_ptr<kivNewProjectRootController> initWithDelegate(const std::shared_ptr<RootScreen>& delegate);
 
     kivProjectCreateData& projectData() { return *projectData_; }
-    std::shared_ptr<kivRootViewController> kivDelegate() const { return kivDelegate_.lock(); }
+    std::shared_ptr<RootScreen> kivDelegate() const { return kivDelegate_.lock(); }
 
     void dismiss();
     void createProject();
@@ -63,5 +63,5 @@ private:
     platform::ui::TextField* nameField();
 
     std::unique_ptr<kivProjectCreateData> projectData_;
-    std::weak_ptr<kivRootViewController> kivDelegate_;
+    std::weak_ptr<RootScreen> kivDelegate_;
 };

@@ -4,7 +4,7 @@
 #include "platform/graphics/Color.h"
 
 std::shared_ptr<kivOptionsController> kivOptionsController::initWithDelegateOpt(
-    const std::shared_ptr<kivRootViewController>& delegate) {
+    const std::shared_ptr<RootScreen>& delegate) {
     if (!delegate) return nullptr;
     auto panel = std::make_shared<kivOptionsController>(kivOptionsRootController::initWithDelegate(delegate));
     panel->kivDelegate_ = delegate;

@@ -6,18 +6,18 @@
 
 #include "platform/ui/controllers/NavigationController.h"
 
-class kivRootViewController;
+class RootScreen;
 
 class kivOptionsController : public platform::ui::NavigationController {
 public:
     static constexpr platform::Size kPanelSize{450, 600};
 
-    static std::shared_ptr<kivOptionsController> initWithDelegateOpt(const std::shared_ptr<kivRootViewController>& delegate);
+    static std::shared_ptr<kivOptionsController> initWithDelegateOpt(const std::shared_ptr<RootScreen>& delegate);
     explicit kivOptionsController(std::shared_ptr<platform::ui::ViewController> root);
 
-    std::shared_ptr<kivRootViewController> kivDelegate() const { return kivDelegate_.lock(); }
-    void setKivDelegate(std::weak_ptr<kivRootViewController> d) { kivDelegate_ = std::move(d); }
+    std::shared_ptr<RootScreen> kivDelegate() const { return kivDelegate_.lock(); }
+    void setKivDelegate(std::weak_ptr<RootScreen> d) { kivDelegate_ = std::move(d); }
 
 private:
-    std::weak_ptr<kivRootViewController> kivDelegate_;
+    std::weak_ptr<RootScreen> kivDelegate_;
 };

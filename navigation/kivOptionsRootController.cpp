@@ -1,9 +1,9 @@
 #include "navigation/kivOptionsRootController.h"
 
 #include "canvas/screens/ScreenArtwork.h"
-#include "canvas/screens/kivRootViewController.h"
 #include "core/kivObject.h"
 #include "core/screens/AppServices.h"
+#include "core/screens/RootScreen.h"
 #include "execution/kivTiming.h"
 #include "management/kivLocationsListController.h"
 #include "management/kivMaterialResourcesListController.h"
@@ -60,16 +60,16 @@ int64_t appRootViewType() {
 }  // namespace options_root
 
 std::shared_ptr<kivOptionsRootController> kivOptionsRootController::initWithDelegate(
-    const std::shared_ptr<kivRootViewController>& delegate) {
+    const std::shared_ptr<RootScreen>& delegate) {
     auto menu = std::make_shared<kivOptionsRootController>(delegate);
-    std::weak_ptr<kivRootViewController> weak = delegate;
+    std::weak_ptr<RootScreen> weak = delegate;
     menu->navigationItem().setLeftBarButtonItem(BarButtonItem::system(SystemItem::Stop, [weak](BarButtonItem&) {
         if (auto d = weak.lock()) d->dismissOptions();
     }));
     return menu;
 }
 
-kivOptionsRootController::kivOptionsRootController(std::weak_ptr<kivRootViewController> delegate)
+kivOptionsRootController::kivOptionsRootController(std::weak_ptr<RootScreen> delegate)
     : TableViewController(TableViewStyle::Grouped), kivDelegate_(std::move(delegate)) {
     setPreferredContentSize(kivOptionsController::kPanelSize);
     setTitle(platform::localized("Options"));
@@ -248,7 +248,7 @@ void kivOptionsRootController::didSelectRow(TableView& tableView, const IndexPat
     auto d = kivDelegate();
     if (!d) return;
     const bool tablet = Device::isTablet();
-    std::weak_ptr<kivRootViewController> weak = d;
+    std::weak_ptr<RootScreen> weak = d;
     if (key == "Task Queues") {
         tableView.deselectRow(ip, true);
         d->dismissOptionsAnimate(false);
@@ -303,7 +303,7 @@ void kivOptionsRootController::timingModeChanged(long segment) {
     auto d = kivDelegate();
     if (!d) return;
     d->timingModeHasChanged();
-    std::weak_ptr<kivRootViewController> weak = d;
+    std::weak_ptr<RootScreen> weak = d;
     platform::RunLoop::main().performAfterDelay(options_root::kCloseDelay, [weak] {
         if (auto s = weak.lock()) s->dismissOptions();
     });
@@ -313,7 +313,7 @@ void kivOptionsRootController::rootViewTypeChanged(long segment) {
     auto d = kivDelegate();
     if (!d) return;
     d->dismissOptionsAnimate(false);
-    std::weak_ptr<kivRootViewController> weak = d;
+    std::weak_ptr<RootScreen> weak = d;
     const int64_t type = segment + 1;
     platform::RunLoop::main().performAfterDelay(options_root::kSwitchDelay, [weak, type] {
         if (auto s = weak.lock()) s->setRootViewTo(type);
@@ -324,7 +324,7 @@ void kivOptionsRootController::afterStyleChange() {
     auto d = kivDelegate();
     if (!d) return;
     d->diagramStyleHasChanged();
-    std::weak_ptr<kivRootViewController> weak = d;
+    std::weak_ptr<RootScreen> weak = d;
     platform::RunLoop::main().performAfterDelay(options_root::kCloseDelay, [weak] {
         if (auto s = weak.lock()) s->dismissOptions();
     });

@@ -13,7 +13,7 @@
 #include "execution/screens/kivTaskCalendarController.h"
 #include "platform/ui/tables/TableViewController.h"
 
-class kivRootViewController;
+class RootScreen;
 
 namespace platform::ui {
 class SegmentedControl;
@@ -23,11 +23,11 @@ class kivOptionsRootController : public platform::ui::TableViewController, publi
 public:
     enum Section : long { kModeSection = 0, kCommandsSection, kOperationsSection, kSettingsSection, kStyleSection };
 
-    static std::shared_ptr<kivOptionsRootController> initWithDelegate(const std::shared_ptr<kivRootViewController>& delegate);
-    explicit kivOptionsRootController(std::weak_ptr<kivRootViewController> delegate);
+    static std::shared_ptr<kivOptionsRootController> initWithDelegate(const std::shared_ptr<RootScreen>& delegate);
+    explicit kivOptionsRootController(std::weak_ptr<RootScreen> delegate);
 
-    std::shared_ptr<kivRootViewController> kivDelegate() const { return kivDelegate_.lock(); }
-    void setKivDelegate(std::weak_ptr<kivRootViewController> d) { kivDelegate_ = std::move(d); }
+    std::shared_ptr<RootScreen> kivDelegate() const { return kivDelegate_.lock(); }
+    void setKivDelegate(std::weak_ptr<RootScreen> d) { kivDelegate_ = std::move(d); }
 
     // The scheme a control shows: {first control's segment, second control's segment}, -1 for none.
     static std::pair<long, long> segmentsForScheme(int32_t scheme);
@@ -61,7 +61,7 @@ private:
     void afterStyleChange();
     void push(const std::shared_ptr<platform::ui::ViewController>& screen);
 
-    std::weak_ptr<kivRootViewController> kivDelegate_;
+    std::weak_ptr<RootScreen> kivDelegate_;
     platform::ui::SegmentedControl* segStyles1_ = nullptr;
     platform::ui::SegmentedControl* segStyles2_ = nullptr;
 };

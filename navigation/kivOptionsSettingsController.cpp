@@ -4,10 +4,10 @@
 #include <functional>
 
 #include "canvas/screens/ScreenArtwork.h"
-#include "canvas/screens/kivRootViewController.h"
 #include "core/AppDelegate_Base.h"
 #include "core/kivObject.h"
 #include "core/screens/AppServices.h"
+#include "core/screens/RootScreen.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "management/kivCalendarsListController.h"
 #include "navigation/ProductLinks.h"
@@ -164,11 +164,11 @@ std::optional<std::string> nonEmpty(const std::string& s) {
 }  // namespace options_settings
 
 std::shared_ptr<kivOptionsSettingsController> kivOptionsSettingsController::initWithDelegate(
-    const std::shared_ptr<kivRootViewController>& delegate) {
+    const std::shared_ptr<RootScreen>& delegate) {
     return std::make_shared<kivOptionsSettingsController>(delegate);
 }
 
-kivOptionsSettingsController::kivOptionsSettingsController(std::weak_ptr<kivRootViewController> delegate)
+kivOptionsSettingsController::kivOptionsSettingsController(std::weak_ptr<RootScreen> delegate)
     : TableViewController(TableViewStyle::Grouped), kivDelegate_(std::move(delegate)) {
     setPreferredContentSize(kivOptionsController::kPanelSize);
     setTitle(platform::localized("Settings"));

@@ -15,7 +15,7 @@
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/text/TextView.h"
 
-class kivRootViewController;
+class RootScreen;
 
 class kivOptionsSettingsController : public platform::ui::TableViewController,
                                      public kivCalendarSelectionDelegate,
@@ -29,12 +29,12 @@ public:
     static constexpr int kCopyrightTag = 67, kEventTitleTag = 68, kEventNotesTag = 69;
     static constexpr const char* kCloudNotification = "zendrak.Plenvio:iCloud";
 
-    static std::shared_ptr<kivOptionsSettingsController> initWithDelegate(const std::shared_ptr<kivRootViewController>& delegate);
-    explicit kivOptionsSettingsController(std::weak_ptr<kivRootViewController> delegate);
+    static std::shared_ptr<kivOptionsSettingsController> initWithDelegate(const std::shared_ptr<RootScreen>& delegate);
+    explicit kivOptionsSettingsController(std::weak_ptr<RootScreen> delegate);
     ~kivOptionsSettingsController() override;
 
-    std::shared_ptr<kivRootViewController> kivDelegate() const { return kivDelegate_.lock(); }
-    void setKivDelegate(std::weak_ptr<kivRootViewController> d) { kivDelegate_ = std::move(d); }
+    std::shared_ptr<RootScreen> kivDelegate() const { return kivDelegate_.lock(); }
+    void setKivDelegate(std::weak_ptr<RootScreen> d) { kivDelegate_ = std::move(d); }
 
     // The versions-count segment for a count: "5", "10", "15", "20".
     static long versionsSegment(int64_t count);
@@ -71,7 +71,7 @@ private:
     std::shared_ptr<platform::ui::TableViewCell> promoCell(platform::ui::TableView& tableView, bool pleadora);
     void push(const std::shared_ptr<platform::ui::ViewController>& screen);
 
-    std::weak_ptr<kivRootViewController> kivDelegate_;
+    std::weak_ptr<RootScreen> kivDelegate_;
     std::shared_ptr<platform::ui::TableViewCell> copyrightEditCell_, calNameTemplateCell_, calDescTemplateCell_;
     bool observing_ = false;
 };

@@ -1,8 +1,8 @@
 #include "reports/kivOptionsSendAndLoadController.h"
 
 #include "canvas/screens/ScreenArtwork.h"
-#include "canvas/screens/kivRootViewController.h"
 #include "core/AppDelegate_Base.h"
+#include "core/screens/RootScreen.h"
 #include "exchange/kivOptionsFilesController.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/graphics/Font.h"
@@ -70,7 +70,7 @@ void setImage(TableViewCell& cell, const char* name) {
 
 }  // namespace sendandload
 
-kivOptionsSendAndLoadController::kivOptionsSendAndLoadController(std::weak_ptr<kivRootViewController> delegate)
+kivOptionsSendAndLoadController::kivOptionsSendAndLoadController(std::weak_ptr<RootScreen> delegate)
     : TableViewController(TableViewStyle::Grouped), kivDelegate_(std::move(delegate)) {
     // Named for the row that opens it; "Options" is the menu it is pushed from.
     setTitle(platform::localized("Send & Load diagram"));

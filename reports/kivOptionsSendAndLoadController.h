@@ -13,7 +13,7 @@
 
 #include "platform/ui/tables/TableViewController.h"
 
-class kivRootViewController;
+class RootScreen;
 
 class kivOptionsSendAndLoadController : public platform::ui::TableViewController {
 public:
@@ -22,9 +22,9 @@ public:
     static constexpr int kSegmentTag = 3, kSwitchTag = 4;
 
     // initWithDelegate:
-    explicit kivOptionsSendAndLoadController(std::weak_ptr<kivRootViewController> delegate);
+    explicit kivOptionsSendAndLoadController(std::weak_ptr<RootScreen> delegate);
 
-    std::shared_ptr<kivRootViewController> kivDelegate() const { return kivDelegate_.lock(); }
+    std::shared_ptr<RootScreen> kivDelegate() const { return kivDelegate_.lock(); }
     bool isLandscape() const { return isLandscape_; }
     bool isHaveDrillDown() const { return isHaveDrillDown_; }
     bool isDrillDown() const { return isDrillDown_; }
@@ -53,7 +53,7 @@ private:
     std::shared_ptr<platform::ui::TableViewCell> drillDownCell(platform::ui::TableView& tableView);
     void push(std::shared_ptr<platform::ui::ViewController> page);
 
-    std::weak_ptr<kivRootViewController> kivDelegate_;
+    std::weak_ptr<RootScreen> kivDelegate_;
     bool isLandscape_ = false;
     bool isHaveDrillDown_ = false;
     bool isDrillDown_ = false;
@@ -69,7 +69,7 @@ public:
     static const std::vector<Choice>& choices();
 
     // initWithDelegate:format:
-    kivOptionsEncodingController(std::weak_ptr<kivRootViewController> delegate, int32_t format);
+    kivOptionsEncodingController(std::weak_ptr<RootScreen> delegate, int32_t format);
     int32_t format() const { return format_; }
 
     long numberOfRows(platform::ui::TableView& tableView, long section) override;
@@ -78,7 +78,7 @@ public:
     void didSelectRow(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
 
 private:
-    std::weak_ptr<kivRootViewController> kivDelegate_;
+    std::weak_ptr<RootScreen> kivDelegate_;
     int32_t format_;
 };
 
@@ -88,7 +88,7 @@ class kivOptionFormatController : public platform::ui::TableViewController {
 public:
     static constexpr long kFormats = 4;
 
-    explicit kivOptionFormatController(std::weak_ptr<kivRootViewController> delegate);
+    explicit kivOptionFormatController(std::weak_ptr<RootScreen> delegate);
 
     long numberOfRows(platform::ui::TableView& tableView, long section) override { return kFormats; }
     std::optional<std::string> titleForFooter(platform::ui::TableView& tableView, long section) override;
@@ -97,5 +97,5 @@ public:
     void didSelectRow(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
 
 private:
-    std::weak_ptr<kivRootViewController> kivDelegate_;
+    std::weak_ptr<RootScreen> kivDelegate_;
 };

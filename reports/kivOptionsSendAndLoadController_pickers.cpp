@@ -1,6 +1,6 @@
 // The two pickers the Send & Load page pushes: the CSV text encoding and the page format.
-#include "canvas/screens/kivRootViewController.h"
 #include "core/AppDelegate_Base.h"
+#include "core/screens/RootScreen.h"
 #include "platform/foundation/text/Localization.h"
 #include "platform/foundation/text/TextEncoding.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -21,7 +21,7 @@ const std::vector<kivOptionsEncodingController::Choice>& kivOptionsEncodingContr
     return list;
 }
 
-kivOptionsEncodingController::kivOptionsEncodingController(std::weak_ptr<kivRootViewController> delegate, int32_t format)
+kivOptionsEncodingController::kivOptionsEncodingController(std::weak_ptr<RootScreen> delegate, int32_t format)
     : TableViewController(TableViewStyle::Plain), kivDelegate_(std::move(delegate)), format_(format) {
     setTitle(platform::localized("Encoding"));
     setPreferredContentSize(optionpickers::kPanelSize);
@@ -45,7 +45,7 @@ void kivOptionsEncodingController::didSelectRow(TableView& tableView, const Inde
     d->sendCSV(choices().at(static_cast<size_t>(indexPath.row)).encoding);
 }
 
-kivOptionFormatController::kivOptionFormatController(std::weak_ptr<kivRootViewController> delegate)
+kivOptionFormatController::kivOptionFormatController(std::weak_ptr<RootScreen> delegate)
     : TableViewController(TableViewStyle::Grouped), kivDelegate_(std::move(delegate)) {
     setTitle(platform::localized("Select page format"));
     setPreferredContentSize(optionpickers::kPanelSize);

@@ -1,9 +1,9 @@
 #pragma once
 // The base of the main screens (diagram, Gantt, report): exactly one of them is the window's
 // root view controller. It holds the shown diagram, turns the change notifications into its
-// own redraw calls, answers the root-screen contract the panels call (the base answers with
-// constants or does nothing; each screen overrides what concerns it), and runs the export,
-// import, print, analysis and user-guide jobs behind the wait screen.
+// own redraw calls, answers what the panels ask of it (RootScreen, core/screens/RootScreen.h:
+// the base answers with constants or does nothing; each screen overrides what concerns it),
+// and runs the export, import, print, analysis and user-guide jobs behind the wait screen.
 //
 // Job state machine (one job at a time):
 //   idle (dataFor 0) --starter--> running (code set, wait screen up, producer on the job
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/Vocabulary.h"
+#include "core/screens/RootScreen.h"
 #include "execution/screens/kivQueueControllerDelegate.h"
 #include "navigation/kivListDelegate.h"
 #include "navigation/kivRollUpDelegate.h"
@@ -36,6 +37,7 @@ class PrintController;
 }
 
 class kivRootViewController : public platform::ui::ViewController,
+                              public RootScreen,
                               public kivQueueControllerDelegate,
                               public kivListDelegate,
                               public kivRollUpDelegate {
@@ -57,7 +59,7 @@ public:
     void viewDidUnload();
 
     // ---- the root-screen contract ----
-    virtual int64_t rootViewType() const { return RootViewTypeBase; }
+    int64_t rootViewType() const override { return RootViewTypeBase; }
     // Whether the screen has a view of its own, with its way back to the other screens. The
     // base has none (a blank page with no toolbar), so a screen answers YES only once it draws
     // its own view: the delegate never makes a screen the root that answers NO.
@@ -76,34 +78,36 @@ public:
     void selectedItem(const kivListItem& item) override { dismissList(); }
     void dismissList() override;
     uint64_t listKivID() override { return 0; }
-    virtual bool canExportFormat(int32_t format);
-    virtual bool isOrientationMatter() { return true; }
-    virtual bool isFixedPortrait() { return true; }
-    virtual bool isTimingModeMatter() { return true; }
-    virtual bool isDiagramTypeMatter() { return true; }
-    virtual bool isIncludeDrillDowns();
-    virtual bool haveTOCMarks();
-    virtual void clearTOCMarks();
+    bool canExportFormat(int32_t format) override;
+    bool isOrientationMatter() override { return true; }
+    bool isFixedPortrait() override { return true; }
+    bool isTimingModeMatter() override { return true; }
+    bool isDiagramTypeMatter() override { return true; }
+    bool isIncludeDrillDowns() override;
+    bool haveTOCMarks() override;
+    void clearTOCMarks() override;
     virtual void analyseAsProjectNext() {}
-    virtual void pageFormatChanged() {}
-    virtual void timingModeHasChanged() {}
-    virtual void diagramStyleHasChanged() {}
+    void pageFormatChanged() override {}
+    void timingModeHasChanged() override {}
+    void diagramStyleHasChanged() override {}
     // The checklist of the shown diagram; only screens that answer canShowChecklist have one.
-    virtual bool canShowChecklist() const { return false; }
-    virtual void showChecklist() {}
+    bool canShowChecklist() const override { return false; }
+    void showChecklist() override {}
     virtual platform::ui::ViewController* viewController() { return this; }
     platform::ui::ViewController* getViewController() { return viewController(); }
     // Closes the options panel; another type than this screen's makes the delegate switch.
-    virtual void setRootViewTo(int64_t type);
+    void setRootViewTo(int64_t type) override;
 
     // ---- closing panels ----
     // Each closes a panel this screen presented; an alert shown over the screen (a fault told at
     // the start, while the guide is restored) stays until it is answered.
-    void dismissOptions() { dismissOptionsAnimate(true); }
-    void dismissOptionsAnimate(bool animated);
+    void dismissOptions() override { dismissOptionsAnimate(true); }
+    void dismissOptionsAnimate(bool animated) override;
     void dismissRollUpList() override { dismissOptionsAnimate(true); }
     void dismissQueues() override;
     void popoverControllerDidDismissPopover();
+    // Whatever this screen presents, unasked.
+    void dismissPresented(bool animated) override { dismissViewController(animated); }
     // The document-file screen (after the options panel is closed).
     virtual void openFiles(bool showLast);
 
@@ -112,36 +116,36 @@ public:
     void openOptions();
     // The outline list and the task queues: saved first, then full screen.
     void openList();
-    void openQueues();
+    void openQueues() override;
     // The chain of parent diagrams; the long-press handler asks for it on every call.
     void rollUpHierarhy();
     void handleRollUpHierarhy() { rollUpHierarhy(); }
     // The centres and the new-project wizard, after the options panel is closed.
-    void openCalendars();
-    void openWorkResources();
-    void openMaterialResources();
-    void openLocations();
-    void openNewProject();
+    void openCalendars() override;
+    void openWorkResources() override;
+    void openMaterialResources() override;
+    void openLocations() override;
+    void openNewProject() override;
 
     // ---- notifications ----
     void objectCangedNotification(const void* sender);
     void diagramReplacedNotification(const std::shared_ptr<kivDiagramm>& replacing);
 
     // ---- commands: each hands over to its job ----
-    virtual void printDiagramm(bool drillDowns, bool landscape) { wmPrintDiagramm(drillDowns, landscape); }
-    virtual void sendPDF(bool drillDowns, bool landscape) { wmSendPDF(drillDowns, landscape); }
-    void sendCSV(uint64_t encoding) { wmSendCSV(encoding); }
-    void sendXML() { wmSendXML(); }
-    void sendHTML() { wmSendHTML(); }
+    void printDiagramm(bool drillDowns, bool landscape) override { wmPrintDiagramm(drillDowns, landscape); }
+    void sendPDF(bool drillDowns, bool landscape) override { wmSendPDF(drillDowns, landscape); }
+    void sendCSV(uint64_t encoding) override { wmSendCSV(encoding); }
+    void sendXML() override { wmSendXML(); }
+    void sendHTML() override { wmSendHTML(); }
     void sendPVN() { wmSendPVN(); }
-    void savePVN() { wmSavePVN(); }
-    void saveLNT() { wmSaveLNT(); }
+    void savePVN() override { wmSavePVN(); }
+    void saveLNT() override { wmSaveLNT(); }
     void sendOPML() { wmSendOPML(); }
-    void saveOPML() { wmSaveOPML(); }
+    void saveOPML() override { wmSaveOPML(); }
     void importPVN(const std::string& path) { wmImportPVN(path); }
-    void importFile(const std::string& path) { wmImportFile(path); }
-    void analyseAsProject() { wmAnalyseAsProject(); }
-    void restoreUserGuide() { wmRestoreUserGuide(); }
+    void importFile(const std::string& path) override { wmImportFile(path); }
+    void analyseAsProject() override { wmAnalyseAsProject(); }
+    void restoreUserGuide() override { wmRestoreUserGuide(); }
 
     // ---- jobs: starters (main thread) ----
     void wmSendPDF(bool drillDowns, bool landscape);
@@ -200,7 +204,7 @@ public:
     const std::shared_ptr<platform::ui::PopoverController>& presentPopover() const { return presentPopover_; }
     void setPresentPopover(const std::shared_ptr<platform::ui::PopoverController>& p) { presentPopover_ = p; }
     bool isDataReady() const { return isDataReady_.load(); }
-    int32_t dataFor() const { return dataFor_; }
+    int32_t dataFor() const override { return dataFor_; }
     const std::optional<std::vector<uint8_t>>& waitedData() const { return waitedData_; }
     void setWaitedData(std::optional<std::vector<uint8_t>> d) { waitedData_ = std::move(d); }
     const std::shared_ptr<kivWaitScreen>& waitScreen() const { return waitScreen_; }

@@ -174,6 +174,8 @@ bool AppDelegate_Shared::canShowRootViewType(int64_t type) const {
     return shown;
 }
 
+std::shared_ptr<RootScreen> AppDelegate_Shared::rootScreen() const { return diagCont_; }
+
 void AppDelegate_Shared::setDiagCont(const std::shared_ptr<kivRootViewController>& c) {
     diagCont_ = c;
     if (window_ && c) window_->setRootViewController(c);

@@ -67,7 +67,9 @@ public:
 
     const std::shared_ptr<platform::ui::Window>& window() const override { return window_; }
     void setWindow(const std::shared_ptr<platform::ui::Window>& w) { window_ = w; }
-    const std::shared_ptr<kivRootViewController>& diagCont() const override { return diagCont_; }
+    std::shared_ptr<RootScreen> rootScreen() const override;
+    // The main screen itself, as the delegate made it; a screen asks rootScreen().
+    const std::shared_ptr<kivRootViewController>& diagCont() const { return diagCont_; }
     void setDiagCont(const std::shared_ptr<kivRootViewController>& c);
 
     // ---- platform events ----

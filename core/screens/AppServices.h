@@ -1,15 +1,16 @@
 #pragma once
 // What a screen asks of the application: which main screen shows and a switch to another, the
-// main screen itself (it opens the panels and starts the jobs), the window, the prompt to load
-// the user guide again, and the application's delegate with the settings and the store it
-// shares. AppDelegate_Shared answers. A screen asks here, not through the delegate's own header,
-// so that the screens and the delegate that makes them do not include one another.
+// main screen itself as what a panel asks of it (RootScreen: it opens the panels and starts the
+// jobs), the window, the prompt to load the user guide again, and the application's delegate
+// with the settings and the store it shares. AppDelegate_Shared answers. A screen asks here,
+// not through the delegate's own header, so that the screens and the delegate that makes them
+// do not include one another.
 #include <cstdint>
 #include <memory>
 
 class AppDelegate_Base;
 class kivObject;
-class kivRootViewController;
+class RootScreen;
 namespace platform::ui {
 class Window;
 }
@@ -33,7 +34,7 @@ public:
     // Whether a switch to that root view type would show a screen (the shown type: YES).
     virtual bool canShowRootViewType(int64_t type) const = 0;
     // The main screen shown (none before the launch made it).
-    virtual const std::shared_ptr<kivRootViewController>& diagCont() const = 0;
+    virtual std::shared_ptr<RootScreen> rootScreen() const = 0;
     virtual const std::shared_ptr<platform::ui::Window>& window() const = 0;
 
     // ---- the user guide ----

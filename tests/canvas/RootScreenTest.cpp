@@ -7,14 +7,17 @@
 #include "canvas/screens/kivRootViewController.h"
 #include "canvas/screens/kivWaitScreen.h"
 #include "core/kivDiagramm.h"
+#include "core/kivWorkResource.h"
 #include "core/screens/AppDelegate_Shared.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/screens/kivQueuesController.h"
 #include "management/kivCalendarsController.h"
 #include "management/kivLocationsController.h"
 #include "management/kivMaterialResourcesController.h"
+#include "management/kivWorkResourceController.h"
 #include "management/kivWorkResourcesController.h"
 #include "navigation/kivListController.h"
+#include "navigation/kivListItem.h"
 #include "navigation/kivListNavController.h"
 #include "navigation/kivNewProjectController.h"
 #include "navigation/kivRollUpController.h"
@@ -363,6 +366,50 @@ TEST_F(RootScreenTest, ResourceCentresOpen) {
     EXPECT_EQ(material->modalPresentationStyle(), platform::ui::ModalPresentationStyle::FormSheet);
     EXPECT_EQ(material->topViewController()->title(), "Material resources");
     EXPECT_TRUE(material->topViewController()->navigationItem().leftBarButtonItem());
+}
+
+// A work resource's card in the centre asks the main screen the application shows for a
+// picked assignment: an editable card has the object's diagram shown and the centre closed
+// with it; a read-only card, or a row whose object is gone, only goes back to the card.
+TEST_F(RootScreenTest, AnAssignmentPickedOnAWorkCardShowsItsObjectsDiagram) {
+    auto other = kivDiagramm::diagrammWithName(std::string("Other"), kivObject::defaultDiagrammRect());
+    auto step = kivObject::createWithName(std::string("Step"), Rect{100, 100, 150, 120});
+    other->addObject(step);
+    other->save();
+    auto ann = kivWorkResource::create();
+    kivWorkResource::addWorkResource(ann);
+    const kivListItem row(step->kivID(), other->kivID());
+    const kivListItem gone(step->kivID() + 1000, other->kivID());
+    struct Case {
+        bool canEdit;
+        const kivListItem& item;
+        bool shown;
+    };
+    for (const Case& c : {Case{false, row, false}, Case{true, gone, false}, Case{true, row, true}}) {
+        SCOPED_TRACE(std::string(c.canEdit ? "editable" : "read-only") + (&c.item == &gone ? ", object gone" : ""));
+        screen->calls.clear();
+        screen->openWorkResources();
+        auto centre = std::dynamic_pointer_cast<kivWorkResourcesController>(screen->presentedViewController());
+        ASSERT_TRUE(centre);
+        auto card = kivWorkResourceController::initWithWorkResource(ann, c.canEdit);
+        centre->pushViewController(card, false);
+        platform::ui::driver::settle();
+        auto list = std::make_shared<platform::ui::ViewController>();
+        centre->pushViewController(list, false);  // as the assignments list over the card
+        platform::ui::driver::settle();
+        card->selectedItem(c.item);
+        platform::ui::driver::settle();
+        if (c.shown) {
+            EXPECT_EQ(screen->calls, (std::vector<std::string>{"show " + std::to_string(other->kivID())}));
+            EXPECT_EQ(screen->presentedViewController(), nullptr);
+        } else {
+            EXPECT_TRUE(screen->calls.empty());
+            EXPECT_EQ(screen->presentedViewController(), centre);
+            EXPECT_EQ(centre->topViewController(), card);
+            centre->dismissViewController(false);
+            platform::ui::driver::settle();
+        }
+    }
 }
 
 }  // namespace
