@@ -4,6 +4,7 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/LaunchSteps.h"
+#include "core/ObjectTypes.h"
 #include "core/WorkCalendars.h"
 #include "core/kivDiagramm.h"
 #include "execution/kivCalendarWatch.h"
@@ -60,6 +61,8 @@ void registerModelParts() {
         kivProxy::registerType();
         kivFolder::registerType();
         kivComment::registerType();
+        // Every code of ObjectTypesWithClass must have its class by now (core/ObjectTypes.h).
+        objecttypes::requireEveryClass(objecttypes::all());
         kivTiming::registerCodingClasses();
         registerWorkCalendars(&workCalendarsAnswer());
         static StartList starts;

@@ -4,5 +4,7 @@
 // the run record's archive name, the working calendars (core/WorkCalendars.h) and the start
 // list of a launch (core/LaunchSteps.h). Every program that runs the model calls it once at the
 // start of main, before the store is opened (registerModelServices does, for the programs
-// with screens); calling it again changes nothing.
+// with screens); calling it again changes nothing. A type code of ObjectTypesWithClass
+// (core/Vocabulary.h) whose class is left out of the list stops the program here, naming the
+// code, in every build.
 void registerModelParts();
