@@ -5,8 +5,10 @@
 #include "core/AppDelegate_Base.h"
 #include "core/LaunchSteps.h"
 #include "core/ObjectTypes.h"
+#include "core/RunParts.h"
 #include "core/WorkCalendars.h"
 #include "core/kivDiagramm.h"
+#include "execution/RunPartsAnswer.h"
 #include "execution/kivCalendarWatch.h"
 #include "execution/kivProxy.h"
 #include "execution/kivProxyWatch.h"
@@ -65,6 +67,7 @@ void registerModelParts() {
         objecttypes::requireEveryClass(objecttypes::all());
         kivTiming::registerCodingClasses();
         registerWorkCalendars(&workCalendarsAnswer());
+        registerRunParts(&runPartsAnswer());
         static StartList starts;
         registerLaunchSteps(&starts);
     });
