@@ -97,6 +97,8 @@ enum TimingMode : int32_t {
 
 // States of a run record and of an object's current timing (`timingState:`); they pick the
 // drawing colours. A port asked for as TimingPortAny accepts a run completed on any output option.
+// Which function moves a run from one state to another: the table at the top of
+// execution/kivObject_run.cpp.
 enum TimingState : int32_t {
     TimingStateNone = 0,     // no run
     TimingStateRunning = 1,  // running, or done on another output option than the one asked
