@@ -10,11 +10,15 @@
 // Invariants:
 // - A code has one row; a row added again for its code replaces the earlier one, so
 //   registering twice changes nothing.
+// - The codes with a class are exactly ObjectTypesWithClass (core/Vocabulary.h): the
+//   registration ends with requireEveryClass, which stops the program, in every build, when a
+//   class is missing or serves a code not in that list.
 // - The table is filled before the store opens and before any other thread runs; after that
 //   it is only read.
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -45,6 +49,16 @@ struct Entry {
 const Entry* find(int32_t code);
 // Every row, in the order added.
 const std::vector<Entry>& all();
+
+// What breaks the second invariant in `rows`, one line a code: each code of
+// ObjectTypesWithClass without a class, in the list's order, then each code of `rows` with a
+// class that the list lacks. Empty when nothing does.
+std::vector<std::string> classProblems(const std::vector<Entry>& rows);
+// Stops the program with classProblems' lines when there are any (a class left out of
+// registerModelParts would lose every object of its type without a word: each stored row
+// reported as of an unknown type and left out of its diagram, each copy and import of one
+// passed over). registerModelParts calls it on the whole table.
+void requireEveryClass(const std::vector<Entry>& rows);
 
 // Adds (or replaces) the rows of one class.
 void add(std::initializer_list<Row> rows, std::shared_ptr<kivObject> (*make)(platform::RecordArena*),

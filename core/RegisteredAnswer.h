@@ -1,7 +1,11 @@
 #pragma once
 // The answer an upper layer registers for what the model asks through one of its interfaces
-// (DiagramSharing, StoredReports, LaunchSteps, WorkCalendars): registered at the start of a
-// program, for the life of the process (test resets keep it: it is wiring, not state).
+// (DiagramSharing, StoredReports, LaunchSteps, WorkCalendars, RunParts): registered at the
+// start of a program, for the life of the process (test resets keep it: it is wiring, not
+// state).
+#include <cstdio>
+#include <cstdlib>
+
 template <class Interface>
 class RegisteredAnswer {
 public:
@@ -11,6 +15,16 @@ public:
     static Interface& orStandIn(Interface& standIn) {
         Interface* a = slot();
         return a ? *a : standIn;
+    }
+    // The registered answer, for an interface without which the model cannot be right: before
+    // one is registered, a program that forgot registerModelParts stops, saying what `what` is.
+    static Interface& required(const char* what) {
+        Interface* a = slot();
+        if (a == nullptr) {
+            std::fprintf(stderr, "%s asked before registerModelParts() was called\n", what);
+            std::abort();
+        }
+        return *a;
     }
     static void set(Interface* answer) { slot() = answer; }
 

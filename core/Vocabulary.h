@@ -34,6 +34,22 @@ enum ObjectType : int32_t {
     ObjectTypeVarious = 10000,         // a mixed selection in pickers
 };
 
+// The codes that make an object, each of a class (the plain object and the diagram core's own,
+// every other one of a folder above core, which registers it through its class's
+// `registerType` in registerModelParts). A code added above with a class of its own is added
+// here too: the registration ends by stopping the program when a code of this list has no
+// class, or a class serves a code not in it (objecttypes::requireEveryClass,
+// core/ObjectTypes.h), and the tests walk every type through this list.
+inline constexpr ObjectType ObjectTypesWithClass[] = {
+    ObjectTypeObject, ObjectTypeDiagram,
+    ObjectTypeCommonProcess, ObjectTypeDataProcess, ObjectTypeLogisticsProcess,
+    ObjectTypeCommonResource, ObjectTypeDataResource, ObjectTypeDocument, ObjectTypeDataDocument,
+    ObjectTypeResourcePack,
+    ObjectTypeDecisionPoint, ObjectTypeTimeBuffer, ObjectTypeGroup,
+    ObjectTypeTrigger, ObjectTypeProxy,
+    ObjectTypeFolder, ObjectTypeComment,
+};
+
 // Palette sections (`kivTypeSection`): the hundreds of a type code.
 enum ObjectSection : int32_t {
     ObjectSectionObject = 0,      // codes below 100
@@ -81,6 +97,8 @@ enum TimingMode : int32_t {
 
 // States of a run record and of an object's current timing (`timingState:`); they pick the
 // drawing colours. A port asked for as TimingPortAny accepts a run completed on any output option.
+// Which function moves a run from one state to another: the table at the top of
+// execution/kivObject_run.cpp.
 enum TimingState : int32_t {
     TimingStateNone = 0,     // no run
     TimingStateRunning = 1,  // running, or done on another output option than the one asked

@@ -19,6 +19,7 @@
 #include "core/PasteNumbering.h"
 #include "core/RowDeleteBatch.h"
 #include "core/RowSupport.h"
+#include "core/RunParts.h"
 #include "core/SaveJournal.h"
 #include "core/TreeWalk.h"
 #include "core/WorkCalendars.h"
@@ -26,7 +27,6 @@
 #include "core/kivDiagramLayer.h"
 #include "core/kivLink.h"
 #include "core/kivObjectSet.h"
-#include "execution/kivTaskQueueManager.h"
 #include "execution/kivTiming.h"
 #include "objects/kivGroup.h"
 #include "platform/foundation/runtime/NotificationQueue.h"
@@ -462,7 +462,7 @@ void kivDiagramm::addObjectSet(kivObjectSet& set, ListOrderChanges* renumbered) 
         const auto& run = o->realTiming();
         if (run && !run->end() && !run->isStopped()) o->addToTaskQueue();
         if (o->haveDrillDown()) {
-            if (auto dd = o->drillDown()) kivTaskQueueManager::queueManager().addDiagramm(dd, true);
+            if (auto dd = o->drillDown()) runParts().queueDiagram(dd);
         }
     }
     savePasted(set.kivObjects());

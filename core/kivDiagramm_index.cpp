@@ -23,7 +23,7 @@
 //    twice, hears of every member that comes, goes, moves or changes its number (see
 //    core/ListOrderIndex.h).
 // D8 completion_ hears of every member that comes or goes and of every source whose outputs
-//    change (see execution/CompletionIndex.h).
+//    change (see execution/CompletionIndex.h; told through core/RunParts.h).
 // D9 contentExtent_ hears of every member and link that comes, goes, moves or is routed again
 //    (see core/geometry/ContentExtent.h), unless it is let go before many move at once.
 // D10 while the diagram's save set is trusted, every member and link that a save would write is
@@ -36,12 +36,12 @@
 #include <vector>
 
 #include "core/ListOrderIndex.h"
+#include "core/RunParts.h"
 #include "core/geometry/ContentExtent.h"
 #include "core/geometry/LinkGrid.h"
 #include "core/geometry/PlacementGrid.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
-#include "execution/CompletionIndex.h"
 #include "platform/foundation/runtime/Reset.h"
 
 namespace {
@@ -64,7 +64,7 @@ void kivDiagramm::appendMember(const std::shared_ptr<kivObject>& obj) {
         }
     }
     if (contentExtent_ && obj->kivType() != ObjectTypeGroup) contentExtent_->putObject(obj.get(), obj->rect());
-    if (completion_) completion_->added(obj.get());
+    if (completion_) runParts().added(*completion_, obj.get());
     if (idLookupValid_) byID_.emplace(obj->kivID(), obj.get());
     if (guidLookupValid_) {
         if (auto g = obj->kivGUID()) byGUID_.emplace(*g, obj.get());
@@ -84,7 +84,7 @@ void kivDiagramm::eraseMember(const std::shared_ptr<kivObject>& obj) {
     if (placementGrid_) placementGrid_->erase(obj.get());
     // Every copy of the member has left the list.
     if (contentExtent_) contentExtent_->erase(obj.get());
-    if (completion_) completion_->removed(obj.get());
+    if (completion_) runParts().removed(*completion_, obj.get());
     idLookupValid_ = guidLookupValid_ = false;
 }
 
@@ -111,7 +111,7 @@ void kivDiagramm::eraseMembers(const std::unordered_set<const kivObject*>& membe
             placementGrid_->erase(m);
         }
         if (contentExtent_) contentExtent_->erase(m);
-        if (completion_) completion_->removed(m);
+        if (completion_) runParts().removed(*completion_, m);
     }
     idLookupValid_ = guidLookupValid_ = false;
 }
@@ -128,7 +128,7 @@ void kivDiagramm::setKivObjects(const ObjectList& v) {
     placementGrid_.reset();
     contentExtent_.reset();
     listOrder_.reset();
-    if (completion_) completion_->clear();
+    if (completion_) runParts().clear(*completion_);
     idLookupValid_ = guidLookupValid_ = false;
     kivObjects_.reserve(v.size());
     for (const auto& o : v)
@@ -146,7 +146,7 @@ std::string kivDiagramm::verifyIndexes() {
     if (listOrder_)
         if (auto problem = listOrder_->verify(kivObjects_); !problem.empty()) return "D7 list numbers: " + problem;
     if (completion_)
-        if (auto problem = completion_->verify(*this); !problem.empty()) return "D8 completion: " + problem;
+        if (auto problem = runParts().verify(*completion_, *this); !problem.empty()) return "D8 completion: " + problem;
     return {};
 }
 
@@ -235,20 +235,16 @@ void kivDiagramm::buildEditIndexes() {
     dropEditIndexes();
     placementGrid();
     listOrderIndex();
-    if (isUseCompletionIndex()) {
-        auto made = std::make_shared<CompletionIndex>();
-        // A member listed twice: the first check walks the members, as it would.
-        if (made->buildAhead(*this)) completion_ = std::move(made);
-    }
+    // A member listed twice: no index, and the first check walks the members, as it would.
+    if (isUseCompletionIndex()) completion_ = runParts().completionIndexAhead(*this);
 }
 
 void kivDiagramm::prepareEditIndexes() {
     placementGrid();
     listOrderIndex();
     contentExtent();
-    if (isUseCompletionIndex() && !(completion_ && completion_->isBuilt())) {
-        auto made = std::make_shared<CompletionIndex>();
-        if (made->buildAhead(*this)) completion_ = std::move(made);
+    if (isUseCompletionIndex() && !(completion_ && runParts().isBuilt(*completion_))) {
+        if (auto made = runParts().completionIndexAhead(*this)) completion_ = std::move(made);
     }
 }
 
@@ -346,7 +342,7 @@ void kivDiagramm::indexLinkEnds(const std::shared_ptr<kivLink>& link, LinkEntry&
     };
     if (entry.from) place(ends_.of(entry.from).out);
     // The source's outputs changed, and so may its completion weight.
-    if (completion_ && entry.from) completion_->touched(entry.from);
+    if (completion_ && entry.from) runParts().touched(*completion_, entry.from);
     if (entry.to) place(ends_.of(entry.to).in);
 }
 
@@ -413,7 +409,7 @@ void kivDiagramm::appendLinks(const LinkList& coming) {
         const LinkEntry* entry = link ? enterLink(link) : nullptr;
         const bool isNew = entry != nullptr;
         // The source's outputs changed, and so may its completion weight.
-        if (entry && completion_ && entry->from) completion_->touched(entry->from);
+        if (entry && completion_ && entry->from) runParts().touched(*completion_, entry->from);
         if (allFresh && !isNew) {
             allFresh = false;
             fresh.assign(coming.begin(), coming.begin() + static_cast<std::ptrdiff_t>(i));
@@ -437,7 +433,7 @@ void kivDiagramm::eraseLink(const std::shared_ptr<kivLink>& link) {
     const auto orderOf = [this](const kivLink* l) { return linkEntries_.at(l).order; };
     dropEnd(ends_, it->second.from, link.get(), it->second.order, true, orderOf);
     dropEnd(ends_, it->second.to, link.get(), it->second.order, false, orderOf);
-    if (completion_ && it->second.from) completion_->touched(it->second.from);
+    if (completion_ && it->second.from) runParts().touched(*completion_, it->second.from);
     linkEntries_.erase(it);
 }
 
@@ -466,7 +462,7 @@ void kivDiagramm::eraseLinks(const LinkList& links) {
         if (it == linkEntries_.end()) continue;
         if (it->second.from) touched.insert(it->second.from);
         if (it->second.to) touched.insert(it->second.to);
-        if (completion_ && it->second.from) completion_->touched(it->second.from);
+        if (completion_ && it->second.from) runParts().touched(*completion_, it->second.from);
         linkEntries_.erase(it);
     }
     for (const kivObject* obj : touched) {
@@ -497,7 +493,7 @@ void kivDiagramm::setKivLinks(const LinkList& v) {
     kivLinks_.clear();
     linkGrid_.reset();
     contentExtent_.reset();
-    if (completion_) completion_->clear();
+    if (completion_) runParts().clear(*completion_);
     linkEntries_.clear();
     ends_.clear();
     appendLinks(v);
@@ -508,7 +504,7 @@ void kivDiagramm::linkEndsChanged(kivLink& link) {
     if (it == linkEntries_.end()) return;
     if (it->second.from == link.from().get() && it->second.to == link.to().get()) return;
     ++linkEndsRevision_;
-    if (completion_ && it->second.from) completion_->touched(it->second.from);
+    if (completion_ && it->second.from) runParts().touched(*completion_, it->second.from);
     const auto orderOf = [this](const kivLink* l) { return linkEntries_.at(l).order; };
     dropEnd(ends_, it->second.from, &link, it->second.order, true, orderOf);
     dropEnd(ends_, it->second.to, &link, it->second.order, false, orderOf);

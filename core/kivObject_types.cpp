@@ -1,8 +1,10 @@
 // The table of type codes (core/ObjectTypes.h) and what kivObject answers from it, the grid
 // arithmetic and the class-wide switches.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/ObjectTypes.h"
@@ -47,6 +49,35 @@ const Entry* find(int32_t code) {
 }
 
 const std::vector<Entry>& all() { return table(); }
+
+std::vector<std::string> classProblems(const std::vector<Entry>& rows) {
+    auto rowOf = [&rows](int32_t code) -> const Entry* {
+        for (const auto& e : rows)
+            if (e.row.code == code) return &e;
+        return nullptr;
+    };
+    std::vector<std::string> problems;
+    for (const ObjectType code : ObjectTypesWithClass) {
+        const Entry* e = rowOf(code);
+        if (e == nullptr || e->make == nullptr)
+            problems.push_back("object type " + std::to_string(code) +
+                               " has no class: its class's registerType() is not called from registerModelParts()");
+    }
+    for (const auto& e : rows) {
+        if (e.make == nullptr || std::ranges::find(ObjectTypesWithClass, e.row.code) != std::end(ObjectTypesWithClass))
+            continue;
+        problems.push_back("object type " + std::to_string(e.row.code) +
+                           " has a class but is not in ObjectTypesWithClass (core/Vocabulary.h)");
+    }
+    return problems;
+}
+
+void requireEveryClass(const std::vector<Entry>& rows) {
+    const std::vector<std::string> problems = classProblems(rows);
+    if (problems.empty()) return;
+    for (const auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+    std::abort();
+}
 
 void add(std::initializer_list<Row> rows, std::shared_ptr<kivObject> (*make)(platform::RecordArena*),
          bool (*isOf)(const kivObject&)) {

@@ -4,8 +4,11 @@
 
 #include "core/AppDelegate_Base.h"
 #include "core/LaunchSteps.h"
+#include "core/ObjectTypes.h"
+#include "core/RunParts.h"
 #include "core/WorkCalendars.h"
 #include "core/kivDiagramm.h"
+#include "execution/RunPartsAnswer.h"
 #include "execution/kivCalendarWatch.h"
 #include "execution/kivProxy.h"
 #include "execution/kivProxyWatch.h"
@@ -60,8 +63,11 @@ void registerModelParts() {
         kivProxy::registerType();
         kivFolder::registerType();
         kivComment::registerType();
+        // Every code of ObjectTypesWithClass must have its class by now (core/ObjectTypes.h).
+        objecttypes::requireEveryClass(objecttypes::all());
         kivTiming::registerCodingClasses();
         registerWorkCalendars(&workCalendarsAnswer());
+        registerRunParts(&runPartsAnswer());
         static StartList starts;
         registerLaunchSteps(&starts);
     });

@@ -2,8 +2,43 @@
 // dates, late start. Each operation acts on the object's timing of one mode and context,
 // then takes its follow-up steps (plan sync, calendar, proxy, usage, flow) in its own order.
 //
-// A run in one context goes none -> running (run) -> done (progress 1), or stopped/failed;
-// progress below 1 on a done run returns it to running and rolls the flow back.
+// The states of one run (TimingState, core/Vocabulary.h), as kivObject::timingState reads them
+// from the run record: none (no run in that mode and context), running (progress under 1),
+// done (progress 1), stopped (stopped without an end), failed (stopped with an end). Each
+// change of state is made by one function of this file or of kivObject_stop.cpp, which its
+// callers reach as the last column says:
+//
+//   from     to       made by          called from
+//   none     running  runWithPort      kivDiagramm::runStartObjects (an object without
+//                     (runOn)          inputs), checkObject (a port became ready; the next
+//                                      iteration of an iterator port)
+//   running  running  setStartDate     checkObject (another port or start), a screen (moved)
+//   running  done     setProgress(1)   the timing strip and card, a trigger that fires, the
+//                                      plan synced to the real run, the plan laid along the
+//                                      critical chain, runWithPort for a plan that completes
+//                                      by itself; then processCompletedInMode and the
+//                                      diagram's wave (kivDiagramm::processCompleted)
+//   done     running  setProgress(<1)  the same; then processRollbackInMode and the diagram's
+//                                      rollback (kivDiagramm::processRollback)
+//   running  stopped  stopTiming       the stop: in a drill-down whose object's run completed
+//                                      or failed (kivDiagramm::diagrammCompleted,
+//                                      diagrammFailed), the plan synced to a stopped real
+//                                      run; never a done run, nor a folder's
+//   stopped  running  resumeTiming     in a drill-down whose object's run goes on again
+//                                      (kivDiagramm::diagrammResume), the plan synced
+//   any      failed   failedOn         checkObject (no port with inputs still open), the
+//                                      user's mark (markAsFailed, which flags the run), an
+//                                      object whose drill-down's runs failed
+//                                      (kivDiagramm::checkCompleteStatus), the plan synced; a
+//                                      run started by the failure when there was none
+//   failed   running  restoredOnMode   checkObject (a port ready again), an object whose
+//                                      drill-down's runs came back
+//                                      (kivDiagramm::setDiagrammProgress), the plan synced:
+//                                      progress halved, end cleared; a flagged run only
+//                                      through markAsRestored
+//   any      none     removeTiming     checkObject (no port can start any more; an iteration
+//                                      or a modal context that ended), the diagram's rollback
+//                                      and a comment's transform (removeAllTimings)
 #include <algorithm>
 
 #include "core/AppDelegate_Base.h"

@@ -1,10 +1,6 @@
 // Stopping and resuming, failing and restoring, removing runs, and keeping the plan run of a
-// context in step with its real run.
-//
-// States of one run: running -> stopped (stop); stopped -> running (resume, restore);
-// running, stopped or none -> failed (fail: stopped with an end); failed -> running with its
-// progress halved (restore; a failure the user marked only through markAsRestored); any ->
-// none (remove). A done run cannot be stopped.
+// context in step with its real run. The changes of state these make, beside those of
+// setProgress and the start, are the table at the top of kivObject_run.cpp.
 #include <algorithm>
 
 #include "core/kivDiagramm.h"

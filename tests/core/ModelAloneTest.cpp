@@ -35,29 +35,25 @@ protected:
 
 // Each class above core brings its own rows of the type table and its archive name: without the
 // application, every type still makes its object, and reads back from the store and an archive
-// as the same class.
+// as the same class. (A diagram is no member of another: its own load is the round trip.)
 TEST_F(ModelAlone, EveryTypeMakesItsObjectAndReadsBackAsItsClass) {
-    const std::vector<std::pair<int32_t, std::string>> types = {
-        {ObjectTypeCommonProcess, "kivProcess"},  {ObjectTypeLogisticsProcess, "kivProcess"},
-        {ObjectTypeDocument, "kivResource"},      {ObjectTypeDecisionPoint, "kivDecisionStep"},
-        {ObjectTypeTimeBuffer, "kivTimeBuffer"}, {ObjectTypeGroup, "kivGroup"},
-        {ObjectTypeTrigger, "kivTrigger"},        {ObjectTypeProxy, "kivProxy"},
-        {ObjectTypeFolder, "kivFolder"},          {ObjectTypeComment, "kivComment"},
-    };
-    auto d = kivDiagramm::diagrammWithName(std::string("Kinds"), platform::Rect{0, 0, 4000, 1500});
+    using Kinds = std::set<std::pair<int32_t, std::string>>;
+    Kinds wanted;
+    auto d = kivDiagramm::diagrammWithName(std::string("Kinds"), platform::Rect{0, 0, 6000, 1500});
     float x = 100;
-    for (const auto& [code, className] : types) {
+    for (const int32_t code : ObjectTypesWithClass) {
+        if (code == ObjectTypeDiagram) continue;
         auto made = kivObject::kivObjectByType(code);
         ASSERT_NE(made, nullptr) << code;
-        EXPECT_EQ(made->codingClassName(), className);
+        // Only the plain object is of core's own class.
+        EXPECT_EQ(made->codingClassName() == "kivObject", code == ObjectTypeObject) << code;
+        wanted.emplace(code, made->codingClassName());
         made->setRect(platform::Rect{x, 300, 150, 120});
         x += 300;
         d->addObject(made);
     }
     d->save();
     // (Groups stand first in a diagram's list.)
-    using Kinds = std::set<std::pair<int32_t, std::string>>;
-    const Kinds wanted(types.begin(), types.end());
     auto readBack = [&](const std::shared_ptr<kivDiagramm>& copy) {
         ASSERT_NE(copy, nullptr);
         Kinds found;

@@ -4,14 +4,16 @@
 
 #include <cairo.h>
 
+#include <iterator>
+#include <vector>
+
 #include "core/kivObject.h"
 #include "platform/foundation/files/Image.h"
 
 namespace coretest {
 
-// The factory's type codes.
-inline const std::vector<int32_t> kObjectTypes = {0,   1,   100, 101, 102, 200, 201, 202, 203, 204,
-                                                   301, 302, 303, 400, 401, 501, 502};
+// The factory's type codes: every code that makes an object.
+inline const std::vector<int32_t> kObjectTypes(std::begin(ObjectTypesWithClass), std::end(ObjectTypesWithClass));
 
 inline std::shared_ptr<platform::Image> sampleImage() {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2);

@@ -1,8 +1,12 @@
 // Type codes, their classes, the grid arithmetic and the default time units.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
+#include "core/ObjectTypes.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "execution/kivProxy.h"
@@ -54,6 +58,15 @@ const TypeRow kTypes[] = {
     {-5, "", 500, 1, true, nullptr, 0, 0},
 };
 
+// The rows above are what each code of the one list (and a few others) should say: a code with
+// a class that has no row here, or a row with a class for a code not in the list, fails.
+TEST(TypeRegistry, TheRowsWithAClassAreTheListOfCodesWithClasses) {
+    std::vector<int32_t> withClass;
+    for (const auto& t : kTypes)
+        if (t.className) withClass.push_back(t.code);
+    EXPECT_EQ(withClass, std::vector<int32_t>(std::begin(ObjectTypesWithClass), std::end(ObjectTypesWithClass)));
+}
+
 TEST(TypeRegistry, TableOfCodes) {
     for (const auto& t : kTypes) {
         SCOPED_TRACE(t.code);
@@ -82,6 +95,46 @@ TEST(TypeRegistry, TableOfCodes) {
         // A fresh time buffer holds one working day; every other object starts without an estimate.
         EXPECT_EQ(made->expectedTime(), t.code == ObjectTypeTimeBuffer ? 86400.0 : -1.0);
     }
+}
+
+// The table as the registration leaves it, without the rows of the class that makes `code`.
+std::vector<objecttypes::Entry> tableWithout(int32_t code) {
+    const objecttypes::Entry* left = objecttypes::find(code);
+    std::vector<objecttypes::Entry> rows;
+    for (const auto& e : objecttypes::all())
+        if (left == nullptr || e.isOf != left->isOf) rows.push_back(e);
+    return rows;
+}
+
+std::string noClass(int32_t code) {
+    return "object type " + std::to_string(code) +
+           " has no class: its class's registerType() is not called from registerModelParts()";
+}
+
+TEST(TypeRegistry, ACodeOfTheListWithoutItsClassOrAClassOffTheListIsNamed) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(objecttypes::classProblems(objecttypes::all()), Lines{});
+    EXPECT_EQ(objecttypes::classProblems(tableWithout(ObjectTypeGroup)), Lines{noClass(ObjectTypeGroup)});
+    // One class serves all of its codes: each is named.
+    EXPECT_EQ(objecttypes::classProblems(tableWithout(ObjectTypeDocument)),
+              (Lines{noClass(200), noClass(201), noClass(202), noClass(203), noClass(204)}));
+    // A code that heads a palette section only has no class to miss; one given a class must
+    // join the list first.
+    auto rows = objecttypes::all();
+    for (auto& e : rows)
+        if (e.row.code == ObjectTypeSupportUnit) e.make = objecttypes::makeOf<kivObject>;
+    EXPECT_EQ(objecttypes::classProblems(rows),
+              Lines{"object type 500 has a class but is not in ObjectTypesWithClass (core/Vocabulary.h)"});
+}
+
+// The check registerModelParts ends with: a class left out of it stops the start, in every
+// build, with a message that names the code.
+TEST(TypeRegistryDeathTest, AClassLeftOutOfTheRegistrationStopsTheStart) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(objecttypes::requireEveryClass(tableWithout(ObjectTypeComment)),
+                 "object type 502 has no class: its class's registerType\\(\\) is not called from "
+                 "registerModelParts\\(\\)");
+    objecttypes::requireEveryClass(objecttypes::all());  // the whole registration passes
 }
 
 TEST(TypeRegistry, SectionTexts) {

@@ -7,7 +7,9 @@
 
 #include "core/kivAssignment.h"
 #include "core/kivFolderVersion.h"
+#include "core/kivObjectSet.h"
 #include "core/kivWorkResource.h"
+#include "objects/kivProcess.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/runtime/NotificationCenter.h"
@@ -513,6 +515,34 @@ TEST_F(TaskQueueTest, FolderDiagramsComeAndGo) {
     // setupTasks rebuilds from the store; its cached objects stay the same objects.
     m.setupTasks();
     EXPECT_EQ(names(m.queueActive()), (Names{"A", "B"}));
+}
+
+// A pasted object brings the running tasks of its drill-down, those in its running folders too;
+// the pasted object itself is represented by them.
+TEST_F(TaskQueueTest, APastedDrillDownBringsItsRunningTasks) {
+    auto& m = manager();
+    auto pasted = makeRecord<kivProcess>(std::string("Pasted"), platform::Rect{100, 100, 150, 100});
+    auto inside = drillDown(pasted);
+    auto task = object("Task", kProcessType, inside);
+    auto idle = object("Idle", kProcessType, inside);
+    link(task, idle);
+    auto folder = folderIn(inside, "Folder")->parent();
+    auto deep = object("Deep", kProcessType, folder->drillDown());
+    start(task);
+    start(folder);
+    ASSERT_TRUE(deep->isRunning(kReal));
+    m.removeDiagramm(inside, true);
+    ASSERT_FALSE(m.isQueued(task));
+    ASSERT_FALSE(m.isQueued(deep));
+
+    auto set = kivObjectSet::setFor(diagram);
+    set->addObject(pasted);
+    set->resetFrame();
+    diagram->addObjectSet(*set, platform::Point{600, 600});
+    EXPECT_TRUE(m.isQueued(task));
+    EXPECT_TRUE(m.isQueued(deep));
+    EXPECT_FALSE(m.isQueued(idle));
+    EXPECT_FALSE(m.isQueued(pasted));
 }
 
 // A diagram released and loaded again while the queues still hold the records of the first
