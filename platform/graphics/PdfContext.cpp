@@ -7,8 +7,6 @@
 
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/text/Strings.h"
-#include "platform/graphics/PdfCompression.h"
-#include "platform/graphics/PdfNumbers.h"
 #include "platform/graphics/TextLayout.h"
 
 namespace platform::gfx {
@@ -52,9 +50,6 @@ PdfContext::PdfContext(const Rect& documentRect, cairo_surface_t*, std::vector<s
     // The cairo_t holds the surface; drop the reference makePdfSurface returned.
     cairo_surface_destroy(surface_);
     clipAway(cairo());
-    // Cairo prints the pages' numbers through the fast printer (PdfNumbers.h).
-    static const bool numbers = pdfNumbersLinked();
-    (void)numbers;
 }
 
 PdfContext::~PdfContext() { finish(); }
@@ -84,12 +79,7 @@ void PdfContext::beginPage(const Rect& pageRect) {
 void PdfContext::endPage() {
     if (!inPage_) return;
     restoreToDepth(0);
-    {
-        // Cairo writes the page's content here (PdfCompression.h, PdfNumbers.h).
-        FastPdfDeflate fast;
-        PdfNumberScope numbers;
-        cairo_show_page(cairo());
-    }
+    cairo_show_page(cairo());
     inPage_ = false;
     clipAway(cairo());
 }
@@ -98,11 +88,7 @@ const std::vector<std::uint8_t>& PdfContext::finish() {
     if (!finished_) {
         endPage();
         cairo_restore(cairo());
-        {
-            FastPdfDeflate fast;
-            PdfNumberScope numbers;
-            cairo_surface_finish(surface_);
-        }
+        cairo_surface_finish(surface_);
         finished_ = true;
         if (annotated_) {
             // Without them the pages are still worth having.

@@ -4,9 +4,6 @@
 // ... -> finish() gives the bytes; drawing and annotations outside a page are dropped.
 // Links and named destinations are kept per page, in PDF page space, and written over
 // cairo's finished pages (PdfAnnotations.h says why cairo does not write them itself).
-// Cairo prints the pages' numbers through the program's own exact printer (PdfNumbers.h), with
-// the C form of numbers checked once a page rather than once a number, and, while this context
-// writes, deflates at a faster level (PdfCompression.h).
 #include <cstdint>
 #include <string>
 #include <vector>
