@@ -134,7 +134,7 @@ void AppDelegate_Base::OpenDatabase(bool) {
         return;
     }
     if (!storeLock_) platform::log::warning("the store is not guarded against a second process: " + lockError);
-    else removeWriteLeftovers();
+    else removeWriteLeftovers(applicationDocumentsDirectory());
     // An empty file where a store was: its data went before this start (a sync tool, a disk
     // that filled as it was written). Unlike a first start that was cut short, it is told.
     const bool emptied = !isFirstLaunch_ && std::filesystem::file_size(path, ec) == 0 && !ec &&

@@ -9,6 +9,7 @@
 // no other copy writes there but one that could not take it; a write under way holds its own
 // file's lock, which the sweep respects, so no write of any process loses its file.
 #include <cstddef>
+#include <string>
 
-// Answers how many files went.
-std::size_t removeWriteLeftovers();
+// `documents`: the Documents folder, the store's. Answers how many files went.
+std::size_t removeWriteLeftovers(const std::string& documents);
