@@ -439,15 +439,15 @@ std::string side() {
 }
 
 bool followHome() {
+    // Another copy runs on this data folder (this one could not take the store's lock): the
+    // name file and the side are that copy's to check, and it may be writing them right now.
+    if (auto app = AppDelegate_Base::sharedDelegate(); app && app->isStoreHeldElsewhere()) return false;
     const std::string name = side();
     bool forked = false;
     {
         std::lock_guard<std::mutex> guard(sideMutex());
         auto& defaults = platform::UserDefaults::standard();
-        // Another copy running on this data folder (this one could not take the store's lock)
-        // may be writing the name file right now: it finishes its own writes.
-        auto app = AppDelegate_Base::sharedDelegate();
-        if (!app || !app->isStoreHeldElsewhere()) finishSideFile(name);
+        finishSideFile(name);
         const auto place = defaults.stringForKey(kSidePlaceKey);
         const auto file = sideFile();
         if (!place) {

@@ -171,10 +171,10 @@ int64_t countOf(const Counts& counts, const std::string& side);
 
 // This installation's side name.
 std::string side();
-// Checks that the name file is the one this side made (at each start): when it was copied or
-// put back, or names another side, the side takes a new name; so it does when the cloud folder
-// says the data folder was put back, and a store that lost identities it published takes a new
-// base. YES when the side took a new name.
+// Checks that the name file is the one this side made (at each start of the copy that holds the
+// store): when it was copied or put back, or names another side, the side takes a new name; so
+// it does when the cloud folder says the data folder was put back, and a store that lost
+// identities it published takes a new base. YES when the side took a new name.
 bool followHome();
 // The side's history forked: it takes a new name, and counts of its own start again from 1;
 // the store takes a new base GUID. Answers the new name.

@@ -19,6 +19,7 @@
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/runtime/RunLoop.h"
+#include "tests/common/LockHolder.h"
 #include "tests/common/RunProgram.h"
 #include "tests/common/TestHome.h"
 #include "tests/exchange/ExchangeTestSupport.h"
@@ -251,6 +252,27 @@ TEST_F(CloudSideFileTest, AFolderPutBackOrCopiedStillForks) {
             EXPECT_EQ(delegate->baseGUID(), base) << "and its base";
         }
     }
+}
+
+// A start that cannot take the store's lock leaves the side and its files as they are: the copy
+// holding the store may be in the middle of a fork (its defaults naming a new file that is not
+// in its place yet), which is that copy's to finish.
+TEST_F(CloudSideFileTest, ACopyNotHoldingTheStoreLeavesTheSideFilesAlone) {
+    forkedOnce();
+    const std::string side = cloudstates::side();
+    const fs::path folder = config();
+    quit();
+    const std::string old = "0123456789ABCDEF\n";
+    fs::rename(folder / cloudstates::kSideFileName, folder / cloudstates::kStagedSideFileName);
+    ASSERT_TRUE(platform::AtomicFile::write((folder / cloudstates::kSideFileName).string(), std::string_view(old)));
+    plenvio_test::LockHolder holder(AppDelegate_Base::applicationDatabaseLock());
+    ASSERT_TRUE(holder.held());
+    start();
+    ASSERT_TRUE(delegate->isStoreHeldElsewhere());
+    EXPECT_EQ(cloudstates::side(), side) << "no fork";
+    EXPECT_EQ(nameFile(), old);
+    std::ifstream in(folder / cloudstates::kStagedSideFileName);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), side + "\n");
 }
 
 // The user defaults put back alone (the name file as the side left it since): the side forks.
