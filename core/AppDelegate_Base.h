@@ -49,10 +49,10 @@ public:
     static std::shared_ptr<AppDelegate_Base> sharedDelegate();
     // The shared instance's base GUID; nothing without a delegate or before one is set.
     static OptString kivGUID();
-    // Records made from here on take their GUIDs under a new base GUID; every record made
-    // before keeps its own (core/AppDelegate_Base_identity.cpp). NO when it cannot be stored,
-    // and then the old base stays.
-    bool renewBaseGUID();
+    // Records made from here on take their GUIDs under the new base GUID `base`; every record
+    // made before keeps its own (core/AppDelegate_Base_identity.cpp). NO when it cannot be
+    // stored, and then the old base stays.
+    bool renewBaseGUID(const std::string& base);
     // The highest row identifier the store has given a record (0 for none), kept through
     // deletes: a record made now takes a higher one. Nothing when the store cannot be asked.
     std::optional<int64_t> highestIdentity();
@@ -196,6 +196,9 @@ public:
     // any thread (damage met by a job's read); read on any thread.
     OptString readOnlyReason() const;
     bool isReadOnly() const { return isReadOnly_.load(std::memory_order_acquire); }
+    // Whether another process holds the store's lock (another copy runs on this data folder),
+    // so this one reads the store and leaves the files of that copy alone.
+    bool isStoreHeldElsewhere() const;
     // Whether records may write their rows: yes unless the store is refused. The empty store
     // in memory that stands in for one that cannot be read takes the program's own first
     // content (the launch's, the guide's): its rows give those records their ids and reach no

@@ -32,6 +32,7 @@
 #include "core/SaveJournal.h"
 #include "core/StoreStamp.h"
 #include "core/StoredReports.h"
+#include "core/WriteLeftovers.h"
 #include "core/kivObject.h"
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/log/Log.h"
@@ -133,6 +134,7 @@ void AppDelegate_Base::OpenDatabase(bool) {
         return;
     }
     if (!storeLock_) platform::log::warning("the store is not guarded against a second process: " + lockError);
+    else removeWriteLeftovers(applicationDocumentsDirectory());
     // An empty file where a store was: its data went before this start (a sync tool, a disk
     // that filled as it was written). Unlike a first start that was cut short, it is told.
     const bool emptied = !isFirstLaunch_ && std::filesystem::file_size(path, ec) == 0 && !ec &&
@@ -254,6 +256,11 @@ void AppDelegate_Base::setReadOnly(const std::string& reason, const char* cause,
 OptString AppDelegate_Base::readOnlyReason() const {
     std::lock_guard<std::mutex> lock(readOnlyMutex_);
     return readOnlyReason_;
+}
+
+bool AppDelegate_Base::isStoreHeldElsewhere() const {
+    std::lock_guard<std::mutex> lock(readOnlyMutex_);
+    return readOnlyCause_ == errortext::kCauseInUse;
 }
 
 std::string AppDelegate_Base::readOnlyCause() const {

@@ -36,7 +36,6 @@
 #include "platform/foundation/database/DatabaseLock.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/text/Strings.h"
-#include "platform/foundation/text/UUID.h"
 
 namespace {
 
@@ -181,7 +180,7 @@ void AppDelegate_Base::keepIdentitiesAbove(int64_t highest) {
     }
 }
 
-bool AppDelegate_Base::renewBaseGUID() {
+bool AppDelegate_Base::renewBaseGUID(const std::string& base) {
     if (!kivGUID_ || isReadOnly() || !database_.isOpen()) return false;
     const std::string old = *kivGUID_;
     // Records in memory make their GUIDs while the old base holds.
@@ -204,7 +203,7 @@ bool AppDelegate_Base::renewBaseGUID() {
             return false;
         }
     }
-    kivGUID_ = platform::newUUIDString();
+    kivGUID_ = base;
     // A transaction that does not commit (this one, or the save it joins) takes the base back.
     SaveJournal::remember([weak = weak_from_this(), old] {
         if (auto self = weak.lock()) self->kivGUID_ = old;

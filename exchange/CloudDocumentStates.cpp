@@ -98,14 +98,16 @@ std::string machineID() {
     return {};
 }
 
-std::string sideFilePath() {
-    return (std::filesystem::path(platform::UserDefaults::standard().filePath()).parent_path() / kSideFileName).string();
+std::filesystem::path configFolder() {
+    return std::filesystem::path(platform::UserDefaults::standard().filePath()).parent_path();
 }
 
-// The name file as it stands: what it names, and where it is (the machine and the file's
-// number); nothing when it cannot be read.
-std::optional<std::pair<std::string, std::string>> sideFile() {
-    const std::string path = sideFilePath();
+std::string sideFilePath() { return (configFolder() / kSideFileName).string(); }
+std::string stagedSideFilePath() { return (configFolder() / kStagedSideFileName).string(); }
+
+// A name file as it stands (at `path`, by default the name file's): what it names, and where it
+// is (the machine and the file's number); nothing when it cannot be read.
+std::optional<std::pair<std::string, std::string>> sideFile(const std::string& path = sideFilePath()) {
     auto attributes = platform::FileManager::attributesOfItem(path);
     auto bytes = platform::FileManager::contents(path, kMaxSideName + 2);
     if (!attributes || !bytes) return std::nullopt;
@@ -114,36 +116,87 @@ std::optional<std::pair<std::string, std::string>> sideFile() {
     return std::make_pair(name, machineID() + ":" + std::to_string(attributes.value->fileNumber));
 }
 
-// Under sideMutex(): writes the name file for `name` and keeps where it is.
+// Under sideMutex(): the side is named `name`, in the defaults and in the name file. The new
+// name file is written beside the old one first; the defaults take the name and the new file's
+// place and are written at once; only then does the new file take the old one's place. So a
+// kill at any moment leaves the name file and the defaults either as they were (a new file
+// beside them goes at the next start) or naming the new file, which lies in its place or
+// still beside it (the next start puts it in place: finishSideFile).
 void placeSideFile(const std::string& name) {
-    const std::string text = name + "\n";
-    auto written = platform::AtomicFile::write(sideFilePath(), std::vector<uint8_t>(text.begin(), text.end()));
-    if (!written) platform::log::warning("Cannot write the cloud side file: " + written.error);
     auto& defaults = platform::UserDefaults::standard();
-    auto file = sideFile();
+    defaults.setObject(name, kSideKey);
+    const std::string text = name + "\n";
+    const std::string staged = stagedSideFilePath();
+    auto written = platform::AtomicFile::write(staged, std::vector<uint8_t>(text.begin(), text.end()));
+    if (!written) platform::log::warning("Cannot write the cloud side file: " + written.error);
+    const auto file = written ? sideFile(staged) : std::nullopt;
     if (file && file->first == name) defaults.setObject(file->second, kSidePlaceKey);
     else defaults.removeObjectForKey(kSidePlaceKey);
+    if (!defaults.writePending()) {
+        // The new file waits beside the old one until the defaults that name it are written.
+        platform::log::warning("The cloud side file follows the settings once they are written");
+        return;
+    }
+    if (!file) return;
+    if (auto moved = platform::AtomicFile::putInPlace(staged, sideFilePath()); !moved)
+        platform::log::warning("Cannot write the cloud side file: " + moved.error);
 }
 
-// The store takes a new base GUID, so that no record this side makes from now on has the GUID
-// of a record another copy of the store makes; the defaults keep the base it took. When the
-// store cannot take it, what the defaults keep tells the next start to try again.
+// Under sideMutex(), at a start: a name file that a kill left beside the name file before it
+// took its place (it names this side, and the defaults keep its place, or its number is known
+// to change at every start) takes its place now: the name was this side's own write, cut short.
+// Any other file there is a write the defaults never took, and goes.
+void finishSideFile(const std::string& name) {
+    const std::string staged = stagedSideFilePath();
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(staged, ec))) return;
+    auto& defaults = platform::UserDefaults::standard();
+    const auto file = sideFile(staged);
+    const auto place = defaults.stringForKey(kSidePlaceKey);
+    const bool own = file && file->first == name && place &&
+                     (*place == file->second || defaults.integerForKey(kSideMovesKey) >= kMovesUnstable);
+    if (own) {
+        const auto moved = platform::AtomicFile::putInPlace(staged, sideFilePath());
+        if (moved) return;
+        platform::log::warning("Cannot write the cloud side file: " + moved.error);
+    }
+    std::filesystem::remove(staged, ec);
+}
+
+// The store takes the new base GUID `base`, so that no record this side makes from now on has
+// the GUID of a record another copy of the store makes; the defaults keep the base it took. The
+// base was chosen before and kept in the defaults, written at once, as the one being taken
+// (kSideIdentityTakenKey), so that a start after a kill that finds the store with it knows the
+// store's own write (followIdentity). When the store cannot take it, what the defaults keep
+// tells the next start to try again.
+void takeIdentity(AppDelegate_Base& app, const std::string& base) {
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setObject(app.renewBaseGUID(base) ? base : std::string(), kSideIdentityKey);
+    defaults.removeObjectForKey(kSideIdentityTakenKey);
+}
+
+// The store takes a new base GUID (takeIdentity).
 void renewIdentity() {
     auto app = AppDelegate_Base::sharedDelegate();
     if (!app || !app->baseGUID()) return;
     auto& defaults = platform::UserDefaults::standard();
-    if (app->renewBaseGUID()) defaults.setObject(*app->baseGUID(), kSideIdentityKey);
-    else defaults.setObject(std::string(), kSideIdentityKey);
+    const std::string base = platform::newUUIDString();
+    defaults.setObject(base, kSideIdentityTakenKey);
+    defaults.writePending();
+    takeIdentity(*app, base);
 }
 
 // At a start: a store whose base GUID is not the one this side last kept was put in place
-// from elsewhere (or did not take a new base): it takes a new one.
+// from elsewhere (or did not take a new base): it takes a new one. A store with the base this
+// side was taking when it was killed took it: the defaults keep it.
 void followIdentity() {
     auto app = AppDelegate_Base::sharedDelegate();
     if (!app || !app->baseGUID()) return;
     auto& defaults = platform::UserDefaults::standard();
     const auto kept = defaults.stringForKey(kSideIdentityKey);
-    if (!kept) defaults.setObject(*app->baseGUID(), kSideIdentityKey);
+    const auto taken = defaults.stringForKey(kSideIdentityTakenKey);
+    if (taken) defaults.removeObjectForKey(kSideIdentityTakenKey);
+    if (!kept || taken == app->baseGUID()) defaults.setObject(*app->baseGUID(), kSideIdentityKey);
     else if (*kept != *app->baseGUID()) renewIdentity();
 }
 
@@ -282,14 +335,23 @@ void addLines(const std::shared_ptr<kivDiagramm>& d, std::vector<std::string>& l
     }
 }
 
-// A new side name, counting of its own from 1 again; the name file names it.
-std::string takeNewName() {
+// A new side name, counting of its own from 1 again; the name file names it. With `base` (the
+// side's history forked) the store owes that new base (takeIdentity), noted as owed and as the
+// one being taken in the same write of the defaults as the name: a kill before the store takes
+// it leaves it owed to the next start, one after leaves it taken.
+std::string takeNewName(const std::string* base) {
     std::lock_guard<std::mutex> guard(sideMutex());
     const std::string made = newSideName();
-    platform::UserDefaults::standard().setObject(made, kSideKey);
+    {
+        std::lock_guard<std::mutex> states(statesMutex());
+        updateAll([](Record& r) { r.ownMax = 0; });
+    }
+    if (base) {
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setObject(std::string(), kSideIdentityKey);
+        defaults.setObject(*base, kSideIdentityTakenKey);
+    }
     placeSideFile(made);
-    std::lock_guard<std::mutex> states(statesMutex());
-    updateAll([](Record& r) { r.ownMax = 0; });
     return made;
 }
 
@@ -372,17 +434,20 @@ std::string side() {
     auto& defaults = platform::UserDefaults::standard();
     if (auto known = defaults.stringForKey(kSideKey); known && isSideName(*known)) return *known;
     const std::string made = newSideName();
-    defaults.setObject(made, kSideKey);
     placeSideFile(made);
     return made;
 }
 
 bool followHome() {
+    // Another copy runs on this data folder (this one could not take the store's lock): the
+    // name file and the side are that copy's to check, and it may be writing them right now.
+    if (auto app = AppDelegate_Base::sharedDelegate(); app && app->isStoreHeldElsewhere()) return false;
     const std::string name = side();
     bool forked = false;
     {
         std::lock_guard<std::mutex> guard(sideMutex());
         auto& defaults = platform::UserDefaults::standard();
+        finishSideFile(name);
         const auto place = defaults.stringForKey(kSidePlaceKey);
         const auto file = sideFile();
         if (!place) {
@@ -424,8 +489,11 @@ bool followHome() {
 }
 
 std::string renewSide() {
-    const std::string made = takeNewName();
-    renewIdentity();
+    auto app = AppDelegate_Base::sharedDelegate();
+    if (!app || !app->baseGUID()) return takeNewName(nullptr);
+    const std::string base = platform::newUUIDString();
+    const std::string made = takeNewName(&base);
+    takeIdentity(*app, base);
     return made;
 }
 
@@ -591,7 +659,7 @@ Counts currentCounts(Record& r, const std::string& signature) {
     int64_t next = std::max(r.ownMax, countOf(seen, me)) + 1;
     if (next > kMaxCount) {
         // Never past the bound: the side goes on under a new name.
-        me = takeNewName();
+        me = takeNewName(nullptr);
         next = 1;
     }
     seen[me] = next;

@@ -65,11 +65,23 @@
 // copies of one store never make records of one GUID, and records made before keep theirs.
 // The defaults keep the base the side took ("zendrak.Plenvio:cloud_side_identity"); a store
 // found at a start with another base (a store put in place from elsewhere, or one that could
-// not take the new base) takes a new one. A data folder whose files get a new number at every
-// start (a mount without stable file numbers, a machine identifier made anew at each boot)
-// would fork at every start: after kMovesUnstable starts in a row that find the name file
-// naming this side under another number, the number is no longer asked
-// ("zendrak.Plenvio:cloud_side_moves"). A copy or a restore that keeps the name file as it is
+// not take the new base) takes a new one.
+//
+// A kill never parts the name file, the defaults and the store's base (the defaults are
+// otherwise written at the end of a turn): a new name file is written beside the name file
+// ("cloud-side.next"); the defaults take the new name, that file's place, the new base as owed
+// and as the one being taken ("zendrak.Plenvio:cloud_side_identity_taken"), and are written at
+// once; then the new file takes the name file's place, and the store takes the base. A start
+// after a kill finds either everything as before the fork (and a new file beside the name file
+// that the defaults do not name, which goes), or the defaults naming the new file, in its place
+// or still beside it (put in place then: this side's own write, cut short), and the store with
+// its old base (owed: taken now) or the one being taken (kept). A store that did not move keeps
+// its name and its base; a copy's files are other files, so a copy made at any moment forks.
+//
+// A data folder whose files get a new number at every start (a mount without stable file
+// numbers, a machine identifier made anew at each boot) would fork at every start: after
+// kMovesUnstable starts in a row that find the name file naming this side under another
+// number, the number is no longer asked ("zendrak.Plenvio:cloud_side_moves"). A copy or a restore that keeps the name file as it is
 // (cp -a or tar over the folder, a copying tool that leaves an unchanged file alone) is found at
 // the start by the cloud folder's note of the identities published (the last rule), and where
 // that note went back too (a cloud folder inside the data folder), by the documents: at the
@@ -116,8 +128,11 @@ inline constexpr const char* kSideIdentityKey = "zendrak.Plenvio:cloud_side_iden
 inline constexpr const char* kSideMovesKey = "zendrak.Plenvio:cloud_side_moves";
 // The place kept once the name file's number is found to change at every start.
 inline constexpr const char* kUnstablePlace = "unstable";
-// The name file, in the folder of the user defaults.
+// The base GUID the store is taking, kept until the defaults keep it under kSideIdentityKey.
+inline constexpr const char* kSideIdentityTakenKey = "zendrak.Plenvio:cloud_side_identity_taken";
+// The name file, in the folder of the user defaults, and a new one on its way to its place.
 inline constexpr const char* kSideFileName = "cloud-side";
+inline constexpr const char* kStagedSideFileName = "cloud-side.next";
 
 // Far more states than one side writes of one diagram in its life (one a second for 30 years).
 inline constexpr int64_t kMaxCount = 1'000'000'000;
@@ -156,10 +171,10 @@ int64_t countOf(const Counts& counts, const std::string& side);
 
 // This installation's side name.
 std::string side();
-// Checks that the name file is the one this side made (at each start): when it was copied or
-// put back, or names another side, the side takes a new name; so it does when the cloud folder
-// says the data folder was put back, and a store that lost identities it published takes a new
-// base. YES when the side took a new name.
+// Checks that the name file is the one this side made (at each start of the copy that holds the
+// store): when it was copied or put back, or names another side, the side takes a new name; so
+// it does when the cloud folder says the data folder was put back, and a store that lost
+// identities it published takes a new base. YES when the side took a new name.
 bool followHome();
 // The side's history forked: it takes a new name, and counts of its own start again from 1;
 // the store takes a new base GUID. Answers the new name.

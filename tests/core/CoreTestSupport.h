@@ -41,6 +41,14 @@ inline void exec(platform::Database& db, const std::string& sql) {
     ASSERT_TRUE(r.ok()) << sql << ": " << r.message();
 }
 
+// A delegate through the whole base launch, the clock pinned, over the store of the test's home.
+inline std::shared_ptr<AppDelegate_Base> launchWhole() {
+    platform::Clock::set(kNow);
+    auto d = AppDelegate_Base::create();
+    d->applicationDidFinishLaunchingBase();
+    return d;
+}
+
 // A delegate launched over a new database file; saving allowed.
 class CoreTest : public ::testing::Test {
 protected:

@@ -26,12 +26,7 @@ std::string storeBytes(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::shared_ptr<AppDelegate_Base> launchWhole() {
-    platform::Clock::set(coretest::kNow);
-    auto d = AppDelegate_Base::create();
-    d->applicationDidFinishLaunchingBase();
-    return d;
-}
+using coretest::launchWhole;
 
 TEST(StoreInUse, AnotherProcessesStoreIsReadAndNeverWritten) {
     launchWhole()->applicationWillTerminate();  // the first content, closed into the file

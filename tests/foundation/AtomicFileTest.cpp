@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "platform/foundation/files/AtomicFile.h"
 #include "tests/common/TestHome.h"
@@ -113,4 +118,105 @@ TEST(AtomicFileTest, MissingFolderIsAnErrorWithMessage) {
     EXPECT_FALSE(status);
     EXPECT_NE(status.error.find("x.txt"), std::string::npos) << status.error;
     EXPECT_FALSE(fs::exists(path));
+}
+
+// Threads creating new files at once: every file takes the mode the process's umask gives, and
+// the umask stays what it was (no write changes it, even for a moment). Most writes fail once
+// their temporary file is made, which makes them quick, so that the threads meet often.
+TEST(AtomicFileTest, ThreadsCreatingFilesAtOnceKeepTheUmask) {
+    const fs::path home = plenvio_test::home();
+    constexpr int kThreads = 6;
+    constexpr int kWritesEach = 1200;
+    constexpr int kKeptEvery = 100;  // one write in so many is carried through
+    static thread_local bool keep = false;
+    AtomicFile::setFaultHook([](AtomicFile::Stage s) { return s == AtomicFile::Stage::Created && !keep; });
+    const mode_t before = ::umask(027);
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kWritesEach; ++i) {
+                keep = i % kKeptEvery == 0;
+                const fs::path path = home / ("t" + std::to_string(t) + "-" + std::to_string(i));
+                if (bool(AtomicFile::write(path.string(), std::string_view("x"))) != keep) ++failed;
+            }
+        });
+    for (auto& t : threads) t.join();
+    const mode_t after = ::umask(before);
+    AtomicFile::setFaultHook(nullptr);
+    EXPECT_EQ(after, 027u) << "the umask after the writes";
+    EXPECT_EQ(failed.load(), 0);
+    int files = 0;
+    std::vector<std::string> wrong;
+    for (const auto& e : fs::directory_iterator(home)) {
+        ++files;
+        struct stat st {};
+        ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+        if ((st.st_mode & 07777) != 0640) wrong.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(files, kThreads * kWritesEach / kKeptEvery) << "no temporary file left";
+    EXPECT_EQ(wrong.size(), 0u) << "files not of mode 0640, the first: " << (wrong.empty() ? "" : wrong.front());
+}
+
+// What a write cut short leaves (its temporary file) goes; every other file stays: names of
+// another form, what is not a regular file, another user's file, and the temporary file of a
+// write still under way (this process's own, or another's holding its lock).
+TEST(AtomicFileTest, RemoveLeftoversTakesOnlyTemporaryFilesNoWriteHolds) {
+    const fs::path home = plenvio_test::home();
+    const fs::path folder = home / "config";
+    fs::create_directories(folder / "suites");
+    struct Case {
+        const char* name;
+        bool removed;
+    } files[] = {
+        {".defaults.plist.Ab12Cd", true},
+        {".cloud-side.XXXXXX", true},
+        {".a.b.c.000000", true},
+        {".defaults.plist.Ab12C", false},     // five letters
+        {".defaults.plist.Ab12Cde", false},   // seven
+        {".defaults.plist.Ab-2Cd", false},    // not a letter or digit
+        {"defaults.plist.Ab12Cd", false},     // no leading dot
+        {"..Ab12Cd", false},                  // no name
+        {".defaults.plist", false},
+        {"defaults.plist", false},
+    };
+    for (const auto& f : files) plenvio_test::writeText((folder / f.name).string(), "x");
+    fs::create_directory(folder / ".folder.Ab12Cd");
+    fs::create_symlink("defaults.plist", folder / ".link.Ab12Cd");
+    ASSERT_EQ(::mkfifo((folder / ".fifo.Ab12Cd").c_str(), 0600), 0);
+    plenvio_test::writeText((folder / "suites" / ".group.plist.Zz99Yy").string(), "x");
+    // A write of another process under way: it holds the lock of its file.
+    plenvio_test::writeText((folder / ".held.txt.Qq11Ww").string(), "x");
+    const int holder = ::open((folder / ".held.txt.Qq11Ww").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    // Another user's file, where this test may give one away (it runs as root).
+    plenvio_test::writeText((folder / ".others.Ab12Cd").string(), "x");
+    const bool otherUser = ::chown((folder / ".others.Ab12Cd").c_str(), 1, 1) == 0;
+
+    EXPECT_EQ(AtomicFile::removeLeftovers(folder.string()), 3u);
+    for (const auto& f : files) EXPECT_EQ(fs::exists(folder / f.name), !f.removed) << f.name;
+    EXPECT_TRUE(fs::is_directory(folder / ".folder.Ab12Cd"));
+    EXPECT_TRUE(fs::is_symlink(folder / ".link.Ab12Cd"));
+    EXPECT_TRUE(fs::exists(folder / ".fifo.Ab12Cd"));
+    EXPECT_TRUE(fs::exists(folder / ".held.txt.Qq11Ww"));
+    EXPECT_EQ(fs::exists(folder / ".others.Ab12Cd"), otherUser);
+    EXPECT_TRUE(fs::exists(folder / "suites" / ".group.plist.Zz99Yy")) << "not nested";
+    EXPECT_EQ(AtomicFile::removeLeftovers(folder.string(), true), otherUser ? 1u : 2u);
+    EXPECT_FALSE(fs::exists(folder / "suites" / ".group.plist.Zz99Yy"));
+    ::close(holder);
+    EXPECT_EQ(AtomicFile::removeLeftovers(folder.string()), 1u) << "let go, the file is a leftover";
+
+    // This process's own write under way, met at each of its steps: its file stays, and the
+    // write ends well.
+    const fs::path target = folder / "notes.txt";
+    std::vector<std::size_t> removedMeanwhile;
+    AtomicFile::setFaultHook([&](AtomicFile::Stage) {
+        removedMeanwhile.push_back(AtomicFile::removeLeftovers(folder.string()));
+        return false;
+    });
+    ASSERT_TRUE(AtomicFile::write(target.string(), std::string_view("kept")));
+    AtomicFile::setFaultHook(nullptr);
+    EXPECT_EQ(removedMeanwhile, (std::vector<std::size_t>{0, 0, 0, 0}));
+    EXPECT_EQ(plenvio_test::readText(target.string()), "kept");
 }

@@ -1,12 +1,19 @@
 #pragma once
 // Writes a file so that a reader sees either the old contents whole or the new contents
-// whole: the bytes go to a temporary file in the same folder, are flushed to disk, and the
-// temporary file is renamed over the target. If anything fails before the rename, the
-// temporary file is removed and the old file is untouched. The new file has the mode of the
-// regular file it replaces, else the usual one (0666 less the umask); a link at the path is
+// whole: the bytes go to a temporary file in the same folder (".NAME.XXXXXX", six random
+// letters and digits), are flushed to disk, and the temporary file is renamed over the target.
+// If anything fails before the rename, the temporary file is removed and the old file is
+// untouched; a process killed before it leaves the temporary file, which removeLeftovers()
+// takes away later. The new file has the mode of the regular file it replaces, else the usual
+// one: created with 0666, which the kernel reduces by the umask, so that no write reads or
+// changes the umask (one for the whole process, whatever thread writes). A link at the path is
 // replaced, never followed.
+//
+// A temporary file is locked (flock) from just after it is made until it is renamed or removed:
+// removeLeftovers() never takes a file a write of any process is still making.
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,6 +41,16 @@ public:
         struct stat written {};  // the new file's status (inode, size, time) after a success
     };
     static FileStatus write(const std::string& path, std::string_view text, Guard& guard);
+
+    // Renames the file `written` (a whole file made beside the target) over `target`, durably.
+    static FileStatus putInPlace(const std::string& written, const std::string& target);
+
+    // Removes from `folder` (and, when `nested`, the folders in it) the temporary files of
+    // writes that ended before their rename: names of the form above, regular files of this
+    // user, that no write holds. For the folders only this program writes, where a name of that
+    // form is one of its own; not for a folder others share (a cloud folder, a folder the user
+    // picked). Answers how many it removed.
+    static std::size_t removeLeftovers(const std::string& folder, bool nested = false);
 
     // Steps of a write at which a test can make it fail.
     enum class Stage { Created, Written, Synced, BeforeRename };
