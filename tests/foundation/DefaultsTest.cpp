@@ -3,13 +3,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/archives/BinaryPlistCheck.h"
+#include "platform/foundation/archives/BinaryPlistReader.h"
 #include "platform/foundation/archives/BinaryPlistWriter.h"
 #include "platform/foundation/archives/XmlPlistCheck.h"
 #include "platform/foundation/files/AtomicFile.h"
@@ -19,8 +24,10 @@
 #include "platform/foundation/archives/UserDefaults.h"
 #include "tests/common/ExpandingPlist.h"
 #include "tests/common/OddFiles.h"
+#include "tests/common/RunProgram.h"
 #include "tests/common/TestHome.h"
 #include "tests/foundation/FileTestSupport.h"
+#include "tests/foundation/PlistBytes.h"
 
 namespace fs = std::filesystem;
 using platform::UserDefaults;
@@ -150,6 +157,7 @@ TEST(DefaultsTest, AHandWrittenXmlFileIsRead) {
   <key>ratio</key><real>0.25</real>
   <key>on</key><true/>
   <key>mixed</key><array><string>a</string><integer>1</integer></array>
+  <key>café ✓</key><string>😀 a&#x1F600;&amp;b</string>
 </dict></plist>)");
     EXPECT_EQ(suite->integerForKey("focusObjectID"), -3);
     EXPECT_EQ(suite->dataForKey("focusObjectImage"), (std::vector<std::uint8_t>{0, 1, 2, 255}));
@@ -157,6 +165,8 @@ TEST(DefaultsTest, AHandWrittenXmlFileIsRead) {
     EXPECT_DOUBLE_EQ(suite->doubleForKey("ratio"), 0.25);
     EXPECT_TRUE(suite->boolForKey("on"));
     EXPECT_FALSE(suite->stringArrayForKey("mixed")) << "an array with a non-string item";
+    EXPECT_EQ(suite->stringForKey("café ✓"), "😀 a😀&b");
+    EXPECT_TRUE(suite->lastError().empty()) << suite->lastError();
 }
 
 TEST(DefaultsTest, ASuiteWrittenByOneProcessIsReadByAnother) {
@@ -256,6 +266,13 @@ std::string deepXmlList(int levels) {
     return out + "</dict></plist>";
 }
 
+// An XML list of `entries` beside {"focusObjectID": 5}.
+std::string xmlDict(const std::string& entries) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+           "<key>focusObjectID</key><integer>5</integer>" +
+           entries + "</dict></plist>";
+}
+
 // The group's suite in a fresh process state, its file holding `bytes` and no copy kept
 // aside under `asideSuffix` yet.
 std::shared_ptr<UserDefaults> freshSuiteHolding(const std::string& bytes, const std::string& asideSuffix) {
@@ -295,6 +312,14 @@ TEST(DefaultsTest, ADamagedFileReadsAsEmptyIsReportedAndIsKeptAsideAtTheNextWrit
         // Nested past any settings file: refused before the reader can run out of stack.
         {"deeply nested binary", deepBinaryList(200000)},
         {"deeply nested xml", deepXmlList(200000)},
+        // Text libplist's binary form would cut: keys that differ after a stray byte became one
+        // (other.int = 1, café = "x"), and were written back so.
+        {"ill-formed UTF-8 in xml keys",
+         xmlDict("<key>other.int\xff" "A</key><integer>1</integer><key>other.int\xff" "B</key><integer>2</integer>"
+                 "<key>caf\xc3\xa9\xffZ</key><string>x</string>")},
+        {"ill-formed UTF-8 in an xml value", xmlDict("<key>other.text</key><string>caf\xc3\xa9\xff tail</string>")},
+        {"an overlong form in xml", xmlDict("<key>other.text</key><string>a\xc0\x80tail</string>")},
+        {"a NUL byte in xml", xmlDict(std::string("<key>other.text</key><string>a") + '\0' + "tail</string>")},
     };
     for (const auto& c : cases) {
         auto suite = freshSuiteHolding(c.bytes, ".damaged");
@@ -473,12 +498,87 @@ std::string nestedXml(int arrays) {
     return out + "<key>zendrak.Plenvio:inspector_page</key><integer>2</integer></dict></plist>";
 }
 
-// The file as another reader (libplist) takes it; null when it does not.
-plist_t parsedFile(const std::string& path) {
-    const std::string bytes = plenvio_test::readText(path);
+// A file's bytes as another reader (libplist) takes them; null when it does not.
+plist_t parsed(const std::string& bytes) {
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     return root;
+}
+
+// Whether Python's plistlib reads each list of `paths`: '1' or '0' for each, in one run (python
+// takes a second or two to start on a loaded machine); empty when python3 did not run.
+std::string plistlibReads(const std::vector<std::string>& paths) {
+    const std::string verdicts = plenvio_test::home() / "plistlib-verdicts";
+    std::vector<std::string> args{"python3", "-c",
+                                  "import plistlib, sys\n"
+                                  "out = ''\n"
+                                  "for path in sys.argv[2:]:\n"
+                                  "    try:\n"
+                                  "        plistlib.load(open(path, 'rb'))\n"
+                                  "        out += '1'\n"
+                                  "    except Exception:\n"
+                                  "        out += '0'\n"
+                                  "open(sys.argv[1], 'w').write(out)\n",
+                                  verdicts};
+    args.insert(args.end(), paths.begin(), paths.end());
+    if (plenvio_test::runProgram("/usr/bin/env", args) != 0) return {};
+    return plenvio_test::readText(verdicts);
+}
+
+// An entry of a binary list's root dictionary as the list stores it: its key and value (scalars
+// byte for byte, a container as its kind, its count and what it holds).
+struct StoredEntry {
+    bool own = false;  // the key is the program's
+    std::string form;
+    bool operator<(const StoredEntry& other) const { return form < other.form; }
+    bool operator==(const StoredEntry& other) const { return form == other.form; }
+};
+
+void appendStoredForm(const platform::BinaryPlistReader& reader, platform::BinaryPlistReader::Index at, std::string& out) {
+    using Kind = platform::BinaryPlistReader::Kind;
+    platform::BinaryPlistReader::Object o;
+    if (!reader.object(at, o)) {
+        out += "?";
+        return;
+    }
+    if (o.kind != Kind::Array && o.kind != Kind::Dictionary) {
+        out += reader.scalarBytes(at, o);  // its marker and count tell where it ends
+        return;
+    }
+    out += static_cast<char>(o.marker & 0xF0);
+    out.append(reinterpret_cast<const char*>(&o.count), sizeof o.count);
+    for (std::uint64_t i = 0; i < (o.kind == Kind::Dictionary ? 2 * o.count : o.count); ++i)
+        appendStoredForm(reader, reader.item(o, i), out);
+}
+
+// Other programs' entries of a list (XML read as libplist converts it), sorted.
+std::vector<StoredEntry> othersOf(const std::string& bytes) {
+    std::string list = bytes;
+    if (!bytes.starts_with("bplist00")) {
+        plist_t root = nullptr;
+        plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+        if (!root) return {};
+        const auto binary = archive_test::toBinary(root);
+        list.assign(binary.begin(), binary.end());
+    }
+    platform::BinaryPlistReader reader;
+    platform::BinaryPlistReader::Object top;
+    std::vector<StoredEntry> out;
+    if (!reader.open(reinterpret_cast<const std::uint8_t*>(list.data()), list.size()).empty() ||
+        !reader.object(reader.top(), top))
+        return out;
+    std::string scratch;
+    for (std::uint64_t i = 0; i < top.count; ++i) {
+        std::string_view text;
+        reader.keyText(reader.item(top, i), text, scratch);
+        if (text.starts_with(UserDefaults::kOwnKeyPrefix)) continue;
+        StoredEntry e;
+        appendStoredForm(reader, reader.item(top, i), e.form);
+        appendStoredForm(reader, reader.item(top, top.count + i), e.form);
+        out.push_back(std::move(e));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 }  // namespace
@@ -512,9 +612,14 @@ TEST(DefaultsTest, TheXmlAndTheBinaryChecksTakeTheSameNesting) {
 // quit: one nested 40 levels deep (read, but never written again), one at the values' bound
 // whose largest entry is the program's own list (the trim took it with another program's and
 // kept 39,997 small foreign keys), one of another program's 95,000 keys (each of the 27
-// changes of a start re-encoded it: 12-18 s; now the changes of a turn are one write), and one
+// changes of a start re-encoded it: 12-18 s; now the changes of a turn are one write), one
 // mostly of another program's long keys (the trim weighed a key read from the file as a few
-// bytes, so the file looked small to it and the write was refused instead of trimmed).
+// bytes, so the file looked small to it and the write was refused instead of trimmed), and one
+// of the program's own keys just under 16 MB (the trim weighed an entry below what the writer
+// spends, so no change was ever written again). Every other program's entry comes back as it
+// was stored: keys that read as one text (each was merged into the first), a set (written as
+// an array). libplist reads every file written, and plistlib reads it as it read the file read
+// (it refuses sets and surrogates without their pair).
 TEST(DefaultsTest, AFileTheReaderTakesKeepsTheSettingsChangedAtTheStart) {
     const std::string ownList = "zendrak.Plenvio:cloud_document_states";
     std::vector<std::string> seen;
@@ -522,6 +627,14 @@ TEST(DefaultsTest, AFileTheReaderTakesKeepsTheSettingsChangedAtTheStart) {
     constexpr int kLongKeys = 12;
     const auto longKey = [](int i) { return "other.app:" + std::string(std::size_t{1} << 20, static_cast<char>('a' + i)); };
     const std::vector<std::uint8_t> picture(std::size_t{6} << 20, 7);
+    // The program's own keys with 260 bytes each, to just under the bound.
+    constexpr int kOwnKeys = 54'000;
+    const auto ownKey = [](int i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "zendrak.Plenvio:cache_%05d", i);
+        return std::string(name);
+    };
+    const std::vector<std::uint8_t> cover = pngLike(300'000);
     struct Case {
         const char* what;
         std::string bytes;
@@ -593,7 +706,67 @@ TEST(DefaultsTest, AFileTheReaderTakesKeepsTheSettingsChangedAtTheStart) {
              EXPECT_LT(kept, 3) << "down to half the bound";
          },
          true},
+        {"another program's keys that read as one text",
+         listOf([](platform::BinaryPlistWriter& w, std::vector<Ref>& keys, std::vector<Ref>& values) {
+             // UTF-16 with a surrogate without its pair: both read as U+FFFD "A".
+             keys.push_back(w.encoded(std::string("\x62\xD8\x00\x00\x41", 5)));
+             values.push_back(w.string("first"));
+             keys.push_back(w.encoded(std::string("\x62\xD8\x01\x00\x41", 5)));
+             values.push_back(w.string("second"));
+             for (const char* key : {"other.app:twice", "zendrak.Plenvio:twice"}) {
+                 for (int i = 1; i <= 2; ++i) {
+                     keys.push_back(w.string(key));
+                     values.push_back(w.integer(i));
+                 }
+             }
+         }),
+         [](UserDefaults& d) {
+             d.setInteger(3, "zendrak.Plenvio:inspector_page");
+             d.removeObjectForKey("zendrak.Plenvio:twice");
+         },
+         [](UserDefaults& d, plist_t) {
+             EXPECT_EQ(d.integerForKey("zendrak.Plenvio:inspector_page"), 3);
+             EXPECT_EQ(d.stringForKey("\xEF\xBF\xBD" "A"), "first") << "a look-up finds the first";
+             EXPECT_EQ(d.integerForKey("other.app:twice"), 1);
+             EXPECT_FALSE(d.objectIsPresent("zendrak.Plenvio:twice")) << "removed with every entry of it";
+         },
+         false},
+        {"another program's sets",
+         listOf([](platform::BinaryPlistWriter& w, std::vector<Ref>& keys, std::vector<Ref>& values) {
+             const Ref tags[] = {w.string("a"), w.string("b"), w.integer(1)};
+             keys.push_back(w.string("other.app:tags"));
+             values.push_back(w.set(tags));
+             const Ref inner[] = {w.integer(2)};
+             const Ref outer[] = {w.set(inner)};
+             keys.push_back(w.string("other.app:nested"));
+             values.push_back(w.array(outer));
+         }),
+         [](UserDefaults& d) { d.setInteger(3, "zendrak.Plenvio:inspector_page"); },
+         [](UserDefaults& d, plist_t) { EXPECT_EQ(d.integerForKey("zendrak.Plenvio:inspector_page"), 3); },
+         false},
+        {"the program's own keys to just under 16 MB",
+         listOf([&](platform::BinaryPlistWriter& w, std::vector<Ref>& keys, std::vector<Ref>& values) {
+             std::vector<std::uint8_t> bytes(260, 1);
+             for (int i = 0; i < kOwnKeys; ++i) {
+                 std::memcpy(bytes.data(), &i, sizeof i);
+                 keys.push_back(w.string(ownKey(i)));
+                 values.push_back(w.data(bytes.data(), bytes.size()));
+             }
+         }),
+         [&](UserDefaults& d) { d.setObject(cover, "zendrak.Plenvio:cover_picture"); },
+         [&](UserDefaults& d, plist_t) {
+             EXPECT_EQ(d.dataForKey("zendrak.Plenvio:cover_picture"), cover);
+             int kept = 0;
+             for (int i = 0; i < kOwnKeys; ++i) kept += d.objectIsPresent(ownKey(i)) ? 1 : 0;
+             EXPECT_GT(kept, kOwnKeys - 1'000) << "as many as it takes to fit, no more";
+             EXPECT_LT(kept, kOwnKeys);
+             d.setObject(pngLike(300'001), "zendrak.Plenvio:cover_picture");
+             endTurn();
+             EXPECT_TRUE(d.lastError().empty()) << "and so does the next change: " << d.lastError();
+         },
+         true},
     };
+    std::vector<std::string> toPlistlib;  // by case: the file read, the file written
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         platform::resetProcessState();
@@ -602,6 +775,7 @@ TEST(DefaultsTest, AFileTheReaderTakesKeepsTheSettingsChangedAtTheStart) {
         fs::create_directories(fs::path(path).parent_path());
         fs::remove(path + ".too-large");
         plenvio_test::writeText(path, c.bytes);
+        ASSERT_LE(c.bytes.size(), UserDefaults::kMaxFileBytes);
         ASSERT_FALSE(d.stringForKey("zendrak.Plenvio:calendar_event_title"));  // the start reads
         ASSERT_TRUE(d.lastError().empty()) << d.lastError();
 
@@ -617,17 +791,34 @@ TEST(DefaultsTest, AFileTheReaderTakesKeepsTheSettingsChangedAtTheStart) {
         EXPECT_TRUE(d.lastError().empty()) << d.lastError();
         EXPECT_EQ(fs::exists(path + ".too-large"), c.trimmed);
         if (c.trimmed) {
-            EXPECT_EQ(plenvio_test::readText(path + ".too-large"), c.bytes) << "the file as it stood, kept";
+            EXPECT_TRUE(plenvio_test::readText(path + ".too-large") == c.bytes) << "the file as it stood, kept";
         }
 
         UserDefaults::writeAllPending();  // the quit
         platform::resetProcessState();
-        plist_t root = parsedFile(path);
+        const std::string written = plenvio_test::readText(path);
+        plist_t root = parsed(written);
         ASSERT_NE(root, nullptr);
+        // Other programs' entries, as they were stored; all of them unless the file was trimmed.
+        const auto before = othersOf(c.bytes), after = othersOf(written);
+        if (c.trimmed) {
+            EXPECT_TRUE(std::includes(before.begin(), before.end(), after.begin(), after.end()));
+        } else {
+            EXPECT_TRUE(after == before);
+        }
+        for (const auto* bytes : {&c.bytes, &written}) {
+            toPlistlib.push_back(plenvio_test::home() / ("list-" + std::to_string(toPlistlib.size())));
+            plenvio_test::writeText(toPlistlib.back(), *bytes);
+        }
         c.check(UserDefaults::standard(), root);
         plist_free(root);
         EXPECT_TRUE(UserDefaults::standard().lastError().empty()) << UserDefaults::standard().lastError();
     }
+    // plistlib reads each file written as it read the file read.
+    const std::string verdicts = plistlibReads(toPlistlib);
+    ASSERT_EQ(verdicts.size(), 2 * std::size(cases)) << "python3 ran";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(verdicts[2 * i + 1], verdicts[2 * i]) << cases[i].what << (verdicts[2 * i] == '1' ? " is" : " is not") << " read";
 }
 
 // The program never writes a settings file its own reader refuses (it did write one of 34 MB,

@@ -10,11 +10,13 @@
 // one bound, so every entry read lies within it, and the program's own values are at most a
 // list of texts.
 //
-// Every entry is weighed by one estimate, whether read from the list or set since: each node
-// (key, value, item) and the bytes of its texts and data, a key's text included.
+// Every entry is weighed as the writer will write it, whether read from the list or set since:
+// each node (key, value, item) by its encoding as BinaryPlistWriter writes it, plus the widest
+// offset and reference a list within the bounds takes. Scalars the writer shares are counted
+// at each place they are used, so a list's size is at most the sum of its entries' weights: a
+// file trimmed to fit by weight fits.
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "platform/foundation/archives/BinaryPlistReader.h"
@@ -23,7 +25,7 @@ namespace platform::defaults_trim {
 
 struct Weight {
     std::uint64_t values = 0;  // its key and its value's nodes, every reference counted (as the reader counts)
-    std::uint64_t bytes = 0;   // about what it takes in the file
+    std::uint64_t bytes = 0;   // at most what it takes in the file
 
     Weight& operator+=(const Weight& other) {
         values += other.values;
@@ -32,13 +34,12 @@ struct Weight {
     }
 };
 
-// One node whose payload (data bytes, a text's encoding) takes `payload` bytes.
-Weight node(std::uint64_t payload = 0);
-// A text as the writer encodes it: one byte a character when it is ASCII, else UTF-16 (at most
-// two bytes for each byte of its UTF-8).
-Weight text(std::string_view utf8);
-// The object at `index` of a list and all it holds; walked without recursion. The list passed
-// the reader's check, so the walk is as long as the values the reader counted.
+// One node whose encoding (a scalar's marker and payload, a container's marker and count) takes
+// `encoding` bytes: BinaryPlistWriter::stringSize and markerSize tell them.
+Weight node(std::uint64_t encoding);
+// The object at `index` of a list and all it holds, as the writer copies it (scalars byte for
+// byte); walked without recursion. The list passed the reader's check, so the walk is as long
+// as the values the reader counted.
 Weight weigh(const BinaryPlistReader& reader, BinaryPlistReader::Index index);
 
 struct Candidate {
@@ -48,6 +49,8 @@ struct Candidate {
     bool absent = false;   // removed: not written anyway
 };
 
+// Bounds below 4 GB and 2^32 values: a list within them takes at most 4 bytes an offset and a
+// reference, as the weights count them.
 struct Bounds {
     std::uint64_t values = 0;  // the root dictionary counted
     std::uint64_t bytes = 0;

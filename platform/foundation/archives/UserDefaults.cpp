@@ -339,6 +339,8 @@ bool UserDefaults::write(Store& store) {
 }
 
 bool UserDefaults::makeRoom(Store& store, DefaultsDictionary::Encoded& encoded) {
+    static_assert(kMaxFileBytes < (std::uint64_t{1} << 32) && kMaxValues < (std::uint64_t{1} << 32),
+                  "the trim weighs offsets and references at 4 bytes");
     const DefaultsDictionary& values = store.values;
     std::vector<defaults_trim::Candidate> candidates(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
