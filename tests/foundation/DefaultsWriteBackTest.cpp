@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/archives/BinaryPlistCheck.h"
 #include "platform/foundation/archives/BinaryPlistReader.h"
 #include "platform/foundation/archives/BinaryPlistWriter.h"
+#include "platform/foundation/archives/DefaultsDictionary.h"
+#include "platform/foundation/archives/DefaultsTrim.h"
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/log/Log.h"
@@ -25,6 +28,7 @@
 #include "tests/foundation/DefaultsTestSupport.h"
 #include "tests/foundation/FileTestSupport.h"
 #include "tests/foundation/PlistBytes.h"
+#include "tests/services/ReaderFuzzing.h"
 
 namespace fs = std::filesystem;
 using platform::UserDefaults;
@@ -91,8 +95,8 @@ void appendStoredForm(const platform::BinaryPlistReader& reader, platform::Binar
         appendStoredForm(reader, reader.item(o, i), out);
 }
 
-// Other programs' entries of a list (XML read as libplist converts it), sorted.
-std::vector<StoredEntry> othersOf(const std::string& bytes) {
+// The entries of a list (XML read as libplist converts it), sorted.
+std::vector<StoredEntry> storedEntries(const std::string& bytes) {
     std::string list = bytes;
     if (!bytes.starts_with("bplist00")) {
         plist_t root = nullptr;
@@ -111,13 +115,20 @@ std::vector<StoredEntry> othersOf(const std::string& bytes) {
     for (std::uint64_t i = 0; i < top.count; ++i) {
         std::string_view text;
         reader.keyText(reader.item(top, i), text, scratch);
-        if (text.starts_with(UserDefaults::kOwnKeyPrefix)) continue;
         StoredEntry e;
+        e.own = text.starts_with(UserDefaults::kOwnKeyPrefix);
         appendStoredForm(reader, reader.item(top, i), e.form);
         appendStoredForm(reader, reader.item(top, top.count + i), e.form);
         out.push_back(std::move(e));
     }
     std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Other programs' entries of a list, sorted.
+std::vector<StoredEntry> othersOf(const std::string& bytes) {
+    std::vector<StoredEntry> out = storedEntries(bytes);
+    std::erase_if(out, [](const StoredEntry& e) { return e.own; });
     return out;
 }
 
@@ -422,4 +433,82 @@ TEST(DefaultsTest, AChangeThatWouldMakeTheFileUnreadableIsNotWritten) {
         EXPECT_EQ(UserDefaults::standard().integerForKey("count"), 3);
         EXPECT_EQ(UserDefaults::standard().stringForKey("big"), "kept");
     }
+}
+
+// A bounded fuzz run of the settings dictionary, inside the normal suite under the sanitizers:
+// lists holding every kind of value another program may write (sets, dates, UIDs, 16-byte
+// integers, text no reader takes, counts in long form, shared containers, keys held twice or
+// reading as one text), mutated with a fixed seed. Every list the reader takes is written back
+// with a setting added: each entry it held as it was stored, the list within the weight the
+// trim gives its entries (every value counted, no byte more), and read again.
+TEST(DefaultsTest, MutatedListsAreWrittenBackAsTheyWereStored) {
+    const std::string odd = listOf([](platform::BinaryPlistWriter& w, std::vector<Ref>& keys, std::vector<Ref>& values) {
+        const auto add = [&](Ref key, Ref value) {
+            keys.push_back(key);
+            values.push_back(value);
+        };
+        const Ref tags[] = {w.string("a"), w.integer(1), w.boolean(true)};
+        add(w.string("other.app:set"), w.set(tags));
+        add(w.encoded(std::string("\x62\xD8\x00\x00\x41", 5)), w.string("first"));
+        add(w.encoded(std::string("\x62\xD8\x01\x00\x41", 5)), w.string("second"));
+        add(w.string("other.app:twice"), w.integer(1));
+        add(w.string("other.app:twice"), w.integer(2));
+        add(w.string("other.app:date"), w.encoded(std::string("\x33\x41\xC5\x00\x00\x00\x00\x00\x00", 9)));
+        add(w.string("other.app:uid"), w.uid(5));
+        add(w.string("other.app:int16"), w.encoded("\x14" + std::string(15, '\0') + "\x07"));
+        add(w.string("other.app:stray"), w.encoded("\x53" "a\xff" "b"));
+        add(w.string("other.app:long count"), w.encoded(std::string("\x5F\x13\0\0\0\0\0\0\0\x03" "abc", 13)));
+        add(w.string("other.app:null"), w.encoded(std::string(1, '\0')));
+        const Ref inner[] = {w.integer(-1), w.real(2.5), w.data(reinterpret_cast<const std::uint8_t*>("\x01\x02"), 2)};
+        const Ref innerKeys[] = {w.string("list"), w.integer(7)};
+        const Ref innerValues[] = {w.array(inner), w.string("by number")};
+        add(w.string("other.app:tree"), w.dictionary(innerKeys, innerValues));
+        add(w.string("zendrak.Plenvio:inspector_page"), w.integer(2));
+    });
+    plist_t nested = nullptr;
+    const std::string xml = nestedXml(4);
+    plist_from_memory(xml.data(), static_cast<uint32_t>(xml.size()), &nested);
+    const auto libplistList = archive_test::toBinary(nested);
+    const std::vector<std::string> seeds = {odd, std::string(libplistList.begin(), libplistList.end()),
+                                            plenvio_test::expandingBinaryPlist(5, "other.app:shared")};
+    const std::string key = "zendrak.Plenvio:fuzzed";
+    reader_fuzzing::Mutator mutator(20261218, seeds, {"\xC3", "\xA2", "\xD1", "\x0F", "\x62\xD8\x00", "\x5F\x10"});
+    const std::vector<StoredEntry> added =
+        storedEntries(listOf([&](platform::BinaryPlistWriter& w, std::vector<Ref>& keys, std::vector<Ref>& values) {
+            keys.push_back(w.string(key));
+            values.push_back(w.integer(7));
+        }));
+    int read = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const std::string list = round < static_cast<int>(seeds.size()) ? seeds[static_cast<std::size_t>(round)] : mutator.next();
+        const std::vector<std::uint8_t> bytes(list.begin(), list.end());
+        if (!platform::archive_format::checkBinaryPlistShape(bytes.data(), bytes.size(), UserDefaults::kMaxValues).empty())
+            continue;
+        platform::DefaultsDictionary d;
+        if (!d.adopt(bytes).empty() || d.contains(key)) continue;
+        ++read;
+        SCOPED_TRACE("round " + std::to_string(round));
+        d.set(key, std::int64_t{7});
+        platform::defaults_trim::Weight weight{1, platform::defaults_trim::kFrameBytes};
+        for (std::size_t i = 0; i < d.size(); ++i) weight += d.weigh(i);
+        platform::DefaultsDictionary::Encoded encoded = d.encode();
+        const std::string written(encoded.list.begin(), encoded.list.end());
+
+        std::vector<StoredEntry> expected = storedEntries(list);
+        expected.insert(expected.end(), added.begin(), added.end());
+        std::sort(expected.begin(), expected.end());
+        ASSERT_TRUE(storedEntries(written) == expected) << "every entry as it was stored";
+        ASSERT_LE(written.size(), weight.bytes);
+        const auto* w = encoded.list.data();
+        ASSERT_TRUE(platform::archive_format::checkBinaryPlistShape(w, written.size(), weight.values).empty());
+        ASSERT_FALSE(platform::archive_format::checkBinaryPlistShape(w, written.size(), weight.values - 1).empty())
+            << "every value counted once";
+
+        d.written(std::move(encoded));
+        platform::DefaultsDictionary again;
+        ASSERT_EQ(again.adopt(std::vector<std::uint8_t>(written.begin(), written.end())), "");
+        ASSERT_TRUE(again.holds(key, std::int64_t{7}));
+        ASSERT_TRUE(d.holds(key, std::int64_t{7}));
+    }
+    EXPECT_GT(read, 150) << "enough of the lists are read";
 }

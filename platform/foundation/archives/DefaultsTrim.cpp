@@ -11,8 +11,6 @@ namespace {
 // A node's entry in the offset table and the reference its container holds to it, each at most
 // 4 bytes in a list within the bounds (the writer takes the fewest bytes that hold them all).
 constexpr std::uint64_t kOffsetAndReferenceBytes = 4 + 4;
-// The header, the trailer, and the root's marker with its count and its offset.
-constexpr std::uint64_t kFrameBytes = 8 + 32 + 10 + 4;
 
 }  // namespace
 

@@ -34,6 +34,10 @@ struct Weight {
     }
 };
 
+// What a list takes beside its entries: the header, the trailer, and the root's marker with
+// its count and its offset.
+inline constexpr std::uint64_t kFrameBytes = 8 + 32 + 10 + 4;
+
 // One node whose encoding (a scalar's marker and payload, a container's marker and count) takes
 // `encoding` bytes: BinaryPlistWriter::stringSize and markerSize tell them.
 Weight node(std::uint64_t encoding);
