@@ -8,8 +8,9 @@
 // binary file is read in place by BinaryPlistReader, which checks every offset, count and
 // reference; an XML file is read by libplist and encoded once as a binary list. Both are
 // looked at before (checkBinaryPlistShape, checkXmlPlistShape): nesting and the values they
-// expand to are bounded, cycles refused. Strings are accepted only without NUL and as valid
-// UTF-8.
+// expand to are bounded, cycles refused, and XML text that libplist's binary form would cut
+// (ill-formed UTF-8, NUL) is not read, so that what is read is written back as it stood.
+// Strings are given to callers only without NUL and as valid UTF-8.
 //
 // The file lies in the user's folder, where any program may put anything (a FIFO, a link to a
 // device, a sparse file of gigabytes): it is read as an outside file, bounded before a byte is
