@@ -28,15 +28,27 @@ inline std::vector<std::uint8_t> pngLike(std::size_t n) {
 inline void endTurn() { platform::RunLoop::main().runUntilIdle(); }
 
 // The group's suite in a fresh process state, its file holding `bytes` and no copy kept
-// aside under `asideSuffix` yet.
-inline std::shared_ptr<platform::UserDefaults> freshSuiteHolding(const std::string& bytes, const std::string& asideSuffix) {
+// aside under `asideSuffix` yet (when one is named).
+inline std::shared_ptr<platform::UserDefaults> freshSuiteHolding(const std::string& bytes, const std::string& asideSuffix = {}) {
     platform::resetProcessState();
     auto suite = platform::UserDefaults::suite(kGroup);
     const std::string path = suite->filePath();
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::filesystem::remove(path + asideSuffix);
+    if (!asideSuffix.empty()) std::filesystem::remove(path + asideSuffix);
     plenvio_test::writeText(path, bytes);
     return suite;
+}
+
+// The copies kept aside under `name` (a path: NAME, then NAME-2, NAME-3, ...) that exist, in
+// the order of their numbers.
+inline std::vector<std::string> keptAside(const std::string& name) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (int n = 1; n <= 64; ++n) {
+        const std::string path = n == 1 ? name : name + "-" + std::to_string(n);
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) out.push_back(path);
+    }
+    return out;
 }
 
 using Ref = platform::BinaryPlistWriter::Ref;

@@ -110,19 +110,33 @@ TEST(DefaultsTest, ADamagedFileReadsAsEmptyIsReportedAndIsKeptAsideAtTheNextWrit
         {"an overlong form in xml", xmlDict("<key>other.text</key><string>a\xc0\x80tail</string>")},
         {"a NUL byte in xml", xmlDict(std::string("<key>other.text</key><string>a") + '\0' + "tail</string>")},
     };
-    for (const auto& c : cases) {
-        auto suite = freshSuiteHolding(c.bytes, ".damaged");
+    // One after the other in the same place, as damaged files would come: the copies kept
+    // aside have a ceiling (each was kept, twelve copies for twelve files), the first and the
+    // newest kept.
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        auto suite = freshSuiteHolding(c.bytes);
         const std::string path = suite->filePath();
 
-        EXPECT_EQ(suite->integerForKey("focusObjectID"), 0) << c.what;
-        EXPECT_FALSE(suite->lastError().empty()) << c.what;
+        EXPECT_EQ(suite->integerForKey("focusObjectID"), 0);
+        EXPECT_FALSE(suite->lastError().empty());
 
+        platform::log::Capture log;
         suite->setInteger(9, "focusObjectID");
         endTurn();
-        EXPECT_EQ(plenvio_test::readText(path + ".damaged"), c.bytes) << c.what;
-        EXPECT_TRUE(suite->synchronize()) << c.what;
-        EXPECT_EQ(suite->integerForKey("focusObjectID"), 9) << c.what;
-        EXPECT_TRUE(suite->lastError().empty()) << c.what;
+        const std::vector<std::string> copies = keptAside(path + ".damaged");
+        ASSERT_EQ(copies.size(), std::min<std::size_t>(i + 1, 3));
+        EXPECT_EQ(plenvio_test::readText(copies.front()), cases[0].bytes) << "the first stays";
+        EXPECT_EQ(plenvio_test::readText(copies.back()), c.bytes) << "the newest";
+        EXPECT_TRUE(log.contains("was kept as " + copies.back()));
+        if (i >= 3) {
+            EXPECT_EQ(plenvio_test::readText(copies[1]), cases[i - 1].bytes) << "the one before the newest";
+            EXPECT_TRUE(log.contains(path + ".damaged-2, the oldest after the first, was removed"));
+        }
+        EXPECT_TRUE(suite->synchronize());
+        EXPECT_EQ(suite->integerForKey("focusObjectID"), 9);
+        EXPECT_TRUE(suite->lastError().empty());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -328,13 +329,23 @@ TEST(DefaultsTest, AFileTheReaderTakesKeepsTheSettingsChangedAtTheStart) {
          [&](UserDefaults& d) { d.setObject(cover, "zendrak.Plenvio:cover_picture"); },
          [&](UserDefaults& d, plist_t) {
              EXPECT_EQ(d.dataForKey("zendrak.Plenvio:cover_picture"), cover);
-             int kept = 0;
-             for (int i = 0; i < kOwnKeys; ++i) kept += d.objectIsPresent(ownKey(i)) ? 1 : 0;
-             EXPECT_GT(kept, kOwnKeys - 1'000) << "as many as it takes to fit, no more";
+             const auto keptKeys = [&] {
+                 int kept = 0;
+                 for (int i = 0; i < kOwnKeys; ++i) kept += d.objectIsPresent(ownKey(i)) ? 1 : 0;
+                 return kept;
+             };
+             const int kept = keptKeys();
+             EXPECT_GT(kept, kOwnKeys * 3 / 4) << "an eighth of them left out, not half";
              EXPECT_LT(kept, kOwnKeys);
+             EXPECT_LE(fs::file_size(d.filePath()), UserDefaults::kMaxFileBytes / 8 * 7) << "room left for what follows";
+             // The next changes grow the file and fit in that room: nothing more is left out and
+             // no other copy is kept (each was trimmed again and kept another 16 MB copy).
              d.setObject(pngLike(300'001), "zendrak.Plenvio:cover_picture");
+             d.setObject(pngLike(200'000), "zendrak.Plenvio:cover_thumbnail");
              endTurn();
              EXPECT_TRUE(d.lastError().empty()) << "and so does the next change: " << d.lastError();
+             EXPECT_EQ(keptAside(d.filePath() + ".too-large").size(), 1u) << "not trimmed again";
+             EXPECT_EQ(keptKeys(), kept);
          },
          true},
     };
@@ -359,7 +370,7 @@ TEST(DefaultsTest, AFileTheReaderTakesKeepsTheSettingsChangedAtTheStart) {
         c.start(d);
         endTurn();
         platform::AtomicFile::setFaultHook(nullptr);
-        EXPECT_EQ(writes, 1) << "the changes of a turn, written once";
+        EXPECT_EQ(writes, c.trimmed ? 2 : 1) << "the changes of a turn, written once (after the copy kept aside)";
         EXPECT_TRUE(d.lastError().empty()) << d.lastError();
         EXPECT_EQ(fs::exists(path + ".too-large"), c.trimmed);
         if (c.trimmed) {
@@ -391,6 +402,86 @@ TEST(DefaultsTest, AFileTheReaderTakesKeepsTheSettingsChangedAtTheStart) {
     ASSERT_EQ(verdicts.size(), 2 * std::size(cases)) << "python3 ran";
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(verdicts[2 * i + 1], verdicts[2 * i]) << cases[i].what << (verdicts[2 * i] == '1' ? " is" : " is not") << " read";
+}
+
+// A file of the program's own entries at its bound, changed again and again, each change
+// larger: each trimmed the file to the very bound and kept another whole copy of it beside it,
+// without a ceiling (twenty such changes of a file at 16 MB left 335 MB of copies). Now the trim
+// leaves the program's own entries room (a smaller change after it is not trimmed), every
+// change is written, and at most three copies stay: the first (the file before anything was
+// left out), the one before the newest and the newest (the file as it stood), each a list the
+// reader takes. Here at the bound of values, which makes small files; the bytes' bound is the
+// last row of the table above. A copy that cannot be made (a full disk) makes no write and
+// removes no copy, and says why; the next write makes it.
+TEST(DefaultsTest, GrowingChangesAtTheBoundKeepAtMostThreeCopiesAside) {
+    // 1,999 lists of 98 items: 199,901 values with the root, in a file of a few hundred KB.
+    const std::string full = listOf([](platform::BinaryPlistWriter& w, std::vector<Ref>& keys, std::vector<Ref>& values) {
+        const std::vector<Ref> items(98, w.string("x"));
+        for (int i = 0; i < 1'999; ++i) {
+            keys.push_back(w.string("zendrak.Plenvio:page_" + std::to_string(i)));
+            values.push_back(w.array(items));
+        }
+    });
+    auto suite = freshSuiteHolding(full);
+    const std::string path = suite->filePath(), name = path + ".too-large";
+    ASSERT_TRUE(suite->objectIsPresent("zendrak.Plenvio:page_0")) << suite->lastError();
+    // Whether `file` is a list the reader takes (within `maxValues`) that holds `key`.
+    const auto holds = [](const std::string& file, const std::string& key, std::uint64_t maxValues = UserDefaults::kMaxValues) {
+        const std::string text = plenvio_test::readText(file);
+        std::vector<std::uint8_t> bytes(text.begin(), text.end());
+        platform::DefaultsDictionary d;
+        return platform::archive_format::checkBinaryPlistShape(bytes.data(), bytes.size(), maxValues).empty() &&
+               d.adopt(std::move(bytes)).empty() && d.contains(key);
+    };
+    const auto grow = [&](int i) {  // 30,000 values more: past the room the trim leaves
+        suite->setObject(std::vector<std::string>(30'000, "g" + std::to_string(i)), "zendrak.Plenvio:grow_" + std::to_string(i));
+        endTurn();
+    };
+    platform::log::Capture log;
+    grow(0);
+    EXPECT_TRUE(suite->lastError().empty()) << suite->lastError();
+    ASSERT_EQ(keptAside(name), std::vector<std::string>{name});
+    EXPECT_EQ(plenvio_test::readText(name), full);
+    EXPECT_TRUE(holds(path, "zendrak.Plenvio:grow_0", UserDefaults::kMaxValues / 8 * 7)) << "room left for what follows";
+    suite->setObject(std::vector<std::string>(1'000, "r"), "zendrak.Plenvio:recent");
+    endTurn();
+    EXPECT_TRUE(holds(path, "zendrak.Plenvio:recent"));
+    EXPECT_EQ(keptAside(name).size(), 1u) << "not trimmed again";
+
+    constexpr int kChanges = 5;
+    for (int i = 1; i <= kChanges; ++i) {
+        SCOPED_TRACE(i);
+        grow(i);
+        EXPECT_TRUE(suite->lastError().empty()) << suite->lastError();
+        EXPECT_TRUE(holds(path, "zendrak.Plenvio:grow_" + std::to_string(i))) << "written";
+        const std::vector<std::string> copies = keptAside(name);
+        ASSERT_EQ(copies.size(), std::min<std::size_t>(static_cast<std::size_t>(i) + 1, 3));
+        EXPECT_TRUE(holds(copies.back(), "zendrak.Plenvio:grow_" + std::to_string(i - 1))) << "the file as it stood";
+    }
+    const std::vector<std::string> copies = keptAside(name);
+    EXPECT_EQ(plenvio_test::readText(copies.front()), full) << "the first stays";
+    EXPECT_TRUE(holds(copies[1], "zendrak.Plenvio:grow_" + std::to_string(kChanges - 2))) << "the one before the newest";
+    EXPECT_TRUE(log.contains(name + "-2, the oldest after the first, was removed"));
+
+    std::vector<std::string> before;
+    for (const std::string& copy : keptAside(name)) before.push_back(plenvio_test::readText(copy));
+    const std::string fileBefore = plenvio_test::readText(path);
+    int told = 0;
+    UserDefaults::setWriteFailureHandler([&told](const std::string&, const platform::FileStatus& failure) { told = failure.code; });
+    platform::AtomicFile::setFaultHook([](platform::AtomicFile::Stage s) { return s == platform::AtomicFile::Stage::Written; },
+                                       ENOSPC);
+    grow(7);
+    platform::AtomicFile::setFaultHook(nullptr);
+    EXPECT_EQ(told, ENOSPC) << "said as a full disk";
+    EXPECT_NE(suite->lastError().find("kept aside"), std::string::npos) << suite->lastError();
+    EXPECT_EQ(plenvio_test::readText(path), fileBefore);
+    std::vector<std::string> after;
+    for (const std::string& copy : keptAside(name)) after.push_back(plenvio_test::readText(copy));
+    EXPECT_TRUE(after == before) << "no copy removed, none added";
+    EXPECT_TRUE(suite->objectIsPresent("zendrak.Plenvio:grow_7")) << "kept as set";
+    EXPECT_TRUE(suite->synchronize());
+    EXPECT_TRUE(holds(path, "zendrak.Plenvio:grow_7"));
+    EXPECT_EQ(keptAside(name).size(), 3u);
 }
 
 // The program never writes a settings file its own reader refuses (it did write one of 34 MB,

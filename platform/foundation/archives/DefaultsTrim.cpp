@@ -79,9 +79,21 @@ Choice trim(const std::vector<Candidate>& entries, const Bounds& bounds) {
         if (within(bounds.values / 2, bounds.bytes / 2)) break;
         leaveOut(i);
     }
-    for (std::size_t i : largestFirst([](const Candidate& e) { return !e.changed; })) {
-        if (within(bounds.values, bounds.bytes)) break;
-        leaveOut(i);
+    // The program's own go only when they alone pass a bound, and then down to ownShare() of
+    // it, so that the next changes find room; to the bound itself where the values set since
+    // the last write alone take more than that share (leaving out the others would not make it).
+    if (!within(bounds.values, bounds.bytes)) {
+        Weight changed{1, kFrameBytes};
+        for (const Candidate& e : entries)
+            if (!e.absent && e.changed) changed += e.weight;
+        const auto roomOf = [](std::uint64_t bound, std::uint64_t taken) {
+            return taken <= ownShare(bound) ? ownShare(bound) : bound;
+        };
+        const std::uint64_t maxValues = roomOf(bounds.values, changed.values), maxBytes = roomOf(bounds.bytes, changed.bytes);
+        for (std::size_t i : largestFirst([](const Candidate& e) { return !e.changed; })) {
+            if (within(maxValues, maxBytes)) break;
+            leaveOut(i);
+        }
     }
     // Values set since the last write that together, not each alone, pass a bound.
     for (std::size_t i : largestFirst([](const Candidate&) { return true; })) {

@@ -5,10 +5,13 @@
 // back: when the file would pass a bound, other programs' entries are left out, those that
 // take the most room first, until the file holds at most half of each bound, so that the
 // settings written after it fit for a long time. The program's own entries go only when its
-// own alone are past a bound (largest first, and those changed since the last write last),
-// and only as many as it takes to fit. Nesting takes no trim: the reader and the writer keep
-// one bound, so every entry read lies within it, and the program's own values are at most a
-// list of texts.
+// own alone are past a bound: first those not changed since the last write, largest first,
+// down to ownShare() of each bound, so that the next changes find room and a run of small
+// changes near the bound does not trim (and keep a copy of the file) at every write; then,
+// only when the values set since the last write alone pass a bound, the largest of them, no
+// more than it takes to fit (they are kept nowhere else). Nesting takes no trim: the reader
+// and the writer keep one bound, so every entry read lies within it, and the program's own
+// values are at most a list of texts.
 //
 // Every entry is weighed as the writer will write it, whether read from the list or set since:
 // each node (key, value, item) by its encoding as BinaryPlistWriter writes it, plus the widest
@@ -33,6 +36,13 @@ struct Weight {
         return *this;
     }
 };
+
+// What the program's own entries are trimmed down to, of a bound: 7/8 leaves 2 MB and 25,000
+// values of room, more than the settings of thousands of starts (a start changes a few
+// kilobytes; the largest own value, the widget's picture, some hundred), while it leaves out
+// an eighth of the program's own entries (they stay in the copy kept aside) where half, what
+// other programs' entries go down to, would leave out half.
+constexpr std::uint64_t ownShare(std::uint64_t bound) { return bound / 8 * 7; }
 
 // What a list takes beside its entries: the header, the trailer, and the root's marker with
 // its count and its offset.
