@@ -1,8 +1,8 @@
 #pragma once
 // Small helpers for the file, defaults and bundle tests.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -33,9 +33,15 @@ inline void writeText(const std::string& path, const std::string& text) {
     out << text;
 }
 
+// Empty when the file cannot be read. Read in one piece: the settings tests read files of 16 MB.
 inline std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::string out(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    in.read(out.data(), static_cast<std::streamsize>(out.size()));
+    out.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return out;
 }
 
 }  // namespace plenvio_test

@@ -11,12 +11,14 @@
 #include <functional>
 #include <new>
 
+#include "platform/foundation/text/Strings.h"
+
 namespace platform {
 
 namespace {
 
 constexpr std::uint8_t kFalse = 0x08, kTrue = 0x09, kInt = 0x10, kReal = 0x20, kData = 0x40, kAscii = 0x50,
-                       kUtf16 = 0x60, kUid = 0x80, kArray = 0xA0, kDict = 0xD0;
+                       kUtf16 = 0x60, kUid = 0x80, kArray = 0xA0, kSet = 0xC0, kDict = 0xD0;
 constexpr std::size_t kWriterTrailerSize = 32;
 // Blocks double from the first size to the last; a piece past a quarter of the next block
 // gets one of its own.
@@ -66,9 +68,6 @@ void appendMarker(std::string& out, std::uint8_t kind, std::uint64_t count) {
     appendInteger(out, static_cast<std::int64_t>(count));
 }
 
-// The size of a container's marker with its count, as appendMarker writes it.
-std::size_t markerSize(std::uint64_t count) { return count < 15 ? 1 : 2 + widthFor(count); }
-
 std::uint8_t* putMarker(std::uint8_t* out, std::uint8_t kind, std::uint64_t count) {
     if (count < 15) {
         *out++ = static_cast<std::uint8_t>(kind | count);
@@ -81,6 +80,17 @@ std::uint8_t* putMarker(std::uint8_t* out, std::uint8_t kind, std::uint64_t coun
 }
 
 }  // namespace
+
+std::size_t BinaryPlistWriter::markerSize(std::uint64_t count) { return count < 15 ? 1 : 2 + widthFor(count); }
+
+std::size_t BinaryPlistWriter::stringSize(std::string_view value) {
+    value = value.substr(0, value.find('\0'));
+    if (std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return markerSize(value.size()) + value.size();
+    // Each ill-formed byte counted as a unit: at least the one U+FFFD string() makes of a run.
+    const std::size_t units = utf16Length(value);
+    return markerSize(units) + 2 * units;
+}
 
 BinaryPlistWriter::BinaryPlistWriter() : blockSize_(kFirstBlockSize), scalarTable_(1024) {}
 BinaryPlistWriter::~BinaryPlistWriter() = default;
@@ -246,11 +256,15 @@ BinaryPlistWriter::Ref BinaryPlistWriter::encoded(std::string_view scalar) {
     return internScratch();
 }
 
-BinaryPlistWriter::Ref BinaryPlistWriter::array(std::span<const Ref> items) {
+BinaryPlistWriter::Ref BinaryPlistWriter::items(std::span<const Ref> items, std::uint8_t marker) {
     auto* refs = take(items.size_bytes(), alignof(Ref));
     if (!items.empty()) std::memcpy(refs, items.data(), items.size_bytes());
-    return addObject(Object{refs, static_cast<std::uint32_t>(items.size()), kArray});
+    return addObject(Object{refs, static_cast<std::uint32_t>(items.size()), marker});
 }
+
+BinaryPlistWriter::Ref BinaryPlistWriter::array(std::span<const Ref> items) { return this->items(items, kArray); }
+
+BinaryPlistWriter::Ref BinaryPlistWriter::set(std::span<const Ref> items) { return this->items(items, kSet); }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::dictionary(std::span<const Ref> keys, std::span<const Ref> values) {
     const std::size_t count = std::min(keys.size(), values.size());

@@ -46,10 +46,21 @@ public:
     // and shared with an equal encoding.
     Ref encoded(std::string_view scalar);
     Ref array(std::span<const Ref> items);
+    // A set: an array under a marker of its own, for another list's set copied as it stands.
+    Ref set(std::span<const Ref> items);
     // keys and values of equal length; keys are string references.
     Ref dictionary(std::span<const Ref> keys, std::span<const Ref> values);
 
     std::size_t objectCount() const { return objectCount_; }
+
+    // What an object will take in the list, for a caller that weighs a list before it writes
+    // it: a marker with a count (a container's, its references aside; data's, before its
+    // bytes), and a string's whole encoding. Ill-formed text is weighed at least as large as
+    // string() writes it.
+    static std::size_t markerSize(std::uint64_t count);
+    static std::size_t stringSize(std::string_view value);
+    // A boolean, integer or real takes at most this.
+    static constexpr std::size_t kMaxNumberSize = 9;
 
     // The whole property list with `top` as its root object.
     std::vector<std::uint8_t> finish(Ref top) const;
@@ -58,7 +69,7 @@ private:
     struct Object {
         const std::uint8_t* bytes;  // scalars: the encoding; containers: their references (Refs)
         std::uint32_t length;       // scalars: encoded bytes; containers: items or entries
-        std::uint8_t marker;        // 0 for a scalar (its marker is in its bytes), else 0xA0 or 0xD0
+        std::uint8_t marker;        // 0 for a scalar (its marker is in its bytes), else 0xA0, 0xC0 or 0xD0
     };
     struct FreeBlock {
         void operator()(std::uint8_t* block) const;
@@ -81,6 +92,8 @@ private:
     const Object& objectAt(Ref ref) const { return pages_[ref / kObjectsPerPage][ref % kObjectsPerPage]; }
     static Block newBlock(std::size_t size);
     Ref addObject(const Object& object);
+    // An array or a set (`marker`) of `items`.
+    Ref items(std::span<const Ref> items, std::uint8_t marker);
     // Room for `size` bytes aligned to `align`, that stays where it is.
     std::uint8_t* take(std::size_t size, std::size_t align);
     // The encoding in scratch_ as a new scalar.

@@ -20,6 +20,9 @@ std::string textOf(const BinaryPlistReader& reader, const BinaryPlistReader::Obj
     return out;
 }
 
+// The high half of a set's marker (the reader reads sets as arrays).
+constexpr std::uint8_t kSetMarker = 0xC;
+
 bool isText(const BinaryPlistReader::Object& o) { return o.kind == Kind::Ascii || o.kind == Kind::Utf16; }
 
 // As written: -0.0 is not 0.0, and a NaN is the NaN it was.
@@ -36,23 +39,19 @@ std::string DefaultsDictionary::adopt(std::vector<std::uint8_t> list) {
     if (!reader.object(reader.top(), top) || top.kind != Kind::Dictionary) return "not a property list dictionary";
     std::vector<Entry> entries;
     entries.reserve(static_cast<std::size_t>(top.count));
-    std::unordered_map<std::string, std::size_t> index;
-    index.reserve(static_cast<std::size_t>(top.count));
     std::string scratch;
     for (std::uint64_t i = 0; i < top.count; ++i) {
         std::string_view key;
         const Index keyAt = reader.item(top, i), valueAt = reader.item(top, top.count + i);
         if (keyAt == BinaryPlistReader::kNone || valueAt == BinaryPlistReader::kNone || !reader.keyText(keyAt, key, scratch))
             return "damaged property list dictionary";
-        // A key written twice holds its first value, as every look-up found it.
-        if (!index.emplace(std::string(key), entries.size()).second) continue;
         entries.push_back(Entry{std::string(key), keyAt, valueAt, std::nullopt, false});
     }
     // The reader points into the vector's buffer, which a move keeps where it is.
     list_ = std::move(list);
     reader_ = reader;
     entries_ = std::move(entries);
-    index_ = std::move(index);
+    reindex();
     return {};
 }
 
@@ -117,32 +116,36 @@ void DefaultsDictionary::set(const std::string& key, Value value) {
 bool DefaultsDictionary::remove(const std::string& key) {
     auto it = index_.find(key);
     if (it == index_.end() || entries_[it->second].removed) return false;
-    Entry& e = entries_[it->second];
-    e.removed = true;
-    e.set.reset();
-    e.rawValue = BinaryPlistReader::kNone;
+    // Every entry of the key goes, so that none the first one hid is read in its place.
+    for (std::size_t i = it->second; i != kNoEntry; i = entries_[i].sameKey) {
+        Entry& e = entries_[i];
+        e.removed = true;
+        e.set.reset();
+        e.rawValue = BinaryPlistReader::kNone;
+    }
     return true;
 }
 
 defaults_trim::Weight DefaultsDictionary::weigh(std::size_t entry) const {
     namespace trim = defaults_trim;
+    using Writer = BinaryPlistWriter;
     const Entry& e = entries_[entry];
     if (e.removed) return {};
     // The key as the list holds it, or as the writer will write it.
-    trim::Weight w = e.rawKey != BinaryPlistReader::kNone ? trim::weigh(reader_, e.rawKey) : trim::text(e.key);
+    trim::Weight w = e.rawKey != BinaryPlistReader::kNone ? trim::weigh(reader_, e.rawKey) : trim::node(Writer::stringSize(e.key));
     if (!e.set) return w += trim::weigh(reader_, e.rawValue);
     std::visit(
         [&w](const auto& v) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::string>) {
-                w += trim::text(v);
+                w += trim::node(Writer::stringSize(v));
             } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
-                w += trim::node(v.size());
+                w += trim::node(Writer::markerSize(v.size()) + v.size());
             } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
-                w += trim::node();
-                for (const auto& s : v) w += trim::text(s);
+                w += trim::node(Writer::markerSize(v.size()));
+                for (const auto& s : v) w += trim::node(Writer::stringSize(s));
             } else {
-                w += trim::node();
+                w += trim::node(Writer::kMaxNumberSize);
             }
         },
         *e.set);
@@ -158,7 +161,7 @@ Ref DefaultsDictionary::copy(BinaryPlistWriter& writer, Index index) const {
     std::vector<Ref> refs;
     refs.reserve(static_cast<std::size_t>(dictionary ? 2 * o.count : o.count));
     for (std::uint64_t i = 0; i < (dictionary ? 2 * o.count : o.count); ++i) refs.push_back(copy(writer, reader_.item(o, i)));
-    if (!dictionary) return writer.array(refs);
+    if (!dictionary) return (o.marker >> 4) == kSetMarker ? writer.set(refs) : writer.array(refs);
     const std::size_t n = static_cast<std::size_t>(o.count);
     return writer.dictionary(std::span<const Ref>(refs.data(), n), std::span<const Ref>(refs.data() + n, n));
 }
@@ -195,9 +198,13 @@ DefaultsDictionary::Encoded DefaultsDictionary::encode(const std::vector<bool>& 
     std::vector<Ref> keys, values;
     keys.reserve(entries_.size());
     values.reserve(entries_.size());
+    // An entry left out takes those of its key that it hid along (they come after it).
+    std::vector<bool> skip = leaveOut;
+    skip.resize(entries_.size(), false);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
-        if (e.removed || (!leaveOut.empty() && leaveOut[i])) continue;
+        if (skip[i] && e.sameKey != kNoEntry) skip[e.sameKey] = true;
+        if (e.removed || skip[i]) continue;
         BinaryPlistReader::Object key;
         out.keys[i] = e.rawKey != BinaryPlistReader::kNone && reader_.object(e.rawKey, key)
                           ? writer.encoded(reader_.scalarBytes(e.rawKey, key))
@@ -218,7 +225,7 @@ void DefaultsDictionary::written(Encoded encoded) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (encoded.values[i] == kNoRef) continue;
         Entry& e = entries_[i];
-        kept.push_back(Entry{std::move(e.key), encoded.keys[i], encoded.values[i], std::nullopt, false});
+        kept.push_back(Entry{std::move(e.key), encoded.keys[i], encoded.values[i], std::nullopt, false, e.sameKey});
     }
     // Places change only where entries went.
     const bool moved = kept.size() != entries_.size();
@@ -229,7 +236,15 @@ void DefaultsDictionary::written(Encoded encoded) {
 void DefaultsDictionary::reindex() {
     index_.clear();
     index_.reserve(entries_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].key, i);
+    std::unordered_map<std::size_t, std::size_t> lastOfKey;  // by the first entry of a key held twice
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        entries_[i].sameKey = kNoEntry;
+        auto [it, added] = index_.emplace(entries_[i].key, i);
+        if (added) continue;
+        auto [last, first] = lastOfKey.try_emplace(it->second, it->second);
+        entries_[last->second].sameKey = i;
+        last->second = i;
+    }
 }
 
 std::vector<std::uint8_t> DefaultsDictionary::encodeAlone(const std::string& key, const Value& value) {

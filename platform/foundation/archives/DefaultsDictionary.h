@@ -2,13 +2,20 @@
 // The root dictionary of a defaults file: the binary property list as last read or written,
 // read in place, and the values set since, by key. A look-up is a probe of a table of the
 // keys; a value is decoded from the list when it is asked for. Writing encodes the whole
-// dictionary once, in time linear in it: every value nobody changed is copied from the list
-// as it stands (its scalars byte for byte, keys another program wrote too), so a file of
-// another program's hundred thousand entries costs one pass per write, not one per change.
+// dictionary once, in time linear in it: every entry nobody changed is copied from the list
+// as it stands (its scalars byte for byte, its containers of the same kind, keys another
+// program wrote too), so a file of another program's hundred thousand entries costs one pass
+// per write, not one per change, and gives back every entry it read.
 //
-// Invariant: index_ names, for each key, its one entry in entries_; an entry holds the value
-// its list holds (raw) until it is set or removed. After written(), the list written is the
-// one read, and every entry refers to it again.
+// Keys are told apart by their bytes as stored: a list may hold a key twice, or two keys that
+// read as one text (UTF-16 with a surrogate without its pair reads as U+FFFD). Each is an
+// entry of its own, written back as it stands; a look-up finds the first, which hides the
+// others.
+//
+// Invariant: index_ names, for each key text, its first entry in entries_, and each entry of
+// that text names the next (sameKey); an entry holds the value its list holds (raw) until it
+// is set or removed. Removing a key removes all of its entries. After written(), the list
+// written is the one read, and every entry refers to it again.
 //
 // The list given to adopt() must have passed checkBinaryPlistShape: nesting, cycles and the
 // values it expands to are bounded there, so the copy of a value may follow its references.
@@ -62,7 +69,7 @@ public:
         std::vector<BinaryPlistWriter::Ref> keys, values;  // by entry; kNoRef where left out
     };
     // The dictionary as a binary list, without the entries marked in `leaveOut` (by entry;
-    // empty: none) and those removed.
+    // empty: none), those they hide and those removed.
     Encoded encode(const std::vector<bool>& leaveOut = {}) const;
     // `encoded` (made by encode()) is now the file: its list becomes the one read, and the
     // entries it left out are gone.
@@ -73,18 +80,20 @@ public:
 
 private:
     static constexpr BinaryPlistWriter::Ref kNoRef = ~BinaryPlistWriter::Ref{0};
+    static constexpr std::size_t kNoEntry = ~std::size_t{0};
     struct Entry {
         std::string key;
         BinaryPlistReader::Index rawKey = BinaryPlistReader::kNone;    // the key as the list encodes it
         BinaryPlistReader::Index rawValue = BinaryPlistReader::kNone;  // kNone: set, or removed
         std::optional<Value> set;
         bool removed = false;
+        std::size_t sameKey = kNoEntry;  // the next entry whose key reads as the same text
     };
     const Entry* find(const std::string& key) const;
     std::optional<Value> decode(BinaryPlistReader::Index index) const;
     BinaryPlistWriter::Ref copy(BinaryPlistWriter& writer, BinaryPlistReader::Index index) const;
     static BinaryPlistWriter::Ref put(BinaryPlistWriter& writer, const Value& value);
-    void reindex();
+    void reindex();  // index_ and sameKey, from entries_
 
     std::vector<std::uint8_t> list_;  // the list entries refer to; the reader reads it in place
     BinaryPlistReader reader_;

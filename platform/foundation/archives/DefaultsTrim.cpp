@@ -2,21 +2,19 @@
 
 #include <algorithm>
 
+#include "platform/foundation/archives/BinaryPlistWriter.h"
+
 namespace platform::defaults_trim {
 
 namespace {
 
-constexpr std::uint64_t kNodeBytes = 10;  // marker, offset and a reference or two
-constexpr std::uint64_t kFrameBytes = 64;  // header, trailer and the root's marker
+// A node's entry in the offset table and the reference its container holds to it, each at most
+// 4 bytes in a list within the bounds (the writer takes the fewest bytes that hold them all).
+constexpr std::uint64_t kOffsetAndReferenceBytes = 4 + 4;
 
 }  // namespace
 
-Weight node(std::uint64_t payload) { return {1, kNodeBytes + payload}; }
-
-Weight text(std::string_view utf8) {
-    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    return node(ascii ? utf8.size() : 2 * utf8.size());
-}
+Weight node(std::uint64_t encoding) { return {1, encoding + kOffsetAndReferenceBytes}; }
 
 Weight weigh(const BinaryPlistReader& reader, BinaryPlistReader::Index index) {
     Weight w;
@@ -28,12 +26,9 @@ Weight weigh(const BinaryPlistReader& reader, BinaryPlistReader::Index index) {
         if (!reader.object(at, o)) continue;
         using Kind = BinaryPlistReader::Kind;
         switch (o.kind) {
-            case Kind::Data:
-            case Kind::Ascii: w += node(o.count); break;
-            case Kind::Utf16: w += node(2 * o.count); break;
             case Kind::Array:
             case Kind::Dictionary: {
-                w += node();
+                w += node(BinaryPlistWriter::markerSize(o.count));
                 // A dictionary's keys are nodes as well.
                 const bool dictionary = o.kind == Kind::Dictionary;
                 for (std::uint64_t i = 0; i < (dictionary ? 2 * o.count : o.count); ++i) {
@@ -42,7 +37,7 @@ Weight weigh(const BinaryPlistReader& reader, BinaryPlistReader::Index index) {
                 }
                 break;
             }
-            default: w += node(); break;
+            default: w += node(reader.scalarBytes(at, o).size()); break;
         }
     }
     return w;
@@ -84,9 +79,21 @@ Choice trim(const std::vector<Candidate>& entries, const Bounds& bounds) {
         if (within(bounds.values / 2, bounds.bytes / 2)) break;
         leaveOut(i);
     }
-    for (std::size_t i : largestFirst([](const Candidate& e) { return !e.changed; })) {
-        if (within(bounds.values, bounds.bytes)) break;
-        leaveOut(i);
+    // The program's own go only when they alone pass a bound, and then down to ownShare() of
+    // it, so that the next changes find room; to the bound itself where the values set since
+    // the last write alone take more than that share (leaving out the others would not make it).
+    if (!within(bounds.values, bounds.bytes)) {
+        Weight changed{1, kFrameBytes};
+        for (const Candidate& e : entries)
+            if (!e.absent && e.changed) changed += e.weight;
+        const auto roomOf = [](std::uint64_t bound, std::uint64_t taken) {
+            return taken <= ownShare(bound) ? ownShare(bound) : bound;
+        };
+        const std::uint64_t maxValues = roomOf(bounds.values, changed.values), maxBytes = roomOf(bounds.bytes, changed.bytes);
+        for (std::size_t i : largestFirst([](const Candidate& e) { return !e.changed; })) {
+            if (within(maxValues, maxBytes)) break;
+            leaveOut(i);
+        }
     }
     // Values set since the last write that together, not each alone, pass a bound.
     for (std::size_t i : largestFirst([](const Candidate&) { return true; })) {

@@ -5,16 +5,21 @@
 // back: when the file would pass a bound, other programs' entries are left out, those that
 // take the most room first, until the file holds at most half of each bound, so that the
 // settings written after it fit for a long time. The program's own entries go only when its
-// own alone are past a bound (largest first, and those changed since the last write last),
-// and only as many as it takes to fit. Nesting takes no trim: the reader and the writer keep
-// one bound, so every entry read lies within it, and the program's own values are at most a
-// list of texts.
+// own alone are past a bound: first those not changed since the last write, largest first,
+// down to ownShare() of each bound, so that the next changes find room and a run of small
+// changes near the bound does not trim (and keep a copy of the file) at every write; then,
+// only when the values set since the last write alone pass a bound, the largest of them, no
+// more than it takes to fit (they are kept nowhere else). Nesting takes no trim: the reader
+// and the writer keep one bound, so every entry read lies within it, and the program's own
+// values are at most a list of texts.
 //
-// Every entry is weighed by one estimate, whether read from the list or set since: each node
-// (key, value, item) and the bytes of its texts and data, a key's text included.
+// Every entry is weighed as the writer will write it, whether read from the list or set since:
+// each node (key, value, item) by its encoding as BinaryPlistWriter writes it, plus the widest
+// offset and reference a list within the bounds takes. Scalars the writer shares are counted
+// at each place they are used, so a list's size is at most the sum of its entries' weights: a
+// file trimmed to fit by weight fits.
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "platform/foundation/archives/BinaryPlistReader.h"
@@ -23,7 +28,7 @@ namespace platform::defaults_trim {
 
 struct Weight {
     std::uint64_t values = 0;  // its key and its value's nodes, every reference counted (as the reader counts)
-    std::uint64_t bytes = 0;   // about what it takes in the file
+    std::uint64_t bytes = 0;   // at most what it takes in the file
 
     Weight& operator+=(const Weight& other) {
         values += other.values;
@@ -32,13 +37,23 @@ struct Weight {
     }
 };
 
-// One node whose payload (data bytes, a text's encoding) takes `payload` bytes.
-Weight node(std::uint64_t payload = 0);
-// A text as the writer encodes it: one byte a character when it is ASCII, else UTF-16 (at most
-// two bytes for each byte of its UTF-8).
-Weight text(std::string_view utf8);
-// The object at `index` of a list and all it holds; walked without recursion. The list passed
-// the reader's check, so the walk is as long as the values the reader counted.
+// What the program's own entries are trimmed down to, of a bound: 7/8 leaves 2 MB and 25,000
+// values of room, more than the settings of thousands of starts (a start changes a few
+// kilobytes; the largest own value, the widget's picture, some hundred), while it leaves out
+// an eighth of the program's own entries (they stay in the copy kept aside) where half, what
+// other programs' entries go down to, would leave out half.
+constexpr std::uint64_t ownShare(std::uint64_t bound) { return bound / 8 * 7; }
+
+// What a list takes beside its entries: the header, the trailer, and the root's marker with
+// its count and its offset.
+inline constexpr std::uint64_t kFrameBytes = 8 + 32 + 10 + 4;
+
+// One node whose encoding (a scalar's marker and payload, a container's marker and count) takes
+// `encoding` bytes: BinaryPlistWriter::stringSize and markerSize tell them.
+Weight node(std::uint64_t encoding);
+// The object at `index` of a list and all it holds, as the writer copies it (scalars byte for
+// byte); walked without recursion. The list passed the reader's check, so the walk is as long
+// as the values the reader counted.
 Weight weigh(const BinaryPlistReader& reader, BinaryPlistReader::Index index);
 
 struct Candidate {
@@ -48,6 +63,8 @@ struct Candidate {
     bool absent = false;   // removed: not written anyway
 };
 
+// Bounds below 4 GB and 2^32 values: a list within them takes at most 4 bytes an offset and a
+// reference, as the weights count them.
 struct Bounds {
     std::uint64_t values = 0;  // the root dictionary counted
     std::uint64_t bytes = 0;

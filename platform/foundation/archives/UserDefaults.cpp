@@ -8,20 +8,29 @@
 // binary file is read in place by BinaryPlistReader, which checks every offset, count and
 // reference; an XML file is read by libplist and encoded once as a binary list. Both are
 // looked at before (checkBinaryPlistShape, checkXmlPlistShape): nesting and the values they
-// expand to are bounded, cycles refused. Strings are accepted only without NUL and as valid
-// UTF-8.
+// expand to are bounded, cycles refused, and XML text that libplist's binary form would cut
+// (ill-formed UTF-8, NUL) is not read, so that what is read is written back as it stood.
+// Strings are given to callers only without NUL and as valid UTF-8.
 //
 // The file lies in the user's folder, where any program may put anything (a FIFO, a link to a
 // device, a sparse file of gigabytes): it is read as an outside file, bounded before a byte is
 // read (kMaxFileBytes). A file that cannot be read is never written over: the next write first
-// moves it aside under a free name (".damaged", or ".too-large" for one past the bound, a
-// number added when that name is taken), and writes nothing while it cannot be moved.
+// moves it aside (".damaged", or ".too-large" for one past the bound), and writes nothing while
+// it cannot be moved.
 //
 // A file that is read can always be written back with the program's settings: the writer
 // checks what it wrote with the reader's own check, and a write that would pass a bound leaves
 // out other programs' entries that take the most room, then, only if its own alone pass it,
-// the program's (DefaultsTrim.h), after the file as it stood is copied aside; only a value
-// that alone passes a bound is not stored.
+// the program's (DefaultsTrim.h), after the file as it stood is copied aside (".too-large");
+// only a value that alone passes a bound is not stored. A write that cannot keep that copy (a
+// full disk) is not made, and says why.
+//
+// Copies kept aside have a ceiling (KeptCopies.h): at most three of each kind beside a file,
+// ".too-large" and ".damaged" the first of them, "-2" and "-3" the newest; past it the oldest
+// after the first goes, so the file as it was before anything was left out or moved away and
+// the latest states stay. A copy made is at most the 16 MB bound (a file moved aside takes no
+// more room than it took), and the trim leaves the program's own entries room to grow, so a
+// file near the bound is not trimmed and copied at every write.
 #include "platform/foundation/archives/UserDefaults.h"
 #include "platform/foundation/log/Log.h"
 
@@ -45,6 +54,7 @@
 #include "platform/foundation/archives/XmlPlistCheck.h"
 #include "platform/foundation/files/AtomicFile.h"
 #include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/KeptCopies.h"
 #include "platform/foundation/files/OutsideFile.h"
 #include "platform/foundation/files/Paths.h"
 #include "platform/foundation/runtime/Reset.h"
@@ -145,15 +155,6 @@ std::string shownKey(std::string_view key) {
     std::string shown;
     for (char c : key.substr(0, cut)) shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
     return cut < key.size() ? shown + "..." : shown;
-}
-
-// `base`, or `base-N` with the first N from 2 that names nothing yet.
-std::string freeName(const std::string& base) {
-    std::error_code ec;
-    std::string name = base;
-    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(name, ec)); ++n)
-        name = base + "-" + std::to_string(n);
-    return name;
 }
 
 // Why the reader would refuse `list` (a binary list), or empty when it reads it: the reader's
@@ -298,14 +299,14 @@ bool UserDefaults::keepAside(Store& store) {
         store.damaged = false;  // gone already: nothing to keep
         return true;
     }
-    const std::string aside = freeName(store.path + (store.tooLarge ? kTooLargeSuffix : kDamagedSuffix));
-    if (auto moved = FileManager::moveItem(store.path, aside); !moved) {
-        store.error = "Not written: " + store.path + " could not be read and cannot be kept aside (" + moved.error +
+    const KeptCopy aside = KeptCopies::moveAside(store.path, store.path + (store.tooLarge ? kTooLargeSuffix : kDamagedSuffix));
+    if (!aside) {
+        store.error = "Not written: " + store.path + " could not be read and cannot be kept aside (" + aside.status.error +
                       "), so it is left as it is";
-        store.errorCode = moved.code;
+        store.errorCode = aside.status.code;
         return false;
     }
-    report("The settings file " + store.path + " that could not be read was kept as " + aside);
+    report("The settings file " + store.path + " that could not be read was kept as " + aside.path + aside.said());
     store.damaged = store.tooLarge = false;
     return true;
 }
@@ -318,12 +319,7 @@ bool UserDefaults::write(Store& store) {
     DefaultsDictionary::Encoded encoded = store.values.encode();
     // What the next start could not read is not written: the file on disk stays as it is,
     // unless leaving out what takes the most room makes it fit.
-    if (std::string refused = refusal(encoded.list); !refused.empty() && !makeRoom(store, encoded)) {
-        store.error = "Not written: " + store.path + " would not be read again (" + refused +
-                      "); the file keeps its former values";
-        store.errorCode = 0;
-        return false;
-    }
+    if (std::string refused = refusal(encoded.list); !refused.empty() && !makeRoom(store, encoded, refused)) return false;
     FileStatus written = AtomicFile::write(
         store.path, std::string_view(reinterpret_cast<const char*>(encoded.list.data()), encoded.list.size()));
     if (!written) {
@@ -338,7 +334,9 @@ bool UserDefaults::write(Store& store) {
     return true;
 }
 
-bool UserDefaults::makeRoom(Store& store, DefaultsDictionary::Encoded& encoded) {
+bool UserDefaults::makeRoom(Store& store, DefaultsDictionary::Encoded& encoded, const std::string& refused) {
+    static_assert(kMaxFileBytes < (std::uint64_t{1} << 32) && kMaxValues < (std::uint64_t{1} << 32),
+                  "the trim weighs offsets and references at 4 bytes");
     const DefaultsDictionary& values = store.values;
     std::vector<defaults_trim::Candidate> candidates(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -349,13 +347,24 @@ bool UserDefaults::makeRoom(Store& store, DefaultsDictionary::Encoded& encoded) 
     const defaults_trim::Choice choice =
         defaults_trim::trim(candidates, {kMaxValues, kMaxFileBytes});
     DefaultsDictionary::Encoded smaller = values.encode(choice.leaveOut);
-    if (!refusal(smaller.list).empty()) return false;
-    // The file as it stands is kept whole, so that nothing left out is lost.
+    const auto notWritten = [&](const std::string& why, int code) {
+        store.error = "Not written: " + store.path + " " + why + "; the file keeps its former values";
+        store.errorCode = code;
+        return false;
+    };
+    if (!refusal(smaller.list).empty()) return notWritten("would not be read again (" + refused + ")", 0);
+    // The file as it stands is kept whole, on the disk, before it is replaced, so that nothing
+    // left out is lost. It is the file the reader took (or one another program wrote since,
+    // read within the same bound).
     std::error_code ec;
-    std::string aside;
+    KeptCopy aside;
     if (std::filesystem::exists(std::filesystem::symlink_status(store.path, ec))) {
-        aside = freeName(store.path + kTooLargeSuffix);
-        if (auto copied = FileManager::copyItem(store.path, aside); !copied) return false;
+        auto bytes = FileManager::contents(store.path, kMaxFileBytes);
+        if (!bytes) return notWritten("would pass its bounds, and the file as it stands cannot be read to be kept aside (" + bytes.error + ")", 0);
+        aside = KeptCopies::keep(*bytes.value, store.path + kTooLargeSuffix);
+        if (!aside)
+            return notWritten("would pass its bounds, and the file as it stands cannot be kept aside (" + aside.status.error + ")",
+                              aside.status.code);
     }
     std::string someKeys;
     std::size_t named = 0;
@@ -366,7 +375,7 @@ bool UserDefaults::makeRoom(Store& store, DefaultsDictionary::Encoded& encoded) 
     report("The settings file " + store.path + " would have passed its bounds; " + std::to_string(choice.keysLeftOut) +
            " entries that take the most room (" + std::to_string(choice.valuesLeftOut) + " values: " + someKeys +
            (choice.keysLeftOut > 3 ? ", ..." : "") + ") were left out of it" +
-           (aside.empty() ? "" : ", and the file as it stood was kept as " + aside));
+           (aside.path.empty() ? "" : ", and the file as it stood was kept as " + aside.path + aside.said()));
     encoded = std::move(smaller);
     return true;
 }

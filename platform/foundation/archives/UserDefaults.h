@@ -19,7 +19,8 @@
 // write, never written over; a file this reader would refuse is never written. A file that is
 // read can always take the program's settings: when a write would take it past a bound, other
 // programs' entries that take the most room are left out of it before any of the program's own
-// (DefaultsTrim.h), the file as it stood kept as NAME.too-large.
+// (DefaultsTrim.h), the file as it stood kept as NAME.too-large. At most three copies of each
+// kind are kept beside a file, the first and the newest (KeptCopies.h).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -108,9 +109,10 @@ private:
     std::optional<DefaultsDictionary::Value> lookup(const std::string& key);
     // Writes the store's file with every change; mutex_ held. False when it is not written.
     bool write(Store& store);
-    // Leaves out of `encoded` what the trim chooses, when that makes a file the reader takes;
-    // false when nothing does.
-    bool makeRoom(Store& store, DefaultsDictionary::Encoded& encoded);
+    // Leaves out of `encoded` (which the reader refuses, as `refused` says) what the trim
+    // chooses, the file as it stands kept aside first; false, with the store's error set, when
+    // no trim makes a file the reader takes or the file cannot be kept.
+    bool makeRoom(Store& store, DefaultsDictionary::Encoded& encoded, const std::string& refused);
     bool keepAside(Store& store);  // moves an unread file out of the way; false when it cannot
     // Sets `key` to `value` and has it written (at the end of the turn, or at once off the
     // main thread); takes mutex_.

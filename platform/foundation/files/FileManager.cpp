@@ -57,7 +57,7 @@ FileStatus FileManager::removeItem(const std::string& path) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) return FileStatus::failure("Cannot remove " + path + ": no such file or folder");
     fs::remove_all(path, ec);
-    if (ec) return FileStatus::failure(failureText("Cannot remove", path, ec));
+    if (ec) return FileStatus::failure(failureText("Cannot remove", path, ec), ec.value());
     return FileStatus::success();
 }
 
@@ -72,7 +72,7 @@ FileStatus FileManager::moveItem(const std::string& from, const std::string& to)
         if (!copied) return copied;
         fs::remove_all(from, ec);
     }
-    if (ec) return FileStatus::failure(failureText("Cannot move " + from + " to", to, ec));
+    if (ec) return FileStatus::failure(failureText("Cannot move " + from + " to", to, ec), ec.value());
     return FileStatus::success();
 }
 
@@ -81,7 +81,7 @@ FileStatus FileManager::copyItem(const std::string& from, const std::string& to)
     if (!fs::exists(fs::symlink_status(from, ec))) return FileStatus::failure("Cannot copy " + from + ": no such file or folder");
     if (fs::exists(fs::symlink_status(to, ec))) return FileStatus::failure("Cannot copy " + from + ": " + to + " exists");
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-    if (ec) return FileStatus::failure(failureText("Cannot copy " + from + " to", to, ec));
+    if (ec) return FileStatus::failure(failureText("Cannot copy " + from + " to", to, ec), ec.value());
     return FileStatus::success();
 }
 
