@@ -313,7 +313,7 @@ protected:
     // Looks at an existing file through a read-only connection before anything writes to
     // it; NO when it must not be written (damaged, newer, unreadable), which is reported. On
     // YES, `asChecked` is the file as the look left it, if nothing but that look touched it.
-    bool checkExistingStore(const std::string& path, std::optional<platform::FileState>& asChecked);
+    bool checkExistingStore(const std::string& path, std::optional<platform::StoreFiles>& asChecked);
     // Copies the file (and its write-ahead log) aside, once for one damaged file; what the user
     // is told of it (errortext::kCopyKept with the copy's path, or kNoCopyKept).
     std::string keepDamagedCopy();
