@@ -199,6 +199,8 @@ TEST(DatabaseDamage, TheFileIsVouchedForOnlyAsThisConnectionWroteIt) {
         // Only in the log: the checkpoint would copy it into the file as this connection's own.
         {"another connection's commit through the log", commitElsewhere, false},
         {"a frame of the log written by another program", rewriteLogFrame, false},
+        // Opening the log gives it its owner again when the process runs as root: no write.
+        {"another connection reading", [](const std::string& p) { EXPECT_GT(rootPageOf(p, "u"), 0); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -129,6 +129,14 @@ std::optional<StoreFiles> StoreFiles::of(const std::string& path) {
     return StoreFiles{*file, FileState::of(path + kLogSuffix)};
 }
 
+bool StoreFiles::operator==(const StoreFiles& o) const { return file == o.file && detail::sameLog(log, o.log); }
+
+bool detail::sameLog(const std::optional<FileState>& a, const std::optional<FileState>& b) {
+    if (!a || !b) return !a && !b;
+    return a->device == b->device && a->inode == b->inode && a->size == b->size &&
+           a->modified.tv_sec == b->modified.tv_sec && a->modified.tv_nsec == b->modified.tv_nsec;
+}
+
 bool detail::Connection::othersCommitted() {
     const std::optional<sqlite3_int64> now = dataVersionOf(handle);
     return !now || now != dataVersionAtOpen;

@@ -37,7 +37,9 @@ struct StoreFiles {
 
     // Both as they stat now; nothing when the file cannot be stat'ed.
     static std::optional<StoreFiles> of(const std::string& path);
-    bool operator==(const StoreFiles&) const = default;
+    // The same file, and a log with no write between the two (its change time aside: SQLite
+    // moves it as a root process opens the log).
+    bool operator==(const StoreFiles& o) const;
 };
 
 class Database {

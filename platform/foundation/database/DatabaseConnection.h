@@ -17,6 +17,12 @@
 
 namespace platform::detail {
 
+// Whether two states of the write-ahead log show no write in between: all but the change time
+// are equal. SQLite gives the log its database's owner again each time a connection of a root
+// process opens it, which moves the change time without writing a byte; a write moves the
+// modification time.
+bool sameLog(const std::optional<FileState>& a, const std::optional<FileState>& b);
+
 struct Connection : std::enable_shared_from_this<Connection> {
     sqlite3* handle = nullptr;  // null once closed (or when the open failed)
     int lastErrorCode = SQLITE_OK;
@@ -73,7 +79,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
         }
         // Run from a commit's hook: that commit's own write of the log has ended.
         endOwnWrite();
-        if (FileState::of(file) != fileAsWritten || FileState::of(log) != logAsWritten) fileWrittenElsewhere = true;
+        if (FileState::of(file) != fileAsWritten || !sameLog(FileState::of(log), logAsWritten)) fileWrittenElsewhere = true;
         takeOwnFailure();
         if (othersCommitted()) fileWrittenElsewhere = true;
         write();
@@ -90,7 +96,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
     // log must still stat as the last own write left it (else another program wrote it).
     void beginOwnWrite() {
         if (file.empty() || logWriteOpen) return;
-        if (FileState::of(log) != logAsWritten) fileWrittenElsewhere = true;
+        if (!sameLog(FileState::of(log), logAsWritten)) fileWrittenElsewhere = true;
         logWriteOpen = true;
     }
     // After a statement: once no transaction is open and no statement that writes is under
