@@ -72,6 +72,12 @@ constexpr const char* kObjectIndexes = "SELECT name FROM sqlite_master WHERE typ
 constexpr const char* kPageSize = "PRAGMA page_size";
 constexpr const char* kPageCount = "PRAGMA page_count";
 constexpr const char* kFreePages = "PRAGMA freelist_count";
+// Whether a delete overwrites what it frees (1: every page it frees), and the setting that has it
+// overwrite only where that writes no page more.
+constexpr const char* kSecureDelete = "PRAGMA secure_delete";
+constexpr const char* kSecureDeleteSet = "PRAGMA secure_delete=";
+constexpr const char* kZeroWithoutWriting = "PRAGMA secure_delete=FAST";
+constexpr int64_t kZeroEveryFreedPage = 1;
 // What a page takes in the log besides itself (its frame's header).
 constexpr int64_t kFrameHeaderBytes = 24;
 constexpr int64_t kMegabyte = 1 << 20;
@@ -189,18 +195,26 @@ void AppDelegate_Base::keepIdentitiesGiven() {
 }
 
 platform::SqlResult AppDelegate_Base::rebuildObjectTable(const std::string& create, const std::string& columns) {
-    SaveJournal journal(database_);
-    if (!database_.inTransaction() || !SaveJournal::canWrite())
-        return platform::SqlResult::failure(SQLITE_BUSY, SQLITE_BUSY, "the store did not begin a transaction");
-    for (const std::string& sql :
-         {std::string("ALTER TABLE kiv_object RENAME TO ") + kOldObjectTable, create,
-          "INSERT INTO kiv_object (" + columns + ") SELECT " + columns + " FROM " + kOldObjectTable,
-          std::string("DROP TABLE ") + kOldObjectTable}) {
-        platform::DatabaseLock lock;
-        // Not committed: the journal rolls it back as it goes.
-        if (platform::SqlResult r = database_.exec(sql); !r) return r;
-    }
-    return journal.commit();
+    // Where SQLite zeroes what a delete frees, the dropped table's pages would each be written
+    // into the log once more, doubling its room; they hold only the rows the new table holds.
+    const std::optional<int64_t> zeroing = numberOf(database_, kSecureDelete);
+    if (zeroing == kZeroEveryFreedPage) database_.exec(kZeroWithoutWriting);
+    const platform::SqlResult rebuilt = [&] {
+        SaveJournal journal(database_);
+        if (!database_.inTransaction() || !SaveJournal::canWrite())
+            return platform::SqlResult::failure(SQLITE_BUSY, SQLITE_BUSY, "the store did not begin a transaction");
+        for (const std::string& sql :
+             {std::string("ALTER TABLE kiv_object RENAME TO ") + kOldObjectTable, create,
+              "INSERT INTO kiv_object (" + columns + ") SELECT " + columns + " FROM " + kOldObjectTable,
+              std::string("DROP TABLE ") + kOldObjectTable}) {
+            platform::DatabaseLock lock;
+            // Not committed: the journal rolls it back as it goes.
+            if (platform::SqlResult r = database_.exec(sql); !r) return r;
+        }
+        return journal.commit();
+    }();
+    if (zeroing == kZeroEveryFreedPage) database_.exec(std::string(kSecureDeleteSet) + std::to_string(*zeroing));
+    return rebuilt;
 }
 
 bool AppDelegate_Base::recoverObjectTable() {

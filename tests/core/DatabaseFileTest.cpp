@@ -577,10 +577,24 @@ TEST(UpgradeChainRepeated, ARebuildTheDiskHasNoRoomForGivesTheRoomBackAndWaitsFo
         d->applicationWillTerminate();
     }
     platform::resetProcessState();
+    // Room for about twice the table: its copy in the log, then in the file. The pages the
+    // rebuild frees are not written again (zeroed) on the way.
+    int64_t table = 0, zeroing = 0;
+    {
+        platform::Database db;
+        ASSERT_TRUE(db.open(store).ok());
+        table = scalar(db, "SELECT sum(pgsize) FROM dbstat WHERE name='kiv_object'").value_or(0);
+        zeroing = scalar(db, "PRAGMA secure_delete").value_or(0);
+    }
+    plenvio_test::FaultyDisk disk;
+    disk.setRoom(table * 11 / 4);
+    platform::freespace::pretend(table * 11 / 4);
     auto d = launchSaving();
     EXPECT_EQ(toldRoomWanted(*d), 0);
     EXPECT_TRUE(keepsIdentities(d->database()));
     EXPECT_EQ(scalar(d->database(), "SELECT count(*) FROM kiv_object"), 10005);
+    EXPECT_EQ(scalar(d->database(), "PRAGMA secure_delete"), zeroing);
+    d->applicationWillTerminate();
 }
 
 // A store left by a rebuild of the object table that an earlier build ran step by step and
