@@ -132,7 +132,9 @@ std::optional<StoreFiles> StoreFiles::of(const std::string& path) {
 bool StoreFiles::operator==(const StoreFiles& o) const { return file == o.file && detail::sameLog(log, o.log); }
 
 bool detail::sameLog(const std::optional<FileState>& a, const std::optional<FileState>& b) {
-    if (!a || !b) return !a && !b;
+    // No log and an empty one hold nothing alike (SQLite makes the file empty at a first read).
+    const bool aEmpty = !a || a->size == 0, bEmpty = !b || b->size == 0;
+    if (aEmpty || bEmpty) return aEmpty && bEmpty;
     return a->device == b->device && a->inode == b->inode && a->size == b->size &&
            a->modified.tv_sec == b->modified.tv_sec && a->modified.tv_nsec == b->modified.tv_nsec;
 }

@@ -37,8 +37,8 @@ struct StoreFiles {
 
     // Both as they stat now; nothing when the file cannot be stat'ed.
     static std::optional<StoreFiles> of(const std::string& path);
-    // The same file, and a log with no write between the two (its change time aside: SQLite
-    // moves it as a root process opens the log).
+    // The same file, and a log with no write between the two (both empty or missing, or alike
+    // but for the change time, which SQLite moves as a root process opens the log).
     bool operator==(const StoreFiles& o) const;
 };
 

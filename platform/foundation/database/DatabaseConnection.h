@@ -17,10 +17,10 @@
 
 namespace platform::detail {
 
-// Whether two states of the write-ahead log show no write in between: all but the change time
-// are equal. SQLite gives the log its database's owner again each time a connection of a root
-// process opens it, which moves the change time without writing a byte; a write moves the
-// modification time.
+// Whether two states of the write-ahead log show no write in between: both hold nothing (no
+// log, or an empty one), or all but the change time are equal. SQLite gives the log its
+// database's owner again each time a connection of a root process opens it, which moves the
+// change time without writing a byte; a write moves the modification time.
 bool sameLog(const std::optional<FileState>& a, const std::optional<FileState>& b);
 
 struct Connection : std::enable_shared_from_this<Connection> {
@@ -77,16 +77,18 @@ struct Connection : std::enable_shared_from_this<Connection> {
             write();
             return;
         }
-        // Run from a commit's hook: that commit's own write of the log has ended.
+        // Run from a commit's hook: that commit's own write of the log has ended. One still under
+        // way (a transaction open) has the log as it writes it.
         endOwnWrite();
-        if (FileState::of(file) != fileAsWritten || !sameLog(FileState::of(log), logAsWritten)) fileWrittenElsewhere = true;
+        const bool logAsLeft = logWriteOpen || sameLog(FileState::of(log), logAsWritten);
+        if (FileState::of(file) != fileAsWritten || !logAsLeft) fileWrittenElsewhere = true;
         takeOwnFailure();
         if (othersCommitted()) fileWrittenElsewhere = true;
         write();
         // A checkpoint copies the log as it finds it: a commit made meanwhile is in the file too.
         if (handle != nullptr && othersCommitted()) fileWrittenElsewhere = true;
         fileAsWritten = FileState::of(file);
-        logAsWritten = FileState::of(log);
+        if (!logWriteOpen) logAsWritten = FileState::of(log);
     }
     // Whether another connection (of this process or another) committed to the file since the
     // open: PRAGMA data_version moves for those commits only. A failed read counts as one.
