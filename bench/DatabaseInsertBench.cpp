@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/TempFolder.h"
 #include "platform/foundation/database/Database.h"
 
 namespace {
+
+using bench::TempFolder;
 
 constexpr int kRows = 10000;
 
@@ -57,23 +60,6 @@ struct Data {
     static std::int64_t integer(int r, int c) { return std::int64_t(r) * 52 + c; }
     static double real(int r, int c) { return r * 0.25 + c; }
     const std::string& text(int r, int c) const { return texts[std::size_t(r + c) % texts.size()]; }
-};
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plenvio-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const char* name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
 };
 
 void BM_DatabaseInsert_Layer(benchmark::State& state) {

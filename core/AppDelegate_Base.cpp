@@ -358,12 +358,12 @@ void AppDelegate_Base::applicationWillTerminate() {
     const platform::SqlResult closed = database_.close();
     // Sound at open, and since then written by this program alone (no other write came between
     // two of its own): the next start need not check every page while the file stays so.
-    const std::optional<platform::FileState> left = database_.fileAsLastWritten();
+    const std::optional<platform::StoreFiles> left = database_.filesAsLastWritten();
     if (!closed) {
         platform::log::error("closing the store: " + closed.message());
         storestamp::forget();
     } else if (wasWriter && left) {
-        storestamp::keep(applicationDatabase(), *left);
+        storestamp::keep(applicationDatabase(), left->file);
     } else {
         if (wasWriter) platform::log::info("the store was written by another program as well; the next start checks it");
         storestamp::forget();

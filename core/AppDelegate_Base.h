@@ -57,7 +57,8 @@ public:
     // deletes: a record made now takes a higher one. Nothing when the store cannot be asked.
     std::optional<int64_t> highestIdentity();
     // At each open: a store whose object table does not keep the identifiers it gave is
-    // rebuilt once so that it does, every row keeping its identifier.
+    // rebuilt once so that it does, every row keeping its identifier, when the disk has the
+    // room for it (otherwise the user is told how much it needs, once a start).
     void keepIdentitiesGiven();
     // Records made from here on take identifiers above `highest` (given elsewhere under this
     // store's base: a note of the cloud folder).
@@ -316,7 +317,7 @@ protected:
     // Looks at an existing file through a read-only connection before anything writes to
     // it; NO when it must not be written (damaged, newer, unreadable), which is reported. On
     // YES, `asChecked` is the file as the look left it, if nothing but that look touched it.
-    bool checkExistingStore(const std::string& path, std::optional<platform::FileState>& asChecked);
+    bool checkExistingStore(const std::string& path, std::optional<platform::StoreFiles>& asChecked);
     // Copies the file (and its write-ahead log) aside, once for one damaged file; what the user
     // is told of it (errortext::kCopyKept with the copy's path, or kNoCopyKept).
     std::string keepDamagedCopy();
@@ -373,6 +374,9 @@ protected:
     // object table (core/AppDelegate_Base_identity.cpp). NO when they are still there (the
     // store refused the transaction): then nothing may be written this run.
     bool recoverObjectTable();
+    // The rebuild of keepIdentitiesGiven in one transaction, with the new table's creation
+    // statement and the columns to copy: committed, or rolled back with what failed.
+    platform::SqlResult rebuildObjectTable(const std::string& create, const std::string& columns);
     void reportPrepare(const platform::Statement& st);
     std::size_t reportCount() const;
     // The last failure the store gave (a committed save whose rows were refused tells this one).

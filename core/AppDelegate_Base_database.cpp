@@ -140,7 +140,7 @@ void AppDelegate_Base::OpenDatabase(bool) {
     const bool emptied = !isFirstLaunch_ && std::filesystem::file_size(path, ec) == 0 && !ec &&
                          platform::UserDefaults::standard().stringForKey(kLastVersionDefaultsKey).has_value();
     const bool checked = !isFirstLaunch_;
-    std::optional<platform::FileState> asChecked;
+    std::optional<platform::StoreFiles> asChecked;
     if (checked && !checkExistingStore(path, asChecked)) return;
 
     // The file is this program's only as the check left it: written by another program since,
@@ -281,10 +281,10 @@ void AppDelegate_Base::reportStoreFault(const std::string& plain, const std::str
     if (!storeFaultReported_.exchange(true)) showToUser(plain);
 }
 
-bool AppDelegate_Base::checkExistingStore(const std::string& path, std::optional<platform::FileState>& asChecked) {
-    // Asked before the file is opened: opening makes the log beside it. The file as found
-    // first: the stamp vouched for it (when it held), the check below reads it.
-    const std::optional<platform::FileState> found = platform::FileState::of(path);
+bool AppDelegate_Base::checkExistingStore(const std::string& path, std::optional<platform::StoreFiles>& asChecked) {
+    // Asked before the file is opened: opening makes the log beside it. The file and its log as
+    // found first: the stamp vouched for them (when it held), the check below reads them.
+    const std::optional<platform::StoreFiles> found = platform::StoreFiles::of(path);
     const bool untouched = storestamp::holds(path);
     platform::SqlResult r = database_.open(path, platform::Database::OpenMode::ReadOnly, found);
     // A read-only connection cannot recover the log that a killed process left; the normal
@@ -337,7 +337,7 @@ bool AppDelegate_Base::checkExistingStore(const std::string& path, std::optional
         return false;
     }
     database_.close();
-    asChecked = database_.fileAsLastWritten();
+    asChecked = database_.filesAsLastWritten();
     return true;
 }
 

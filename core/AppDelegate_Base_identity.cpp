@@ -25,15 +25,24 @@
 // would strand the objects in the renamed table, and the next open, finding the table keeping
 // its identifiers, would leave them there). A store left so by an earlier build gets its rows
 // back at its next open, before anything else reads or writes the object table.
+//
+// The rebuild takes room on the disk: its write-ahead log holds every page of the new table
+// until it commits. It begins only when the disk has that room, from an empty log, and the log
+// is emptied after it, committed or not, so a rebuild that fails (the disk filled meanwhile)
+// gives all its room back. Either way the user is told once how much free space it needs, the
+// store goes on in its earlier form, read and written as before, and a later start tries again.
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 
 #include "core/AppDelegate_Base.h"
 #include "core/DatabaseSchema.h"
+#include "core/ErrorTexts.h"
 #include "core/SaveJournal.h"
 #include "core/kivDiagramm.h"
 #include "platform/foundation/database/DatabaseLock.h"
+#include "platform/foundation/files/FreeSpace.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/text/Strings.h"
 
@@ -56,6 +65,60 @@ constexpr const char* kAddGivenRow =
 constexpr const char* kRaiseGiven = "UPDATE sqlite_sequence SET seq=?1 WHERE name='kiv_object' AND seq<?1";
 constexpr const char* kObjectTable = "kiv_object";
 constexpr const char* kRowIdentifier = "object_id";
+// The bytes of the pages of one table or index (SQLite's page statistics, which read its pages).
+constexpr const char* kBytesOf = "SELECT coalesce(sum(pgsize),0) FROM dbstat WHERE name=?1";
+constexpr const char* kObjectIndexes = "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='kiv_object'";
+constexpr const char* kPageSize = "PRAGMA page_size";
+constexpr const char* kPageCount = "PRAGMA page_count";
+constexpr const char* kFreePages = "PRAGMA freelist_count";
+// Whether a delete overwrites what it frees (1: every page it frees), and the setting that has it
+// overwrite only where that writes no page more.
+constexpr const char* kSecureDelete = "PRAGMA secure_delete";
+constexpr const char* kSecureDeleteSet = "PRAGMA secure_delete=";
+constexpr const char* kZeroWithoutWriting = "PRAGMA secure_delete=FAST";
+constexpr int64_t kZeroEveryFreedPage = 1;
+// What a page takes in the log besides itself (its frame's header).
+constexpr int64_t kFrameHeaderBytes = 24;
+constexpr int64_t kMegabyte = 1 << 20;
+
+std::optional<int64_t> numberOf(platform::Database& db, const char* sql, const std::string& bound = {}) {
+    platform::DatabaseLock lock;
+    platform::Statement st = db.prepare(sql);
+    if (!bound.empty()) st.bindText(1, bound);
+    if (!st || !st.step().isRow()) return std::nullopt;
+    return st.columnInt64(0);
+}
+
+// The room the rebuild of the object table takes on the disk at its largest: the log holds
+// every page of the new table until the commit, and as it is copied into the file, the file
+// grows by as many pages as it lacks free ones; the table's indexes are then made anew in the
+// log emptied meanwhile. With a little more for the pages above the rows. Nothing when the
+// store cannot tell. Without page statistics the whole store's pages stand for the table's.
+std::optional<int64_t> rebuildRoom(platform::Database& db) {
+    const std::optional<int64_t> pageSize = numberOf(db, kPageSize), pages = numberOf(db, kPageCount),
+                                 freePages = numberOf(db, kFreePages);
+    if (!pageSize || !pages || !freePages || *pageSize <= 0) return std::nullopt;
+    std::optional<int64_t> table = numberOf(db, kBytesOf, kObjectTable);
+    int64_t indexes = 0;
+    if (table) {
+        std::vector<std::string> names;
+        {
+            platform::DatabaseLock lock;
+            platform::Statement st = db.prepare(kObjectIndexes);
+            while (st && st.step().isRow()) names.push_back(st.columnText(0).value_or(""));
+        }
+        for (const std::string& name : names) indexes += numberOf(db, kBytesOf, name).value_or(0);
+    } else {
+        table = (*pages - *freePages) * *pageSize;
+    }
+    auto inLog = [&](int64_t bytes) { return bytes + bytes / *pageSize * kFrameHeaderBytes; };
+    const int64_t growth = std::max<int64_t>(0, *table - *freePages * *pageSize);
+    return growth + std::max(inLog(*table), inLog(indexes)) + *table / 32 + kMegabyte;
+}
+
+// Whole megabytes, rounded up (a need) or down (what is free).
+int64_t megabytesUp(int64_t bytes) { return (bytes + kMegabyte - 1) / kMegabyte; }
+int64_t megabytesDown(int64_t bytes) { return bytes / kMegabyte; }
 
 }  // namespace
 
@@ -95,28 +158,62 @@ void AppDelegate_Base::keepIdentitiesGiven() {
     std::string create = "create table if not exists kiv_object (";
     for (size_t i = 0; i < columns.size(); ++i) create += (i ? "," : "") + columns[i];
     create += ");";
-    SaveJournal journal(database_);
-    if (!database_.inTransaction() || !SaveJournal::canWrite()) {
-        platform::log::warning("The object table keeps the identifiers it gave from a later start: the store did "
-                               "not begin a transaction");
+
+    // What the chain wrote goes into the file first: the rebuild starts from an empty log, so
+    // that emptying it afterwards gives back all the rebuild took, whatever became of it.
+    if (database_.inTransaction()) return;
+    // Another program holds the store: the rebuild could not begin its transaction either.
+    if (const platform::SqlResult emptied = database_.emptyLog(); emptied.isBusy()) {
+        platform::log::warning("The object table keeps the identifiers it gave from a later start: " + emptied.message());
         return;
     }
-    for (const std::string& sql :
-         {std::string("ALTER TABLE kiv_object RENAME TO ") + kOldObjectTable, create,
-          "INSERT INTO kiv_object (" + list + ") SELECT " + list + " FROM " + kOldObjectTable,
-          std::string("DROP TABLE ") + kOldObjectTable}) {
-        platform::DatabaseLock lock;
-        if (auto r = database_.exec(sql); !r) {
-            // Not committed: the table stays as it was, and the next start tries again.
-            platform::log::warning("Cannot make the object table keep the identifiers it gave: " + r.message());
-            return;
+    const std::optional<int64_t> room = rebuildRoom(database_);
+    const std::string folder = std::filesystem::path(applicationDatabase()).parent_path().string();
+    const auto freeNow = [&] { return static_cast<int64_t>(platform::freespace::at(folder).value_or(0)); };
+    const int64_t freeBefore = freeNow();
+    if (room && freeBefore < *room) {
+        platform::log::warning("The object table keeps the identifiers it gave from a later start: the disk has " +
+                               std::to_string(freeBefore) + " bytes free, the rebuild takes " + std::to_string(*room));
+        ReportError(errortext::make(errortext::kRebuildWantsRoom, megabytesUp(*room), folder, megabytesDown(freeBefore)));
+        return;
+    }
+    const platform::SqlResult rebuilt = rebuildObjectTable(create, list);
+    // Committed, the log holds the whole new table; rolled back, pages that belong nowhere.
+    if (!database_.inTransaction()) database_.emptyLog();
+    if (rebuilt) {
+        platform::log::info("The object table keeps the identifiers it gave from now on");
+        return;
+    }
+    // Not committed: the table stays as it was, and the next start tries again.
+    platform::log::warning("Cannot make the object table keep the identifiers it gave: " + rebuilt.message());
+    if (rebuilt.code() == SQLITE_FULL) {
+        // It took all that was free when it began, and wanted more.
+        const int64_t wanted = std::max(room.value_or(0), freeBefore + freeBefore / 8 + kMegabyte);
+        ReportError(errortext::make(errortext::kRebuildWantsRoom, megabytesUp(wanted), folder, megabytesDown(freeNow())));
+    }
+}
+
+platform::SqlResult AppDelegate_Base::rebuildObjectTable(const std::string& create, const std::string& columns) {
+    // Where SQLite zeroes what a delete frees, the dropped table's pages would each be written
+    // into the log once more, doubling its room; they hold only the rows the new table holds.
+    const std::optional<int64_t> zeroing = numberOf(database_, kSecureDelete);
+    if (zeroing == kZeroEveryFreedPage) database_.exec(kZeroWithoutWriting);
+    const platform::SqlResult rebuilt = [&] {
+        SaveJournal journal(database_);
+        if (!database_.inTransaction() || !SaveJournal::canWrite())
+            return platform::SqlResult::failure(SQLITE_BUSY, SQLITE_BUSY, "the store did not begin a transaction");
+        for (const std::string& sql :
+             {std::string("ALTER TABLE kiv_object RENAME TO ") + kOldObjectTable, create,
+              "INSERT INTO kiv_object (" + columns + ") SELECT " + columns + " FROM " + kOldObjectTable,
+              std::string("DROP TABLE ") + kOldObjectTable}) {
+            platform::DatabaseLock lock;
+            // Not committed: the journal rolls it back as it goes.
+            if (platform::SqlResult r = database_.exec(sql); !r) return r;
         }
-    }
-    if (auto committed = journal.commit(); !committed) {
-        platform::log::warning("Cannot make the object table keep the identifiers it gave: " + committed.message());
-        return;
-    }
-    platform::log::info("The object table keeps the identifiers it gave from now on");
+        return journal.commit();
+    }();
+    if (zeroing == kZeroEveryFreedPage) database_.exec(std::string(kSecureDeleteSet) + std::to_string(*zeroing));
+    return rebuilt;
 }
 
 bool AppDelegate_Base::recoverObjectTable() {

@@ -79,6 +79,12 @@ inline constexpr const char* kStoreFoundEmpty =
     "The database file '%s' was empty, though Plenvio had saved into it before: what it held is not there any "
     "more. A new database was made in its place. If you have a copy of the file, quit Plenvio and put the copy "
     "there.";
+// The rebuild of a store of an earlier form that the disk has no room for: the room it needs
+// (MB), the folder of the store, what is free there (MB).
+inline constexpr const char* kRebuildWantsRoom =
+    "The database file could not be brought up to date: that needs about %li MB of free space on the disk that "
+    "holds '%s', and %li MB are free. Plenvio works and saves as before; free some space there and start Plenvio "
+    "again to finish it.";
 // Resolving the application's URLs.
 inline constexpr const char* kURLNameNotFound = "Not found object with name: %@";
 inline constexpr const char* kURLNumberNotFound = "Not found object with number: %ld";

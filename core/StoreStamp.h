@@ -6,12 +6,14 @@
 // user defaults with the file's path. Every write to the file, by this program or any other, a
 // rename over it and a copy put back over it move its change time (or give it another inode),
 // and no program can set a change time. The stamp vouches only for what this program wrote:
-// the connection starts from the file as the start's check (or this stamp) found it, keeps how
-// the file stats after each of its own commits and checkpoints, and each of them first finds
-// the file as the one before left it and no other program's commit waiting in the log
-// (Database::fileAsLastWritten); a close stamps the file only as the last of them (the close's
-// own checkpoint) left it. So while the file stats exactly as stamped, its pages are the ones
-// that passed a check (at open, or the stamp before) and this program's own writes since. A
+// the connection starts from the file and its write-ahead log as the start's check (or this
+// stamp) found them, keeps how each stats after each of its own writes of it (the log: its
+// write transactions; the file: its checkpoints), and each of them first finds what it writes as
+// the one before left it and no other program's commit waiting in the log
+// (Database::filesAsLastWritten); so no page another program put in the log reaches the file
+// as this program's. A close stamps the file only as the last of them (the close's own
+// checkpoint) left it. So while the file stats exactly as stamped, its pages are the ones that
+// passed a check (at open, or the stamp before) and this program's own writes since. A
 // stamp is only trusted:
 //   - with no write-ahead log or rollback journal beside the file (their pages are read into
 //     the store at open, and a killed process leaves its writes there, not in the file);

@@ -2,11 +2,14 @@
 // A disk that fills up on demand, under SQLite: while a FaultyDisk lives, every connection
 // opened goes through it (it is the default file system), and while it is full every write
 // to a database file, its write-ahead log or its journal fails as a full disk fails
-// (SQLITE_FULL), whatever the statement. Reads, locks and the shared-memory index work as
-// usual. Close the connections opened through it before it goes.
+// (SQLITE_FULL), whatever the statement. Given a room instead, it fills as files grow: a write
+// that would take a file past its end by more than the room left fails so, and a file cut
+// shorter gives its bytes back. Reads, locks and the shared-memory index work as usual. Close
+// the connections opened through it before it goes.
 #include <sqlite3.h>
 
 #include <atomic>
+#include <optional>
 
 namespace plenvio_test {
 
@@ -23,6 +26,7 @@ public:
     }
     ~FaultyDisk() {
         full() = false;
+        room() = kUnlimited;
         sqlite3_vfs_unregister(&vfs_);
         sqlite3_vfs_register(real(), 1);
     }
@@ -30,6 +34,8 @@ public:
     FaultyDisk& operator=(const FaultyDisk&) = delete;
 
     void setFull(bool isFull) { full() = isFull; }
+    // Bytes the files may still grow by from now on; nothing: as much as the real disk takes.
+    void setRoom(std::optional<sqlite3_int64> bytes) { room() = bytes ? *bytes : kUnlimited; }
 
 private:
     struct File {
@@ -43,6 +49,19 @@ private:
     static std::atomic<bool>& full() {
         static std::atomic<bool> f{false};
         return f;
+    }
+    static constexpr sqlite3_int64 kUnlimited = -1;
+    static std::atomic<sqlite3_int64>& room() {
+        static std::atomic<sqlite3_int64> r{kUnlimited};
+        return r;
+    }
+    // Takes the room a write up to `end` grows the file by; NO when there is not as much left.
+    static bool takeRoom(sqlite3_file* f, sqlite3_int64 end) {
+        sqlite3_int64 size = 0;
+        if (room() == kUnlimited || inner(f)->pMethods->xFileSize(inner(f), &size) != SQLITE_OK || end <= size) return true;
+        if (end - size > room()) return false;
+        room() -= end - size;
+        return true;
     }
 
     static int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
@@ -59,10 +78,16 @@ private:
             [](sqlite3_file* f) { return inner(f)->pMethods->xClose(inner(f)); },
             [](sqlite3_file* f, void* p, int n, sqlite3_int64 at) { return inner(f)->pMethods->xRead(inner(f), p, n, at); },
             [](sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
-                if (full()) return SQLITE_FULL;
+                if (full() || !takeRoom(f, at + n)) return SQLITE_FULL;
                 return inner(f)->pMethods->xWrite(inner(f), p, n, at);
             },
-            [](sqlite3_file* f, sqlite3_int64 size) { return inner(f)->pMethods->xTruncate(inner(f), size); },
+            [](sqlite3_file* f, sqlite3_int64 size) {
+                sqlite3_int64 before = 0;
+                if (inner(f)->pMethods->xFileSize(inner(f), &before) != SQLITE_OK) before = size;
+                const int rc = inner(f)->pMethods->xTruncate(inner(f), size);
+                if (rc == SQLITE_OK && before > size && room() != kUnlimited) room() += before - size;
+                return rc;
+            },
             [](sqlite3_file* f, int flags) { return inner(f)->pMethods->xSync(inner(f), flags); },
             [](sqlite3_file* f, sqlite3_int64* size) { return inner(f)->pMethods->xFileSize(inner(f), size); },
             [](sqlite3_file* f, int lock) { return inner(f)->pMethods->xLock(inner(f), lock); },

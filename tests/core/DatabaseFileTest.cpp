@@ -8,10 +8,13 @@
 #include <tuple>
 
 #include "core/AppDelegate_Base.h"
+#include "core/StoreStamp.h"
+#include "platform/foundation/files/FreeSpace.h"
 #include "platform/foundation/log/Log.h"
 #include "platform/foundation/time/Clock.h"
 #include "platform/foundation/runtime/Reset.h"
 #include "platform/foundation/archives/UserDefaults.h"
+#include "tests/common/FaultyDisk.h"
 #include "tests/core/CoreTestSupport.h"
 
 using coretest::columnsOf;
@@ -503,6 +506,95 @@ TEST(UpgradeChainRepeated, ARebuildRunsOnlyInATransactionThatBegan) {
     auto d = launch();
     EXPECT_TRUE(keepsIdentities(d->database())) << "rebuilt at the next open";
     EXPECT_EQ(scalar(d->database(), "SELECT count(*) FROM kiv_object"), 4);
+}
+
+// The same store with 10,000 more objects: the rebuild's log holds some 3 MB before it commits,
+// and SQLite writes pages of it there before the commit.
+void writeLargeStoreOwingTheRebuild() {
+    writeStoreOwingTheRebuild();
+    if (::testing::Test::HasFatalFailure()) return;
+    platform::Database db;
+    ASSERT_TRUE(db.open(AppDelegate_Base::applicationDatabase()).ok());
+    exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<10000) "
+             "INSERT INTO kiv_object (kiv_type,diagramm_id,name,description) "
+             "SELECT 100,4,'Step '||i,printf('%0250d',i) FROM n;");
+}
+
+// A start that may save, as the application's.
+std::shared_ptr<AppDelegate_Base> launchSaving() {
+    auto d = launch();
+    d->loadState();
+    d->setIsCanSave(true);
+    return d;
+}
+
+int toldRoomWanted(const AppDelegate_Base& d) {
+    return static_cast<int>(std::count_if(d.reportedErrors().begin(), d.reportedErrors().end(), [](const std::string& r) {
+        return r.rfind("The database file could not be brought up to date: that needs about ", 0) == 0;
+    }));
+}
+
+int64_t logSize() {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(AppDelegate_Base::applicationDatabase() + "-wal", ec);
+    return ec ? 0 : static_cast<int64_t>(size);
+}
+
+// The rebuild on a disk without room for it. A start whose disk fills during the rebuild gives
+// the log's room back at once, says once how much free space it needs, and goes on with the
+// table of the earlier form, read and written; its clean quit leaves the file alone, stamped
+// (nothing but this program wrote it). A start whose disk has less room than the rebuild takes
+// does not begin it and says the same; the start that finds the room rebuilds.
+TEST(UpgradeChainRepeated, ARebuildTheDiskHasNoRoomForGivesTheRoomBackAndWaitsForIt) {
+    writeLargeStoreOwingTheRebuild();
+    if (HasFatalFailure()) return;
+    const std::string store = AppDelegate_Base::applicationDatabase();
+    {
+        plenvio_test::FaultyDisk disk;
+        disk.setRoom(1 << 20);  // less than the rebuild's log
+        platform::log::Capture log;
+        auto d = launchSaving();
+        EXPECT_EQ(toldRoomWanted(*d), 1);
+        auto& db = d->database();
+        EXPECT_FALSE(keepsIdentities(db));
+        EXPECT_LT(logSize(), 64 * 1024) << "the log keeps the room the rebuild took";
+        EXPECT_FALSE(d->isReadOnly());
+        exec(db, "insert into kiv_object (kiv_type,diagramm_id,name) values (100,1,'Written after');");
+        EXPECT_EQ(scalar(db, "SELECT count(*) FROM kiv_object"), 10005);
+        d->applicationWillTerminate();
+        EXPECT_FALSE(log.contains("written by another program"));
+        EXPECT_FALSE(std::filesystem::exists(store + "-wal"));
+        EXPECT_TRUE(storestamp::holds(store));
+    }
+    platform::resetProcessState();
+    {
+        platform::freespace::pretend(1 << 20);
+        platform::log::Capture log;
+        auto d = launchSaving();
+        EXPECT_EQ(toldRoomWanted(*d), 1);
+        EXPECT_FALSE(log.contains("Cannot make the object table keep")) << "the rebuild was begun";
+        EXPECT_FALSE(keepsIdentities(d->database()));
+        d->applicationWillTerminate();
+    }
+    platform::resetProcessState();
+    // Room for about twice the table: its copy in the log, then in the file. The pages the
+    // rebuild frees are not written again (zeroed) on the way.
+    int64_t table = 0, zeroing = 0;
+    {
+        platform::Database db;
+        ASSERT_TRUE(db.open(store).ok());
+        table = scalar(db, "SELECT sum(pgsize) FROM dbstat WHERE name='kiv_object'").value_or(0);
+        zeroing = scalar(db, "PRAGMA secure_delete").value_or(0);
+    }
+    plenvio_test::FaultyDisk disk;
+    disk.setRoom(table * 11 / 4);
+    platform::freespace::pretend(table * 11 / 4);
+    auto d = launchSaving();
+    EXPECT_EQ(toldRoomWanted(*d), 0);
+    EXPECT_TRUE(keepsIdentities(d->database()));
+    EXPECT_EQ(scalar(d->database(), "SELECT count(*) FROM kiv_object"), 10005);
+    EXPECT_EQ(scalar(d->database(), "PRAGMA secure_delete"), zeroing);
+    d->applicationWillTerminate();
 }
 
 // A store left by a rebuild of the object table that an earlier build ran step by step and

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,37 @@ protected:
         f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
     }
 
+    // Another program's junk over the page of an index of the objects in the write-ahead log: in
+    // the newest frame that holds it, through a file handle of its own, after this program's
+    // last commit of it.
+    static void damageIndexInLog() {
+        int64_t root = 0;
+        {
+            platform::Database db;
+            ASSERT_TRUE(db.open(store(), platform::Database::OpenMode::Immutable));
+            root = *coretest::scalar(db, "SELECT rootpage FROM sqlite_master WHERE name='kiv_object_diagramm'");
+        }
+        const std::string log = bytesOf(store() + "-wal");
+        auto number = [&](size_t at) {
+            uint32_t n = 0;
+            for (size_t i = 0; i < 4; ++i) n = n << 8 | static_cast<unsigned char>(log[at + i]);
+            return n;
+        };
+        constexpr size_t kLogHeader = 32, kFrameHeader = 24;
+        ASSERT_GT(log.size(), kLogHeader);
+        const size_t page = number(8);
+        std::optional<size_t> frame;
+        for (size_t at = kLogHeader; at + kFrameHeader + page <= log.size(); at += kFrameHeader + page) {
+            // A frame of the log as it stands now (its salts the header's) that holds the page.
+            if (number(at) == root && number(at + 8) == number(16) && number(at + 12) == number(20)) frame = at;
+        }
+        ASSERT_TRUE(frame) << "the last save wrote the index's page into the log";
+        std::fstream f(store() + "-wal", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(*frame + kFrameHeader + 8));
+        const std::string junk(page / 2, '\x5a');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+
     void addObject(const std::string& name) {
         static double x = 300;
         d->rootDiagramm()->addObject(makeRecord<kivProcess>(name, platform::Rect{x += 200, 500, 150, 100}));
@@ -124,18 +156,23 @@ protected:
 };
 
 // Another program writes the file between two of this program's commits, where nothing of this
-// program reads it; the quit that follows is clean. Without that write the stamp holds.
+// program reads it, or writes a frame of the log after the last of them, which the close then
+// copies into the file; the quit that follows is clean. Without such a write the stamp holds.
 TEST_F(StoreTrust, AWriteByAnotherProgramBetweenOwnCommitsLeavesNoStamp) {
-    for (const bool writtenElsewhere : {false, true}) {
-        SCOPED_TRACE(writtenElsewhere);
+    enum class Elsewhere { Nothing, FileBetweenCommits, LogAfterTheLastCommit };
+    for (const Elsewhere elsewhere :
+         {Elsewhere::Nothing, Elsewhere::FileBetweenCommits, Elsewhere::LogAfterTheLastCommit}) {
+        const bool writtenElsewhere = elsewhere != Elsewhere::Nothing;
+        SCOPED_TRACE(static_cast<int>(elsewhere));
         fs::remove_all(fs::path(store()).parent_path());
         makeStore();
         launch();
         addObject("First");
         ASSERT_TRUE(d->save());
-        if (writtenElsewhere) damageBystander();
+        if (elsewhere == Elsewhere::FileBetweenCommits) damageBystander();
         addObject("Second");
         ASSERT_TRUE(d->save());
+        if (elsewhere == Elsewhere::LogAfterTheLastCommit) damageIndexInLog();
         ASSERT_FALSE(d->isReadOnly()) << "nothing of this program met the damage";
         quit();
         EXPECT_EQ(storestamp::holds(store()), !writtenElsewhere);

@@ -19,6 +19,7 @@
 #include "platform/foundation/database/Database.h"
 #include "platform/foundation/database/PageCheck.h"
 #include "platform/foundation/runtime/RunLoop.h"
+#include "tests/common/FaultyDisk.h"
 #include "tests/common/TestHome.h"
 
 using platform::Database;
@@ -165,9 +166,27 @@ void commitElsewhere(const std::string& path) {
     ASSERT_TRUE(other.exec("INSERT INTO t VALUES (5000, 'another program')"));
 }
 
+// Another program writes a frame of the write-ahead log (its page, as it finds it) through a file
+// handle of its own: no commit and no write of the file, only the log changed under the
+// connection, whose next checkpoint would copy whatever the frame then holds into the file.
+void rewriteLogFrame(const std::string& path) {
+    constexpr std::streamoff kLogHeader = 32, kFrameHeader = 24;
+    std::fstream f(path + "-wal", std::ios::in | std::ios::out | std::ios::binary);
+    std::string page(kPage, '\0');
+    f.seekg(kLogHeader + kFrameHeader);
+    ASSERT_TRUE(f.read(page.data(), kPage)) << "the log holds a frame";
+    f.seekp(kLogHeader + kFrameHeader);
+    f.write(page.data(), kPage);
+}
+
+// Another program puts a byte at the end of the log (one that holds no frame yet).
+void appendToLog(const std::string& path) {
+    std::ofstream(path + "-wal", std::ios::binary | std::ios::app) << '\x5a';
+}
+
 // The file as the connection left it, stat for stat, and nothing once another program wrote it
-// between two of the connection's own writes of it (the idle checkpoint and the close's write
-// over it later).
+// or its log between two of the connection's own writes of them (the commits, the idle
+// checkpoint and the close's write over it later).
 TEST(DatabaseDamage, TheFileIsVouchedForOnlyAsThisConnectionWroteIt) {
     struct Case {
         const char* what;
@@ -179,6 +198,9 @@ TEST(DatabaseDamage, TheFileIsVouchedForOnlyAsThisConnectionWroteIt) {
         {"a page written into the file", [](const std::string& p) { damagePage(p, rootPageOf(p, "t_b")); }, false},
         // Only in the log: the checkpoint would copy it into the file as this connection's own.
         {"another connection's commit through the log", commitElsewhere, false},
+        {"a frame of the log written by another program", rewriteLogFrame, false},
+        // Opening the log gives it its owner again when the process runs as root: no write.
+        {"another connection reading", [](const std::string& p) { EXPECT_GT(rootPageOf(p, "u"), 0); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,17 +218,43 @@ TEST(DatabaseDamage, TheFileIsVouchedForOnlyAsThisConnectionWroteIt) {
         platform::RunLoop::main().advance(5);
         EXPECT_GT(fs::file_size(path), before);
         ASSERT_TRUE(db.close());
-        const auto left = db.fileAsLastWritten();
+        const auto left = db.filesAsLastWritten();
         EXPECT_EQ(left.has_value(), c.vouched);
         if (left) {
-            EXPECT_TRUE(*left == *platform::FileState::of(path));
+            EXPECT_TRUE(left->file == *platform::FileState::of(path));
+            EXPECT_FALSE(left->log) << "the close removed the log";
         }
     }
 }
 
+// An own write that fails as a full disk fails is still this connection's own: SQLite then drops
+// its page cache, which moves PRAGMA data_version as another connection's commit would, yet the
+// connection vouches for the file as it left it. Another connection's commit after the failure
+// is still found.
+TEST(DatabaseDamage, AnOwnWriteThatFailsOnAFullDiskIsNoOtherProgramsWrite) {
+    for (const bool committedElsewhere : {false, true}) {
+        SCOPED_TRACE(committedElsewhere);
+        const std::string path = makeStore(committedElsewhere ? "full-then-other.sqlite" : "full.sqlite");
+        plenvio_test::FaultyDisk disk;
+        Database db;
+        ASSERT_TRUE(db.open(path));
+        // A cache of a few pages: the insert spills pages into the log before its commit, and
+        // a spill that fails leaves SQLite's cache to be dropped.
+        ASSERT_TRUE(db.exec("PRAGMA cache_size=5"));
+        disk.setFull(true);
+        const SqlResult failed = db.exec("INSERT INTO t SELECT a + 1000, b FROM t");
+        EXPECT_EQ(failed.code(), SQLITE_FULL) << failed.message();
+        disk.setFull(false);
+        if (committedElsewhere) commitElsewhere(path);
+        ASSERT_TRUE(db.exec("UPDATE t SET b='after' WHERE a=1"));
+        ASSERT_TRUE(db.close());
+        EXPECT_EQ(db.filesAsLastWritten().has_value(), !committedElsewhere);
+    }
+}
+
 // A start looks at the file on a connection of its own and closes it; the connection that then
-// writes it vouches for it only as that look found it. Writes by another program while the look
-// runs, or between its close and the next open, are not this program's.
+// writes it vouches for it only as that look found it and its log. Writes by another program
+// while the look runs, or between its close and the next open, are not this program's.
 TEST(DatabaseDamage, TheNextConnectionVouchesOnlyForTheFileAsTheLookFoundIt) {
     struct Case {
         const char* what;
@@ -220,26 +268,28 @@ TEST(DatabaseDamage, TheNextConnectionVouchesOnlyForTheFileAsTheLookFoundIt) {
         {"a page written while it looks", damageIndex, none, false},
         {"another connection's commit while it looks", commitElsewhere, none, false},
         {"a page written between its close and the open", none, damageIndex, false},
+        {"the log written while it looks", appendToLog, none, false},
+        {"the log written between its close and the open", none, appendToLog, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = makeStore(std::string("looked-") + std::to_string(&c - cases.data()) + ".sqlite");
-        const auto found = platform::FileState::of(path);
-        std::optional<platform::FileState> looked;
+        const auto found = platform::StoreFiles::of(path);
+        std::optional<platform::StoreFiles> looked;
         {
             Database look;
             ASSERT_TRUE(look.open(path, Database::OpenMode::ReadOnly, found));
             EXPECT_EQ(look.pageDamage(), "");
             c.whileLooking(path);
             ASSERT_TRUE(look.close());
-            looked = look.fileAsLastWritten();
+            looked = look.filesAsLastWritten();
         }
         c.afterLooking(path);
         Database db;
         ASSERT_TRUE(db.open(path, Database::OpenMode::ReadWriteCreate, looked));
         ASSERT_TRUE(db.exec("CREATE TABLE u (x TEXT)"));
         ASSERT_TRUE(db.close());
-        EXPECT_EQ(db.fileAsLastWritten().has_value(), c.vouched);
+        EXPECT_EQ(db.filesAsLastWritten().has_value(), c.vouched);
     }
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/database/Database.h"
 #include "platform/foundation/runtime/RunLoop.h"
@@ -264,4 +267,83 @@ TEST_F(DatabaseConnection, TheLogIsCopiedIntoTheFileWhenIdleNotInsideTheCommit) 
     EXPECT_GT(std::filesystem::file_size(path_), synced + 4'000'000);
     EXPECT_FALSE(std::filesystem::exists(path_ + "-wal"));
     loop.advance(1);  // the idle piece finds the connection closed
+}
+
+namespace {
+
+// The log's ceiling in bytes: four times the pages past which the idle checkpoint is asked
+// for (SQLite's 1,000), each page with its frame's header, and the log's header.
+int64_t logCeiling(Database& db) {
+    Statement size = db.prepare("PRAGMA page_size");
+    EXPECT_TRUE(size.step().isRow());
+    return 32 + 4 * 1000 * (size.columnInt64(0) + 24);
+}
+
+int64_t logSize(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path + "-wal", ec);
+    return ec ? 0 : static_cast<int64_t>(size);
+}
+
+}  // namespace
+
+// One-row commits with no idle moment (a job holding the model, a loop kept busy): each commit
+// that leaves the log past its ceiling copies it into the file at once, as SQLite's own
+// checkpoint does, and the log starts anew: it never grows past the ceiling, with deferred
+// syncs too. The rows are all there for another connection.
+TEST_F(DatabaseConnection, TheLogStaysWithinItsCeilingWhenTheLoopNeverIdles) {
+    // Nothing here waits for the disk: the test is about the log's size, not its syncs.
+    run("PRAGMA synchronous=OFF");
+    run("CREATE TABLE t (id INTEGER PRIMARY KEY, b BLOB)");
+    const int64_t ceiling = logCeiling(db_);
+    const std::vector<std::uint8_t> row(4096, 0x5a);
+    Statement insert = db_.prepare("INSERT INTO t (b) VALUES (?)");
+    int64_t largest = 0;
+    constexpr int kCommits = 6000;  // some 18,000 pages of log, past four ceilings
+    for (int i = 0; i < kCommits; ++i) {
+        if (i == kCommits / 2) {
+            ASSERT_TRUE(db_.deferSyncs(true));
+        }
+        ASSERT_TRUE(insert.reset());
+        ASSERT_TRUE(insert.bindBlob(1, row));
+        ASSERT_TRUE(insert.execute()) << i;
+        largest = std::max(largest, logSize(path_));
+    }
+    ASSERT_TRUE(db_.deferSyncs(false));
+    // A commit past the ceiling may add its own pages once more before the log starts anew.
+    EXPECT_LE(largest, ceiling + 8 * 4120) << "the log grew past its ceiling";
+    EXPECT_GT(std::filesystem::file_size(path_), 20'000'000u) << "the rows were copied into the file";
+    Database other;
+    ASSERT_TRUE(other.open(path_, Database::OpenMode::ReadOnly));
+    Statement rows = other.prepare("SELECT count(*) FROM t");
+    ASSERT_TRUE(rows.step().isRow());
+    EXPECT_EQ(rows.columnInt64(0), kCommits);
+}
+
+// One transaction larger than the ceiling grows the log past it; its commit copies the log at
+// once, and the next commit, which starts the log anew, cuts it back to the ceiling. A
+// transaction that does not commit leaves its pages in the log until emptyLog() cuts it to nothing.
+TEST_F(DatabaseConnection, ALogGrownPastItsCeilingIsCutBackAndEmptyLogGivesItsRoomBack) {
+    run("PRAGMA synchronous=OFF");
+    run("CREATE TABLE t (b BLOB)");
+    const int64_t ceiling = logCeiling(db_);
+    // Some 6,000 pages in one transaction.
+    const std::string fill =
+        "INSERT INTO t SELECT zeroblob(4000) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+        "WHERE i < 6000) SELECT i FROM n)";
+    run(fill);
+    const int64_t grown = logSize(path_);
+    EXPECT_GT(grown, ceiling);
+    run("INSERT INTO t VALUES (x'01')");
+    EXPECT_LE(logSize(path_), ceiling);
+
+    run("BEGIN");
+    run(fill);
+    run("ROLLBACK");
+    EXPECT_GT(logSize(path_), ceiling) << "what the rolled back transaction wrote stays in the log";
+    ASSERT_TRUE(db_.emptyLog());
+    EXPECT_EQ(logSize(path_), 0);
+    EXPECT_EQ(count("t"), 6001);
+    run("INSERT INTO t VALUES (x'02')");
+    EXPECT_EQ(count("t"), 6002);
 }

@@ -15,6 +15,11 @@ namespace {
 constexpr const char* kNotOpen = "database is not open";
 constexpr const char* kWritesRefused = "the database is not written any more";
 constexpr const char* kDataVersion = "PRAGMA data_version";
+constexpr const char* kLogSuffix = "-wal";
+// The log's ceiling, in times the size past which a commit asks for the idle checkpoint.
+constexpr int kLogCeilingTimes = 4;
+// A frame of the log: a page and its header; the log begins with a header of its own.
+constexpr sqlite3_int64 kFrameHeaderBytes = 24, kLogHeaderBytes = 32;
 // Every call on a connection runs under the process-wide database lock (DatabaseLock.h), so
 // SQLite's own per-connection mutex, taken again on every column read, would only repeat it.
 constexpr int kNoMutex = SQLITE_OPEN_NOMUTEX;
@@ -46,13 +51,14 @@ void stopMemoryCount() {
     (void)done;
 }
 
-// Copies the write-ahead log into the database file as far as no reader needs it. Every
-// checkpoint this layer starts goes through here.
-int checkpointLog(detail::Connection& c) {
+// Copies the write-ahead log into the database file: as far as no reader needs it (passive),
+// or, with `mode` truncate, all of it, waiting for readers, and then cuts the log to nothing.
+// Every checkpoint this layer starts goes through here.
+int checkpointLog(detail::Connection& c, int mode = SQLITE_CHECKPOINT_PASSIVE) {
     c.checkpointAsked = false;
     int rc = SQLITE_OK;
     // A checkpoint writes the file itself: one of the connection's own writes of it.
-    c.writeFileAsOwn([&] { rc = sqlite3_wal_checkpoint_v2(c.handle, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); });
+    c.writeFileAsOwn([&] { rc = sqlite3_wal_checkpoint_v2(c.handle, "main", mode, nullptr, nullptr); });
     return rc;
 }
 
@@ -60,10 +66,18 @@ int checkpointLog(detail::Connection& c) {
 // its own, which checkpoints inside the commit that passed the size). A log past the size is
 // copied into the file once the main loop is idle: the commit (an autosave of every row) does
 // not wait for it. While syncs are deferred no checkpoint is asked for (syncLog's follows).
+// Past the ceiling the commit copies it at once, deferred syncs or not: the idle moment may not
+// come while a job holds the model or the loop is kept busy, and the log would only grow.
 // Closing the connection copies the whole log in any case, so the file alone holds everything.
 int onCommit(void* connection, sqlite3*, const char*, int pages) {
     auto& c = *static_cast<detail::Connection*>(connection);
-    if (c.autoCheckpoint <= 0 || pages < c.autoCheckpoint || c.deferDepth > 0 || c.checkpointAsked) return SQLITE_OK;
+    if (c.autoCheckpoint <= 0 || pages < c.autoCheckpoint) return SQLITE_OK;
+    if (pages >= c.autoCheckpoint * kLogCeilingTimes) {
+        // Busy or locked: a reader needs the log still; the next commit past the ceiling tries again.
+        if (const int rc = checkpointLog(c); rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED) c.fail(rc);
+        return SQLITE_OK;
+    }
+    if (c.deferDepth > 0 || c.checkpointAsked) return SQLITE_OK;
     c.checkpointAsked = true;
     std::weak_ptr<detail::Connection> weak = c.weak_from_this();
     dispatchMain([weak] {
@@ -92,12 +106,85 @@ std::optional<sqlite3_int64> dataVersionOf(sqlite3* handle) {
     return version;
 }
 
+// Whether a statement of the connection that writes is under way (stepped and not yet done).
+bool writeUnderWay(sqlite3* handle) {
+    for (sqlite3_stmt* s = sqlite3_next_stmt(handle, nullptr); s != nullptr; s = sqlite3_next_stmt(handle, s)) {
+        if (sqlite3_stmt_busy(s) && !sqlite3_stmt_readonly(s)) return true;
+    }
+    return false;
+}
+
+bool readUnderWay(sqlite3* handle) {
+    for (sqlite3_stmt* s = sqlite3_next_stmt(handle, nullptr); s != nullptr; s = sqlite3_next_stmt(handle, s)) {
+        if (sqlite3_stmt_busy(s)) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::optional<StoreFiles> StoreFiles::of(const std::string& path) {
+    const std::optional<FileState> file = FileState::of(path);
+    if (!file) return std::nullopt;
+    return StoreFiles{*file, FileState::of(path + kLogSuffix)};
+}
+
+bool StoreFiles::operator==(const StoreFiles& o) const { return file == o.file && detail::sameLog(log, o.log); }
+
+bool detail::sameLog(const std::optional<FileState>& a, const std::optional<FileState>& b) {
+    // No log and an empty one hold nothing alike (SQLite makes the file empty at a first read).
+    const bool aEmpty = !a || a->size == 0, bEmpty = !b || b->size == 0;
+    if (aEmpty || bEmpty) return aEmpty && bEmpty;
+    return a->device == b->device && a->inode == b->inode && a->size == b->size &&
+           a->modified.tv_sec == b->modified.tv_sec && a->modified.tv_nsec == b->modified.tv_nsec;
+}
 
 bool detail::Connection::othersCommitted() {
     const std::optional<sqlite3_int64> now = dataVersionOf(handle);
     return !now || now != dataVersionAtOpen;
 }
+
+void detail::Connection::endOwnWrite() {
+    if (!logWriteOpen || handle == nullptr || sqlite3_get_autocommit(handle) == 0 || writeUnderWay(handle)) return;
+    logWriteOpen = false;
+    logAsWritten = FileState::of(log);
+    takeOwnFailure();
+}
+
+void detail::Connection::takeOwnFailure() {
+    if (!ownWriteFailed || handle == nullptr || logWriteOpen || readUnderWay(handle)) return;
+    ownWriteFailed = false;
+    if (!fileWrittenElsewhere) dataVersionAtOpen = dataVersionOf(handle);
+}
+
+namespace {
+
+// The statements of `sql` one after the other, each stepped to its end (rows are passed over),
+// as sqlite3_exec runs them; the first failure ends the run. Each statement that may write is
+// one of the connection's own writes of the log.
+SqlResult execEach(detail::Connection& c, std::string_view sql) {
+    const char* at = sql.data();
+    const char* const end = at + sql.size();
+    while (at < end) {
+        sqlite3_stmt* st = nullptr;
+        const char* tail = nullptr;
+        if (const int rc = sqlite3_prepare_v2(c.handle, at, static_cast<int>(end - at), &st, &tail); rc != SQLITE_OK)
+            return c.fail(rc);
+        at = tail != nullptr ? tail : end;
+        if (st == nullptr) continue;  // blanks or a comment
+        if (!sqlite3_stmt_readonly(st)) c.beginOwnWrite();
+        int rc = SQLITE_ROW;
+        while (rc == SQLITE_ROW) rc = sqlite3_step(st);
+        // The failure is read before the statement goes: the handle's error state is the step's.
+        SqlResult result = rc == SQLITE_DONE ? SqlResult::success() : c.fail(rc);
+        sqlite3_finalize(st);
+        c.endOwnWrite();
+        if (!result) return result;
+    }
+    return SqlResult::success();
+}
+
+}  // namespace
 
 Database::Database() : connection_(std::make_shared<detail::Connection>()) {}
 
@@ -155,22 +242,37 @@ SqlResult Database::open(const std::string& path, OpenMode mode) {
     if (level.step().isRow()) connection_->syncLevel = static_cast<int>(level.columnInt64(0));
     Statement pages = prepare("PRAGMA wal_autocheckpoint");
     if (pages.step().isRow()) connection_->autoCheckpoint = static_cast<int>(pages.columnInt64(0));
-    // In place of SQLite's own checkpoint inside a commit (onCommit asks for it at idle).
-    if (mode == OpenMode::ReadWriteCreate) sqlite3_wal_hook(handle, onCommit, connection_.get());
+    if (mode == OpenMode::ReadWriteCreate) {
+        // In place of SQLite's own checkpoint inside a commit (onCommit asks for it at idle).
+        sqlite3_wal_hook(handle, onCommit, connection_.get());
+        // A log that one large transaction grew past the ceiling is cut back to it once the
+        // log starts anew.
+        Statement pageSize = prepare("PRAGMA page_size");
+        if (connection_->autoCheckpoint > 0 && pageSize.step().isRow()) {
+            const sqlite3_int64 ceiling = kLogHeaderBytes + sqlite3_int64{connection_->autoCheckpoint} *
+                                                                kLogCeilingTimes *
+                                                                (pageSize.columnInt64(0) + kFrameHeaderBytes);
+            exec("PRAGMA journal_size_limit=" + std::to_string(ceiling));
+        }
+    }
     // An immutable file is read with no locks, so nobody else's commit would show.
     if (mode != OpenMode::Immutable) {
         connection_->file = path;
+        connection_->log = path + kLogSuffix;
         connection_->fileAsWritten = FileState::of(path);
+        connection_->logAsWritten = FileState::of(connection_->log);
         connection_->dataVersionAtOpen = dataVersionOf(handle);
     }
     return SqlResult::success();
 }
 
-SqlResult Database::open(const std::string& path, OpenMode mode, const std::optional<FileState>& asFound) {
+SqlResult Database::open(const std::string& path, OpenMode mode, const std::optional<StoreFiles>& asFound) {
     DatabaseLock lock;
+    // As found before SQLite touches them: opening makes a log where there is none.
+    const std::optional<StoreFiles> found = StoreFiles::of(path);
     SqlResult opened = open(path, mode);
-    // Written after the caller found it so: not by this connection.
-    if (opened && connection_->fileAsWritten != asFound) connection_->fileWrittenElsewhere = true;
+    // Written after the caller found them so: not by this connection.
+    if (opened && found != asFound) connection_->fileWrittenElsewhere = true;
     return opened;
 }
 
@@ -209,15 +311,9 @@ SqlResult Database::exec(std::string_view sql) {
 
 SqlResult Database::execNow(std::string_view sql) {
     DatabaseLock lock;
-    sqlite3* handle = connection_->handle;
-    if (handle == nullptr) return connection_->fail(SQLITE_MISUSE, kNotOpen);
-    std::string text(sql);
-    char* error = nullptr;
-    int rc = sqlite3_exec(handle, text.c_str(), nullptr, nullptr, &error);
-    if (rc == SQLITE_OK) return SqlResult::success();
-    std::string message = error ? error : sqlite3_errmsg(handle);
-    sqlite3_free(error);
-    return connection_->note(SqlResult::failure(rc & 0xff, sqlite3_extended_errcode(handle), std::move(message)));
+    if (connection_->handle == nullptr) return connection_->fail(SQLITE_MISUSE, kNotOpen);
+    if (sql.size() > static_cast<std::size_t>(INT_MAX)) return connection_->fail(SQLITE_TOOBIG, "statement text too long");
+    return execEach(*connection_, sql);
 }
 
 Statement Database::prepare(std::string_view sql) {
@@ -324,10 +420,18 @@ std::string Database::pageDamage() {
     return detail::pageDamageOf(connection_->handle).damage;
 }
 
-std::optional<FileState> Database::fileAsLastWritten() const {
+SqlResult Database::emptyLog() {
     DatabaseLock lock;
-    if (connection_->fileWrittenElsewhere) return std::nullopt;
-    return connection_->fileAsWritten;
+    detail::Connection& c = *connection_;
+    if (c.handle == nullptr) return c.fail(SQLITE_MISUSE, kNotOpen);
+    if (const int rc = checkpointLog(c, SQLITE_CHECKPOINT_TRUNCATE); rc != SQLITE_OK) return c.fail(rc);
+    return SqlResult::success();
+}
+
+std::optional<StoreFiles> Database::filesAsLastWritten() const {
+    DatabaseLock lock;
+    if (connection_->fileWrittenElsewhere || !connection_->fileAsWritten) return std::nullopt;
+    return StoreFiles{*connection_->fileAsWritten, connection_->logAsWritten};
 }
 
 SqlResult Database::begin() { return exec("BEGIN"); }

@@ -29,6 +29,19 @@ namespace detail {
 struct Connection;
 }
 
+// The database file and the write-ahead log beside it (none when there is no log), as they
+// stat.
+struct StoreFiles {
+    FileState file;
+    std::optional<FileState> log;
+
+    // Both as they stat now; nothing when the file cannot be stat'ed.
+    static std::optional<StoreFiles> of(const std::string& path);
+    // The same file, and a log with no write between the two (both empty or missing, or alike
+    // but for the change time, which SQLite moves as a root process opens the log).
+    bool operator==(const StoreFiles& o) const;
+};
+
 class Database {
 public:
     enum class OpenMode {
@@ -47,10 +60,10 @@ public:
     // Opens (closing any earlier connection first) and switches to WAL mode. On failure the
     // handle is closed and dropped and the result carries the error text.
     SqlResult open(const std::string& path, OpenMode mode = OpenMode::ReadWriteCreate);
-    // open(), for a file the caller found as `asFound` before (a connection that checked it and
-    // closed, a stamp that held): unless the open finds it so, another program wrote it in
-    // between, and the connection does not vouch for it (fileAsLastWritten).
-    SqlResult open(const std::string& path, OpenMode mode, const std::optional<FileState>& asFound);
+    // open(), for a file and log the caller found as `asFound` before (a connection that checked
+    // them and closed, a stamp that held): unless the open finds them so, another program wrote
+    // them in between, and the connection does not vouch for the file (filesAsLastWritten).
+    SqlResult open(const std::string& path, OpenMode mode, const std::optional<StoreFiles>& asFound);
     bool isOpen() const;
     const std::string& path() const { return path_; }
     // Finalises every statement of the connection, then closes it. Closing a closed database
@@ -80,8 +93,18 @@ public:
     // ---- the write-ahead log ----
     // A commit that leaves the log past its size (PRAGMA wal_autocheckpoint, read at open) has
     // it copied into the file once the main loop is idle (IdleWork.h), not inside the commit
-    // itself; closing the connection copies the whole log, so the file alone then holds
-    // everything.
+    // itself. While the loop does not idle (a job holds the model, the loop is kept busy), the
+    // log has a ceiling of a few times that size: a commit that leaves it past the ceiling
+    // copies it at once, as SQLite's own checkpoint does, and the next writer starts the log
+    // anew. A log grown past the ceiling (one large transaction) is cut back to it when it
+    // starts anew (PRAGMA journal_size_limit). Closing the connection copies the whole log, so
+    // the file alone then holds everything.
+
+    // Copies the whole log into the file and cuts it to nothing, giving its room on the disk
+    // back (what a transaction that did not commit left in it too). Outside a transaction only;
+    // waits for readers of other connections as a statement waits for a lock, and fails as
+    // busy when they keep it.
+    SqlResult emptyLog();
 
     // ---- writes held back, and commits that do not wait for the disk ----
     // `work` runs once, before the connection's next statement starts (a step or an exec),
@@ -119,15 +142,17 @@ public:
     std::string pageDamage();
 
     // ---- the file as this connection left it ----
-    // How the database file stats right after this connection's last own write of it: its open,
-    // each commit (the checkpoint a commit starts included), each checkpoint of the log, its close
-    // (the last checkpoint); a read-only connection writes nothing, so for it the file as its
-    // open found it. Each of them first finds the file as the one before left it, and no commit
-    // of another connection since the open (PRAGMA data_version); nothing once one did not
-    // (another program wrote the file or committed to it in between), for an immutable
-    // connection, or when the file cannot be stat'ed. After close() it still answers for the
-    // connection just closed.
-    std::optional<FileState> fileAsLastWritten() const;
+    // How the database file and its log stat right after this connection's last own write of
+    // each: the open; for the log each write transaction (from its first statement that may
+    // write to its end, commit or rollback), for the file each checkpoint of the log (those a
+    // commit starts included); the close (the last checkpoint, which removes the log). A
+    // read-only connection writes nothing, so for it both as its open found them. Each own
+    // write first finds what it writes as the one before left it: the log before a write
+    // transaction, both before a checkpoint and the close; and no commit of another connection
+    // since the open (PRAGMA data_version). Nothing once one did not (another program wrote the
+    // file or its log, or committed to it, in between), for an immutable connection, or when
+    // the file cannot be stat'ed. After close() it still answers for the connection just closed.
+    std::optional<StoreFiles> filesAsLastWritten() const;
 
     // Rows changed by the last INSERT, UPDATE or DELETE.
     std::int64_t changes() const;

@@ -17,6 +17,12 @@
 
 namespace platform::detail {
 
+// Whether two states of the write-ahead log show no write in between: both hold nothing (no
+// log, or an empty one), or all but the change time are equal. SQLite gives the log its
+// database's owner again each time a connection of a root process opens it, which moves the
+// change time without writing a byte; a write moves the modification time.
+bool sameLog(const std::optional<FileState>& a, const std::optional<FileState>& b);
+
 struct Connection : std::enable_shared_from_this<Connection> {
     sqlite3* handle = nullptr;  // null once closed (or when the open failed)
     int lastErrorCode = SQLITE_OK;
@@ -36,14 +42,22 @@ struct Connection : std::enable_shared_from_this<Connection> {
     int deferDepth = 0;
     // How a statement waits for a lock another connection holds (BusyWait.h).
     BusyWait busy;
-    // The database file (empty for a connection that answers for none), how it stated right
-    // after this connection's last own write of it (Database::fileAsLastWritten), and PRAGMA
-    // data_version as the open read it; `fileWrittenElsewhere` once another write was found
-    // before one of them.
-    std::string file;
-    std::optional<FileState> fileAsWritten;
+    // The database file (empty for a connection that answers for none) and its write-ahead
+    // log, how each stated right after this connection's last own write of it
+    // (Database::filesAsLastWritten), and PRAGMA data_version as the open read it (or as it
+    // stood after an own write that failed, see takeOwnFailure); `fileWrittenElsewhere` once
+    // another write was found before one of them.
+    std::string file, log;
+    std::optional<FileState> fileAsWritten, logAsWritten;
     std::optional<sqlite3_int64> dataVersionAtOpen;
     bool fileWrittenElsewhere = false;
+    // From the check before an own write of the log (a statement that may write) until the
+    // transaction that wrote ends.
+    bool logWriteOpen = false;
+    // An own write failed as a disk fails (full, an I/O error): SQLite then drops its page
+    // cache as the transaction ends, which moves PRAGMA data_version as another connection's
+    // commit would.
+    bool ownWriteFailed = false;
     // Database::refuseWrites was called: nothing is written or committed from then on.
     bool writesRefused = false;
     // Told of every failure that says the file is damaged (Database::setDamageHandler).
@@ -51,27 +65,51 @@ struct Connection : std::enable_shared_from_this<Connection> {
     bool inDamageHandler = false;
 
     // Runs `write`, which may write the database file itself (a checkpoint of the log, the
-    // close), as one of this connection's own writes of the file: the file must still stat as
-    // the last of them left it, and no other connection may have committed (its commit sits in
-    // the log, which this write copies into the file), else the connection vouches for the file
-    // no more; afterwards its state is kept as this write left it. A commit writes only the log,
-    // so every write of the file itself runs through here. A write that closes the handle
-    // clears `handle`.
+    // close), as one of this connection's own writes of the file: the file and the log must
+    // still stat as the last own writes of each left them, and no other connection may have
+    // committed (its commit sits in the log, which this write copies into the file), else the
+    // connection vouches for the file no more; afterwards both states are kept as this write
+    // left them. A commit writes only the log, so every write of the file itself runs through
+    // here. A write that closes the handle clears `handle`.
     template <class Write>
     void writeFileAsOwn(Write&& write) {
         if (file.empty()) {
             write();
             return;
         }
-        if (FileState::of(file) != fileAsWritten || othersCommitted()) fileWrittenElsewhere = true;
+        // Run from a commit's hook: that commit's own write of the log has ended. One still under
+        // way (a transaction open) has the log as it writes it.
+        endOwnWrite();
+        const bool logAsLeft = logWriteOpen || sameLog(FileState::of(log), logAsWritten);
+        if (FileState::of(file) != fileAsWritten || !logAsLeft) fileWrittenElsewhere = true;
+        takeOwnFailure();
+        if (othersCommitted()) fileWrittenElsewhere = true;
         write();
         // A checkpoint copies the log as it finds it: a commit made meanwhile is in the file too.
         if (handle != nullptr && othersCommitted()) fileWrittenElsewhere = true;
         fileAsWritten = FileState::of(file);
+        if (!logWriteOpen) logAsWritten = FileState::of(log);
     }
     // Whether another connection (of this process or another) committed to the file since the
     // open: PRAGMA data_version moves for those commits only. A failed read counts as one.
     bool othersCommitted();
+
+    // Before a statement that may write the log: unless an own write is under way already, the
+    // log must still stat as the last own write left it (else another program wrote it).
+    void beginOwnWrite() {
+        if (file.empty() || logWriteOpen) return;
+        if (!sameLog(FileState::of(log), logAsWritten)) fileWrittenElsewhere = true;
+        logWriteOpen = true;
+    }
+    // After a statement: once no transaction is open and no statement that writes is under
+    // way, the own write of the log has ended, and the log's state is kept as it left it.
+    void endOwnWrite();
+    // After an own write failed as a disk fails, once no statement of the connection reads any
+    // more (SQLite has dropped its cache by then): PRAGMA data_version as it stands now is the
+    // count the connection compares with. Nobody else committed meanwhile: the write held the
+    // log's write lock, and a commit elsewhere before it or since would have changed the log,
+    // which was checked.
+    void takeOwnFailure();
 
     // Runs the work set for the next statement, once.
     void runBeforeNextStatement() {
@@ -94,6 +132,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
     SqlResult note(SqlResult result) {
         lastErrorCode = result.code();
         lastError = result.message();
+        if (logWriteOpen && (result.code() == SQLITE_FULL || result.code() == SQLITE_IOERR)) ownWriteFailed = true;
         if (result.isDamage() && onDamage && !inDamageHandler) {
             // The handler may run statements of its own; their failures tell it nothing new.
             inDamageHandler = true;

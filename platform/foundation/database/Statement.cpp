@@ -180,10 +180,16 @@ SqlResult Statement::step() {
     if (!s) return failure(SQLITE_MISUSE);
     rowColumns_ = 0;
     stepped_ = true;
+    // A statement that may write, writes the log: one of the connection's own writes of it.
+    if (!sqlite3_stmt_readonly(s)) connection_->beginOwnWrite();
     int rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW) rowColumns_ = sqlite3_data_count(s);
-    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return SqlResult::success(rc);
-    return failure(rc);
+    if (rc == SQLITE_ROW) {
+        rowColumns_ = sqlite3_data_count(s);
+        return SqlResult::success(rc);
+    }
+    SqlResult result = rc == SQLITE_DONE ? SqlResult::success(rc) : failure(rc);
+    connection_->endOwnWrite();
+    return result;
 }
 
 SqlResult Statement::execute() {
