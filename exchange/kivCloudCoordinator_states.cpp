@@ -235,14 +235,25 @@ std::vector<uint8_t> kivCloudCoordinator::makeDocument(const std::shared_ptr<kiv
 }
 
 void kivCloudCoordinator::sendIfBehind(const std::string& name, const std::string& body) {
+    namespace cs = cloudstates;
     const auto guid = cloudcoordinatorstates::documentGUIDOf(name);
     if (!guid) return;
-    const auto held = cloudstates::record(*guid);
-    // Every body seen before is no newer than the current state, which followed the newest.
-    if (!held || held->counts.empty() || cloudstates::holdsBody(*held, body)) return;
+    auto held = cs::record(*guid);
+    if (!held || held->counts.empty()) return;
     auto local = cloudlocalcopy::localCopyOf(*guid);
     if (!local || local->syncMode() != SyncModeVersion || isKeptOnThisSide(local)) return;
-    platform::log::debug("The cloud document " + platform::log::quoted(name) + " holds an older state: writing this side's");
+    if (cs::holdsBody(*held, body)) {
+        // The document holds the state the record names. The store may hold a later one all the
+        // same: an edit saved here whose write a kill cut short, before the record of the write
+        // (or the note that the diagram changed) reached the disk.
+        cs::followSignature(*held, local);
+        if (held->signature.empty() || held->signature == cs::signatureOf(local)) return;
+        platform::log::info("The cloud document " + platform::log::quoted(name) +
+                            " holds this side's state before its last edit: writing that");
+    } else {
+        // Every body seen before is no newer than the current state, which followed the newest.
+        platform::log::debug("The cloud document " + platform::log::quoted(name) + " holds an older state: writing this side's");
+    }
     saveDiagrammToCloud(local);
 }
 

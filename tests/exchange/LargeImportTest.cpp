@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "core/kivDiagramm.h"
+#include "core/kivDiagrammStore.h"
 #include "exchange/DiagramFile.h"
 #include "exchange/DocumentLimits.h"
 #include "exchange/kivCloudCoordinator.h"
