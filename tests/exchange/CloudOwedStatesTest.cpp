@@ -1,15 +1,57 @@
 // What one side owes the others survives what reaches it from outside: an edit whose write a
-// kill cut short goes up at the next start, and a note of published identities that names more
-// than a store gives is passed over, so the store keeps saving.
+// kill cut short goes up at the next start, a note of published identities that names more
+// than a store gives is passed over, so the store keeps saving, and a record kept by the
+// previous version (its signature of names, places and change dates) counts no edit.
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <fstream>
+#include <unordered_set>
 
+#include "core/kivLink.h"
+#include "exchange/CloudDocumentLedger.h"
 #include "tests/common/RunProgram.h"
 #include "tests/exchange/CloudTwoSides.h"
 
 namespace cloudtwosidestest {
+namespace {
+
+// The signature the previous version kept in a record: a line of GUID, change date, place and
+// name for each record of the tree, sorted.
+void earlierLines(const std::shared_ptr<kivDiagramm>& d, std::vector<std::string>& lines,
+                  std::unordered_set<const kivDiagramm*>& seen) {
+    if (!d || !seen.insert(d.get()).second) return;
+    auto number = [](double v) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g", v);
+        return std::string(buf);
+    };
+    lines.push_back("D\t" + d->kivGUID().value_or("?") + "\t" + number(d->objectTimestamp().value_or(0)) + "\t" +
+                    d->name().value_or("") + "\t" + d->description().value_or(""));
+    for (const auto& o : d->kivObjects()) {
+        const auto r = o->rect();
+        lines.push_back("O\t" + o->kivGUID().value_or("?") + "\t" + std::to_string(o->kivType()) + "\t" +
+                        number(o->objectTimestamp().value_or(0)) + "\t" + number(r.x) + " " + number(r.y) + " " +
+                        number(r.width) + " " + number(r.height) + "\t" + o->name().value_or(""));
+        if (o->kivType() != ObjectTypeFolder && o->haveDrillDown()) earlierLines(o->drillDown(), lines, seen);
+    }
+    for (const auto& l : d->kivLinks())
+        if (l->from() && l->to())
+            lines.push_back("L\t" + l->from()->kivGUID().value_or("?") + "\t" + l->to()->kivGUID().value_or("?"));
+}
+
+std::string earlierSignature(const std::shared_ptr<kivDiagramm>& d) {
+    std::vector<std::string> lines;
+    std::unordered_set<const kivDiagramm*> seen;
+    earlierLines(d, lines, seen);
+    std::sort(lines.begin(), lines.end());
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return clouddocuments::fingerprint(std::vector<uint8_t>(all.begin(), all.end()));
+}
+
+}  // namespace
 
 // A adds A2 and is killed (SIGKILL) as its document goes up: at the note of its published
 // identities, the settings the turn of the save changed not yet written, so its record still
@@ -96,6 +138,28 @@ TEST_F(CloudTwoSidesTest, ANoteOfPublishedIdentitiesPastWhatAStoreGivesIsPassedO
     auto names = sortedNames(folder()->drillDown());
     for (const auto& made : edits_[A]) EXPECT_NE(std::find(names.begin(), names.end(), made), names.end()) << made;
     EXPECT_EQ(reported(), std::vector<std::string>{});
+}
+
+// B took A's state with the previous version, whose record holds the earlier signature. A's
+// next edit reaches B: B's state is the one it took, so it takes A's edit and keeps no version.
+TEST_F(CloudTwoSidesTest, ARecordOfThePreviousVersionCountsNoEdit) {
+    start();
+    if (HasFatalFailure()) return;
+    become(B);
+    const std::string guid = document_.substr(0, document_.size() - 5);
+    auto record = cloudstates::record(guid);
+    ASSERT_TRUE(record && !record->counts.empty());
+    record->signature = earlierSignature(folder()->drillDown());
+    cloudstates::setRecord(guid, *record);
+    become(A);
+    edit("A2", 10);
+    save();
+    copier_->copyAll(A, B);
+    become(B);
+    EXPECT_EQ(sortedNames(folder()->drillDown()), (std::vector<std::string>{"A2", "Task 1"}));
+    EXPECT_FALSE(logged("Kept this side's state"));
+    EXPECT_EQ(shown().size(), 1u) << "no version is kept";
+    EXPECT_EQ(cloudstates::record(guid)->signature.rfind(cloudstates::kSignatureForm, 0), 0u);
 }
 
 }  // namespace cloudtwosidestest
