@@ -112,6 +112,8 @@ inline constexpr const char* kReasonFolderReadOnly = "the folder is read-only";
 inline constexpr const char* kReasonFileReadOnly = "the database file is read-only";
 inline constexpr const char* kReasonDiskError = "the disk reported an error";
 inline constexpr const char* kReasonNoMemory = "the computer is out of memory";
+inline constexpr const char* kReasonNoRowIdLeft =
+    "the database file has given every record number it can (another program changed it)";
 // A save whose own work kept marking records again (edits made while it ran), past its passes.
 inline constexpr const char* kReasonEditedWhileSaving = "changes kept being made while saving";
 
@@ -138,6 +140,7 @@ struct Plain {
     const char* advice;
 };
 inline Plain plainOf(const platform::SqlResult& r) {
+    if (r.isNoRowIdLeft()) return {kReasonNoRowIdLeft, kAdviceKeepInFiles};
     switch (r.code()) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED: return {kReasonBusy, kAdviceBusy};

@@ -9,6 +9,7 @@
 // under the object it belongs to; a folder's contents are documents of their own.
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <span>
@@ -160,25 +161,37 @@ Key objectKey(const std::shared_ptr<kivObject>& o) {
     return keyOf(line);
 }
 
-// The lines of a tree's content; `at` tells the object whose drill-down `d` is.
-void addContent(const std::shared_ptr<kivDiagramm>& d, const Key& at, std::vector<Key>& lines,
+// An object's key; with `identified`, joined with its GUID.
+Key recordKey(const std::shared_ptr<kivObject>& o, bool identified) {
+    const Key key = objectKey(o);
+    if (!identified) return key;
+    std::string line = o->kivGUID().value_or("?") + "\t";
+    line.append(reinterpret_cast<const char*>(&key), sizeof key);
+    return keyOf(line);
+}
+
+// The lines of a tree's content; `at` tells the object whose drill-down `d` is. With
+// `identified`, each record's line names its GUID as well.
+void addContent(const std::shared_ptr<kivDiagramm>& d, const Key& at, bool identified, std::vector<Key>& lines,
                 std::unordered_set<const kivDiagramm*>& seen) {
     if (!d || !seen.insert(d.get()).second) return;
-    lines.push_back(lineKey('D', at, keyOf(rowText(kivObject::rowTable(), static_cast<kivObject&>(*d), kObjectIdentity))));
+    std::string row = rowText(kivObject::rowTable(), static_cast<kivObject&>(*d), kObjectIdentity);
+    if (identified) row = d->kivGUID().value_or("?") + "\t" + row;
+    lines.push_back(lineKey('D', at, keyOf(row)));
     if (const auto& layers = d->kivLayers())
         for (const auto& l : *layers) lines.push_back(lineKey('Y', at, keyOf(linkText(*l))));
     std::unordered_map<const kivObject*, Key> keys;
     for (const auto& o : d->kivObjects()) {
-        const Key key = objectKey(o);
+        const Key key = recordKey(o, identified);
         keys.emplace(o.get(), key);
         lines.push_back(lineKey('O', at, key));
-        if (o->kivType() != ObjectTypeFolder && o->haveDrillDown()) addContent(o->drillDown(), key, lines, seen);
+        if (o->kivType() != ObjectTypeFolder && o->haveDrillDown()) addContent(o->drillDown(), key, identified, lines, seen);
     }
     for (const auto& l : d->kivLinks()) {
         if (!l->from() || !l->to()) continue;
         auto end = [&](const std::shared_ptr<kivObject>& o) {
             auto known = keys.find(o.get());
-            return known != keys.end() ? known->second : objectKey(o);
+            return known != keys.end() ? known->second : recordKey(o, identified);
         };
         const Key from = end(l->from()), to = end(l->to());
         std::string line = rowText(kivLink::rowTable(), *l, kLinkIdentity);
@@ -187,17 +200,30 @@ void addContent(const std::shared_ptr<kivDiagramm>& d, const Key& at, std::vecto
     }
 }
 
-}  // namespace
-
-std::string contentOf(const std::shared_ptr<kivDiagramm>& d) {
+// The fingerprint of a tree's lines.
+std::string treeContent(const std::shared_ptr<kivDiagramm>& d, bool identified) {
     std::vector<Key> lines;
     std::unordered_set<const kivDiagramm*> seen;
-    addContent(d, Key{}, lines, seen);
+    addContent(d, Key{}, identified, lines, seen);
     // Order-free: a diagram read back from the store may list its members in another order.
     std::sort(lines.begin(), lines.end());
     std::vector<uint8_t> bytes(lines.size() * sizeof(Key));
     if (!lines.empty()) std::memcpy(bytes.data(), lines.data(), bytes.size());
     return clouddocuments::fingerprint(bytes);
 }
+
+}  // namespace
+
+std::string objectContentOf(const std::shared_ptr<kivObject>& o) {
+    const Key key = objectKey(o);
+    char text[40];
+    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(key.a),
+                  static_cast<unsigned long long>(key.b));
+    return text;
+}
+
+std::string contentOf(const std::shared_ptr<kivDiagramm>& d) { return treeContent(d, false); }
+
+std::string signatureOf(const std::shared_ptr<kivDiagramm>& d) { return kSignatureForm + treeContent(d, true); }
 
 }  // namespace cloudstates

@@ -355,6 +355,18 @@ std::string takeNewName(const std::string* base) {
     return made;
 }
 
+// The signature of the earlier form: the names, places and change dates of the tree's records.
+std::string earlierSignatureOf(const std::shared_ptr<kivDiagramm>& d) {
+    std::vector<std::string> lines;
+    std::unordered_set<const kivDiagramm*> seen;
+    addLines(d, lines, seen);
+    // Order-free: a diagram read back from the store may list its members in another order.
+    std::sort(lines.begin(), lines.end());
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return clouddocuments::fingerprint(std::vector<uint8_t>(all.begin(), all.end()));
+}
+
 }  // namespace
 
 std::string text(const Counts& counts) {
@@ -612,15 +624,9 @@ std::vector<std::string> changedDocuments() {
     return out;
 }
 
-std::string signatureOf(const std::shared_ptr<kivDiagramm>& d) {
-    std::vector<std::string> lines;
-    std::unordered_set<const kivDiagramm*> seen;
-    addLines(d, lines, seen);
-    // Order-free: a diagram read back from the store may list its members in another order.
-    std::sort(lines.begin(), lines.end());
-    std::string all;
-    for (const auto& l : lines) all += l + "\n";
-    return clouddocuments::fingerprint(std::vector<uint8_t>(all.begin(), all.end()));
+void followSignature(Record& r, const std::shared_ptr<kivDiagramm>& d) {
+    if (!d || r.signature.empty() || r.signature.rfind(kSignatureForm, 0) == 0) return;
+    if (r.signature == earlierSignatureOf(d)) r.signature = signatureOf(d);
 }
 
 Counts folded(const Counts& counts, const std::string& keep) {

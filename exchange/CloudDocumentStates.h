@@ -113,6 +113,7 @@
 #include <vector>
 
 class kivDiagramm;
+class kivObject;
 
 namespace cloudstates {
 
@@ -231,13 +232,23 @@ void mark(Mark list, const std::string& guid);
 bool isMarked(Mark list, const std::string& guid);
 void unmark(Mark list, const std::string& guid);
 
-// The content of a document's tree (the diagram and the drill-downs travelling with it): equal
-// for the same state, different once the user changed it.
+// The content of a document's tree (the diagram and the drill-downs travelling with it) with
+// the GUIDs of its records (CloudDocumentContent.cpp): equal for the same state, different once
+// the user changed anything it stores. Change dates are left out: a merge that files a version
+// of a folder inside the diagram, or places its content, stamps that folder and with it the
+// diagram, and that is no change of this state. Begins with kSignatureForm.
 std::string signatureOf(const std::shared_ptr<kivDiagramm>& d);
+inline constexpr const char* kSignatureForm = "s2:";
+// A record kept with a signature of the earlier form (names, places and change dates) takes
+// the present form of `d`'s when `d` still has the one kept: the state was not changed by
+// the form's change.
+void followSignature(Record& r, const std::shared_ptr<kivDiagramm>& d);
 // What a tree stores, without identifiers, GUIDs and change dates (CloudDocumentContent.cpp):
 // equal only for two states equal in everything stored, so a state that is kept once beside an
 // equal one loses nothing.
 std::string contentOf(const std::shared_ptr<kivDiagramm>& d);
+// What one object's row stores with what hangs on it, in the same terms (no drill-down).
+std::string objectContentOf(const std::shared_ptr<kivObject>& o);
 
 // The local state as it takes part in a decision or a write: the record's counts, one more of
 // this side's own (after the highest it used or the seen counts hold) when the content changed

@@ -107,6 +107,19 @@ bool CloudMerge::isFolderFromSharedFolders(const std::shared_ptr<kivObject>& fol
     return p && p->kivGUID() == SystemGUIDSharedFolders;
 }
 
+bool CloudMerge::sameCatalogAttributes(const std::shared_ptr<kivObject>& a, const std::shared_ptr<kivObject>& b) {
+    if (!a || !b) return false;
+    // Each copied onto a new folder, so that only what the catalog merge copies can differ.
+    auto carried = [](const std::shared_ptr<kivObject>& from) {
+        auto probe = kivObject::kivObjectByType(ObjectTypeFolder);
+        if (!probe) return std::string();
+        cloudmerge::copyFolderAttributes(from, probe);
+        return cloudstates::objectContentOf(probe);
+    };
+    const std::string held = carried(a);
+    return !held.empty() && held == carried(b);
+}
+
 void CloudMerge::syncAsCatalogWith(kivDiagramm& diagramm, const std::shared_ptr<kivDiagramm>& incoming) {
     if (!incoming) return;
     // The receiver's objects by GUID, kept here as folders are added: asking the diagram

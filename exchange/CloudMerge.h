@@ -30,6 +30,9 @@ public:
     // down, to the diagram cache (YES) or takes them out (NO).
     static void inCache(kivDiagramm& diagramm, bool add);
     static bool isFolderFromSharedFolders(const std::shared_ptr<kivObject>& folder);
+    // Whether two folders agree in every attribute a catalog document carries of a folder (those
+    // the catalog merge copies); where they stand, how they show and when they changed aside.
+    static bool sameCatalogAttributes(const std::shared_ptr<kivObject>& a, const std::shared_ptr<kivObject>& b);
     // Hands a shared-folders placeholder's diagram with that GUID to the real folder.
     static void checkSharedFoldersForDiagram(const OptString& guid);
 };

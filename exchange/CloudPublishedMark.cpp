@@ -19,6 +19,11 @@ namespace fs = std::filesystem;
 // A mark file holds a number and a line end.
 constexpr uint64_t kFileBytes = 32;
 constexpr size_t kLongestBase = 64;
+// The most identifiers a store gives: one a row it inserts, and SQLite inserts well under a
+// million rows a second, so a store that did nothing else for 285 years would reach 2^53. Far
+// below the end of the identifiers SQLite has (2^63 - 1): a store raised to a note it believes
+// still gives identifiers for as long again, a thousand times over.
+constexpr int64_t kMostIdentities = int64_t{1} << 53;
 
 // A base GUID names a file only when it is a plain word (a store made it from a UUID).
 bool isFileName(const std::string& base) {
@@ -27,11 +32,18 @@ bool isFileName(const std::string& base) {
     });
 }
 
-std::optional<int64_t> number(std::string_view s) {
+// A number of identifiers; nothing for other text. `beyond`, when given, is set for a number
+// past what a store gives (read as nothing too).
+std::optional<int64_t> number(std::string_view s, bool* beyond = nullptr) {
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.remove_suffix(1);
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
     int64_t n = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || n < 0) return std::nullopt;
+    if (ec == std::errc::result_out_of_range || (ec == std::errc() && n > kMostIdentities)) {
+        if (beyond) *beyond = true;
+        return std::nullopt;
+    }
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return n;
 }
 
@@ -39,10 +51,18 @@ std::string filePath(const std::string& root, const std::string& base) {
     return (fs::path(root) / kMarksFolder / base).string();
 }
 
-std::optional<int64_t> readFile(const std::string& path) {
+// The note's number; nothing for a file that is not there or holds no such number, which is
+// passed over (the next write puts the store's own number there). With `tell`, a number past
+// what a store gives is logged.
+std::optional<int64_t> readFile(const std::string& path, bool tell = false) {
     auto bytes = platform::FileManager::contents(path, kFileBytes);
     if (!bytes) return std::nullopt;
-    return number(std::string_view(reinterpret_cast<const char*>(bytes.value->data()), bytes.value->size()));
+    bool beyond = false;
+    auto n = number(std::string_view(reinterpret_cast<const char*>(bytes.value->data()), bytes.value->size()), &beyond);
+    if (beyond && tell)
+        platform::log::warning("The note of the identities published in " + platform::log::quoted(path) +
+                               " names more than a store gives: it is passed over");
+    return n;
 }
 
 // The mark the user defaults remember.
@@ -63,7 +83,8 @@ std::optional<Mark> toPublish(const std::string& root) {
     auto app = AppDelegate_Base::sharedDelegate();
     if (!app || !app->baseGUID() || !isFileName(*app->baseGUID()) || root.empty()) return std::nullopt;
     const auto highest = app->highestIdentity();
-    if (!highest || *highest <= 0) return std::nullopt;
+    // Never a number the reader passes over.
+    if (!highest || *highest <= 0 || *highest > kMostIdentities) return std::nullopt;
     const Mark mark{root, *app->baseGUID(), *highest};
     if (auto known = kept(); known && known->root == root && known->base == mark.base && known->highest >= *highest)
         return std::nullopt;
@@ -94,7 +115,7 @@ Found follow() {
     if (root.empty())
         root = platform::UserDefaults::standard().stringForKey(platform::services::kCloudFolderKey).value_or("");
     if (root.empty()) return Found::Nothing;
-    const auto published = readFile(filePath(root, base));
+    const auto published = readFile(filePath(root, base), true);
     const auto highest = app->highestIdentity();
     if (!published || !highest || *published <= *highest) return Found::Nothing;
     platform::log::info("This store published identities it no longer holds (" + std::to_string(*published) +

@@ -25,7 +25,10 @@
 // and goes back with it, the file too: there the restore is found by the documents, at the
 // first merge that meets this side's name or base in a document it never exchanged
 // (kivCloudCoordinator_states.cpp). A file that cannot be written or read changes nothing
-// else: the document still goes up, and the store keeps its base.
+// else: the document still goes up, and the store keeps its base. Any program that writes the
+// cloud folder can write the file, so a number in it is believed only up to what a store can
+// give (2^53, far below the end of SQLite's identifiers): a number past that is passed over with
+// a line in the log, as a file of other text is, and the next note written replaces it.
 //
 // The start reads the file on the main loop (a few bytes, from a local folder, before anything
 // could make a record); it is written on the coordinator's worker thread, before the document.

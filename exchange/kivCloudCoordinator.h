@@ -292,8 +292,9 @@ private:
     // still the catalog this side wrote last holds nothing of another side's: `d` is written,
     // so that of the sides holding such a diagram one, the catalog's writer, goes first.
     bool takesDocumentFirst(const std::shared_ptr<kivDiagramm>& d);
-    // The document `name` holds a body seen before that is not this side's current state:
-    // that state goes up again.
+    // The document `name` holds a body seen before that is not this side's current state (an
+    // older one, or the one the record names while the store holds a later edit): that state
+    // goes up again.
     void sendIfBehind(const std::string& name, const std::string& body);
     // Queues the documents a save changed since their last write.
     void queueChangedDocuments();

@@ -1,9 +1,10 @@
 // The merge of one cloud document into the local model, under the coordinator lock on the main
 // loop. Catalog mode reconciles a diagram's folders; version mode replaces an older local copy,
 // or adds the incoming diagram as a dated cloud version beside a newer one (which is then
-// written back). Older and newer follow the change counts where both sides have them
-// (CloudDocumentStates.h), else the change dates. A document no local folder refers to gets a
-// placeholder folder in the shared-folders folder.
+// written back). Older and newer follow the change counts where the document carries them (a
+// local state never counted takes part as what it goes up with: CloudDocumentStates.h), else the
+// change dates. A document no local folder refers to gets a placeholder folder in the
+// shared-folders folder.
 //
 // Every diagram the merge changes sits in the skip list from before its first change until
 // after its last save, so the merge never queues what it wrote for upload; the incoming

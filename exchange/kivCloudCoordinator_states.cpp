@@ -15,6 +15,7 @@
 #include "exchange/CloudDocumentLedger.h"
 #include "exchange/CloudDocumentStates.h"
 #include "exchange/CloudLocalCopy.h"
+#include "exchange/CloudMerge.h"
 #include "exchange/DiagramFile.h"
 #include "exchange/kivCloudCoordinator.h"
 #include "objects/kivFolder.h"
@@ -37,7 +38,8 @@ std::optional<std::string> documentGUIDOf(const std::string& name) {
 
 // Whether `d` holds nothing but folders and no link: what catalog merges make of another side's
 // diagram (they bring its folders alone). With `other`, each of them is one `other` holds too,
-// changed no later there.
+// with what a catalog carries of it, or changed no later there. The merges that place a folder
+// or file its versions stamp it with this side's clock, so its date alone tells no edit.
 bool holdsOnlyFolders(const std::shared_ptr<kivDiagramm>& d, const std::shared_ptr<kivDiagramm>& other = nullptr) {
     if (!d->kivLinks().empty()) return false;
     for (const auto& o : d->kivObjects()) {
@@ -45,6 +47,7 @@ bool holdsOnlyFolders(const std::shared_ptr<kivDiagramm>& d, const std::shared_p
         if (!other) continue;
         auto there = o->kivGUID() ? other->objectByGUID(*o->kivGUID()) : nullptr;
         if (!there || there->kivType() != ObjectTypeFolder) return false;
+        if (CloudMerge::sameCatalogAttributes(o, there)) continue;
         if (o->objectTimestamp() && (!there->objectTimestamp() || *o->objectTimestamp() > *there->objectTimestamp()))
             return false;
     }
@@ -61,35 +64,42 @@ kivCloudCoordinator::Verdict kivCloudCoordinator::judgeIncoming(const std::share
     const auto guid = local->kivGUID();
     const auto theirs = counts ? cs::parse(*counts) : std::nullopt;
     auto held = guid ? cs::record(*guid) : std::nullopt;
+    if (held) cs::followSignature(*held, local);
     const std::string signature = cs::signatureOf(local);
     std::string me = cs::side();
     const bool counted = theirs && !theirs->empty();
-    // What the incoming state has seen, a fold's sides each at its count where the document says.
-    const cs::Counts theirSeen = counted ? cs::seenCounts(*theirs, seen) : cs::Counts{};
-    if (counted && (!held || held->counts.empty()) && isOwnUnknown(guid.value_or(""), theirSeen, held)) {
-        // Another installation published this side's identity: this one's data was put back (or
-        // copied) where nothing told at its start, and its store gave the GUID again. Both
-        // states count as made without seeing each other, this side's under a new name (and the
-        // store under a new base), so that the one the counts pick is current on every side and
-        // the other is kept as a version.
-        platform::log::info("A cloud document this side never exchanged carries its name or GUID: a new name is taken");
-        me = cs::renewSide();
-        if (!held) held.emplace();
-        held->ownMax = 0;
-    } else if (counted && (!held || held->counts.empty()) && cloudcoordinatorstates::holdsOnlyFolders(local)) {
-        // A diagram this side never wrote or took with counts that holds only folders: a folder
-        // shared as a catalog here, switched to versions. With only the incoming diagram's
-        // folders in it, nothing in it is this side's own, and the incoming state is taken
-        // whatever the dates say; with folders of its own, it is a state of this side's made
-        // without seeing the incoming one, decided by the counts like any other.
-        if (cloudcoordinatorstates::holdsOnlyFolders(local, incoming)) return Verdict::Take;
-        if (!held) held.emplace();
-    } else if (!counted || !held || held->counts.empty()) {
-        // A state of an older installation, or a local one from before counts were kept. What
-        // the record tells still counts: an edit made here since the last write or merge is
-        // this side's own work, whatever the other side's tree holds.
+    if (!counted) {
+        // A state of an older installation: the dates decide, as they decide there. What the
+        // record tells still counts: an edit made here since the last write or merge is this
+        // side's own work, whatever the other side's tree holds.
         const bool changedHere = held && !held->signature.empty() && held->signature != signature;
         return changedHere ? Verdict::ByDatesChangedHere : Verdict::ByDates;
+    }
+    // What the incoming state has seen, a fold's sides each at its count where the document says.
+    const cs::Counts theirSeen = cs::seenCounts(*theirs, seen);
+    if (!held || held->counts.empty()) {
+        // A diagram this side never wrote or took with counts: a folder shared as a catalog here
+        // and switched to versions (also with the cloud off), or a state from before counts were
+        // kept. Every other side judges it by the counts it goes up with, so it is judged by
+        // them here too, as a state of this side's made without seeing the incoming one: judged
+        // by the dates here, it could stay current on this side while every other side takes
+        // the incoming one.
+        if (isOwnUnknown(guid.value_or(""), theirSeen, held)) {
+            // Another installation published this side's identity: this one's data was put back
+            // (or copied) where nothing told at its start, and its store gave the GUID again.
+            // Both states count as made without seeing each other, this side's under a new name
+            // (and the store under a new base), so that the one the counts pick is current on
+            // every side and the other is kept as a version.
+            platform::log::info("A cloud document this side never exchanged carries its name or GUID: a new name is taken");
+            me = cs::renewSide();
+            if (!held) held.emplace();
+            held->ownMax = 0;
+        } else if (cloudcoordinatorstates::holdsOnlyFolders(local, incoming)) {
+            // Only the incoming diagram's folders, as the catalog merges brought them: nothing in
+            // it is this side's own, and the incoming state is taken.
+            return Verdict::Take;
+        }
+        if (!held) held.emplace();
     }
     // A count of this side's name it never used for the diagram: another installation counts
     // under the name (a copy of this one, or this one before its data was put back). Counted on
@@ -210,6 +220,7 @@ std::vector<uint8_t> kivCloudCoordinator::makeDocument(const std::shared_ptr<kiv
     // A version kept on this side goes up as it is: another side files it beside its state.
     if (mode != SyncModeVersion || !guid || isKeptOnThisSide(d)) return DiagramFile::makeData(*d, mode);
     cs::Record r = cs::record(*guid).value_or(cs::Record{});
+    cs::followSignature(r, d);
     const cs::Counts before = r.counts;
     auto bytes = DiagramFile::makeData(*d, mode, [&](kivDiagrammStore& store) {
         store.setChangeCounts(cs::text(cs::currentCounts(r, cs::signatureOf(d))));
@@ -224,14 +235,25 @@ std::vector<uint8_t> kivCloudCoordinator::makeDocument(const std::shared_ptr<kiv
 }
 
 void kivCloudCoordinator::sendIfBehind(const std::string& name, const std::string& body) {
+    namespace cs = cloudstates;
     const auto guid = cloudcoordinatorstates::documentGUIDOf(name);
     if (!guid) return;
-    const auto held = cloudstates::record(*guid);
-    // Every body seen before is no newer than the current state, which followed the newest.
-    if (!held || held->counts.empty() || cloudstates::holdsBody(*held, body)) return;
+    auto held = cs::record(*guid);
+    if (!held || held->counts.empty()) return;
     auto local = cloudlocalcopy::localCopyOf(*guid);
     if (!local || local->syncMode() != SyncModeVersion || isKeptOnThisSide(local)) return;
-    platform::log::debug("The cloud document " + platform::log::quoted(name) + " holds an older state: writing this side's");
+    if (cs::holdsBody(*held, body)) {
+        // The document holds the state the record names. The store may hold a later one all the
+        // same: an edit saved here whose write a kill cut short, before the record of the write
+        // (or the note that the diagram changed) reached the disk.
+        cs::followSignature(*held, local);
+        if (held->signature.empty() || held->signature == cs::signatureOf(local)) return;
+        platform::log::info("The cloud document " + platform::log::quoted(name) +
+                            " holds this side's state before its last edit: writing that");
+    } else {
+        // Every body seen before is no newer than the current state, which followed the newest.
+        platform::log::debug("The cloud document " + platform::log::quoted(name) + " holds an older state: writing this side's");
+    }
     saveDiagrammToCloud(local);
 }
 
@@ -241,6 +263,7 @@ bool kivCloudCoordinator::isWrittenAlready(const std::shared_ptr<kivDiagramm>& d
     if (!guid || d->syncMode() != SyncModeVersion || isKeptOnThisSide(d)) return false;
     std::lock_guard<std::recursive_mutex> guard(lock_);
     auto held = cs::record(*guid);
+    if (held) cs::followSignature(*held, d);
     if (!held || held->counts.empty() || held->bodies.empty() || held->signature != cs::signatureOf(d)) return false;
     if (held->changed) {
         held->changed = false;

@@ -143,6 +143,23 @@ TEST_F(UnsavedWork, AFailedAutosaveIsToldOnceWithTheReason) {
     EXPECT_EQ(inFile(kRenamed), 1);
 }
 
+// Another program set the object table's sequence to the last identifier there is: every
+// insert is refused (SQLite says SQLITE_FULL), and the user is told why, not that the disk is
+// full (the quit's list of what is not saved names the last save's reason).
+TEST_F(UnsavedWork, AnInsertWithNoIdentifierLeftIsNotCalledAFullDisk) {
+    ASSERT_TRUE(d->database().exec("UPDATE sqlite_sequence SET seq=9223372036854775807 WHERE name='kiv_object'"));
+    edit();
+    EXPECT_FALSE(d->save());
+    ASSERT_FALSE(d->reportedErrors().empty());
+    EXPECT_TRUE(anyReportSays("Failed to insert into the database with message 'the table kiv_object has given the "
+                              "largest row identifier there is'"));
+    EXPECT_NE(d->lastSaveFailure().find("the database file has given every record number it can"), std::string::npos)
+        << d->lastSaveFailure();
+    EXPECT_FALSE(anyReportSays("disk is full"));
+    EXPECT_EQ(d->lastSaveFailure().find("disk is full"), std::string::npos) << d->lastSaveFailure();
+    EXPECT_EQ(inFile(kNewObjects), 0);
+}
+
 TEST_F(UnsavedWork, ADeleteTheDiskRefusesIsToldOnceAndWrittenLater) {
     auto plan = kivDiagramm::loadByID(6);
     ASSERT_TRUE(plan);

@@ -148,3 +148,113 @@ TEST_F(CloudTwoSidesTest, ACatalogSwitchedToVersionsOnBothSidesBringsTheObjectsA
 }
 
 }  // namespace cloudtwosidestest
+
+namespace cloudtwosidestest {
+
+// Three sides hold Team as a catalog, each with an object of its own there. B switches it to
+// versions and adds B2; A, once B's document reached it (a catalog still, A took only its
+// folders), does the same; C does the same with its cloud off, later by its clock. The three
+// states were made without seeing each other: the counts pick B's (two writes, as A's, and the
+// later name), whatever the clocks, current on every side after a round of starts, and each of
+// the others is kept as a version on every side. No side writes its state again at each start.
+TEST_F(CloudTwoSidesTest, ASideSwitchedFromCatalogToVersionsOfflineComesBack) {
+    sides_ = 3;
+    start(SyncModeCatalog);
+    if (HasFatalFailure()) return;
+    const std::vector<std::string> made[] = {{"A1", "A2"}, {"B1", "B2"}, {"C1", "C2"}};
+    for (int side : {A, B, C}) {
+        become(side);
+        edit(made[side][0], 10 + side);
+        save();
+    }
+    syncSettles();
+    auto switchToVersions = [&](int side, bool online, double at) {
+        become(side, online);
+        folder()->setSyncMode(SyncModeVersion);
+        save();
+        edit(made[side][1], at);
+        save();
+        quit();
+        for (int other : {A, B, C})
+            if (online && other != side) copier_->copyAll(side, other);
+    };
+    switchToVersions(B, true, 20);
+    switchToVersions(A, true, 21);
+    switchToVersions(C, false, 25);
+    for (int round = 0; round < 2; ++round)
+        for (int side : {A, B, C}) {
+            deliver();
+            become(side);
+        }
+    quit();
+    deliver();
+    const std::vector<std::string> state[] = {{"A1", "A2", "Task 1"}, {"B1", "B2"}, {"C1", "C2"}};
+    for (int side : {A, B, C}) {
+        SCOPED_TRACE(kSideName[side]);
+        become(side);
+        EXPECT_FALSE(logged("holds an older state")) << "the side writes its state again";
+        const auto entries = shown();
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries.front().objects, state[B]) << "the state the counts pick is current";
+        for (int other : {A, C})
+            EXPECT_EQ(std::count_if(entries.begin() + 1, entries.end(),
+                                    [&](const Entry& e) { return e.objects == state[other]; }),
+                      1)
+                << kSideName[other] << "'s state is kept as one version";
+        EXPECT_EQ(entries.size(), 3u);
+    }
+    quit();
+    EXPECT_EQ(deliver(), std::set<int>{}) << "a start writes nothing once the sides agree";
+}
+
+// Team, a catalog, holds only the shared folder Sub, which the other side got. Both switch it to
+// versions, in either order: the side holding nothing of its own takes the other side's state and
+// keeps no version of its own, so the other side files none either; its next edit is current on
+// both sides. Its clock runs later than the first side's, as it does once time passes.
+TEST_F(CloudTwoSidesTest, ASideHoldingNothingOfItsOwnKeepsNoVersion) {
+    for (bool nothingFirst : {false, true}) {
+        SCOPED_TRACE(nothingFirst ? "the side holding nothing switches first" : "it switches second");
+        start(SyncModeCatalog);
+        if (HasFatalFailure()) return;
+        become(A);
+        auto d = folder()->drillDown();
+        const auto task = d->kivObjects().front();
+        d->deleteObject(task);
+        auto sub = std::static_pointer_cast<kivFolder>(addObject(d, ObjectTypeFolder, "Sub", {100, 100, 150, 120}));
+        d->save();
+        exchangetest::nest(sub)->setName("Sub");
+        sub->setSyncMode(SyncModeVersion);
+        d->objectChanged();
+        save();
+        copier_->copyAll(A, B);
+        now_ += 5;
+        become(B);
+        ASSERT_EQ(sortedNames(folder()->drillDown()), std::vector<std::string>{"Sub"});
+        for (int side : nothingFirst ? std::vector<int>{B, A} : std::vector<int>{A, B}) {
+            now_ += 5;
+            become(side);
+            folder()->setSyncMode(SyncModeVersion);
+            save();
+            EXPECT_FALSE(logged("Kept this side's state")) << kSideName[side];
+            copier_->copyAll(side, 1 - side);
+        }
+        become(B);
+        EXPECT_FALSE(logged("Kept this side's state"));
+        edit("Next", 40);
+        save();
+        syncSettles();
+        for (int side : {A, B}) {
+            SCOPED_TRACE(kSideName[side]);
+            become(side);
+            const auto entries = shown();
+            ASSERT_FALSE(entries.empty());
+            EXPECT_EQ(entries.front().objects, (std::vector<std::string>{"Next", "Sub"}));
+            EXPECT_EQ(entries.size(), 1u) << "no version is kept";
+        }
+        quit();
+        fs::remove_all(top_);
+        fs::create_directories(top_);
+    }
+}
+
+}  // namespace cloudtwosidestest

@@ -506,33 +506,41 @@ protected:
                 continue;
             }
             quit();
-            std::set<int> behind;
-            const auto names = documentNames();
-            // Gone from every folder: written anew, it is a new document.
-            std::erase_if(allHeld_, [&](const std::string& n) { return !names.count(n); });
-            for (const auto& name : names) {
-                std::vector<int> holders;
-                for (int side = 0; side < sides_; ++side)
-                    if (fs::exists(copier_->document(side, name))) holders.push_back(side);
-                if (static_cast<int>(holders.size()) == sides_) allHeld_.insert(name);
-                if (static_cast<int>(holders.size()) < sides_ && allHeld_.count(name)) {
-                    for (int holder : holders) {
-                        copier_->remove(holder, name);
-                        behind.insert(holder);
-                    }
-                    continue;
-                }
-                const int from = *writtenLast(name);
-                for (int side = 0; side < sides_; ++side) {
-                    if (side == from || copier_->bytes(side, name) == copier_->bytes(from, name)) continue;
-                    copier_->copy(from, side, name);
-                    behind.insert(side);
-                }
-            }
+            const std::set<int> behind = deliver();
             if (behind.empty()) return;
             for (int side : behind) become(side);
         }
         ADD_FAILURE() << "the cloud folders never agree";
+    }
+
+    // The sync tool delivers what differs: each document from the folder written last to the
+    // others (one every folder held, gone from one, goes from the others too). Answers the
+    // sides whose folders changed.
+    std::set<int> deliver() {
+        std::set<int> behind;
+        const auto names = documentNames();
+        // Gone from every folder: written anew, it is a new document.
+        std::erase_if(allHeld_, [&](const std::string& n) { return !names.count(n); });
+        for (const auto& name : names) {
+            std::vector<int> holders;
+            for (int side = 0; side < sides_; ++side)
+                if (fs::exists(copier_->document(side, name))) holders.push_back(side);
+            if (static_cast<int>(holders.size()) == sides_) allHeld_.insert(name);
+            if (static_cast<int>(holders.size()) < sides_ && allHeld_.count(name)) {
+                for (int holder : holders) {
+                    copier_->remove(holder, name);
+                    behind.insert(holder);
+                }
+                continue;
+            }
+            const int from = *writtenLast(name);
+            for (int side = 0; side < sides_; ++side) {
+                if (side == from || copier_->bytes(side, name) == copier_->bytes(from, name)) continue;
+                copier_->copy(from, side, name);
+                behind.insert(side);
+            }
+        }
+        return behind;
     }
 
     void checkBoth(const Case& c) {

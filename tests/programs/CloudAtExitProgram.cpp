@@ -11,17 +11,9 @@
 #include "objects/kivFolder.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/time/Clock.h"
+#include "tests/programs/CloudSettle.h"
 
-namespace {
-
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        kivCloudCoordinator::coordinator().waitForCloudQueue();
-        platform::RunLoop::main().runUntilIdle();
-    }
-}
-
-}  // namespace
+using cloudprogram::settle;
 
 int main() {
     registerModelServices();

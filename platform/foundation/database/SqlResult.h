@@ -20,6 +20,13 @@ public:
     static SqlResult failure(int code, int extendedCode, std::string message) {
         return SqlResult(false, code, extendedCode, std::move(message));
     }
+    // An insert refused because its table has given the largest row identifier there is (its
+    // AUTOINCREMENT sequence at the end): SQLite says SQLITE_FULL, as for a full disk.
+    static SqlResult noRowIdLeft(std::string message) {
+        SqlResult r(false, SQLITE_FULL, SQLITE_FULL, std::move(message));
+        r.noRowIdLeft_ = true;
+        return r;
+    }
 
     bool ok() const { return ok_; }
     explicit operator bool() const { return ok_; }
@@ -30,6 +37,8 @@ public:
     int extendedCode() const { return extendedCode_; }
     bool isRow() const { return code_ == SQLITE_ROW; }
     bool isDone() const { return code_ == SQLITE_DONE; }
+    // Whether the failure is an insert with no row identifier left (noRowIdLeft), not a full disk.
+    bool isNoRowIdLeft() const { return noRowIdLeft_; }
     // Whether the failure says the file itself is damaged ("database disk image is malformed",
     // "file is not a database", and their extended forms). Every other failure (interrupted,
     // busy, locked, out of memory, an I/O error) belongs to that one call.
@@ -63,6 +72,7 @@ private:
         : ok_(ok), code_(code), extendedCode_(extendedCode), message_(std::move(message)) {}
 
     bool ok_ = true;
+    bool noRowIdLeft_ = false;
     int code_ = SQLITE_OK;
     int extendedCode_ = SQLITE_OK;
     std::string message_;

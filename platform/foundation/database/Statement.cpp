@@ -208,7 +208,30 @@ InsertResult Statement::insert() {
     if (out.result.isDone() && sqlite3_changes64(connection_->handle) > 0) {
         out.rowId = sqlite3_last_insert_rowid(connection_->handle);
     }
+    if (out.result.code() == SQLITE_FULL) {
+        if (auto table = tableWithoutRowIds()) {
+            out.result = SqlResult::noRowIdLeft("the table " + *table + " has given the largest row identifier there is");
+        }
+    }
     return out;
+}
+
+std::optional<std::string> Statement::tableWithoutRowIds() const {
+    // SQLite answers SQLITE_FULL for an insert into a table whose AUTOINCREMENT sequence is at
+    // the largest identifier; a store without such a table has no sqlite_sequence to ask.
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(connection_->handle, "SELECT name FROM sqlite_sequence WHERE seq>=9223372036854775807 LIMIT 1",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return std::nullopt;
+    }
+    std::optional<std::string> table;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        table = text ? std::string(text) : std::string("?");
+    }
+    sqlite3_finalize(st);
+    return table;
 }
 
 SqlResult Statement::reset() {

@@ -66,7 +66,8 @@ public:
     // One step of a statement that returns no rows: only "done" succeeds; a row is a
     // failure too (SQLITE_ROW with the database's text).
     SqlResult execute();
-    // One step of an INSERT; the new row id only when it gave "done" and wrote a row.
+    // One step of an INSERT; the new row id only when it gave "done" and wrote a row. An insert
+    // refused for want of a row identifier says so (SqlResult::noRowIdLeft).
     InsertResult insert();
 
     SqlResult reset();
@@ -99,6 +100,8 @@ private:
     sqlite3_stmt* live() const;
     SqlResult failure(int code) const;
     SqlResult bindResult(int code) const;
+    // The table that has given its largest row identifier, if one has.
+    std::optional<std::string> tableWithoutRowIds() const;
     // The live handle when the statement sits on a row that has `column`; reading outside
     // that is undefined in SQLite, so it reads as NULL here.
     sqlite3_stmt* onRow(int column) const;
