@@ -220,3 +220,31 @@ TEST(AtomicFileTest, RemoveLeftoversTakesOnlyTemporaryFilesNoWriteHolds) {
     EXPECT_EQ(removedMeanwhile, (std::vector<std::size_t>{0, 0, 0, 0}));
     EXPECT_EQ(plenvio_test::readText(target.string()), "kept");
 }
+
+// A sweep that runs while writes are made: the file of a write just created and not locked yet
+// is not taken from it (the write goes on under another name), so every write ends well and
+// nothing is left.
+TEST(AtomicFileTest, ASweepMeanwhileTakesNoWritesFile) {
+    const fs::path home = plenvio_test::home();
+    constexpr int kThreads = 4;
+    constexpr int kWritesEach = 500;
+    std::atomic<bool> writing{true};
+    std::atomic<int> failed{0};
+    std::thread sweeper([&] {
+        while (writing) AtomicFile::removeLeftovers(home.string());
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kWritesEach; ++i) {
+                const fs::path path = home / ("w" + std::to_string(t));
+                if (auto w = AtomicFile::write(path.string(), std::string_view("x")); !w && failed++ == 0)
+                    ADD_FAILURE() << "the first failure: " << w.error;
+            }
+        });
+    for (auto& t : threads) t.join();
+    writing = false;
+    sweeper.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(namesIn(home).size(), static_cast<std::size_t>(kThreads));
+}

@@ -102,10 +102,18 @@ struct TempFile {
     }
 };
 
+// Whether `path` still names the file open at `fd`.
+bool stillNamed(int fd, const std::string& path) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 // Creates the temporary file of `name` in `folder` with `mode`, which the kernel reduces by the
 // umask (and a default ACL of the folder) as for any new file: no call reads or changes the
-// process's umask. Another process's sweep may take a name between its creation and the lock:
-// that name is left to it and another one taken.
+// process's umask. A sweep (of this process or another) may take the file between its creation
+// and the lock: it holds the lock then, or has removed the file by the time the lock is taken;
+// either way that name is left and another one taken.
 bool createTemporary(TempFile& tmp, const std::filesystem::path& folder, const std::string& name, mode_t mode) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string path = (folder / ("." + name + "." + randomLetters())).string();
@@ -115,7 +123,7 @@ bool createTemporary(TempFile& tmp, const std::filesystem::path& folder, const s
             return false;
         }
         // A file system without locks (some network or user-space ones) still takes the write.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        if ((::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) || !stillNamed(fd, path)) {
             ::close(fd);
             continue;
         }
