@@ -181,8 +181,9 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
+// `modeOf`: the path whose regular file gives the new file its mode (by default the target).
 FileStatus writeBytes(const std::string& target, const std::uint8_t* data, std::size_t size,
-                      AtomicFile::Guard* guard = nullptr) {
+                      AtomicFile::Guard* guard = nullptr, const std::string* modeOf = nullptr) {
     std::filesystem::path p(target);
     if (p.filename().empty()) return FileStatus::failure("Cannot write " + target + ": not a file name");
     std::filesystem::path folder = p.parent_path();
@@ -193,7 +194,7 @@ FileStatus writeBytes(const std::string& target, const std::uint8_t* data, std::
     // the file takes the link's place, and what the link named (a device open to everyone) has
     // no say in who may write it.
     struct stat old {};
-    const bool replacesFile = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool replacesFile = ::lstat((modeOf ? *modeOf : target).c_str(), &old) == 0 && S_ISREG(old.st_mode);
     TempFile tmp;
     if (!createTemporary(tmp, folder, p.filename().string(), replacesFile ? 0600 : 0666))
         return systemFailure("Cannot create a temporary file for", target, errno);
@@ -288,6 +289,11 @@ FileStatus AtomicFile::write(const std::string& path, const std::vector<std::uin
 
 FileStatus AtomicFile::write(const std::string& path, std::string_view text) {
     return writeBytes(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+FileStatus AtomicFile::writeToPutInPlace(const std::string& path, const std::string& target,
+                                         const std::vector<std::uint8_t>& bytes) {
+    return writeBytes(path, bytes.data(), bytes.size(), nullptr, &target);
 }
 
 FileStatus AtomicFile::write(const std::string& path, std::string_view text, Guard& guard) {
