@@ -127,7 +127,9 @@ void placeSideFile(const std::string& name) {
     defaults.setObject(name, kSideKey);
     const std::string text = name + "\n";
     const std::string staged = stagedSideFilePath();
-    auto written = platform::AtomicFile::write(staged, std::vector<uint8_t>(text.begin(), text.end()));
+    // With the mode of the name file it replaces (one the user made private stays so).
+    auto written = platform::AtomicFile::writeToPutInPlace(staged, sideFilePath(),
+                                                           std::vector<uint8_t>(text.begin(), text.end()));
     if (!written) platform::log::warning("Cannot write the cloud side file: " + written.error);
     const auto file = written ? sideFile(staged) : std::nullopt;
     if (file && file->first == name) defaults.setObject(file->second, kSidePlaceKey);

@@ -3,6 +3,7 @@
 // temporary files of the writes cut short are gone after the next start; a data folder that was
 // really put back or copied still forks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -188,6 +189,19 @@ TEST_F(CloudSideFileTest, ANameFileLeftBesideItsPlaceTakesItAtTheNextStart) {
     restart();
     EXPECT_EQ(cloudstates::side(), side) << "and keeps them";
     EXPECT_EQ(delegate->baseGUID(), base);
+}
+
+// A fork replaces the name file with one of the same mode: a file the user made private stays so.
+TEST_F(CloudSideFileTest, AForkKeepsTheNameFilesMode) {
+    kivCloudCoordinator::coordinator();
+    platform::RunLoop::main().runUntilIdle();
+    const fs::path name = config() / cloudstates::kSideFileName;
+    ASSERT_EQ(::chmod(name.c_str(), 0600), 0);
+    const std::string side = cloudstates::side();
+    forkedOnce();
+    ASSERT_NE(cloudstates::side(), side);
+    EXPECT_EQ(nameFile(), cloudstates::side() + "\n");
+    EXPECT_EQ(fs::status(name).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // What a kill cannot leave, a folder put back or copied leaves: the side forks (a new name and

@@ -40,6 +40,30 @@ TEST(AtomicFileTest, WritesNewFileAndReplacesOldOneKeepingItsMode) {
     EXPECT_EQ(namesIn(plenvio_test::home()), std::vector<std::string>{"a.txt"});  // no temporary left
 }
 
+// A whole file made beside the file it is to replace has that file's mode before it takes its
+// place, and keeps it there; with no regular file to replace, the usual mode.
+TEST(AtomicFileTest, AFileWrittenToPutInPlaceHasTheModeOfTheFileItReplaces) {
+    const fs::path home = plenvio_test::home();
+    const fs::path target = home / "name", beside = home / "name.next";
+    const mode_t mask = ::umask(022);
+    auto modeOf = [](const fs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 07777;
+    };
+    const std::vector<std::uint8_t> text{'n', '\n'};
+    ASSERT_TRUE(AtomicFile::writeToPutInPlace(beside.string(), target.string(), text));
+    EXPECT_EQ(modeOf(beside), 0644u) << "nothing to replace";
+    ASSERT_TRUE(AtomicFile::putInPlace(beside.string(), target.string()));
+    ::chmod(target.c_str(), 0600);
+    ASSERT_TRUE(AtomicFile::writeToPutInPlace(beside.string(), target.string(), text));
+    EXPECT_EQ(modeOf(beside), 0600u);
+    ASSERT_TRUE(AtomicFile::putInPlace(beside.string(), target.string()));
+    EXPECT_EQ(modeOf(target), 0600u);
+    EXPECT_FALSE(fs::exists(beside));
+    ::umask(mask);
+}
+
 // What stood at the path gives its mode only when it was a regular file: a link (to a device
 // anyone may write, or to another file) is replaced by a file of the usual mode, and what it
 // named stays as it was.
@@ -219,4 +243,32 @@ TEST(AtomicFileTest, RemoveLeftoversTakesOnlyTemporaryFilesNoWriteHolds) {
     AtomicFile::setFaultHook(nullptr);
     EXPECT_EQ(removedMeanwhile, (std::vector<std::size_t>{0, 0, 0, 0}));
     EXPECT_EQ(plenvio_test::readText(target.string()), "kept");
+}
+
+// A sweep that runs while writes are made: the file of a write just created and not locked yet
+// is not taken from it (the write goes on under another name), so every write ends well and
+// nothing is left.
+TEST(AtomicFileTest, ASweepMeanwhileTakesNoWritesFile) {
+    const fs::path home = plenvio_test::home();
+    constexpr int kThreads = 4;
+    constexpr int kWritesEach = 500;
+    std::atomic<bool> writing{true};
+    std::atomic<int> failed{0};
+    std::thread sweeper([&] {
+        while (writing) AtomicFile::removeLeftovers(home.string());
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kWritesEach; ++i) {
+                const fs::path path = home / ("w" + std::to_string(t));
+                if (auto w = AtomicFile::write(path.string(), std::string_view("x")); !w && failed++ == 0)
+                    ADD_FAILURE() << "the first failure: " << w.error;
+            }
+        });
+    for (auto& t : threads) t.join();
+    writing = false;
+    sweeper.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(namesIn(home).size(), static_cast<std::size_t>(kThreads));
 }

@@ -10,6 +10,7 @@
 #include "platform/foundation/database/Database.h"
 #include "platform/foundation/runtime/RunLoop.h"
 #include "platform/foundation/time/Clock.h"
+#include "tests/common/FaultyDisk.h"
 #include "tests/common/TestHome.h"
 #include "tests/foundation/DatabaseFixture.h"
 
@@ -318,6 +319,66 @@ TEST_F(DatabaseConnection, TheLogStaysWithinItsCeilingWhenTheLoopNeverIdles) {
     Statement rows = other.prepare("SELECT count(*) FROM t");
     ASSERT_TRUE(rows.step().isRow());
     EXPECT_EQ(rows.columnInt64(0), kCommits);
+}
+
+// A write that fails for room (a full disk) leaves what it wrote in the log, which then holds
+// the disk's last room: once its transaction has ended the log is copied into the file and cut
+// to nothing, so that every write after it (of this file or any other) finds the room again.
+// While another connection still reads the log, the end of the next own write does it. The file
+// stays this connection's own: its close vouches for it.
+TEST(DatabaseLogRoom, AWriteThatFailsForRoomGivesTheLogsRoomBackOnceItEnds) {
+    enum class Way { Alone, InATransaction, WhileAnotherReads };
+    const std::pair<Way, const char*> cases[] = {{Way::Alone, "a statement alone"},
+                                                 {Way::InATransaction, "in a transaction rolled back"},
+                                                 {Way::WhileAnotherReads, "while another connection reads the log"}};
+    constexpr int64_t kRoom = 512 * 1024;
+    const std::string fill =
+        "INSERT INTO t SELECT zeroblob(4000) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+        "WHERE i < 1000) SELECT i FROM n)";
+    for (const auto& [way, what] : cases) {
+        SCOPED_TRACE(what);
+        const std::string path = (plenvio_test::home() / ("room-" + std::to_string(int(way)) + ".sqlite")).string();
+        plenvio_test::FaultyDisk disk;
+        Database db;
+        ASSERT_TRUE(db.open(path));
+        ASSERT_TRUE(db.exec("CREATE TABLE t (b BLOB); INSERT INTO t VALUES (x'00');"));
+        // A commit waiting in the log, of a page the file holds (the checkpoint finds room for it).
+        ASSERT_TRUE(db.emptyLog());
+        ASSERT_TRUE(db.exec("UPDATE t SET b=x'01'"));
+        Database other;
+        Statement reading;
+        if (way == Way::WhileAnotherReads) {
+            // Its snapshot takes the log's frames: the log cannot start anew under it.
+            ASSERT_TRUE(other.open(path, Database::OpenMode::ReadOnly));
+            reading = other.prepare("SELECT b FROM t");
+            ASSERT_TRUE(reading.step().isRow());
+        }
+        disk.setRoom(kRoom);
+        if (way == Way::InATransaction) {
+            ASSERT_TRUE(db.begin());
+        }
+        const SqlResult failed = db.exec(fill);
+        EXPECT_EQ(failed.code(), SQLITE_FULL) << failed.message();
+        if (db.inTransaction()) {
+            EXPECT_GT(logSize(path), kRoom / 2) << "the transaction still open keeps what it wrote";
+            ASSERT_TRUE(db.rollback());
+        }
+        if (way == Way::WhileAnotherReads) {
+            EXPECT_GT(logSize(path), kRoom / 2) << "the reader keeps the log";
+            ASSERT_TRUE(reading.reset());
+            ASSERT_TRUE(db.exec("INSERT INTO t VALUES (x'01')"));
+        }
+        EXPECT_EQ(logSize(path), 0) << "the room the failed write took is back";
+        ASSERT_TRUE(db.exec("INSERT INTO t VALUES (x'02')"));
+        Statement rows = db.prepare("SELECT count(*) FROM t");
+        ASSERT_TRUE(rows.step().isRow());
+        EXPECT_EQ(rows.columnInt64(0), way == Way::WhileAnotherReads ? 3 : 2);
+        rows = Statement();
+        reading = Statement();
+        ASSERT_TRUE(other.close());
+        ASSERT_TRUE(db.close());
+        EXPECT_TRUE(db.filesAsLastWritten().has_value()) << "no other program's write";
+    }
 }
 
 // One transaction larger than the ceiling grows the log past it; its commit copies the log at

@@ -149,6 +149,17 @@ void detail::Connection::endOwnWrite() {
     logWriteOpen = false;
     logAsWritten = FileState::of(log);
     takeOwnFailure();
+    giveLogRoomBack();
+}
+
+void detail::Connection::giveLogRoomBack() {
+    if (!logRoomOwed || handle == nullptr || logWriteOpen || readUnderWay(handle)) return;
+    const BusyWait waits = busy;
+    busy.limit = 0;
+    busy.coolOff = 0;
+    const int rc = checkpointLog(*this, SQLITE_CHECKPOINT_TRUNCATE);
+    busy = waits;
+    if (rc == SQLITE_OK) logRoomOwed = false;
 }
 
 void detail::Connection::takeOwnFailure() {

@@ -97,8 +97,11 @@ public:
     // log has a ceiling of a few times that size: a commit that leaves it past the ceiling
     // copies it at once, as SQLite's own checkpoint does, and the next writer starts the log
     // anew. A log grown past the ceiling (one large transaction) is cut back to it when it
-    // starts anew (PRAGMA journal_size_limit). Closing the connection copies the whole log, so
-    // the file alone then holds everything.
+    // starts anew (PRAGMA journal_size_limit). A write that fails for room (a full disk) leaves
+    // what it wrote in the log, taking the disk's last room: once its transaction has ended the
+    // log is copied and cut to nothing, so that the room goes back at once (when no other
+    // connection still reads the log; else at the end of a later write). Closing the connection
+    // copies the whole log, so the file alone then holds everything.
 
     // Copies the whole log into the file and cuts it to nothing, giving its room on the disk
     // back (what a transaction that did not commit left in it too). Outside a transaction only;

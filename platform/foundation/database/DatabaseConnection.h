@@ -58,6 +58,9 @@ struct Connection : std::enable_shared_from_this<Connection> {
     // cache as the transaction ends, which moves PRAGMA data_version as another connection's
     // commit would.
     bool ownWriteFailed = false;
+    // An own write failed for room (SQLITE_FULL): the log keeps what it wrote, as much as the
+    // disk took, until a checkpoint that cuts it is done (giveLogRoomBack).
+    bool logRoomOwed = false;
     // Database::refuseWrites was called: nothing is written or committed from then on.
     bool writesRefused = false;
     // Told of every failure that says the file is damaged (Database::setDamageHandler).
@@ -110,6 +113,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
     // log's write lock, and a commit elsewhere before it or since would have changed the log,
     // which was checked.
     void takeOwnFailure();
+    // Once an own write that failed for room has ended and no statement of the connection reads
+    // any more: the log is copied and cut to nothing, so that its room goes back at once, for
+    // every write after it (the settings, other files) and not only at the close. Readers of
+    // other connections are not waited for: while one keeps the log, the end of each own write
+    // after it tries again.
+    void giveLogRoomBack();
 
     // Runs the work set for the next statement, once.
     void runBeforeNextStatement() {
@@ -133,6 +142,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
         lastErrorCode = result.code();
         lastError = result.message();
         if (logWriteOpen && (result.code() == SQLITE_FULL || result.code() == SQLITE_IOERR)) ownWriteFailed = true;
+        if (logWriteOpen && result.code() == SQLITE_FULL) logRoomOwed = true;
         if (result.isDamage() && onDamage && !inDamageHandler) {
             // The handler may run statements of its own; their failures tell it nothing new.
             inDamageHandler = true;

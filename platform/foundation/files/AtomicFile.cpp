@@ -102,10 +102,18 @@ struct TempFile {
     }
 };
 
+// Whether `path` still names the file open at `fd`.
+bool stillNamed(int fd, const std::string& path) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 // Creates the temporary file of `name` in `folder` with `mode`, which the kernel reduces by the
 // umask (and a default ACL of the folder) as for any new file: no call reads or changes the
-// process's umask. Another process's sweep may take a name between its creation and the lock:
-// that name is left to it and another one taken.
+// process's umask. A sweep (of this process or another) may take the file between its creation
+// and the lock: it holds the lock then, or has removed the file by the time the lock is taken;
+// either way that name is left and another one taken.
 bool createTemporary(TempFile& tmp, const std::filesystem::path& folder, const std::string& name, mode_t mode) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string path = (folder / ("." + name + "." + randomLetters())).string();
@@ -115,7 +123,7 @@ bool createTemporary(TempFile& tmp, const std::filesystem::path& folder, const s
             return false;
         }
         // A file system without locks (some network or user-space ones) still takes the write.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        if ((::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) || !stillNamed(fd, path)) {
             ::close(fd);
             continue;
         }
@@ -173,8 +181,9 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
+// `modeOf`: the path whose regular file gives the new file its mode (by default the target).
 FileStatus writeBytes(const std::string& target, const std::uint8_t* data, std::size_t size,
-                      AtomicFile::Guard* guard = nullptr) {
+                      AtomicFile::Guard* guard = nullptr, const std::string* modeOf = nullptr) {
     std::filesystem::path p(target);
     if (p.filename().empty()) return FileStatus::failure("Cannot write " + target + ": not a file name");
     std::filesystem::path folder = p.parent_path();
@@ -185,7 +194,7 @@ FileStatus writeBytes(const std::string& target, const std::uint8_t* data, std::
     // the file takes the link's place, and what the link named (a device open to everyone) has
     // no say in who may write it.
     struct stat old {};
-    const bool replacesFile = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool replacesFile = ::lstat((modeOf ? *modeOf : target).c_str(), &old) == 0 && S_ISREG(old.st_mode);
     TempFile tmp;
     if (!createTemporary(tmp, folder, p.filename().string(), replacesFile ? 0600 : 0666))
         return systemFailure("Cannot create a temporary file for", target, errno);
@@ -280,6 +289,11 @@ FileStatus AtomicFile::write(const std::string& path, const std::vector<std::uin
 
 FileStatus AtomicFile::write(const std::string& path, std::string_view text) {
     return writeBytes(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+FileStatus AtomicFile::writeToPutInPlace(const std::string& path, const std::string& target,
+                                         const std::vector<std::uint8_t>& bytes) {
+    return writeBytes(path, bytes.data(), bytes.size(), nullptr, &target);
 }
 
 FileStatus AtomicFile::write(const std::string& path, std::string_view text, Guard& guard) {

@@ -42,6 +42,10 @@ public:
     };
     static FileStatus write(const std::string& path, std::string_view text, Guard& guard);
 
+    // write() of a whole file that is to take the place of `target` later (putInPlace): it has
+    // the mode of the regular file at `target` (the one it replaces then), else the usual one.
+    static FileStatus writeToPutInPlace(const std::string& path, const std::string& target,
+                                        const std::vector<std::uint8_t>& bytes);
     // Renames the file `written` (a whole file made beside the target) over `target`, durably.
     static FileStatus putInPlace(const std::string& written, const std::string& target);
 
