@@ -4,7 +4,7 @@
 // exchange file (.lnt, JSON in a zip deflated at level 9). "pvd_ms" and "lnt_ms" are one export
 // each; "ratio" is lnt_ms / pvd_ms (target: at most 3). "json_mb" is the exchange document's
 // size and "unpack_ratio" that size against the exchange file's, which the reader's bound on
-// unpacking (256, LntZipReader::unpackBound) must stay far above. Each bench checks that what
+// unpacking (64, LntZipReader::unpackBound) must stay far above. Each bench checks that what
 // it wrote holds the grid: the archive's objects read back, the exchange file read within its
 // bounds, its document's objects and links counted.
 #include <benchmark/benchmark.h>

@@ -55,18 +55,19 @@ public:
     // The largest archive file read: every entry stored uncompressed, with room for headers.
     static constexpr uint64_t kMaxFileBytes = kMaxTotalBytes + (64ull << 20);
 
-    // What entries may unpack to, by the packed bytes they took from the file: 16 MB, and 256
+    // What entries may unpack to, by the packed bytes they took from the file: 16 MB, and 64
     // times the packed bytes past that. Deflate packs a run of one byte about 1,000 to 1; the
     // program's documents pack about 25 to 1 (identifiers and numbers differ from record to
-    // record) and its images hardly at all. The reader keeps the bound as it unpacks, after every
+    // record) and its images hardly at all. 64 leaves them more than twice that room while a
+    // file of 1 MB unpacks to no more than 80 MB. The reader keeps the bound as it unpacks, after every
     // piece, against the packed bytes taken so far (whatever the entry directory claims): for
     // each entry alone (within kMaxEntryBytes), and for the entries read so far together, in
     // their order (within kMaxTotalBytes, the packed bytes counted up to the file's size). So a
-    // file of F bytes unpacks to at most 16 MB + 256 F, and one of runs of a byte is refused after
+    // file of F bytes unpacks to at most 16 MB + 64 F, and one of runs of a byte is refused after
     // about 20 MB, however many entries it holds. The writer keeps both on every prefix (an entry
     // that would pass either is stored as it is), so every file the program writes reads again.
     static constexpr uint64_t kUnpackAllowance = 16ull << 20;
-    static constexpr uint64_t kUnpackRatio = 256;
+    static constexpr uint64_t kUnpackRatio = 64;
     static constexpr uint64_t unpackBound(uint64_t packed) {
         return kUnpackAllowance + kUnpackRatio * std::min(packed, kMaxFileBytes);
     }
