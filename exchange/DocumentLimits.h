@@ -2,6 +2,7 @@
 // How much of a document from outside each reader takes. A file past its bound is refused
 // unread, with a plain message; no reader holds more than this of one file.
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -37,6 +38,11 @@ inline constexpr std::uint64_t kImportedRecords = 1000000;
 // before anything is merged, and what an import holds of one document stays within a few times
 // its text.
 inline constexpr std::uint64_t kImportedValueBytes = std::uint64_t{32} << 20;
+
+// How deep the arrays and objects of an exchange document may nest, counting each container
+// that is open: the program writes fewer than ten levels, and a deeper document is refused where
+// its text passes the bound (the streamed count keeps no frame past it) and before it is parsed.
+inline constexpr std::size_t kImportedNesting = 64;
 
 // The bound of a file to import, by its kind (its extension, in any case); nothing for a kind
 // the importer does not read.

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "exchange/DocumentLimits.h"
+
 namespace lntrecordcount {
 
 // The longest name the rules look for; a key longer than this is none of them.
@@ -42,6 +44,15 @@ void LntRecordCount::valueStarts() {
     if (!stack_.empty() && stack_.back().role == Role::Counted) ++records_;
 }
 
+void LntRecordCount::enter(const Frame& frame) {
+    if (stack_.size() + over_ >= documentlimits::kImportedNesting) {
+        tooDeep_ = true;
+        ++over_;
+        return;
+    }
+    stack_.push_back(frame);
+}
+
 void LntRecordCount::startContainer(bool isObject) {
     Role role = Role::Other;
     if (stack_.empty()) {
@@ -58,11 +69,15 @@ void LntRecordCount::startContainer(bool isObject) {
     f.isObject = isObject;
     f.role = role;
     f.expectsValue = !isObject;
-    stack_.push_back(f);
+    enter(f);
 }
 
 void LntRecordCount::endContainer() {
-    if (!stack_.empty()) stack_.pop_back();
+    if (over_ > 0) {
+        --over_;
+    } else if (!stack_.empty()) {
+        stack_.pop_back();
+    }
 }
 
 void LntRecordCount::key(std::string_view name) {
@@ -85,7 +100,7 @@ void LntRecordCount::keyEnds() { key(keyOutside_ ? std::string_view() : std::str
 
 void LntRecordCount::feed(std::string_view piece) {
     namespace rc = lntrecordcount;
-    if (ended_) return;
+    if (ended_ || tooDeep_) return;
     if (const void* nul = std::memchr(piece.data(), '\0', piece.size())) {
         piece = piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
         ended_ = true;
@@ -164,10 +179,11 @@ void LntRecordCount::feed(std::string_view piece) {
             case '{':
             case '[':
                 if (!isValue) {
-                    stack_.push_back(Frame{c == '{', Role::Other, Name::Other, c == '['});
+                    enter(Frame{c == '{', Role::Other, Name::Other, c == '['});
                 } else {
                     startContainer(c == '{');
                 }
+                if (tooDeep_) return;
                 break;
             case '}':
             case ']':

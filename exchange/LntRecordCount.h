@@ -13,6 +13,9 @@
 //   text (as it ends the parser's: what follows it is none of the document), so for valid JSON
 //   the two counts are equal. Text that is not JSON is counted as far as it goes (the parser
 //   refuses it).
+// Either way the count keeps the nesting an import takes (documentlimits::kImportedNesting): a
+// container that would open past it pushes no frame, tooDeep() says so from then on and feed()
+// reads no further, so a document of nothing but brackets costs no more than the bound.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,6 +36,8 @@ public:
     void feed(std::string_view piece);
 
     std::uint64_t records() const { return records_; }
+    // A container opened past the nesting bound (the document is refused).
+    bool tooDeep() const { return tooDeep_; }
 
 private:
     // What a container is to the count.
@@ -47,12 +52,16 @@ private:
     };
     // A value starts at the top of the stack: an element of a counted array counts.
     void valueStarts();
+    // A container opens: its frame is pushed, or, past the nesting bound, only noted.
+    void enter(const Frame& frame);
     // The text's key is over: its name, read so far, is told.
     void keyEnds();
     void keyCharacter(std::uint32_t c);
 
     std::vector<Frame> stack_;
     std::uint64_t records_ = 0;
+    bool tooDeep_ = false;
+    std::uint64_t over_ = 0;  // containers the parser opened past the bound, not yet closed
 
     // The text's reading state between pieces.
     enum class Text : std::uint8_t { Start, Between, String, Escape, Unicode, Scalar };

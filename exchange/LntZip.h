@@ -2,12 +2,13 @@
 // The zip container of the exchange file, over minizip.
 //
 // Writing: entries go to a temporary file beside the target, each deflated at level 9 with
-// the current date; `finish` closes the archive and renames it over the target, so a failed
-// export leaves an earlier file of that name as it was.
+// the current date (or stored, see LntZipReader::unpackBound); `finish` closes the archive and
+// renames it over the target, so a failed export leaves an earlier file of that name as it was.
 // Reading: `open` opens the file once; it may first stream one entry to a look (which may
 // refuse the archive), then reads every entry whole and checks it (CRC, declared sizes, the
 // bounds below) before anything is handed out, so a damaged or truncated archive is refused at
 // once and a later look-up cannot fail half-way.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,10 +34,13 @@ public:
 
 private:
     bool addBytes(const std::string& name, const void* data, size_t size);
+    bool addPacked(const std::string& name, const void* data, size_t size, const std::vector<uint8_t>& packed);
+    bool addStored(const std::string& name, const void* data, size_t size);
     void discard();
 
     std::string path_, tempPath_;
     void* zip_ = nullptr;
+    uint64_t unpacked_ = 0, packed_ = 0;  // of the entries written, in their order
     bool failed_ = false;
     std::string error_;
 };
@@ -51,6 +55,23 @@ public:
     // The largest archive file read: every entry stored uncompressed, with room for headers.
     static constexpr uint64_t kMaxFileBytes = kMaxTotalBytes + (64ull << 20);
 
+    // What entries may unpack to, by the packed bytes they took from the file: 16 MB, and 64
+    // times the packed bytes past that. Deflate packs a run of one byte about 1,000 to 1; the
+    // program's documents pack about 25 to 1 (identifiers and numbers differ from record to
+    // record) and its images hardly at all. 64 leaves them more than twice that room while a
+    // file of 1 MB unpacks to no more than 80 MB. The reader keeps the bound as it unpacks, after every
+    // piece, against the packed bytes taken so far (whatever the entry directory claims): for
+    // each entry alone (within kMaxEntryBytes), and for the entries read so far together, in
+    // their order (within kMaxTotalBytes, the packed bytes counted up to the file's size). So a
+    // file of F bytes unpacks to at most 16 MB + 64 F, and one of runs of a byte is refused after
+    // about 20 MB, however many entries it holds. The writer keeps both on every prefix (an entry
+    // that would pass either is stored as it is), so every file the program writes reads again.
+    static constexpr uint64_t kUnpackAllowance = 16ull << 20;
+    static constexpr uint64_t kUnpackRatio = 64;
+    static constexpr uint64_t unpackBound(uint64_t packed) {
+        return kUnpackAllowance + kUnpackRatio * std::min(packed, kMaxFileBytes);
+    }
+
     // What open() hands of one entry as it streams, before any entry is read whole: `piece`
     // gets the entry of that name (the first one, as open() keeps) in pieces, and answers
     // false to refuse the archive there.
@@ -60,8 +81,11 @@ public:
     };
 
     // Reads the archive at `path` (only a regular file, at most kMaxFileBytes, opened once):
-    // the look's entry, streamed to it holding none of it, then every entry whole. On failure
-    // `error()` says why ("refused" when the look refused) and no entry is held. `keepGoing`,
+    // the look's entry, streamed to it holding none of it, then every entry whole, within the
+    // bounds above as they unpack (an entry whose directory declares more than the bound of its
+    // packed size, counted up to the file's size, is not unpacked at all). On failure `error()`
+    // says why ("refused" when the look refused, "entry too large: NAME" past a bound) and no
+    // entry is held. `keepGoing`,
     // when given, is asked between pieces: false stops the reading (a failure).
     bool open(const std::string& path, const std::function<bool()>& keepGoing = {}, const Look* look = nullptr);
     const std::string& error() const { return error_; }

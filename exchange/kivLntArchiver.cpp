@@ -2,9 +2,10 @@
 //
 // Import order (nothing is merged until steps 1-3 passed):
 //  1. the container, opened once: "export.json" streamed through a count of its objects and
-//     links (a document past the bound is refused before it is held), then every entry read
-//     whole and checked (LntZipReader);
-//  2. "export.json": bounded nesting, valid JSON whose objects and links the parser counts
+//     links and of its nesting (a document past either bound is refused before it is held),
+//     then every entry read whole and checked (LntZipReader; each entry's unpacking is bounded
+//     as it goes);
+//  2. "export.json": bounded nesting (again, on the bytes held), valid JSON whose objects and links the parser counts
 //     again as it meets them (it stops at the bound, so what is built is within it whatever
 //     became of the file) and whose values read whole later are each within their bound, an
 //     object whose "diagrams" is a non-empty array with an object first (the root); this parse
@@ -72,8 +73,6 @@ constexpr const char* kWritePattern = "yyyy-MM-dd'T'HH:mm:ss.SSS";
 constexpr const char* kReadPattern = "yyyy-MM-dd'T'HH:mm:ss.SSSZ";
 constexpr const char* kPosixLocale = "en_US_POSIX";
 constexpr const char* kUTC = "UTC";
-// Deeper nesting than any form of the file has is refused before parsing.
-constexpr int kMaxDepth = 64;
 // The free place the new folder is asked for in the import folder.
 const platform::Rect kFolderRect{62, 82, 150, 120};
 
@@ -140,30 +139,12 @@ std::optional<double> writtenFormInstant(std::string_view t) {
     return static_cast<double>(ms) / 1000.0;
 }
 
-// The deepest nesting of arrays and objects, strings skipped; stops counting past `limit`. A
-// NUL byte ends the text, as it ends the parser's.
-bool nestingWithin(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
+// Whether the arrays and objects of the text nest within the bound an import takes, by the rule
+// the streamed count keeps (the text is read only as far as the bound).
+bool nestingWithin(std::string_view text) {
+    LntRecordCount count;
+    count.feed(text);
+    return !count.tooDeep();
 }
 
 // How many levels deep the drill-downs of the document nest, as the reader will take them:
@@ -671,13 +652,15 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDiagram() {
     LntRecordCount count;
     const LntZipReader::Look look{lntarchiver::kDocumentEntry, [&](std::string_view piece) {
                                       count.feed(piece);
-                                      return count.records() <= recordLimit_;
+                                      return count.records() <= recordLimit_ && !count.tooDeep();
                                   }};
     reader_ = std::make_unique<LntZipReader>();
     // A quit stops the reading of a large archive rather than wait for it.
     if (!reader_->open(path_, lntarchiver::keepReading, &look)) {
         if (!lntarchiver::keepReading()) {
             error_ = lntarchiver::kStopped;
+        } else if (count.tooDeep()) {
+            error_ = lntarchiver::kTooDeep;
         } else if (count.records() > recordLimit_) {
             error_ = platform::format(lntarchiver::kTooManyRecords, static_cast<int64_t>(recordLimit_));
         } else {
@@ -707,7 +690,7 @@ std::shared_ptr<kivDiagramm> kivLntArchiver::importDocument(std::string_view tex
         error_ = la::kNoDocument;
         return nullptr;
     }
-    if (!la::nestingWithin(text, la::kMaxDepth)) {
+    if (!la::nestingWithin(text)) {
         error_ = la::kTooDeep;
         return nullptr;
     }
