@@ -94,9 +94,10 @@ TEST_F(CloudTwoSidesTest, AnEditOwedAtAKillGoesUpAtTheNextStart) {
     }
 }
 
-// Another program writes a note for A's store naming the last identifier SQLite has. A's next
-// start passes it over with one line in the log and does not raise its identifiers to it: its
-// edits are saved and go up, B takes them, and A's next note names its own highest identifier.
+// Another program writes a note for A's store naming the last identifier SQLite has (or more, or
+// 2^53 + 1, or a number too long for a note, or other text). A's next start passes it over with
+// one line in the log and does not raise its identifiers to it: its edits are saved and go up, B
+// takes them, and A's next note names its own highest identifier.
 TEST_F(CloudTwoSidesTest, ANoteOfPublishedIdentitiesPastWhatAStoreGivesIsPassedOver) {
     start();
     if (HasFatalFailure()) return;
@@ -107,11 +108,27 @@ TEST_F(CloudTwoSidesTest, ANoteOfPublishedIdentitiesPastWhatAStoreGivesIsPassedO
     const fs::path note = cloudRoot(A) / ".plenvio-published" / base;
     edits_[A].clear();
     ASSERT_TRUE(fs::exists(note)) << "A noted the identities of its first document";
-    for (const char* number : {"9223372036854775807", "99999999999999999999", "9007199254740993"}) {
+    const struct {
+        const char* note;
+        const char* said;
+    } notes[] = {
+        {"9223372036854775807", "names more than a store gives: it is passed over"},
+        {"99999999999999999999", "names more than a store gives: it is passed over"},
+        {"9007199254740993", "names more than a store gives: it is passed over"},
+        {"1234567890123456789012345678901234567890", "cannot be read"},
+        {"12 apples", "holds no number of identities: it is passed over"},
+    };
+    for (const auto& [number, said] : notes) {
         SCOPED_TRACE(number);
         std::ofstream(note, std::ios::trunc) << number << "\n";
         become(A);
-        EXPECT_TRUE(logged("names more than a store gives: it is passed over"));
+        EXPECT_TRUE(logged(said));
+        ASSERT_TRUE(log_);
+        const auto entries = log_->entries();
+        EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                                [](const auto& e) { return e.message.find("it is passed over") != std::string::npos; }),
+                  1)
+            << "one line in the log";
         EXPECT_FALSE(logged("it takes a new base")) << "the store keeps its base";
         const std::string made = std::string("Made after ") + number;
         edit(made, 20);
