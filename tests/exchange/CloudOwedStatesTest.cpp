@@ -55,42 +55,63 @@ std::string earlierSignature(const std::shared_ptr<kivDiagramm>& d) {
 
 // A adds A2 and is killed (SIGKILL) as its document goes up: at the note of its published
 // identities, the settings the turn of the save changed not yet written, so its record still
-// names the state before. Its next start sends A2; B takes it before its own edit B3, which
+// names the state before; before the note or the document takes its place; or with the record
+// of the write on the disk. Its next start sends A2; B takes it before its own edit B3, which
 // then stays current on both sides, and no version is made.
 TEST_F(CloudTwoSidesTest, AnEditOwedAtAKillGoesUpAtTheNextStart) {
-    start();
-    if (HasFatalFailure()) return;
-    quit();
-    const auto before = copier_->bytes(A, document_);
-    now_ = coretest::kNow + 10;
-    const fs::path told = top_ / "killed.log";
-    const pid_t pid = plenvio_test::spawnProgram(plenvio_test::besideTests(PLENVIO_CLOUD_KILLED_BIN),
-                                                 {"--folder", "Team", "--add", "A2", "--clock", std::to_string(now_)},
-                                                 {"PLENVIO_HOME=" + homeOf(A).string()}, told);
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    std::ifstream in(told);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        << "exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << "\n"
-        << std::string(std::istreambuf_iterator<char>(in), {});
-    ASSERT_EQ(copier_->bytes(A, document_), before) << "killed before its document went up";
+    const struct {
+        const char* what;
+        int step;  // of the worker's writes, from 0: the note's four, then the document's
+        bool settingsWritten;
+    } kills[] = {
+        {"at the note's write", 0, false},
+        {"before the note takes its place", 3, false},
+        {"before the document takes its place", 7, false},
+        {"at the note's write, the record of the write on the disk", 0, true},
+    };
+    for (const auto& kill : kills) {
+        SCOPED_TRACE(kill.what);
+        start();
+        if (HasFatalFailure()) return;
+        quit();
+        const auto before = copier_->bytes(A, document_);
+        now_ = coretest::kNow + 10;
+        const fs::path told = top_ / "killed.log";
+        std::vector<std::string> arguments = {"--folder", "Team", "--add", "A2", "--clock", std::to_string(now_),
+                                              "--step", std::to_string(kill.step)};
+        if (kill.settingsWritten) arguments.push_back("--settings-written");
+        const pid_t pid = plenvio_test::spawnProgram(plenvio_test::besideTests(PLENVIO_CLOUD_KILLED_BIN), arguments,
+                                                     {"PLENVIO_HOME=" + homeOf(A).string()}, told);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        std::ifstream in(told);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << "\n"
+            << std::string(std::istreambuf_iterator<char>(in), {});
+        ASSERT_EQ(copier_->bytes(A, document_), before) << "killed before its document went up";
 
-    become(A);
-    EXPECT_EQ(sortedNames(folder()->drillDown()), (std::vector<std::string>{"A2", "Task 1"}));
-    EXPECT_NE(copier_->bytes(A, document_), before) << "the owed edit goes up at the next start";
-    become(A);
-    copier_->copyAll(A, B);
-    become(B);
-    EXPECT_EQ(sortedNames(folder()->drillDown()), (std::vector<std::string>{"A2", "Task 1"}));
-    edit("B3", 30);
-    save();
-    edits_[A] = {"A2"}, edits_[B] = {"B3"};
-    syncSettles();
-    checkBoth({"an edit owed at a kill", Meeting::LateCopies, 10, 30, {}, Edit::Add, 0, "A2|B3|Task 1"});
-    for (int side : {A, B}) {
-        become(side);
-        EXPECT_EQ(shown().size(), 1u) << kSideName[side] << " keeps no version";
+        become(A);
+        EXPECT_EQ(sortedNames(folder()->drillDown()), (std::vector<std::string>{"A2", "Task 1"}));
+        EXPECT_NE(copier_->bytes(A, document_), before) << "the owed edit goes up at the next start";
+        const auto sent = copier_->bytes(A, document_);
+        become(A);
+        EXPECT_EQ(copier_->bytes(A, document_), sent) << "and once";
+        copier_->copyAll(A, B);
+        become(B);
+        EXPECT_EQ(sortedNames(folder()->drillDown()), (std::vector<std::string>{"A2", "Task 1"}));
+        edit("B3", 30);
+        save();
+        edits_[A] = {"A2"}, edits_[B] = {"B3"};
+        syncSettles();
+        checkBoth({"an edit owed at a kill", Meeting::LateCopies, 10, 30, {}, Edit::Add, 0, "A2|B3|Task 1"});
+        for (int side : {A, B}) {
+            become(side);
+            EXPECT_EQ(shown().size(), 1u) << kSideName[side] << " keeps no version";
+        }
+        quit();
+        fs::remove_all(top_);
+        fs::create_directories(top_);
     }
 }
 
