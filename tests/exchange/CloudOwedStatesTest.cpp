@@ -96,23 +96,46 @@ TEST_F(CloudTwoSidesTest, AnEditOwedAtAKillGoesUpAtTheNextStart) {
         EXPECT_NE(copier_->bytes(A, document_), before) << "the owed edit goes up at the next start";
         const auto sent = copier_->bytes(A, document_);
         become(A);
-        EXPECT_EQ(copier_->bytes(A, document_), sent) << "and once";
-        copier_->copyAll(A, B);
-        become(B);
-        EXPECT_EQ(sortedNames(folder()->drillDown()), (std::vector<std::string>{"A2", "Task 1"}));
-        edit("B3", 30);
-        save();
-        edits_[A] = {"A2"}, edits_[B] = {"B3"};
-        syncSettles();
-        checkBoth({"an edit owed at a kill", Meeting::LateCopies, 10, 30, {}, Edit::Add, 0, "A2|B3|Task 1"});
-        for (int side : {A, B}) {
-            become(side);
-            EXPECT_EQ(shown().size(), 1u) << kSideName[side] << " keeps no version";
-        }
+        EXPECT_TRUE(copier_->bytes(A, document_) == sent) << "and once";
+        bEditsOnAState("A2", "an edit owed at a kill", "A2|B3|Task 1");
         quit();
         fs::remove_all(top_);
         fs::create_directories(top_);
     }
+}
+
+// A's store refuses its edits (a trigger another program left): a save that fails sends nothing,
+// so no side takes a state A's store does not hold; the next save the store takes sends the edit.
+// A quits with an edit the store refused: its next start finds the document holding the state its
+// store holds, and sends nothing (no older state goes up as an edit of its own over the refused
+// one another side took). B's next edit is then current on both sides, with no version.
+TEST_F(CloudTwoSidesTest, AStateTheStoreRefusedDoesNotGoUp) {
+    start();
+    if (HasFatalFailure()) return;
+    const std::string refuse = "CREATE TEMP TRIGGER refuse BEFORE INSERT ON kiv_object BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    become(A);
+    const auto before = copier_->bytes(A, document_);
+    ASSERT_TRUE(delegate->database().exec(refuse));
+    edit("M1", 10);
+    save();
+    EXPECT_FALSE(delegate->lastSaveFailure().empty()) << "the store refused the edit";
+    EXPECT_TRUE(copier_->bytes(A, document_) == before) << "a state the store refused does not go up";
+    ASSERT_TRUE(delegate->database().exec("DROP TRIGGER refuse"));
+    save();
+    EXPECT_EQ(delegate->lastSaveFailure(), "");
+    const auto taken = copier_->bytes(A, document_);
+    EXPECT_FALSE(taken == before) << "the edit goes up once the store takes it";
+
+    ASSERT_TRUE(delegate->database().exec(refuse));
+    edit("M2", 20);
+    save();
+    EXPECT_TRUE(copier_->bytes(A, document_) == taken);
+    quit();  // without M2: the quit says so
+    become(A);
+    EXPECT_EQ(sortedNames(folder()->drillDown()), (std::vector<std::string>{"M1", "Task 1"}));
+    EXPECT_TRUE(copier_->bytes(A, document_) == taken) << "the start sends nothing";
+    EXPECT_FALSE(logged("holds this side's state before its last edit"));
+    bEditsOnAState("M1", "a state the store refused", "B3|M1|Task 1");
 }
 
 // Another program writes a note for A's store naming the last identifier SQLite has (or more, or
