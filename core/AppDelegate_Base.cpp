@@ -204,10 +204,14 @@ bool AppDelegate_Base::saveWith(const std::function<void()>& also, bool tellFail
     // Row deletes of edits are committed without waiting for the disk (RowDeleteBatch); the
     // save brings them there. A failed sync stays owed to the next save.
     if (auto r = database_.syncLog(); !r) platform::log::error("syncing the store's log: " + r.message());
-    diagramSharing().saveCompleted();
     // A walk whose work kept asking for more leaves that owed, though the store took every write.
     const bool saved = failure && !rowsFailed && walked && RowDeleteBatch::owedCount() == 0;
     if (saved) {
+        // The cloud follows only a save the store took whole, its documents waiting meanwhile: a
+        // state the store does not hold never goes up, where a quit would leave this side's own
+        // published state ahead of its store (and a later start would send the store's older
+        // state as an edit of its own, over it).
+        diagramSharing().saveCompleted();
         lastSaveFailure_.clear();
         indicateSavingProcess();
     } else {

@@ -51,17 +51,25 @@ std::string filePath(const std::string& root, const std::string& base) {
     return (fs::path(root) / kMarksFolder / base).string();
 }
 
-// The note's number; nothing for a file that is not there or holds no such number, which is
-// passed over (the next write puts the store's own number there). With `tell`, a number past
-// what a store gives is logged.
+// The note's number; nothing for a file that is not there, and for one that holds no number a
+// store gives (other text, a number past what a store gives, more bytes than a note holds, not
+// a regular file), which is passed over: the next write puts the store's own number there. With
+// `tell`, a note passed over is logged, once for each reading.
 std::optional<int64_t> readFile(const std::string& path, bool tell = false) {
     auto bytes = platform::FileManager::contents(path, kFileBytes);
-    if (!bytes) return std::nullopt;
-    bool beyond = false;
-    auto n = number(std::string_view(reinterpret_cast<const char*>(bytes.value->data()), bytes.value->size()), &beyond);
-    if (beyond && tell)
-        platform::log::warning("The note of the identities published in " + platform::log::quoted(path) +
-                               " names more than a store gives: it is passed over");
+    std::optional<int64_t> n;
+    std::string why;
+    if (!bytes) {
+        if (!platform::FileManager::fileExists(path)) return std::nullopt;
+        why = "cannot be read (" + bytes.error + ")";
+    } else {
+        bool beyond = false;
+        n = number(std::string_view(reinterpret_cast<const char*>(bytes.value->data()), bytes.value->size()), &beyond);
+        if (!n) why = beyond ? "names more than a store gives" : "holds no number of identities";
+    }
+    if (!why.empty() && tell)
+        platform::log::warning("The note of the identities published in " + platform::log::quoted(path) + " " + why +
+                               ": it is passed over");
     return n;
 }
 

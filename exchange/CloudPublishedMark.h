@@ -28,7 +28,8 @@
 // else: the document still goes up, and the store keeps its base. Any program that writes the
 // cloud folder can write the file, so a number in it is believed only up to what a store can
 // give (2^53, far below the end of SQLite's identifiers): a number past that is passed over with
-// a line in the log, as a file of other text is, and the next note written replaces it.
+// a line in the log, as a file of other text or one that does not read (too long, not a regular
+// file) is, and the next note written replaces it.
 //
 // The start reads the file on the main loop (a few bytes, from a local folder, before anything
 // could make a record); it is written on the coordinator's worker thread, before the document.

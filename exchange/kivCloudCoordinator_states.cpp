@@ -245,7 +245,8 @@ void kivCloudCoordinator::sendIfBehind(const std::string& name, const std::strin
     if (cs::holdsBody(*held, body)) {
         // The document holds the state the record names. The store may hold a later one all the
         // same: an edit saved here whose write a kill cut short, before the record of the write
-        // (or the note that the diagram changed) reached the disk.
+        // (or the note that the diagram changed) reached the disk. Never an earlier one: only a
+        // save the store took sends a state (AppDelegate_Base::saveWith).
         cs::followSignature(*held, local);
         if (held->signature.empty() || held->signature == cs::signatureOf(local)) return;
         platform::log::info("The cloud document " + platform::log::quoted(name) +

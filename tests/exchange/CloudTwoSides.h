@@ -455,6 +455,23 @@ protected:
         copier_->put(B, "SGID-Desktop.fpvn", copier_->bytes(A, "SGID-Desktop.fpvn"));
     }
 
+    // B takes A's state, which holds `made` beside Task 1, and adds B3: once the sync tool
+    // settles, both sides show `current` (A's and B's edits), and neither keeps a version.
+    void bEditsOnAState(const std::string& made, const char* label, const char* current) {
+        copier_->copyAll(A, B);
+        become(B);
+        EXPECT_EQ(sortedNames(folder()->drillDown()), (std::vector<std::string>{made, "Task 1"}));
+        edit("B3", 30);
+        save();
+        edits_[A] = {made}, edits_[B] = {"B3"};
+        syncSettles();
+        checkBoth({label, Meeting::LateCopies, 10, 30, {}, Edit::Add, 0, current});
+        for (int side : {A, B}) {
+            become(side);
+            EXPECT_EQ(shown().size(), 1u) << kSideName[side] << " keeps no version";
+        }
+    }
+
     // What the running side was told: texts reported to the user, and whether its log has `line`.
     std::vector<std::string> reported() { return delegate->reportedErrors(); }
     bool logged(const std::string& line) { return log_ && log_->contains(line); }

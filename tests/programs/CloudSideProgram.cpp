@@ -5,10 +5,13 @@
 // renames an object of its diagram and adds a named object to it, saving each; it runs the
 // main loop in real time so the watch and the merges happen, prints what this side shows and
 // quits as the application does. --clock S runs this side's clock S seconds ahead (behind,
-// when negative) of the machine's.
+// when negative) of the machine's. --mode shares the folder made with --share that way (by
+// versions unless given), or switches the folder there to it, as the sharing-mode picker does,
+// before the edits; --add-folder adds a folder of that name sharing its own diagram by versions.
 //
 //   cloud_side --cloud DIR [--off] [--clock S] [--wait S] [--folder NAME [--share]]
-//              [--rename OLD=NEW] [--add OBJECT] [--run S]
+//              [--mode catalog|versions] [--rename OLD=NEW] [--add OBJECT] [--add-folder NAME]
+//              [--run S]
 //
 // The report on standard output, one item a line, fields split by tabs, names by "|":
 //   status   CODE
@@ -52,6 +55,8 @@ struct Options {
     std::string folder;
     bool share = false;
     std::string add;
+    std::string addFolder;
+    int32_t mode = -1;  // none given
     std::string renameFrom, renameTo;
     double clock = 0;
     double run = 3;
@@ -67,6 +72,13 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--wait" && hasValue) o.wait = std::atof(argv[++i]);
         else if (a == "--folder" && hasValue) o.folder = argv[++i];
         else if (a == "--add" && hasValue) o.add = argv[++i];
+        else if (a == "--add-folder" && hasValue) o.addFolder = argv[++i];
+        else if (a == "--mode" && hasValue) {
+            const std::string m = argv[++i];
+            if (m == "catalog") o.mode = SyncModeCatalog;
+            else if (m == "versions") o.mode = SyncModeVersion;
+            else return false;
+        }
         else if (a == "--clock" && hasValue) o.clock = std::atof(argv[++i]);
         else if (a == "--rename" && hasValue) {
             const std::string both = argv[++i];
@@ -78,7 +90,8 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--run" && hasValue) o.run = std::atof(argv[++i]);
         else return false;
     }
-    return !o.cloud.empty() && ((o.add.empty() && o.renameFrom.empty()) || !o.folder.empty());
+    return !o.cloud.empty() &&
+           ((o.add.empty() && o.addFolder.empty() && o.renameFrom.empty() && o.mode < 0) || !o.folder.empty());
 }
 
 // What the log said, kept for the report.
@@ -155,7 +168,7 @@ std::vector<std::shared_ptr<kivFolder>> foldersNamed(const std::shared_ptr<kivDi
 
 // The folder of `name` on the Desktop: the one there (the cloud may have brought it), or when
 // `share`, a new one sharing its diagram.
-std::shared_ptr<kivFolder> sharedFolder(AppDelegate_Base& app, const std::string& name, bool share) {
+std::shared_ptr<kivFolder> sharedFolder(AppDelegate_Base& app, const std::string& name, bool share, int32_t mode) {
     auto root = app.rootDiagramm();
     if (!root) return nullptr;
     auto found = foldersNamed(root, name);
@@ -166,9 +179,30 @@ std::shared_ptr<kivFolder> sharedFolder(AppDelegate_Base& app, const std::string
     root->save();
     folder->addDrillDownUsing(0);
     folder->drillDown()->setName(name);
-    folder->setSyncMode(2);
+    folder->setSyncMode(mode < 0 ? SyncModeVersion : mode);
     app.save();
     return folder;
+}
+
+// As the sharing-mode picker switches it.
+void switchMode(AppDelegate_Base& app, const std::shared_ptr<kivFolder>& folder, int32_t mode) {
+    if (mode < 0 || folder->syncMode() == mode) return;
+    folder->setSyncMode(mode);
+    folder->objectChanged();
+    app.save();
+}
+
+// A folder in `folder`'s diagram, sharing a diagram of its own by versions.
+void addFolder(AppDelegate_Base& app, const std::shared_ptr<kivFolder>& folder, const std::string& name) {
+    auto d = folder->drillDown();
+    auto inner = makeRecord<kivFolder>(name, d->safeRectForRect(platform::Rect{100 + 200 * double(d->kivObjects().size()), 100, 150, 120}));
+    d->addObject(inner);
+    d->save();
+    inner->addDrillDownUsing(0);
+    inner->drillDown()->setName(name);
+    inner->setSyncMode(SyncModeVersion);
+    d->objectChanged();
+    app.save();
 }
 
 void addObject(AppDelegate_Base& app, const std::shared_ptr<kivFolder>& folder, const std::string& name) {
@@ -252,7 +286,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: cloud_side --cloud DIR [--off] [--clock S] [--wait S] [--folder NAME [--share]] "
-                     "[--rename OLD=NEW] [--add OBJECT] [--run S]\n");
+                     "[--mode catalog|versions] [--rename OLD=NEW] [--add OBJECT] [--add-folder NAME] [--run S]\n");
         return 2;
     }
     // Pinned there, the clock still runs on with the real time (the main loop moves it).
@@ -280,7 +314,7 @@ int main(int argc, char** argv) {
     }
 
     if (!o.folder.empty()) {
-        auto folder = sharedFolder(*app, o.folder, o.share);
+        auto folder = sharedFolder(*app, o.folder, o.share, o.mode);
         if (!folder || !folder->drillDown()) {
             report(*app, o);
             return 4;
@@ -289,7 +323,9 @@ int main(int argc, char** argv) {
             report(*app, o);
             return 5;
         }
+        switchMode(*app, folder, o.mode);
         if (!o.add.empty()) addObject(*app, folder, o.add);
+        if (!o.addFolder.empty()) addFolder(*app, folder, o.addFolder);
     }
     runFor(o.run);
     report(*app, o);
