@@ -22,7 +22,7 @@
 #include "inspector/kivCardTypeController.h"
 #include "inspector/kivCardVersionController.h"
 #include "inspector/kivCloudModeController.h"
-#include "inspector/kivInspectorController.h"
+#include "inspector/PageInspector.h"
 #include "objects/kivComment.h"
 #include "objects/kivFolder.h"
 #include "objects/kivGroup.h"
@@ -74,7 +74,7 @@ platform::gfx::Color darkText() { return platform::gfx::Color::white(0.2); }
 
 namespace gp = general_page;
 
-kivGeneralPageDelegate::kivGeneralPageDelegate(std::weak_ptr<kivInspectorController> inspector)
+kivGeneralPageDelegate::kivGeneralPageDelegate(std::weak_ptr<PageInspector> inspector)
     : kivInspectorPageDelegate(std::move(inspector)) {}
 
 kivGeneralPageDelegate::~kivGeneralPageDelegate() = default;
