@@ -2,8 +2,8 @@
 
 #include "core/kivObject.h"
 #include "inspector/InspectorArtwork.h"
-#include "inspector/kivCardDelegate.h"
 #include "inspector/PageInspector.h"
+#include "inspector/kivCardDelegate.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/controllers/NavigationController.h"

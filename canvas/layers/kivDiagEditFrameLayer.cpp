@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "canvas/layers/CanvasLayerHost.h"
 #include "canvas/layers/EditPalette.h"
 #include "canvas/view/TouchMachine.h"
-#include "canvas/layers/CanvasLayerHost.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObjectSet.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "canvas/layers/CanvasLayerHost.h"
 #include "canvas/layers/EditPalette.h"
 #include "canvas/layers/kivDiagObjectLayer.h"
-#include "canvas/layers/CanvasLayerHost.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObjectSet.h"

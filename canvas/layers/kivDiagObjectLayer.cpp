@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "canvas/layers/kivDiagEditLayer.h"
 #include "canvas/layers/CanvasLayerHost.h"
+#include "canvas/layers/kivDiagEditLayer.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "objects/ColorIdentifiers.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "canvas/layers/kivDiagEditLayer.h"
 #include "canvas/layers/CanvasLayerHost.h"
+#include "canvas/layers/kivDiagEditLayer.h"
 #include "core/kivObject.h"
 #include "objects/ColorIdentifiers.h"
 #include "platform/graphics/Context.h"
