@@ -5,21 +5,31 @@
 // The states of one run (TimingState, core/Vocabulary.h), as kivObject::timingState reads them
 // from the run record: none (no run in that mode and context), running (progress under 1),
 // done (progress 1), stopped (stopped without an end), failed (stopped with an end). Each
-// change of state is made by one function of this file or of kivObject_stop.cpp, which its
-// callers reach as the last column says:
+// change of state is made by one function of this file or of kivObject_stop.cpp, with the
+// steps that follow it, but for the last two rows (a run made or dropped as a record, without
+// those steps); its callers reach it as the last column says:
 //
 //   from     to       made by          called from
 //   none     running  runWithPort      kivDiagramm::runStartObjects (an object without
 //                     (runOn)          inputs), checkObject (a port became ready; the next
-//                                      iteration of an iterator port)
+//                                      iteration of an iterator port), an object added to a
+//                                      diagram whose parent runs (kivDiagramm::addNewObject),
+//                                      the objects without inputs of a folder given runs
+//                                      (kivFolder::setIsTiming)
 //   running  running  setStartDate     checkObject (another port or start), a screen (moved)
-//   running  done     setProgress(1)   the timing strip and card, a trigger that fires, the
-//                                      plan synced to the real run, the plan laid along the
-//                                      critical chain, runWithPort for a plan that completes
-//                                      by itself; then processCompletedInMode and the
-//                                      diagram's wave (kivDiagramm::processCompleted)
-//   done     running  setProgress(<1)  the same; then processRollbackInMode and the diagram's
-//                                      rollback (kivDiagramm::processRollback)
+//   running  done     setProgress(1)   the timing strip and card, a tap on the object's timing
+//                                      box (setProgressByPoint), a trigger that fires, a proxy
+//                                      whose master is done, a reminder completed in the
+//                                      calendar (kivCalendarWatch::syncObjects), the plan
+//                                      synced to the real run, the plan laid along the
+//                                      critical chain or adjusted to the object's best length
+//                                      (autoPlanAdjust), runWithPort for a plan that completes
+//                                      by itself and a time buffer's run; then
+//                                      processCompletedInMode and the diagram's wave
+//                                      (kivDiagramm::processCompleted)
+//   done     running  setProgress(<1)  the same screens, triggers, proxies and reminders; then
+//                                      processRollbackInMode and the diagram's rollback
+//                                      (kivDiagramm::processRollback)
 //   running  stopped  stopTiming       the stop: in a drill-down whose object's run completed
 //                                      or failed (kivDiagramm::diagrammCompleted,
 //                                      diagrammFailed), the plan synced to a stopped real
@@ -37,8 +47,18 @@
 //                                      progress halved, end cleared; a flagged run only
 //                                      through markAsRestored
 //   any      none     removeTiming     checkObject (no port can start any more; an iteration
-//                                      or a modal context that ended), the diagram's rollback
-//                                      and a comment's transform (removeAllTimings)
+//                                      or a modal context that ended; a flagged failed run
+//                                      with no port left), the diagram's rollback and a
+//                                      comment's transform (removeAllTimings)
+//   none     running  setTiming        a folder given runs (kivFolder::setIsTiming): a run
+//                                      record without a start
+//   any      none     deleteTiming,    a proxy without its master and the master of a proxy
+//                     deleteAllTimings with inputs whose run went (kivProxy::checkFromMaster,
+//                                      kivProxy::deleteTiming); every run of a folder whose
+//                                      runs are switched off (kivFolder::setIsTiming) and of
+//                                      an object deleted (deleteFromBase)
+//
+// setTiming, deleteTiming and deleteAllTimings are in kivObject_timings.cpp.
 #include <algorithm>
 
 #include "core/AppDelegate_Base.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The Gantt model of one diagram: its rows (one per object and execution context, the rows of
 // an expanded drill-down nested under their parent's row), the time span their timings cover,
-// the time scale fitted to it, and the load sections that follow the rows.
+// the time scale fitted to it, and the load sections that follow the rows. To its sections it
+// is the frame they draw in (GanttChartFrame).
 //
 // Invariants:
 // - After every `reloadObjects:` the rows, the timing range and the scale describe the diagram
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "core/Vocabulary.h"
+#include "gantt/GanttChartFrame.h"
 #include "gantt/kivGanttCacheItem.h"
 #include "platform/foundation/geometry/Geometry.h"
 #include "platform/foundation/time/Calendar.h"
@@ -53,7 +55,7 @@ enum GanttBarMode : int32_t {
     GanttBarSplit = 2,   // both drawn and differing: plan in the upper, real in the lower half
 };
 
-class kivGanttCache {
+class kivGanttCache final : public GanttChartFrame {
 public:
     using ItemList = std::vector<std::shared_ptr<kivGanttCacheItem>>;
     using SectionList = std::vector<std::shared_ptr<kivGanttCacheAdditionalSection>>;
@@ -68,13 +70,13 @@ public:
     // Stores the diagram and reloads everything.
     void setDiagramm(const std::shared_ptr<kivDiagramm>& d);
     // Page that names and graph must fit; a height of 0 is one unpaginated page.
-    const platform::Size& pageSize() const { return pageSize_; }
+    const platform::Size& pageSize() const override { return pageSize_; }
     void setPageSize(const platform::Size& s) { pageSize_ = s; }
     bool isPortrait() const { return isPortrait_; }
     void setIsPortrait(bool v) { isPortrait_ = v; }
-    bool isRealTimingOn() const { return isRealTimingOn_; }
+    bool isRealTimingOn() const override { return isRealTimingOn_; }
     void setIsRealTimingOn(bool v) { isRealTimingOn_ = v; }
-    bool isPlanTimingOn() const { return isPlanTimingOn_; }
+    bool isPlanTimingOn() const override { return isPlanTimingOn_; }
     void setIsPlanTimingOn(bool v) { isPlanTimingOn_ = v; }
     const ItemList& ganttItems() const { return ganttItems_; }
     const ItemList& ganttItemsCache() const { return ganttItemsCache_; }
@@ -120,20 +122,20 @@ public:
     double topOfObject(const std::shared_ptr<kivObject>& obj, int64_t page, const OptString& context) const;
     // The row under y of the rows area; a y between −30 and 0 gives the first row.
     std::shared_ptr<kivGanttCacheItem> itemForY(double y) const;
-    double ganttHeaderHeight() const { return 30; }
+    double ganttHeaderHeight() const override { return 30; }
     // Rows × 30 plus the heights of the three sections.
     double ganttHeight() const;
     // Header + 24 + the chart's height, but at most a set page height.
-    double ganttDiagHeight() const;
+    double ganttDiagHeight() const override;
     platform::Rect itemNamesRect(const std::shared_ptr<kivGanttCacheItem>& item) const;
     platform::Rect itemGraphRect(const std::shared_ptr<kivGanttCacheItem>& item) const;
     platform::Rect itemListOrderRect(const std::shared_ptr<kivGanttCacheItem>& item) const;
 
     // ---- time scale (gantt/kivGanttCache_scale.cpp) ----
-    double startOfScale() const { return startOfScale_; }
-    double endOfScale() const { return endOfScale_; }
+    double startOfScale() const override { return startOfScale_; }
+    double endOfScale() const override { return endOfScale_; }
     int32_t scaleUnits() const { return scaleUnits_; }
-    double scaleWidth() const { return scaleWidth_; }
+    double scaleWidth() const override { return scaleWidth_; }
     void setScaleWidth(double v) { scaleWidth_ = v; }
     double scaleUnitWidth() const { return scaleUnitWidth_; }
     int64_t dateUnitsInUnit() const { return dateUnitsInUnit_; }
@@ -143,7 +145,7 @@ public:
     // Fits unit, unit width, start and end to the timing range.
     void setupScale();
     // x of a date in the graph and scale panes.
-    double datePosition(double date) const;
+    double datePosition(double date) const override;
     // One column step of the current unit.
     platform::DateComponents addComponents() const;
     std::string dateToString(double date);
@@ -163,7 +165,7 @@ public:
     void reloadSections();
     void layoutSections();
     // Width of the names column and of what is left for the graph.
-    double namesWidth() const;
+    double namesWidth() const override;
     double fieldWidth() const { return pageSize_.width - namesWidth(); }
     // The graph of a page: grid, then every row's link arrows, then the page's bars and labels.
     void drawGraph(platform::gfx::Context& ctx, int64_t page) { drawGraph(ctx, page, -1e300, 1e300); }

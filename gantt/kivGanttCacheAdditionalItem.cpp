@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "core/kivObject.h"
-#include "gantt/kivGanttCache.h"
+#include "gantt/GanttChartFrame.h"
 #include "objects/ColorIdentifiers.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/graphics/Context.h"
@@ -88,21 +88,21 @@ std::string kivGanttCacheAdditionalItem::periodText(double seconds, const kivCal
 
 // ---- drawing ----
 
-void kivGanttCacheAdditionalItem::drawName(Context& ctx, double y, kivGanttCache& cache) {
+void kivGanttCacheAdditionalItem::drawName(Context& ctx, double y, GanttChartFrame& cache) {
     ctx.setLineDash(0, {});
     ctx.setLineWidth(1);
     kivObject::setStrokeColor(ctGrid, ctx);
     ganttitem::strokeLine(ctx, 12, y + height_, cache.namesWidth(), y + height_);
 }
 
-void kivGanttCacheAdditionalItem::drawGraph(Context& ctx, double y, kivGanttCache& cache) {
+void kivGanttCacheAdditionalItem::drawGraph(Context& ctx, double y, GanttChartFrame& cache) {
     ctx.setLineDash(0, {});
     ctx.setLineWidth(1);
     kivObject::setStrokeColor(ctGrid, ctx);
     ganttitem::strokeLine(ctx, 0, y + height_, cache.scaleWidth() - 12, y + height_);
 }
 
-void kivGanttCacheAdditionalItem::drawNameColumn(Context& ctx, double y, kivGanttCache& cache, const RecordLook& look,
+void kivGanttCacheAdditionalItem::drawNameColumn(Context& ctx, double y, GanttChartFrame& cache, const RecordLook& look,
                                                  const std::string& realText, const std::string& planText,
                                                  bool percentLines) {
     const double n = cache.namesWidth();
@@ -159,7 +159,7 @@ void kivGanttCacheAdditionalItem::drawNameColumn(Context& ctx, double y, kivGant
     ctx.restore();
 }
 
-void kivGanttCacheAdditionalItem::drawPercentageGraph(Context& ctx, double y, kivGanttCache& cache, double alpha) {
+void kivGanttCacheAdditionalItem::drawPercentageGraph(Context& ctx, double y, GanttChartFrame& cache, double alpha) {
     using ganttitem::kPercentStep;
     const double h = height_, b = y + h, r = cache.scaleWidth() - 12;
     ctx.save();

@@ -16,7 +16,7 @@
 #include "gantt/kivGanttCacheGraphValue.h"
 #include "platform/foundation/geometry/Geometry.h"
 
-class kivGanttCache;
+class GanttChartFrame;
 class kivCalendar;
 namespace platform {
 class Image;
@@ -54,8 +54,8 @@ public:
     virtual void setupItem();
     // The name column and the graph with the item's top at y. Base: the separator and the
     // base line only.
-    virtual void drawName(platform::gfx::Context& ctx, double y, kivGanttCache& cache);
-    virtual void drawGraph(platform::gfx::Context& ctx, double y, kivGanttCache& cache);
+    virtual void drawName(platform::gfx::Context& ctx, double y, GanttChartFrame& cache);
+    virtual void drawGraph(platform::gfx::Context& ctx, double y, GanttChartFrame& cache);
 
     // The step graph of the mode rises by v from d on.
     void addStepValue(double v, double d, int32_t mode);
@@ -81,10 +81,10 @@ protected:
     }
     // The name column shared by the kinds: sign, icon, name, separator and the amount texts
     // (empty texts are left out); with `percentLines` the maxima over 101 % go under them.
-    void drawNameColumn(platform::gfx::Context& ctx, double y, kivGanttCache& cache, const RecordLook& look,
+    void drawNameColumn(platform::gfx::Context& ctx, double y, GanttChartFrame& cache, const RecordLook& look,
                         const std::string& realText, const std::string& planText, bool percentLines);
     // The percentage graph of the work-resource and location rows, fills at `alpha`.
-    void drawPercentageGraph(platform::gfx::Context& ctx, double y, kivGanttCache& cache, double alpha);
+    void drawPercentageGraph(platform::gfx::Context& ctx, double y, GanttChartFrame& cache, double alpha);
     // Height of a percentage row for its maximum: `lowest` when the maximum is between 100 and
     // 200 %, 55 + 25 per further hundred above that; 60 up to 100 %.
     double percentageRowHeight(double lowest) const;

@@ -16,7 +16,7 @@
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "execution/kivTiming.h"
-#include "gantt/kivGanttCache.h"
+#include "gantt/GanttChartFrame.h"
 #include "objects/ColorIdentifiers.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Font.h"
@@ -31,7 +31,7 @@ constexpr double kPageMargin = 24;
 
 }  // namespace ganttsection
 
-kivGanttCacheAdditionalSection::kivGanttCacheAdditionalSection(kivGanttCache* cache) : ganttCache_(cache) {}
+kivGanttCacheAdditionalSection::kivGanttCacheAdditionalSection(GanttChartFrame* cache) : ganttCache_(cache) {}
 
 void kivGanttCacheAdditionalSection::clear() {
     items_.clear();

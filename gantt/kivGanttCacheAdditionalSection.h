@@ -2,7 +2,8 @@
 // A load section of the Gantt chart (work resources, material resources, locations): a
 // heading and one item per record that the chart's objects use, drawn after the rows and
 // chained after them across pages. The cache owns its three sections; a section refers back
-// to the cache without owning it and owns its items.
+// to the cache without owning it, as the chart frame its items are drawn in
+// (gantt/GanttChartFrame.h), and owns its items.
 //
 // Invariants:
 // - `items` keeps the order in which the walk first met the records, one item per record
@@ -19,7 +20,7 @@
 
 #include "gantt/kivGanttCacheAdditionalItem.h"
 
-class kivGanttCache;
+class GanttChartFrame;
 class kivDiagramm;
 class kivObject;
 class kivTiming;
@@ -32,7 +33,7 @@ public:
     using ItemList = std::vector<std::shared_ptr<kivGanttCacheAdditionalItem>>;
 
     // Starts empty (the placeholders a first reload would remove are never shown).
-    explicit kivGanttCacheAdditionalSection(kivGanttCache* cache);
+    explicit kivGanttCacheAdditionalSection(GanttChartFrame* cache);
     virtual ~kivGanttCacheAdditionalSection() = default;
 
     // What a section shows (`sectionType`).
@@ -40,7 +41,7 @@ public:
     static constexpr int32_t kMaterialResources = 1;
     static constexpr int32_t kLocations = 2;
     virtual int32_t sectionType() const = 0;
-    kivGanttCache* ganttCache() const { return ganttCache_; }
+    GanttChartFrame* ganttCache() const { return ganttCache_; }
     const std::string& name() const { return name_; }
     const ItemList& items() const { return items_; }
 
@@ -101,7 +102,7 @@ private:
     template <class Visit>
     void placeItems(double usable, Visit visit) const;
 
-    kivGanttCache* ganttCache_;
+    GanttChartFrame* ganttCache_;
     std::string name_;
     ItemList items_;
     std::unordered_map<const void*, std::shared_ptr<kivGanttCacheAdditionalItem>> itemIndex_;

@@ -28,12 +28,12 @@ void kivGanttCacheLocationItem::setupItem() {
     setHeight(percentageRowHeight(55));
 }
 
-void kivGanttCacheLocationItem::drawName(platform::gfx::Context& ctx, double y, kivGanttCache& cache) {
+void kivGanttCacheLocationItem::drawName(platform::gfx::Context& ctx, double y, GanttChartFrame& cache) {
     if (!location_) return kivGanttCacheAdditionalItem::drawName(ctx, y, cache);
     drawNameColumn(ctx, y, cache, lookOf(*location_), periodText(realAmount(), nullptr),
                    periodText(planAmount(), nullptr), true);
 }
 
-void kivGanttCacheLocationItem::drawGraph(platform::gfx::Context& ctx, double y, kivGanttCache& cache) {
+void kivGanttCacheLocationItem::drawGraph(platform::gfx::Context& ctx, double y, GanttChartFrame& cache) {
     drawPercentageGraph(ctx, y, cache, 0.45);
 }

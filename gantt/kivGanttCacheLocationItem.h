@@ -15,8 +15,8 @@ public:
     void addValue(double v, double a, std::optional<double> b, int32_t mode) override;
     // The amounts become the time during which each graph is not 0, up to its last point.
     void setupItem() override;
-    void drawName(platform::gfx::Context& ctx, double y, kivGanttCache& cache) override;
-    void drawGraph(platform::gfx::Context& ctx, double y, kivGanttCache& cache) override;
+    void drawName(platform::gfx::Context& ctx, double y, GanttChartFrame& cache) override;
+    void drawGraph(platform::gfx::Context& ctx, double y, GanttChartFrame& cache) override;
 
 private:
     std::shared_ptr<kivLocation> location_;

@@ -15,7 +15,7 @@ constexpr double kOccupied = 100;  // percent per running object
 
 }  // namespace ganttlocationsection
 
-kivGanttCacheLocationSection::kivGanttCacheLocationSection(kivGanttCache* cache)
+kivGanttCacheLocationSection::kivGanttCacheLocationSection(GanttChartFrame* cache)
     : kivGanttCacheAdditionalSection(cache) {
     setName(platform::localized(ganttlocationsection::kHeadingKey));
 }

@@ -11,7 +11,7 @@ class kivLocation;
 
 class kivGanttCacheLocationSection : public kivGanttCacheAdditionalSection {
 public:
-    explicit kivGanttCacheLocationSection(kivGanttCache* cache);
+    explicit kivGanttCacheLocationSection(GanttChartFrame* cache);
     int32_t sectionType() const override { return kLocations; }
     using kivGanttCacheAdditionalSection::loadDiagram;
     void loadDiagram(const std::shared_ptr<kivDiagramm>& d, bool hide) override;

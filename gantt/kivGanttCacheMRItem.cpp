@@ -11,7 +11,7 @@
 
 #include "core/kivMaterialResource.h"
 #include "core/kivObject.h"
-#include "gantt/kivGanttCache.h"
+#include "gantt/GanttChartFrame.h"
 #include "objects/ColorIdentifiers.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Font.h"
@@ -108,13 +108,13 @@ double kivGanttCacheMRItem::yForValue(double x) const {
     return 20 + (x - bottomValue_) / span * (h - 40);
 }
 
-void kivGanttCacheMRItem::drawName(Context& ctx, double y, kivGanttCache& cache) {
+void kivGanttCacheMRItem::drawName(Context& ctx, double y, GanttChartFrame& cache) {
     if (!resource_) return kivGanttCacheAdditionalItem::drawName(ctx, y, cache);
     drawNameColumn(ctx, y, cache, lookOf(*resource_), resource_->stringForValue(realAmount()),
                    resource_->stringForValue(planAmount()), false);
 }
 
-void kivGanttCacheMRItem::drawGraph(Context& ctx, double y, kivGanttCache& cache) {
+void kivGanttCacheMRItem::drawGraph(Context& ctx, double y, GanttChartFrame& cache) {
     const double h = height(), b = y + h, r = cache.scaleWidth() - 12;
     const double zero = b - yForValue(0);
     ctx.save();

@@ -25,8 +25,8 @@ public:
     // Height above the row's base line of a value.
     double yForValue(double x) const;
     void setupItem() override;
-    void drawName(platform::gfx::Context& ctx, double y, kivGanttCache& cache) override;
-    void drawGraph(platform::gfx::Context& ctx, double y, kivGanttCache& cache) override;
+    void drawName(platform::gfx::Context& ctx, double y, GanttChartFrame& cache) override;
+    void drawGraph(platform::gfx::Context& ctx, double y, GanttChartFrame& cache) override;
 
 private:
     std::shared_ptr<kivMaterialResource> resource_;

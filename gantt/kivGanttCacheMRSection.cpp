@@ -17,7 +17,7 @@ constexpr const char* kHeadingKey = "Material resources";
 
 }  // namespace ganttmrsection
 
-kivGanttCacheMRSection::kivGanttCacheMRSection(kivGanttCache* cache) : kivGanttCacheAdditionalSection(cache) {
+kivGanttCacheMRSection::kivGanttCacheMRSection(GanttChartFrame* cache) : kivGanttCacheAdditionalSection(cache) {
     setName(platform::localized(ganttmrsection::kHeadingKey));
 }
 

@@ -10,7 +10,7 @@ class kivMaterialResource;
 
 class kivGanttCacheMRSection : public kivGanttCacheAdditionalSection {
 public:
-    explicit kivGanttCacheMRSection(kivGanttCache* cache);
+    explicit kivGanttCacheMRSection(GanttChartFrame* cache);
     int32_t sectionType() const override { return kMaterialResources; }
     using kivGanttCacheAdditionalSection::loadDiagram;
     void loadDiagram(const std::shared_ptr<kivDiagramm>& d, bool hide) override;

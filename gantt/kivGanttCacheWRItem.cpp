@@ -89,13 +89,13 @@ void kivGanttCacheWRItem::setupItem() {
     setHeight(percentageRowHeight(80));
 }
 
-void kivGanttCacheWRItem::drawName(platform::gfx::Context& ctx, double y, kivGanttCache& cache) {
+void kivGanttCacheWRItem::drawName(platform::gfx::Context& ctx, double y, GanttChartFrame& cache) {
     if (!resource_) return kivGanttCacheAdditionalItem::drawName(ctx, y, cache);
     auto calendar = resource_->activeCalendar();
     drawNameColumn(ctx, y, cache, lookOf(*resource_), periodText(realAmount(), calendar.get()),
                    periodText(planAmount(), calendar.get()), true);
 }
 
-void kivGanttCacheWRItem::drawGraph(platform::gfx::Context& ctx, double y, kivGanttCache& cache) {
+void kivGanttCacheWRItem::drawGraph(platform::gfx::Context& ctx, double y, GanttChartFrame& cache) {
     drawPercentageGraph(ctx, y, cache, 0.7);
 }

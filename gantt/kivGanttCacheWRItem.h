@@ -23,8 +23,8 @@ public:
     // Multiplies the mode's step graph by k from a up to b; unchanged elsewhere.
     void multiplayValue(double k, double a, double b, int32_t mode);
     void setupItem() override;
-    void drawName(platform::gfx::Context& ctx, double y, kivGanttCache& cache) override;
-    void drawGraph(platform::gfx::Context& ctx, double y, kivGanttCache& cache) override;
+    void drawName(platform::gfx::Context& ctx, double y, GanttChartFrame& cache) override;
+    void drawGraph(platform::gfx::Context& ctx, double y, GanttChartFrame& cache) override;
 
 private:
     std::shared_ptr<kivWorkResource> resource_;

@@ -7,7 +7,7 @@
 #include "core/kivObject.h"
 #include "core/kivWorkResource.h"
 #include "execution/kivTiming.h"
-#include "gantt/kivGanttCache.h"
+#include "gantt/GanttChartFrame.h"
 #include "platform/foundation/text/Localization.h"
 
 namespace ganttwrsection {
@@ -18,7 +18,7 @@ constexpr double kMaskDays = 366, kIntradayDays = 90;
 
 }  // namespace ganttwrsection
 
-kivGanttCacheWRSection::kivGanttCacheWRSection(kivGanttCache* cache) : kivGanttCacheAdditionalSection(cache) {
+kivGanttCacheWRSection::kivGanttCacheWRSection(GanttChartFrame* cache) : kivGanttCacheAdditionalSection(cache) {
     setName(platform::localized(ganttwrsection::kHeadingKey));
 }
 

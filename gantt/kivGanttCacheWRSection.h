@@ -9,7 +9,7 @@ class kivWorkResource;
 
 class kivGanttCacheWRSection : public kivGanttCacheAdditionalSection {
 public:
-    explicit kivGanttCacheWRSection(kivGanttCache* cache);
+    explicit kivGanttCacheWRSection(GanttChartFrame* cache);
     int32_t sectionType() const override { return kWorkResources; }
     using kivGanttCacheAdditionalSection::loadDiagram;
     // The walk, then, on a scale shorter than 366 days, the calendar masking (within the day

@@ -75,7 +75,7 @@ InspectorRow addRow(const char* key) {
 
 }  // namespace aux_page
 
-kivAuxPageDelegate::kivAuxPageDelegate(std::weak_ptr<kivInspectorController> inspector)
+kivAuxPageDelegate::kivAuxPageDelegate(std::weak_ptr<PageInspector> inspector)
     : kivInspectorPageDelegate(std::move(inspector)) {}
 
 void kivAuxPageDelegate::setRandomSource(std::function<uint32_t()> source) {

@@ -48,7 +48,7 @@ public:
     // The alpha a first tint starts with.
     static constexpr double kFirstTintAlpha = 0.2;
 
-    explicit kivAuxPageDelegate(std::weak_ptr<kivInspectorController> inspector);
+    explicit kivAuxPageDelegate(std::weak_ptr<PageInspector> inspector);
 
     // The 32-bit draws a first tint's colour is made from (tests pin them); none: random.
     static void setRandomSource(std::function<uint32_t()> source);

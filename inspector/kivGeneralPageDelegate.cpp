@@ -13,6 +13,7 @@
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivProxy.h"
 #include "execution/kivTrigger.h"
+#include "inspector/PageInspector.h"
 #include "inspector/kivCardChecklistController.h"
 #include "inspector/kivCardDecisionStepController.h"
 #include "inspector/kivCardDelegate.h"
@@ -22,7 +23,6 @@
 #include "inspector/kivCardTypeController.h"
 #include "inspector/kivCardVersionController.h"
 #include "inspector/kivCloudModeController.h"
-#include "inspector/kivInspectorController.h"
 #include "objects/kivComment.h"
 #include "objects/kivFolder.h"
 #include "objects/kivGroup.h"
@@ -74,7 +74,7 @@ platform::gfx::Color darkText() { return platform::gfx::Color::white(0.2); }
 
 namespace gp = general_page;
 
-kivGeneralPageDelegate::kivGeneralPageDelegate(std::weak_ptr<kivInspectorController> inspector)
+kivGeneralPageDelegate::kivGeneralPageDelegate(std::weak_ptr<PageInspector> inspector)
     : kivInspectorPageDelegate(std::move(inspector)) {}
 
 kivGeneralPageDelegate::~kivGeneralPageDelegate() = default;

@@ -65,7 +65,7 @@ public:
     // The checklist row of a diagram's options.
     static constexpr long kChecklistRow = 5;
 
-    explicit kivGeneralPageDelegate(std::weak_ptr<kivInspectorController> inspector);
+    explicit kivGeneralPageDelegate(std::weak_ptr<PageInspector> inspector);
     ~kivGeneralPageDelegate() override;
 
     // ---- layout ----

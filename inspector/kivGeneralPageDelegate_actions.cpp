@@ -14,6 +14,7 @@
 #include "exchange/kivCloudCoordinator.h"
 #include "execution/kivProxy.h"
 #include "inspector/DiagramChecklist.h"
+#include "inspector/PageInspector.h"
 #include "inspector/kivCardChecklistController.h"
 #include "inspector/kivCardDecisionStepController.h"
 #include "inspector/kivCardDelegate.h"
@@ -21,7 +22,6 @@
 #include "inspector/kivCardVersionController.h"
 #include "inspector/kivCloudModeController.h"
 #include "inspector/kivGeneralPageDelegate.h"
-#include "inspector/kivInspectorController.h"
 #include "objects/kivComment.h"
 #include "objects/kivFolder.h"
 #include "objects/kivGroup.h"
@@ -78,7 +78,7 @@ void writeSlots(kivObject& obj, const std::array<std::string, kSlots>& slots) {
 // Each side of a change, run by undo or redo, registers the other.
 void registerFlip(platform::UndoManager* undo, const void* target, const std::string& name, std::function<void()> back,
                   std::function<void()> forth, std::weak_ptr<kivCardDelegate> host,
-                  std::weak_ptr<kivInspectorController> inspector) {
+                  std::weak_ptr<PageInspector> inspector) {
     undo->registerUndo(target, [=] {
         back();
         registerFlip(undo, target, name, forth, back, host, inspector);
@@ -192,7 +192,7 @@ bool kivGeneralPageDelegate::dropEditors(bool fromEditors) {
     if (obj && (nameEdit_ || descEdit_)) {
         auto host = kivDelegate();
         std::weak_ptr<kivCardDelegate> weakHost = host;
-        std::weak_ptr<kivInspectorController> weakInspector = inspector();
+        std::weak_ptr<PageInspector> weakInspector = inspector();
         kivObject::TextUndo undo;
         undo.manager = host ? host->undoManager() : nullptr;
         undo.target = this;

@@ -16,11 +16,12 @@
 // pending one-shot timer to now + 0.7 s; when it fires (or at Done) the host gets
 // objectChanged, but only once a change has been reported since the inspector was created.
 //
-// Exactly one page object exists at a time; the inspector owns it.
+// Exactly one page object exists at a time; the inspector owns it, and is its PageInspector.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "inspector/PageInspector.h"
 #include "platform/ui/controllers/ViewController.h"
 
 class kivCardDelegate;
@@ -37,7 +38,7 @@ class View;
 // The remembered tab of the inspector.
 inline constexpr const char* InspectorPageDefaultsKey = "zendrak.Plenvio:inspector_page";
 
-class kivInspectorController : public platform::ui::ViewController {
+class kivInspectorController : public platform::ui::ViewController, public PageInspector {
 public:
     static constexpr double kUpdateDelay = 0.7;
     static constexpr double kTabBarHeight = 49;
@@ -64,7 +65,7 @@ public:
     virtual std::shared_ptr<kivInspectorPageDelegate> newPage(int32_t tag);
 
     // NO only for an object inside a locked diagram.
-    bool isCanEdit() const;
+    bool isCanEdit() const override;
 
     // ---- stages ----
     void pushStage(int32_t stage);
@@ -82,26 +83,30 @@ public:
     void saveEdited();
     void cancelEdited();
     void needModalCard();
-    void dismissSelf();
+    void dismissSelf() override;
 
     // ---- the delayed update ----
-    void updateEditedObject();
+    void updateEditedObject() override;
     void updateDelayFire();
 
     // ---- accessors ----
-    std::shared_ptr<kivCardDelegate> kivDelegate() const { return kivDelegate_.lock(); }
-    platform::ui::TableView* tableView() const { return tableView_.get(); }
+    std::shared_ptr<kivCardDelegate> kivDelegate() const override { return kivDelegate_.lock(); }
+    platform::ui::TableView* tableView() const override { return tableView_.get(); }
     platform::ui::TabBar* tabBar() const { return toolbar_.get(); }
     const std::shared_ptr<kivInspectorPageDelegate>& pageDelegate() const { return pageDelegate_; }
     int32_t currentPageTag() const { return currentPageTag_; }
     const std::shared_ptr<platform::Timer>& updateDelay() const { return updateDelay_; }
     bool isNeedCheck() const { return isNeedCheck_; }
-    void setIsNeedCheck(bool v) { isNeedCheck_ = v; }
+    void setIsNeedCheck(bool v) override { isNeedCheck_ = v; }
     int32_t initStage() const { return initStage_; }
     bool isInitEdited() const { return isInitEdited_; }
     const std::shared_ptr<platform::ui::BarButtonItem>& closeButton() const { return closeButton_; }
 
-    // ---- ViewController ----
+    // ---- ViewController (and what a page asks of it as its PageInspector) ----
+    std::shared_ptr<platform::ui::View> view() override { return ViewController::view(); }
+    platform::ui::NavigationController* navigationController() const override {
+        return ViewController::navigationController();
+    }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;

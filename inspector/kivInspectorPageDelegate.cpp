@@ -2,8 +2,8 @@
 
 #include "core/kivObject.h"
 #include "inspector/InspectorArtwork.h"
+#include "inspector/PageInspector.h"
 #include "inspector/kivCardDelegate.h"
-#include "inspector/kivInspectorController.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -15,7 +15,7 @@ using platform::ui::IndexPath;
 using platform::ui::TableView;
 using platform::ui::TableViewCell;
 
-kivInspectorPageDelegate::kivInspectorPageDelegate(std::weak_ptr<kivInspectorController> inspector)
+kivInspectorPageDelegate::kivInspectorPageDelegate(std::weak_ptr<PageInspector> inspector)
     : inspector_(std::move(inspector)) {}
 
 kivInspectorPageDelegate::~kivInspectorPageDelegate() = default;

@@ -2,7 +2,7 @@
 // The base of every inspector page. A page is not a screen: while its tab is shown it is the
 // data source and delegate of the inspector's one table, and it reaches everything else (the
 // table, the card's navigation stack, the host, the edited object, the edit check and the
-// delayed update) through the inspector, which owns it.
+// delayed update) through the inspector, which owns it (PageInspector.h).
 //
 // A page describes what it shows as a model (PageModel.h) built afresh from the object on
 // every question, and the base answers the table from that model: counts, titles, heights,
@@ -21,7 +21,7 @@
 
 class kivObject;
 class kivCardDelegate;
-class kivInspectorController;
+class PageInspector;
 namespace platform::ui {
 class NavigationController;
 class View;
@@ -30,7 +30,7 @@ class View;
 class kivInspectorPageDelegate : public platform::ui::TableViewDataSource, public platform::ui::TableViewDelegate {
 public:
     // initWithInspector: the page keeps the inspector without owning it.
-    explicit kivInspectorPageDelegate(std::weak_ptr<kivInspectorController> inspector);
+    explicit kivInspectorPageDelegate(std::weak_ptr<PageInspector> inspector);
     ~kivInspectorPageDelegate() override;
 
     // ---- what the page reaches through the inspector ----
@@ -57,8 +57,8 @@ public:
     // Scrolled into sight when the keyboard has appeared.
     virtual platform::ui::View* focusView() { return nullptr; }
 
-    std::shared_ptr<kivInspectorController> inspector() const { return inspector_.lock(); }
-    void setInspector(std::weak_ptr<kivInspectorController> inspector) { inspector_ = std::move(inspector); }
+    std::shared_ptr<PageInspector> inspector() const { return inspector_.lock(); }
+    void setInspector(std::weak_ptr<PageInspector> inspector) { inspector_ = std::move(inspector); }
 
     // ---- the page's model ----
     // What the page shows now; the base: one section without rows.
@@ -95,5 +95,5 @@ protected:
     void installControls(platform::ui::TableViewCell& cell, const InspectorRow& row);
 
 private:
-    std::weak_ptr<kivInspectorController> inspector_;
+    std::weak_ptr<PageInspector> inspector_;
 };

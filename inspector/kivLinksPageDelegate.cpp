@@ -57,7 +57,7 @@ void registerRestore(platform::UndoManager* undo, std::weak_ptr<kivDiagramm> dia
 
 }  // namespace links_page
 
-kivLinksPageDelegate::kivLinksPageDelegate(std::weak_ptr<kivInspectorController> inspector)
+kivLinksPageDelegate::kivLinksPageDelegate(std::weak_ptr<PageInspector> inspector)
     : kivInspectorPageDelegate(std::move(inspector)) {}
 
 InspectorPageModel kivLinksPageDelegate::model() {

@@ -25,7 +25,7 @@ public:
     static constexpr int32_t kNewInput = 1;
     static constexpr int32_t kNewOutput = 0;
 
-    explicit kivLinksPageDelegate(std::weak_ptr<kivInspectorController> inspector);
+    explicit kivLinksPageDelegate(std::weak_ptr<PageInspector> inspector);
 
     InspectorPageModel model() override;
 

@@ -96,7 +96,7 @@ InspectorRow addRow(const std::string& key, const std::string& image) {
 
 namespace pp = project_page;
 
-kivProjectPageDelegate::kivProjectPageDelegate(std::weak_ptr<kivInspectorController> inspector)
+kivProjectPageDelegate::kivProjectPageDelegate(std::weak_ptr<PageInspector> inspector)
     : kivInspectorPageDelegate(std::move(inspector)) {}
 
 bool kivProjectPageDelegate::isCanBeAssined() const {

@@ -32,7 +32,7 @@ public:
     static constexpr int kUnitsTag = 70;     // assignment: units; material: amount
     static constexpr int kAddModeTag = 71;   // assignment: add mode image
 
-    explicit kivProjectPageDelegate(std::weak_ptr<kivInspectorController> inspector);
+    explicit kivProjectPageDelegate(std::weak_ptr<PageInspector> inspector);
 
     bool isCanBeAssined() const;
     bool isCanUseMaterials() const;

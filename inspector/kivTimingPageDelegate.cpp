@@ -38,7 +38,7 @@ const platform::gfx::Color kLightGreyText = platform::gfx::Color::white(0.67);
 }  // namespace timing_page
 
 
-kivTimingPageDelegate::kivTimingPageDelegate(std::weak_ptr<kivInspectorController> inspector)
+kivTimingPageDelegate::kivTimingPageDelegate(std::weak_ptr<PageInspector> inspector)
     : kivInspectorPageDelegate(std::move(inspector)) {}
 
 // ---- snapshots ----

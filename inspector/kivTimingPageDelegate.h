@@ -37,7 +37,7 @@ public:
     // Display mode bit of the timing cell: the context line is always shown.
     static constexpr int64_t kContextLineMode = 2;
 
-    explicit kivTimingPageDelegate(std::weak_ptr<kivInspectorController> inspector);
+    explicit kivTimingPageDelegate(std::weak_ptr<PageInspector> inspector);
 
     // ---- snapshots ----
     const TimingList& realTimings() const { return realTimings_; }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "canvas/layers/CanvasLayerHost.h"
 #include "canvas/layers/EditPalette.h"
 #include "canvas/view/TouchMachine.h"
-#include "canvas/view/kivDiagView.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObjectSet.h"
@@ -84,7 +84,7 @@ void kivDiagEditFrameLayer::drawArrowHeadInPoint(const Point& p, platform::gfx::
 
 void kivDiagEditFrameLayer::drawRect(platform::gfx::Context& ctx, const Rect& dirty) {
     if (parent() == nullptr) return;
-    kivDiagView& canvas = *parent();
+    CanvasLayerHost& canvas = *parent();
     const int32_t mode = canvas.editMode();
     const auto& obj = canvas.editedObject();
     if (mode == EditModeListOrderDrag) {
@@ -132,7 +132,7 @@ void kivDiagEditFrameLayer::drawDropTarget(platform::gfx::Context& ctx) {
 }
 
 void kivDiagEditFrameLayer::drawQuickLink(platform::gfx::Context& ctx) {
-    kivDiagView& canvas = *parent();
+    CanvasLayerHost& canvas = *parent();
     const auto& obj = canvas.editedObject();
     const Point a = canvas.ancorPoint();
     const Rect own = frame();
@@ -189,7 +189,7 @@ void kivDiagEditFrameLayer::drawQuickLink(platform::gfx::Context& ctx) {
 }
 
 void kivDiagEditFrameLayer::drawEditRect(platform::gfx::Context& ctx) {
-    kivDiagView& canvas = *parent();
+    CanvasLayerHost& canvas = *parent();
     const int32_t mode = canvas.editMode();
     const bool deleting = mode == EditModeDelete, rectDrag = canvas.isRectDrag();
     const auto& obj = canvas.editedObject();
@@ -306,7 +306,7 @@ void kivDiagEditFrameLayer::drawEditRect(platform::gfx::Context& ctx) {
 }
 
 void kivDiagEditFrameLayer::drawEditedSet(platform::gfx::Context& ctx, const Rect& dirty) {
-    kivDiagView& canvas = *parent();
+    CanvasLayerHost& canvas = *parent();
     const bool deleting = canvas.editMode() == EditModeDelete;
     const auto& set = canvas.editedSet();
     const platform::Size off = canvas.moveOffset();
@@ -383,7 +383,7 @@ void kivDiagEditFrameLayer::drawEditedSet(platform::gfx::Context& ctx, const Rec
 }
 
 void kivDiagEditFrameLayer::drawEditedLink(platform::gfx::Context& ctx) {
-    kivDiagView& canvas = *parent();
+    CanvasLayerHost& canvas = *parent();
     const int32_t mode = canvas.editMode();
     const auto& link = canvas.editedLink();
     const kivLinkPoint* pts = link->points();
@@ -486,7 +486,7 @@ Point badgeTangent(const std::vector<OrderBadge>& b, size_t i) {
 }  // namespace
 
 void kivDiagEditFrameLayer::drawListOrder(platform::gfx::Context& ctx) {
-    kivDiagView& canvas = *parent();
+    CanvasLayerHost& canvas = *parent();
     if (!canvas.diagramm()) return;
     kivDiagramm& d = *canvas.diagramm();
     const auto font = kivObject::defaultDescriptionFont();

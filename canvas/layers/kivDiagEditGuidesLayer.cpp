@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "canvas/view/kivDiagView.h"
+#include "canvas/layers/CanvasLayerHost.h"
 #include "core/kivDiagramm.h"
 #include "core/kivObject.h"
 #include "platform/graphics/Context.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "canvas/layers/CanvasLayerHost.h"
 #include "canvas/layers/EditPalette.h"
 #include "canvas/layers/kivDiagObjectLayer.h"
-#include "canvas/view/kivDiagView.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "core/kivObjectSet.h"
@@ -43,7 +43,7 @@ void strokeEmptyTextBoxes(platform::gfx::Context& ctx, kivObject& obj) {
 
 void kivDiagEditLayer::drawRect(platform::gfx::Context& ctx, const Rect& dirty) {
     if (parent() == nullptr) return;
-    kivDiagView& canvas = *parent();
+    CanvasLayerHost& canvas = *parent();
     const int32_t mode = canvas.editMode();
     if (mode == EditModeListOrderDrag) return;
     const bool deleting = mode == EditModeDelete;

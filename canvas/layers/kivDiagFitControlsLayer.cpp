@@ -1,6 +1,6 @@
 #include "canvas/layers/kivDiagFitControlsLayer.h"
 
-#include "canvas/view/kivDiagView.h"
+#include "canvas/layers/CanvasLayerHost.h"
 #include "core/kivDiagramm.h"
 #include "objects/ColorIdentifiers.h"
 #include "objects/PathPainting.h"

@@ -1,6 +1,6 @@
 #include "canvas/layers/kivDiagFooterLayer.h"
 
-#include "canvas/view/kivDiagView.h"
+#include "canvas/layers/CanvasLayerHost.h"
 #include "core/kivDiagramm.h"
 #include "platform/graphics/Context.h"
 

@@ -1,6 +1,6 @@
 #include "canvas/layers/kivDiagHeaderLayer.h"
 
-#include "canvas/view/kivDiagView.h"
+#include "canvas/layers/CanvasLayerHost.h"
 #include "core/kivDiagramm.h"
 
 platform::Rect kivDiagHeaderLayer::headerTouchRect() {

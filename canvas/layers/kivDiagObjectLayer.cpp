@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "canvas/layers/CanvasLayerHost.h"
 #include "canvas/layers/kivDiagEditLayer.h"
-#include "canvas/view/kivDiagView.h"
 #include "core/kivDiagramm.h"
 #include "core/kivLink.h"
 #include "objects/ColorIdentifiers.h"
@@ -48,10 +48,10 @@ std::vector<Rect> kivDiagObjectLayer::linkTargetStrips(kivObject& obj) {
 kivDiagObjectLayer::Plan kivDiagObjectLayer::planFor(const Rect& dirty) const {
     Plan plan;
     if (parent() == nullptr || !parent()->diagramm()) return plan;
-    kivDiagView& canvas = *parent();
+    CanvasLayerHost& canvas = *parent();
     kivDiagramm& d = *canvas.diagramm();
     const Rect dr = d.rect();
-    const double inset = kivDiagView::kDrawingInset;
+    const double inset = CanvasLayerHost::kDrawingInset;
     plan.clip = Rect{dr.x + inset, dr.y + inset, dr.width - 2 * inset, dr.height - 2 * inset - d.footerHeight()};
     const Rect g = grown(dirty, kDirtyMargin);
     const int32_t mode = canvas.editMode();

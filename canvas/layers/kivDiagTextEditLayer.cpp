@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "canvas/layers/CanvasLayerHost.h"
 #include "canvas/layers/kivDiagEditLayer.h"
-#include "canvas/view/kivDiagView.h"
 #include "core/kivObject.h"
 #include "objects/ColorIdentifiers.h"
 #include "platform/graphics/Context.h"
@@ -65,7 +65,7 @@ void kivDiagTextEditLayer::setupViews() {
 
 void kivDiagTextEditLayer::startEditing() {
     if (parent() == nullptr || !parent()->editedObject()) return;
-    kivDiagView& canvas = *parent();
+    CanvasLayerHost& canvas = *parent();
     kivObject& obj = *canvas.editedObject();
     const int32_t mode = canvas.textMode();
     const Rect f = obj.frameRect();
@@ -99,7 +99,7 @@ void kivDiagTextEditLayer::startEditing() {
 void kivDiagTextEditLayer::endEditing() {
     const bool wasEditing = isEditing_;
     if (parent() != nullptr) {
-        kivDiagView& canvas = *parent();
+        CanvasLayerHost& canvas = *parent();
         if (wasEditing && canvas.editedObject())
             canvas.textEditingEnded(canvas.editedObject(), originalMode_, original_);
         canvas.setTextMode(TextModeNone);
@@ -127,7 +127,7 @@ bool kivDiagTextEditLayer::keyDown(const platform::ui::KeyEvent& event) {
 
 void kivDiagTextEditLayer::drawRect(platform::gfx::Context& ctx, const Rect&) {
     if (parent() == nullptr || !parent()->editedObject()) return;
-    kivDiagView& canvas = *parent();
+    CanvasLayerHost& canvas = *parent();
     const int32_t mode = canvas.textMode();
     if (canvas.editMode() == EditModeListOrderDrag || mode == TextModeNone) return;
     kivObject& obj = *canvas.editedObject();

@@ -1,7 +1,7 @@
 #pragma once
 // The canvas: one diagram shown at its own size, inside the diagram screen's zooming scroll
-// view. It owns the stack of layer views that paint the diagram and what is being edited,
-// the edit state, the undo manager and the delayed change timer, and reports to the screen
+// view. It owns the stack of layer views that paint the diagram and what is being edited
+// (to which it is their CanvasLayerHost), the edit state, the undo manager and the delayed change timer, and reports to the screen
 // through kivDiagViewDelegate.
 //
 // Invariants: at most one of editedObject, editedLink and editedSet is the focus of editing;
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "canvas/editing/kivInsertDelegate.h"
+#include "canvas/layers/CanvasLayerHost.h"
 #include "canvas/editing/kivUndoViewDelegate.h"
 #include "core/Vocabulary.h"
 #include "platform/ui/views/Event.h"
@@ -45,13 +46,6 @@ class kivCardDelegate;
 class kivTimingDelegate;
 class CanvasCardHost;
 
-// What the in-place text editor edits (the canvas's `textMode`).
-enum CanvasTextMode : int32_t {
-    TextModeNone = 0,         // no text is edited
-    TextModeName = 1,         // the edited object's name
-    TextModeDescription = 2,  // the edited object's description
-};
-
 namespace touchmachine {
 struct Transition;
 }  // namespace touchmachine
@@ -72,12 +66,11 @@ class TextView;
 class kivDiagView : public platform::ui::View,
                     public kivUndoViewDelegate,
                     public kivInsertDelegate,
-                    public TOCHintHost {
+                    public TOCHintHost,
+                    public CanvasLayerHost {
 public:
     // Height of the header view at the top of the canvas.
     static constexpr double kHeaderHeight = 54;
-    // Inset of the drawing area from the diagram's border.
-    static constexpr double kDrawingInset = 12;
     // Size of the fit-controls panel and its distance from the drawing area's corner.
     static constexpr double kFitPanelSize = 100;
     static constexpr double kFitPanelCorner = 112;
@@ -95,7 +88,7 @@ public:
     // undo history. Nothing for a null diagram.
     void resetDiagramm(const std::shared_ptr<kivDiagramm>& diagramm);
     // Re-reads the diagram's rectangle and lays everything out again.
-    void resetDiagrammFrame();
+    void resetDiagrammFrame() override;
     void setupFooter();
 
     // ---- redraw paths ----
@@ -120,8 +113,8 @@ public:
     // resized it since it was last snapped or it lies off the grid; an object left where it
     // was keeps the routes of its links as they are.
     void settleObject(const std::shared_ptr<kivObject>& obj);
-    bool isObjectInEdit(const kivObject* obj) const;
-    bool isLinkInEdit(const kivLink* link) const;
+    bool isObjectInEdit(const kivObject* obj) const override;
+    bool isLinkInEdit(const kivLink* link) const override;
     // What breaks the edit state's invariants (above) between gestures, empty when nothing:
     // the mode's focus present, the gesture's undo step closed, a text mode only with its
     // editor open, and what is edited on the diagram shown (looked for on a diagram cheap to
@@ -137,7 +130,7 @@ public:
     void setScrollEnabled(bool enabled);
     // Sent by the screen when its scroll view scrolls.
     void viewDidScrolled();
-    void showCorner();
+    void showCorner() override;
     void analyseAsProject();
     void showDiagrammFor(const std::shared_ptr<kivObject>& obj);
     // The edited object (what the card shows).
@@ -304,7 +297,7 @@ public:
     // The edit menu's "New object" on an empty selection frame: the card offers the type.
     void newObjectFromSet();
     // Where a quick link's new target would go; the zero rectangle when nowhere.
-    platform::Rect rectForQLinkObject();
+    platform::Rect rectForQLinkObject() override;
     // Objects from the add-from-text sheet land at the anchor point and are selected.
     void insertSet(const std::shared_ptr<kivObjectSet>& set) override;
     void dismisInsertController() override;
@@ -335,10 +328,10 @@ public:
     // ---- in-place text (kivDiagView_text.cpp) ----
     // The text editor's text goes into the edited object's name (TextModeName) or description
     // (TextModeDescription); an empty text stores none. The object is marked for saving.
-    void textViewDidChange(platform::ui::TextView& textView);
-    void setTextMode(int32_t mode) { textMode_ = mode; }
+    void textViewDidChange(platform::ui::TextView& textView) override;
+    void setTextMode(int32_t mode) override { textMode_ = mode; }
     // The editor closed: when the text differs from `original`, one undo step puts it back.
-    void textEditingEnded(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& original);
+    void textEditingEnded(const std::shared_ptr<kivObject>& obj, int32_t mode, const OptString& original) override;
     // ---- diagram layers (kivDiagView_layers.cpp) ----
     // Duration of the sheets' slide for each layer passed.
     static constexpr double kLayerSlideDuration = 0.3;
@@ -377,35 +370,35 @@ public:
     const std::vector<HintedElement>& tocButtonObjects() const { return tocButtonObjects_; }
 
     // ---- properties ----
-    const std::shared_ptr<kivDiagramm>& diagramm() const { return diagramm_; }
+    const std::shared_ptr<kivDiagramm>& diagramm() const override { return diagramm_; }
     kivDiagViewDelegate* delegate() const { return delegate_; }
     void setDelegate(kivDiagViewDelegate* d) { delegate_ = d; }
-    int32_t editMode() const { return editMode_; }
-    const std::shared_ptr<kivObject>& editedObject() const { return editedObject_; }
-    const std::shared_ptr<kivLink>& editedLink() const { return editedLink_; }
-    const std::shared_ptr<kivObjectSet>& editedSet() const { return editedSet_; }
-    int64_t editedLinkPoint() const { return editedLinkPoint_; }
-    const platform::Rect& editRect() const { return editRect_; }
+    int32_t editMode() const override { return editMode_; }
+    const std::shared_ptr<kivObject>& editedObject() const override { return editedObject_; }
+    const std::shared_ptr<kivLink>& editedLink() const override { return editedLink_; }
+    const std::shared_ptr<kivObjectSet>& editedSet() const override { return editedSet_; }
+    int64_t editedLinkPoint() const override { return editedLinkPoint_; }
+    const platform::Rect& editRect() const override { return editRect_; }
     void setEditRect(const platform::Rect& r) { editRect_ = r; }
-    platform::Point ancorPoint() const { return ancorPoint_; }
+    platform::Point ancorPoint() const override { return ancorPoint_; }
     // Where the last touch began (pasted objects land there).
     void setAncorPoint(const platform::Point& p) { ancorPoint_ = p; }
-    platform::Point previousLocation() const { return previousLocation_; }
-    platform::Size moveOffset() const { return moveOffset_; }
-    bool isDragSignificant() const { return isDragSignificant_; }
+    platform::Point previousLocation() const override { return previousLocation_; }
+    platform::Size moveOffset() const override { return moveOffset_; }
+    bool isDragSignificant() const override { return isDragSignificant_; }
     bool isDrawEdited() const { return isDrawEdited_; }
-    bool isRectDrag() const { return isRectDrag_; }
+    bool isRectDrag() const override { return isRectDrag_; }
     bool isSelectionTouch() const { return isSelectionTouch_; }
-    bool isOrderDrag() const { return isOrderDrag_; }
-    bool isNewOrder() const { return isNewOrder_; }
+    bool isOrderDrag() const override { return isOrderDrag_; }
+    bool isNewOrder() const override { return isNewOrder_; }
     // When startEditObject last selected another object (clock seconds).
     std::optional<double> objectSelectTime() const { return objectSelectTime_; }
-    std::shared_ptr<kivObject> pointedObject() const { return pointedObject_.lock(); }
+    std::shared_ptr<kivObject> pointedObject() const override { return pointedObject_.lock(); }
     // A touch start held back by the touch delay.
     bool isTouchDelayed() const { return delayedEvent_ != nullptr; }
     bool isHeaderTouch() const { return isHeaderTouch_; }
-    int32_t textMode() const { return textMode_; }
-    int32_t activeMarker() const { return activeMarker_; }
+    int32_t textMode() const override { return textMode_; }
+    int32_t activeMarker() const override { return activeMarker_; }
     platform::UndoManager* undoManager() override { return undoManager_.get(); }
     const std::shared_ptr<platform::ui::PopoverController>& presentPopover() const { return presentPopover_; }
     const std::shared_ptr<platform::Timer>& objectChangeTimer() const { return objectChangeTimer_; }
@@ -415,7 +408,7 @@ public:
     const std::shared_ptr<kivDiagObjectLayer>& objectSubLayer() const { return objectSubLayer_; }
     const std::shared_ptr<kivDiagObjectLayer>& objectSub2Layer() const { return objectSub2Layer_; }
     const std::shared_ptr<kivDiagObjectLayer>& objectOverLayer() const { return objectOverLayer_; }
-    const std::shared_ptr<kivDiagEditLayer>& editLayer() const { return editLayer_; }
+    const std::shared_ptr<kivDiagEditLayer>& editLayer() const override { return editLayer_; }
     const std::shared_ptr<kivDiagEditFrameLayer>& editFrameLayer() const { return editFrameLayer_; }
     const std::shared_ptr<kivDiagHeaderLayer>& headerLayer() const { return headerLayer_; }
     const std::shared_ptr<kivDiagFooterLayer>& footerLayer() const { return footerLayer_; }

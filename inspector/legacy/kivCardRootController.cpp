@@ -86,7 +86,7 @@ bool hasText(const OptString& s) { return s.has_value() && !s->empty(); }
 class ModelRenderer : public kivInspectorPageDelegate {
 public:
     explicit ModelRenderer(std::function<InspectorPageModel()> source)
-        : kivInspectorPageDelegate(std::weak_ptr<kivInspectorController>()), source_(std::move(source)) {}
+        : kivInspectorPageDelegate(std::weak_ptr<PageInspector>()), source_(std::move(source)) {}
     InspectorPageModel model() override { return source_ ? source_() : InspectorPageModel{}; }
 
 private:
