@@ -114,8 +114,8 @@ Packing deflateWithinBound(const void* data, size_t size, uint64_t unpackedBefor
     return result;
 }
 
-uLong crcOf(const void* data, size_t size) {
-    return crc32_z(crc32_z(0, nullptr, 0), static_cast<const Bytef*>(data), size);
+uint32_t crcOf(const void* data, size_t size) {
+    return static_cast<uint32_t>(crc32_z(0, static_cast<const Bytef*>(data), size));
 }
 
 // Writes `size` bytes to the entry minizip has open, in the pieces it takes.
@@ -136,43 +136,33 @@ bool LntZipWriter::addBytes(const std::string& name, const void* data, size_t si
     if (zip_ == nullptr || failed_) return false;
     std::vector<uint8_t> packed;
     const lntzip::Packing packing = lntzip::deflateWithinBound(data, size, unpacked_, packed_, packed);
-    const bool stored = packing == lntzip::Packing::Stored;
-    const bool ok = packing == lntzip::Packing::Deflated ? addPacked(name, data, size, packed)
-                    : stored                             ? addStored(name, data, size)
-                                                         : false;
-    if (!ok) {
+    const bool deflated = packing == lntzip::Packing::Deflated;
+    const void* bytes = deflated ? static_cast<const void*>(packed.data()) : data;
+    const size_t count = deflated ? packed.size() : size;
+    if (packing == lntzip::Packing::Failed || !addRaw(name, deflated, bytes, count, size, lntzip::crcOf(data, size))) {
         failed_ = true;
         if (error_.empty()) error_ = "cannot write " + name;
         return false;
     }
     unpacked_ += size;
-    packed_ += stored ? size : packed.size();
+    packed_ += count;
     return true;
 }
 
-bool LntZipWriter::addPacked(const std::string& name, const void* data, size_t size, const std::vector<uint8_t>& packed) {
+bool LntZipWriter::addRaw(const std::string& name, bool deflated, const void* bytes, size_t count, size_t size,
+                          uint32_t crc) {
     auto* zf = static_cast<zipFile>(zip_);
     const zip_fileinfo info = lntzip::entryInfo();
     const int zip64 = size >= 0xffffffffu ? 1 : 0;
-    if (zipOpenNewFileInZip2_64(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                lntzip::kCompressionLevel, 1, zip64) != ZIP_OK) {
+    const int method = deflated ? Z_DEFLATED : 0;
+    const int level = deflated ? lntzip::kCompressionLevel : 0;
+    if (zipOpenNewFileInZip2_64(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 1, zip64) !=
+        ZIP_OK) {
         error_ = "cannot add " + name;
         return false;
     }
-    const bool written = lntzip::writeAll(zf, packed.data(), packed.size());
-    return zipCloseFileInZipRaw64(zf, size, lntzip::crcOf(data, size)) == ZIP_OK && written;
-}
-
-bool LntZipWriter::addStored(const std::string& name, const void* data, size_t size) {
-    auto* zf = static_cast<zipFile>(zip_);
-    const zip_fileinfo info = lntzip::entryInfo();
-    const int zip64 = size >= 0xffffffffu ? 1 : 0;
-    if (zipOpenNewFileInZip64(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, zip64) != ZIP_OK) {
-        error_ = "cannot add " + name;
-        return false;
-    }
-    const bool written = lntzip::writeAll(zf, data, size);
-    return zipCloseFileInZip(zf) == ZIP_OK && written;
+    const bool written = lntzip::writeAll(zf, bytes, count);
+    return zipCloseFileInZipRaw64(zf, size, crc) == ZIP_OK && written;
 }
 
 bool LntZipWriter::finish() {
@@ -230,8 +220,7 @@ unzFile openArchive(const std::string& path, uint64_t& fileSize, std::string& er
     return uf;
 }
 
-// What the entries read so far unpacked to and took from the file (their packed sizes, counted
-// up to the file's size).
+// What the entries read so far unpacked to and took from the file.
 struct Tally {
     uint64_t unpacked = 0, packed = 0;
 };
@@ -251,15 +240,19 @@ public:
         const int n = unzReadCurrentFile(uf_, into, static_cast<unsigned>(size));
         if (n <= 0) return n;
         unpacked_ += static_cast<uint64_t>(n);
-        const uint64_t at = unzGetCurrentFileZStreamPos64(uf_);
-        const uint64_t packed = at > start_ ? at - start_ : 0;
-        pastBound_ = unpacked_ > std::min(LntZipReader::kMaxEntryBytes, LntZipReader::unpackBound(packed)) ||
+        const uint64_t taken = packed();
+        pastBound_ = unpacked_ > std::min(LntZipReader::kMaxEntryBytes, LntZipReader::unpackBound(taken)) ||
                      (before_ != nullptr &&
                       before_->unpacked + unpacked_ >
-                          std::min(LntZipReader::kMaxTotalBytes, LntZipReader::unpackBound(before_->packed + packed)));
+                          std::min(LntZipReader::kMaxTotalBytes, LntZipReader::unpackBound(before_->packed + taken)));
         return pastBound_ ? -1 : n;
     }
     bool pastBound() const { return pastBound_; }
+    // The packed bytes minizip has taken from the file for the entry so far.
+    uint64_t packed() const {
+        const uint64_t at = unzGetCurrentFileZStreamPos64(uf_);
+        return at > start_ ? at - start_ : 0;
+    }
 
 private:
     unzFile uf_;
@@ -357,6 +350,7 @@ bool LntZipReader::open(const std::string& path, const std::function<bool()>& ke
             bytes.resize(got + static_cast<size_t>(std::max(n, 0)));
             if (n <= 0) break;
         }
+        const uint64_t taken = entry.packed();  // asked before the entry closes
         const int closed = unzCloseCurrentFile(uf);
         if (keepGoing && !keepGoing()) {
             failure = "stopped";
@@ -372,7 +366,7 @@ bool LntZipReader::open(const std::string& path, const std::function<bool()>& ke
             break;
         }
         tally.unpacked += got;
-        tally.packed = std::min<uint64_t>(fileSize, tally.packed + info.compressed_size);
+        tally.packed += taken;
         read.emplace(name, std::move(bytes));  // a repeated name keeps the first entry
         step = unzGoToNextFile(uf);
     }

@@ -34,8 +34,9 @@ public:
 
 private:
     bool addBytes(const std::string& name, const void* data, size_t size);
-    bool addPacked(const std::string& name, const void* data, size_t size, const std::vector<uint8_t>& packed);
-    bool addStored(const std::string& name, const void* data, size_t size);
+    // One entry as it goes in the archive, `count` bytes at `bytes`: the raw deflate stream of the
+    // entry's `size` bytes, or (not `deflated`) those bytes stored as they are; `crc` is theirs.
+    bool addRaw(const std::string& name, bool deflated, const void* bytes, size_t count, size_t size, uint32_t crc);
     void discard();
 
     std::string path_, tempPath_;
@@ -59,13 +60,13 @@ public:
     // times the packed bytes past that. Deflate packs a run of one byte about 1,000 to 1; the
     // program's documents pack about 25 to 1 (identifiers and numbers differ from record to
     // record) and its images hardly at all. 64 leaves them more than twice that room while a
-    // file of 1 MB unpacks to no more than 80 MB. The reader keeps the bound as it unpacks, after every
-    // piece, against the packed bytes taken so far (whatever the entry directory claims): for
-    // each entry alone (within kMaxEntryBytes), and for the entries read so far together, in
-    // their order (within kMaxTotalBytes, the packed bytes counted up to the file's size). So a
-    // file of F bytes unpacks to at most 16 MB + 64 F, and one of runs of a byte is refused after
-    // about 20 MB, however many entries it holds. The writer keeps both on every prefix (an entry
-    // that would pass either is stored as it is), so every file the program writes reads again.
+    // file of 1 MB unpacks to no more than 80 MB. The reader keeps the bound as it unpacks, after
+    // every piece, against the packed bytes taken from the file so far (whatever the entry
+    // directory claims): for each entry alone (within kMaxEntryBytes), and for the entries read so
+    // far together, in their order (within kMaxTotalBytes). So a file of F bytes unpacks to at
+    // most 16 MB + 64 F, and one of runs of a byte is refused after about 20 MB, however many
+    // entries it holds. The writer keeps both on every prefix (an entry that would pass either is
+    // stored as it is), so every file the program writes reads again.
     static constexpr uint64_t kUnpackAllowance = 16ull << 20;
     static constexpr uint64_t kUnpackRatio = 64;
     static constexpr uint64_t unpackBound(uint64_t packed) {

@@ -5,11 +5,11 @@
 //     links and of its nesting (a document past either bound is refused before it is held),
 //     then every entry read whole and checked (LntZipReader; each entry's unpacking is bounded
 //     as it goes);
-//  2. "export.json": bounded nesting (again, on the bytes held), valid JSON whose objects and links the parser counts
-//     again as it meets them (it stops at the bound, so what is built is within it whatever
-//     became of the file) and whose values read whole later are each within their bound, an
-//     object whose "diagrams" is a non-empty array with an object first (the root); this parse
-//     builds nothing but an outline of the document;
+//  2. "export.json": bounded nesting (again, on the bytes held), valid JSON whose objects and
+//     links the parser counts again as it meets them (it stops at the bound, so what is built is
+//     within it whatever became of the file) and whose values read whole later are each within
+//     their bound, an object whose "diagrams" is a non-empty array with an object first (the
+//     root); this parse builds nothing but an outline of the document;
 //  3. the import folder's diagram exists;
 //  4. calendars, then locations, materials and work resources, each parsed again from its
 //     place a record at a time, merged (the newer registry record wins) and mapped by the

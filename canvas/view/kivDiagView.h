@@ -1,8 +1,8 @@
 #pragma once
 // The canvas: one diagram shown at its own size, inside the diagram screen's zooming scroll
-// view. It owns the stack of layer views that paint the diagram and what is being edited
-// (to which it is their CanvasLayerHost), the edit state, the undo manager and the delayed change timer, and reports to the screen
-// through kivDiagViewDelegate.
+// view. It owns the stack of layer views that paint the diagram and what is being edited (to
+// them it is their CanvasLayerHost), the edit state, the undo manager and the delayed change
+// timer, and reports to the screen through kivDiagViewDelegate.
 //
 // Invariants: at most one of editedObject, editedLink and editedSet is the focus of editing;
 // editedLinkPoint is -1 whenever no link is edited; the object views show distinct diagram
@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "canvas/editing/kivInsertDelegate.h"
-#include "canvas/layers/CanvasLayerHost.h"
 #include "canvas/editing/kivUndoViewDelegate.h"
+#include "canvas/layers/CanvasLayerHost.h"
 #include "core/Vocabulary.h"
 #include "platform/ui/views/Event.h"
 #include "platform/ui/views/Touch.h"
